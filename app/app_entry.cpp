@@ -1,0 +1,1 @@
+// The exported entry the engine calls; filled in with the engine layer.

@@ -1,0 +1,41 @@
+# Shared build settings: warnings, Qt defines, precompiled Qt headers and the test helper.
+
+add_library(zt_settings INTERFACE)
+target_compile_options(zt_settings INTERFACE -Wall -Wextra $<$<BOOL:${ZT_WERROR}>:-Werror>)
+target_compile_definitions(zt_settings INTERFACE
+  QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER QT_NO_URL_CAST_FROM_STRING)
+# The repository root is the include root: #include "engine/codec.h".
+target_include_directories(zt_settings INTERFACE ${PROJECT_SOURCE_DIR})
+
+set(ZT_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QObject>
+  <QtCore/QPointer> <QtCore/QString> <QtCore/QVariant> <QtCore/QJsonObject> <QtCore/QJsonArray>
+  <QtCore/QJsonDocument> <functional> <memory> <optional> <string> <vector>)
+
+# zt_apply(<target>): the project's settings and, when enabled, the shared precompiled header.
+function(zt_apply target)
+  target_link_libraries(${target} PRIVATE zt_settings)
+  if(ZT_PCH)
+    target_precompile_headers(${target} PRIVATE ${ZT_PCH_HEADERS})
+  endif()
+endfunction()
+
+# zt_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# One GoogleTest executable, run under a QApplication (offscreen) by zt_test_main, registered with CTest.
+function(zt_add_test name)
+  if(NOT ZT_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zt_apply(${name})
+  target_link_libraries(${name} PRIVATE zt_test_main ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZT_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
+    LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,20 @@
+# Shared build environment of scripts/test and scripts/run (sourced, not run).
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ZT_BUILD_DIR:-$root/build}"
+# A fresh clone in another folder reuses the cache: paths below the checkout are hashed relative to it.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+
+zt_configure() {
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_WERROR="$werror" \
+    -DZT_PCH="${ZT_PCH:-ON}" >/dev/null
+}
+
+zt_build() {
+  zt_configure
+  cmake --build "$build" -- ${ZT_NINJA_FLAGS:-}
+}

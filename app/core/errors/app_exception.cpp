@@ -1,0 +1,52 @@
+#include "core/errors/app_exception.h"
+
+namespace zt {
+
+Exception::Exception(QString message, FailureKind kind) : Exception(std::move(message), kind, std::nullopt) {}
+
+Exception::Exception(QString message, FailureKind kind, std::optional<int> status)
+    : message_(std::move(message)), kind_(kind), status_(status) {}
+
+Exception Exception::fromService(QString message) {
+    return Exception(std::move(message), FailureKind::service);
+}
+
+Exception Exception::http(int status, QString message) {
+    return Exception(std::move(message), FailureKind::http, status);
+}
+
+QString Exception::toString() const {
+    return typeName() + QStringLiteral(": ") + message_;
+}
+
+const char* Exception::what() const noexcept {
+    if (what_.isEmpty()) {
+        what_ = toString().toUtf8();
+    }
+    return what_.constData();
+}
+
+NetworkException::NetworkException(QString message, bool timedOut)
+    : Exception(std::move(message), FailureKind::network), timedOut_(timedOut) {}
+
+QString failureText(const std::exception& failure) {
+    if (const auto* own = dynamic_cast<const Exception*>(&failure)) {
+        return own->toString();
+    }
+    return QString::fromUtf8(failure.what());
+}
+
+QString failureText(const std::exception_ptr& failure) {
+    if (!failure) {
+        return {};
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace zt

@@ -1,0 +1,78 @@
+#pragma once
+// The engine: loads the application library, runs its entry with the view and the messenger, and
+// gives the host and its plug-ins the native end of the channels and their registrars.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+#include "engine/binary_messenger.h"
+#include "engine/plugin_registrar.h"
+
+class QLibrary;
+
+namespace zt::engine {
+
+class EngineView;
+
+// What the engine runs. Relative paths are taken relative to the folder of the running program.
+struct EngineProject {
+    QString assetsPath;
+    QString appLibraryPath;
+    QStringList entryArguments;
+
+    friend bool operator==(const EngineProject&, const EngineProject&) = default;
+};
+
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    explicit Engine(EngineProject project, QObject* parent = nullptr);
+    // Shuts down: the view (with the application's widgets) first, then the plug-ins, registrar by
+    // registrar in reverse order of creation, then the channels. The library stays loaded, since code
+    // of it may still run in destructors of objects the application left behind.
+    ~Engine() override;
+
+    // Loads the application library, resolves its entry, creates the view and runs the entry.
+    // False, with a reason in `error`, when the library is missing or cannot be loaded, has no entry,
+    // or the entry reports failure. Handlers set right after start() still see every message the
+    // application sent from its entry, since messages are delivered on a later turn.
+    bool start(QString* error = nullptr);
+    bool isRunning() const { return running_; }
+
+    const EngineProject& project() const { return project_; }
+    // The native end of the channels (host and plug-ins).
+    BinaryMessenger* messenger() { return &link_->platform(); }
+    // The application's end, as handed to the entry.
+    BinaryMessenger* appMessenger() { return &link_->app(); }
+    // The view, null before start() succeeds. The host makes it the content of its window.
+    QWidget* view() const;
+    // The registrar of the plug-in of that name, the same one for every request of that name.
+    PluginRegistrar* registrarForPlugin(const QString& name);
+
+    // A path of the project made absolute as the engine resolves it.
+    static QString resolvePath(const QString& path);
+
+Q_SIGNALS:
+    // The view has drawn its first frame (emitted once, on a later turn than the paint itself). The
+    // view is drawn once while still hidden, so a host that shows its window on this signal shows a
+    // window with content.
+    void firstFrame();
+
+private:
+    void drawFirstFrame();
+
+    EngineProject project_;
+    std::unique_ptr<MessengerLink> link_;
+    std::unique_ptr<QLibrary> library_;
+    QPointer<EngineView> view_;
+    std::vector<std::unique_ptr<PluginRegistrar>> registrars_;
+    std::map<QString, PluginRegistrar*> registrarsByName_;
+    bool running_ = false;
+    bool firstFrameSent_ = false;
+};
+
+}  // namespace zt::engine

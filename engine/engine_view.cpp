@@ -1,0 +1,15 @@
+#include "engine/engine_view.h"
+
+namespace zt::engine {
+
+EngineView::EngineView(QWidget* parent) : QWidget(parent) {}
+
+void EngineView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        Q_EMIT firstPaint();
+    }
+}
+
+}  // namespace zt::engine

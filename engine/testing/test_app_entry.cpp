@@ -1,0 +1,33 @@
+// A stand-in application for the engine's tests: fills the view and answers one channel.
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "engine/app_entry_abi.h"
+#include "engine/method_channel.h"
+
+extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
+    if (context->arguments.contains(QStringLiteral("--fail"))) {
+        return 3;
+    }
+    auto* layout = new QVBoxLayout(context->view);
+    layout->addWidget(new QLabel(QStringLiteral("test app"), context->view));
+    // Echoes what the entry received, so the test can check the context crossed intact.
+    auto* channel = new zt::engine::MethodChannel(context->messenger, QStringLiteral("test/app"));
+    QObject::connect(context->view, &QObject::destroyed, [channel] { delete channel; });
+    const QString assets = context->assetsPath;
+    const QStringList arguments = context->arguments;
+    channel->setMethodCallHandler(
+        [assets, arguments](const zt::engine::MethodCall& call, zt::engine::MethodResult result) {
+            if (call.method == QLatin1String("context")) {
+                zt::engine::EncodableList list;
+                for (const auto& argument : arguments) {
+                    list.emplace_back(argument);
+                }
+                result.success(zt::engine::EncodableMap{{"assets", assets}, {"arguments", list}});
+                return;
+            }
+            result.notImplemented();
+        });
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "core/platform/app_platform.h"
+
+namespace zt {
+
+QCoro::Task<bool> isGoogleTestDevice() {
+    co_return false;
+}
+
+}  // namespace zt

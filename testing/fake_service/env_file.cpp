@@ -1,0 +1,62 @@
+#include "testing/fake_service/env_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "testing/fake_service/service_bases.h"
+
+namespace zt::fake {
+
+std::vector<EnvEntry> localEnvironment(quint16 httpPort, quint16 wsPort) {
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(httpPort);
+    std::vector<EnvEntry> entries;
+    entries.push_back({QStringLiteral("ENVIRONMENT"), QStringLiteral("local")});
+    for (const ServiceBase& base : kServiceBases) {
+        entries.push_back({QString(base.envKey), http + base.path});
+    }
+    entries.push_back({QStringLiteral("WEBSOCKET_URL"), QStringLiteral("ws://127.0.0.1:%1").arg(wsPort)});
+    entries.push_back({QStringLiteral("SENTRY_DSN"), QString()});
+    // Sign-in: the hosted sign-in domain is the stand-in itself (host and port, no scheme, as a
+    // hosted domain is written); the pool ids are local placeholders in the services' own forms.
+    entries.push_back({QStringLiteral("AWS_REGION"), QStringLiteral("us-east-1")});
+    entries.push_back({QStringLiteral("USER_POOL_ID"), QStringLiteral("us-east-1_zantulocal")});
+    entries.push_back({QStringLiteral("USER_POOL_CLIENT_ID"), QStringLiteral("zantu-local-client")});
+    entries.push_back({QStringLiteral("IDENTITY_POOL_ID"),
+                       QStringLiteral("us-east-1:00000000-0000-0000-0000-000000000000")});
+    entries.push_back({QStringLiteral("COGNITO_DOMAIN"), QStringLiteral("127.0.0.1:%1").arg(httpPort)});
+    entries.push_back({QStringLiteral("SIGN_IN_REDIRECT_URI"), QStringLiteral("zantu://callback")});
+    entries.push_back({QStringLiteral("SIGN_OUT_REDIRECT_URI"), QStringLiteral("zantu://signout")});
+    return entries;
+}
+
+QByteArray envFileText(quint16 httpPort, quint16 wsPort) {
+    QByteArray text = "# Written by zt_fake_service for a local run; rewritten on every start.\n";
+    for (const EnvEntry& entry : localEnvironment(httpPort, wsPort)) {
+        text += entry.key.toUtf8() + '=' + entry.value.toUtf8() + '\n';
+    }
+    return text;
+}
+
+bool writeEnvFile(const QString& path, quint16 httpPort, quint16 wsPort, QString* error) {
+    const auto fail = [error](const QString& message) {
+        if (error) {
+            *error = message;
+        }
+        return false;
+    };
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return fail(QStringLiteral("cannot create the folder of %1").arg(path));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
+    const QByteArray text = envFileText(httpPort, wsPort);
+    if (file.write(text) != text.size() || !file.commit()) {
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
+    return true;
+}
+
+}  // namespace zt::fake

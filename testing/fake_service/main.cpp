@@ -1,0 +1,128 @@
+// zt_fake_service: runs the local stand-in service until SIGTERM or SIGINT.
+//
+//   zt_fake_service [--port N] [--port-file F] [--env-file F]
+//
+// Once both servers listen it writes the environment file (if asked), then the port file
+// ("<http port> <socket port>\n"), so a script that waits for the port file finds the environment
+// file complete. Both files are written atomically; the port file is removed again on exit.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+
+#include "testing/fake_service/env_file.h"
+#include "testing/fake_service/fake_service.h"
+
+namespace {
+
+int signalFds[2] = {-1, -1};
+
+// Only async-signal-safe work here: the event loop picks the byte up and quits.
+void onTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalFds[1], &byte, 1);
+}
+
+bool installTerminationHandlers() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalFds) != 0) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+bool writePortFile(const QString& path, quint16 httpPort, quint16 wsPort, QString* error) {
+    QSaveFile file(path);
+    const QByteArray text = QByteArray::number(httpPort) + ' ' + QByteArray::number(wsPort) + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+int fail(const QString& message, int code) {
+    QTextStream(stderr) << "zt_fake_service: " << message << '\n';
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zt_fake_service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the hosted service, on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("HTTP port (0: any free port)."), QStringLiteral("N"),
+                                        QStringLiteral("0"));
+    const QCommandLineOption portFileOption(
+        QStringLiteral("port-file"),
+        QStringLiteral("Write \"<http port> <socket port>\" here once listening."), QStringLiteral("F"));
+    const QCommandLineOption envFileOption(
+        QStringLiteral("env-file"), QStringLiteral("Write an environment file pointing at this service."),
+        QStringLiteral("F"));
+    parser.addOptions({portOption, portFileOption, envFileOption});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        return fail(parser.errorText(), 2);
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()), 2);
+    }
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        return fail(
+            QStringLiteral("--port wants a number from 0 to 65535, not \"%1\"").arg(parser.value(portOption)),
+            2);
+    }
+    const QString portFile = parser.value(portFileOption);
+    const QString envFile = parser.value(envFileOption);
+
+    // A port file left by an earlier run must not make a waiting script go on before we listen.
+    if (!portFile.isEmpty() && QFile::exists(portFile) && !QFile::remove(portFile)) {
+        return fail(QStringLiteral("cannot remove the old %1").arg(portFile), 1);
+    }
+    if (!installTerminationHandlers()) {
+        return fail(QStringLiteral("cannot install the signal handlers"), 1);
+    }
+    QSocketNotifier terminate(signalFds[0], QSocketNotifier::Read);
+    QObject::connect(&terminate, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    zt::fake::FakeService service;
+    if (!service.start(static_cast<quint16>(port))) {
+        return fail(service.errorString(), 1);
+    }
+    QString error;
+    if (!envFile.isEmpty() &&
+        !zt::fake::writeEnvFile(envFile, service.httpPort(), service.wsPort(), &error)) {
+        return fail(error, 1);
+    }
+    if (!portFile.isEmpty() && !writePortFile(portFile, service.httpPort(), service.wsPort(), &error)) {
+        return fail(error, 1);
+    }
+    QTextStream(stdout) << "zt_fake_service: " << service.url().toString() << ' '
+                        << service.wsUrl().toString() << Qt::endl;
+
+    const int code = QCoreApplication::exec();
+    if (!portFile.isEmpty()) {
+        QFile::remove(portFile);
+    }
+    return code;
+}

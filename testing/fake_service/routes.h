@@ -1,0 +1,16 @@
+#pragma once
+// Route files. Each file adds its routes (and socket actions) to a service through one function
+// declared here; installRoutes calls them all in the order below. A new file declares its
+// function here, calls it in routes.cpp and is listed in CMakeLists.txt: the core stays as is.
+
+namespace zt::fake {
+
+class FakeService;
+
+// Every route file's routes, in order.
+void installRoutes(FakeService& service);
+
+// GET /health → {"ok":true}.
+void addHealthRoutes(FakeService& service);
+
+}  // namespace zt::fake

@@ -1,0 +1,106 @@
+// The zt_fake_service program as scripts/run uses it: port file, environment file, clean exit on
+// SIGTERM and SIGINT, and clear failures for bad arguments.
+
+#include <gtest/gtest.h>
+#include <qcoro/qcoronetworkreply.h>
+#include <signal.h>
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "testing/support/test_support.h"
+
+namespace {
+
+QString programPath() {
+    return QStringLiteral(ZT_FAKE_SERVICE_PROGRAM);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QCoro::Task<int> healthStatus(quint16 port) {
+    QNetworkAccessManager nam;
+    QNetworkReply* reply =
+        co_await nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(port))));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    co_return status;
+}
+
+TEST(FakeServiceProgramTest, WritesPortAndEnvFilesAndEndsCleanlyOnSignals) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir dir;
+        const QString portFile = dir.filePath(QStringLiteral("fake_service.port"));
+        const QString envFile = dir.filePath(QStringLiteral("bin/data/.env.prod"));
+        // A stale port file must not be taken for this run's.
+        QFile stale(portFile);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("1 2\n");
+        stale.close();
+
+        QProcess program;
+        program.start(programPath(),
+                      {QStringLiteral("--port-file"), portFile, QStringLiteral("--env-file"), envFile});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+        ASSERT_TRUE(zt::testing::spinUntil(
+            [&] { return readFile(portFile) != "1 2\n" && !readFile(portFile).isEmpty(); }, 10000));
+        const QList<QByteArray> ports = readFile(portFile).trimmed().split(' ');
+        ASSERT_EQ(ports.size(), 2);
+        const quint16 httpPort = ports[0].toUShort();
+        const quint16 wsPort = ports[1].toUShort();
+        ASSERT_NE(httpPort, 0);
+        ASSERT_NE(wsPort, 0);
+        ASSERT_NE(httpPort, wsPort);
+
+        const QByteArray env = readFile(envFile);
+        EXPECT_TRUE(env.contains(QByteArray("\nCHAT_API_URL=http://127.0.0.1:" + ports[0] + "/chat\n")))
+            << env.toStdString();
+        EXPECT_TRUE(env.contains(QByteArray("\nWEBSOCKET_URL=ws://127.0.0.1:" + ports[1] + "\n")))
+            << env.toStdString();
+        EXPECT_TRUE(env.contains("\nENVIRONMENT=local\n"));
+
+        EXPECT_EQ(zt::testing::await(healthStatus(httpPort)), 200);
+
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(5000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(portFile));
+    }
+}
+
+TEST(FakeServiceProgramTest, BadArgumentsAndTakenPortsFailWithAMessage) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    const struct {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {{QStringLiteral("--port"), QStringLiteral("abc")}, 2},
+        {{QStringLiteral("--port"), QStringLiteral("70000")}, 2},
+        {{QStringLiteral("--port"), QStringLiteral("-1")}, 2},
+        {{QStringLiteral("--no-such-flag")}, 2},
+        {{QStringLiteral("stray")}, 2},
+        {{QStringLiteral("--port"), QString::number(taken.serverPort())}, 1},
+        {{QStringLiteral("--env-file"), QStringLiteral("/proc/zt-no-such-dir/.env.prod")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess program;
+        program.start(programPath(), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode);
+        EXPECT_TRUE(program.readAllStandardError().startsWith("zt_fake_service: "));
+    }
+}
+
+}  // namespace

@@ -106,11 +106,12 @@ class Validator(unittest.TestCase):
                 "line": cat.Key("line", ["text", "any"], select={1: ["other", "you"]}),
                 "count": cat.Key("count", ["int"], plural=[1]),
                 "hi": cat.Key("hi", ["text"], alias_of="hello"),
+                "most": cat.Key("most", ["int"], fixed=[50]),
             },
             languages=cat.LANGUAGES, complete=["en"])
         manifest.save(d / "manifest.json")
         en = {"@@locale": "en", "hello": "Hello {1}", "line": "{1, select, you{You} other{{2}}}",
-              "count": "{1, plural, =1{1 thing} other{{1} things}}"}
+              "count": "{1, plural, =1{1 thing} other{{1} things}}", "most": "Up to {1} folders."}
         for lang in cat.LANGUAGES:
             data = {"@@locale": lang}
             if lang == "en":
@@ -120,9 +121,9 @@ class Validator(unittest.TestCase):
         return d
 
     def test_valid_data_reports_what_is_still_english(self):
-        problems, report = val.validate(self.make({"de": {"hello": "Hallo {1}", "count": "{1} Dinge"}}))
+        problems, report = val.validate(self.make({"de": {"hello": "Hallo {1}", "count": "{1} Dinge", "most": "Bis zu 50 Ordner."}}))
         self.assertEqual(problems, [])
-        self.assertIn("de: 1 of 3 texts still English (1 not translated, 0 the same as English)", report)
+        self.assertIn("de: 1 of 4 texts still English (1 not translated, 0 the same as English)", report)
 
     def test_faults(self):
         cases = [
@@ -133,6 +134,7 @@ class Validator(unittest.TestCase):
             ({"de": {"line": "{1, select, you{Du}}"}}, "'other' case"),
             ({"de": {"hello": "{1, plural, other{x}}"}}, "not an integer"),
             ({"en": {"count": None}}, "not a text"),
+            ({"de": {"most": "Bis zu vielen Ordnern."}}, "neither inserts {1} nor states 50"),
         ]
         for files, expected in cases:
             with self.subTest(files=files):

@@ -62,6 +62,10 @@ def validate(data_dir: Path) -> tuple[list[str], list[str]]:
                 problems.append(f"{path.name}: {k}: {e}")
                 continue
             problems += [f"{path.name}: {k}: {p}" for p in cat.check_message(key, nodes)]
+            # A key every caller gives the same number must state that number, by argument or in words.
+            for i, value in enumerate(key.fixed or []):
+                if i + 1 not in cat.signature(nodes)["args"] and str(value) not in message:
+                    problems.append(f"{path.name}: {k} neither inserts {{{i + 1}}} nor states {value}")
         if lang == "en":
             english = data
         missing = [k for k in own_keys if k not in data]

@@ -1,0 +1,90 @@
+#pragma once
+// Reading helpers shared by the chat wire forms. Strict readers throw JsonTypeError when a key holds a
+// value of another type; lenient readers give nothing. Every number from the wire is range-checked
+// before it becomes an integer or an instant, so a hostile or corrupt value cannot overflow.
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace zt {
+
+// The failure of a strict JSON read: a required key is missing or a key holds the wrong type.
+class JsonTypeError : public std::runtime_error {
+public:
+    explicit JsonTypeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+namespace wire {
+
+// Instants further than this from 1970 are not representable (the service's own limit, ±8.64e15 ms).
+inline constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000LL;
+
+inline bool isAbsent(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull();
+}
+
+// Exactly the JSON value true.
+inline bool isTrue(const QJsonValue& v) {
+    return v.isBool() && v.toBool();
+}
+// Exactly the JSON value false.
+inline bool isFalse(const QJsonValue& v) {
+    return v.isBool() && !v.toBool();
+}
+
+[[noreturn]] void typeError(QLatin1StringView key, const char* expected);
+
+// A whole JSON number that fits in 64 bits, else none.
+std::optional<qint64> wholeNumber(const QJsonValue& v);
+
+// A JSON number cut toward zero, saturating at the 64-bit (or 32-bit) limits; none for other values.
+std::optional<qint64> truncated(const QJsonValue& v);
+std::optional<int> truncatedInt(const QJsonValue& v);
+qint64 saturate(double d);
+int saturateInt(qint64 v);
+
+// An optional sign followed by decimal digits (white space around it ignored), within 64 bits.
+std::optional<qint64> parseDecimal(const QString& text);
+
+// An integer given as a whole number or as a text holding a decimal integer; none otherwise.
+std::optional<qint64> integerOrDecimalText(const QJsonValue& v);
+
+// The local instant that many milliseconds after 1970; none outside the representable range.
+std::optional<QDateTime> instantFromMs(qint64 ms);
+// The local instant that many seconds after 1970; none outside the representable range.
+std::optional<QDateTime> instantFromSeconds(qint64 seconds);
+// Milliseconds since 1970 of an instant.
+inline qint64 msOf(const QDateTime& t) {
+    return t.toMSecsSinceEpoch();
+}
+// Whole seconds since 1970 of an instant (fractions dropped toward zero).
+inline qint64 secondsOf(const QDateTime& t) {
+    return t.toMSecsSinceEpoch() / 1000;
+}
+
+// Strict readers: absent or null gives none (or the default); another type throws.
+QString requireText(const QJsonObject& o, QLatin1StringView key);
+std::optional<QString> optText(const QJsonObject& o, QLatin1StringView key);
+bool optBool(const QJsonObject& o, QLatin1StringView key, bool fallback);
+std::optional<qint64> optInteger(const QJsonObject& o, QLatin1StringView key);
+std::optional<int> optInt(const QJsonObject& o, QLatin1StringView key);
+std::optional<double> optNumber(const QJsonObject& o, QLatin1StringView key);
+
+// Lenient readers: the value when it has the type, else none.
+std::optional<QString> textOr(const QJsonValue& v);
+// A text with something other than white space in it, kept as given.
+std::optional<QString> nonBlankText(const QJsonValue& v);
+// A text that is not empty after trimming, trimmed.
+std::optional<QString> trimmedText(const QJsonValue& v);
+
+// An optional value written as JSON: the value, or null.
+inline QJsonValue orNull(const std::optional<QString>& v) {
+    return v ? QJsonValue(*v) : QJsonValue();
+}
+
+}  // namespace wire
+}  // namespace zt

@@ -1,0 +1,117 @@
+// Reading a history of 10,000 messages with attachments and reactions into message values, against
+// decoding the same bytes into a QJsonDocument alone. Prints ratio=<ours/baseline> last.
+
+#include <benchmark/benchmark.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "features/chat/data/models/message_model.h"
+
+namespace {
+
+constexpr int kMessages = 10000;
+
+QByteArray historyBytes() {
+    QJsonArray messages;
+    for (int i = 0; i < kMessages; ++i) {
+        QJsonArray attachments;
+        attachments.append(
+            QJsonObject{{"id", QStringLiteral("a%1").arg(i)},
+                        {"url", QStringLiteral("https://cdn.example.com/a/%1.png").arg(i)},
+                        {"file_type", "image"},
+                        {"file_name", QStringLiteral("%1.png").arg(i)},
+                        {"file_size", 120000 + i},
+                        {"width", 1024},
+                        {"height", 768},
+                        {"thumbnail_url", QStringLiteral("https://cdn.example.com/t/%1.png").arg(i)}});
+        if (i % 4 == 0) {
+            attachments.append(QJsonObject{{"id", QStringLiteral("v%1").arg(i)},
+                                           {"url", QStringLiteral("https://cdn.example.com/v/%1.m4a").arg(i)},
+                                           {"file_type", "audio"},
+                                           {"file_name", "voice.m4a"},
+                                           {"duration_ms", 4200},
+                                           {"waveform", QJsonArray{3, 20, 55, 80, 41, 12, 9, 60}}});
+        }
+        QJsonObject all;
+        QJsonObject latest;
+        for (int u = 0; u < 1 + i % 5; ++u) {
+            const QString user = QStringLiteral("user-%1").arg(u);
+            all.insert(user, QJsonArray{QString::fromUtf8("\u2764\uFE0F"), QString::fromUtf8("\U0001F525")});
+            latest.insert(user, QString::fromUtf8("\U0001F525"));
+        }
+        messages.append(QJsonObject{
+            {"message_id", QStringLiteral("m-%1").arg(i)},
+            {"chat_id", "chat-1"},
+            {"user_id", QStringLiteral("user-%1").arg(i % 7)},
+            {"content", QStringLiteral("Line %1: the party reaches the gate and @Ann waves").arg(i)},
+            {"message_type", i % 3 == 0 ? "ooc" : "ic"},
+            {"created_at", qint64(1700000000) + i},
+            {"edited", i % 10 == 0},
+            {"character_id", QStringLiteral("ch-%1").arg(i % 4)},
+            {"username", QStringLiteral("Player %1").arg(i % 7)},
+            {"attachments", attachments},
+            {"all_reactions", all},
+            {"reactions", latest},
+            {"mentions", QJsonArray{QJsonObject{{"kind", "user"}, {"id", "user-9"}, {"name", "Ann"}}}},
+        });
+    }
+    return QJsonDocument(messages).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray& bytes() {
+    static const QByteArray b = historyBytes();
+    return b;
+}
+
+void BM_DecodeOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(bytes());
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DecodeAndReadMessages(benchmark::State& state) {
+    for (auto _ : state) {
+        const QJsonArray arr = QJsonDocument::fromJson(bytes()).array();
+        QList<zt::Message> messages;
+        messages.reserve(arr.size());
+        for (const QJsonValue& v : arr) {
+            messages.append(zt::MessageModel::fromJson(v.toObject()));
+        }
+        benchmark::DoNotOptimize(messages);
+        if (messages.size() != kMessages) {
+            state.SkipWithError("not every message was read");
+        }
+    }
+}
+BENCHMARK(BM_DecodeAndReadMessages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realTime;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collect reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double base = reporter.realTime["BM_DecodeOnly"];
+    const double ours = reporter.realTime["BM_DecodeAndReadMessages"];
+    if (base > 0 && ours > 0) {
+        std::printf("ratio=%.3f\n", ours / base);
+    }
+    return 0;
+}

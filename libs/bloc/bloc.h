@@ -119,6 +119,7 @@ public:
 
     // Hands an event to its handler (see the contract above).
     void add(Event event) {
+        ZT_ASSERT_THREAD_OF(this);
         if (this->isClosed()) {
             qCDebug(lcBloc).noquote()
                 << QStringLiteral("%1: an event after close was dropped").arg(this->name());

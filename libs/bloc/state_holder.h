@@ -10,7 +10,8 @@
 // - A listener that throws is reported (log and BlocObserver::onError); the others still hear the state.
 // - A listener may close or destroy the holder; delivery then stops.
 //
-// State is a copyable value with operator==.
+// State is a copyable value with operator==. A holder is used on its own (the UI) thread only; debug
+// builds assert it.
 
 #include <QMetaObject>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <utility>
 
+#include "libs/async/ui_thread.h"
 #include "libs/bloc/bloc_base.h"
 
 namespace zt::bloc {
@@ -64,6 +66,7 @@ protected:
 
     // The one way a state becomes current (see the contract above).
     void publish(State next) {
+        ZT_ASSERT_THREAD_OF(this);
         if (isClosed() || next == state_) {
             return;
         }

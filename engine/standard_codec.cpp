@@ -1,5 +1,6 @@
 #include "engine/standard_codec.h"
 
+#include <QStringEncoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -35,6 +36,20 @@ void appendAlignment(QByteArray& out, int alignment) {
     if (mod != 0) {
         out.append(alignment - mod, '\0');
     }
+}
+
+// Text as its size and UTF-8 bytes, converted through one reused buffer instead of a fresh array per text.
+void appendUtf8(QByteArray& out, const QString& text) {
+    thread_local QByteArray scratch;
+    thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype worstCase = text.size() * 3;
+    if (scratch.size() < worstCase) {
+        scratch.resize(worstCase);
+    }
+    const char* end = encoder.appendToBuffer(scratch.data(), text);
+    const qsizetype length = end - scratch.constData();
+    appendSize(out, size_t(length));
+    out.append(scratch.constData(), length);
 }
 
 template <typename T>
@@ -78,10 +93,8 @@ void StandardMessageCodec::writeValue(QByteArray& out, const EncodableValue& val
                 appendAlignment(out, 8);
                 appendLittleEndian(out, v);
             } else if constexpr (std::is_same_v<T, QString>) {
-                const QByteArray utf8 = v.toUtf8();
                 appendTag(out, StandardTag::String);
-                appendSize(out, size_t(utf8.size()));
-                out.append(utf8);
+                appendUtf8(out, v);
             } else if constexpr (std::is_same_v<T, QByteArray>) {
                 appendTag(out, StandardTag::Uint8List);
                 appendSize(out, size_t(v.size()));
@@ -369,7 +382,8 @@ bool StandardCodecReader::readValue(EncodableValue& out, int depth) {
                     if (!readValue(key, depth + 1) || !readValue(item, depth + 1)) {
                         return false;
                     }
-                    map.insert_or_assign(std::move(key), std::move(item));
+                    // Entries arrive in key order when we encoded them, so the end is the right hint.
+                    map.insert_or_assign(map.end(), std::move(key), std::move(item));
                 }
                 out = EncodableValue(std::move(map));
             } else {

@@ -1,0 +1,60 @@
+#include "bench/bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace zt::bench {
+
+namespace {
+
+// The console report as usual, keeping each case's mean time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            auto& [total, count] = times_[run.run_name.function_name];
+            total += run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+            ++count;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    bool meanSeconds(const std::string& name, double* seconds) const {
+        auto it = times_.find(name);
+        if (it == times_.end() || it->second.second == 0) {
+            return false;
+        }
+        *seconds = it->second.first / it->second.second;
+        return true;
+    }
+
+private:
+    std::map<std::string, std::pair<double, int>> times_;
+};
+
+}  // namespace
+
+int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    double measuredSeconds = 0;
+    double baselineSeconds = 0;
+    if (!reporter.meanSeconds(measured, &measuredSeconds) ||
+        !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
+        std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+        return 1;
+    }
+    std::fflush(stdout);
+    std::printf("ratio=%.3f\n", measuredSeconds / baselineSeconds);
+    return 0;
+}
+
+}  // namespace zt::bench

@@ -1,0 +1,14 @@
+#pragma once
+// Runs a program's Google Benchmark cases and prints, as its last line, "ratio=" followed by the
+// time of one case divided by the time of its baseline, both measured in the same run.
+
+#include <string>
+
+namespace zt::bench {
+
+// Runs every registered benchmark (command-line filters apply), then prints the ratio of the mean
+// real time per iteration of `measured` to that of `baseline`. Returns the exit code (1 when either
+// case did not run).
+int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline);
+
+}  // namespace zt::bench

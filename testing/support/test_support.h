@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zt::testing {
@@ -22,13 +24,45 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return true;
 }
 
-// Runs a task to completion on the event loop and returns its value.
+namespace detail {
+// QCoro::waitFor never returns when the task throws; catch the failure inside so it can be rethrown.
 template <typename T>
-T await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+QCoro::Task<std::optional<T>> captureFailure(QCoro::Task<T> task, std::exception_ptr& failure) {
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return std::nullopt;
 }
 
-inline void await(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+inline QCoro::Task<void> captureFailure(QCoro::Task<void> task, std::exception_ptr& failure) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+}  // namespace detail
+
+// Runs a task to completion on the event loop and returns its value; a failure of the task is rethrown.
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+    std::exception_ptr failure;
+    std::optional<T> result = QCoro::waitFor(detail::captureFailure(std::move(task), failure));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<void>&& task) {
+    std::exception_ptr failure;
+    QCoro::waitFor(detail::captureFailure(std::move(task), failure));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
 
 // The folder of the test's own sources (fixtures live beside the tests).
 inline QString testDataDir() { return qEnvironmentVariable("ZT_TEST_DATA"); }

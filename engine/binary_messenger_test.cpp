@@ -148,6 +148,18 @@ TEST_F(BinaryMessengerTest, AStaleOwnerCannotRemoveANewerHandler) {
     EXPECT_EQ(response->message, "2");
 }
 
+#ifndef QT_NO_DEBUG
+TEST(BinaryMessengerThreadTest, SendingFromAWorkerThreadStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            MessengerLink link;
+            std::thread([&link] { link.app().send(QStringLiteral("c"), "x"); }).join();
+        },
+        "must run on the UI thread");
+}
+#endif
+
 TEST(BinaryMessengerLinkTest, NothingIsDeliveredAfterTheLinkIsGone) {
     bool called = false;
     {

@@ -13,6 +13,9 @@ namespace {
 // The console report as usual, keeping each case's mean time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: colour codes would stick to the ratio line that scripts read.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) {

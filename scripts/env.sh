@@ -8,8 +8,8 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
 zt_configure() {
-  local werror=OFF
-  [ "${CI:-}" = "true" ] && werror=ON
+  # Warnings fail the build everywhere, so local and CI builds share one ccache entry per file.
+  local werror="${ZT_WERROR:-ON}"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_WERROR="$werror" \
     -DZT_PCH="${ZT_PCH:-ON}" >/dev/null
 }

@@ -1,0 +1,171 @@
+#include "libs/canvas/blur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::canvas {
+namespace {
+
+using testing::blank;
+using testing::px;
+
+// Coverage of a disc of radius R blurred by a Gaussian of sigma s, at distance d from its centre:
+// the Gaussian integrated over rings round the point, each ring weighted by the share inside the disc.
+double blurredDisc(double d, double R, double s) {
+    const int n = 4000;
+    double sum = 0;
+    double weight = 0;
+    for (int i = 0; i < n; ++i) {
+        const double rho = (i + 0.5) / n * 6 * s;
+        const double w = std::exp(-rho * rho / (2 * s * s)) * rho;
+        double inside;
+        if (d < 1e-9) {
+            inside = rho <= R ? 1 : 0;
+        } else {
+            const double e = (R * R - d * d - rho * rho) / (2 * d * rho);
+            inside = e >= 1 ? 1 : e <= -1 ? 0 : 1 - std::acos(e) / std::numbers::pi;
+        }
+        sum += w * inside;
+        weight += w;
+    }
+    return sum / weight;
+}
+
+// The largest gap between the drawn profile along a row through the centre and the reference.
+double profileError(const QImage& image, double radius, double sigma) {
+    double worst = 0;
+    for (int x = 64; x < image.width(); ++x) {
+        const double d = x - 64;
+        const double got = qAlpha(px(image, x, 64)) / 255.0;
+        worst = std::max(worst, std::abs(got - blurredDisc(d, radius, sigma)));
+    }
+    return worst;
+}
+
+TEST(BlurTest, RadiusAndSigmaConvert) {
+    EXPECT_DOUBLE_EQ(radiusToSigma(10), 0.57735 * 10 + 0.5);
+    EXPECT_DOUBLE_EQ(radiusToSigma(0), 0);
+    EXPECT_NEAR(sigmaToRadius(radiusToSigma(7.5)), 7.5, 1e-12);
+    EXPECT_DOUBLE_EQ(sigmaToRadius(0.3), 0);
+}
+
+TEST(BlurTest, ThreeBoxesHaveTheGaussiansVariance) {
+    for (double sigma : {2.0, 2.7, 5.0, 8.0, 32.0}) {
+        SCOPED_TRACE(sigma);
+        const BoxPasses p = boxPassesForSigma(sigma);
+        double variance = 0;
+        double mean = 0;
+        for (const BoxFilter& b : p.pass) {
+            variance += (double(b.size) * b.size - 1) / 12.0;
+            mean += (b.size - 1) / 2.0 - b.left;
+        }
+        EXPECT_NEAR(std::sqrt(variance), sigma, sigma * 0.06 + 0.3);
+        EXPECT_NEAR(mean, 0, 1e-12);  // the even-size variant stays centred
+    }
+}
+
+TEST(BlurTest, MaskBlurOfADiscFollowsTheGaussianProfile) {
+    struct Case {
+        double radius;
+        double sigma;
+        double tolerance;
+    };
+    // Small sigmas use the sampled kernel, larger ones the three boxes.
+    const Case cases[] = {{30, 1.2, 0.02}, {30, 6, 0.025}, {20, 12, 0.025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sigma);
+        QImage image = blank(128, 128);
+        {
+            RasterCanvas canvas(image);
+            Paint paint = Paint::fill(0xFFFFFFFF);
+            paint.maskFilter = MaskFilter::blur(BlurStyle::Normal, c.sigma);
+            canvas.drawCircle(QPointF(64.5, 64.5), c.radius, paint);
+        }
+        EXPECT_LT(profileError(image, c.radius, c.sigma), c.tolerance);
+    }
+}
+
+TEST(BlurTest, LayerBlurOfADiscFollowsTheGaussianProfile) {
+    QImage image = blank(128, 128);
+    {
+        RasterCanvas canvas(image);
+        Paint layer;
+        layer.imageFilter = ImageFilter::blur(6, 6, TileMode::Decal);
+        canvas.saveLayer(QRectF(0, 0, 128, 128), layer);
+        canvas.drawCircle(QPointF(64.5, 64.5), 30, Paint::fill(0xFFFFFFFF));
+        canvas.restore();
+    }
+    EXPECT_LT(profileError(image, 30, 6), 0.025);
+}
+
+TEST(BlurTest, BlurScalesWithTheTransform) {
+    // σ 3 under a scale of 2 is σ 6 on the device.
+    QImage image = blank(128, 128);
+    {
+        RasterCanvas canvas(image);
+        canvas.scale(2);
+        Paint paint = Paint::fill(0xFFFFFFFF);
+        paint.maskFilter = MaskFilter::blur(BlurStyle::Normal, 3);
+        canvas.drawCircle(QPointF(32.25, 32.25), 15, paint);
+    }
+    EXPECT_LT(profileError(image, 30, 6), 0.025);
+}
+
+TEST(BlurTest, EdgesFollowTheTileMode) {
+    struct Case {
+        TileMode edges;
+        int cornerMin;
+        int cornerMax;
+    };
+    // A uniform image stays uniform when the edges repeat what is there; a decal image fades at its edges.
+    const Case cases[] = {{TileMode::Clamp, 200, 200},
+                          {TileMode::Mirror, 200, 200},
+                          {TileMode::Repeat, 200, 200},
+                          {TileMode::Decal, 40, 70}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.edges));
+        QImage image = blank(40, 30, 0xC8C8C8C8);
+        blurImage(image, 5, 5, c.edges);
+        const int corner = qAlpha(px(image, 0, 0));
+        EXPECT_GE(corner, c.cornerMin);
+        EXPECT_LE(corner, c.cornerMax);
+        EXPECT_GE(qAlpha(px(image, 20, 15)), 195);
+    }
+}
+
+TEST(BlurTest, MassIsKeptAndChannelsStayPremultiplied) {
+    QImage image = blank(96, 96);
+    for (int y = 40; y < 56; ++y) {
+        for (int x = 30; x < 60; ++x) {
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = (x + y) % 2 ? 0xFFFF8000 : 0x80004080;
+        }
+    }
+    auto total = [](const QImage& img) {
+        double s = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                s += qAlpha(px(img, x, y));
+            }
+        }
+        return s;
+    };
+    const double before = total(image);
+    blurImage(image, 7, 3, TileMode::Decal);
+    EXPECT_NEAR(total(image), before, before * 0.005);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = px(image, x, y);
+            ASSERT_LE(qRed(p), qAlpha(p));
+            ASSERT_LE(qGreen(p), qAlpha(p));
+            ASSERT_LE(qBlue(p), qAlpha(p));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zt::canvas

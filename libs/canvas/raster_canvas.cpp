@@ -1,0 +1,521 @@
+#include "libs/canvas/raster_canvas.h"
+
+#include <QPaintDevice>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+#include "libs/canvas/blur.h"
+#include "libs/canvas/canvas_log.h"
+#include "libs/canvas/raster_canvas_p.h"
+
+namespace zt::canvas {
+
+namespace {
+
+bool isWhole(double v) {
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+
+bool isAxisAligned(const QTransform& t) {
+    return t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0;
+}
+
+// A rectangle as a path QPainter does not take for a rectangle (an extra point on the top edge), so that
+// its clip keeps anti-aliased edges.
+QPainterPath unsnappedRect(const QRectF& r) {
+    QPainterPath p;
+    p.moveTo(r.topLeft());
+    p.lineTo(QPointF(r.center().x(), r.top()));
+    p.lineTo(r.topRight());
+    p.lineTo(r.bottomRight());
+    p.lineTo(r.bottomLeft());
+    p.closeSubpath();
+    return p;
+}
+
+// The pixels whose centres lie inside `path`, within `area`.
+QRegion pixelRegion(const QPainterPath& path, const QRect& area) {
+    const QRect box = path.boundingRect().toAlignedRect().intersected(area);
+    if (box.isEmpty()) {
+        return {};
+    }
+    QImage mask(box.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.translate(-box.left(), -box.top());
+        p.fillPath(path, Qt::white);
+    }
+    QRegion region;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        int x = 0;
+        while (x < mask.width()) {
+            while (x < mask.width() && line[x] < 128) {
+                ++x;
+            }
+            const int start = x;
+            while (x < mask.width() && line[x] >= 128) {
+                ++x;
+            }
+            if (x > start) {
+                region += QRect(box.left() + start, box.top() + y, x - start, 1);
+            }
+        }
+    }
+    return region;
+}
+
+bool usableFormat(QImage::Format f) {
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32;
+}
+
+}  // namespace
+
+// ---- Impl helpers -----------------------------------------------------------------------------------
+
+QTransform RasterCanvas::Impl::deviceMatrix() const {
+    const QPoint o = devices.back()->origin;
+    return state().ctm * base * QTransform::fromTranslate(-o.x(), -o.y());
+}
+
+void RasterCanvas::Impl::setPainterTransform(RasterDevice& dev, const QTransform& deviceTransform) const {
+    if (dev.qtScale == 1.0) {
+        dev.painter->setTransform(deviceTransform);
+    } else {
+        dev.painter->setTransform(deviceTransform *
+                                  QTransform::fromScale(1.0 / dev.qtScale, 1.0 / dev.qtScale));
+    }
+}
+
+QRect RasterCanvas::Impl::writableRect() const {
+    const RasterDevice& dev = device();
+    if (dev.discard) {
+        return {};
+    }
+    const QRectF clip = state().clipBounds.translated(-dev.origin);
+    const QRect aligned = clip.toAlignedRect();
+    return aligned.intersected(QRect(QPoint(0, 0), dev.image->size()));
+}
+
+void RasterCanvas::Impl::applyClip(RasterDevice& dev, const RasterClip& clip) const {
+    setPainterTransform(dev, QTransform::fromTranslate(-dev.origin.x(), -dev.origin.y()));
+    if (clip.rect) {
+        dev.painter->setClipRect(*clip.rect, Qt::IntersectClip);
+    } else if (clip.region) {
+        dev.painter->setClipRegion(*clip.region, Qt::IntersectClip);
+    } else {
+        dev.painter->setClipPath(clip.path, Qt::IntersectClip);
+    }
+}
+
+void RasterCanvas::Impl::addClip(const QPainterPath& devicePath, ClipOp op, bool antiAlias) {
+    RasterState& s = state();
+    RasterClip clip;
+    if (op == ClipOp::Intersect) {
+        clip.path = devicePath;
+    } else {
+        // Everything but the path: a rectangle well beyond the clip, less the path.
+        QPainterPath outside;
+        outside.addRect(s.clipBounds.adjusted(-2, -2, 2, 2));
+        clip.path = outside.subtracted(devicePath);
+    }
+    if (!antiAlias) {
+        // QPainter anti-aliases a path clip whenever the drawing is; whole pixels need a region.
+        clip.region = pixelRegion(clip.path, s.clipBounds.toAlignedRect());
+    }
+    if (op == ClipOp::Intersect) {
+        s.clipBounds = s.clipBounds.intersected(devicePath.boundingRect());
+    }
+    if (s.clipBounds.isEmpty()) {
+        s.clipBounds = QRectF();
+    }
+    s.clips.push_back(clip);
+    applyClip(device(), clip);
+}
+
+std::pair<double, double> RasterCanvas::Impl::deviceSigmas(double sigmaX, double sigmaY) const {
+    // A blur circle of radius σ maps to an ellipse; an axis-aligned separable blur takes its extents.
+    const QTransform m = state().ctm * base;
+    return {sigmaX * std::hypot(m.m11(), m.m21()), sigmaY * std::hypot(m.m12(), m.m22())};
+}
+
+void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const Paint& paint) {
+    RasterState next = state();
+    next.opensLayer = true;
+    const QTransform toTarget = state().ctm * base;
+    QRectF area = state().clipBounds;
+    QPainterPath exact;
+    if (bounds) {
+        exact.addPolygon(toTarget.map(QPolygonF(bounds->normalized())));
+        exact.closeSubpath();
+        area = area.intersected(exact.boundingRect());
+    }
+    const RasterDevice& parent = device();
+    const QRect parentRect(parent.origin, parent.image->size());
+    QRect rect = area.toAlignedRect().intersected(parentRect);
+    if (parent.discard) {
+        rect = QRect();
+    }
+
+    auto owned = std::make_unique<RasterDevice>();
+    RasterDevice& dev = *owned;
+    RasterLayer layer;
+    layer.paint = paint;
+    if (paint.imageFilter) {
+        std::tie(layer.sigmaX, layer.sigmaY) =
+            deviceSigmas(paint.imageFilter->sigmaX, paint.imageFilter->sigmaY);
+    }
+    if (rect.isEmpty()) {
+        dev.discard = true;
+        rect = QRect(0, 0, 1, 1);
+    }
+    dev.owned = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (dev.owned.isNull()) {
+        qCWarning(lcCanvas) << "Layer of" << rect.size()
+                            << "pixels could not be allocated; its drawing is lost";
+        dev.discard = true;
+        dev.owned = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        rect = QRect(0, 0, 1, 1);
+    }
+    dev.owned.fill(Qt::transparent);
+    dev.image = &dev.owned;
+    dev.origin = rect.topLeft();
+    layer.deviceRect = QRect(rect.topLeft(), dev.owned.size());
+    devices.push_back(std::move(owned));
+    RasterDevice& d = dev;
+    d.ownedPainter = std::make_unique<QPainter>(d.image);
+    d.painter = d.ownedPainter.get();
+    if (d.discard) {
+        d.painter->setClipRect(QRect(0, 0, 0, 0));
+    } else {
+        if (bounds) {
+            RasterClip layerClip;
+            const QRectF r = exact.boundingRect();
+            const bool wholeRect = isAxisAligned(toTarget) && isWhole(r.left()) && isWhole(r.top()) &&
+                                   isWhole(r.right()) && isWhole(r.bottom());
+            if (wholeRect) {
+                layerClip.rect = r.toRect();
+            } else {
+                layerClip.path = isAxisAligned(toTarget) ? unsnappedRect(r) : exact;
+            }
+            next.clips.push_back(layerClip);
+            next.clipBounds = next.clipBounds.intersected(exact.boundingRect());
+        }
+        for (const RasterClip& clip : next.clips) {
+            applyClip(d, clip);
+        }
+    }
+    states.push_back(next);
+    layers.push_back(layer);
+}
+
+void RasterCanvas::Impl::endLayer() {
+    std::unique_ptr<RasterDevice> dev = std::move(devices.back());
+    devices.pop_back();
+    const RasterLayer layer = layers.back();
+    layers.pop_back();
+    dev->painter->end();
+    if (dev->discard) {
+        return;
+    }
+    QImage image = dev->owned;
+    const Paint& paint = layer.paint;
+    if (paint.imageFilter) {
+        blurImage(image, layer.sigmaX, layer.sigmaY, paint.imageFilter->edges);
+    }
+    if (paint.colorFilter) {
+        paint.colorFilter->applyTo(image);
+    }
+    const double opacity = paint.color.opacity();
+    RasterDevice& parent = device();
+    const QPoint at = layer.deviceRect.topLeft() - parent.origin;
+    if (const auto mode = qtCompositionMode(paint.blendMode)) {
+        parent.painter->save();
+        setPainterTransform(parent, QTransform());
+        parent.painter->setCompositionMode(*mode);
+        parent.painter->setOpacity(opacity);
+        parent.painter->setRenderHint(QPainter::Antialiasing, true);
+        parent.painter->drawImage(at, image);
+        parent.painter->restore();
+        return;
+    }
+    const QRect rect = QRect(at, image.size()).intersected(QRect(QPoint(0, 0), parent.image->size()));
+    const float alpha = float(opacity);
+    softwareComposite(rect, [&](QImage& tile) {
+        for (int y = 0; y < tile.height(); ++y) {
+            QRgb* dst = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y + rect.top() - at.y()));
+            const int sx = rect.left() - at.x();
+            for (int x = 0; x < tile.width(); ++x) {
+                const Premul s = Premul::fromRgb(src[x + sx]).scaled(alpha);
+                dst[x] = blend(paint.blendMode, s, Premul::fromRgb(dst[x])).toRgb();
+            }
+        }
+    });
+}
+
+void RasterCanvas::Impl::softwareComposite(const QRect& rect,
+                                           const std::function<void(QImage& tile)>& blendPixels) {
+    RasterDevice& dev = device();
+    if (rect.isEmpty() || dev.discard) {
+        return;
+    }
+    QImage tile = dev.image->copy(rect);
+    if (tile.format() != QImage::Format_ARGB32_Premultiplied) {
+        tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (tile.isNull()) {
+        qCWarning(lcCanvas) << "Drawing of" << rect.size() << "pixels skipped: no memory for its tile";
+        return;
+    }
+    blendPixels(tile);
+    QPainter& p = *dev.painter;
+    p.save();
+    setPainterTransform(dev, QTransform());
+    p.setOpacity(1.0);
+    // QPainter anti-aliases the clip's edges by the hint of the drawing, not of the clip.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(rect.topLeft(), tile);
+    p.restore();
+}
+
+void RasterCanvas::Impl::finish() {
+    if (ended) {
+        return;
+    }
+    while (states.size() > 1) {
+        const bool layer = states.back().opensLayer;
+        states.pop_back();
+        if (layer) {
+            endLayer();
+        } else {
+            device().painter->restore();
+        }
+    }
+    RasterDevice& target = *devices.front();
+    if (externalBuffered) {
+        target.painter->end();
+        external->save();
+        external->resetTransform();
+        external->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        external->setOpacity(1.0);
+        const QRectF logical(0, 0, target.owned.width() / dpr, target.owned.height() / dpr);
+        external->drawImage(logical, target.owned);
+        external->restore();
+    } else if (external) {
+        target.painter->restore();
+    } else if (target.painter) {
+        target.painter->end();
+    }
+    ended = true;
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+RasterCanvas::RasterCanvas(QImage& image) : d_(std::make_unique<Impl>()) {
+    if (!usableFormat(image.format()) && !image.isNull()) {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    auto owned = std::make_unique<RasterDevice>();
+    RasterDevice& dev = *owned;
+    dev.image = &image;
+    dev.qtScale = image.devicePixelRatio();
+    d_->dpr = image.devicePixelRatio();
+    d_->base = QTransform::fromScale(d_->dpr, d_->dpr);
+    if (image.isNull()) {
+        qCWarning(lcCanvas) << "Canvas on a null image draws nothing";
+        dev.discard = true;
+        dev.owned = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        dev.image = &dev.owned;
+    }
+    d_->devices.push_back(std::move(owned));
+    RasterDevice& d = dev;
+    d.ownedPainter = std::make_unique<QPainter>(d.image);
+    d.painter = d.ownedPainter.get();
+    RasterState s;
+    s.clipBounds = d.discard ? QRectF() : QRectF(QPointF(0, 0), QSizeF(d.image->size()));
+    d_->states.push_back(s);
+}
+
+RasterCanvas::RasterCanvas(QPainter& painter) : d_(std::make_unique<Impl>()) {
+    d_->external = &painter;
+    QPaintDevice* device = painter.device();
+    d_->dpr = device ? device->devicePixelRatio() : 1.0;
+    d_->base = QTransform::fromScale(d_->dpr, d_->dpr);
+    RasterState s;
+    s.ctm = painter.worldTransform();
+    QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    auto owned = std::make_unique<RasterDevice>();
+    RasterDevice& dev = *owned;
+    if (image && usableFormat(image->format())) {
+        dev.image = image;
+        dev.painter = &painter;
+        dev.qtScale = d_->dpr;
+        painter.save();
+        s.clipBounds = QRectF(QPointF(0, 0), QSizeF(image->size()));
+    } else {
+        d_->externalBuffered = true;
+        const QSize pixels = device ? QSize(int(std::ceil(device->width() * d_->dpr)),
+                                            int(std::ceil(device->height() * d_->dpr)))
+                                    : QSize(1, 1);
+        dev.owned = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (dev.owned.isNull()) {
+            qCWarning(lcCanvas) << "No buffer of" << pixels << "pixels for the canvas; it draws nothing";
+            dev.owned = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            dev.discard = true;
+        }
+        dev.owned.fill(Qt::transparent);
+        s.clipBounds = dev.discard ? QRectF() : QRectF(QPointF(0, 0), QSizeF(dev.owned.size()));
+    }
+    d_->devices.push_back(std::move(owned));
+    if (d_->externalBuffered) {
+        dev.image = &dev.owned;
+        dev.ownedPainter = std::make_unique<QPainter>(dev.image);
+        dev.painter = dev.ownedPainter.get();
+    }
+    d_->states.push_back(s);
+    if (painter.hasClipping()) {
+        // The painter's clip, in its logical coordinates, becomes the first clip of the canvas.
+        const QPainterPath clip = painter.clipPath();
+        const QTransform toDevice = painter.worldTransform() * d_->base;
+        d_->addClip(toDevice.map(clip), ClipOp::Intersect, true);
+    }
+}
+
+RasterCanvas::~RasterCanvas() {
+    end();
+}
+
+void RasterCanvas::end() {
+    d_->finish();
+}
+
+// ---- State and transform ----------------------------------------------------------------------------
+
+void RasterCanvas::save() {
+    if (d_->ended) {
+        return;
+    }
+    RasterState next = d_->state();
+    next.opensLayer = false;
+    d_->states.push_back(next);
+    d_->device().painter->save();
+}
+
+void RasterCanvas::saveLayer(const std::optional<QRectF>& bounds, const Paint& paint) {
+    if (d_->ended) {
+        return;
+    }
+    d_->beginLayer(bounds, paint);
+}
+
+void RasterCanvas::restore() {
+    if (d_->ended || d_->states.size() <= 1) {
+        return;
+    }
+    const bool layer = d_->state().opensLayer;
+    d_->states.pop_back();
+    if (layer) {
+        d_->endLayer();
+    } else {
+        d_->device().painter->restore();
+    }
+}
+
+int RasterCanvas::saveCount() const {
+    return int(d_->states.size());
+}
+
+void RasterCanvas::translate(double dx, double dy) {
+    d_->state().ctm.translate(dx, dy);
+}
+void RasterCanvas::scale(double sx, double sy) {
+    d_->state().ctm.scale(sx, sy);
+}
+void RasterCanvas::rotate(double radians) {
+    d_->state().ctm.rotateRadians(radians);
+}
+void RasterCanvas::skew(double sx, double sy) {
+    d_->state().ctm.shear(sx, sy);
+}
+
+void RasterCanvas::transform(const Matrix4& matrix) {
+    d_->state().ctm = toQTransform(matrix) * d_->state().ctm;
+}
+
+QTransform RasterCanvas::getTransform() const {
+    return d_->state().ctm;
+}
+double RasterCanvas::deviceScale() const {
+    return d_->dpr;
+}
+
+// ---- Clips ------------------------------------------------------------------------------------------
+
+void RasterCanvas::clipRect(const QRectF& rect, ClipOp op, bool antiAlias) {
+    if (d_->ended) {
+        return;
+    }
+    const QTransform toTarget = d_->state().ctm * d_->base;
+    const QRectF r = rect.normalized();
+    if (op == ClipOp::Intersect && isAxisAligned(toTarget)) {
+        const QRectF mapped = toTarget.mapRect(r);
+        const bool whole = isWhole(mapped.left()) && isWhole(mapped.top()) && isWhole(mapped.right()) &&
+                           isWhole(mapped.bottom());
+        if (whole || !antiAlias) {
+            RasterState& s = d_->state();
+            RasterClip clip;
+            clip.rect =
+                QRect(QPoint(int(std::lround(mapped.left())), int(std::lround(mapped.top()))),
+                      QPoint(int(std::lround(mapped.right())) - 1, int(std::lround(mapped.bottom())) - 1));
+            s.clipBounds = s.clipBounds.intersected(QRectF(*clip.rect));
+            s.clips.push_back(clip);
+            d_->applyClip(d_->device(), clip);
+            return;
+        }
+        d_->addClip(unsnappedRect(mapped), op, antiAlias);
+        return;
+    }
+    QPainterPath path;
+    path.addPolygon(toTarget.map(QPolygonF(r)));
+    path.closeSubpath();
+    d_->addClip(path, op, antiAlias);
+}
+
+void RasterCanvas::clipRRect(const RRect& rrect, ClipOp op, bool antiAlias) {
+    if (rrect.isRect()) {
+        clipRect(rrect.rect, op, antiAlias);
+        return;
+    }
+    Path path;
+    path.addRRect(rrect);
+    clipPath(path, op, antiAlias);
+}
+
+void RasterCanvas::clipPath(const Path& path, ClipOp op, bool antiAlias) {
+    if (d_->ended) {
+        return;
+    }
+    const QTransform toTarget = d_->state().ctm * d_->base;
+    QPainterPath mapped = toTarget.map(path.qpath());
+    mapped.setFillRule(path.qpath().fillRule());
+    d_->addClip(mapped, op, antiAlias);
+}
+
+QRectF RasterCanvas::deviceClipBounds() const {
+    return d_->state().clipBounds;
+}
+
+QRectF RasterCanvas::localClipBounds() const {
+    bool invertible = false;
+    const QTransform inverse = (d_->state().ctm * d_->base).inverted(&invertible);
+    if (!invertible) {
+        return {};
+    }
+    return inverse.mapRect(d_->state().clipBounds);
+}
+
+}  // namespace zt::canvas

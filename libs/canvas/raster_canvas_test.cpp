@@ -1,0 +1,454 @@
+#include "libs/canvas/raster_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+#include <numbers>
+
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/image_bytes.h"
+#include "libs/canvas/picture.h"
+
+namespace zt::canvas {
+namespace {
+
+using testing::blank;
+using testing::maxDifference;
+using testing::px;
+using testing::sameBytes;
+
+constexpr double kPi = std::numbers::pi;
+constexpr QRgb kBackdrop = 0xFF204060;
+
+// True when every pixel outside `inside` (device pixels) still has the backdrop.
+bool untouchedOutside(const QImage& image, const QRect& inside, QRgb backdrop = kBackdrop) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!inside.contains(x, y) && px(image, x, y) != backdrop) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(RasterCanvasTest, LayerOpacityCompositesTheLayerOnce) {
+    QImage image = blank(60, 40);
+    {
+        RasterCanvas canvas(image);
+        Paint half;
+        half.color = Color(0x80000000);
+        canvas.saveLayer(std::nullopt, half);
+        canvas.drawCircle(QPointF(22, 20), 15, Paint::fill(0xFFFF0000));
+        canvas.drawCircle(QPointF(38, 20), 15, Paint::fill(0xFFFF0000));
+        canvas.restore();
+    }
+    // The overlap is no darker than either disc alone: both were drawn opaque, then faded together.
+    EXPECT_EQ(px(image, 30, 20), px(image, 15, 20));
+    EXPECT_NEAR(qAlpha(px(image, 30, 20)), 128, 1);
+    EXPECT_EQ(px(image, 2, 2), 0u);
+}
+
+TEST(RasterCanvasTest, NothingIsDrawnOutsideALayersRectangle) {
+    struct Case {
+        const char* name;
+        QTransform transform;
+        QRectF bounds;
+        QRect allowed;  // device pixels that may change
+    };
+    const Case cases[] = {
+        {"whole pixels", QTransform(), QRectF(10, 12, 30, 20), QRect(10, 12, 30, 20)},
+        {"fractional", QTransform(), QRectF(10.5, 12.25, 30, 20), QRect(10, 12, 31, 21)},
+        {"scaled", QTransform::fromScale(2, 2), QRectF(5, 6, 15, 10), QRect(10, 12, 30, 20)},
+        {"rotated", QTransform().translate(40, 30).rotateRadians(kPi / 4), QRectF(-10, -10, 20, 20),
+         QRect(25, 15, 31, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = blank(80, 60, kBackdrop);
+        {
+            RasterCanvas canvas(image);
+            canvas.transform(c.transform);
+            canvas.saveLayer(c.bounds, Paint());
+            canvas.drawCircle(QPointF(20, 20), 200, Paint::fill(0xFFFFFFFF));
+            Paint blurred = Paint::fill(0xFF00FF00);
+            blurred.maskFilter = MaskFilter::blur(BlurStyle::Normal, 4);
+            canvas.drawRect(QRectF(-100, -100, 300, 300), blurred);
+            canvas.restore();
+        }
+        EXPECT_TRUE(untouchedOutside(image, c.allowed));
+    }
+    // For the rotated layer: the corners of its bounding box stay untouched as well.
+    QImage image = blank(80, 60, kBackdrop);
+    {
+        RasterCanvas canvas(image);
+        canvas.translate(40, 30);
+        canvas.rotate(kPi / 4);
+        canvas.saveLayer(QRectF(-10, -10, 20, 20), Paint());
+        canvas.drawPaint(Paint::fill(0xFFFFFFFF));
+        canvas.restore();
+    }
+    EXPECT_EQ(px(image, 28, 18), kBackdrop);
+    EXPECT_EQ(px(image, 40, 30), 0xFFFFFFFFu);
+}
+
+TEST(RasterCanvasTest, LayersCompositeWithTheirPaint) {
+    struct Case {
+        const char* name;
+        Paint paint;
+        QRgb expected;
+    };
+    Paint redOnly;
+    redOnly.colorFilter = ColorFilter::matrix({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+    Paint tinted;
+    tinted.colorFilter = ColorFilter::mode(0xFF0000FF, BlendMode::SrcIn);
+    Paint screen;
+    screen.blendMode = BlendMode::Screen;
+    Paint modulate;
+    modulate.blendMode = BlendMode::Modulate;
+    Paint mask;  // a transparent layer with destination-in clears what lies under it
+    mask.blendMode = BlendMode::DstIn;
+    const Case cases[] = {
+        {"red only", redOnly, 0xFFC00000},
+        {"constant colour", tinted, 0xFF0000FF},
+        {"screen", screen,
+         qRgb(0xC0 + 0x20 - 0xC0 * 0x20 / 255, 0xC0 + 0x40 - 0xC0 * 0x40 / 255,
+              0x60 + 0x60 - 0x60 * 0x60 / 255)},
+        {"modulate", modulate, qRgb(0xC0 * 0x20 / 255, 0xC0 * 0x40 / 255, 0x60 * 0x60 / 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = blank(20, 20, kBackdrop);
+        {
+            RasterCanvas canvas(image);
+            canvas.saveLayer(QRectF(0, 0, 10, 20), c.paint);
+            canvas.drawRect(QRectF(0, 0, 20, 20), Paint::fill(0xFFC0C060));
+            canvas.restore();
+        }
+        const QRgb got = px(image, 5, 10);
+        EXPECT_NEAR(qRed(got), qRed(c.expected), 1);
+        EXPECT_NEAR(qGreen(got), qGreen(c.expected), 1);
+        EXPECT_NEAR(qBlue(got), qBlue(c.expected), 1);
+        EXPECT_EQ(px(image, 15, 10), kBackdrop);
+    }
+    QImage image = blank(20, 20, kBackdrop);
+    {
+        RasterCanvas canvas(image);
+        canvas.saveLayer(QRectF(0, 0, 10, 20), mask);
+        canvas.drawRect(QRectF(0, 0, 5, 20), Paint::fill(0xFFFFFFFF));
+        canvas.restore();
+    }
+    EXPECT_EQ(px(image, 2, 10), kBackdrop);   // kept where the mask is opaque
+    EXPECT_EQ(px(image, 7, 10), 0u);          // cleared where it is empty
+    EXPECT_EQ(px(image, 15, 10), kBackdrop);  // outside the layer
+}
+
+TEST(RasterCanvasTest, ClipsAreAntiAliasedAsAsked) {
+    // A fractional rectangle clip covers its edge pixel by half; whole-pixel and non-anti-aliased
+    // rectangles are sharp.
+    struct Case {
+        QRectF rect;
+        bool antiAlias;
+        int edgeAlpha;  // of pixel (10, 5)
+    };
+    const Case cases[] = {{QRectF(10.5, 0, 10, 20), true, 128},
+                          {QRectF(10, 0, 10, 20), true, 255},
+                          {QRectF(10.5, 0, 10, 20), false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect.left() * 10 + c.antiAlias);
+        QImage image = blank(30, 20);
+        {
+            RasterCanvas canvas(image);
+            canvas.clipRect(c.rect, ClipOp::Intersect, c.antiAlias);
+            canvas.drawPaint(Paint::fill(0xFFFFFFFF));
+        }
+        EXPECT_NEAR(qAlpha(px(image, 10, 5)), c.edgeAlpha, 2);
+        EXPECT_EQ(qAlpha(px(image, 15, 5)), 255);
+    }
+    // A circular clip leaves a soft rim, on QPainter's paths and on the software paths alike.
+    for (BlendMode mode : {BlendMode::SrcOver, BlendMode::Modulate}) {
+        SCOPED_TRACE(int(mode));
+        QImage image = blank(40, 40, 0xFFFFFFFF);
+        {
+            RasterCanvas canvas(image);
+            Path circle;
+            circle.addCircle(QPointF(20, 20), 15.3);
+            canvas.clipPath(circle);
+            Paint paint = Paint::fill(0xFF000000);
+            paint.blendMode = mode;
+            canvas.drawRect(QRectF(0, 0, 40, 40), paint);
+        }
+        int partial = 0;
+        for (int x = 0; x < 40; ++x) {
+            const int a = qRed(px(image, x, 20));
+            partial += a > 0 && a < 255;
+        }
+        EXPECT_EQ(partial, 2);
+        EXPECT_EQ(px(image, 20, 20), 0xFF000000u);
+        EXPECT_EQ(px(image, 2, 20), 0xFFFFFFFFu);
+    }
+    // Asked without anti-aliasing, the same clip keeps whole pixels even for an anti-aliased fill.
+    QImage hard = blank(40, 40, 0xFFFFFFFF);
+    {
+        RasterCanvas canvas(hard);
+        Path circle;
+        circle.addCircle(QPointF(20, 20), 15.3);
+        canvas.clipPath(circle, ClipOp::Intersect, false);
+        canvas.drawRect(QRectF(0, 0, 40, 40), Paint::fill(0xFF000000));
+    }
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const int r = qRed(px(hard, x, y));
+            ASSERT_TRUE(r == 0 || r == 255) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(px(hard, 20, 20), 0xFF000000u);
+}
+
+TEST(RasterCanvasTest, DifferenceClipsAndRestoredClips) {
+    QImage image = blank(40, 40);
+    {
+        RasterCanvas canvas(image);
+        canvas.save();
+        Path hole;
+        hole.addCircle(QPointF(20, 20), 8);
+        canvas.clipPath(hole, ClipOp::Difference);
+        canvas.drawPaint(Paint::fill(0xFF0000FF));
+        canvas.restore();
+        canvas.drawRect(QRectF(0, 0, 4, 4), Paint::fill(0xFFFF0000));
+    }
+    EXPECT_EQ(px(image, 20, 20), 0u);
+    EXPECT_EQ(px(image, 35, 35), 0xFF0000FFu);
+    EXPECT_EQ(px(image, 1, 1), 0xFFFF0000u);
+}
+
+TEST(RasterCanvasTest, SoftwareDrawingStaysInsideTheClip) {
+    // Modulate, a blur and a non-repeating image shader all go through software; the clip still holds.
+    QImage tex = blank(4, 4, 0xFF808080);
+    Paint modulate = Paint::fill(0xFF808080);
+    modulate.blendMode = BlendMode::Modulate;
+    Paint blurred = Paint::fill(0xFFFFFFFF);
+    blurred.maskFilter = MaskFilter::blur(BlurStyle::Normal, 3);
+    Paint textured;
+    textured.shader = Shader::image(tex);
+    for (const Paint& paint : {modulate, blurred, textured}) {
+        QImage image = blank(40, 40, kBackdrop);
+        {
+            RasterCanvas canvas(image);
+            canvas.clipRect(QRectF(10, 10, 20, 20));
+            canvas.drawCircle(QPointF(20, 20), 30, paint);
+        }
+        EXPECT_TRUE(untouchedOutside(image, QRect(10, 10, 20, 20)));
+        EXPECT_NE(px(image, 20, 20), kBackdrop);
+    }
+}
+
+TEST(RasterCanvasTest, MaskBlurStyles) {
+    struct Case {
+        BlurStyle style;
+        bool centreOpaque;
+        bool haloOutside;
+    };
+    const Case cases[] = {{BlurStyle::Normal, true, true},
+                          {BlurStyle::Solid, true, true},
+                          {BlurStyle::Outer, false, true},
+                          {BlurStyle::Inner, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        QImage image = blank(80, 80);
+        {
+            RasterCanvas canvas(image);
+            Paint paint = Paint::fill(0xFFFFFFFF);
+            paint.maskFilter = MaskFilter::blur(c.style, 4);
+            canvas.drawCircle(QPointF(40, 40), 20, paint);
+        }
+        EXPECT_EQ(qAlpha(px(image, 40, 40)) > 250, c.centreOpaque);
+        EXPECT_EQ(qAlpha(px(image, 40 + 23, 40)) > 20, c.haloOutside);
+        // Solid keeps the shape itself sharp at its edge, inside.
+        if (c.style == BlurStyle::Solid) {
+            EXPECT_EQ(qAlpha(px(image, 40 + 18, 40)), 255);
+        }
+    }
+}
+
+TEST(RasterCanvasTest, StrokesHairlinesAndPoints) {
+    QImage image = blank(40, 40);
+    {
+        RasterCanvas canvas(image);
+        canvas.scale(4);
+        // A hairline is one device pixel whatever the scale.
+        canvas.drawLine(QPointF(0, 2.125), QPointF(10, 2.125), Paint::stroke(0, 0xFFFFFFFF));
+        Paint dots = Paint::stroke(2, 0xFFFF0000);
+        dots.strokeCap = StrokeCap::Round;
+        const QPointF points[] = {{3, 6}, {7, 6}};
+        canvas.drawPoints(PointMode::Points, points, dots);
+    }
+    int lit = 0;
+    for (int y = 0; y < 16; ++y) {
+        lit += qAlpha(px(image, 20, y)) > 0;
+    }
+    EXPECT_EQ(lit, 1);
+    EXPECT_EQ(px(image, 12, 24), 0xFFFF0000u);  // the centre of the first dot (radius 4 device pixels)
+    EXPECT_EQ(qAlpha(px(image, 12, 30)), 0);    // beyond its round edge
+    EXPECT_EQ(qAlpha(px(image, 20, 24)), 0);    // between the dots
+}
+
+TEST(RasterCanvasTest, ImagesAreDrawnPixelForUnit) {
+    QImage tex = blank(4, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            reinterpret_cast<QRgb*>(tex.scanLine(y))[x] = qRgb(60 * x, 60 * y, 0);
+        }
+    }
+    QImage hidpi = tex;
+    hidpi.setDevicePixelRatio(2);
+    for (const QImage& source : {tex, hidpi}) {
+        SCOPED_TRACE(source.devicePixelRatio());
+        QImage image = blank(20, 20);
+        {
+            RasterCanvas canvas(image);
+            canvas.drawImage(source, QPointF(1, 1), Paint());
+            // The lower-right texel quarter, scaled up by 4 without smoothing.
+            canvas.drawImageRect(source, QRectF(2, 2, 2, 2), QRectF(10, 10, 8, 8), Paint());
+        }
+        EXPECT_EQ(px(image, 4, 1), qRgb(180, 0, 0));
+        EXPECT_EQ(px(image, 5, 1), 0u);
+        EXPECT_EQ(px(image, 10, 10), qRgb(120, 120, 0));
+        EXPECT_EQ(px(image, 17, 17), qRgb(180, 180, 0));
+    }
+    // Through software (modulate), a sub-rectangle never samples its neighbours even when smoothed.
+    QImage image = blank(20, 20, 0xFFFFFFFF);
+    {
+        RasterCanvas canvas(image);
+        Paint paint;
+        paint.blendMode = BlendMode::Modulate;
+        paint.filterQuality = FilterQuality::Medium;
+        canvas.drawImageRect(tex, QRectF(0, 0, 1, 4), QRectF(0, 0, 10, 20), paint);
+    }
+    EXPECT_EQ(qRed(px(image, 9, 10)), 0);
+}
+
+TEST(RasterCanvasTest, TransformsAndSaveCounts) {
+    QImage image = blank(10, 10);
+    RasterCanvas canvas(image);
+    EXPECT_EQ(canvas.saveCount(), 1);
+    canvas.restore();  // nothing saved: nothing happens
+    EXPECT_EQ(canvas.saveCount(), 1);
+    canvas.save();
+    canvas.translate(3, 4);
+    canvas.rotate(kPi / 2);
+    canvas.saveLayer(std::nullopt, Paint());
+    canvas.scale(2, 3);
+    EXPECT_EQ(canvas.saveCount(), 3);
+    const QPointF p = canvas.getTransform().map(QPointF(1, 1));
+    EXPECT_NEAR(p.x(), 3 - 3, 1e-12);
+    EXPECT_NEAR(p.y(), 4 + 2, 1e-12);
+    const Matrix4 m = toMatrix4(canvas.getTransform());
+    EXPECT_EQ(toQTransform(m), canvas.getTransform());
+    canvas.restoreToCount(1);
+    EXPECT_EQ(canvas.saveCount(), 1);
+    EXPECT_TRUE(canvas.getTransform().isIdentity());
+    EXPECT_EQ(canvas.localClipBounds(), QRectF(0, 0, 10, 10));
+}
+
+TEST(RasterCanvasTest, DrawsThroughAPainterInPlaceOrBuffered) {
+    auto scene = [](Canvas& c) {
+        c.drawCircle(QPointF(20, 20), 12, Paint::fill(0xFF3060C0));
+        Paint p = Paint::fill(0x80FF8000);
+        p.maskFilter = MaskFilter::blur(BlurStyle::Normal, 2);
+        c.drawRect(QRectF(15, 5, 20, 10), p);
+    };
+    QImage direct = blank(40, 40);
+    {
+        RasterCanvas canvas(direct);
+        scene(canvas);
+    }
+    QImage viaPainter = blank(40, 40);
+    {
+        QPainter painter(&viaPainter);
+        painter.translate(5, 0);
+        painter.setClipRect(QRect(0, 0, 40, 40));
+        {
+            RasterCanvas canvas(painter);
+            canvas.translate(-5, 0);
+            scene(canvas);
+        }
+        // The painter's own state is back.
+        EXPECT_EQ(painter.worldTransform(), QTransform::fromTranslate(5, 0));
+    }
+    EXPECT_TRUE(sameBytes(direct, viaPainter));
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        RasterCanvas canvas(painter);
+        scene(canvas);
+    }
+    EXPECT_LE(maxDifference(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), direct),
+              1);
+}
+
+TEST(RasterCanvasTest, HiDpiImagesScaleLogicalUnits) {
+    QImage image = blank(40, 40);
+    image.setDevicePixelRatio(2);
+    {
+        RasterCanvas canvas(image);
+        EXPECT_EQ(canvas.deviceScale(), 2);
+        canvas.drawRect(QRectF(5, 5, 5, 5), Paint::fill(0xFFFFFFFF));
+        Paint modulate = Paint::fill(0xFFFF0000);
+        modulate.blendMode = BlendMode::Modulate;
+        canvas.drawRect(QRectF(5, 5, 2.5, 5), modulate);
+    }
+    EXPECT_EQ(px(image, 10, 10), 0xFFFF0000u);
+    EXPECT_EQ(px(image, 15, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(px(image, 9, 9), 0u);
+    EXPECT_EQ(px(image, 20, 20), 0u);
+}
+
+TEST(RasterCanvasTest, RendersAreDeterministic) {
+    auto render = [] {
+        QImage image = blank(120, 120, 0xFF101010);
+        RasterCanvas canvas(image);
+        Paint glow = Paint::fill(0xC0FFB000);
+        glow.maskFilter = MaskFilter::blur(BlurStyle::Normal, 5);
+        glow.blendMode = BlendMode::Plus;
+        canvas.drawCircle(QPointF(60, 60), 30, glow);
+        Paint layer;
+        layer.imageFilter = ImageFilter::blur(3, 1.5, TileMode::Mirror);
+        canvas.saveLayer(QRectF(10, 10, 100, 50), layer);
+        canvas.drawRect(QRectF(20, 20, 30, 30), Paint::fill(0xFF00FFFF));
+        canvas.restore();
+        Paint sweep;
+        sweep.shader =
+            Shader::sweep(QPointF(60, 90), {0xFFFF0000, 0xFF0000FF, 0xFFFF0000}, {}, TileMode::Decal);
+        sweep.blendMode = BlendMode::Modulate;
+        canvas.drawCircle(QPointF(60, 90), 25, sweep);
+        const std::vector<QPointF> pos = {{5, 115}, {60, 70}, {115, 115}};
+        const std::vector<Color> colors = {0xFFFF0000, 0x8000FF00, 0xFF0000FF};
+        canvas.drawVertices(Vertices::make(VertexMode::Triangles, pos, {}, colors), BlendMode::Modulate,
+                            Paint::fill(0xFFFFFFFF));
+        canvas.end();
+        return image;
+    };
+    EXPECT_TRUE(sameBytes(render(), render()));
+}
+
+TEST(RasterCanvasTest, RgbaBytesRoundTrip) {
+    QImage image = blank(3, 2);
+    reinterpret_cast<QRgb*>(image.scanLine(0))[0] = 0x80402010;
+    reinterpret_cast<QRgb*>(image.scanLine(1))[2] = 0xFFFFFFFF;
+    const QByteArray premul = toRgbaBytes(image);
+    ASSERT_EQ(premul.size(), 3 * 2 * 4);
+    EXPECT_EQ(quint8(premul[0]), 0x40);
+    EXPECT_EQ(quint8(premul[3]), 0x80);
+    const QByteArray straight = toRgbaBytes(image, false);
+    EXPECT_NEAR(quint8(straight[0]), 0x80, 1);
+    EXPECT_TRUE(sameBytes(fromRgbaBytes(premul, 3, 2), image));
+    EXPECT_TRUE(fromRgbaBytes(premul.left(10), 3, 2).isNull());
+    EXPECT_TRUE(fromRgbaBytes(premul, 0, 2).isNull());
+}
+
+}  // namespace
+}  // namespace zt::canvas

@@ -1,0 +1,445 @@
+// Shapes, images and text on the raster canvas: QPainter where it draws the paint exactly, the software
+// coverage path otherwise.
+
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "libs/canvas/blur.h"
+#include "libs/canvas/canvas_log.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/raster_canvas_p.h"
+
+namespace zt::canvas {
+
+namespace {
+
+Qt::PenCapStyle qtCap(StrokeCap cap) {
+    switch (cap) {
+        case StrokeCap::Round:
+            return Qt::RoundCap;
+        case StrokeCap::Square:
+            return Qt::SquareCap;
+        default:
+            return Qt::FlatCap;
+    }
+}
+
+Qt::PenJoinStyle qtJoin(StrokeJoin join) {
+    switch (join) {
+        case StrokeJoin::Round:
+            return Qt::RoundJoin;
+        case StrokeJoin::Bevel:
+            return Qt::BevelJoin;
+        default:
+            // Bevels a join whose miter passes the limit, as the miter limit promises.
+            return Qt::SvgMiterJoin;
+    }
+}
+
+QPen penFor(const Paint& paint, const QBrush& brush, double width) {
+    QPen pen(brush, width, Qt::SolidLine, qtCap(paint.strokeCap), qtJoin(paint.strokeJoin));
+    // QPen counts the miter limit from the join point in pen widths, half the usual ratio of miter length to
+    // stroke width.
+    pen.setMiterLimit(paint.strokeMiterLimit / 2.0);
+    return pen;
+}
+
+// The outline of a stroke: in local space for a width, in device space for a hairline (one pixel).
+QPainterPath strokeOutline(const QPainterPath& local, const Paint& paint, const QTransform& toDevice) {
+    QPainterPathStroker stroker(penFor(paint, QBrush(), std::max(0.0, paint.strokeWidth)));
+    if (paint.strokeWidth > 0) {
+        QPainterPath outline = stroker.createStroke(local);
+        outline.setFillRule(Qt::WindingFill);
+        return toDevice.map(outline);
+    }
+    stroker.setWidth(1.0);
+    QPainterPath outline = stroker.createStroke(toDevice.map(local));
+    outline.setFillRule(Qt::WindingFill);
+    return outline;
+}
+
+}  // namespace
+
+bool RasterCanvas::Impl::painterCanDraw(const Paint& paint) {
+    if (!qtCompositionMode(paint.blendMode) || paint.maskFilter) {
+        return false;
+    }
+    if (paint.shader) {
+        return paint.shader->brush().has_value() && !paint.colorFilter;
+    }
+    return true;
+}
+
+void RasterCanvas::Impl::preparePainter(RasterDevice& dev, const Paint& paint, bool useOpacity) const {
+    QPainter& p = *dev.painter;
+    setPainterTransform(dev, deviceMatrix());
+    p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, paint.filterQuality != FilterQuality::None ||
+                                                         (paint.shader && paint.shader->smoothSampling() &&
+                                                          paint.shader->kind() == Shader::Kind::Image));
+    p.setCompositionMode(*qtCompositionMode(paint.blendMode));
+    p.setOpacity(useOpacity ? paint.color.opacity() : 1.0);
+}
+
+void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input) {
+    if (ended || device().discard) {
+        return;
+    }
+    if (input.shader && !input.shader->isValid()) {
+        return;
+    }
+    if (input.imageFilter) {
+        // A filtered draw is a draw into its own layer, composited through the filter.
+        Paint layerPaint;
+        layerPaint.imageFilter = input.imageFilter;
+        layerPaint.blendMode = input.blendMode;
+        Paint inner = input;
+        inner.imageFilter.reset();
+        inner.blendMode = BlendMode::SrcOver;
+        beginLayer(std::nullopt, layerPaint);
+        drawShape(local, inner);
+        states.pop_back();
+        endLayer();
+        return;
+    }
+    RasterDevice& dev = device();
+    const bool stroke = input.style == PaintStyle::Stroke;
+    if (painterCanDraw(input)) {
+        Paint paint = input;
+        QBrush brush;
+        if (paint.shader) {
+            brush = *paint.shader->brush();
+        } else {
+            const Color c = paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
+            brush = QBrush(c.toQColor());
+        }
+        preparePainter(dev, paint, paint.shader != nullptr);
+        if (stroke) {
+            dev.painter->strokePath(local, penFor(paint, brush, std::max(0.0, paint.strokeWidth)));
+        } else {
+            dev.painter->fillPath(local, brush);
+        }
+        return;
+    }
+    const QTransform toDevice = deviceMatrix();
+    QPainterPath devicePath;
+    if (stroke) {
+        devicePath = strokeOutline(local, input, toDevice);
+    } else {
+        devicePath = toDevice.map(local);
+        devicePath.setFillRule(local.fillRule());
+    }
+    drawCoverage(devicePath, input);
+}
+
+void RasterCanvas::Impl::drawCoverage(const QPainterPath& devicePath, const Paint& paint,
+                                      const QRectF* imageClamp) {
+    double sx = 0;
+    double sy = 0;
+    if (paint.maskFilter && paint.maskFilter->sigma > 0) {
+        std::tie(sx, sy) = deviceSigmas(paint.maskFilter->sigma, paint.maskFilter->sigma);
+    }
+    const int rx = blurReach(sx);
+    const int ry = blurReach(sy);
+    const QRect shapeRect = devicePath.boundingRect().toAlignedRect();
+    const QRect blurredRect = shapeRect.adjusted(-rx, -ry, rx, ry);
+    const QRect region = blurredRect.intersected(writableRect());
+    if (region.isEmpty()) {
+        return;
+    }
+    // Coverage is needed wherever it can spread into the region.
+    const QRect maskRect = region.adjusted(-rx, -ry, rx, ry).intersected(blurredRect);
+    QImage mask(maskRect.size(), QImage::Format_Alpha8);
+    if (mask.isNull()) {
+        qCWarning(lcCanvas) << "Shape of" << maskRect.size() << "pixels skipped: no memory for its mask";
+        return;
+    }
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+        mp.translate(-maskRect.left(), -maskRect.top());
+        mp.fillPath(devicePath, Qt::white);
+    }
+    if (rx > 0 || ry > 0) {
+        const QImage original = paint.maskFilter->style == BlurStyle::Normal ? QImage() : mask.copy();
+        blurMask(mask, sx, sy);
+        if (!original.isNull()) {
+            for (int y = 0; y < mask.height(); ++y) {
+                uchar* m = mask.scanLine(y);
+                const uchar* o = original.constScanLine(y);
+                for (int x = 0; x < mask.width(); ++x) {
+                    const int b = m[x];
+                    const int s = o[x];
+                    switch (paint.maskFilter->style) {
+                        case BlurStyle::Solid:
+                            m[x] = uchar(s + b * (255 - s) / 255);
+                            break;
+                        case BlurStyle::Outer:
+                            m[x] = uchar(b * (255 - s) / 255);
+                            break;
+                        case BlurStyle::Inner:
+                            m[x] = uchar(b * s / 255);
+                            break;
+                        case BlurStyle::Normal:
+                            break;
+                    }
+                }
+            }
+        }
+    }
+
+    const float alpha = float(paint.color.opacity());
+    const Premul solid = Premul::fromColor(paint.color);
+    const Shader* shader = paint.shader.get();
+    bool invertible = false;
+    const QTransform toLocal = deviceMatrix().inverted(&invertible);
+    if (shader && !invertible) {
+        return;
+    }
+    const QTransform toShader = shader ? toLocal * shader->inverseMatrix() : QTransform();
+    const bool affine = toShader.type() <= QTransform::TxShear;
+    const BlendMode mode = paint.blendMode;
+    const std::optional<ColorFilter>& filter = paint.colorFilter;
+    softwareComposite(region, [&](QImage& tile) {
+        for (int y = 0; y < tile.height(); ++y) {
+            const int dy = region.top() + y;
+            const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left();
+            QRgb* dst = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            // Affine maps step by a constant from pixel to pixel.
+            const QPointF rowStart =
+                affine ? toShader.map(QPointF(region.left() + 0.5, dy + 0.5)) : QPointF();
+            const QPointF step = affine ? QPointF(toShader.m11(), toShader.m12()) : QPointF();
+            for (int x = 0; x < tile.width(); ++x) {
+                const int dx = region.left() + x;
+                const uchar cov = m[dx];
+                if (cov == 0) {
+                    continue;
+                }
+                Premul src = solid;
+                if (shader) {
+                    const QPointF p =
+                        affine ? rowStart + step * x : toShader.map(QPointF(dx + 0.5, dy + 0.5));
+                    src = shader->sampleShaderSpace(p, imageClamp).scaled(alpha);
+                }
+                if (filter) {
+                    src = filter->apply(src);
+                }
+                dst[x] = blendCoverage(mode, src, Premul::fromRgb(dst[x]), cov / 255.0f).toRgb();
+            }
+        }
+    });
+}
+
+// ---- Shapes -----------------------------------------------------------------------------------------
+
+void RasterCanvas::drawColor(Color color, BlendMode mode) {
+    Paint paint;
+    paint.color = color;
+    paint.blendMode = mode;
+    drawPaint(paint);
+}
+
+void RasterCanvas::drawPaint(const Paint& input) {
+    if (d_->ended) {
+        return;
+    }
+    bool invertible = false;
+    const QTransform toLocal = (d_->state().ctm * d_->base).inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
+    Paint paint = input;
+    paint.style = PaintStyle::Fill;
+    paint.maskFilter.reset();
+    QPainterPath everything;
+    everything.addPolygon(toLocal.map(QPolygonF(d_->state().clipBounds.adjusted(-1, -1, 1, 1))));
+    everything.closeSubpath();
+    everything.setFillRule(Qt::WindingFill);
+    d_->drawShape(everything, paint);
+}
+
+void RasterCanvas::drawLine(QPointF p1, QPointF p2, const Paint& input) {
+    Paint paint = input;
+    paint.style = PaintStyle::Stroke;
+    QPainterPath path;
+    path.moveTo(p1);
+    path.lineTo(p2);
+    d_->drawShape(path, paint);
+}
+
+void RasterCanvas::drawRect(const QRectF& rect, const Paint& paint) {
+    Path path;
+    path.addRect(rect);
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawRRect(const RRect& rrect, const Paint& paint) {
+    Path path;
+    path.addRRect(rrect);
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+    Path path;
+    path.addRRect(outer);
+    path.addRRect(inner);
+    path.setFillType(FillType::EvenOdd);
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawOval(const QRectF& rect, const Paint& paint) {
+    Path path;
+    path.addOval(rect);
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawCircle(QPointF centre, double radius, const Paint& paint) {
+    Path path;
+    path.addCircle(centre, radius);
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawArc(const QRectF& rect, double startAngle, double sweepAngle, bool useCenter,
+                           const Paint& paint) {
+    Path path;
+    if (useCenter) {
+        path.moveTo(rect.center());
+        path.arcTo(rect, startAngle, sweepAngle, false);
+        path.close();
+    } else {
+        path.arcTo(rect, startAngle, sweepAngle, true);
+    }
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawPath(const Path& path, const Paint& paint) {
+    d_->drawShape(path.qpath(), paint);
+}
+
+void RasterCanvas::drawPoints(PointMode mode, std::span<const QPointF> points, const Paint& input) {
+    if (points.empty()) {
+        return;
+    }
+    Paint paint = input;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (mode == PointMode::Points) {
+        // Dots are filled shapes of the stroke's width (one device pixel for a hairline).
+        double size = paint.strokeWidth;
+        if (size <= 0) {
+            const QTransform m = d_->state().ctm * d_->base;
+            const double scale = std::sqrt(std::abs(m.determinant()));
+            size = scale > 0 ? 1.0 / scale : 1.0;
+        }
+        for (const QPointF& p : points) {
+            const QRectF r(p.x() - size / 2, p.y() - size / 2, size, size);
+            if (paint.strokeCap == StrokeCap::Round) {
+                appendOvalContour(path, r);
+            } else {
+                path.addRect(r);
+            }
+        }
+        paint.style = PaintStyle::Fill;
+    } else if (mode == PointMode::Lines) {
+        for (size_t i = 0; i + 1 < points.size(); i += 2) {
+            path.moveTo(points[i]);
+            path.lineTo(points[i + 1]);
+        }
+        paint.style = PaintStyle::Stroke;
+    } else {
+        path.moveTo(points[0]);
+        for (size_t i = 1; i < points.size(); ++i) {
+            path.lineTo(points[i]);
+        }
+        paint.style = PaintStyle::Stroke;
+    }
+    d_->drawShape(path, paint);
+}
+
+// ---- Images -----------------------------------------------------------------------------------------
+
+void RasterCanvas::drawImage(const QImage& image, QPointF topLeft, const Paint& paint) {
+    drawImageRect(image, QRectF(QPointF(0, 0), QSizeF(image.size())), QRectF(topLeft, QSizeF(image.size())),
+                  paint);
+}
+
+void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, const QRectF& target,
+                                 const Paint& input) {
+    if (d_->ended || d_->device().discard || image.isNull() || source.isEmpty() || target.isEmpty()) {
+        return;
+    }
+    Paint paint = input;
+    paint.shader.reset();
+    paint.style = PaintStyle::Fill;
+    if (paint.imageFilter) {
+        Paint layerPaint;
+        layerPaint.imageFilter = paint.imageFilter;
+        layerPaint.blendMode = paint.blendMode;
+        paint.imageFilter.reset();
+        paint.blendMode = BlendMode::SrcOver;
+        saveLayer(std::nullopt, layerPaint);
+        drawImageRect(image, source, target, paint);
+        restore();
+        return;
+    }
+    RasterDevice& dev = d_->device();
+    if (Impl::painterCanDraw(paint) && !paint.colorFilter) {
+        d_->preparePainter(dev, paint, true);
+        dev.painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                                   paint.filterQuality != FilterQuality::None);
+        dev.painter->drawImage(target, image, source);
+        return;
+    }
+    // Software: the target rectangle filled from an image shader that maps the source onto it.
+    const double kx = target.width() / source.width();
+    const double ky = target.height() / source.height();
+    const QTransform imageToLocal(kx, 0, 0, ky, target.left() - source.left() * kx,
+                                  target.top() - source.top() * ky);
+    paint.shader =
+        Shader::image(image, TileMode::Clamp, TileMode::Clamp, paint.filterQuality, toMatrix4(imageToLocal));
+    if (!paint.shader->isValid()) {
+        return;
+    }
+    QPainterPath local;
+    local.addRect(target);
+    QPainterPath devicePath = d_->deviceMatrix().map(local);
+    d_->drawCoverage(devicePath, paint, &source);
+}
+
+void RasterCanvas::drawPicture(const Picture& picture) {
+    if (d_->ended) {
+        return;
+    }
+    const int count = saveCount();
+    save();
+    picture.playback(*this);
+    restoreToCount(count);
+}
+
+// ---- Text -------------------------------------------------------------------------------------------
+
+void RasterCanvas::drawParagraph(const Paragraph& paragraph, QPointF offset) {
+    if (d_->ended || d_->device().discard) {
+        return;
+    }
+    const TextStyle& style = paragraph.style();
+    if (!style.foreground) {
+        Paint paint = Paint::fill(style.color);
+        RasterDevice& dev = d_->device();
+        d_->preparePainter(dev, paint, false);
+        d_->setPainterTransform(dev, QTransform::fromTranslate(offset.x(), offset.y()) * d_->deviceMatrix());
+        dev.painter->setPen(style.color.toQColor());
+        for (const QGlyphRun& run : paragraph.glyphRuns()) {
+            dev.painter->drawGlyphRun(QPointF(0, 0), run);
+        }
+        return;
+    }
+    d_->drawShape(paragraph.outline().translated(offset), *style.foreground);
+}
+
+}  // namespace zt::canvas

@@ -1,0 +1,241 @@
+// Vertex batches and sprite atlases on the raster canvas, through the software triangle rasteriser.
+//
+// The triangles are drawn into a copy of the destination under them, one after the other with the
+// paint's blend mode (so overlapping additive glows add up), and the copy is written back with QPainter,
+// whose clip then applies.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "libs/canvas/canvas_log.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/raster_canvas_p.h"
+#include "libs/canvas/rasterizer.h"
+
+namespace zt::canvas {
+
+namespace {
+
+struct TriangleSource {
+    const Shader* shader = nullptr;
+    Premul opaqueColor;  // the paint colour made opaque, the source without a shader
+    float alpha = 1;
+    BlendMode vertexMode = BlendMode::Modulate;
+    BlendMode blendMode = BlendMode::SrcOver;
+    const std::optional<ColorFilter>* filter = nullptr;
+};
+
+// One triangle in device pixels with its sample points (local space, or image pixels for atlases) and
+// premultiplied colours.
+struct DeviceTriangle {
+    QPointF p[3];
+    QPointF sample[3];
+    const Premul* color[3] = {nullptr, nullptr, nullptr};
+};
+
+void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t, const TriangleSource& src,
+                  bool localSamples, const QRectF* clamp) {
+    const QRect bounds(tileOrigin, tile.size());
+    rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
+        Premul s = src.opaqueColor;
+        if (src.shader) {
+            const QPointF at = t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2;
+            s = localSamples ? src.shader->sample(at) : src.shader->sampleShaderSpace(at, clamp);
+        }
+        if (t.color[0]) {
+            const float w0 = float(l0);
+            const float w1 = float(l1);
+            const float w2 = float(l2);
+            const Premul& c0 = *t.color[0];
+            const Premul& c1 = *t.color[1];
+            const Premul& c2 = *t.color[2];
+            const Premul vc{c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
+                            c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+            s = blend(src.vertexMode, s, vc);
+        }
+        s = s.scaled(src.alpha);
+        if (*src.filter) {
+            s = (*src.filter)->apply(s);
+        }
+        QRgb* px = reinterpret_cast<QRgb*>(tile.scanLine(y - tileOrigin.y())) + (x - tileOrigin.x());
+        *px = blend(src.blendMode, s, Premul::fromRgb(*px)).toRgb();
+    });
+}
+
+TriangleSource sourceFor(const Paint& paint, BlendMode vertexMode) {
+    TriangleSource src;
+    src.shader = paint.shader && paint.shader->isValid() ? paint.shader.get() : nullptr;
+    src.opaqueColor = Premul::fromColor(paint.color.opaque());
+    src.alpha = float(paint.color.opacity());
+    src.vertexMode = vertexMode;
+    src.blendMode = paint.blendMode;
+    src.filter = &paint.colorFilter;
+    return src;
+}
+
+QRectF boundsOf(const std::vector<QPointF>& points) {
+    if (points.empty()) {
+        return {};
+    }
+    double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
+    for (const QPointF& p : points) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// Device positions of local points; nothing for points behind a perspective's eye.
+std::vector<QPointF> toDevice(const QTransform& m, const std::vector<QPointF>& local,
+                              std::vector<bool>& valid) {
+    std::vector<QPointF> out(local.size());
+    valid.assign(local.size(), true);
+    const bool projective = m.type() == QTransform::TxProject;
+    for (size_t i = 0; i < local.size(); ++i) {
+        if (projective) {
+            const double w = m.m13() * local[i].x() + m.m23() * local[i].y() + m.m33();
+            if (!(w > 1e-9)) {
+                valid[i] = false;
+                continue;
+            }
+        }
+        out[i] = m.map(local[i]);
+        if (!std::isfinite(out[i].x()) || !std::isfinite(out[i].y())) {
+            valid[i] = false;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, const Paint& paint) {
+    if (d_->ended || d_->device().discard || !vertices.isValid() || vertices.triangleCount() == 0) {
+        return;
+    }
+    if (paint.shader && !paint.shader->isValid()) {
+        return;
+    }
+    if (paint.imageFilter) {
+        Paint layerPaint;
+        layerPaint.imageFilter = paint.imageFilter;
+        layerPaint.blendMode = paint.blendMode;
+        Paint inner = paint;
+        inner.imageFilter.reset();
+        inner.blendMode = BlendMode::SrcOver;
+        saveLayer(std::nullopt, layerPaint);
+        drawVertices(vertices, vertexMode, inner);
+        restore();
+        return;
+    }
+    std::vector<bool> valid;
+    const std::vector<QPointF> device = toDevice(d_->deviceMatrix(), vertices.positions(), valid);
+    const QRect region =
+        boundsOf(device).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(d_->writableRect());
+    if (region.isEmpty()) {
+        return;
+    }
+    const TriangleSource src = sourceFor(paint, vertexMode);
+    const std::vector<QPointF>& samples =
+        vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
+    const std::vector<Premul>& colors = vertices.colors();
+    const std::vector<int>& tris = vertices.triangles();
+    d_->softwareComposite(region, [&](QImage& tile) {
+        DeviceTriangle t;
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            const int a = tris[i];
+            const int b = tris[i + 1];
+            const int c = tris[i + 2];
+            if (!valid[size_t(a)] || !valid[size_t(b)] || !valid[size_t(c)]) {
+                continue;
+            }
+            const int idx[3] = {a, b, c};
+            for (int k = 0; k < 3; ++k) {
+                t.p[k] = device[size_t(idx[k])];
+                t.sample[k] = samples[size_t(idx[k])];
+                t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
+            }
+            drawTriangle(tile, region.topLeft(), t, src, true, nullptr);
+        }
+    });
+}
+
+void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> transforms,
+                             std::span<const QRectF> rects, std::span<const Color> colors,
+                             BlendMode colorMode, const std::optional<QRectF>& cullRect, const Paint& input) {
+    Q_UNUSED(cullRect);
+    if (d_->ended || d_->device().discard || atlas.isNull() || rects.empty()) {
+        return;
+    }
+    if (transforms.size() != rects.size() || (!colors.empty() && colors.size() != rects.size())) {
+        qCWarning(lcCanvas) << "Atlas not drawn:" << transforms.size() << "transforms," << rects.size()
+                            << "rectangles and" << colors.size() << "colours do not match";
+        return;
+    }
+    if (input.imageFilter) {
+        Paint layerPaint;
+        layerPaint.imageFilter = input.imageFilter;
+        layerPaint.blendMode = input.blendMode;
+        Paint inner = input;
+        inner.imageFilter.reset();
+        inner.blendMode = BlendMode::SrcOver;
+        saveLayer(std::nullopt, layerPaint);
+        drawAtlas(atlas, transforms, rects, colors, colorMode, cullRect, inner);
+        restore();
+        return;
+    }
+    Paint paint = input;
+    paint.shader = Shader::image(atlas, TileMode::Clamp, TileMode::Clamp, paint.filterQuality);
+    if (!paint.shader->isValid()) {
+        return;
+    }
+    const QTransform toDeviceMatrix = d_->deviceMatrix();
+    const size_t n = rects.size();
+    std::vector<QPointF> corners;
+    corners.reserve(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const QTransform place = transforms[i].toQTransform();
+        const double w = rects[i].width();
+        const double h = rects[i].height();
+        for (const QPointF& p : {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)}) {
+            corners.push_back(place.map(p));
+        }
+    }
+    std::vector<bool> valid;
+    const std::vector<QPointF> device = toDevice(toDeviceMatrix, corners, valid);
+    const QRect region =
+        boundsOf(device).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(d_->writableRect());
+    if (region.isEmpty()) {
+        return;
+    }
+    const TriangleSource src = sourceFor(paint, colorMode);
+    std::vector<Premul> tints(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i) {
+        tints[i] = Premul::fromColor(colors[i]);
+    }
+    d_->softwareComposite(region, [&](QImage& tile) {
+        for (size_t i = 0; i < n; ++i) {
+            const QRectF& r = rects[i];
+            const QPointF uv[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+            const size_t base = 4 * i;
+            if (!valid[base] || !valid[base + 1] || !valid[base + 2] || !valid[base + 3]) {
+                continue;
+            }
+            const Premul* tint = tints.empty() ? nullptr : &tints[i];
+            for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                DeviceTriangle t;
+                for (int k = 0; k < 3; ++k) {
+                    t.p[k] = device[base + size_t(tri[size_t(k)])];
+                    t.sample[k] = uv[tri[size_t(k)]];
+                    t.color[k] = tint;
+                }
+                drawTriangle(tile, region.topLeft(), t, src, false, &r);
+            }
+        }
+    });
+}
+
+}  // namespace zt::canvas

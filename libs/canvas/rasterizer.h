@@ -1,0 +1,104 @@
+#pragma once
+// The software triangle rasteriser behind vertex batches and sprite atlases.
+//
+// A pixel belongs to a triangle when its centre lies inside, with the top-left rule for centres exactly
+// on an edge. Vertices are snapped to 1/256 pixel and the edge tests are exact integer arithmetic, so a
+// mesh whose triangles share edges covers every pixel once: no seams, no doubled pixels, the same result
+// on every run. There is no anti-aliasing; soft edges come from the vertex colours.
+
+#include <QPointF>
+#include <QRect>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+namespace zt::canvas {
+
+// Calls pixel(x, y, la, lb, lc) for every device pixel of `bounds` whose centre lies inside the triangle
+// (a, b, c) (device coordinates), with the barycentric weights of a, b and c at that centre. Degenerate
+// triangles and triangles with coordinates beyond ±8 million pixels draw nothing.
+template <typename PixelFn>
+void rasterizeTriangle(QPointF a, QPointF b, QPointF c, const QRect& bounds, PixelFn&& pixel) {
+    constexpr double kLimit = 8388608.0;
+    for (const QPointF& p : {a, b, c}) {
+        if (!(std::abs(p.x()) < kLimit) || !(std::abs(p.y()) < kLimit)) {
+            return;
+        }
+    }
+    struct Fixed {
+        std::int64_t x;
+        std::int64_t y;
+    };
+    auto fix = [](QPointF p) { return Fixed{std::llround(p.x() * 256.0), std::llround(p.y() * 256.0)}; };
+    Fixed v0 = fix(a);
+    Fixed v1 = fix(b);
+    Fixed v2 = fix(c);
+    auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
+        return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
+    };
+    std::int64_t area = edge(v0, v1, v2.x, v2.y);
+    if (area == 0) {
+        return;
+    }
+    // Which original vertex each weight belongs to after putting the triangle in positive order.
+    bool swapped = false;
+    if (area < 0) {
+        std::swap(v1, v2);
+        area = -area;
+        swapped = true;
+    }
+    // With E > 0 inside, the inward normal of an edge is (−dy, dx): it is a left edge when dy < 0 and a top
+    // edge when it is horizontal with dx > 0. Centres on those edges belong to the triangle.
+    auto bias = [](const Fixed& p0, const Fixed& p1) {
+        const std::int64_t dx = p1.x - p0.x;
+        const std::int64_t dy = p1.y - p0.y;
+        return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
+    };
+    const std::int64_t bias0 = bias(v1, v2);  // edge opposite v0
+    const std::int64_t bias1 = bias(v2, v0);
+    const std::int64_t bias2 = bias(v0, v1);
+
+    const std::int64_t minX = std::min({v0.x, v1.x, v2.x});
+    const std::int64_t maxX = std::max({v0.x, v1.x, v2.x});
+    const std::int64_t minY = std::min({v0.y, v1.y, v2.y});
+    const std::int64_t maxY = std::max({v0.y, v1.y, v2.y});
+    // Pixels whose centre (x · 256 + 128) lies within the bounding box.
+    auto firstPixel = [](std::int64_t lo) { return int((lo - 128 + 255) >> 8); };
+    auto lastPixel = [](std::int64_t hi) { return int((hi - 128) >> 8); };
+    const int x0 = std::max(bounds.left(), firstPixel(minX));
+    const int x1 = std::min(bounds.right(), lastPixel(maxX));
+    const int y0 = std::max(bounds.top(), firstPixel(minY));
+    const int y1 = std::min(bounds.bottom(), lastPixel(maxY));
+    if (x0 > x1 || y0 > y1) {
+        return;
+    }
+    const double invArea = 1.0 / double(area);
+    // E changes by −dy · 256 per pixel to the right.
+    const std::int64_t step0 = -(v2.y - v1.y) * 256;
+    const std::int64_t step1 = -(v0.y - v2.y) * 256;
+    const std::int64_t step2 = -(v1.y - v0.y) * 256;
+    for (int y = y0; y <= y1; ++y) {
+        const std::int64_t py = std::int64_t(y) * 256 + 128;
+        const std::int64_t px = std::int64_t(x0) * 256 + 128;
+        std::int64_t e0 = edge(v1, v2, px, py);
+        std::int64_t e1 = edge(v2, v0, px, py);
+        std::int64_t e2 = edge(v0, v1, px, py);
+        for (int x = x0; x <= x1; ++x) {
+            if (e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
+                const double w0 = double(e0) * invArea;
+                const double w1 = double(e1) * invArea;
+                const double w2 = double(e2) * invArea;
+                if (swapped) {
+                    pixel(x, y, w0, w2, w1);
+                } else {
+                    pixel(x, y, w0, w1, w2);
+                }
+            }
+            e0 += step0;
+            e1 += step1;
+            e2 += step2;
+        }
+    }
+}
+
+}  // namespace zt::canvas

@@ -1,0 +1,254 @@
+#include "libs/canvas/vertices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::canvas {
+namespace {
+
+using testing::blank;
+using testing::px;
+
+const Paint kWhite = Paint::fill(0xFFFFFFFF);
+
+TEST(VerticesTest, ColoursAreInterpolatedPremultiplied) {
+    // At the centroid each vertex weighs a third: the mean of the premultiplied colours.
+    const std::vector<QPointF> pos = {{2.5, 2.5}, {92.5, 2.5}, {2.5, 92.5}};
+    const std::vector<Color> colors = {0xFFFF0000, 0x8000FF00, 0x00000000};
+    QImage image = blank(100, 100);
+    {
+        RasterCanvas canvas(image);
+        canvas.drawVertices(Vertices::make(VertexMode::Triangles, pos, {}, colors), BlendMode::Modulate,
+                            kWhite);
+    }
+    const QRgb c = px(image, 32, 32);  // its centre (32.5, 32.5) is the centroid
+    EXPECT_NEAR(qRed(c), 255 / 3.0, 1);
+    EXPECT_NEAR(qGreen(c), 128 / 3.0, 1);
+    EXPECT_EQ(qBlue(c), 0);
+    EXPECT_NEAR(qAlpha(c), (255 + 128) / 3.0, 1);
+}
+
+TEST(VerticesTest, MeshesAreSeamFree) {
+    // A jittered grid drawn additively: every pixel inside is covered by exactly one triangle.
+    const int n = 7;
+    std::vector<QPointF> pos;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const bool inner = i > 0 && i < n && j > 0 && j < n;
+            pos.emplace_back(4 + 12 * i + (inner ? 3.3 * std::sin(i * 7.1 + j) : 0),
+                             4 + 12 * j + (inner ? 3.1 * std::cos(i * 3.7 - j) : 0));
+        }
+    }
+    std::vector<quint16> idx;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const quint16 a = quint16(j * (n + 1) + i);
+            idx.insert(idx.end(), {a, quint16(a + 1), quint16(a + n + 1), quint16(a + 1), quint16(a + n + 2),
+                                   quint16(a + n + 1)});
+        }
+    }
+    std::vector<Color> colors(pos.size(), Color(0x40FFFFFF));  // premultiplied 0x40404040
+    QImage image = blank(96, 96);
+    {
+        RasterCanvas canvas(image);
+        Paint add = kWhite;
+        add.blendMode = BlendMode::Plus;
+        canvas.drawVertices(Vertices::make(VertexMode::Triangles, pos, {}, colors, idx), BlendMode::Modulate,
+                            add);
+    }
+    for (int y = 4; y < 88; ++y) {
+        for (int x = 4; x < 88; ++x) {
+            ASSERT_EQ(px(image, x, y), 0x40404040u) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(px(image, 2, 2), 0u);
+    EXPECT_EQ(px(image, 88, 50), 0u);
+}
+
+TEST(VerticesTest, OverlappingTrianglesBlendOneAfterTheOther) {
+    // With additive blending two triangles of one batch over each other add up.
+    const std::vector<QPointF> pos = {{0, 0}, {20, 0}, {0, 20}, {0, 0}, {20, 0}, {0, 20}};
+    const std::vector<Color> colors(6, Color(0x40FF0000));  // premultiplied 0x40400000
+    QImage image = blank(20, 20);
+    {
+        RasterCanvas canvas(image);
+        Paint add = kWhite;
+        add.blendMode = BlendMode::Plus;
+        canvas.drawVertices(Vertices::make(VertexMode::Triangles, pos, {}, colors), BlendMode::Modulate, add);
+    }
+    EXPECT_EQ(px(image, 3, 3), 0x80800000u);
+}
+
+TEST(VerticesTest, VertexModesCombineShaderAndColours) {
+    QImage tex = blank(2, 2, 0xFF808080);
+    Paint textured = kWhite;
+    textured.shader = Shader::image(tex, TileMode::Clamp, TileMode::Clamp, FilterQuality::None);
+    const std::vector<QPointF> pos = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<QPointF> uv = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    const std::vector<Color> red(4, Color(0xFFFF0000));
+    struct Case {
+        const char* name;
+        BlendMode mode;
+        Paint paint;
+        QRgb expected;
+    };
+    Paint halfWhite = Paint::fill(0x80FFFFFF);
+    Paint halfTextured = textured;
+    halfTextured.color = Color(0x80FFFFFF);
+    const Case cases[] = {
+        {"modulate: texel × colour", BlendMode::Modulate, textured, 0xFF800000},
+        {"dst: colours only", BlendMode::Dst, textured, 0xFFFF0000},
+        {"src: shader only", BlendMode::Src, textured, 0xFF808080},
+        {"paint alpha scales", BlendMode::Modulate, halfTextured, 0x80400000},
+        {"no shader: opaque paint colour", BlendMode::Modulate, halfWhite, 0x80800000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = blank(10, 10);
+        {
+            RasterCanvas canvas(image);
+            canvas.drawVertices(Vertices::make(VertexMode::TriangleFan, pos, uv, red), c.mode, c.paint);
+        }
+        const QRgb got = px(image, 5, 5);
+        EXPECT_NEAR(qRed(got), qRed(c.expected), 1);
+        EXPECT_NEAR(qGreen(got), qGreen(c.expected), 1);
+        EXPECT_NEAR(qAlpha(got), qAlpha(c.expected), 1);
+    }
+}
+
+TEST(VerticesTest, TextureSamplingNearestOrBilinearClamped) {
+    QImage tex = blank(2, 1);
+    reinterpret_cast<QRgb*>(tex.scanLine(0))[0] = 0xFF000000;
+    reinterpret_cast<QRgb*>(tex.scanLine(0))[1] = 0xFFFFFFFF;
+    const std::vector<QPointF> pos = {{0, 0}, {40, 0}, {40, 4}, {0, 4}};
+    const std::vector<QPointF> uv = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    for (FilterQuality q : {FilterQuality::None, FilterQuality::Low}) {
+        SCOPED_TRACE(int(q));
+        Paint paint = kWhite;
+        paint.shader = Shader::image(tex, TileMode::Clamp, TileMode::Clamp, q);
+        QImage image = blank(40, 4);
+        {
+            RasterCanvas canvas(image);
+            canvas.drawVertices(Vertices::make(VertexMode::TriangleFan, pos, uv), BlendMode::Modulate, paint);
+        }
+        EXPECT_EQ(qRed(px(image, 0, 2)), 0);     // clamped at the left edge
+        EXPECT_EQ(qRed(px(image, 39, 2)), 255);  // and at the right
+        const int mid = qRed(px(image, 19, 2));  // texel coordinate 0.975
+        if (q == FilterQuality::None) {
+            EXPECT_EQ(mid, 0);
+        } else {
+            EXPECT_NEAR(mid, 0.475 * 255, 2);
+        }
+    }
+}
+
+TEST(VerticesTest, StripsFansAndBadInput) {
+    const std::vector<QPointF> five = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}};
+    EXPECT_EQ(Vertices::make(VertexMode::Triangles, five).triangleCount(), 1);
+    EXPECT_EQ(Vertices::make(VertexMode::TriangleStrip, five).triangleCount(), 3);
+    EXPECT_EQ(Vertices::make(VertexMode::TriangleFan, five).triangleCount(), 3);
+    EXPECT_EQ(Vertices::make(VertexMode::TriangleFan, five, {}, {}, {0, 1, 2, 3}).triangleCount(), 2);
+
+    const float positions[] = {0, 0, 10, 0, 0, 10};
+    const qint32 colors[] = {qint32(0xFFFF0000), qint32(0xFF00FF00), qint32(0xFF0000FF)};
+    const quint16 indices[] = {0, 1, 2};
+    const Vertices raw = Vertices::raw(VertexMode::Triangles, positions, {}, colors, indices);
+    EXPECT_TRUE(raw.isValid());
+    EXPECT_EQ(raw.vertexCount(), 3);
+    EXPECT_EQ(raw.bounds(), QRectF(0, 0, 10, 10));
+
+    const float odd[] = {0, 0, 1};
+    const quint16 beyond[] = {0, 1, 3};
+    const Vertices bad[] = {
+        Vertices::raw(VertexMode::Triangles, odd),
+        Vertices::raw(VertexMode::Triangles, positions, {}, std::span(colors, 2)),
+        Vertices::raw(VertexMode::Triangles, positions, {}, {}, beyond),
+        Vertices::make(VertexMode::Triangles, five, {{0, 0}}),
+    };
+    for (const Vertices& v : bad) {
+        EXPECT_FALSE(v.isValid());
+        EXPECT_FALSE(v.error().isEmpty());
+        QImage image = blank(10, 10);
+        RasterCanvas canvas(image);
+        canvas.drawVertices(v, BlendMode::Modulate, kWhite);
+        canvas.end();
+        EXPECT_EQ(px(image, 2, 2), 0u);
+    }
+}
+
+TEST(VerticesTest, TrianglesFollowTheTransformAndTheClip) {
+    const std::vector<QPointF> pos = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    QImage image = blank(40, 40);
+    {
+        RasterCanvas canvas(image);
+        canvas.clipRect(QRectF(0, 0, 30, 40));
+        canvas.translate(20, 10);
+        canvas.scale(2);
+        canvas.drawVertices(Vertices::make(VertexMode::TriangleFan, pos), BlendMode::Modulate,
+                            Paint::fill(0xFF00FF00));
+    }
+    EXPECT_EQ(px(image, 25, 15), 0xFF00FF00u);
+    EXPECT_EQ(px(image, 35, 15), 0u);  // clipped
+    EXPECT_EQ(px(image, 19, 15), 0u);
+    EXPECT_EQ(px(image, 25, 9), 0u);
+}
+
+TEST(AtlasTest, SpritesArePlacedTintedAndKeptInTheirCell) {
+    // Two cells: left red, right blue. The sprite of the left cell, smoothed and enlarged, never picks
+    // up blue from its neighbour.
+    QImage atlas = blank(8, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            reinterpret_cast<QRgb*>(atlas.scanLine(y))[x] = x < 4 ? 0xFFFF0000 : 0xFF0000FF;
+        }
+    }
+    const RSTransform placements[] = {
+        {4, 0, 0, 0},  // 4× at the origin
+        RSTransform::fromComponents(std::numbers::pi / 2, 2, QPointF(0, 0), QPointF(40, 20)),  // turned
+    };
+    const QRectF rects[] = {QRectF(0, 0, 4, 4), QRectF(4, 0, 4, 2)};
+    const Color tints[] = {0xFFFFFFFF, 0xFF00FF00};
+    QImage image = blank(48, 48);
+    {
+        RasterCanvas canvas(image);
+        Paint paint;
+        paint.filterQuality = FilterQuality::Medium;
+        canvas.drawAtlas(atlas, placements, rects, tints, BlendMode::Modulate, std::nullopt, paint);
+    }
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(px(image, x, 8), 0xFFFF0000u) << x;
+    }
+    EXPECT_EQ(px(image, 16, 8), 0u);
+    // The second sprite: 8 × 4 after scaling, turned a quarter clockwise about its corner at (40, 20),
+    // so it covers x 36..40, y 20..28, blue × green = black.
+    EXPECT_EQ(px(image, 38, 24), 0xFF000000u);
+    EXPECT_EQ(px(image, 41, 24), 0u);
+    EXPECT_EQ(px(image, 38, 29), 0u);
+}
+
+TEST(AtlasTest, RawListsMustMatch) {
+    QImage atlas = blank(4, 4, 0xFFFFFFFF);
+    const float xforms[] = {1, 0, 0, 0};
+    const float rects[] = {0, 0, 4, 4};
+    const float shortRects[] = {0, 0, 4};
+    QImage image = blank(8, 8);
+    {
+        RasterCanvas canvas(image);
+        canvas.drawRawAtlas(atlas, xforms, shortRects, {}, BlendMode::Modulate, std::nullopt, Paint());
+    }
+    EXPECT_EQ(px(image, 1, 1), 0u);
+    {
+        RasterCanvas canvas(image);
+        canvas.drawRawAtlas(atlas, xforms, rects, {}, BlendMode::Modulate, std::nullopt, Paint());
+    }
+    EXPECT_EQ(px(image, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(px(image, 5, 5), 0u);
+}
+
+}  // namespace
+}  // namespace zt::canvas

@@ -5,10 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <cstdio>
-#include <map>
-#include <string>
 
+#include "bench/bench_support.h"
 #include "features/chat/data/models/message_model.h"
 
 namespace {
@@ -91,27 +89,8 @@ void BM_DecodeAndReadMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndReadMessages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTime;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double base = reporter.realTime["BM_DecodeOnly"];
-    const double ours = reporter.realTime["BM_DecodeAndReadMessages"];
-    if (base > 0 && ours > 0) {
-        std::printf("ratio=%.3f\n", ours / base);
-    }
-    return 0;
+    return zt::bench::runWithRatio(argc, argv, "BM_DecodeAndReadMessages", "BM_DecodeOnly");
 }

@@ -50,9 +50,14 @@ TEST(Mentions, TokenMustStandAsAWholeWord) {
         bool found;
     };
     const Case cases[] = {
-        {"hi @Ann!", true},        {"@Ann", true},   {"hi @Anna", false},   {"x@Ann", false},
-        {"_@Ann", false},          {"(@Ann)", true}, {"@Ann\u0301", false},  // a combining mark continues the
-                                                                             // word
+        {"hi @Ann!", true},
+        {"@Ann", true},
+        {"hi @Anna", false},
+        {"x@Ann", false},
+        {"_@Ann", false},
+        {"(@Ann)", true},
+        {"@Ann\u0301", false},      // a combining mark continues the
+                                    // word
         {"\U0001D400@Ann", false},  // a letter outside the basic plane counts as one letter
         {"\U0001F600@Ann", true},   // an emoji is not a word character
         {"@Anna and @Ann", true},   // the second occurrence counts

@@ -1,0 +1,72 @@
+#include "features/chat/domain/direct_info.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "features/chat/domain/json_values.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+
+namespace {
+
+QString textForm(const QJsonValue& v) {
+    switch (v.type()) {
+        case QJsonValue::String:
+            return v.toString();
+        case QJsonValue::Double:
+            if (auto whole = wire::wholeNumber(v)) {
+                return QString::number(*whole);
+            }
+            return QString::number(v.toDouble());
+        case QJsonValue::Bool:
+            return v.toBool() ? u"true"_s : u"false"_s;
+        case QJsonValue::Array:
+            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object:
+            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        default:
+            return QString();
+    }
+}
+
+}  // namespace
+
+std::optional<DirectLastMessage> DirectLastMessage::fromJson(const QJsonValue& json) {
+    if (!json.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject o = json.toObject();
+    DirectLastMessage m;
+    m.messageId = textForm(o.value("message_id"_L1));
+    m.userId = textForm(o.value("user_id"_L1));
+    m.preview = textForm(o.value("preview"_L1));
+    std::optional<qint64> seconds;
+    const QJsonValue created = o.value("created_at"_L1);
+    if (created.isDouble()) {
+        seconds = wire::truncated(created);
+    } else if (created.isString()) {
+        seconds = wire::parseDecimal(created.toString());
+    }
+    constexpr qint64 kMaxSeconds = wire::kMaxEpochMs / 1000;
+    m.createdAt =
+        *wire::instantFromSeconds(std::clamp<qint64>(seconds.value_or(0), -kMaxSeconds, kMaxSeconds));
+    m.attachment = wire::optText(o, "attachment"_L1);
+    m.deleted = wire::isTrue(o.value("deleted"_L1));
+    m.characterId = wire::optText(o, "character_id"_L1);
+    m.characterName = wire::optText(o, "character_name"_L1);
+    return m;
+}
+
+std::optional<ChatMember> DirectInfo::otherFor(const QString& userId) const {
+    for (const ChatMember& m : members) {
+        if (m.id != userId) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zt

@@ -1,0 +1,251 @@
+#include "main.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include "app.h"
+#include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/error_messages.h"
+#include "core/platform/app_platform.h"
+#include "core/platform/google_services.h"
+#include "core/platform/hms.h"
+#include "core/storage/preferences_store.h"
+#include "firebase_options.h"
+#include "libs/async/detach.h"
+#include "libs/crash_reporting/crash_reporter.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+
+Q_LOGGING_CATEGORY(lcStartup, "zt.startup")
+
+namespace {
+
+std::optional<bool> freshInstallFlag;
+QtMessageHandler enclosingPrinter = nullptr;
+bool hookInstalled = false;
+
+void printHook(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const QString line = formatLogLine(QTime::currentTime(), text);
+    if (enclosingPrinter) {
+        enclosingPrinter(type, context, line);
+    }
+}
+
+void showInView(QWidget* view, QWidget* content) {
+    auto* layout = view->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(content);
+    content->show();
+}
+
+// The small panel a failed start leaves in the window: what happened and a way out. Fixed
+// English, like every failure sentence: the catalogue may be what failed.
+void showStartFailure(QWidget* view, const QString& reason) {
+    if (!view) {
+        return;
+    }
+    auto* panel = new QWidget(view);
+    panel->setObjectName(QStringLiteral("startFailure"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->addStretch();
+    auto* title = new QLabel(QStringLiteral("The app could not start."), panel);
+    title->setObjectName(QStringLiteral("startFailureTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* detail = new QLabel(reason, panel);
+    detail->setObjectName(QStringLiteral("startFailureReason"));
+    detail->setAlignment(Qt::AlignCenter);
+    detail->setWordWrap(true);
+    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detail->setTextFormat(Qt::PlainText);
+    auto* close = new QPushButton(QStringLiteral("Close"), panel);
+    QObject::connect(close, &QPushButton::clicked, panel, [panel] { panel->window()->close(); });
+    layout->addWidget(title);
+    layout->addWidget(detail);
+    layout->addWidget(close, 0, Qt::AlignCenter);
+    layout->addStretch();
+    showInView(view, panel);
+}
+
+void startCrashReporting(const QString& dsn) {
+    crash_reporting::Options options;
+    options.dsn = dsn;
+    const QString environment = dotenv::env().get(QStringLiteral("ENVIRONMENT"), QString());
+    options.environment = environment.isEmpty() ? QStringLiteral("development") : environment;
+    options.appHangTimeoutMs = 5000;
+    options.beforeSend = &_beforeSend;
+    // The client's own diagnostics and stacks of message events stay off.
+    options.debug = false;
+    options.attachStacktrace = false;
+    // Screenshots and view hierarchies are never attached: they can show private chats and
+    // typed passwords. The client sends no personal data either.
+    auto& reporter = crash_reporting::CrashReporter::instance();
+    if (reporter.start(options)) {
+        reporter.setTag(QStringLiteral("platform"), QSysInfo::productType());
+    }
+}
+
+}  // namespace
+
+bool freshInstall() {
+    return freshInstallFlag.value_or(false);
+}
+
+bool isFreshInstall(const prefs::Preferences& preferences) {
+    return preferences.isEmpty();
+}
+
+QString formatLogLine(const QTime& time, const QString& text) {
+    return QLatin1Char('[') + time.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("] ") + text;
+}
+
+void installPrintHook() {
+    if (hookInstalled) {
+        return;
+    }
+    enclosingPrinter = qInstallMessageHandler(&printHook);
+    hookInstalled = true;
+}
+
+void uninstallPrintHook() {
+    if (!hookInstalled) {
+        return;
+    }
+    qInstallMessageHandler(enclosingPrinter);
+    enclosingPrinter = nullptr;
+    hookInstalled = false;
+}
+
+QCoro::Task<void> main(StartContext context) {
+    installPrintHook();
+    QPointer<QWidget> view = context.view;
+    QString step = QStringLiteral("environment");
+    bool reporting = false;
+    try {
+        dotenv::env().load(QDir(context.assetsPath).filePath(QStringLiteral(".env.prod")));
+
+        step = QStringLiteral("preferences");
+        std::shared_ptr<prefs::Preferences> preferences = preferencesStore();
+        if (!freshInstallFlag) {
+            freshInstallFlag = isFreshInstall(*preferences);
+        }
+
+        const QString dsn = dotenv::env().get(QStringLiteral("SENTRY_DSN"), QString()).trimmed();
+        if (!dsn.isEmpty()) {
+            step = QStringLiteral("crash_reporting");
+            startCrashReporting(dsn);
+            reporting = crash_reporting::CrashReporter::instance().isEnabled();
+        }
+
+        step = QStringLiteral("services");
+        co_await _startServices(*preferences, freshInstall());
+        if (!view) {
+            co_return;
+        }
+        step = QStringLiteral("root");
+        showInView(view, _app(view));
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        QString reason = failureText(failure);
+        if (reason.isEmpty()) {
+            reason = QStringLiteral("unknown failure");
+        }
+        qCCritical(lcStartup).noquote() << "Start-up failed at" << step << "-" << reason;
+        if (reporting) {
+            crash_reporting::CrashReporter::instance().captureException(
+                failure,
+                {{QStringLiteral("service"), QStringLiteral("startup")}, {QStringLiteral("step"), step}},
+                crash_reporting::Level::fatal);
+        }
+        showStartFailure(view, reason);
+    }
+}
+
+QCoro::Task<void> shortcutsMain() {
+    // The desktop publishes no system shortcuts: there is nothing to run without a window.
+    co_return;
+}
+
+QCoro::Task<void> _startServices(prefs::Preferences& preferences, bool fresh) {
+    if (DefaultFirebaseOptions::configuredForThisPlatform()) {
+        DefaultFirebaseOptions::currentPlatform();
+    }
+    co_await setupServiceLocator();
+
+    // Started in this order, none awaited: the first frame does not wait for them.
+    _startInstallFunnel(preferences, fresh);
+    auto& registry = locator::locator();
+    if (registry.isRegistered<GoogleServices>()) {
+        async::detach(registry.get<GoogleServices>().start(), QStringLiteral("GoogleServices"));
+    }
+    // The Huawei ID check only touches the bridge on the desktop.
+    Hms::instance();
+    async::detach(_startAdMeasurement(), QStringLiteral("AdMeasurement"));
+}
+
+QWidget* _app(QWidget* parent) {
+    return new MyApp(parent);
+}
+
+void _startInstallFunnel(prefs::Preferences& preferences, bool fresh) {
+    Q_UNUSED(preferences);
+    Q_UNUSED(fresh);
+    auto run = []() -> QCoro::Task<void> {
+        try {
+            if (co_await isGoogleTestDevice()) {
+                co_return;
+            }
+        } catch (...) {
+            qInfo().noquote() << QStringLiteral("InstallFunnel: ") + failureText(std::current_exception());
+        }
+    };
+    async::detach(run(), QStringLiteral("InstallFunnel"));
+}
+
+QCoro::Task<void> _startAdMeasurement() {
+    co_return;
+}
+
+std::optional<crash_reporting::Event> _beforeSend(crash_reporting::Event event,
+                                                  const crash_reporting::Hint&) {
+    if (event.throwable && !ErrorMessages::shouldReportToSentry(event.throwable)) {
+        return std::nullopt;
+    }
+    if (_isUnfixableListError(event)) {
+        return std::nullopt;
+    }
+    return event;
+}
+
+bool _isUnfixableListError(const crash_reporting::Event& event) {
+    if (!event.throwableText().contains(QStringLiteral("Infinity or NaN toInt"))) {
+        return false;
+    }
+    const QString listFile = QString::fromLatin1(kPositionedListSourceFile);
+    for (const crash_reporting::ExceptionEntry& entry : event.exceptions) {
+        for (const crash_reporting::StackFrame& frame : entry.frames) {
+            const QString& where = frame.filename.isEmpty() ? frame.absPath : frame.filename;
+            if (where.contains(listFile)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace zt

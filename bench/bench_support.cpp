@@ -60,4 +60,29 @@ int runWithRatio(int argc, char** argv, const std::string& measured, const std::
     return 0;
 }
 
+int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    double last = 0;
+    for (const auto& [measured, baseline] : pairs) {
+        double measuredSeconds = 0;
+        double baselineSeconds = 0;
+        if (!reporter.meanSeconds(measured, &measuredSeconds) ||
+            !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
+            std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+            return 1;
+        }
+        last = measuredSeconds / baselineSeconds;
+        std::printf("%s/%s ratio=%.3f\n", measured.c_str(), baseline.c_str(), last);
+    }
+    if (pairs.empty()) {
+        return 1;
+    }
+    std::printf("ratio=%.3f\n", last);
+    return 0;
+}
+
 }  // namespace zt::bench

@@ -3,6 +3,8 @@
 // time of one case divided by the time of its baseline, both measured in the same run.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zt::bench {
 
@@ -10,5 +12,9 @@ namespace zt::bench {
 // real time per iteration of `measured` to that of `baseline`. Returns the exit code (1 when either
 // case did not run).
 int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline);
+
+// The same for several (measured, baseline) pairs: prints "<measured>/<baseline> ratio=<x>" for each
+// pair in order, then "ratio=" of the last pair as the last line.
+int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace zt::bench

@@ -7,10 +7,6 @@ namespace zt::canvas {
 
 namespace {
 
-float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
 // Separable blend modes: each colour channel from (s, sa, d, da); alpha is always sa + da − sa·da.
 template <typename F>
 Premul separable(const Premul& s, const Premul& d, F channel) {
@@ -60,12 +56,6 @@ float softLight(float s, float sa, float d, float da) {
 }
 
 }  // namespace
-
-QRgb Premul::toRgb() const {
-    const int av = int(clamp01(a) * 255.0f + 0.5f);
-    auto ch = [av](float v) { return std::min(av, int(clamp01(v) * 255.0f + 0.5f)); };
-    return qRgba(ch(r), ch(g), ch(b), av);
-}
 
 std::optional<QPainter::CompositionMode> qtCompositionMode(BlendMode mode) {
     switch (mode) {

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QRgb>
+#include <algorithm>
 #include <optional>
 
 #include "libs/canvas/canvas_types.h"
@@ -27,7 +28,11 @@ struct Premul {
     }
     static Premul fromColor(Color c) { return fromRgb(c.premultiplied()); }
     // Rounded to the nearest byte; colour channels never exceed alpha.
-    QRgb toRgb() const;
+    QRgb toRgb() const {
+        auto byte = [](float v) { return v <= 0.0f ? 0 : v >= 1.0f ? 255 : int(v * 255.0f + 0.5f); };
+        const int av = byte(a);
+        return qRgba(std::min(av, byte(r)), std::min(av, byte(g)), std::min(av, byte(b)), av);
+    }
     Premul scaled(float k) const { return {r * k, g * k, b * k, a * k}; }
     Premul operator*(const Premul& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     bool operator==(const Premul&) const = default;

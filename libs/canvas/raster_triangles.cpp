@@ -37,6 +37,8 @@ struct DeviceTriangle {
 void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t, const TriangleSource& src,
                   bool localSamples, const QRectF* clamp) {
     const QRect bounds(tileOrigin, tile.size());
+    uchar* bits = tile.bits();
+    const qsizetype stride = tile.bytesPerLine();
     rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
         Premul s = src.opaqueColor;
         if (src.shader) {
@@ -52,14 +54,21 @@ void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& 
             const Premul& c2 = *t.color[2];
             const Premul vc{c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
                             c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
-            s = blend(src.vertexMode, s, vc);
+            s = src.vertexMode == BlendMode::Modulate ? s * vc : blend(src.vertexMode, s, vc);
         }
         s = s.scaled(src.alpha);
         if (*src.filter) {
             s = (*src.filter)->apply(s);
         }
-        QRgb* px = reinterpret_cast<QRgb*>(tile.scanLine(y - tileOrigin.y())) + (x - tileOrigin.x());
-        *px = blend(src.blendMode, s, Premul::fromRgb(*px)).toRgb();
+        QRgb* px = reinterpret_cast<QRgb*>(bits + stride * (y - tileOrigin.y())) + (x - tileOrigin.x());
+        if (src.blendMode == BlendMode::SrcOver) {
+            // The common case, without the general dispatch.
+            const Premul d = Premul::fromRgb(*px);
+            const float k = 1.0f - s.a;
+            *px = Premul{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k}.toRgb();
+        } else {
+            *px = blend(src.blendMode, s, Premul::fromRgb(*px)).toRgb();
+        }
     });
 }
 

@@ -36,7 +36,7 @@ QPainterPath unsnappedRect(const QRectF& r) {
 
 // The pixels whose centres lie inside `path`, within `area`.
 QRegion pixelRegion(const QPainterPath& path, const QRect& area) {
-    const QRect box = path.boundingRect().toAlignedRect().intersected(area);
+    const QRect box = alignedWithin(path.boundingRect(), area);
     if (box.isEmpty()) {
         return {};
     }

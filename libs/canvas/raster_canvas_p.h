@@ -18,6 +18,13 @@
 
 namespace zt::canvas {
 
+// The whole pixels that `r` touches, limited to `limit` grown by `margin` (so that far-away coordinates
+// never overflow the integer rectangle).
+inline QRect alignedWithin(const QRectF& r, const QRect& limit, int margin = 0) {
+    const QRectF bounded = r.intersected(QRectF(limit.adjusted(-margin, -margin, margin, margin)));
+    return bounded.isEmpty() ? QRect() : bounded.toAlignedRect();
+}
+
 // One image being drawn into: the target or a layer.
 struct RasterDevice {
     QImage* image = nullptr;

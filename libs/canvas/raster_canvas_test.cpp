@@ -273,6 +273,39 @@ TEST(RasterCanvasTest, MaskBlurStyles) {
     }
 }
 
+TEST(RasterCanvasTest, ImageFiltersOnDrawsAndFarAwayShapes) {
+    // A draw with a blur image filter equals the same shape with a blur mask of the same sigma.
+    QImage filtered = blank(60, 60);
+    QImage masked = blank(60, 60);
+    {
+        RasterCanvas canvas(filtered);
+        Paint p = Paint::fill(0xFFFF8000);
+        p.imageFilter = ImageFilter::blur(3, 3, TileMode::Decal);
+        canvas.drawCircle(QPointF(30, 30), 12, p);
+    }
+    {
+        RasterCanvas canvas(masked);
+        Paint p = Paint::fill(0xFFFF8000);
+        p.maskFilter = MaskFilter::blur(BlurStyle::Normal, 3);
+        canvas.drawCircle(QPointF(30, 30), 12, p);
+    }
+    EXPECT_LE(maxDifference(filtered, masked), 3);
+    EXPECT_GT(qAlpha(px(filtered, 30, 44)), 0);  // the blur reaches beyond the circle
+
+    // Shapes reaching far beyond the image neither overflow nor draw wrongly.
+    QImage image = blank(20, 20, 0xFFFFFFFF);
+    {
+        RasterCanvas canvas(image);
+        Paint modulate = Paint::fill(0xFF808080);
+        modulate.blendMode = BlendMode::Modulate;
+        modulate.maskFilter = MaskFilter::blur(BlurStyle::Normal, 1);
+        canvas.drawRect(QRectF(-1e12, -1e12, 2e12, 2e12), modulate);
+        const std::vector<QPointF> far = {{-1e9, 0}, {1e9, 0}, {0, 1e9}};
+        canvas.drawVertices(Vertices::make(VertexMode::Triangles, far), BlendMode::Modulate, Paint());
+    }
+    EXPECT_EQ(px(image, 10, 10), qRgb(128, 128, 128));
+}
+
 TEST(RasterCanvasTest, StrokesHairlinesAndPoints) {
     QImage image = blank(40, 40);
     {
@@ -293,6 +326,35 @@ TEST(RasterCanvasTest, StrokesHairlinesAndPoints) {
     EXPECT_EQ(px(image, 12, 24), 0xFFFF0000u);  // the centre of the first dot (radius 4 device pixels)
     EXPECT_EQ(qAlpha(px(image, 12, 30)), 0);    // beyond its round edge
     EXPECT_EQ(qAlpha(px(image, 20, 24)), 0);    // between the dots
+}
+
+TEST(RasterCanvasTest, MiterLimitBevelsJoinsSharperThanItAllows) {
+    // With the default limit of 4 a join keeps its miter while 1 / sin(angle / 2) stays within 4
+    // (angles down to about 29°).
+    struct Case {
+        double degrees;
+        bool mitered;
+    };
+    for (const Case& c : {Case{40, true}, Case{30, true}, Case{25, false}}) {
+        SCOPED_TRACE(c.degrees);
+        QImage image = blank(200, 300);
+        {
+            RasterCanvas canvas(image);
+            Paint p = Paint::stroke(10, 0xFFFFFFFF);
+            const double spread = 100 * std::tan(c.degrees / 2 * kPi / 180);
+            Path path;
+            path.moveTo(100 - spread, 250);
+            path.lineTo(100, 150);
+            path.lineTo(100 + spread, 250);
+            canvas.drawPath(path, p);
+        }
+        int top = 0;
+        while (top < 300 && qAlpha(px(image, 100, top)) < 128) {
+            ++top;
+        }
+        const double tip = 150 - top;  // the full miter reaches 5 / sin(angle / 2) above the vertex
+        EXPECT_EQ(tip > 8, c.mitered) << tip;
+    }
 }
 
 TEST(RasterCanvasTest, ImagesAreDrawnPixelForUnit) {

@@ -42,9 +42,8 @@ Qt::PenJoinStyle qtJoin(StrokeJoin join) {
 
 QPen penFor(const Paint& paint, const QBrush& brush, double width) {
     QPen pen(brush, width, Qt::SolidLine, qtCap(paint.strokeCap), qtJoin(paint.strokeJoin));
-    // QPen counts the miter limit from the join point in pen widths, half the usual ratio of miter length to
-    // stroke width.
-    pen.setMiterLimit(paint.strokeMiterLimit / 2.0);
+    // With the SVG miter join QPen's limit is the ratio of miter length to stroke width, as painters give it.
+    pen.setMiterLimit(paint.strokeMiterLimit);
     return pen;
 }
 
@@ -100,7 +99,11 @@ void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input
         Paint inner = input;
         inner.imageFilter.reset();
         inner.blendMode = BlendMode::SrcOver;
-        beginLayer(std::nullopt, layerPaint);
+        // The layer holds the shape and the reach of its blur (stroke and miter allowed for generously).
+        const double sigma = std::max(input.imageFilter->sigmaX, input.imageFilter->sigmaY);
+        const double grow =
+            3 * sigma + (input.style == PaintStyle::Stroke ? input.strokeWidth * 2 + 1 : 0) + 1;
+        beginLayer(local.boundingRect().adjusted(-grow, -grow, grow, grow), layerPaint);
         drawShape(local, inner);
         states.pop_back();
         endLayer();
@@ -145,9 +148,10 @@ void RasterCanvas::Impl::drawCoverage(const QPainterPath& devicePath, const Pain
     }
     const int rx = blurReach(sx);
     const int ry = blurReach(sy);
-    const QRect shapeRect = devicePath.boundingRect().toAlignedRect();
+    const QRect writable = writableRect();
+    const QRect shapeRect = alignedWithin(devicePath.boundingRect(), writable, 2 * std::max(rx, ry) + 2);
     const QRect blurredRect = shapeRect.adjusted(-rx, -ry, rx, ry);
-    const QRect region = blurredRect.intersected(writableRect());
+    const QRect region = blurredRect.intersected(writable);
     if (region.isEmpty()) {
         return;
     }

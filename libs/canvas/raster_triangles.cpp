@@ -142,8 +142,9 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
     }
     std::vector<bool> valid;
     const std::vector<QPointF> device = toDevice(d_->deviceMatrix(), vertices.positions(), valid);
-    const QRect region =
-        boundsOf(device).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(d_->writableRect());
+    const QRect region = alignedWithin(boundsOf(device), d_->writableRect(), 1)
+                             .adjusted(-1, -1, 1, 1)
+                             .intersected(d_->writableRect());
     if (region.isEmpty()) {
         return;
     }
@@ -215,8 +216,9 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
     }
     std::vector<bool> valid;
     const std::vector<QPointF> device = toDevice(toDeviceMatrix, corners, valid);
-    const QRect region =
-        boundsOf(device).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(d_->writableRect());
+    const QRect region = alignedWithin(boundsOf(device), d_->writableRect(), 1)
+                             .adjusted(-1, -1, 1, 1)
+                             .intersected(d_->writableRect());
     if (region.isEmpty()) {
         return;
     }

@@ -238,10 +238,12 @@ void atlasRing(Canvas& c) {
     QImage quarter(q, q, QImage::Format_ARGB32_Premultiplied);
     quarter.fill(Qt::transparent);
     {
+        // A radial profile centred on the quarter's corner, so the four turned copies meet without seams.
         RasterCanvas qc(quarter);
-        Paint ring = Paint::stroke(12, 0xFFFFFFFF);
-        ring.maskFilter = MaskFilter::blur(BlurStyle::Normal, 5);
-        qc.drawCircle(QPointF(0, 0), 60, ring);
+        Paint ring;
+        ring.shader = Shader::radial(QPointF(0, 0), q, {0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x00FFFFFF},
+                                     {0.5, 0.64, 0.72, 0.88});
+        qc.drawRect(QRectF(0, 0, q, q), ring);
     }
     c.drawRect(QRectF(0, 0, 200, 200), fillOf(0xFF101828));
     const RSTransform xf[4] = {{1, 0, 100, 100}, {0, 1, 100, 100}, {-1, 0, 100, 100}, {0, -1, 100, 100}};

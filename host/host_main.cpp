@@ -4,20 +4,37 @@
 #include <QTimer>
 
 #include "host/host_log.h"
+#include "host/instance_guard.h"
 #include "host/main_window.h"
 #include "host/qt_host_platform.h"
+#include "host/window_channel_handler.h"
+#include "host/window_placement.h"
 
 namespace zt::host {
 
 int runHost(int argc, char** argv) {
+    // Before anything else: take over from a copy that asked to be replaced, then make sure only one
+    // instance runs. A second start only asks the running one to show its window.
+    const Handoff handoff = takeHandoff();
+    LinuxStartupSystem startup(runtimeFolder());
+    const StartDecision decision = decideStart(startup, handoff);
+    if (decision == StartDecision::AnotherInstance) {
+        const bool asked = sendShowRequest(startup.socketPath());
+        qCInfo(lcHost) << "another instance runs;"
+                       << (asked ? "asked it to show its window" : "it did not answer");
+        return 0;
+    }
+
     QApplication app(argc, argv);
+    // The window going for good ends the host, nothing else: hiding to the tray must not.
+    app.setQuitOnLastWindowClosed(false);
 
     // The shipped layout: the application library and its assets in "data" beside the program.
     zt::engine::EngineProject project{QStringLiteral("data/assets"), QStringLiteral("data/app.so"),
                                       QCoreApplication::arguments().mid(1)};
-    MainWindow window(project);
-
     QtHostPlatform platform;
+    MainWindow window(project, platform);
+
     const PixelRect work = platform.primaryWorkArea();
     const WindowGeometry geometry = firstWindowGeometry(work, platform.dpiAt(work.left, work.top));
     QString error;
@@ -26,6 +43,19 @@ int runHost(int argc, char** argv) {
         qCCritical(lcHost).noquote() << "cannot open the main window:" << error;
         return 1;
     }
+    // A saved placement replaces the computed geometry; the window stays hidden until the first frame.
+    restorePlacement(platform);
+    window.SetExitOnDestroy(true);
+
+    ShowRequestServer showRequests;
+    if (decision == StartDecision::RunGuarded && showRequests.listen(startup.socketPath())) {
+        QObject::connect(&showRequests, &ShowRequestServer::showRequested, &window, [&window] {
+            if (window.handler() != nullptr) {
+                window.handler()->showRequested();
+            }
+        });
+    }
+
     if (qEnvironmentVariableIsSet(kQuitAfterShowVariable)) {
         QObject::connect(&window, &MainWindow::revealed, &app,
                          [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });

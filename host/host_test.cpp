@@ -6,6 +6,8 @@
 
 #include "host/first_window_geometry.h"
 #include "host/host_main.h"
+#include "host/host_startup.h"
+#include "testing/support/test_support.h"
 
 namespace zt::host {
 namespace {
@@ -32,43 +34,117 @@ TEST(FirstWindowGeometryTest, CentresTheDefaultSizeWithinTheWorkArea) {
     }
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString output;
+// Every run gets its own runtime and settings folders, so runs (and a zantux of the user) never meet.
+class ZantuxTest : public ::testing::Test {
+protected:
+    QProcessEnvironment environment(bool quitAfterShow) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.remove(QString::fromLatin1(kReplacesProcessVariable));
+        if (quitAfterShow) {
+            env.insert(QString::fromLatin1(kQuitAfterShowVariable), QStringLiteral("1"));
+        }
+        return env;
+    }
+
+    std::unique_ptr<QProcess> start(const QString& program, QProcessEnvironment env) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program, {});
+        return process;
+    }
+
+    // Waits for `text` in the process's output, collecting it into `output`.
+    static bool waitForOutput(QProcess& process, QString& output, const char* text, int timeoutMs = 30000) {
+        return zt::testing::spinUntil(
+            [&] {
+                process.waitForReadyRead(10);
+                output += QString::fromLocal8Bit(process.readAll());
+                return output.contains(QLatin1String(text));
+            },
+            timeoutMs);
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString output;
+    };
+
+    Run runToEnd(const QString& program, QProcessEnvironment env) {
+        auto process = start(program, env);
+        if (!process->waitForFinished(60000)) {
+            process->kill();
+            process->waitForFinished();
+            return Run{-1, QString::fromLocal8Bit(process->readAll()) + QStringLiteral(" (timed out)")};
+        }
+        const int code = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
+        return Run{code, QString::fromLocal8Bit(process->readAll())};
+    }
+
+    static void stop(QProcess& process) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    const QString program = QStringLiteral(ZANTUX_PROGRAM);
+    QTemporaryDir runtime;
+    QTemporaryDir config;
 };
 
-ProgramRun runZantux(const QString& program) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QString::fromLatin1(kQuitAfterShowVariable), QStringLiteral("1"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {});
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return ProgramRun{-1, QString::fromLocal8Bit(process.readAll()) + QStringLiteral(" (timed out)")};
-    }
-    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return ProgramRun{code, QString::fromLocal8Bit(process.readAll())};
-}
-
-TEST(ZantuxTest, OpensItsWindowAfterTheFirstFrameAndQuitsCleanly) {
-    const ProgramRun run = runZantux(QStringLiteral(ZANTUX_PROGRAM));
+TEST_F(ZantuxTest, OpensItsWindowAfterTheFirstFrameAndQuitsCleanly) {
+    const Run run = runToEnd(program, environment(true));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QLatin1String("zt.host: window shown"))) << run.output.toStdString();
 }
 
-TEST(ZantuxTest, EndsWithCodeOneWhenTheApplicationLibraryIsMissing) {
+TEST_F(ZantuxTest, EndsWithCodeOneWhenTheApplicationLibraryIsMissing) {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("zantux"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZANTUX_PROGRAM), copy));
+    ASSERT_TRUE(QFile::copy(program, copy));
     ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const ProgramRun run = runZantux(copy);
+    const Run run = runToEnd(copy, environment(true));
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QLatin1String("data/app.so does not exist"))) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QLatin1String("window shown")));
+}
+
+TEST_F(ZantuxTest, ASecondStartEndsWithCodeZeroAndShowsTheFirstWindow) {
+    auto first = start(program, environment(false));
+    QString firstOutput;
+    ASSERT_TRUE(waitForOutput(*first, firstOutput, "zt.host: window shown")) << firstOutput.toStdString();
+
+    const Run second = runToEnd(program, environment(true));
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains(QLatin1String("asked it to show its window")))
+        << second.output.toStdString();
+    EXPECT_FALSE(second.output.contains(QLatin1String("window shown")));
+    EXPECT_TRUE(waitForOutput(*first, firstOutput, "window brought to the front", 5000))
+        << firstOutput.toStdString();
+    stop(*first);
+}
+
+TEST_F(ZantuxTest, AReplacingStartWaitsForTheOldCopyInsteadOfEnding) {
+    auto old = start(program, environment(false));
+    QString oldOutput;
+    ASSERT_TRUE(waitForOutput(*old, oldOutput, "zt.host: window shown")) << oldOutput.toStdString();
+
+    QProcessEnvironment env = environment(true);
+    env.insert(QString::fromLatin1(kReplacesProcessVariable), QString::number(old->processId()));
+    auto replacing = start(program, env);
+    QString output;
+    // Still waiting while the old copy runs...
+    EXPECT_FALSE(waitForOutput(*replacing, output, "window shown", 1000)) << output.toStdString();
+    stop(*old);
+    // ...and taking over once it is gone.
+    EXPECT_TRUE(waitForOutput(*replacing, output, "zt.host: window shown", 20000)) << output.toStdString();
+    ASSERT_TRUE(replacing->waitForFinished(10000));
+    EXPECT_EQ(replacing->exitCode(), 0);
 }
 
 }  // namespace

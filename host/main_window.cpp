@@ -1,17 +1,28 @@
 #include "host/main_window.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include "host/badge_painter.h"
 #include "host/host_log.h"
 #include "host/plugin_registrant.h"
+#include "host/qt_host_platform.h"
+#include "host/window_channel_handler.h"
 
 namespace zt::host {
 
-MainWindow::MainWindow(zt::engine::EngineProject project, QWidget* parent)
-    : QWidget(parent), project_(std::move(project)) {}
+MainWindow::MainWindow(zt::engine::EngineProject project, QtHostPlatform& platform, QWidget* parent)
+    : QWidget(parent), project_(std::move(project)), platform_(platform) {
+    platform_.attachWindow(this);
+    connect(&platform_, &QtHostPlatform::destroyRequested, this, &MainWindow::Destroy);
+}
 
 MainWindow::~MainWindow() {
+    platform_.setEvents(nullptr);
+    handler_.reset();
     engine_.reset();
+    platform_.attachWindow(nullptr);
 }
 
 bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& size, QString* error) {
@@ -22,6 +33,8 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
         return false;
     }
     setWindowTitle(title);
+    setWindowIcon(programIcon());
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     move(origin);
     resize(size);
 
@@ -31,6 +44,9 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
     }
     engine_ = std::move(engine);
     RegisterAllPlugins(*engine_);
+    // After the plug-ins, so the window channel is the last one installed.
+    handler_ = std::make_unique<WindowChannelHandler>(engine_->messenger(), platform_);
+    platform_.setEvents(handler_.get());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,10 +56,39 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
     return true;
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
+    if (handler_ && handler_->closeRequested()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Destroy();
+}
+
 void MainWindow::Reveal() {
+    if (destroyed_) {
+        return;
+    }
     show();
     qCInfo(lcHost) << "window shown";
     Q_EMIT revealed();
+}
+
+void MainWindow::Destroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    hide();
+    if (exitOnDestroy_) {
+        // Queued: the channel call or event that got here returns first, as it would from a window
+        // destroyed under it.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
 }
 
 }  // namespace zt::host

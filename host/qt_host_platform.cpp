@@ -1,8 +1,21 @@
 #include "host/qt_host_platform.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QWidget>
 #include <cmath>
+
+#include "host/badge_painter.h"
+#include "host/desktop_notifier.h"
+#include "host/host_log.h"
+#include "host/host_startup.h"
 
 namespace zt::host {
 
@@ -16,7 +29,38 @@ PixelRect devicePixels(const QScreen& screen, const QRect& rect) {
                      int(std::lround((rect.y() + rect.height()) * ratio))};
 }
 
+// The screen whose device-pixel area holds the point, else the primary one (may be null).
+const QScreen* screenAtDevicePoint(int x, int y) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const PixelRect area = devicePixels(*screen, screen->geometry());
+        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
+            return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+double ratioOf(const QScreen* screen) {
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
 }  // namespace
+
+QtHostPlatform::QtHostPlatform(QString settingsFile, QObject* parent)
+    : QObject(parent), settingsFile_(std::move(settingsFile)) {}
+
+QtHostPlatform::~QtHostPlatform() {
+    removeTrayIcon();
+}
+
+QString QtHostPlatform::defaultSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Zantux/zantux.ini");
+}
+
+void QtHostPlatform::attachWindow(QWidget* window) {
+    window_ = window;
+}
 
 PixelRect QtHostPlatform::primaryWorkArea() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -27,14 +71,233 @@ PixelRect QtHostPlatform::primaryWorkArea() const {
 }
 
 double QtHostPlatform::dpiAt(int x, int y) const {
-    const QScreen* primary = QGuiApplication::primaryScreen();
+    return 96.0 * ratioOf(screenAtDevicePoint(x, y));
+}
+
+bool QtHostPlatform::touchesAnyMonitor(const PixelRect& rect) const {
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const PixelRect area = devicePixels(*screen, screen->geometry());
-        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
-            return 96.0 * screen->devicePixelRatio();
+        if (intersects(rect, devicePixels(*screen, screen->geometry()))) {
+            return true;
         }
     }
-    return primary != nullptr ? 96.0 * primary->devicePixelRatio() : 96.0;
+    return false;
+}
+
+void QtHostPlatform::showMainWindow() {
+    if (!window_) {
+        return;
+    }
+    if (window_->isMinimized()) {
+        window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    qCInfo(lcHost) << "window brought to the front";
+}
+
+void QtHostPlatform::hideMainWindow() {
+    if (window_) {
+        window_->hide();
+    }
+}
+
+void QtHostPlatform::destroyMainWindow() {
+    if (window_) {
+        window_->hide();
+    }
+    Q_EMIT destroyRequested();
+}
+
+int QtHostPlatform::windowDpi() const {
+    const QScreen* screen = window_ ? window_->screen() : QGuiApplication::primaryScreen();
+    return int(std::lround(96.0 * ratioOf(screen)));
+}
+
+std::optional<WindowPlacementRecord> QtHostPlatform::currentPlacement() const {
+    if (!window_) {
+        return std::nullopt;
+    }
+    const QScreen* screen = window_->screen();
+    const double ratio = ratioOf(screen);
+    const QRect normal =
+        window_->normalGeometry().isValid() ? window_->normalGeometry() : window_->geometry();
+    WindowPlacementRecord record;
+    record.showCommand = window_->isMaximized()   ? kShowMaximized
+                         : window_->isMinimized() ? kShowMinimized
+                                                  : kShowNormal;
+    // The system's "no position" for the minimised and maximised corners.
+    record.minX = record.minY = record.maxX = record.maxY = -1;
+    record.normal = PixelRect{int(std::lround(normal.left() * ratio)), int(std::lround(normal.top() * ratio)),
+                              int(std::lround((normal.x() + normal.width()) * ratio)),
+                              int(std::lround((normal.y() + normal.height()) * ratio))};
+    return record;
+}
+
+void QtHostPlatform::applyPlacement(const WindowPlacementRecord& record) {
+    if (!window_) {
+        return;
+    }
+    const double ratio = ratioOf(screenAtDevicePoint(record.normal.left, record.normal.top));
+    const QRect logical(int(std::lround(record.normal.left / ratio)),
+                        int(std::lround(record.normal.top / ratio)),
+                        int(std::lround((double(record.normal.right) - record.normal.left) / ratio)),
+                        int(std::lround((double(record.normal.bottom) - record.normal.top) / ratio)));
+    window_->setGeometry(logical);
+}
+
+std::optional<std::vector<std::uint8_t>> QtHostPlatform::readStoredPlacement() const {
+    QSettings settings(settingsFile_, QSettings::IniFormat);
+    const QVariant value = settings.value(QLatin1String(kPlacementKey));
+    if (settings.status() != QSettings::NoError || !value.isValid()) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = value.toByteArray();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool QtHostPlatform::writeStoredPlacement(const PlacementBytes& bytes) {
+    QSettings settings(settingsFile_, QSettings::IniFormat);
+    settings.setValue(QLatin1String(kPlacementKey),
+                      QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void QtHostPlatform::setTexts(const TrayTexts& texts) {
+    tray_->setToolTip(QString::fromStdU16String(texts.tooltip));
+    openAction_->setText(QString::fromStdU16String(texts.openLabel));
+    quitAction_->setText(QString::fromStdU16String(texts.quitLabel));
+}
+
+QIcon QtHostPlatform::currentIcon() const {
+    return badgedIcon(badgeCount_, badgeDpi_);
+}
+
+bool QtHostPlatform::addTrayIcon(const TrayTexts& texts) {
+    if (tray_) {
+        return updateTrayIcon(texts);
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCInfo(lcHost) << "no system tray on this desktop";
+        return false;
+    }
+    menu_ = std::make_unique<QMenu>();
+    openAction_ = menu_->addAction(QString());
+    menu_->addSeparator();
+    quitAction_ = menu_->addAction(QString());
+    menu_->setDefaultAction(openAction_);
+    connect(openAction_, &QAction::triggered, this, [this] {
+        if (events_ != nullptr) {
+            events_->trayMenuChosen(TrayMenuItem::Open);
+        }
+    });
+    connect(quitAction_, &QAction::triggered, this, [this] {
+        if (events_ != nullptr) {
+            events_->trayMenuChosen(TrayMenuItem::Quit);
+        }
+    });
+
+    tray_ = std::make_unique<QSystemTrayIcon>(currentIcon());
+    tray_->setContextMenu(menu_.get());
+    setTexts(texts);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (events_ != nullptr &&
+            (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)) {
+            events_->trayActivated();
+        }
+    });
+    connect(tray_.get(), &QSystemTrayIcon::messageClicked, this, [this] {
+        if (events_ != nullptr) {
+            events_->balloonClicked();
+        }
+    });
+    tray_->show();
+    return true;
+}
+
+bool QtHostPlatform::updateTrayIcon(const TrayTexts& texts) {
+    if (!tray_) {
+        return false;
+    }
+    setTexts(texts);
+    return true;
+}
+
+void QtHostPlatform::removeTrayIcon() {
+    if (tray_) {
+        tray_->hide();
+        tray_.reset();
+        menu_.reset();
+        openAction_ = quitAction_ = nullptr;
+    }
+}
+
+void QtHostPlatform::showBalloon(const BalloonText& text, std::function<void(bool)> done) {
+    const QString title = QString::fromStdU16String(text.title);
+    const QString body = QString::fromStdU16String(text.body);
+    if (!notifier_) {
+        notifier_ = std::make_unique<DesktopNotifier>();
+        connect(notifier_.get(), &DesktopNotifier::clicked, this, [this] {
+            if (events_ != nullptr) {
+                events_->balloonClicked();
+            }
+        });
+    }
+    // The tray's own message when the desktop has no notification service (or it refused).
+    QPointer<QtHostPlatform> self(this);
+    auto fallback = [self, title, body](const std::function<void(bool)>& report) {
+        if (!self || !self->tray_ || !QSystemTrayIcon::supportsMessages()) {
+            report(false);
+            return;
+        }
+        self->tray_->showMessage(title, body, self->currentIcon());
+        report(true);
+    };
+    if (!notifier_->isAvailable()) {
+        fallback(done);
+        return;
+    }
+    notifier_->notify(title, body, [fallback, done = std::move(done)](bool shown) {
+        if (shown) {
+            done(true);
+        } else {
+            fallback(done);
+        }
+    });
+}
+
+void QtHostPlatform::withdrawBalloon() {
+    if (notifier_) {
+        notifier_->closeShown();
+    }
+}
+
+bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string&) {
+    badgeCount_ = count;
+    badgeDpi_ = dpi;
+    if (tray_) {
+        tray_->setIcon(currentIcon());
+    }
+    return true;
+}
+
+bool QtHostPlatform::relaunch() {
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty()) {
+        return false;
+    }
+    // The variable goes into the child's environment only, never into ours.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kReplacesProcessVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({});
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    const bool started = process.startDetached(&pid);
+    return started && pid > 0;
 }
 
 }  // namespace zt::host

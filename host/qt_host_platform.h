@@ -1,14 +1,89 @@
 #pragma once
-// The host platform through Qt's screens.
+// The host platform through Qt: screens, the main window, the tray icon (QSystemTrayIcon with the
+// two-item menu), notifications through the desktop's notification service (the tray's own messages
+// when there is none), the badge on the tray icon, the placement record in the host's settings, and
+// relaunch as a detached process.
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
 
 #include "host/host_platform.h"
 
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
 namespace zt::host {
 
-class QtHostPlatform : public HostPlatform {
+class DesktopNotifier;
+
+class QtHostPlatform : public QObject, public HostPlatform {
+    Q_OBJECT
 public:
+    // The placement is kept in the settings file `settingsFile` (an INI file; see
+    // defaultSettingsFile()).
+    explicit QtHostPlatform(QString settingsFile = defaultSettingsFile(), QObject* parent = nullptr);
+    ~QtHostPlatform() override;
+
+    // "<user config folder>/Zantux/zantux.ini": the host's own settings, as the registry key
+    // Software\Zantux is on Windows.
+    static QString defaultSettingsFile();
+    static constexpr char kPlacementKey[] = "WindowPlacement";
+
+    // The window the window operations act on, and who hears the tray and window events. Both may be
+    // cleared (null) and must be before they go.
+    void attachWindow(QWidget* window);
+    void setEvents(HostEvents* events) { events_ = events; }
+
+    // The tray icon while it is shown (for tests), else null.
+    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
+
     PixelRect primaryWorkArea() const override;
     double dpiAt(int x, int y) const override;
+    bool touchesAnyMonitor(const PixelRect& rect) const override;
+
+    void showMainWindow() override;
+    void hideMainWindow() override;
+    void destroyMainWindow() override;
+    int windowDpi() const override;
+
+    std::optional<WindowPlacementRecord> currentPlacement() const override;
+    void applyPlacement(const WindowPlacementRecord& record) override;
+    std::optional<std::vector<std::uint8_t>> readStoredPlacement() const override;
+    bool writeStoredPlacement(const PlacementBytes& bytes) override;
+
+    bool addTrayIcon(const TrayTexts& texts) override;
+    bool updateTrayIcon(const TrayTexts& texts) override;
+    void removeTrayIcon() override;
+    void showBalloon(const BalloonText& text, std::function<void(bool shown)> done) override;
+    void withdrawBalloon() override;
+
+    bool applyBadge(int count, int dpi, const std::u16string& description) override;
+
+    bool relaunch() override;
+
+Q_SIGNALS:
+    // The main window is to go for good (the host ends once the current call has returned).
+    void destroyRequested();
+
+private:
+    void setTexts(const TrayTexts& texts);
+    QIcon currentIcon() const;
+
+    QString settingsFile_;
+    QPointer<QWidget> window_;
+    HostEvents* events_ = nullptr;
+    std::unique_ptr<QMenu> menu_;
+    QAction* openAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<DesktopNotifier> notifier_;
+    int badgeCount_ = 0;
+    int badgeDpi_ = 96;
 };
 
 }  // namespace zt::host

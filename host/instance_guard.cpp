@@ -1,0 +1,222 @@
+#include "host/instance_guard.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "host/host_log.h"
+
+namespace zt::host {
+
+namespace {
+
+constexpr char kLockName[] = "zantux.lock";
+constexpr char kSocketName[] = "zantux.socket";
+
+QByteArray showRequestBytes() {
+    return QByteArray(kShowRequestMessage);
+}
+
+// The program file a process runs; empty when it cannot be read (gone, or not ours to see).
+QByteArray processImage(const QByteArray& procLink) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(procLink.constData(), buffer, sizeof(buffer));
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof(buffer))) {
+        return {};
+    }
+    return QByteArray(buffer, static_cast<qsizetype>(n));
+}
+
+bool processExists(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+QString runtimeFolder() {
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) {
+        return xdg;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+Handoff takeHandoff() {
+    const char* raw = std::getenv(kReplacesProcessVariable);
+    const std::optional<std::u16string> value =
+        raw != nullptr ? std::optional<std::u16string>(QString::fromLocal8Bit(raw).toStdU16String())
+                       : std::nullopt;
+    const Handoff handoff = parseHandoff(value ? std::optional<std::u16string_view>(*value) : std::nullopt,
+                                         static_cast<std::uint32_t>(::getpid()));
+    if (handoff.removeVariable) {
+        ::unsetenv(kReplacesProcessVariable);
+    }
+    return handoff;
+}
+
+bool runsOwnImage(std::uint32_t processId) {
+    const QByteArray own = processImage(QByteArrayLiteral("/proc/self/exe"));
+    const QByteArray other = processImage("/proc/" + QByteArray::number(processId) + "/exe");
+    return !own.isEmpty() && own == other;
+}
+
+LinuxStartupSystem::LinuxStartupSystem(const QString& folder) : folder_(folder) {}
+
+QString LinuxStartupSystem::lockPath() const {
+    return QDir(folder_).filePath(QString::fromLatin1(kLockName));
+}
+
+QString LinuxStartupSystem::socketPath() const {
+    return QDir(folder_).filePath(QString::fromLatin1(kSocketName));
+}
+
+void LinuxStartupSystem::waitForReplacedProcess(std::uint32_t processId, int timeoutMs) {
+    const pid_t pid = static_cast<pid_t>(processId);
+    if (pid <= 0) {
+        return;
+    }
+    // The descriptor first, then the image check: should the process end and its id be reused in
+    // between, the descriptor still names the ended process and the wait returns at once.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0 && errno != ENOSYS) {
+        return;  // no such process (or not ours to see): nothing to wait for
+    }
+    if (!runsOwnImage(processId)) {
+        qCInfo(lcHost) << "hand-off: process" << processId << "does not run this program; not waiting";
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (fd >= 0) {
+        pollfd entry{fd, POLLIN, 0};
+        while (true) {
+            const int left = timeoutMs - static_cast<int>(clock.elapsed());
+            const int ready = ::poll(&entry, 1, std::max(left, 0));
+            if (ready >= 0 || errno != EINTR) {
+                break;
+            }
+        }
+        ::close(fd);
+    } else {
+        while (processExists(pid) && clock.elapsed() < timeoutMs) {
+            QThread::msleep(20);
+        }
+    }
+    qCInfo(lcHost) << "hand-off: waited" << clock.elapsed() << "ms for process" << processId;
+}
+
+GuardResult LinuxStartupSystem::tryAcquireGuard() {
+    if (lock_ && lock_->isLocked()) {
+        return GuardResult::Acquired;
+    }
+    if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
+        return GuardResult::Unavailable;
+    }
+    auto lock = std::make_unique<QLockFile>(lockPath());
+    // Only a lock whose owner is gone is stale; a live owner keeps it however old it is.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        lock_ = std::move(lock);
+        return GuardResult::Acquired;
+    }
+    return lock->error() == QLockFile::LockFailedError ? GuardResult::HeldElsewhere
+                                                       : GuardResult::Unavailable;
+}
+
+std::int64_t LinuxStartupSystem::nowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void LinuxStartupSystem::sleepMs(int ms) {
+    QThread::msleep(static_cast<unsigned long>(std::max(ms, 0)));
+}
+
+bool sendShowRequest(const QString& socketPath) {
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool sent = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        const QByteArray message = showRequestBytes();
+        sent = ::send(fd, message.constData(), static_cast<std::size_t>(message.size()), MSG_NOSIGNAL) ==
+               message.size();
+    }
+    ::close(fd);
+    return sent;
+}
+
+ShowRequestServer::ShowRequestServer(QObject* parent) : QObject(parent) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    server_.setMaxPendingConnections(8);
+    connect(&server_, &QLocalServer::newConnection, this, &ShowRequestServer::accept);
+}
+
+bool ShowRequestServer::listen(const QString& socketPath) {
+    QLocalServer::removeServer(socketPath);
+    if (!server_.listen(socketPath)) {
+        qCWarning(lcHost).noquote() << "cannot take show requests:" << server_.errorString();
+        return false;
+    }
+    return true;
+}
+
+void ShowRequestServer::accept() {
+    while (QLocalSocket* peer = server_.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        auto refused = std::make_shared<bool>(false);
+        const qsizetype expected = showRequestBytes().size();
+        const auto take = [peer, buffer, refused, expected] {
+            buffer->append(peer->read(expected + 1 - buffer->size()));
+            if (buffer->size() > expected) {
+                *refused = true;
+                peer->abort();
+            }
+        };
+        connect(peer, &QLocalSocket::readyRead, peer, take);
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer, buffer, refused, take] {
+            if (!*refused) {
+                take();
+            }
+            const bool valid = !*refused && *buffer == showRequestBytes();
+            peer->deleteLater();
+            if (valid) {
+                qCInfo(lcHost) << "show request from another start";
+                Q_EMIT showRequested();
+            } else {
+                qCInfo(lcHost) << "ignored a message on the show-request socket";
+            }
+        });
+        QTimer::singleShot(kPeerTimeoutMs, peer, [peer, refused] {
+            *refused = true;
+            peer->abort();
+        });
+    }
+}
+
+}  // namespace zt::host

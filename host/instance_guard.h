@@ -1,0 +1,74 @@
+#pragma once
+// The single instance and the relaunch hand-off on Linux: a lock file in the user's runtime folder
+// marks the running instance, a local socket beside it takes the one show request a second start may
+// send, and a process file descriptor waits for the copy that asked to be replaced.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "host/host_startup.h"
+
+namespace zt::host {
+
+// The user's runtime folder ($XDG_RUNTIME_DIR, else Qt's fallback for it).
+QString runtimeFolder();
+
+// Reads ZANTUX_REPLACES_PROCESS, deletes it from this process's environment when it is ours (see
+// parseHandoff) and returns what it asks for.
+Handoff takeHandoff();
+
+class LinuxStartupSystem : public StartupSystem {
+public:
+    // Lock file and socket live in `folder`.
+    explicit LinuxStartupSystem(const QString& folder);
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+    // Waits on a process file descriptor (polling for the process on kernels without one), after
+    // checking that the process runs the same program file as this one.
+    void waitForReplacedProcess(std::uint32_t processId, int timeoutMs) override;
+    GuardResult tryAcquireGuard() override;
+    std::int64_t nowMs() override;
+    void sleepMs(int ms) override;
+
+private:
+    QString folder_;
+    // Held (locked) from a successful tryAcquireGuard() until this object goes.
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// Whether process `processId` runs the same program file as this process.
+bool runsOwnImage(std::uint32_t processId);
+
+// Sends the show request to the running instance's socket; false when nobody took it. Plain
+// sockets: it runs before any Qt application object exists.
+bool sendShowRequest(const QString& socketPath);
+
+// The running instance's end: accepts connections on the socket and reports a show request when a
+// peer sent exactly the fixed message and closed its end. Anything else (other bytes, more bytes, a
+// peer that keeps the connection open) is dropped unheard.
+class ShowRequestServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ShowRequestServer(QObject* parent = nullptr);
+    // Listens on `socketPath`, replacing a socket file a crashed instance left behind (the caller holds
+    // the instance lock, so no live instance owns it). Only this user may connect.
+    bool listen(const QString& socketPath);
+
+    // How long a peer may take to send its request.
+    static constexpr int kPeerTimeoutMs = 2000;
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    void accept();
+
+    QLocalServer server_;
+};
+
+}  // namespace zt::host

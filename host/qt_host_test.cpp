@@ -1,0 +1,236 @@
+// The Qt/Linux side of the host: badge pixels, the instance lock, the show-request socket, the
+// hand-off wait and the placement in the settings file.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "engine/method_channel.h"
+#include "host/badge_painter.h"
+#include "host/instance_guard.h"
+#include "host/plugin_registrant.h"
+#include "host/qt_host_platform.h"
+#include "host/taskbar_badge.h"
+#include "host/window_placement.h"
+#include "testing/support/test_support.h"
+
+namespace zt::host {
+namespace {
+
+bool isDisc(QRgb pixel) {
+    return qAlpha(pixel) == 255 && qRed(pixel) == 0xE5 && qGreen(pixel) == 0x39 && qBlue(pixel) == 0x35;
+}
+
+TEST(BadgePainterTest, DrawsARedDiscWithAWhiteLabelAtTheSizeOfTheDpi) {
+    for (const auto& [dpi, side] :
+         std::vector<std::pair<int, int>>{{96, 16}, {120, 20}, {144, 24}, {192, 32}}) {
+        for (const int count : {7, 10, 999}) {
+            const QImage badge = paintBadge(count, dpi).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(badge.size(), QSize(side, side)) << dpi;
+            // The corners lie outside the disc.
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
+                EXPECT_EQ(qAlpha(badge.pixel(corner)), 0) << dpi << " " << count;
+            }
+            // The disc's colour beside the centred label, and white in the middle.
+            EXPECT_TRUE(isDisc(badge.pixel(std::max(1, side / 16), side / 2))) << dpi << " " << count;
+            EXPECT_TRUE(isDisc(badge.pixel(side / 2, side / 8))) << dpi << " " << count;
+            int white = 0;
+            for (int y = side / 4; y < side * 3 / 4; ++y) {
+                for (int x = side / 4; x < side * 3 / 4; ++x) {
+                    const QRgb p = badge.pixel(x, y);
+                    white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(white, 0) << dpi << " " << count;
+        }
+    }
+    // From ten upward the picture is the same "9+".
+    EXPECT_EQ(paintBadge(10, 96), paintBadge(999, 96));
+    EXPECT_NE(paintBadge(9, 96), paintBadge(10, 96));
+    EXPECT_TRUE(paintBadge(0, 96).isNull());
+}
+
+TEST(PluginRegistrantTest, RequestsEighteenRegistrarsInTheFixedOrder) {
+    QStringList requested;
+    RegisterPlugins([&](const QString& name) {
+        requested << name;
+        return nullptr;
+    });
+    ASSERT_EQ(requested.size(), 18);
+    EXPECT_EQ(requested.indexOf(QString::fromLatin1(kVideoPluginName)), 13);
+    EXPECT_EQ(requested[6], QLatin1String("FirebaseCorePlugin"));
+    EXPECT_EQ(requested[14], QLatin1String("CrashReportingPlugin"));
+    EXPECT_EQ(requested.removeDuplicates(), 0);
+    int called = 0;
+    for (const PluginEntry& entry : pluginTable()) {
+        called += entry.registration != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(called, 17);
+}
+
+TEST(PluginRegistrantTest, TheVideoPluginAnswersAfterRegistration) {
+    zt::engine::MessengerLink link;
+    std::vector<std::unique_ptr<zt::engine::PluginRegistrar>> registrars;
+    RegisterPlugins([&](const QString& name) {
+        registrars.push_back(std::make_unique<zt::engine::PluginRegistrar>(name, &link.platform(), nullptr));
+        return registrars.back().get();
+    });
+    zt::engine::MethodChannel video(&link.app(), QStringLiteral("zantu_desktop_video"));
+    const auto response = zt::testing::await(video.invoke(QStringLiteral("encoders")));
+    EXPECT_NE(response.kind, zt::engine::MethodResponse::Kind::Unavailable);
+    registrars.clear();
+}
+
+TEST(InstanceGuardTest, OneHolderAtATime) {
+    QTemporaryDir dir;
+    auto first = std::make_unique<LinuxStartupSystem>(dir.path());
+    LinuxStartupSystem second(dir.path());
+    EXPECT_EQ(first->tryAcquireGuard(), GuardResult::Acquired);
+    EXPECT_EQ(first->tryAcquireGuard(), GuardResult::Acquired);
+    EXPECT_EQ(second.tryAcquireGuard(), GuardResult::HeldElsewhere);
+    first.reset();
+    EXPECT_EQ(second.tryAcquireGuard(), GuardResult::Acquired);
+
+    LinuxStartupSystem nowhere(QString{});
+    EXPECT_EQ(nowhere.tryAcquireGuard(), GuardResult::Unavailable);
+}
+
+// Sends raw bytes to the socket, then closes (or keeps) the connection.
+void sendRaw(const QString& path, const QByteArray& bytes, bool close = true) {
+    auto* socket = new QLocalSocket;
+    socket->connectToServer(path);
+    ASSERT_TRUE(socket->waitForConnected(1000));
+    socket->write(bytes);
+    socket->flush();
+    if (close) {
+        socket->disconnectFromServer();
+        socket->deleteLater();
+    }
+}
+
+TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zantux.socket"));
+    ShowRequestServer server;
+    ASSERT_TRUE(server.listen(path));
+    int requests = 0;
+    QObject::connect(&server, &ShowRequestServer::showRequested, [&] { ++requests; });
+
+    EXPECT_TRUE(sendShowRequest(path));
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return requests == 1; }, 2000));
+
+    const QByteArray request(kShowRequestMessage);
+    for (const QByteArray& other :
+         std::vector<QByteArray>{QByteArray("ZantuxShowWindoW"), QByteArray(request + "\n"), request.left(5),
+                                 QByteArray(), QByteArray(request + request), QByteArray(100000, 'x')}) {
+        sendRaw(path, other);
+    }
+    zt::testing::spinUntil([] { return false; }, 300);
+    EXPECT_EQ(requests, 1);
+
+    // A peer that sends the request but keeps the connection open is dropped after its time.
+    sendRaw(path, request, false);
+    zt::testing::spinUntil([] { return false; }, ShowRequestServer::kPeerTimeoutMs + 300);
+    EXPECT_EQ(requests, 1);
+
+    // A socket file left by a crashed instance is replaced.
+    ShowRequestServer again;
+    EXPECT_TRUE(again.listen(dir.filePath(QStringLiteral("stale.socket"))));
+    EXPECT_FALSE(sendShowRequest(dir.filePath(QStringLiteral("nobody.socket"))));
+}
+
+qint64 msToWaitFor(qint64 pid, int timeoutMs) {
+    QTemporaryDir dir;
+    LinuxStartupSystem system(dir.path());
+    QElapsedTimer clock;
+    clock.start();
+    system.waitForReplacedProcess(static_cast<std::uint32_t>(pid), timeoutMs);
+    return clock.elapsed();
+}
+
+TEST(HandoffWaitTest, WaitsOnlyForALiveCopyOfThisProgram) {
+    // A process that has ended: no wait.
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(ended.waitForFinished());
+    EXPECT_LT(msToWaitFor(ended.processId() > 0 ? ended.processId() : 999999, 15000), 1000);
+
+    // A live process of another program: not waited for.
+    QProcess other;
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_LT(msToWaitFor(other.processId(), 15000), 1000);
+    other.kill();
+    other.waitForFinished();
+
+    // A copy of this program that ends after a moment: waited for until it ends, and no longer than
+    // the timeout when it does not.
+    QProcess copy;
+    copy.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=HandoffHelper.DISABLED_Linger"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(copy.waitForStarted());
+    const qint64 waited = msToWaitFor(copy.processId(), 15000);
+    EXPECT_GT(waited, 300);
+    EXPECT_LT(waited, 10000);
+    copy.waitForFinished();
+
+    QProcess hanging;
+    hanging.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=HandoffHelper.DISABLED_Linger"),
+                   QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(hanging.waitForStarted());
+    const qint64 capped = msToWaitFor(hanging.processId(), 200);
+    EXPECT_GE(capped, 190);
+    EXPECT_LT(capped, 600);
+    hanging.waitForFinished();
+}
+
+// Run only as the process the hand-off test waits for.
+TEST(HandoffHelper, DISABLED_Linger) {
+    QThread::msleep(1500);
+}
+
+TEST(QtHostPlatformTest, KeepsThePlacementAsTheSame44BytesInItsSettings) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zantux.ini"));
+    QtHostPlatform platform(file);
+    EXPECT_FALSE(platform.readStoredPlacement().has_value());
+    WindowPlacementRecord record;
+    record.normal = {10, 20, 1290, 880};
+    record.showCommand = kShowMaximized;
+    const PlacementBytes bytes = encodePlacement(record);
+    ASSERT_TRUE(platform.writeStoredPlacement(bytes));
+    QtHostPlatform reopened(file);
+    const auto read = reopened.readStoredPlacement();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+
+    // Whatever else the file holds under the key is handed on as it is, for the checks to refuse.
+    QSettings(file, QSettings::IniFormat)
+        .setValue(QLatin1String(QtHostPlatform::kPlacementKey), QByteArray(43, 'x'));
+    EXPECT_EQ(reopened.readStoredPlacement()->size(), 43u);
+    EXPECT_FALSE(restorePlacement(reopened));
+}
+
+TEST(QtHostPlatformTest, WindowOperationsWithoutAWindowDoNothing) {
+    QTemporaryDir dir;
+    QtHostPlatform platform(dir.filePath(QStringLiteral("zantux.ini")));
+    platform.showMainWindow();
+    platform.hideMainWindow();
+    EXPECT_FALSE(platform.currentPlacement().has_value());
+    // Offscreen there is no system tray: the icon is refused, and a balloon with it.
+    EXPECT_FALSE(platform.addTrayIcon(TrayTexts{u"Zantux", u"Open", u"Quit"}));
+    EXPECT_EQ(platform.trayIcon(), nullptr);
+    EXPECT_TRUE(platform.applyBadge(3, 96, u"3"));
+}
+
+}  // namespace
+}  // namespace zt::host

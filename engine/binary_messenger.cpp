@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/engine_log.h"
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 
 namespace zt::engine {
 
@@ -32,7 +32,7 @@ struct ReplyState {
         }
         // The last copy of an unanswered reply may go away on a worker thread; the sender still hears
         // of it on the UI thread.
-        postToUiThread([callback = std::move(callback), link = std::move(link)] {
+        async::postToUiThread([callback = std::move(callback), link = std::move(link)] {
             if (link.lock()) {
                 callback(BinaryResponse{BinaryResponse::Status::Dropped, {}});
             }
@@ -54,7 +54,7 @@ void MessageReply::send(const QByteArray& reply) const {
     if (!state_->callback) {
         return;
     }
-    postToUiThread([callback = std::move(state_->callback), link = state_->link, reply] {
+    async::postToUiThread([callback = std::move(state_->callback), link = state_->link, reply] {
         if (link.lock()) {
             callback(BinaryResponse{BinaryResponse::Status::Answered, reply});
         }
@@ -73,7 +73,7 @@ public:
         ZT_ASSERT_UI_THREAD();
         std::weak_ptr<detail::LinkCore> weak = core_;
         const int target = 1 - side_;
-        postToUiThread([weak, target, channel, message, reply = std::move(reply)]() mutable {
+        async::postToUiThread([weak, target, channel, message, reply = std::move(reply)]() mutable {
             auto core = weak.lock();
             if (!core) {
                 return;

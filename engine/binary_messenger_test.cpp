@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <thread>
 
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 #include "testing/support/test_support.h"
 
 namespace zt::engine {
@@ -36,7 +36,7 @@ TEST_F(BinaryMessengerTest, MessagesAndRepliesArriveOnLaterTurnsInOrder) {
         inSend = true;
         app.send(QStringLiteral("c"), QByteArray::number(i), [&](const BinaryResponse& response) {
             EXPECT_FALSE(inHandlerReply);
-            EXPECT_TRUE(isUiThread());
+            EXPECT_TRUE(async::isUiThread());
             ASSERT_EQ(response.status, Status::Answered);
             replies.push_back(response.message);
         });
@@ -90,7 +90,7 @@ TEST_F(BinaryMessengerTest, NoHandlerNotImplementedAndDroppedAreTold) {
     std::map<QString, BinaryResponse> responses;
     for (const char* channel : {"missing", "empty", "drop", "worker-drop"}) {
         app.send(QString::fromLatin1(channel), "x", [&responses, channel](const BinaryResponse& r) {
-            EXPECT_TRUE(isUiThread());
+            EXPECT_TRUE(async::isUiThread());
             responses[QString::fromLatin1(channel)] = r;
         });
     }

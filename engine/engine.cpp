@@ -10,7 +10,7 @@
 #include "engine/app_entry_abi.h"
 #include "engine/engine_log.h"
 #include "engine/engine_view.h"
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 
 namespace zt::engine {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "engine/engine_log.h"
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 
 namespace zt::engine {
 
@@ -60,7 +60,7 @@ void EventSink::post(QByteArray message, bool last) {
     if (last ? state_->ended.exchange(true) : state_->ended.load()) {
         return;
     }
-    postToUiThread([state = state_, message = std::move(message), last] {
+    async::postToUiThread([state = state_, message = std::move(message), last] {
         if (!state->active || !state->messenger) {
             return;
         }

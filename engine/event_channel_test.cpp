@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 #include "testing/support/test_support.h"
 
 namespace zt::engine {
@@ -52,7 +52,7 @@ struct Listener {
     MethodResponse listen(const EncodableValue& arguments = {}) {
         return await(channel.listen(arguments, EventCallbacks{
                                                    [this](const EncodableValue& e) {
-                                                       offUiThread = offUiThread || !isUiThread();
+                                                       offUiThread = offUiThread || !async::isUiThread();
                                                        events.push_back(e);
                                                    },
                                                    [this](const MethodError& e) { errors.push_back(e); },

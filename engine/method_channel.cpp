@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/engine_log.h"
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 
 namespace zt::engine {
 
@@ -114,7 +114,7 @@ void MethodChannel::invoke(const QString& method, const EncodableValue& argument
                            MethodResponseCallback onResponse) const {
     ZT_ASSERT_UI_THREAD();
     if (!messenger_) {
-        postToUiThread([onResponse = std::move(onResponse)] {
+        async::postToUiThread([onResponse = std::move(onResponse)] {
             if (onResponse) {
                 onResponse(MethodResponse::unavailable());
             }

@@ -1,6 +1,6 @@
 #include "engine/plugin_registrar.h"
 
-#include "engine/ui_thread.h"
+#include "libs/async/ui_thread.h"
 
 namespace zt::engine {
 

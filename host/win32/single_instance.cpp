@@ -1,0 +1,175 @@
+#include "host/win32/single_instance.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace zt::host::win32 {
+
+namespace {
+
+constexpr wchar_t kHandoffVariable[] = L"ZANTUX_REPLACES_PROCESS";
+
+std::wstring ModulePath() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
+        return {};
+    }
+    path.resize(length);
+    return path;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+std::wstring NameOf(const std::wstring& entry) {
+    // Entries such as "=C:=C:\\" keep their leading '=' as part of the name.
+    const std::size_t equals = entry.find(L'=', 1);
+    return entry.substr(0, equals);
+}
+
+// This process's environment with the hand-off variable set to `value`, as a block for
+// CreateProcessW: sorted by name without regard to case, each entry ended by a zero, one more zero
+// at the end.
+std::vector<wchar_t> ChildEnvironment(const std::wstring& value) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) {
+            std::wstring entry(p);
+            if (!SameText(NameOf(entry), kHandoffVariable)) {
+                entries.push_back(std::move(entry));
+            }
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    entries.push_back(std::wstring(kHandoffVariable) + L"=" + value);
+    std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        const std::wstring na = NameOf(a);
+        const std::wstring nb = NameOf(b);
+        return CompareStringOrdinal(na.c_str(), static_cast<int>(na.size()), nb.c_str(),
+                                    static_cast<int>(nb.size()), TRUE) == CSTR_LESS_THAN;
+    });
+    std::vector<wchar_t> out;
+    for (const std::wstring& entry : entries) {
+        out.insert(out.end(), entry.begin(), entry.end());
+        out.push_back(L'\0');
+    }
+    out.push_back(L'\0');
+    return out;
+}
+
+}  // namespace
+
+UINT ShowRequestMessage() {
+    // A function-local static is initialised once, also with several threads asking at once.
+    static const UINT message = RegisterWindowMessageW(L"ZantuxShowWindow");
+    return message;
+}
+
+Handoff TakeHandoff() {
+    wchar_t buffer[kHandoffBufferUnits] = {};
+    const DWORD length = GetEnvironmentVariableW(kHandoffVariable, buffer, kHandoffBufferUnits);
+    if (length == 0 || length >= kHandoffBufferUnits) {
+        return {};  // missing, empty, or too long to be ours (it stays)
+    }
+    const std::u16string value(buffer, buffer + length);
+    const Handoff handoff = parseHandoff(std::u16string_view(value), GetCurrentProcessId());
+    if (handoff.removeVariable) {
+        SetEnvironmentVariableW(kHandoffVariable, nullptr);
+    }
+    return handoff;
+}
+
+Win32StartupSystem::~Win32StartupSystem() {
+    if (mutex_ != nullptr) {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+}
+
+bool RunsOwnImage(HANDLE process) {
+    const std::wstring own = ModulePath();
+    std::wstring other(32768, L'\0');
+    DWORD size = static_cast<DWORD>(other.size());
+    if (own.empty() || !QueryFullProcessImageNameW(process, 0, other.data(), &size)) {
+        return false;
+    }
+    other.resize(size);
+    return SameText(own, other);
+}
+
+void Win32StartupSystem::waitForReplacedProcess(std::uint32_t processId, int timeoutMs) {
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) {
+        return;
+    }
+    // The handle keeps the process object (and so its id) from being reused while we look at it.
+    if (RunsOwnImage(process)) {
+        WaitForSingleObject(process, static_cast<DWORD>(std::max(timeoutMs, 0)));
+    }
+    CloseHandle(process);
+}
+
+GuardResult Win32StartupSystem::tryAcquireGuard() {
+    if (mutex_ != nullptr) {
+        return GuardResult::Acquired;
+    }
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, mutexName_);
+    const DWORD error = GetLastError();
+    if (mutex == nullptr) {
+        // A mutex of another session or user of the same name: someone else holds the instance.
+        return error == ERROR_ACCESS_DENIED ? GuardResult::HeldElsewhere : GuardResult::Unavailable;
+    }
+    if (error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return GuardResult::HeldElsewhere;
+    }
+    mutex_ = mutex;
+    return GuardResult::Acquired;
+}
+
+std::int64_t Win32StartupSystem::nowMs() {
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
+void Win32StartupSystem::sleepMs(int ms) {
+    Sleep(static_cast<DWORD>(std::max(ms, 0)));
+}
+
+bool SignalRunningInstance() {
+    HWND window = FindWindowW(kWindowClassName, kWindowTitle);
+    if (window == nullptr) {
+        return false;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    AllowSetForegroundWindow(processId);
+    PostMessageW(window, ShowRequestMessage(), 0, 0);
+    return true;
+}
+
+bool Relaunch() {
+    const std::wstring path = ModulePath();
+    if (path.empty()) {
+        return false;
+    }
+    std::wstring commandLine = L"\"" + path + L"\"";
+    std::vector<wchar_t> environment = ChildEnvironment(std::to_wstring(GetCurrentProcessId()));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), nullptr, &startup, &info)) {
+        return false;
+    }
+    AllowSetForegroundWindow(info.dwProcessId);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+}  // namespace zt::host::win32

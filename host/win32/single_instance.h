@@ -1,0 +1,54 @@
+#pragma once
+// The single instance and the relaunch hand-off on Windows: the named mutex, the registered show
+// message a second start posts to the running window, the wait for a replaced copy, and Relaunch.
+
+#include "host/host_startup.h"
+#include "host/win32/win32_api.h"
+
+namespace zt::host::win32 {
+
+inline constexpr wchar_t kMutexName[] = L"Local\\ZantuxSingleInstance";
+// The main window's class and title, which a second start looks the running window up by.
+inline constexpr wchar_t kWindowClassName[] = L"ZANTUX_HOST_WINDOW";
+inline constexpr wchar_t kWindowTitle[] = L"Zantux";
+
+// "ZantuxShowWindow", registered on first use; the same id afterwards, from any thread.
+UINT ShowRequestMessage();
+
+// Reads ZANTUX_REPLACES_PROCESS into a 32-unit buffer and deletes it when it held 1 to 31 units.
+Handoff TakeHandoff();
+
+class Win32StartupSystem : public StartupSystem {
+public:
+    explicit Win32StartupSystem(const wchar_t* mutexName = kMutexName) : mutexName_(mutexName) {}
+    // Releases and closes the mutex when this start holds it.
+    ~Win32StartupSystem() override;
+    Win32StartupSystem(const Win32StartupSystem&) = delete;
+    Win32StartupSystem& operator=(const Win32StartupSystem&) = delete;
+
+    // Opens the process for waiting and for its image name only, and waits only when it runs the
+    // same program file as this process.
+    void waitForReplacedProcess(std::uint32_t processId, int timeoutMs) override;
+    // Creates the mutex with initial ownership; an existing one means another copy holds it.
+    GuardResult tryAcquireGuard() override;
+    std::int64_t nowMs() override;
+    void sleepMs(int ms) override;
+
+private:
+    const wchar_t* mutexName_;
+    HANDLE mutex_ = nullptr;
+};
+
+// Whether the process behind `process` (opened with PROCESS_QUERY_LIMITED_INFORMATION) runs the same
+// program file as this one.
+bool RunsOwnImage(HANDLE process);
+
+// Finds the running instance's window (hidden ones too), lets it take the foreground and posts the
+// show request to it. False when no window was found.
+bool SignalRunningInstance();
+
+// Starts a new copy of the program, with only its path on the command line and the hand-off variable
+// in the child's environment (never in ours). True when the process was created.
+bool Relaunch();
+
+}  // namespace zt::host::win32

@@ -43,6 +43,8 @@ public:
     }
 
     bool isRunning() const { return state_->current.isValid(); }
+    // The running operation's result; an invalid result when none runs.
+    SharedResult<T> current() const { return state_->current; }
 
 private:
     struct State {

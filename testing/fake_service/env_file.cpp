@@ -25,6 +25,8 @@ std::vector<EnvEntry> localEnvironment(quint16 httpPort, quint16 wsPort) {
     entries.push_back({QStringLiteral("IDENTITY_POOL_ID"),
                        QStringLiteral("us-east-1:00000000-0000-0000-0000-000000000000")});
     entries.push_back({QStringLiteral("COGNITO_DOMAIN"), QStringLiteral("127.0.0.1:%1").arg(httpPort)});
+    // The user pool's own interface (its public endpoint in production) is the stand-in too.
+    entries.push_back({QStringLiteral("USER_POOL_ENDPOINT"), http + QLatin1String("/cognito-idp")});
     entries.push_back({QStringLiteral("SIGN_IN_REDIRECT_URI"), QStringLiteral("zantu://callback")});
     entries.push_back({QStringLiteral("SIGN_OUT_REDIRECT_URI"), QStringLiteral("zantu://signout")});
     return entries;

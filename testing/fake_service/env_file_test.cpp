@@ -43,6 +43,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"COGNITO_DOMAIN", "127.0.0.1:4100"},
         {"SIGN_IN_REDIRECT_URI", "zantu://callback"},
         {"SIGN_OUT_REDIRECT_URI", "zantu://signout"},
+        {"USER_POOL_ENDPOINT", "http://127.0.0.1:4100/cognito-idp"},
     };
     for (const auto& e : expected) {
         EXPECT_EQ(valueOf(entries, QString::fromLatin1(e.key)), QString::fromLatin1(e.value)) << e.key;
@@ -58,7 +59,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 22);
+    EXPECT_EQ(keys.size(), 23);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

@@ -4,6 +4,8 @@ namespace zt::fake {
 
 void installRoutes(FakeService& service) {
     addHealthRoutes(service);
+    addUserPoolRoutes(service);
+    addProfileAuthRoutes(service);
 }
 
 }  // namespace zt::fake

@@ -13,4 +13,10 @@ void installRoutes(FakeService& service);
 // GET /health → {"ok":true}.
 void addHealthRoutes(FakeService& service);
 
+// The user pool's JSON interface at kUserPoolPath (user_pool_state.h).
+void addUserPoolRoutes(FakeService& service);
+
+// The profile interface's "/auth/social", "/auth/refresh" and DELETE "/account" (profile_auth_state.h).
+void addProfileAuthRoutes(FakeService& service);
+
 }  // namespace zt::fake

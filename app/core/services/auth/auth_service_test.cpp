@@ -1,0 +1,238 @@
+#include "core/services/auth/auth_service.h"
+
+#include <gtest/gtest.h>
+
+#include "core/moderation/account_ban.h"
+#include "core/services/auth/testing/auth_service_fixture.h"
+
+namespace zt {
+namespace {
+
+using cognito::CognitoException;
+using testing::FakeCognitoClient;
+using testing::Outcome;
+using zt::testing::await;
+
+class AuthServiceTest : public testing::AuthServiceFixture {};
+
+QString jwtExpiringAt(qint64 expSeconds) {
+    const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("exp"), expSeconds}})
+                                   .toJson(QJsonDocument::Compact)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".");
+}
+
+TEST_F(AuthServiceTest, ACognitoTokenIsReusedUntilFiveMinutesBeforeItsLocalEnd) {
+    EXPECT_EQ(token(), ok(QStringLiteral("token-1")));
+    ASSERT_EQ(client_.fetchForceFlags, std::vector<bool>{false});  // no expiry yet: no forced refresh
+
+    clock_.advance(3'300'000 - 301'000);  // 301 s left
+    client_.session = FakeCognitoClient::signedIn(QStringLiteral("token-2"));
+    EXPECT_EQ(token(), ok(QStringLiteral("token-1")));
+    EXPECT_EQ(client_.fetchForceFlags.size(), 1u);
+
+    clock_.advance(2'000);  // 299 s left
+    EXPECT_EQ(token(), ok(QStringLiteral("token-2")));
+    EXPECT_EQ(client_.fetchForceFlags, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AuthServiceTest, TheLocalEndIsNeverLaterThanTheTokensOwnExpiry) {
+    const qint64 nowSeconds = clock_.nowMs() / 1000;
+    client_.session = FakeCognitoClient::signedIn(jwtExpiringAt(nowSeconds + 600));
+    ASSERT_TRUE(token().failureType.isEmpty());
+    EXPECT_EQ(auth_->tokenExpiryMs(), (nowSeconds + 600) * 1000);
+    clock_.advance(301'000);  // 299 s before the token's own end
+    token();
+    EXPECT_EQ(client_.fetchForceFlags, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AuthServiceTest, TenConcurrentCallersShareOneFetchAndItsOutcome) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failure" : "token");
+        client_.fetchForceFlags.clear();
+        auth_->clearIdTokenCache();
+        client_.holdFetches = true;
+        if (fail) {
+            client_.session = FakeCognitoClient::signedOut();
+        }
+        std::vector<Outcome> outcomes(10);
+        for (Outcome& out : outcomes) {
+            testing::collect(auth_->getIdToken(), out);
+        }
+        EXPECT_EQ(client_.fetchForceFlags.size(), 1u);
+        client_.release();
+        ASSERT_TRUE(zt::testing::spinUntil([&] { return outcomes.back().done; }));
+        for (const Outcome& out : outcomes) {
+            EXPECT_EQ(out, fail ? signedOut(QStringLiteral("User is not signed in"))
+                                : ok(QStringLiteral("token-1")));
+        }
+        client_.holdFetches = false;
+    }
+}
+
+TEST_F(AuthServiceTest, ClearIdTokenCacheForcesARefresh) {
+    token();
+    auth_->clearIdTokenCache();
+    client_.session = FakeCognitoClient::signedIn(QStringLiteral("token-2"));
+    EXPECT_EQ(token(), ok(QStringLiteral("token-2")));
+    EXPECT_EQ(client_.fetchForceFlags, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AuthServiceTest, FetchFailuresAreSortedByWhatTheyAre) {
+    const QString banMarker = QStringLiteral("ZANTU_ACCOUNT_BANNED:eyJyZWFzb24iOiJzcGFtIn0");
+    const struct {
+        const char* name;
+        CognitoException failure;
+        Outcome expected;
+        int expiredEvents;
+        int clientSignOuts;
+    } cases[] = {
+        {"refresh token refused",
+         CognitoException::fromService(400, QStringLiteral("NotAuthorizedException"),
+                                       QStringLiteral("Refresh Token has been revoked")),
+         signedOut(QStringLiteral("Your session has expired. Please sign in again.")), 1, 1},
+        {"user deleted",
+         CognitoException::fromService(400, QStringLiteral("UserNotFoundException"),
+                                       QStringLiteral("User does not exist.")),
+         signedOut(QStringLiteral("Your session has expired. Please sign in again.")), 1, 1},
+        // A bad parameter says "Invalid" but says nothing about the session: it is passed on.
+        {"bad parameter",
+         CognitoException::fromService(400, QStringLiteral("InvalidParameterException"),
+                                       QStringLiteral("Invalid parameter: ClientMetadata")),
+         Outcome{true,
+                 {},
+                 QStringLiteral("InvalidParameterException"),
+                 QStringLiteral("Invalid parameter: ClientMetadata")},
+         0, 0},
+        {"throttled",
+         CognitoException::fromService(400, QStringLiteral("TooManyRequestsException"),
+                                       QStringLiteral("Rate exceeded, refresh later")),
+         Outcome{true,
+                 {},
+                 QStringLiteral("TooManyRequestsException"),
+                 QStringLiteral("Rate exceeded, refresh later")},
+         0, 0},
+        // A type this code does not know is judged by its wording.
+        {"unknown type, expired",
+         CognitoException::fromService(400, QStringLiteral("SomethingNewException"),
+                                       QStringLiteral("Token expired")),
+         signedOut(QStringLiteral("Your session has expired. Please sign in again.")), 1, 1},
+        {"offline", CognitoException::network(QStringLiteral("no route")),
+         transient(QStringLiteral("Could not reach authentication: NetworkException: no route")), 0, 0},
+        {"banned",
+         CognitoException::fromService(
+             400, QStringLiteral("UserLambdaValidationException"),
+             QStringLiteral("PreTokenGeneration failed with error ") + banMarker + "."),
+         signedOut(QStringLiteral("This account is banned.")), 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expired_ = 0;
+        client_.signOutCount = 0;
+        client_.fetchThrows = c.failure;
+        auth_->clearIdTokenCache();
+        EXPECT_EQ(token(), c.expected);
+        EXPECT_EQ(expired_, c.expiredEvents);
+        EXPECT_EQ(client_.signOutCount, c.clientSignOuts);
+        client_.session = FakeCognitoClient::signedIn(QStringLiteral("token-1"));
+    }
+    EXPECT_EQ(AccountBanNotice::take()->reason, AccountBanReason::spam);
+}
+
+TEST_F(AuthServiceTest, ASessionCarryingAFailureEndsOnlyForSessionEndingFailures) {
+    client_.session = FakeCognitoClient::failed(
+        CognitoException::sessionExpired(QStringLiteral("Refresh Token has expired")));
+    EXPECT_EQ(token(), signedOut(QStringLiteral("Your session has expired. Please sign in again.")));
+    EXPECT_EQ(expired_, 1);
+
+    // Offline: the client still says signed in; the caller is told to try later.
+    client_.session = FakeCognitoClient::failed(CognitoException::network(QStringLiteral("offline")));
+    EXPECT_EQ(token(),
+              transient(QStringLiteral("Could not reach authentication: NetworkException: offline")));
+    EXPECT_EQ(expired_, 1);
+}
+
+TEST_F(AuthServiceTest, AStuckClientIsRestartedOnceAndTheFetchRunsAgain) {
+    int calls = 0;
+    client_.fetchThrowsOther = [&] {
+        if (++calls == 1) {
+            throw CognitoException::invalidState(
+                QStringLiteral("FetchAuthSession on a closed state machine"));
+        }
+    };
+    await(auth_->initialize());
+    EXPECT_EQ(token(), ok(QStringLiteral("token-1")));
+    EXPECT_EQ(client_.resetCount, 1);
+    EXPECT_EQ(client_.configureCount, 2);
+}
+
+TEST_F(AuthServiceTest, SignOutWhileAFetchWaitsFailsTheFetchAndKeepsNothing) {
+    client_.holdFetches = true;
+    Outcome waiting;
+    testing::collect(auth_->getIdToken(), waiting);
+    bool signedOutDone = false;
+    [](AuthService& auth, bool& done) -> QCoro::Task<void> {
+        co_await auth.signOut();
+        done = true;
+    }(*auth_, signedOutDone);
+    // During the sign-out: at once, without asking the client.
+    const size_t fetches = client_.fetchForceFlags.size();
+    EXPECT_EQ(token(), signedOut(QStringLiteral("User is not signed in")));
+    EXPECT_EQ(client_.fetchForceFlags.size(), fetches);
+    client_.release();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return waiting.done && signedOutDone; }));
+    EXPECT_EQ(waiting, signedOut(QStringLiteral("Signed out while fetching a token")));
+    EXPECT_FALSE(auth_->tokenExpiryMs().has_value());
+    EXPECT_TRUE(auth_->isKnownSignedOut());
+}
+
+TEST_F(AuthServiceTest, ASignInDuringASignOutKeepsItsSession) {
+    client_.holdSignOut = true;
+    bool signedOutDone = false;
+    [](AuthService& auth, bool& done) -> QCoro::Task<void> {
+        co_await auth.signOut();
+        done = true;
+    }(*auth_, signedOutDone);
+    client_.holdSignOut = false;
+    EXPECT_TRUE(await(auth_->signInWithEmailAndPassword(QStringLiteral("a@b.test"), QStringLiteral("pw")))
+                    .isSignedIn);
+    client_.release();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return signedOutDone; }));
+    EXPECT_FALSE(auth_->isKnownSignedOut());
+}
+
+TEST_F(AuthServiceTest, IsSignedInAsksTheClientOnceAndRemembersASignedOutAnswer) {
+    client_.session = FakeCognitoClient::signedOut();
+    EXPECT_FALSE(await(auth_->isSignedIn()));
+    EXPECT_FALSE(await(auth_->isSignedIn()));
+    EXPECT_EQ(client_.fetchForceFlags.size(), 1u);
+    auth_->markSignedIn();
+    client_.session = FakeCognitoClient::signedIn(QStringLiteral("t"));
+    EXPECT_TRUE(await(auth_->isSignedIn()));
+}
+
+TEST_F(AuthServiceTest, AFreshInstallForgetsWhatAnEarlierInstallLeft) {
+    storeSocialSession();
+    await(auth_->cacheUserProfile(QStringLiteral("s@x.test"), false, std::nullopt, std::nullopt,
+                                  QStringLiteral("u")));
+    ASSERT_TRUE(holdsSocialKeys());
+    freshInstall_ = true;
+    auto fresh = make(storage_);
+    await(fresh->initialize());
+    EXPECT_FALSE(holdsSocialKeys());
+    EXPECT_FALSE(storage_.values().contains(AuthService::kCachedUserProfile));
+    EXPECT_EQ(client_.signOutCount, 1);
+    EXPECT_TRUE(fresh->isInitialized());
+}
+
+TEST_F(AuthServiceTest, AConfigurationFailureLeavesTheServiceUninitialisedForALaterTry) {
+    client_.configureThrows = true;
+    EXPECT_THROW(await(auth_->initialize()), CognitoException);
+    EXPECT_FALSE(auth_->isInitialized());
+    client_.configureThrows = false;
+    await(auth_->initialize());
+    EXPECT_TRUE(auth_->isInitialized());
+}
+
+}  // namespace
+}  // namespace zt

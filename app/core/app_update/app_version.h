@@ -1,0 +1,37 @@
+#pragma once
+// The running build as the service sees it: version, build number, platform word and (on store
+// builds) the store it came from. The HTTP client and the realtime socket stamp every request with it.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+namespace zt {
+
+struct AppVersion {
+    QString version = QStringLiteral("0.0.0");
+    qint64 build = 0;
+    QString platform = QStringLiteral("unknown");
+    std::optional<QString> store;  // never set in the desktop build
+
+    // "X-App-Version" = version "+" build, then "X-App-Platform" = platform, in this order.
+    QList<QPair<QString, QString>> headers() const;
+    // The "X-App-Version" value.
+    QString versionHeader() const { return version + QLatin1Char('+') + QString::number(build); }
+
+    // The build number of a text: its integer value, or 0 when it is absent or not an integer.
+    static qint64 buildFor(const std::optional<QString>& text);
+
+    // The running build; "0.0.0", 0, "unknown" until load() ran.
+    static AppVersion current();
+    // Reads the application's version ("1.18.0+30", or "1.18.0" with build 0) and sets the platform
+    // word "windows": the service knows this client as its Windows client.
+    static void load();
+    // Replaces the running build (start-up and tests).
+    static void setCurrent(const AppVersion& version);
+
+    bool operator==(const AppVersion&) const = default;
+};
+
+}  // namespace zt

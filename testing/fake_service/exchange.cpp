@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 
+#include "testing/fake_service/chunked_reply.h"
 #include "testing/fake_service/fake_service_log.h"
 #include "testing/fake_service/http_wire.h"
 
@@ -61,6 +62,10 @@ void Exchange::act() {
             const Reply reply = step_.kind == Step::Kind::respond ? step_.reply : answer_(request_);
             const bool close = request_.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
             qCDebug(lcFakeService) << request_.method << request_.path << "->" << reply.status;
+            if (reply.chunked && request_.method != QLatin1String("HEAD")) {
+                writeChunked(socket_, reply, close);
+                return;
+            }
             socket_->write(encodeReply(reply, request_.method == QLatin1String("HEAD"), close));
             if (close) {
                 socket_->disconnectFromHost();

@@ -4,6 +4,7 @@ namespace zt::fake {
 
 void installRoutes(FakeService& service) {
     addHealthRoutes(service);
+    addRealtimeRoutes(service);
     addUserPoolRoutes(service);
     addProfileAuthRoutes(service);
 }

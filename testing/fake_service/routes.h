@@ -13,6 +13,9 @@ void installRoutes(FakeService& service);
 // GET /health → {"ok":true}.
 void addHealthRoutes(FakeService& service);
 
+// The realtime socket's actions and handshake rules (realtime_state.h).
+void addRealtimeRoutes(FakeService& service);
+
 // The user pool's JSON interface at kUserPoolPath (user_pool_state.h).
 void addUserPoolRoutes(FakeService& service);
 

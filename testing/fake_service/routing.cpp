@@ -54,6 +54,15 @@ Reply Reply::empty(int status) {
     return {status, {}, {}};
 }
 
+Reply Reply::stream(std::vector<QByteArray> pieces, int intervalMs, bool holdOpen, int status,
+                    const QByteArray& contentType) {
+    Reply reply;
+    reply.status = status;
+    reply.headers.append({"Content-Type", contentType});
+    reply.chunked = Chunked{std::move(pieces), intervalMs, holdOpen};
+    return reply;
+}
+
 Reply Reply::withHeader(const QByteArray& name, const QByteArray& value) const {
     Reply copy = *this;
     copy.headers.append({name, value});

@@ -52,12 +52,25 @@ struct Reply {
     HeaderList headers;
     QByteArray body;
 
+    // A streamed answer, written with "Transfer-Encoding: chunked": one piece every `intervalMs`, then
+    // the last (empty) chunk, unless `holdOpen` keeps the answer open until the client leaves.
+    struct Chunked {
+        std::vector<QByteArray> pieces;
+        int intervalMs = 0;
+        bool holdOpen = false;
+        bool operator==(const Chunked&) const = default;
+    };
+    std::optional<Chunked> chunked = std::nullopt;  // none: `body` is the whole answer
+
     static Reply json(const QJsonObject& object, int status = 200);
     static Reply json(const QJsonArray& array, int status = 200);
     // The service's error form: {"error": message} plus "code" when one is given.
     static Reply error(int status, const QString& message, const QString& code = {});
     static Reply text(const QByteArray& text, int status = 200, const QByteArray& contentType = "text/plain");
     static Reply empty(int status = 204);
+    // A chunked answer of `pieces` (see Chunked).
+    static Reply stream(std::vector<QByteArray> pieces, int intervalMs = 0, bool holdOpen = false,
+                        int status = 200, const QByteArray& contentType = "text/event-stream");
 
     Reply withHeader(const QByteArray& name, const QByteArray& value) const;
 

@@ -103,6 +103,15 @@ bool SocketHub::sendJson(int clientId, const QJsonObject& object) {
     return sendText(clientId, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
+bool SocketHub::sendBinary(int clientId, const QByteArray& data) {
+    const auto it = clients_.find(clientId);
+    if (it == clients_.end()) {
+        return false;
+    }
+    it->second->sendBinaryMessage(data);
+    return true;
+}
+
 int SocketHub::broadcastJson(const QJsonObject& object) {
     return broadcastText(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
@@ -150,6 +159,12 @@ void SocketHub::onAction(const QString& action, ActionHandler handler) {
 void SocketHub::takeTcpConnections() {
     while (QTcpSocket* socket = listener_.nextPendingConnection()) {
         socket->setParent(this);
+        if (dropConnections_) {
+            ++dropped_;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // Both connections go with `disconnect(this)` before the socket is handed to the upgrader,
         // which owns it from then on.
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHandshake(socket); });
@@ -188,6 +203,8 @@ void SocketHub::readHandshake(QTcpSocket* socket) {
         if (refuseTimes_ > 0 && --refuseTimes_ == 0) {
             refuseStatus_ = 0;
         }
+    } else if (handshakeCheck_) {
+        entry.refusedStatus = handshakeCheck_(entry);
     }
     log_.append(entry);
     qCDebug(lcFakeService) << "socket handshake" << entry.clientId << entry.path

@@ -19,12 +19,15 @@ class QWebSocket;
 namespace zt::fake {
 
 class RequestLog;
+struct SocketConnect;
 
 class SocketHub : public QObject {
     Q_OBJECT
 public:
     // Called for a text frame that is a JSON object whose "action" is the registered name.
     using ActionHandler = std::function<void(int clientId, const QJsonObject& frame)>;
+    // Judges a handshake before it is accepted: 0 accepts, any other value is the refusal status.
+    using HandshakeCheck = std::function<int(const SocketConnect& handshake)>;
 
     explicit SocketHub(RequestLog& log, QObject* parent = nullptr);
     ~SocketHub() override;
@@ -47,6 +50,7 @@ public:
     int broadcastText(const QString& text);
     bool sendJson(int clientId, const QJsonObject& object);
     int broadcastJson(const QJsonObject& object);
+    bool sendBinary(int clientId, const QByteArray& data);
 
     // Close with a close frame carrying `code`; `abort` ends the TCP connection without one.
     bool close(int clientId, int code = 1000, const QString& reason = {});
@@ -57,6 +61,13 @@ public:
     // `acceptHandshakes`).
     void refuseHandshakes(int status, int times = -1);
     void acceptHandshakes();
+    // Checks every handshake that `refuseHandshakes` lets through; none: accept them all.
+    void setHandshakeCheck(HandshakeCheck check) { handshakeCheck_ = std::move(check); }
+
+    // While on, every TCP connection is closed as soon as it arrives, before any handshake (a host
+    // that refuses); `droppedConnections` counts them.
+    void dropConnections(bool on) { dropConnections_ = on; }
+    int droppedConnections() const { return dropped_; }
 
     // A later registration for the same action replaces the earlier one.
     void onAction(const QString& action, ActionHandler handler);
@@ -85,6 +96,9 @@ private:
     int nextClientId_ = 1;
     int refuseStatus_ = 0;
     int refuseTimes_ = 0;
+    HandshakeCheck handshakeCheck_;
+    bool dropConnections_ = false;
+    int dropped_ = 0;
 };
 
 }  // namespace zt::fake

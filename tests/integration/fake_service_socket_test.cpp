@@ -40,6 +40,9 @@ class FakeServiceSocketTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(service_.start()) << service_.errorString().toStdString(); }
 
+    // What every client sends; the stand-in refuses a handshake without a token (401) or platform (400).
+    QUrl clientUrl() const { return socketUrl(QStringLiteral("token=t&p=windows")); }
+
     QUrl socketUrl(const QString& query) const {
         QUrl url = service_.wsUrl();
         url.setQuery(query);
@@ -78,9 +81,9 @@ TEST_F(FakeServiceSocketTest, ConnectRecordsTheQueryAndInjectedFramesReachTheirC
     EXPECT_EQ(first.received, QStringList{QStringLiteral(R"({"action":"pong"})")});
     EXPECT_EQ(second.received.last(), QStringLiteral("only-second"));
     // Nothing is echoed back.
-    first.socket.sendTextMessage(QStringLiteral(R"({"action":"ping"})"));
+    first.socket.sendTextMessage(QStringLiteral(R"({"action":"hello"})"));
     ASSERT_TRUE(testing::spinUntil([&] { return service_.log().socketFrames().size() == 1; }));
-    EXPECT_EQ(service_.log().framesOf(firstId), QStringList{QStringLiteral(R"({"action":"ping"})")});
+    EXPECT_EQ(service_.log().framesOf(firstId), QStringList{QStringLiteral(R"({"action":"hello"})")});
     EXPECT_EQ(first.received.size(), 1);
 }
 
@@ -90,7 +93,7 @@ TEST_F(FakeServiceSocketTest, ActionHandlersAnswerFramesOfTheirAction) {
                                     QJsonObject{{QStringLiteral("action"), QStringLiteral("pong")}});
     });
     Client client;
-    ASSERT_TRUE(client.open(service_.wsUrl()));
+    ASSERT_TRUE(client.open(clientUrl()));
     client.socket.sendTextMessage(QStringLiteral("not json"));
     client.socket.sendTextMessage(QStringLiteral(R"({"action":"typing"})"));
     client.socket.sendTextMessage(QStringLiteral(R"({"action":"ping"})"));
@@ -101,9 +104,9 @@ TEST_F(FakeServiceSocketTest, ActionHandlersAnswerFramesOfTheirAction) {
 
 TEST_F(FakeServiceSocketTest, ServerCloseCarriesItsCodeAndClientClosesAreLogged) {
     Client closedByServer;
-    ASSERT_TRUE(closedByServer.open(service_.wsUrl()));
+    ASSERT_TRUE(closedByServer.open(clientUrl()));
     Client closing;
-    ASSERT_TRUE(closing.open(service_.wsUrl()));
+    ASSERT_TRUE(closing.open(clientUrl()));
     ASSERT_TRUE(testing::spinUntil([&] { return service_.sockets().clients().size() == 2; }));
     const int serverClosed = service_.sockets().clients()[0];
     const int clientClosed = service_.sockets().clients()[1];
@@ -130,7 +133,7 @@ TEST_F(FakeServiceSocketTest, ServerCloseCarriesItsCodeAndClientClosesAreLogged)
 
 TEST_F(FakeServiceSocketTest, AbortEndsTheConnectionWithoutACloseFrame) {
     Client client;
-    ASSERT_TRUE(client.open(service_.wsUrl()));
+    ASSERT_TRUE(client.open(clientUrl()));
     ASSERT_TRUE(testing::spinUntil([&] { return service_.sockets().clients().size() == 1; }));
     EXPECT_TRUE(service_.sockets().abort(service_.sockets().clients()[0]));
     ASSERT_TRUE(testing::spinUntil([&] { return client.disconnected; }));
@@ -142,7 +145,7 @@ TEST_F(FakeServiceSocketTest, AbortEndsTheConnectionWithoutACloseFrame) {
 TEST_F(FakeServiceSocketTest, RefusedHandshakeIsAnErrorWithTheStatusThenConnectsAgain) {
     service_.sockets().refuseHandshakes(426, 1);
     Client refused;
-    EXPECT_FALSE(refused.open(socketUrl(QStringLiteral("token=t"))));
+    EXPECT_FALSE(refused.open(clientUrl()));
     ASSERT_TRUE(testing::spinUntil([&] { return !refused.errors.isEmpty(); }));
     EXPECT_TRUE(refused.errors.join(QLatin1Char(' ')).contains(QStringLiteral("426")))
         << refused.errors.join(QLatin1Char(' ')).toStdString();
@@ -153,16 +156,16 @@ TEST_F(FakeServiceSocketTest, RefusedHandshakeIsAnErrorWithTheStatusThenConnects
 
     // One refusal was asked for: the next handshake upgrades.
     Client accepted;
-    EXPECT_TRUE(accepted.open(service_.wsUrl()));
+    EXPECT_TRUE(accepted.open(clientUrl()));
 
     service_.sockets().refuseHandshakes(503);
     for (int i = 0; i < 2; ++i) {
         Client again;
-        EXPECT_FALSE(again.open(service_.wsUrl()));
+        EXPECT_FALSE(again.open(clientUrl()));
     }
     service_.sockets().acceptHandshakes();
     Client last;
-    EXPECT_TRUE(last.open(service_.wsUrl()));
+    EXPECT_TRUE(last.open(clientUrl()));
 }
 
 }  // namespace

@@ -34,10 +34,15 @@ QtMessageHandler enclosingPrinter = nullptr;
 bool hookInstalled = false;
 
 void printHook(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    const QString line = formatLogLine(QTime::currentTime(), text);
-    if (enclosingPrinter) {
-        enclosingPrinter(type, context, line);
+    if (!enclosingPrinter) {
+        return;
     }
+    // The time leads the line, so the category moves behind it and the enclosing printer gets a
+    // context without one (Qt's default pattern would otherwise put "category: " before the time).
+    const bool named = context.category && qstrcmp(context.category, "default") != 0;
+    const QString body = named ? QString::fromUtf8(context.category) + QStringLiteral(": ") + text : text;
+    const QMessageLogContext uncategorised(context.file, context.line, context.function, nullptr);
+    enclosingPrinter(type, uncategorised, formatLogLine(QTime::currentTime(), body));
 }
 
 void showInView(QWidget* view, QWidget* content) {

@@ -6,6 +6,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -28,6 +29,8 @@ using crash_reporting::Event;
 using crash_reporting::ExceptionEntry;
 using crash_reporting::StackFrame;
 
+Q_LOGGING_CATEGORY(lcPrintHookTest, "zt.test")
+
 QStringList printed;
 void capture(QtMsgType, const QMessageLogContext&, const QString& text) {
     printed.append(text);
@@ -43,17 +46,23 @@ TEST(PrintHookTest, PrefixesEveryLineWithTheLocalTime) {
     installPrintHook();
     installPrintHook();  // a second install keeps one prefix
     qInfo("InstallFunnel: %s", "offline");
+    qCInfo(lcPrintHookTest, "window shown");
     uninstallPrintHook();
     qInfo("after");
     qInstallMessageHandler(before);
 
-    ASSERT_EQ(printed.size(), 2);
+    ASSERT_EQ(printed.size(), 3);
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\[\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\] InstallFunnel: offline$"))
             .match(printed.at(0))
             .hasMatch())
         << printed.at(0).toStdString();
-    EXPECT_EQ(printed.at(1), QStringLiteral("after"));
+    // A category follows the time instead of preceding it.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[[\\d:.]{12}\\] zt\\.test: window shown$"))
+                    .match(printed.at(1))
+                    .hasMatch())
+        << printed.at(1).toStdString();
+    EXPECT_EQ(printed.at(2), QStringLiteral("after"));
 }
 
 Event eventWith(std::exception_ptr thrown, QList<StackFrame> frames = {}) {

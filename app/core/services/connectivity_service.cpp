@@ -49,7 +49,10 @@ QCoro::Task<> ConnectivityService::initialize() {
     if (!guard) {
         co_return;
     }
-    follow(first);
+    // The first reading only sets the state: nothing changed, we merely did not know yet.
+    lastReading_ = first;
+    online_ = hasConnectivity(first);
+    networks_ = networksOf(first);
     if (!following_) {
         following_ = true;
         connect(source_.get(), &ReachabilitySource::changed, this, &ConnectivityService::follow);

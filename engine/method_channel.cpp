@@ -63,7 +63,9 @@ struct ResponseAwaiter {
 }  // namespace
 
 QCoro::Task<MethodResponse> awaitResponse(std::shared_ptr<ResponseSlot> slot) {
-    co_return co_await ResponseAwaiter{std::move(slot)};
+    // A named awaiter: GCC 12 destroys a braced temporary inside co_await twice.
+    ResponseAwaiter awaiter{std::move(slot)};
+    co_return co_await awaiter;
 }
 
 }  // namespace detail

@@ -115,7 +115,9 @@ public:
     }
 
     BufferRefPtr convert(const AVFrame* frame) {
-        const AVPixelFormat target = format_ == VideoOutputFormat::Nv12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA;
+        // NV12 is scaled as planar 4:2:0 and interleaved here: swscale's own NV12 output is slower by far.
+        const AVPixelFormat target =
+            format_ == VideoOutputFormat::Nv12 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGRA;
         SwsContext* context = sws_getCachedContext(scaler_.release(), frame->width, frame->height,
                                                    static_cast<AVPixelFormat>(frame->format), width_, height_,
                                                    target, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -140,12 +142,35 @@ public:
         }
         uint8_t* planes[4] = {buffer->data, nullptr, nullptr, nullptr};
         int pitches[4] = {pitch(), 0, 0, 0};
+        const int chromaWidth = (width_ + 1) / 2;
+        const int chromaHeight = (height_ + 1) / 2;
         if (format_ == VideoOutputFormat::Nv12) {
-            planes[1] = buffer->data + static_cast<size_t>(width_) * static_cast<size_t>(height_);
-            pitches[1] = width_;
+            const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+            if (!chroma_ || static_cast<size_t>(chroma_->size) < 2 * chromaBytes) {
+                chroma_.reset(av_buffer_alloc(2 * chromaBytes + AV_INPUT_BUFFER_PADDING_SIZE));
+                if (!chroma_) {
+                    return nullptr;
+                }
+            }
+            planes[1] = chroma_->data;
+            planes[2] = chroma_->data + chromaBytes;
+            pitches[1] = pitches[2] = chromaWidth;
         }
         if (sws_scale(context, frame->data, frame->linesize, 0, frame->height, planes, pitches) <= 0) {
             return nullptr;
+        }
+        if (format_ == VideoOutputFormat::Nv12) {
+            // The packed U,V plane: height / 2 rows of width / 2 pairs.
+            uint8_t* uv = buffer->data + static_cast<size_t>(width_) * static_cast<size_t>(height_);
+            for (int row = 0; row < height_ / 2; ++row) {
+                const uint8_t* u = planes[1] + static_cast<size_t>(row) * chromaWidth;
+                const uint8_t* v = planes[2] + static_cast<size_t>(row) * chromaWidth;
+                uint8_t* out = uv + static_cast<size_t>(row) * static_cast<size_t>(width_);
+                for (int pair = 0; pair < width_ / 2; ++pair) {
+                    out[2 * pair] = u[pair];
+                    out[2 * pair + 1] = v[pair];
+                }
+            }
         }
         return buffer;
     }
@@ -155,6 +180,7 @@ private:
     int width_;
     int height_;
     SwsPtr scaler_;
+    BufferRefPtr chroma_;  // the U and V planes on their way to the packed U,V plane
     const SwsContext* configured_ = nullptr;
     int space_ = -1;
     int fullRange_ = -1;

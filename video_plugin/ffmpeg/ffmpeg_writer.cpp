@@ -5,7 +5,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace zantu_desktop_video::ffmpeg {
 

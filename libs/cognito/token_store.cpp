@@ -44,7 +44,9 @@ QCoro::Task<std::optional<StoredSession>> TokenStore::load() {
     session.tokens.refreshToken = text(object, "refreshToken");
     session.username = text(object, "username");
     session.userId = text(object, "userId");
-    session.expiresAtMs = static_cast<qint64>(object.value(QLatin1String("expiresAtMs")).toDouble());
+    // Read with a range check: a damaged value must not overflow the conversion (0 means "refresh first").
+    const double expiresAt = object.value(QLatin1String("expiresAtMs")).toDouble(0);
+    session.expiresAtMs = expiresAt > 0 && expiresAt < 253402300799000.0 ? static_cast<qint64>(expiresAt) : 0;
     if (session.tokens.refreshToken.isEmpty() && session.tokens.accessToken.isEmpty()) {
         qCWarning(lcCognito) << "[Cognito] the stored session holds no tokens; it counts as signed out";
         co_return std::nullopt;

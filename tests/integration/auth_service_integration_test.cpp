@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include "core/errors/auth_exceptions.h"
@@ -12,6 +13,7 @@
 #include "core/services/auth/auth_service.h"
 #include "features/auth/data/auth_repository.h"
 #include "libs/async/fake_clock.h"
+#include "libs/async/log_capture_for_tests.h"
 #include "libs/cognito/jwt.h"
 #include "libs/cognito/user_pool_client.h"
 #include "libs/dotenv/dotenv.h"
@@ -172,6 +174,33 @@ TEST_F(AuthServiceIntegrationTest, DeletingTheAccountDeletesItOnTheServiceAndLea
     EXPECT_TRUE(tokenRefused(process_->auth));
     process_ = start();
     EXPECT_FALSE(await(process_->auth.isSignedIn()));
+}
+
+TEST_F(AuthServiceIntegrationTest, NoLogLineEverCarriesAPasswordOrAToken) {
+    QLoggingCategory::setFilterRules(QStringLiteral("zt.*.debug=true"));
+    async::testing::LogCapture log;
+    service_.state<fake::UserPoolState>().addUser(QStringLiteral("log@example.com"),
+                                                  QStringLiteral("s3cret-Passw0rd"));
+    await(process_->auth.signInWithEmailAndPassword(QStringLiteral("log@example.com"),
+                                                    QStringLiteral("s3cret-Passw0rd")));
+    const QString token = await(process_->auth.getIdToken());
+    process_->auth.clearIdTokenCache();
+    const QString renewed = await(process_->auth.getIdToken());
+    await(process_->auth.signOut());
+    try {
+        await(process_->auth.signInWithEmailAndPassword(QStringLiteral("log@example.com"),
+                                                        QStringLiteral("wrong-Passw0rd")));
+    } catch (const std::exception&) {
+    }
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_FALSE(log.messages().isEmpty());
+    for (const auto& message : log.messages()) {
+        for (const QString& secret :
+             {QStringLiteral("s3cret-Passw0rd"), QStringLiteral("wrong-Passw0rd"), token, renewed}) {
+            EXPECT_FALSE(message.text.contains(secret)) << message.text.toStdString();
+        }
+        EXPECT_FALSE(message.text.contains(QStringLiteral("eyJ"))) << message.text.toStdString();
+    }
 }
 
 }  // namespace

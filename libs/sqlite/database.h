@@ -1,0 +1,152 @@
+#pragma once
+// A small wrapper over one SQLite connection: prepared statements only (see statement.h), write
+// transactions that roll back as a whole, WAL journaling, the `user_version` layout number and a cheap
+// integrity check. Free of application knowledge.
+//
+// The connection is meant for one thread (the one that opened it); SQLite's own mutexes are switched off.
+// Every failure throws Error with SQLite's result code, so callers can tell a corrupt file
+// (isCorruption()) from a busy or full one.
+//
+// Files: open() creates the folder and the database file with owner-only permissions when asked
+// (OpenOptions::ownerOnly); the -wal and -shm files SQLite adds take the database file's permissions.
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "libs/sqlite/statement.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zt::sqlite {
+
+// A failure reported by SQLite. what() is SQLite's message, which names tables and columns but never
+// carries bound values.
+class Error : public std::runtime_error {
+public:
+    Error(int code, int extendedCode, const QString& message);
+
+    // The primary result code (SQLITE_BUSY, SQLITE_CORRUPT, ...) and the extended one.
+    int code() const { return code_; }
+    int extendedCode() const { return extendedCode_; }
+    // The file is damaged or is not a database at all.
+    bool isCorruption() const;
+
+private:
+    int code_;
+    int extendedCode_;
+};
+
+struct OpenOptions {
+    // How long a statement waits for a lock another connection holds before failing with SQLITE_BUSY.
+    int busyTimeoutMs = 5000;
+    // WAL journaling with synchronous=NORMAL: a crash of the operating system may lose the last
+    // committed transaction, never the file.
+    bool wal = true;
+    // The largest size the file may grow to; 0 leaves SQLite's own limit. A write beyond it fails
+    // with SQLITE_FULL.
+    qint64 maxSizeBytes = 0;
+    // Folder 0700, files 0600.
+    bool ownerOnly = true;
+};
+
+class Database {
+public:
+    // Opens (creating when missing) the database at `path`, applies the options and reads the schema
+    // once, so that a file that is not a database fails here with an Error whose isCorruption() is true.
+    static std::unique_ptr<Database> open(const QString& path, const OpenOptions& options = {});
+    // A private database in memory (gone when closed).
+    static std::unique_ptr<Database> openInMemory();
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // A prepared statement for `sql`, taken from the statement cache (prepared on first use). The same
+    // text may be prepared again while an earlier statement of it is still in use; that one is then a
+    // fresh statement of its own.
+    Statement prepare(std::string_view sql);
+    // Runs one or more statements without parameters: schema and pragmas, never values from outside.
+    void execute(std::string_view sql);
+
+    int userVersion();
+    void setUserVersion(int version);
+
+    qint64 lastInsertRowId() const;
+    // Rows changed by the last finished INSERT, UPDATE or DELETE.
+    int changes() const;
+    bool inTransaction() const;
+
+    // "" for an in-memory database.
+    const QString& path() const { return path_; }
+
+    // SQLite's quick_check: "" when the file is sound, else the first problem it reports.
+    QString quickCheck();
+    // Rewrites the file (VACUUM) when it is at least `factor` times as large as its data needs.
+    // Returns whether it did.
+    bool compactIfSparse(double factor);
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    friend class Statement;
+    explicit Database(sqlite3* db, QString path);
+    void release(sqlite3_stmt* stmt);
+
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+
+    sqlite3* db_;
+    QString path_;
+    std::unordered_map<std::string, CachedStatement> cache_;
+    std::unordered_map<sqlite3_stmt*, std::string> cachedText_;
+    int savepointDepth_ = 0;
+
+    friend class Transaction;
+};
+
+// A write transaction: BEGIN IMMEDIATE, or a savepoint when one is already running. Rolls back on
+// destruction unless commit() was called, so an exception anywhere inside undoes every write of it.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& db_;
+    std::string savepoint_;  // empty for the outermost transaction
+    bool done_ = false;
+};
+
+// Runs `work` inside one write transaction and commits it; any exception rolls everything back and
+// propagates.
+template <typename Work>
+auto inTransaction(Database& db, Work&& work) {
+    Transaction transaction(db);
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        transaction.commit();
+    } else {
+        auto result = work();
+        transaction.commit();
+        return result;
+    }
+}
+
+// Renames the database file and its -wal, -shm and -journal companions to "<path><suffix>" (each companion
+// keeps its own ending after the suffix). True when nothing is left under the old main name (a missing
+// file counts as moved). Never overwrites: an existing target fails the move.
+bool moveAside(const QString& path, const QString& suffix);
+
+}  // namespace zt::sqlite

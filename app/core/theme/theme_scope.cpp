@@ -1,0 +1,124 @@
+#include "core/theme/theme_scope.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QHash>
+#include <QToolTip>
+#include <QWidget>
+#include <optional>
+
+#include "core/theme/zt_style.h"
+
+namespace zt {
+
+namespace {
+
+struct Scopes {
+    std::shared_ptr<const ToolkitTheme> app;
+    std::optional<QString> defaultFamily;  // the application font family before any theme
+    QHash<const QWidget*, std::shared_ptr<const ToolkitTheme>> owners;
+};
+
+Scopes& scopes() {
+    static Scopes held;
+    return held;
+}
+
+QFont withFamily(QFont font, const QString& family, const QString& otherwise) {
+    font.setFamily(family.isEmpty() ? otherwise : family);
+    return font;
+}
+
+}  // namespace
+
+ThemeScope& ThemeScope::app() {
+    static ThemeScope notifier;
+    return notifier;
+}
+
+void ThemeScope::setAppTheme(std::shared_ptr<const ToolkitTheme> theme) {
+    if (!theme) {
+        return;
+    }
+    Scopes& held = scopes();
+    if (held.app == theme) {
+        return;
+    }
+    const std::shared_ptr<const ToolkitTheme> previous = held.app;
+    held.app = std::move(theme);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        if (qobject_cast<ZtStyle*>(QApplication::style()) == nullptr) {
+            QApplication::setStyle(new ZtStyle());
+        }
+        if (!held.defaultFamily) {
+            held.defaultFamily = QApplication::font().family();
+        }
+        QApplication::setPalette(held.app->palette());
+        QToolTip::setPalette(held.app->palette());
+        if (!previous || previous->fontFamily != held.app->fontFamily) {
+            QApplication::setFont(
+                withFamily(QApplication::font(), held.app->fontFamily, *held.defaultFamily));
+        }
+        QFont tip = withFamily(QApplication::font(), held.app->fontFamily, *held.defaultFamily);
+        tip.setPixelSize(int(held.app->tooltip.textSize));
+        QApplication::setFont(tip, "QTipLabel");
+    }
+    Q_EMIT app().appThemeChanged();
+}
+
+std::shared_ptr<const ToolkitTheme> ThemeScope::appTheme() {
+    return scopes().app;
+}
+
+void ThemeScope::install(QWidget* owner, std::shared_ptr<const ToolkitTheme> theme) {
+    if (owner == nullptr) {
+        return;
+    }
+    Scopes& held = scopes();
+    const bool known = held.owners.contains(owner);
+    if (!theme) {
+        if (known) {
+            held.owners.remove(owner);
+            owner->setPalette(QPalette());
+            owner->setFont(QFont());
+        }
+        return;
+    }
+    if (!known) {
+        QObject::connect(owner, &QObject::destroyed, &app(), [owner] { scopes().owners.remove(owner); });
+    }
+    held.owners.insert(owner, theme);
+    owner->setPalette(theme->palette());
+    if (!theme->fontFamily.isEmpty()) {
+        QFont font = owner->font();
+        font.setFamily(theme->fontFamily);
+        owner->setFont(font);
+    }
+    owner->update();
+}
+
+std::shared_ptr<const ToolkitTheme> ThemeScope::ownedBy(const QWidget* owner) {
+    return scopes().owners.value(owner);
+}
+
+std::shared_ptr<const ToolkitTheme> ThemeScope::of(const QWidget* widget) {
+    const Scopes& held = scopes();
+    if (!held.owners.isEmpty()) {
+        for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+            if (const auto found = held.owners.constFind(w); found != held.owners.constEnd()) {
+                return *found;
+            }
+        }
+    }
+    if (held.app) {
+        return held.app;
+    }
+    const QPalette palette = widget ? widget->palette() : QGuiApplication::palette();
+    return std::make_shared<const ToolkitTheme>(ToolkitTheme::fromPalette(palette));
+}
+
+ZtTokens zt(const QWidget* widget) {
+    return ThemeScope::of(widget)->tokensOrFallback();
+}
+
+}  // namespace zt

@@ -1,0 +1,51 @@
+#pragma once
+// Which theme a widget is drawn with. The application theme covers every window; a subtree may
+// carry a theme of its own (a chat's theme inside its screens), which wins below its owner.
+//
+// Applying a theme sets palettes and fonts, which Qt propagates to the widgets below as palette and
+// font changes (a repaint, no re-polish); the application style is installed once and reads the
+// theme in effect at each draw. No style sheet is involved.
+//
+//     ThemeScope::setAppTheme(ThemeEngine::build(catalog.light()));
+//     ThemeScope::install(chatScreen, ThemeEngine::build(*chatThemes.themeFor(chatId)));
+//     const ToolkitTheme& theme = *ThemeScope::of(button);
+
+#include <QObject>
+#include <memory>
+
+#include "core/theme/toolkit_theme.h"
+
+class QWidget;
+
+namespace zt {
+
+class ThemeScope : public QObject {
+    Q_OBJECT
+
+public:
+    // The notifier of application theme changes.
+    static ThemeScope& app();
+
+    // Makes `theme` the application theme: the application palette and font family, and the
+    // application style on first use. A null theme is ignored.
+    static void setAppTheme(std::shared_ptr<const ToolkitTheme> theme);
+    // The application theme; null until one was set.
+    static std::shared_ptr<const ToolkitTheme> appTheme();
+
+    // Gives `owner` and everything below it `theme` (null removes the owner's own theme).
+    static void install(QWidget* owner, std::shared_ptr<const ToolkitTheme> theme);
+    // The theme `owner` itself carries; null when none.
+    static std::shared_ptr<const ToolkitTheme> ownedBy(const QWidget* owner);
+
+    // The theme in effect for `widget`: the nearest owner's at or above it, else the application
+    // theme, else a plain theme read from the widget's (or the application's) palette.
+    static std::shared_ptr<const ToolkitTheme> of(const QWidget* widget);
+
+Q_SIGNALS:
+    void appThemeChanged();
+
+private:
+    ThemeScope() = default;
+};
+
+}  // namespace zt

@@ -1,0 +1,72 @@
+#pragma once
+// Theme fixtures shared by the theme tests: a complete palette as JSON, a spec built from it, and an
+// asset source held in memory.
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include "core/content/asset_source.h"
+#include "core/errors/app_exception.h"
+#include "core/theme/theme_spec.h"
+
+namespace zt::testing {
+
+// All 21 required colours of a light palette.
+inline QJsonObject lightColorsJson() {
+    return QJsonObject{
+        {"bg", "#FFFFFF"},
+        {"surface", "#FFFFFF"},
+        {"surfaceMuted", "#F0F0F0"},
+        {"primary", "#3366CC"},
+        {"onPrimary", "#FFFFFF"},
+        {"primaryContainer", "#DDE6FA"},
+        {"onPrimaryContainer", "#102040"},
+        {"secondary", "#884499"},
+        {"onSecondary", "#FFFFFF"},
+        {"ink", "#111111"},
+        {"inkMuted", "#555555"},
+        {"line", "#DDDDDD"},
+        {"danger", "#C62828"},
+        {"onDanger", "#FFFFFF"},
+        {"success", "#2E7D32"},
+        {"warning", "#B26A00"},
+        {"bubbleIc", "#E4E8FF"},
+        {"bubbleOoc", "#EEEEEE"},
+        {"bubbleNarrator", "#FFF1CC"},
+        {"bubbleInk", "#111111"},
+        {"navBar", "#F5F5F5"},
+    };
+}
+
+inline QJsonObject themeJson(const QString& id, const QString& brightness = QStringLiteral("light"),
+                             double price = 0) {
+    return QJsonObject{
+        {"id", id}, {"brightness", brightness}, {"colors", lightColorsJson()}, {"price", price}};
+}
+
+inline ThemeSpec specOf(const QJsonObject& json) {
+    return ThemeSpec::fromJson(json);
+}
+
+inline QString text(const QJsonObject& json) {
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+// Texts by asset path; a path it does not hold fails like a missing asset.
+class MapAssetSource final : public AssetSource {
+public:
+    QHash<QString, QString> texts;
+    QStringList reads;
+
+    QCoro::Task<QString> loadString(QString path, bool = true) override {
+        reads.append(path);
+        if (!texts.contains(path)) {
+            throw Exception(QStringLiteral("Unable to load asset: \"%1\"").arg(path));
+        }
+        co_return texts.value(path);
+    }
+};
+
+}  // namespace zt::testing

@@ -1,0 +1,156 @@
+#include "core/theme/zt_style.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_test_support.h"
+
+namespace zt {
+namespace {
+
+std::shared_ptr<const ToolkitTheme> theme(const QString& id, const QString& primary) {
+    QJsonObject json = testing::themeJson(id);
+    QJsonObject colors = json["colors"].toObject();
+    colors["primary"] = primary;
+    colors["bg"] = "#FAFAFA";
+    json["colors"] = colors;
+    return ThemeEngine::build(ThemeSpec::fromJson(json));
+}
+
+QImage render(QWidget& widget) {
+    return widget.grab().toImage();
+}
+
+class Counter : public QObject {
+public:
+    int polish = 0;
+    int styleChange = 0;
+    int paletteChange = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Polish:
+                ++polish;
+                break;
+            case QEvent::StyleChange:
+                ++styleChange;
+                break;
+            case QEvent::PaletteChange:
+                ++paletteChange;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+TEST(ZtStyleTest, ButtonKindsWearTheThemeInEffect) {
+    const auto app = theme("style-app", "#3366CC");
+    ThemeScope::setAppTheme(app);
+    ASSERT_NE(qobject_cast<ZtStyle*>(QApplication::style()), nullptr);
+
+    struct Case {
+        const char* kind;
+        bool filled;
+    };
+    for (const Case c :
+         {Case{"", true}, Case{"filled", true}, Case{"outlined", false}, Case{"text", false}}) {
+        SCOPED_TRACE(c.kind);
+        QPushButton button(QStringLiteral("Go"));
+        button.setProperty(ZtStyle::kButtonKind, QString::fromUtf8(c.kind));
+        button.resize(140, 52);
+        const QImage image = render(button);
+        const QColor inside = image.pixelColor(12, 26);
+        EXPECT_EQ(inside, c.filled ? app->scheme.primary : app->scaffoldBackground);
+    }
+    QPushButton outlined(QStringLiteral("Go"));
+    outlined.setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
+    outlined.resize(140, 52);
+    EXPECT_EQ(render(outlined).pixelColor(1, 26), app->scheme.primary);  // the 1.5 px side
+
+    // Below a chat's own theme the style draws with that theme.
+    const auto chat = theme("style-chat", "#CC3366");
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    auto* inChat = new QPushButton(QStringLiteral("Go"));
+    layout->addWidget(inChat);
+    ThemeScope::install(&screen, chat);
+    screen.resize(160, 80);
+    screen.show();
+    EXPECT_EQ(render(*inChat).pixelColor(12, inChat->height() / 2), chat->scheme.primary);
+    EXPECT_EQ(inChat->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(ZtStyleTest, InputsAndChecksFollowTheirState) {
+    const auto app = theme("style-input", "#3366CC");
+    ThemeScope::setAppTheme(app);
+    QStyle* style = QApplication::style();
+    auto draw = [&](QStyle::PrimitiveElement element, QStyle::State state, QSize size, const QWidget* w) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOption option;
+        option.rect = QRect(QPoint(), size);
+        option.state = state;
+        style->drawPrimitive(element, &option, &painter, w);
+        painter.end();
+        return image;
+    };
+    const QSize field(200, 56);
+    QLineEdit edit;
+    const QImage idle = draw(QStyle::PE_PanelLineEdit, QStyle::State_Enabled, field, &edit);
+    EXPECT_EQ(idle.pixelColor(100, 28), app->input.fill);
+    EXPECT_EQ(idle.pixelColor(100, 0), app->input.border);
+    const QImage focused =
+        draw(QStyle::PE_PanelLineEdit, QStyle::State_Enabled | QStyle::State_HasFocus, field, &edit);
+    EXPECT_EQ(focused.pixelColor(100, 1), app->input.focusedBorder);
+    edit.setProperty(ZtStyle::kError, true);
+    EXPECT_EQ(draw(QStyle::PE_PanelLineEdit, QStyle::State_Enabled, field, &edit).pixelColor(100, 0),
+              app->input.errorBorder);
+
+    const QImage checked =
+        draw(QStyle::PE_IndicatorCheckBox, QStyle::State_Enabled | QStyle::State_On, {18, 18}, nullptr);
+    EXPECT_EQ(checked.pixelColor(4, 14), app->checkbox.fillSelected);
+    const QImage unchecked =
+        draw(QStyle::PE_IndicatorCheckBox, QStyle::State_Enabled | QStyle::State_Off, {18, 18}, nullptr);
+    EXPECT_EQ(unchecked.pixelColor(9, 9).alpha(), 0);
+    const QImage radio =
+        draw(QStyle::PE_IndicatorRadioButton, QStyle::State_Enabled | QStyle::State_On, {20, 20}, nullptr);
+    EXPECT_EQ(radio.pixelColor(10, 10), app->radio.fillSelected);
+}
+
+TEST(ZtStyleTest, ChangingThemesRepaintsWithoutRepolishing) {
+    ThemeScope::setAppTheme(theme("style-before", "#3366CC"));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Go"));
+    button->setFocusPolicy(Qt::NoFocus);  // a focused button wears a state layer
+    auto* edit = new QLineEdit();
+    layout->addWidget(button);
+    layout->addWidget(edit);
+    window.show();
+    QCoreApplication::processEvents();
+    Counter counter;
+    button->installEventFilter(&counter);
+    edit->installEventFilter(&counter);
+
+    const auto after = theme("style-after", "#CC3366");
+    ThemeScope::setAppTheme(after);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.polish, 0);
+    EXPECT_EQ(counter.styleChange, 0);
+    EXPECT_GE(counter.paletteChange, 2);
+    EXPECT_EQ(render(*button).pixelColor(12, button->height() / 2), after->scheme.primary);
+}
+
+}  // namespace
+}  // namespace zt

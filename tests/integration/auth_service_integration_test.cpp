@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include "core/app_update/app_version.h"
 #include "core/errors/auth_exceptions.h"
 #include "core/moderation/account_ban.h"
 #include "core/services/auth/auth_http.h"
@@ -146,6 +147,10 @@ TEST_F(AuthServiceIntegrationTest, TheSocialSessionRenewsThroughTheRefreshRouteA
     const QString renewed = await(process_->auth.getIdToken());
     EXPECT_NE(renewed, first);
     EXPECT_EQ(service_.log().count(QStringLiteral("POST"), QStringLiteral("/profile/auth/refresh")), 1);
+    const fake::Request refresh =
+        service_.log().requests(QStringLiteral("POST"), QStringLiteral("/profile/auth/refresh")).back();
+    EXPECT_EQ(QString::fromLatin1(refresh.header("X-App-Version")), AppVersion::current().versionHeader());
+    EXPECT_TRUE(refresh.header("Authorization").isEmpty());
 
     // A restart loads the stored session without asking the service.
     process_ = start();

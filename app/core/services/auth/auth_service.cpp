@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app_update/app_version.h"
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/error_messages.h"
 #include "core/moderation/account_ban.h"
@@ -123,6 +124,17 @@ qint64 AuthService::localExpiry(const QString& token, qint64 lifetimeMs) const {
 
 QString AuthService::env(const char* key) const {
     return (deps_.env ? *deps_.env : dotenv::env()).get(QLatin1String(key), QString());
+}
+
+HttpHeaders AuthService::appHeaders() const {
+    if (deps_.appHeaders) {
+        return deps_.appHeaders();
+    }
+    HttpHeaders headers;
+    for (const auto& [name, value] : AppVersion::current().headers()) {
+        headers.append({name.toLatin1(), value.toUtf8()});
+    }
+    return headers;
 }
 
 bool AuthService::sessionWillBeRemembered() const {

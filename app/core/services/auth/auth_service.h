@@ -74,7 +74,7 @@ public:
         const dotenv::DotEnv* env = nullptr;  // the process environment when null
         prefs::Preferences* prefs = nullptr;  // the keychain move's done flag
         std::function<bool()> isFreshInstall;
-        // The app-version headers of every request to the service.
+        // The app-version headers of every request to the service; AppVersion::current() when unset.
         std::function<HttpHeaders()> appHeaders;
         // The interface language sent with sign-up e-mails; unset when no preferences store is registered
         // (the metadata is then empty).
@@ -158,6 +158,7 @@ private:
     qint64 now() const;
     qint64 localExpiry(const QString& token, qint64 lifetimeMs) const;
     QString env(const char* key) const;
+    HttpHeaders appHeaders() const;
 
     QCoro::Task<QString> fetchToken();
     QCoro::Task<QString> fetchSocialToken(quint64 generation);

@@ -127,9 +127,7 @@ QCoro::Task<void> AuthService::deleteAccount(QString idToken) {
     request.method = "DELETE";
     request.url = QUrl(base + QStringLiteral("/account"), QUrl::StrictMode);
     request.headers = {{"Authorization", "Bearer " + idToken.toUtf8()}, {"Content-Type", "application/json"}};
-    if (deps_.appHeaders) {
-        request.headers += deps_.appHeaders();
-    }
+    request.headers += appHeaders();
     async::Guard guard(this);
     std::optional<AuthHttpReply> reply;
     QString sendFailure;

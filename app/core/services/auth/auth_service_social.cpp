@@ -209,9 +209,7 @@ QCoro::Task<AuthService::RefreshResult> AuthService::refreshSocialTokens() {
     request.method = "POST";
     request.url = url;
     request.headers = {{"Content-Type", "application/json"}};
-    if (deps_.appHeaders) {
-        request.headers += deps_.appHeaders();
-    }
+    request.headers += appHeaders();
     request.body = QJsonDocument(QJsonObject{{QStringLiteral("refreshToken"), *refreshToken_}})
                        .toJson(QJsonDocument::Compact);
 

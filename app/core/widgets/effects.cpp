@@ -1,0 +1,226 @@
+#include "core/widgets/effects.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <cmath>
+#include <list>
+
+#include "libs/canvas/blur.h"
+
+namespace zt::effects {
+
+namespace {
+
+struct ShadowKey {
+    int width;
+    int height;
+    int radius100;
+    int sigma100;
+    int spread100;
+    int dpr100;
+    QRgb colour;
+    bool operator==(const ShadowKey&) const = default;
+};
+
+size_t qHash(const ShadowKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.width, k.height, k.radius100, k.sigma100, k.spread100, k.dpr100, k.colour);
+}
+
+// A least-recently-used cache of painted shadow images.
+class ShadowCache {
+public:
+    static constexpr int kCapacity = 64;
+
+    const QImage* find(const ShadowKey& key) {
+        const auto it = index_.find(key);
+        if (it == index_.end()) {
+            return nullptr;
+        }
+        entries_.splice(entries_.end(), entries_, it.value());
+        return &it.value()->second;
+    }
+
+    const QImage& insert(const ShadowKey& key, QImage image) {
+        entries_.emplace_back(key, std::move(image));
+        index_.insert(key, std::prev(entries_.end()));
+        while (int(entries_.size()) > kCapacity) {
+            index_.remove(entries_.front().first);
+            entries_.pop_front();
+        }
+        return entries_.back().second;
+    }
+
+    int size() const { return int(entries_.size()); }
+
+private:
+    std::list<std::pair<ShadowKey, QImage>> entries_;
+    QHash<ShadowKey, std::list<std::pair<ShadowKey, QImage>>::iterator> index_;
+};
+
+ShadowCache& shadowCache() {
+    static ShadowCache cache;
+    return cache;
+}
+
+int hundredths(qreal value) {
+    return int(std::lround(value * 100));
+}
+
+qreal deviceRatio(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    return device ? device->devicePixelRatioF() : 1.0;
+}
+
+struct Visit {
+    QPainter& painter;
+    const QWidget* root;    // the window
+    QPoint originInRoot;    // where the capture area starts, in window coordinates
+    const QWidget* stopAt;  // null: paint the whole tree
+    const std::function<bool(const QWidget*)>& skip;
+    bool stopped = false;
+};
+
+// Paints `widget` (at `offset` in window coordinates, clipped to `clip`) and its children in paint order.
+void paintTree(Visit& visit, const QWidget* widget, const QPoint& offset, const QRect& clip) {
+    if (visit.stopped) {
+        return;
+    }
+    if (widget == visit.stopAt) {
+        visit.stopped = true;
+        return;
+    }
+    if (visit.skip && visit.skip(widget)) {
+        return;
+    }
+    const QRect own = QRect(offset, widget->size()).intersected(clip);
+    if (own.isEmpty()) {
+        // Nothing of it shows here; its children lie inside it.
+        return;
+    }
+    const QRegion source(own.translated(-offset));
+    const QWidget::RenderFlags flags =
+        widget == visit.root ? QWidget::RenderFlags(QWidget::DrawWindowBackground) : QWidget::RenderFlags();
+    // The source region's top-left lands on the target offset.
+    const_cast<QWidget*>(widget)->render(&visit.painter, own.topLeft() - visit.originInRoot, source, flags);
+    for (const QObject* object : widget->children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (child == nullptr || child->isWindow() || !child->isVisible()) {
+            continue;
+        }
+        paintTree(visit, child, offset + child->pos(), own);
+        if (visit.stopped) {
+            return;
+        }
+    }
+}
+
+QImage capture(const QWidget* anchor, const QRectF& area, qreal scale, const QWidget* stopAt,
+               const std::function<bool(const QWidget*)>& skip) {
+    const QSize size(std::max(1, int(std::ceil(area.width() * scale))),
+                     std::max(1, int(std::ceil(area.height() * scale))));
+    if (anchor == nullptr) {
+        QImage empty(size, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
+    const QWidget* root = anchor->window();
+    const QRect areaInRoot(anchor->mapTo(root, area.topLeft().toPoint()), area.size().toSize());
+    // Widgets render at their own resolution (a scaled painter would clip them in device pixels);
+    // the capture is made small afterwards.
+    QImage full(areaInRoot.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    full.fill(Qt::transparent);
+    {
+        QPainter painter(&full);
+        Visit visit{painter, root, areaInRoot.topLeft(), stopAt, skip};
+        paintTree(visit, root, QPoint(0, 0), areaInRoot);
+    }
+    if (scale == 1.0 && full.size() == size) {
+        return full;
+    }
+    return full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+double shadowSigma(qreal blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+QMarginsF shadowMargins(const BoxShadow& shadow) {
+    const qreal reach =
+        std::ceil(3 * shadowSigma(shadow.blurRadius)) + std::max<qreal>(0, shadow.spreadRadius);
+    return QMarginsF(
+        std::max<qreal>(0, reach - shadow.offset.x()), std::max<qreal>(0, reach - shadow.offset.y()),
+        std::max<qreal>(0, reach + shadow.offset.x()), std::max<qreal>(0, reach + shadow.offset.y()));
+}
+
+void blurImage(QImage& image, double sigma) {
+    if (sigma <= 0 || image.isNull()) {
+        return;
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    canvas::blurImage(image, sigma, sigma, canvas::TileMode::Clamp);
+}
+
+void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow) {
+    if (!shadow.color.isValid() || shadow.color.alpha() == 0 || box.isEmpty()) {
+        return;
+    }
+    const QRectF shape =
+        box.adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
+    const double sigma = shadowSigma(shadow.blurRadius);
+    const qreal reach = std::ceil(3 * sigma);
+    const qreal dpr = deviceRatio(painter);
+    const ShadowKey key{int(std::ceil(shape.width())),
+                        int(std::ceil(shape.height())),
+                        hundredths(radius),
+                        hundredths(sigma),
+                        hundredths(shadow.spreadRadius),
+                        hundredths(dpr),
+                        shadow.color.rgba()};
+    ShadowCache& cache = shadowCache();
+    const QImage* image = cache.find(key);
+    if (image == nullptr) {
+        const QSizeF logical(key.width + 2 * reach, key.height + 2 * reach);
+        QImage mask((logical * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(dpr);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(shadow.color);
+            const qreal r = std::max<qreal>(0, radius + shadow.spreadRadius);
+            p.drawRoundedRect(QRectF(reach, reach, key.width, key.height), r, r);
+        }
+        blurImage(mask, sigma * dpr);
+        image = &cache.insert(key, std::move(mask));
+    }
+    painter.drawImage(shape.topLeft() + shadow.offset - QPointF(reach, reach), *image);
+}
+
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows) {
+    for (const BoxShadow& shadow : shadows) {
+        paintBoxShadow(painter, box, radius, shadow);
+    }
+}
+
+QImage captureBehind(const QWidget* widget, const QRectF& area, qreal scale,
+                     const std::function<bool(const QWidget*)>& skip) {
+    return capture(widget, area, scale, widget, skip);
+}
+
+QImage captureArea(const QWidget* owner, const QRectF& area, qreal scale,
+                   const std::function<bool(const QWidget*)>& skip) {
+    return capture(owner, area, scale, nullptr, skip);
+}
+
+int cachedShadowCount() {
+    return shadowCache().size();
+}
+
+}  // namespace zt::effects

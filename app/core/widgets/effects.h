@@ -1,0 +1,48 @@
+#pragma once
+// Shared painted effects of ordinary screens: soft drop shadows of rounded boxes, and the backdrop
+// blur (what lies behind a widget, captured small, blurred and drawn back). Both blur with the
+// canvas layer's three-box-pass Gaussian, so their cost does not grow with the blur radius.
+//
+// Shadow masks are cached by size, radius, blur and colour (a small bounded cache), so a card list
+// repaints its shadows as plain image draws. UI thread only.
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <functional>
+
+#include "core/theme/zt_tokens.h"
+
+class QPainter;
+class QWidget;
+
+namespace zt::effects {
+
+// The Gaussian sigma of a shadow's blur radius (0.57735 × r + 0.5; 0 for no blur).
+double shadowSigma(qreal blurRadius);
+
+// Paints `shadow` of the rounded box (corner radius `radius`) under where the box will be drawn.
+void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow);
+void paintBoxShadows(QPainter& painter, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows);
+
+// How far beyond its box a shadow paints, on each side (for widgets that leave room for it).
+QMarginsF shadowMargins(const BoxShadow& shadow);
+
+// Blurs a premultiplied ARGB32 image in place; beyond its edges the edge pixels repeat.
+void blurImage(QImage& image, double sigma);
+
+// Everything the window paints before `widget` (its backdrop) inside `area` (in `widget`'s own
+// coordinates), rendered at `scale` into a premultiplied image of that area's size × scale.
+// Widgets for which `skip` answers true are left out with their children.
+QImage captureBehind(const QWidget* widget, const QRectF& area, qreal scale,
+                     const std::function<bool(const QWidget*)>& skip = {});
+
+// Everything a window paints inside `area` (in `owner`'s coordinates) except the widgets `skip`
+// leaves out, in paint order; the shared capture of a group of backdrop blurs.
+QImage captureArea(const QWidget* owner, const QRectF& area, qreal scale,
+                   const std::function<bool(const QWidget*)>& skip);
+
+// Number of shadow masks held (tests).
+int cachedShadowCount();
+
+}  // namespace zt::effects

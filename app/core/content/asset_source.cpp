@@ -14,10 +14,6 @@ BuiltInAssets& BuiltInAssets::instance() {
 }
 
 std::optional<QByteArray> BuiltInAssets::read(const QString& path) {
-    // Asset paths are our own constants or manifest keys; neither may climb out of the resources.
-    if (path.contains(QLatin1String(".."))) {
-        return std::nullopt;
-    }
     QFile file(QStringLiteral(":/") + path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;

@@ -207,6 +207,23 @@ TEST_F(HttpServiceTest, AHungRequestGivesUpAfterSixtySeconds) {
     stub_.releaseAll();
 }
 
+TEST_F(HttpServiceTest, AnAnswerThatKeepsFlowingIsNotCutOff) {
+    stub_.route(QStringLiteral("GET"), fake::base::chat + QStringLiteral("/slow"), [](const fake::Request&) {
+        return Reply::stream(std::vector<QByteArray>(16, QByteArray("0123456789")), 50);
+    });
+    auto pending = testing::start(http_.get(url(fake::base::chat + QStringLiteral("/slow"))));
+    qint64 fakeTime = 0;
+    while (!pending->done && fakeTime < 10 * HttpService::kTransferTimeoutMs) {
+        testing::settleFor(60);
+        clock_.advance(10000);  // well past the limit in all, never 60 s without a piece
+        fakeTime += 10000;
+    }
+    ASSERT_TRUE(pending->done);
+    ASSERT_FALSE(pending->error) << failureText(pending->error).toStdString();
+    EXPECT_GT(fakeTime, HttpService::kTransferTimeoutMs);
+    EXPECT_EQ(pending->value->body.size(), 160);
+}
+
 TEST_F(HttpServiceTest, PostStreamHandsTheBodyOverAsItArrives) {
     stub_.route(QStringLiteral("POST"), fake::base::chat + QStringLiteral("/stream"),
                 [](const fake::Request&) {

@@ -290,6 +290,9 @@ QCoro::Task<HttpResponse> HttpService::sendOnce(QByteArray method, QUrl url, Hea
         raw->abort();
     });
     limit->startSingleShot(kTransferTimeoutMs);
+    // The limit is on silence, not on size: every byte that moves starts it again.
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&limit] { limit->restart(); });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&limit] { limit->restart(); });
     if (!raw->isFinished()) {
         co_await qCoro(raw, &QNetworkReply::finished);
     }

@@ -10,7 +10,7 @@
 // - 426 (on the last of the transient sends) calls `onUpgradeRequired` once; the 426 still returns.
 // Nothing is sent when no token can be had: the token source's failure (SignedOutException,
 // TransientAuthException) fails the call. Transport failures (refused, name lookup, TLS) fail the
-// call with NetworkException and are never repeated here. A request with no answer within 60 s is
+// call with NetworkException and are never repeated here. A request that moves no data for 60 s is
 // abandoned with NetworkException(timedOut); `postStream` has no such limit, its caller reads the body
 // for as long as it flows.
 //

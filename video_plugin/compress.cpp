@@ -1,7 +1,6 @@
 #include "video_plugin/compress.h"
 
 #include <cstring>
-#include <system_error>
 
 #include "video_plugin/media_groundwork.h"
 
@@ -160,11 +159,11 @@ CompressStatus CompressVideo(MediaBackend& backend, const CompressRequest& reque
         }
     }
 
-    if (!isOpenablePath(request.output)) {
+    // Replacing the output must never destroy the input.
+    if (!isOpenablePath(request.output) || isSameFile(request.input, request.output)) {
         return fail("create output", kInvalidArgument);
     }
-    std::error_code ignored;
-    std::filesystem::remove(request.output, ignored);
+    removeFile(request.output);
     std::unique_ptr<MediaWriter> writer;
     result = backend.openWriter(request.output, &writer);
     if (!succeeded(result) || !writer) {
@@ -215,7 +214,7 @@ CompressStatus CompressVideo(MediaBackend& backend, const CompressRequest& reque
         if (cancel.load()) {
             writer.reset();
             reader.reset();
-            std::filesystem::remove(request.output, ignored);
+            removeFile(request.output);
             return CompressStatus::Cancelled;
         }
         const bool readAudio = !audioDone && (videoDone || audioTime <= videoTime);

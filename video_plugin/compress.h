@@ -34,9 +34,9 @@ using ProgressCallback = std::function<void(double value)>;
 // The text of a compression whose media runtime did not start.
 inline constexpr char kRuntimeUnavailableError[] = "Media Foundation unavailable";
 
-// Runs one compression. The output is replaced; a cancelled compression deletes it, a failed one leaves
-// what it wrote. `cancel` is read once before each sample is read. `error` receives "<step> (0x…)"
-// for Failed and stays empty otherwise.
+// Runs one compression. The output is replaced (an output that is the input itself is refused); a
+// cancelled compression deletes it, a failed one leaves what it wrote. `cancel` is read once before each
+// sample is read. `error` receives "<step> (0x…)" for Failed and stays empty otherwise.
 CompressStatus CompressVideo(MediaBackend& backend, const CompressRequest& request,
                              const ProgressCallback& progress, const std::atomic<bool>& cancel,
                              std::string* error);

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <iterator>
 
 #include "video_plugin/testing/fake_media_backend.h"
 
@@ -306,6 +307,11 @@ TEST_F(CompressTest, AnExistingOutputIsDeletedFirstEvenWhenCreatingItFails) {
     EXPECT_EQ(run(backend, request()), CompressStatus::Failed);
     EXPECT_EQ(error_, "create output (0xffffffff)");
     EXPECT_FALSE(std::filesystem::exists(request().output));
+
+    // Only files are deleted: a folder in the output's place stays.
+    std::filesystem::create_directory(request().output);
+    EXPECT_EQ(run(backend, request()), CompressStatus::Failed);
+    EXPECT_TRUE(std::filesystem::is_directory(request().output));
 }
 
 TEST_F(CompressTest, RefusesPathsAndSizesItCannotUse) {
@@ -325,7 +331,9 @@ TEST_F(CompressTest, RefusesPathsAndSizesItCannotUse) {
         {"zero height", request().input, request().output, 16, 0, "set video output (0x80070057)"},
         {"negative width", request().input, request().output, -16, 8, "set video output (0x80070057)"},
         {"beyond the encoder", request().input, request().output, 8192, 8, "set video output (0x80070057)"},
+        {"output is the input", request().input, request().input, 16, 8, "create output (0x80070057)"},
     };
+    std::ofstream(request().input) << "the source";
     for (const Case& c : cases) {
         FakeMediaBackend backend(script());
         CompressRequest r = request(c.width, c.height);
@@ -335,6 +343,8 @@ TEST_F(CompressTest, RefusesPathsAndSizesItCannotUse) {
         EXPECT_EQ(error_, c.error) << c.name;
         EXPECT_FALSE(backend.called("create output")) << c.name;
     }
+    std::ifstream source(request().input);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(source), {}), "the source");
 }
 
 TEST_F(CompressTest, WithoutTheRuntimeNothingIsTouched) {

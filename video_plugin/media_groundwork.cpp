@@ -1,6 +1,7 @@
 #include "video_plugin/media_groundwork.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace zantu_desktop_video {
 
@@ -40,6 +41,19 @@ bool isOpenablePath(const std::filesystem::path& path) {
 #else
     return text[0] == '/';
 #endif
+}
+
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+void removeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (!error && (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))) {
+        std::filesystem::remove(path, error);
+    }
 }
 
 bool rowsFit(const LockedBuffer& buffer, const uint8_t* scanline0, int64_t pitch, uint64_t rowBytes,

@@ -37,6 +37,13 @@ inline bool swapsSides(uint32_t rotation) {
 // from the application cannot make a media framework fetch from the network.
 bool isOpenablePath(const std::filesystem::path& path);
 
+// Whether both paths name one existing file (so writing one would destroy the other).
+bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Deletes the file at `path` when it is a file (or a link); folders and devices are left alone, as
+// the platform's file deletion would. Errors are ignored.
+void removeFile(const std::filesystem::path& path);
+
 // Whether `rows` rows of `rowBytes` bytes, starting at `scanline0` and `pitch` bytes apart (negative:
 // upwards in memory), all lie inside the locked range. Sizes are computed in 64 bits.
 bool rowsFit(const LockedBuffer& buffer, const uint8_t* scanline0, int64_t pitch, uint64_t rowBytes,

@@ -75,7 +75,8 @@ int64_t PosterTargetTime(uint64_t duration100ns) {
 bool WritePoster(MediaBackend& backend, const std::filesystem::path& path,
                  const std::filesystem::path& output, int32_t maxSide) {
     MediaRuntimeScope runtime(backend);
-    if (!runtime.available() || !isOpenablePath(path) || !isOpenablePath(output)) {
+    if (!runtime.available() || !isOpenablePath(path) || !isOpenablePath(output) ||
+        isSameFile(path, output)) {
         return false;
     }
     std::unique_ptr<MediaReader> reader;

@@ -21,7 +21,8 @@ DisplaySize PosterDecodedSize(DisplaySize display, int32_t maxSide);
 // When the poster frame is taken, in 100-ns units: a tenth of the duration, at most one second.
 int64_t PosterTargetTime(uint64_t duration100ns);
 
-// Writes the poster of the video at `path` as a JPEG at `output`. True when the file was written.
+// Writes the poster of the video at `path` as a JPEG at `output` (which must not be the video itself).
+// True when the file was written.
 bool WritePoster(MediaBackend& backend, const std::filesystem::path& path,
                  const std::filesystem::path& output, int32_t maxSide);
 

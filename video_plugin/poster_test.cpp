@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
 
 #include "video_plugin/testing/fake_media_backend.h"
 
@@ -175,13 +177,17 @@ TEST_F(PosterTest, FailsWithoutAPictureAndWritesNothing) {
         {"read fails", readFails, path("poster.jpg")},
         {"no runtime", noRuntime, path("poster.jpg")},
         {"relative output", fine, "poster.jpg"},
+        {"output is the video", fine, {}},  // set below, once the video exists
     };
+    std::ofstream(path("in.mp4")) << "the video";
+    cases[std::size(cases) - 1] = {"output is the video", fine, path("in.mp4")};
     for (const Case& c : cases) {
         FakeMediaBackend backend(c.script);
         EXPECT_FALSE(WritePoster(backend, path("in.mp4"), c.output, 640)) << c.name;
         EXPECT_TRUE(backend.record().jpegs.empty()) << c.name;
         EXPECT_EQ(backend.record().openRuntimeScopes, 0) << c.name;
     }
+    EXPECT_EQ(std::filesystem::file_size(path("in.mp4")), 9u);  // the video is untouched
 }
 
 }  // namespace

@@ -164,15 +164,17 @@ ZantuDesktopVideoPlugin::ZantuDesktopVideoPlugin(zt::engine::PluginRegistrar* re
       eventChannel_(std::make_unique<zt::engine::EventChannel>(registrar->messenger(),
                                                                QString::fromLatin1(kCompressChannelName))),
       postTarget_(std::make_shared<PostTarget>()) {
-    const PluginServices defaults = PluginServices::platformDefaults();
-    if (!services_.backend) {
-        services_.backend = defaults.backend;
-    }
-    if (!services_.startThread) {
-        services_.startThread = defaults.startThread;
-    }
-    if (!services_.postToUiThread) {
-        services_.postToUiThread = defaults.postToUiThread;
+    if (!services_.backend || !services_.startThread || !services_.postToUiThread) {
+        PluginServices defaults = PluginServices::platformDefaults();
+        if (!services_.backend) {
+            services_.backend = std::move(defaults.backend);
+        }
+        if (!services_.startThread) {
+            services_.startThread = std::move(defaults.startThread);
+        }
+        if (!services_.postToUiThread) {
+            services_.postToUiThread = std::move(defaults.postToUiThread);
+        }
     }
     postTarget_->post = services_.postToUiThread;
     postTarget_->plugin = this;

@@ -16,6 +16,7 @@ namespace {
 // Far more than two interleaved streams ever run apart; past it the unread stream loses packets
 // instead of the process its memory.
 constexpr size_t kMaxQueuedPackets = 1 << 14;
+constexpr size_t kMaxQueuedBytes = 64u << 20;
 constexpr int kOutputRate = 48000;
 
 bool isVideoStream(const AVStream* stream) {
@@ -292,6 +293,7 @@ void FfmpegReader::selectStream(StreamKind kind, bool selected) {
     chosen.selected = selected && chosen.index >= 0;
     if (!chosen.selected) {
         chosen.packets.clear();
+        chosen.queuedBytes = 0;
     }
 }
 
@@ -360,6 +362,7 @@ void FfmpegReader::setPosition(int64_t time100ns) {
     demuxEnded_ = false;
     for (Stream* each : {&video_, &audio_}) {
         each->packets.clear();
+        each->queuedBytes = 0;
         each->flushed = false;
         each->ended = false;
         if (each->decoder) {
@@ -375,6 +378,7 @@ MediaResult FfmpegReader::nextPacket(Stream& chosen, PacketPtr* packet) {
     if (!chosen.packets.empty()) {
         *packet = std::move(chosen.packets.front());
         chosen.packets.pop_front();
+        chosen.queuedBytes -= static_cast<size_t>((*packet)->size);
         return kMediaOk;
     }
     while (!demuxEnded_) {
@@ -398,7 +402,9 @@ MediaResult FfmpegReader::nextPacket(Stream& chosen, PacketPtr* packet) {
         Stream* other = read->stream_index == video_.index   ? &video_
                         : read->stream_index == audio_.index ? &audio_
                                                              : nullptr;
-        if (other != nullptr && other->selected && other->packets.size() < kMaxQueuedPackets) {
+        if (other != nullptr && other->selected && other->packets.size() < kMaxQueuedPackets &&
+            other->queuedBytes + static_cast<size_t>(read->size) <= kMaxQueuedBytes) {
+            other->queuedBytes += static_cast<size_t>(read->size);
             other->packets.push_back(std::move(read));
         }
     }

@@ -39,7 +39,8 @@ private:
         bool selected = false;
         CodecContextPtr decoder;
         std::deque<PacketPtr> packets;  // demuxed, not yet decoded
-        bool flushed = false;           // the decoder was told that no more packets come
+        size_t queuedBytes = 0;
+        bool flushed = false;  // the decoder was told that no more packets come
         bool ended = false;
         int64_t lastTime = 0;  // 100 ns, of the last sample delivered
     };

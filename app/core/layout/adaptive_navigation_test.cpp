@@ -1,0 +1,120 @@
+#include "core/layout/adaptive_navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/layout/window_class.h"
+#include "core/widgets/glyphs.h"
+
+namespace zt {
+namespace {
+
+QList<AdaptiveDestination> destinations() {
+    QList<AdaptiveDestination> list;
+    for (const char* label : {"Chats", "World", "Friends", "Characters", "Profile"}) {
+        list.append({QString::fromLatin1(label), [] { return new GlyphIcon(Glyph::personOutline); },
+                     [] { return new GlyphIcon(Glyph::person); }});
+    }
+    return list;
+}
+
+class AdaptiveNavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* body = new QWidget;
+        field_ = new QLineEdit(body);
+        frame_ = new AdaptiveNavigation(body, &window_);
+        frame_->setDestinations(destinations());
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame_);
+        window_.resize(500, 700);
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    void resizeTo(int width) {
+        window_.resize(width, 700);
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window_;
+    AdaptiveNavigation* frame_ = nullptr;
+    QLineEdit* field_ = nullptr;
+};
+
+TEST_F(AdaptiveNavigationTest, BarRailOrSidebarByWindowWidth) {
+    struct Case {
+        int width;
+        AdaptiveNavigation::Mode mode;
+    };
+    const Case cases[] = {
+        {380, AdaptiveNavigation::Mode::bar},      {599, AdaptiveNavigation::Mode::bar},
+        {600, AdaptiveNavigation::Mode::rail},     {1199, AdaptiveNavigation::Mode::rail},
+        {1200, AdaptiveNavigation::Mode::sidebar}, {1600, AdaptiveNavigation::Mode::sidebar},
+        {700, AdaptiveNavigation::Mode::rail}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        resizeTo(c.width);
+        EXPECT_EQ(frame_->mode(), c.mode);
+        EXPECT_EQ(frame_->bar()->isVisible(), c.mode == AdaptiveNavigation::Mode::bar);
+        EXPECT_EQ(frame_->rail()->isVisible(), c.mode == AdaptiveNavigation::Mode::rail);
+        EXPECT_EQ(frame_->sidebar()->isVisible(), c.mode == AdaptiveNavigation::Mode::sidebar);
+        EXPECT_EQ(frame_->body()->width(), static_cast<int>(bodyWidthFor(c.width)));
+    }
+}
+
+TEST_F(AdaptiveNavigationTest, TheBodyKeepsItsStateAcrossLayoutSwitches) {
+    QWidget* body = frame_->body();
+    field_->setText(QStringLiteral("half-written"));
+    for (int width : {900, 1300, 450, 1250}) {
+        resizeTo(width);
+        EXPECT_EQ(frame_->body(), body);
+        EXPECT_EQ(field_->parentWidget(), body);
+        EXPECT_EQ(field_->text(), QStringLiteral("half-written"));
+    }
+}
+
+TEST_F(AdaptiveNavigationTest, BarLabelsShrinkBelow390) {
+    resizeTo(380);
+    EXPECT_TRUE(frame_->bar()->shrinksLabels());
+    EXPECT_EQ(frame_->bar()->button(0)->labelPixelSize(), 11);
+    resizeTo(390);
+    EXPECT_FALSE(frame_->bar()->shrinksLabels());
+    EXPECT_NE(frame_->bar()->button(0)->labelPixelSize(), 11);
+}
+
+TEST_F(AdaptiveNavigationTest, EveryPlaceReportsTapsAlsoOnTheSelectedDestination) {
+    QSignalSpy spy(frame_, &AdaptiveNavigation::destinationSelected);
+    frame_->setSelectedIndex(2);
+    resizeTo(500);
+    QTest::mouseClick(frame_->bar()->button(2), Qt::LeftButton);
+    resizeTo(900);
+    QTest::mouseClick(frame_->rail()->button(4), Qt::LeftButton);
+    resizeTo(1300);
+    QTest::mouseClick(frame_->sidebar()->item(1), Qt::LeftButton);
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 4);
+    EXPECT_EQ(spy.at(2).at(0).toInt(), 1);
+    // Selection belongs to the owner: a tap does not move it by itself.
+    EXPECT_TRUE(frame_->sidebar()->item(2)->isSelected());
+    EXPECT_FALSE(frame_->sidebar()->item(1)->isSelected());
+    EXPECT_TRUE(frame_->sidebar()->item(2)->isChecked());
+}
+
+TEST_F(AdaptiveNavigationTest, BodyWidthOfMeasuresTheWindow) {
+    resizeTo(1000);
+    EXPECT_EQ(AdaptiveNavigation::bodyWidthOf(field_), 919);
+    resizeTo(1300);
+    EXPECT_EQ(AdaptiveNavigation::bodyWidthOf(field_), 1067);
+    resizeTo(500);
+    EXPECT_EQ(AdaptiveNavigation::bodyWidthOf(field_), 500);
+}
+
+}  // namespace
+}  // namespace zt

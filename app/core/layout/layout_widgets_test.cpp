@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/layout/adaptive_columns.h"
+#include "core/layout/content_box.h"
+#include "core/layout/refreshable_column.h"
+#include "core/widgets/progress_spinner.h"
+#include "libs/async/shared_result.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+// A widget of a fixed preferred height.
+QWidget* block(int height) {
+    auto* w = new QWidget;
+    w->setFixedHeight(height);
+    return w;
+}
+
+TEST(AdaptiveColumnsLayout, CutsIntoRowsAndKeepsTheLastRowsCellWidth) {
+    QWidget host;
+    auto* columns = new AdaptiveColumns(440, 2, 0, &host);
+    QWidget* a = block(100);
+    QWidget* b = block(60);
+    QWidget* c = block(80);
+    for (QWidget* w : {a, b, c}) {
+        columns->addWidget(w);
+    }
+    host.resize(900, 400);
+    host.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(columns->columnsFor(900), 2);
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 450, 100));
+    EXPECT_EQ(b->geometry(), QRect(450, 0, 450, 60)) << "cells are top-aligned";
+    EXPECT_EQ(c->geometry(), QRect(0, 100, 450, 80)) << "the short last row keeps the cell width";
+    EXPECT_EQ(columns->heightForWidth(900), 180);
+
+    host.resize(879, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 879, 100));
+    EXPECT_EQ(c->geometry(), QRect(0, 160, 879, 80));
+    EXPECT_EQ(columns->heightForWidth(879), 240);
+    EXPECT_EQ(AdaptiveColumns::columnsIn(1000, 300), 3);
+    EXPECT_EQ(AdaptiveColumns::columnsIn(1000, 300, 2), 2);
+}
+
+TEST(AdaptiveColumnsLayout, SpacingGoesBeforeEveryCellButTheFirst) {
+    QWidget host;
+    auto* columns = new AdaptiveColumns(200, 3, 10, &host);
+    QWidget* a = block(10);
+    QWidget* b = block(10);
+    QWidget* c = block(10);
+    for (QWidget* w : {a, b, c}) {
+        columns->addWidget(w);
+    }
+    host.resize(620, 100);
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->geometry().x(), 0);
+    EXPECT_EQ(b->geometry().x(), 210);
+    EXPECT_EQ(c->geometry().x(), 420);
+    EXPECT_EQ(c->geometry().width(), 200);
+}
+
+TEST(ContentBoxWidget, CapsTheWidthAndCentresAtTheTop) {
+    auto* child = new QLabel(QStringLiteral("form"));
+    ContentBox box(600, child);
+    box.resize(400, 300);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->geometry(), QRect(0, 0, 400, 300));
+
+    box.resize(1000, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->geometry(), QRect(200, 0, 600, 300));
+}
+
+TEST(ContentBoxWidget, InAnOpenHeightItTakesTheChildsHeight) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new ContentBox(600, block(120));
+    layout->addWidget(box);
+    layout->addStretch(1);
+    area.setWidget(column);
+    area.resize(900, 600);
+    area.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->height(), 120);
+    EXPECT_EQ(box->child()->width(), 600);
+}
+
+TEST(ContentAppBarWidget, InsetsOnlyInALargeWindow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QLabel(QStringLiteral("Title"));
+    bar->setFixedHeight(56);
+    auto* wrapper = new ContentAppBar(720, bar);
+    layout->addWidget(wrapper);
+    layout->addStretch(1);
+    window.resize(1400, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wrapper->sideInset(wrapper->width()), 340);
+    EXPECT_EQ(bar->geometry(), QRect(340, 0, 720, 56));
+    EXPECT_EQ(wrapper->height(), 56) << "as tall as the bar";
+
+    window.resize(1100, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wrapper->sideInset(wrapper->width()), 0);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 1100, 56));
+}
+
+QCoro::Task<> waitFor(async::SharedResult<void> gate, int* runs) {
+    ++*runs;
+    co_await gate;
+}
+
+TEST(RefreshableColumnWidget, F5RefreshesAndARequestWhileRunningJoinsIt) {
+    async::Completer<void> gate;
+    int runs = 0;
+    const async::SharedResult<void> gateResult = gate.result();
+    RefreshableColumn column([&runs, gateResult] { return waitFor(gateResult, &runs); });
+    column.addWidget(new QLabel(QStringLiteral("row")));
+    column.resize(400, 300);
+    column.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+
+    QTest::keyClick(&column, Qt::Key_F5);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(column.isRefreshing());
+    EXPECT_TRUE(column.indicator()->isVisible());
+
+    column.refreshAction()->trigger();
+    EXPECT_EQ(runs, 1) << "joins the running refresh";
+
+    gate.complete();
+    EXPECT_TRUE(testing::spinUntil([&] { return !column.isRefreshing(); }));
+    EXPECT_FALSE(column.indicator()->isVisible());
+}
+
+}  // namespace
+}  // namespace zt

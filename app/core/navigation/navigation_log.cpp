@@ -1,0 +1,5 @@
+#include "core/navigation/navigation_log.h"
+
+namespace zt {
+Q_LOGGING_CATEGORY(lcNavigation, "zt.navigation")
+}

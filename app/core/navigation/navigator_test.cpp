@@ -1,0 +1,243 @@
+#include "core/navigation/navigator.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/navigation/overlays.h"
+#include "core/navigation/route.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+struct Event {
+    QString kind;
+    QString route;
+    QString other;
+    bool operator==(const Event&) const = default;
+};
+
+class RecordingObserver : public NavigatorObserver {
+public:
+    std::vector<Event> events;
+    static QString nameOf(Route* r) { return r ? r->name() : QStringLiteral("-"); }
+    void didPush(Route* r, Route* p) override { events.push_back({"push", nameOf(r), nameOf(p)}); }
+    void didPop(Route* r, Route* p) override { events.push_back({"pop", nameOf(r), nameOf(p)}); }
+    void didRemove(Route* r, Route* p) override { events.push_back({"remove", nameOf(r), nameOf(p)}); }
+    void didReplace(Route* n, Route* o) override { events.push_back({"replace", nameOf(n), nameOf(o)}); }
+};
+
+// A form with two fields, for focus tests.
+QWidget* form(const QString& name) {
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    auto* a = new QLineEdit;
+    a->setObjectName(name + "-a");
+    auto* b = new QLineEdit;
+    b->setObjectName(name + "-b");
+    layout->addWidget(a);
+    layout->addWidget(b);
+    return w;
+}
+
+std::unique_ptr<Route> page(const QString& name) {
+    return std::make_unique<ShownAtOncePageRoute>(RouteSettings{name, {}}, [name] { return form(name); });
+}
+
+std::unique_ptr<Route> dialog(const QString& name, bool barrierDismissible = true) {
+    return std::make_unique<DialogRoute>(
+        RouteSettings{name, {}},
+        [name] {
+            QWidget* w = form(name);
+            w->setFixedSize(300, 120);
+            return w;
+        },
+        barrierDismissible);
+}
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(800, 600);
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator_ = new Navigator;
+        layout->addWidget(navigator_);
+        observer_ = std::make_shared<RecordingObserver>();
+        navigator_->addObserver(observer_);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    QWidget* find(const QString& name) { return window_->findChild<QWidget*>(name); }
+
+    std::unique_ptr<QWidget> window_;
+    Navigator* navigator_ = nullptr;
+    std::shared_ptr<RecordingObserver> observer_;
+};
+
+TEST_F(NavigatorTest, PushAndPopSettleResultsAndTellObserversInOrder) {
+    navigator_->push(page("home"));
+    auto settings = navigator_->push(page("settings"));
+    auto dlg = navigator_->push(dialog("confirm"));
+    EXPECT_EQ(navigator_->depth(), 3);
+    EXPECT_FALSE(settings.isReady());
+
+    EXPECT_TRUE(navigator_->pop(QVariant(true)));
+    ASSERT_TRUE(dlg.isReady());
+    EXPECT_EQ(testing::await(dlg.task()), QVariant(true));
+
+    EXPECT_TRUE(navigator_->pop());
+    ASSERT_TRUE(settings.isReady());
+    EXPECT_FALSE(testing::await(settings.task()).isValid());
+
+    // The first route stays.
+    EXPECT_FALSE(navigator_->pop());
+    EXPECT_EQ(navigator_->depth(), 1);
+
+    const std::vector<Event> expected = {
+        {"push", "home", "-"},          {"push", "settings", "home"}, {"push", "confirm", "settings"},
+        {"pop", "confirm", "settings"}, {"pop", "settings", "home"},
+    };
+    EXPECT_EQ(observer_->events, expected);
+}
+
+TEST_F(NavigatorTest, RemoveAndReplaceSettleWithoutValueAndKeepTheOrder) {
+    navigator_->push(page("a"));
+    auto b = navigator_->push(page("b"));
+    navigator_->push(page("c"));
+    Route* routeB = navigator_->routes().at(1);
+
+    auto fresh = navigator_->replace(routeB, page("b2"));
+    ASSERT_TRUE(b.isReady());
+    EXPECT_FALSE(testing::await(b.task()).isValid());
+    QStringList names;
+    for (Route* r : navigator_->routes()) {
+        names << r->name();
+    }
+    EXPECT_EQ(names, QStringList({"a", "b2", "c"}));
+
+    navigator_->removeRoute(navigator_->routes().at(1));
+    ASSERT_TRUE(fresh.isReady());
+    EXPECT_EQ(navigator_->depth(), 2);
+    EXPECT_EQ(observer_->events.back(), (Event{"remove", "b2", "a"}));
+    EXPECT_EQ(observer_->events.at(3), (Event{"replace", "b2", "b"}));
+}
+
+TEST_F(NavigatorTest, APageHidesTheRoutesItCoversAndShowsThemAgainWhenPopped) {
+    navigator_->push(page("home"));
+    QWidget* homeHost = navigator_->top()->host();
+    navigator_->push(dialog("over"));
+    EXPECT_TRUE(homeHost->isVisible()) << "a dialog lets the page below show";
+    navigator_->pop();
+    navigator_->push(page("next"));
+    EXPECT_FALSE(homeHost->isVisible()) << "a page covers the one below once it has entered";
+    navigator_->pop();
+    EXPECT_TRUE(homeHost->isVisible());
+}
+
+TEST_F(NavigatorTest, FocusMovesIntoThePushedRouteAndComesBackWhenItLeaves) {
+    navigator_->push(page("home"));
+    find("home-b")->setFocus();
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("home-b"); }));
+
+    navigator_->push(dialog("ask"));
+    EXPECT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("ask-a"); }));
+
+    navigator_->pop();
+    EXPECT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("home-b"); }));
+}
+
+TEST_F(NavigatorTest, TabCyclesInsideTheTopRoute) {
+    navigator_->push(page("home"));
+    navigator_->push(dialog("ask"));
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("ask-a"); }));
+    for (const char* expected : {"ask-b", "ask-a", "ask-b"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), find(expected));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), find("ask-a"));
+}
+
+TEST_F(NavigatorTest, EscapeClosesWhatIsDismissibleAndNeverTheFirstPage) {
+    navigator_->push(page("home"));
+    navigator_->push(page("details"));
+    auto dlg = navigator_->push(dialog("ask"));
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("ask-a"); }));
+
+    navigator_->top()->setDismissible(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(navigator_->depth(), 3) << "a busy dialog stays";
+
+    navigator_->top()->setDismissible(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(navigator_->depth(), 2);
+    EXPECT_FALSE(testing::await(dlg.task()).isValid());
+
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(navigator_->depth(), 1) << "Escape goes back from a page";
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(navigator_->depth(), 1);
+}
+
+TEST_F(NavigatorTest, ATapOnTheScrimClosesOnlyABarrierDismissibleDialog) {
+    navigator_->push(page("home"));
+    navigator_->push(dialog("sticky", false));
+    QWidget* host = navigator_->top()->host();
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(navigator_->depth(), 2);
+    navigator_->pop();
+
+    navigator_->push(dialog("loose"));
+    host = navigator_->top()->host();
+    // A click on the dialog itself keeps it.
+    QTest::mouseClick(host, Qt::LeftButton, {}, navigator_->top()->content()->geometry().center());
+    EXPECT_EQ(navigator_->depth(), 2);
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(navigator_->depth(), 1);
+}
+
+TEST_F(NavigatorTest, FindsTheRouteAndNavigatorOfAWidget) {
+    navigator_->push(page("home"));
+    auto result = showAppDialog(
+        find("home-a"), [] { return form("sheetish"); }, true, "dlg");
+    QWidget* inside = find("sheetish-b");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(Route::of(inside)->name(), "dlg");
+    EXPECT_EQ(Navigator::of(inside), navigator_);
+    EXPECT_EQ(Route::of(window_.get()), nullptr);
+
+    EXPECT_TRUE(closeRoute(inside, QVariant(7)));
+    EXPECT_EQ(testing::await(result.task()), QVariant(7));
+    EXPECT_FALSE(closeRoute(find("home-a"))) << "the first route does not close";
+}
+
+TEST(NavigatorLifetime, RoutesLeftOnAGoneNavigatorSettleWithoutValue) {
+    auto navigator = std::make_unique<Navigator>();
+    navigator->push(page("home"));
+    auto pending = navigator->push(dialog("ask"));
+    navigator.reset();
+    ASSERT_TRUE(pending.isReady());
+    EXPECT_FALSE(pending.hasError());
+    EXPECT_FALSE(testing::await(pending.task()).isValid());
+}
+
+TEST(NavigatorLifetime, WithoutANavigatorNothingIsShown) {
+    QWidget alone;
+    auto result = showAppDialog(&alone, [] { return new QWidget; });
+    ASSERT_TRUE(result.isReady());
+    EXPECT_FALSE(testing::await(result.task()).isValid());
+}
+
+}  // namespace
+}  // namespace zt

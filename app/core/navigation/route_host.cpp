@@ -1,0 +1,343 @@
+#include "core/navigation/route_host.h"
+
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/theme/theme_scope.h"
+
+namespace zt {
+
+namespace {
+
+// Room kept free around a dialog, as on every dialog of the design.
+constexpr int kDialogInsetX = 40;
+constexpr int kDialogInsetY = 24;
+// How far a page rises while it fades in (share of the navigator's height).
+constexpr double kPageRise = 0.06;
+// The scrim's opacity when the theme's scrim colour is opaque.
+constexpr int kScrimAlpha = 138;
+
+QColor scrimColor(const QWidget* widget) {
+    QColor colour = ThemeScope::of(widget)->scheme.scrim;
+    if (!colour.isValid()) {
+        colour = widget->palette().color(QPalette::Shadow);
+    }
+    if (colour.alpha() == 255) {
+        colour.setAlpha(kScrimAlpha);
+    }
+    return colour;
+}
+
+bool focusableByTab(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+}  // namespace
+
+SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent)
+    : QWidget(parent), dragHandle_(dragHandle) {
+    setObjectName(QStringLiteral("sheet-panel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, dragHandle ? kHandleArea : 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+}
+
+void SheetPanel::paintEvent(QPaintEvent*) {
+    const auto theme = ThemeScope::of(this);
+    QColor fill = theme->bottomSheet.modalBackground;
+    if (!fill.isValid()) {
+        fill =
+            theme->bottomSheet.background.isValid() ? theme->bottomSheet.background : theme->scheme.surface;
+    }
+    const qreal r = theme->bottomSheet.topRadius;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF box = rect();
+    path.moveTo(box.left(), box.bottom() + 1);
+    path.lineTo(box.left(), box.top() + r);
+    path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+    path.lineTo(box.right() + 1 - r, box.top());
+    path.quadTo(QPointF(box.right() + 1, box.top()), QPointF(box.right() + 1, box.top() + r));
+    path.lineTo(box.right() + 1, box.bottom() + 1);
+    path.closeSubpath();
+    painter.fillPath(path, fill);
+    if (dragHandle_) {
+        QColor handle = theme->bottomSheet.dragHandle;
+        if (!handle.isValid()) {
+            handle = theme->scheme.onSurfaceVariant;
+        }
+        const QRectF bar((width() - 32) / 2.0, 16, 32, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(handle);
+        painter.drawRoundedRect(bar, 2, 2);
+    }
+}
+
+RouteHost::RouteHost(Route* route, QWidget* content, Navigator* navigator)
+    : QWidget(navigator), route_(route), navigator_(navigator), content_(content) {
+    setObjectName(QStringLiteral("route-host"));
+    setFocusPolicy(Qt::ClickFocus);
+    if (route->kind() == Route::Kind::sheet) {
+        const auto* sheet = static_cast<const BottomSheetRoute*>(route);
+        panel_ = new SheetPanel(content, sheet->options().showDragHandle, this);
+    } else {
+        content->setParent(this);
+    }
+    if (route->kind() == Route::Kind::page) {
+        // A page hides what lies below it, also before its content has painted.
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Window);
+    }
+    setGeometry(navigator->rect());
+    relayout();
+}
+
+RouteHost::~RouteHost() = default;
+
+QWidget* RouteHost::foreground() const {
+    if (panel_) {
+        return panel_;
+    }
+    return content_;
+}
+
+void RouteHost::enter(int ms, std::function<void()> done) {
+    auto finish = [this, done = std::move(done)] {
+        entered_ = true;
+        setGraphicsEffect(nullptr);
+        setProgress(1.0);
+        if (done) {
+            done();
+        }
+    };
+    if (ms <= 0) {
+        finish();
+        return;
+    }
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    setProgress(0.0);
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(ms);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toDouble()); });
+    connect(animation_, &QVariantAnimation::finished, this, finish);
+    animation_->start();
+}
+
+void RouteHost::leave(int ms) {
+    leaving_ = true;
+    // Clicks during the exit belong to the route below.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (animation_) {
+        animation_->stop();
+        animation_->deleteLater();
+        animation_ = nullptr;
+    }
+    if (ms <= 0 || !isVisible()) {
+        deleteLater();
+        return;
+    }
+    raise();
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    applyProgress();
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(progress_);
+    animation_->setEndValue(0.0);
+    animation_->setDuration(static_cast<int>(ms * progress_));
+    animation_->setEasingCurve(QEasingCurve::InCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toDouble()); });
+    connect(animation_, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    animation_->start();
+}
+
+void RouteHost::setProgress(double t) {
+    progress_ = std::clamp(t, 0.0, 1.0);
+    applyProgress();
+}
+
+void RouteHost::applyProgress() {
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect())) {
+        effect->setOpacity(progress_);
+    }
+    relayout();
+    update();
+}
+
+void RouteHost::relayout() {
+    if (navigator_ && geometry() != navigator_->rect()) {
+        setGeometry(navigator_->rect());
+        return;  // resizeEvent lays out again
+    }
+    if (!content_ || !route_) {
+        return;
+    }
+    const QSize area = size();
+    switch (route_->kind()) {
+        case Route::Kind::page: {
+            const int rise = static_cast<int>((1.0 - progress_) * kPageRise * area.height());
+            content_->setGeometry(0, rise, area.width(), area.height());
+            break;
+        }
+        case Route::Kind::dialog: {
+            const int maxW = std::max(0, area.width() - 2 * kDialogInsetX);
+            const int maxH = std::max(0, area.height() - 2 * kDialogInsetY);
+            const QSize hint = content_->sizeHint().expandedTo(content_->minimumSizeHint());
+            const int w = std::clamp(hint.width(), std::min(content_->minimumWidth(), maxW), maxW);
+            int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : hint.height();
+            h = std::min(h, maxH);
+            content_->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
+            break;
+        }
+        case Route::Kind::sheet: {
+            const auto* sheet = static_cast<const BottomSheetRoute*>(route_.data());
+            const BottomSheetOptions& options = sheet->options();
+            const int w = std::min(area.width(), BottomSheetRoute::kMaxWidth);
+            int h = 0;
+            if (options.heightFactor) {
+                h = static_cast<int>(*options.heightFactor * area.height());
+            } else {
+                h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : panel_->sizeHint().height();
+                const int cap = options.scrollControlled ? area.height() : area.height() * 9 / 16;
+                h = std::min(h, cap);
+            }
+            h = std::clamp(h, 0, area.height());
+            const int y = area.height() - static_cast<int>(progress_ * h);
+            panel_->setGeometry((area.width() - w) / 2, y, w, h);
+            break;
+        }
+    }
+}
+
+void RouteHost::paintEvent(QPaintEvent*) {
+    if (!route_ || route_->kind() == Route::Kind::page) {
+        return;  // the page's background fills it
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), scrimColor(this));
+}
+
+void RouteHost::resizeEvent(QResizeEvent*) {
+    relayout();
+}
+
+void RouteHost::takeFocus() {
+    if (savedFocus_ && isAncestorOf(savedFocus_) && savedFocus_->isVisible() && savedFocus_->isEnabled()) {
+        savedFocus_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && focusableByTab(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void RouteHost::rememberFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused))) {
+        savedFocus_ = focused;
+    }
+}
+
+bool RouteHost::focusNextPrevChild(bool next) {
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !(start == this || isAncestorOf(start))) {
+        start = this;
+    }
+    QWidget* w = start;
+    // The focus chain is a ring through the whole window; stop after one round.
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start) {
+            break;
+        }
+        if (isAncestorOf(w) && focusableByTab(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    // Nothing else to go to inside the route: the focus stays where it is.
+    return true;
+}
+
+bool RouteHost::tryDismiss() {
+    if (!route_ || !navigator_ || leaving_ || !route_->isCurrent() || !route_->dismissible()) {
+        return false;
+    }
+    if (route_->kind() == Route::Kind::page && !navigator_->canPop()) {
+        return false;
+    }
+    return navigator_->pop();
+}
+
+void RouteHost::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        if (tryDismiss()) {
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void RouteHost::mousePressEvent(QMouseEvent* event) {
+    event->accept();  // nothing reaches the routes below
+    if (event->button() == Qt::BackButton) {
+        tryDismiss();
+        return;
+    }
+    pressOnScrim_ = false;
+    if (event->button() == Qt::LeftButton && route_ && route_->kind() != Route::Kind::page) {
+        QWidget* front = foreground();
+        pressOnScrim_ = !front || !front->geometry().contains(event->position().toPoint());
+    }
+}
+
+void RouteHost::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!pressOnScrim_ || event->button() != Qt::LeftButton || !route_) {
+        return;
+    }
+    pressOnScrim_ = false;
+    QWidget* front = foreground();
+    if (front && front->geometry().contains(event->position().toPoint())) {
+        return;
+    }
+    if (route_->kind() == Route::Kind::dialog &&
+        !static_cast<const DialogRoute*>(route_.data())->barrierDismissible()) {
+        return;
+    }
+    tryDismiss();
+}
+
+void RouteHost::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
+
+bool RouteHost::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace zt

@@ -1,0 +1,93 @@
+#pragma once
+// The frame of one route inside its navigator (internal to the navigator): it fills the navigator,
+// places the route's content (full size, centred as a dialog, or in a sheet panel at the bottom),
+// paints the scrim under dialogs and sheets, runs the entrance and exit, keeps the keyboard inside
+// the route and closes it on Escape, the back button or a tap on the scrim.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace zt {
+
+class Route;
+class Navigator;
+
+// The panel a bottom sheet's content sits in: the sheet colour, rounded top corners and, when
+// asked, the drag handle.
+class SheetPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kHandleArea = 36;
+
+    SheetPanel(QWidget* content, bool dragHandle, QWidget* parent);
+
+    bool hasDragHandle() const { return dragHandle_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool dragHandle_;
+};
+
+class RouteHost : public QWidget {
+    Q_OBJECT
+
+public:
+    RouteHost(Route* route, QWidget* content, Navigator* navigator);
+    ~RouteHost() override;
+
+    Route* route() const { return route_; }
+    QWidget* content() const { return content_; }
+    // The widget the scrim does not cover: the content of a dialog, the panel of a sheet, the
+    // content of a page.
+    QWidget* foreground() const;
+
+    // Entrance over `ms` milliseconds (0: at once); `done` runs when it has finished.
+    void enter(int ms, std::function<void()> done);
+    // Exit over `ms` milliseconds; the host deletes itself (and the content) at the end.
+    void leave(int ms);
+    bool entered() const { return entered_; }
+    bool leaving() const { return leaving_; }
+
+    // Gives the keyboard to the widget that last had it in this route, else to its first
+    // focusable widget, else to the route itself.
+    void takeFocus();
+    // Remembers which widget of the route has the keyboard (before a route covers it).
+    void rememberFocus();
+
+    // Lays the content out again (the navigator was resized).
+    void relayout();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+private:
+    void setProgress(double t);
+    void applyProgress();
+    bool tryDismiss();
+
+    QPointer<Route> route_;
+    QPointer<Navigator> navigator_;
+    QPointer<QWidget> content_;
+    SheetPanel* panel_ = nullptr;
+    QPointer<QWidget> savedFocus_;
+    QVariantAnimation* animation_ = nullptr;
+    double progress_ = 1.0;
+    bool entered_ = false;
+    bool leaving_ = false;
+    bool pressOnScrim_ = false;
+};
+
+}  // namespace zt

@@ -1,0 +1,225 @@
+#include "core/widgets/glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmap>
+
+namespace zt {
+
+namespace {
+
+QPainterPath stroked(const QPainterPath& path, qreal width, Qt::PenCapStyle cap = Qt::RoundCap) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+QPainterPath circle(qreal cx, qreal cy, qreal r) {
+    QPainterPath p;
+    p.addEllipse(QPointF(cx, cy), r, r);
+    return p;
+}
+
+QPainterPath bubble() {
+    QPainterPath p;
+    p.addRoundedRect(QRectF(3, 3, 18, 14), 3, 3);
+    QPainterPath tail;
+    tail.moveTo(6, 15);
+    tail.lineTo(6, 21);
+    tail.lineTo(11, 16.5);
+    tail.closeSubpath();
+    return p.united(tail);
+}
+
+QPainterPath globeLines() {
+    QPainterPath lines;
+    lines.addEllipse(QPointF(12, 12), 3.6, 9);
+    lines.moveTo(3, 12);
+    lines.lineTo(21, 12);
+    lines.moveTo(4.6, 7.5);
+    lines.lineTo(19.4, 7.5);
+    lines.moveTo(4.6, 16.5);
+    lines.lineTo(19.4, 16.5);
+    return lines;
+}
+
+// A person: head and shoulders, with the head centred at (cx, cy) and radius r.
+QPainterPath personShape(qreal cx, qreal cy, qreal r) {
+    QPainterPath p = circle(cx, cy, r);
+    const qreal top = cy + r + 1.5;
+    const qreal half = r * 2.0;
+    QPainterPath body;
+    body.moveTo(cx - half, top + r * 2.2);
+    body.lineTo(cx - half, top + r * 1.2);
+    body.cubicTo(cx - half, top, cx - half * 0.45, top, cx, top);
+    body.cubicTo(cx + half * 0.45, top, cx + half, top, cx + half, top + r * 1.2);
+    body.lineTo(cx + half, top + r * 2.2);
+    body.closeSubpath();
+    return p.united(body);
+}
+
+QPainterPath outline(const QPainterPath& shape) {
+    return stroked(shape, 1.8);
+}
+
+// The area to fill for a glyph, in 24 × 24 design units.
+QPainterPath shapeOf(Glyph glyph) {
+    switch (glyph) {
+        case Glyph::chatBubbleOutline:
+            return outline(bubble());
+        case Glyph::chatBubble:
+            return bubble();
+        case Glyph::publicOutline:
+            return outline(circle(12, 12, 9)).united(stroked(globeLines(), 1.5));
+        case Glyph::publicFilled:
+            return circle(12, 12, 9.6).subtracted(stroked(globeLines(), 1.4));
+        case Glyph::personOutline:
+            return outline(personShape(12, 7.5, 3.6));
+        case Glyph::person:
+            return personShape(12, 7.5, 3.8);
+        case Glyph::peopleOutline:
+            return outline(personShape(8.5, 8, 3)).united(outline(personShape(16, 8, 3)));
+        case Glyph::people:
+            return personShape(8.5, 8, 3.1).united(personShape(16, 8, 3.1));
+        case Glyph::groupOutline:
+            return outline(personShape(12, 7, 3))
+                .united(outline(personShape(5, 9.5, 2.2)))
+                .united(outline(personShape(19, 9.5, 2.2)));
+        case Glyph::group:
+            return personShape(12, 7, 3.1).united(personShape(5, 9.5, 2.3)).united(personShape(19, 9.5, 2.3));
+        case Glyph::search: {
+            QPainterPath handle;
+            handle.moveTo(14.5, 14.5);
+            handle.lineTo(20, 20);
+            return stroked(circle(10, 10, 6), 2).united(stroked(handle, 2.6));
+        }
+        case Glyph::clear: {
+            QPainterPath x;
+            x.moveTo(6.5, 6.5);
+            x.lineTo(17.5, 17.5);
+            x.moveTo(17.5, 6.5);
+            x.lineTo(6.5, 17.5);
+            return stroked(x, 2);
+        }
+        case Glyph::openInNew: {
+            QPainterPath box;
+            box.moveTo(11, 4.5);
+            box.lineTo(4.5, 4.5);
+            box.lineTo(4.5, 19.5);
+            box.lineTo(19.5, 19.5);
+            box.lineTo(19.5, 13);
+            QPainterPath arrow;
+            arrow.moveTo(11, 13);
+            arrow.lineTo(19.5, 4.5);
+            arrow.moveTo(14, 4.5);
+            arrow.lineTo(19.5, 4.5);
+            arrow.lineTo(19.5, 10);
+            return stroked(box, 1.8).united(stroked(arrow, 1.8));
+        }
+        case Glyph::shield: {
+            QPainterPath s;
+            s.moveTo(12, 2.5);
+            s.lineTo(19.5, 5.5);
+            s.lineTo(19.5, 11);
+            s.cubicTo(19.5, 16, 16.3, 19.6, 12, 21.5);
+            s.cubicTo(7.7, 19.6, 4.5, 16, 4.5, 11);
+            s.lineTo(4.5, 5.5);
+            s.closeSubpath();
+            QPainterPath tick;
+            tick.moveTo(8.5, 12);
+            tick.lineTo(11, 14.5);
+            tick.lineTo(15.5, 9.5);
+            return stroked(s, 1.8).united(stroked(tick, 1.8));
+        }
+        case Glyph::copy: {
+            QPainterPath back;
+            back.addRoundedRect(QRectF(8.5, 3.5, 11, 13), 2, 2);
+            QPainterPath front;
+            front.moveTo(15.5, 20.5);
+            front.lineTo(6.5, 20.5);
+            front.cubicTo(5.4, 20.5, 4.5, 19.6, 4.5, 18.5);
+            front.lineTo(4.5, 7.5);
+            return stroked(back, 1.8).united(stroked(front, 1.8));
+        }
+        case Glyph::add: {
+            QPainterPath plus;
+            plus.moveTo(12, 5);
+            plus.lineTo(12, 19);
+            plus.moveTo(5, 12);
+            plus.lineTo(19, 12);
+            return stroked(plus, 2.2);
+        }
+        case Glyph::remove: {
+            QPainterPath minus;
+            minus.moveTo(5, 12);
+            minus.lineTo(19, 12);
+            return stroked(minus, 2.2);
+        }
+        case Glyph::refresh: {
+            QPainterPath arc;
+            arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 60);
+            arc.arcTo(QRectF(4.5, 4.5, 15, 15), 60, 290);
+            QPainterPath head;
+            head.moveTo(13.5, 2.5);
+            head.lineTo(16.5, 5.6);
+            head.lineTo(12.6, 7.6);
+            return stroked(arc, 2).united(stroked(head, 2));
+        }
+        case Glyph::check: {
+            QPainterPath tick;
+            tick.moveTo(5, 12.5);
+            tick.lineTo(9.8, 17.2);
+            tick.lineTo(19, 7.2);
+            return stroked(tick, 2.2);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 24.0, box.height() / 24.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(shapeOf(glyph));
+    painter.restore();
+}
+
+QIcon glyphIcon(Glyph glyph, const QColor& colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintGlyph(painter, glyph, QRectF(0, 0, size, size), colour);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+GlyphIcon::GlyphIcon(Glyph glyph, int size, std::optional<QColor> colour, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), colour_(colour) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphIcon::setColor(std::optional<QColor> colour) {
+    colour_ = colour;
+    update();
+}
+
+QColor GlyphIcon::effectiveColor() const {
+    return colour_ ? *colour_ : palette().color(QPalette::WindowText);
+}
+
+void GlyphIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintGlyph(painter, glyph_, QRectF(rect()), effectiveColor());
+}
+
+}  // namespace zt

@@ -1,0 +1,64 @@
+#pragma once
+// The small line icons of the shared controls, drawn as vector paths in any colour and size
+// (24 × 24 design units), so they follow the theme without image files. A glyph's outlined and
+// filled forms serve the plain and selected states of navigation destinations.
+
+#include <QColor>
+#include <QIcon>
+#include <QWidget>
+#include <optional>
+
+class QPainter;
+
+namespace zt {
+
+enum class Glyph {
+    chatBubbleOutline,
+    chatBubble,
+    publicOutline,
+    publicFilled,
+    groupOutline,
+    group,
+    peopleOutline,
+    people,
+    personOutline,
+    person,
+    search,
+    clear,
+    openInNew,
+    shield,
+    copy,
+    add,
+    remove,
+    refresh,
+    check,
+};
+
+// Draws `glyph` scaled into `box` in `colour`.
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colour);
+
+// A pixmap icon of the glyph in one colour (drawn at twice the size for sharp high-density screens).
+QIcon glyphIcon(Glyph glyph, const QColor& colour, int size = 24);
+
+// A glyph as a widget of a fixed size, drawn in its palette's window-text colour unless given one,
+// so a container that sets the colour of its content colours the glyph too.
+class GlyphIcon : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit GlyphIcon(Glyph glyph, int size = 24, std::optional<QColor> colour = std::nullopt,
+                       QWidget* parent = nullptr);
+
+    Glyph glyph() const { return glyph_; }
+    void setColor(std::optional<QColor> colour);
+    QColor effectiveColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Glyph glyph_;
+    std::optional<QColor> colour_;
+};
+
+}  // namespace zt

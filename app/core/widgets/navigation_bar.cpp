@@ -1,0 +1,308 @@
+#include "core/widgets/navigation_bar.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_scope.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kBarIndicatorWidth = 64;
+constexpr int kRailIndicatorWidth = 56;
+constexpr int kIndicatorHeight = 32;
+constexpr int kBarIndicatorTop = 12;
+// Rail destinations are padded 4 above and below.
+constexpr int kRailPad = 4;
+constexpr int kLabelGap = 4;
+constexpr int kLabelHeight = 16;
+constexpr int kRailButtonHeight = kRailPad + kIndicatorHeight + kLabelGap + kLabelHeight + kRailPad;
+
+QColor overlay(const QColor& given, const QColor& content, double alpha) {
+    if (given.isValid()) {
+        return given;
+    }
+    QColor c = content;
+    c.setAlphaF(alpha);
+    return c;
+}
+
+}  // namespace
+
+NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestination& destination, Mode mode,
+                                                         QWidget* parent)
+    : QAbstractButton(parent), mode_(mode) {
+    setText(destination.label);
+    setAccessibleName(destination.label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+    if (destination.icon) {
+        icon_ = destination.icon();
+    }
+    if (destination.selectedIcon) {
+        selectedIcon_ = destination.selectedIcon();
+    }
+    for (QWidget* w : {icon_, selectedIcon_}) {
+        if (w) {
+            w->setParent(this);
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+    labelSize_ = static_cast<int>(style().labelSize);
+    setSelected(false);
+}
+
+NavigationStyle NavigationDestinationButton::style() const {
+    const auto theme = ThemeScope::of(this);
+    return mode_ == Mode::bar ? theme->navigationBar : theme->navigationRail;
+}
+
+void NavigationDestinationButton::setSelected(bool selected) {
+    selected_ = selected;
+    setChecked(selected);
+    if (icon_) {
+        icon_->setVisible(!selected || !selectedIcon_);
+    }
+    if (selectedIcon_) {
+        selectedIcon_->setVisible(selected);
+    }
+    updateIconColours();
+    update();
+}
+
+void NavigationDestinationButton::setLabelPixelSize(int size) {
+    if (size != labelSize_) {
+        labelSize_ = size;
+        updateGeometry();
+        update();
+    }
+}
+
+QSize NavigationDestinationButton::sizeHint() const {
+    if (mode_ == Mode::bar) {
+        return QSize(kBarIndicatorWidth + 16, NavigationBar::kHeight);
+    }
+    return QSize(NavigationRail::kWidth, kRailButtonHeight);
+}
+
+QSize NavigationDestinationButton::minimumSizeHint() const {
+    return mode_ == Mode::bar ? QSize(kBarIndicatorWidth, NavigationBar::kHeight) : sizeHint();
+}
+
+QRectF NavigationDestinationButton::indicatorRect() const {
+    const int w = mode_ == Mode::bar ? kBarIndicatorWidth : kRailIndicatorWidth;
+    const int top = mode_ == Mode::bar ? kBarIndicatorTop : kRailPad;
+    return QRectF((width() - w) / 2.0, top, w, kIndicatorHeight);
+}
+
+QRectF NavigationDestinationButton::labelRect() const {
+    const QRectF indicator = indicatorRect();
+    return QRectF(2, indicator.bottom() + kLabelGap, width() - 4, kLabelHeight);
+}
+
+QFont NavigationDestinationButton::labelFont() const {
+    QFont f = font();
+    f.setPixelSize(labelSize_);
+    f.setWeight(static_cast<QFont::Weight>(selected_ ? style().selectedLabelWeight : style().labelWeight));
+    return f;
+}
+
+void NavigationDestinationButton::placeIcons() {
+    const QRectF indicator = indicatorRect();
+    for (QWidget* w : {icon_, selectedIcon_}) {
+        if (w) {
+            const QSize s = w->sizeHint().isValid() ? w->sizeHint() : QSize(24, 24);
+            w->setGeometry(QRect(QPoint(static_cast<int>(indicator.center().x() - s.width() / 2.0),
+                                        static_cast<int>(indicator.center().y() - s.height() / 2.0)),
+                                 s));
+        }
+    }
+}
+
+void NavigationDestinationButton::updateIconColours() {
+    const NavigationStyle s = style();
+    for (QWidget* w : {icon_, selectedIcon_}) {
+        if (w) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::WindowText, selected_ ? s.selectedIcon : s.icon);
+            w->setPalette(p);
+        }
+    }
+}
+
+void NavigationDestinationButton::resizeEvent(QResizeEvent*) {
+    placeIcons();
+}
+
+void NavigationDestinationButton::mouseMoveEvent(QMouseEvent* event) {
+    const bool over = rect().contains(event->position().toPoint());
+    if (over != overIndicator_) {
+        overIndicator_ = over;
+        update();
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void NavigationDestinationButton::leaveEvent(QEvent* event) {
+    overIndicator_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void NavigationDestinationButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        labelSize_ = labelSize_ > 0 ? labelSize_ : static_cast<int>(style().labelSize);
+        updateIconColours();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void NavigationDestinationButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void NavigationDestinationButton::paintEvent(QPaintEvent*) {
+    const NavigationStyle s = style();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF indicator = indicatorRect();
+    const qreal r = indicator.height() / 2;
+    painter.setPen(Qt::NoPen);
+    if (selected_) {
+        painter.setBrush(s.indicator);
+        painter.drawRoundedRect(indicator, r, r);
+    }
+    const QColor content = selected_ ? s.selectedIcon : s.icon;
+    if (isDown()) {
+        painter.setBrush(overlay(s.pressedOverlay, content, 0.12));
+        painter.drawRoundedRect(indicator, r, r);
+    } else if (overIndicator_) {
+        painter.setBrush(overlay(s.hoverOverlay, content, 0.08));
+        painter.drawRoundedRect(indicator, r, r);
+    }
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(s.selectedIcon, 2));
+        painter.drawRoundedRect(indicator.adjusted(-2, -2, 2, 2), r + 2, r + 2);
+    }
+    painter.setPen(selected_ ? s.selectedLabel : s.label);
+    painter.setFont(labelFont());
+    const QRectF box = labelRect();
+    const QString shown =
+        painter.fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(box.width()));
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("navigation-bar"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+}
+
+NavigationDestinationButton* NavigationBar::button(int index) const {
+    return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+void NavigationBar::setDestinations(const QList<AdaptiveDestination>& destinations) {
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    for (int i = 0; i < destinations.size(); ++i) {
+        auto* b =
+            new NavigationDestinationButton(destinations[i], NavigationDestinationButton::Mode::bar, this);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(b, &QAbstractButton::clicked, this, [this, i] { Q_EMIT destinationSelected(i); });
+        row->addWidget(b, 1);
+        buttons_.append(b);
+    }
+    applyLabelSize();
+    setSelectedIndex(selected_);
+}
+
+void NavigationBar::setSelectedIndex(int index) {
+    selected_ = index;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setSelected(i == index);
+    }
+}
+
+void NavigationBar::setShrinkLabels(bool shrink) {
+    if (shrink != shrink_) {
+        shrink_ = shrink;
+        applyLabelSize();
+    }
+}
+
+void NavigationBar::applyLabelSize() {
+    const int size = shrink_ ? 11 : static_cast<int>(ThemeScope::of(this)->navigationBar.labelSize);
+    for (auto* b : buttons_) {
+        b->setLabelPixelSize(size);
+    }
+}
+
+QSize NavigationBar::sizeHint() const {
+    return QSize(360, kHeight);
+}
+
+void NavigationBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeScope::of(this)->navigationBar.background);
+}
+
+void NavigationBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyLabelSize();
+    }
+    QWidget::changeEvent(event);
+}
+
+NavigationRail::NavigationRail(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("navigation-rail"));
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, kLeadingGap, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+}
+
+NavigationDestinationButton* NavigationRail::button(int index) const {
+    return index >= 0 && index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+void NavigationRail::setDestinations(const QList<AdaptiveDestination>& destinations) {
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (int i = 0; i < destinations.size(); ++i) {
+        auto* b =
+            new NavigationDestinationButton(destinations[i], NavigationDestinationButton::Mode::rail, this);
+        connect(b, &QAbstractButton::clicked, this, [this, i] { Q_EMIT destinationSelected(i); });
+        column->insertWidget(i, b);
+        buttons_.append(b);
+    }
+    setSelectedIndex(selected_);
+}
+
+void NavigationRail::setSelectedIndex(int index) {
+    selected_ = index;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setSelected(i == index);
+    }
+}
+
+QSize NavigationRail::sizeHint() const {
+    return QSize(kWidth, kLeadingGap + static_cast<int>(buttons_.size()) * kRailButtonHeight);
+}
+
+}  // namespace zt

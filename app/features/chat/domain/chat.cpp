@@ -79,37 +79,13 @@ std::optional<QDateTime> Chat::listedSessionAt(const QDateTime& now) const {
     return std::nullopt;
 }
 
-namespace {
-
-QString idText(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::String:
-            return v.toString();
-        case QJsonValue::Double:
-            if (auto whole = wire::wholeNumber(v)) {
-                return QString::number(*whole);
-            }
-            return QString::number(v.toDouble());
-        case QJsonValue::Bool:
-            return v.toBool() ? u"true"_s : u"false"_s;
-        case QJsonValue::Array:
-            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object:
-            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-        default:
-            return QString();
-    }
-}
-
-}  // namespace
-
 ChatRole ChatRole::fromJson(const QJsonObject& json) {
     ChatRole role;
     QJsonValue id = json.value("id"_L1);
     if (wire::isAbsent(id)) {
         id = json.value("role_id"_L1);
     }
-    role.id = idText(id);
+    role.id = wire::textForm(id);
     role.name = wire::optText(json, "name"_L1).value_or(QString()).trimmed();
     role.color = parseRoleColor(json.value("color"_L1));
     QJsonValue perms = json.value("perms"_L1);

@@ -10,39 +10,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zt {
 
-namespace {
-
-QString textForm(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::String:
-            return v.toString();
-        case QJsonValue::Double:
-            if (auto whole = wire::wholeNumber(v)) {
-                return QString::number(*whole);
-            }
-            return QString::number(v.toDouble());
-        case QJsonValue::Bool:
-            return v.toBool() ? u"true"_s : u"false"_s;
-        case QJsonValue::Array:
-            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object:
-            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-        default:
-            return QString();
-    }
-}
-
-}  // namespace
-
 std::optional<DirectLastMessage> DirectLastMessage::fromJson(const QJsonValue& json) {
     if (!json.isObject()) {
         return std::nullopt;
     }
     const QJsonObject o = json.toObject();
     DirectLastMessage m;
-    m.messageId = textForm(o.value("message_id"_L1));
-    m.userId = textForm(o.value("user_id"_L1));
-    m.preview = textForm(o.value("preview"_L1));
+    m.messageId = wire::textForm(o.value("message_id"_L1));
+    m.userId = wire::textForm(o.value("user_id"_L1));
+    m.preview = wire::textForm(o.value("preview"_L1));
     std::optional<qint64> seconds;
     const QJsonValue created = o.value("created_at"_L1);
     if (created.isDouble()) {

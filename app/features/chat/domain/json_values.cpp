@@ -1,5 +1,7 @@
 #include "features/chat/domain/json_values.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +9,26 @@ namespace zt::wire {
 
 void typeError(QLatin1StringView key, const char* expected) {
     throw JsonTypeError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected)));
+}
+
+QString textForm(const QJsonValue& v) {
+    switch (v.type()) {
+        case QJsonValue::String:
+            return v.toString();
+        case QJsonValue::Double:
+            if (auto whole = wholeNumber(v)) {
+                return QString::number(*whole);
+            }
+            return QString::number(v.toDouble());
+        case QJsonValue::Bool:
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Array:
+            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object:
+            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        default:
+            return QString();
+    }
 }
 
 std::optional<qint64> wholeNumber(const QJsonValue& v) {

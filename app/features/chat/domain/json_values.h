@@ -74,6 +74,10 @@ std::optional<qint64> optInteger(const QJsonObject& o, QLatin1StringView key);
 std::optional<int> optInt(const QJsonObject& o, QLatin1StringView key);
 std::optional<double> optNumber(const QJsonObject& o, QLatin1StringView key);
 
+// Any JSON value as text: a text as given, a whole number without a fraction, other numbers and
+// booleans in their usual spelling, lists and objects as compact JSON; "" for null or absent.
+QString textForm(const QJsonValue& v);
+
 // Lenient readers: the value when it has the type, else none.
 std::optional<QString> textOr(const QJsonValue& v);
 // A text with something other than white space in it, kept as given.

@@ -1,0 +1,5 @@
+#include "core/desktop/desktop_log.h"
+
+namespace zt {
+Q_LOGGING_CATEGORY(lcDesktop, "zt.desktop")
+}

@@ -1,0 +1,264 @@
+#include "features/auth/presentation/widgets/account_banned_dialog.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+namespace {
+
+std::function<bool(const QUrl&)>& mailOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return opener;
+}
+
+// The no-entry sign: a ring crossed by a bar.
+class BlockIcon : public QWidget {
+public:
+    explicit BlockIcon(QWidget* parent) : QWidget(parent) { setFixedSize(32, 32); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(zt(this).colors.danger, 3);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
+        painter.drawEllipse(ring);
+        const qreal d = ring.width() / 2 * 0.7071;
+        painter.drawLine(ring.center() + QPointF(-d, -d), ring.center() + QPointF(d, d));
+    }
+};
+
+QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent, int weight = QFont::Normal) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+QString accountBanReasonText(AccountBanReason reason, const AppLocalizations& texts) {
+    switch (reason) {
+        case AccountBanReason::spam:
+            return texts.reportReasonSpam();
+        case AccountBanReason::scam:
+            return texts.accountBanReasonScam();
+        case AccountBanReason::harassment:
+            return texts.reportReasonHarassment();
+        case AccountBanReason::hateSpeech:
+            return texts.reportReasonHateSpeech();
+        case AccountBanReason::sexualContent:
+            return texts.reportReasonSexualContent();
+        case AccountBanReason::violence:
+            return texts.reportReasonViolence();
+        case AccountBanReason::other:
+            break;
+    }
+    return texts.accountBanReasonOther();
+}
+
+QString accountBanEndText(const QDateTime& until, const QString& localeName) {
+    const QLocale locale(localeName);
+    // The long date without its weekday, then the locale's hours and minutes.
+    QString datePattern = locale.dateFormat(QLocale::LongFormat);
+    datePattern.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    const QDateTime local = until.toLocalTime();
+    return locale.toString(local.date(), datePattern.trimmed()) + QLatin1Char(' ') +
+           locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+}
+
+QUrl supportMailUrl(const QString& supportAddress) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(supportAddress);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Zantux account"));
+    url.setQuery(query);
+    return url;
+}
+
+void AccountBannedDialog::setMailOpener(std::function<bool(const QUrl&)> opener) {
+    mailOpener() =
+        opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
+    : QWidget(parent), ban_(std::move(ban)) {
+    setObjectName(QStringLiteral("account_banned_dialog"));
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    setMinimumWidth(280);
+    setMaximumWidth(440);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(0);
+    column->addWidget(new BlockIcon(this), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* title = textLabel(titleText(), 22, this, QFont::DemiBold);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addSpacing(16);
+
+    const QString body = ban_.until
+                             ? texts.accountSuspendedBody(accountBanEndText(*ban_.until, texts.localeName()))
+                             : texts.accountBannedBody();
+    column->addWidget(textLabel(body, 14, this));
+    column->addSpacing(12);
+    column->addWidget(textLabel(texts.accountBanReason(accountBanReasonText(ban_.reason, texts)), 14, this,
+                                QFont::DemiBold));
+    const QString muted = QStringLiteral("color: %1;").arg(tokens.colors.inkMuted.name());
+    if (ban_.note) {
+        column->addSpacing(12);
+        auto* from = textLabel(texts.accountBanNoteFromTeam(), 12, this);
+        from->setStyleSheet(muted);
+        column->addWidget(from);
+        column->addSpacing(4);
+        auto* note = textLabel(*ban_.note, 14, this);
+        note->setObjectName(QStringLiteral("account_banned_note"));
+        note->setContentsMargins(12, 12, 12, 12);
+        note->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;").arg(tokens.colors.surfaceMuted.name()));
+        column->addWidget(note);
+    }
+    column->addSpacing(12);
+    auto* mistake = textLabel(texts.accountBanMistake(), 12, this);
+    mistake->setStyleSheet(muted);
+    column->addWidget(mistake);
+    column->addSpacing(20);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto* email = new QPushButton(texts.emailUs(), this);
+    email->setObjectName(QStringLiteral("account_banned_email"));
+    email->setProperty(ZtStyle::kButtonKind, QStringLiteral("text"));
+    connect(email, &QPushButton::clicked, this, &AccountBannedDialog::emailUs);
+    actions->addWidget(email);
+    auto* close = new QPushButton(texts.close(), this);
+    close->setObjectName(QStringLiteral("account_banned_close"));
+    close->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &AccountBannedDialog::closeRequested);
+    actions->addWidget(close);
+    column->addLayout(actions);
+}
+
+QString AccountBannedDialog::titleText() const {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    return ban_.until ? texts.accountSuspendedTitle() : texts.accountBannedTitle();
+}
+
+void AccountBannedDialog::emailUs() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const bool opened = mailOpener()(supportMailUrl(texts.supportAddress()));
+    if (!opened && isVisible()) {
+        showTopInfoSnackBar(this, texts.noEmailAppFoundEmail());
+    }
+}
+
+void AccountBannedDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens tokens = zt(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tokens.overlay());
+    const qreal radius = tokens.borderRadius(24);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+async::SharedResult<QVariant> AccountBannedDialog::show(QWidget* context, const AccountBan& ban) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) {
+        async::Completer<QVariant> none;
+        none.complete(QVariant());
+        return none.result();
+    }
+    auto route = std::make_unique<DialogRoute>(
+        RouteSettings{QStringLiteral("account_banned_dialog"), {}},
+        [ban] {
+            auto* dialog = new AccountBannedDialog(ban);
+            QObject::connect(dialog, &AccountBannedDialog::closeRequested, dialog,
+                             [dialog] { Navigator::of(dialog)->pop(); });
+            return dialog;
+        },
+        false);
+    return navigator->push(std::move(route));
+}
+
+AccountBanNoticeListener::AccountBanNoticeListener(QWidget* child, QWidget* parent)
+    : QWidget(parent), child_(child) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    connect(&AccountBanNotice::instance(), &AccountBanNotice::pendingChanged, this,
+            &AccountBanNoticeListener::changed);
+}
+
+void AccountBanNoticeListener::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    changed();
+}
+
+void AccountBanNoticeListener::changed() {
+    if (!AccountBanNotice::instance().pending() || scheduled_) {
+        return;
+    }
+    // After the current frame: the page is drawn before the dialog rises over it.
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scheduled_ = false;
+        showPending();
+    });
+}
+
+void AccountBanNoticeListener::showPending() {
+    if (!isVisible() || dialogOpen_) {
+        return;
+    }
+    const std::optional<AccountBan> ban = AccountBanNotice::take();
+    if (!ban) {
+        return;
+    }
+    dialogOpen_ = true;
+    async::detach(
+        waitForDialog(QPointer<AccountBanNoticeListener>(this), AccountBannedDialog::show(this, *ban)),
+        QStringLiteral("AccountBanNoticeListener"));
+}
+
+QCoro::Task<void> AccountBanNoticeListener::waitForDialog(QPointer<AccountBanNoticeListener> self,
+                                                          async::SharedResult<QVariant> closed) {
+    co_await closed;
+    if (!self) {
+        co_return;
+    }
+    self->dialogOpen_ = false;
+    self->changed();
+}
+
+}  // namespace zt

@@ -1,0 +1,213 @@
+#include "features/auth/presentation/widgets/auth_layout.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "core/layout/window_class.h"
+#include "core/theme/zt_tokens.h"
+#include "l10n/app_localizations.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kBrandIconSize = 96;
+constexpr qreal kBrandIconRadius = 22;
+
+// The application icon with rounded corners; a plain white tile when the picture is not bundled.
+QPixmap brandIcon(qreal dpr) {
+    const int side = qRound(kBrandIconSize * dpr);
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    out.setDevicePixelRatio(dpr);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, kBrandIconSize, kBrandIconSize), kBrandIconRadius, kBrandIconRadius);
+    painter.setClipPath(clip);
+    const QPixmap picture(QStringLiteral(":/assets/app_icons/default.png"));
+    if (picture.isNull()) {
+        painter.fillRect(QRectF(0, 0, kBrandIconSize, kBrandIconSize), QColor(255, 255, 255, 60));
+    } else {
+        painter.drawPixmap(QRectF(0, 0, kBrandIconSize, kBrandIconSize), picture, picture.rect());
+    }
+    return out;
+}
+
+}  // namespace
+
+AuthBrandPanel::AuthBrandPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("auth-brand-panel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(440);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setSpacing(20);
+
+    auto* icon = new QLabel(column);
+    icon->setPixmap(brandIcon(devicePixelRatioF()));
+    icon->setFixedSize(kBrandIconSize, kBrandIconSize);
+    icon->setAccessibleName(QString());
+    layout->addWidget(icon);
+
+    auto* name = new QLabel(QStringLiteral("Zantux"), column);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(36);
+    nameFont.setWeight(QFont::ExtraBold);
+    name->setFont(nameFont);
+    name->setStyleSheet(QStringLiteral("color: white;"));
+    layout->addWidget(name);
+
+    tagline_ = new QLabel(column);
+    tagline_->setWordWrap(true);
+    QFont taglineFont = tagline_->font();
+    taglineFont.setPixelSize(22);
+    tagline_->setFont(taglineFont);
+    tagline_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 224);"));
+    layout->addWidget(tagline_);
+
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    retranslate();
+}
+
+void AuthBrandPanel::retranslate() {
+    // A line height of 1.35 through rich text, which QLabel honours for wrapped lines.
+    tagline_->setText(QStringLiteral("<div style=\"line-height: 135%;\">%1</div>")
+                          .arg(AppLocalizations::of(this).authBrandTagline().toHtmlEscaped()));
+}
+
+void AuthBrandPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void AuthBrandPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF box = rect();
+    painter.fillRect(box, zt(this).brandGradient(box));
+}
+
+AuthSplitLayout::AuthSplitLayout(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(child, 4);
+    setAutoFillBackground(true);
+}
+
+bool AuthSplitLayout::showsBrandPanel() const {
+    return brand_ && !brand_->isHidden();
+}
+
+void AuthSplitLayout::updateLayout() {
+    const bool large = isLargeLayout(this);
+    if (large && !brand_) {
+        brand_ = new AuthBrandPanel(this);
+        static_cast<QHBoxLayout*>(layout())->insertWidget(0, brand_, 5);
+    }
+    if (brand_) {
+        brand_->setVisible(large);
+    }
+}
+
+void AuthSplitLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateLayout();
+}
+
+void AuthSplitLayout::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The page may be narrower than the window (a pane); the window's width decides.
+    if (QWidget* top = window(); top != watchedWindow_) {
+        if (watchedWindow_) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = top;
+        if (top != this) {
+            top->installEventFilter(this);
+        }
+    }
+    updateLayout();
+}
+
+bool AuthSplitLayout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+        updateLayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+AuthFormPosition::AuthFormPosition(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+    child->setParent(this);
+}
+
+bool AuthFormPosition::centres() const {
+    return isLargeLayout(this);
+}
+
+QSize AuthFormPosition::sizeHint() const {
+    return child_ ? child_->sizeHint() : QSize();
+}
+QSize AuthFormPosition::minimumSizeHint() const {
+    return child_ ? child_->minimumSizeHint() : QSize();
+}
+
+int AuthFormPosition::heightForWidth(int width) const {
+    if (!child_) {
+        return 0;
+    }
+    return child_->hasHeightForWidth() ? child_->heightForWidth(width) : child_->sizeHint().height();
+}
+
+void AuthFormPosition::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void AuthFormPosition::place() {
+    if (!child_) {
+        return;
+    }
+    const int wanted = qMin(heightForWidth(width()), qMax(height(), heightForWidth(width())));
+    const int top = centres() ? qMax(0, (height() - wanted) / 2) : 0;
+    child_->setGeometry(0, top, width(), wanted);
+}
+
+OrDivider::OrDivider(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(text_);
+}
+
+QSize OrDivider::sizeHint() const {
+    return {200, 24 + 20 + 24};
+}
+
+void OrDivider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ink = zt(this).colors.ink;
+    ink.setAlphaF(0.4);
+    QFont font = this->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text_);
+    const qreal mid = height() / 2.0;
+    const qreal textLeft = (width() - textWidth) / 2.0;
+    painter.setPen(QPen(ink, 1));
+    painter.drawLine(QPointF(0, mid), QPointF(qMax(0.0, textLeft - 16), mid));
+    painter.drawLine(QPointF(qMin<qreal>(width(), textLeft + textWidth + 16), mid), QPointF(width(), mid));
+    painter.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignCenter, text_);
+}
+
+}  // namespace zt

@@ -22,4 +22,7 @@ void addUserPoolRoutes(FakeService& service);
 // The profile interface's "/auth/social", "/auth/refresh" and DELETE "/account" (profile_auth_state.h).
 void addProfileAuthRoutes(FakeService& service);
 
+// Pre-signed storage uploads: PUT kUploadPath "/<key>" (upload_store.h).
+void addUploadRoutes(FakeService& service);
+
 }  // namespace zt::fake

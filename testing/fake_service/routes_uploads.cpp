@@ -1,0 +1,23 @@
+#include <QMap>
+
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/routes.h"
+#include "testing/fake_service/upload_store.h"
+
+namespace zt::fake {
+
+void addUploadRoutes(FakeService& service) {
+    service.route(QStringLiteral("PUT"), QString::fromLatin1(kUploadPath) + QStringLiteral("/<key>"),
+                  [&service](const Request& request) {
+                      UploadStore& store = service.state<UploadStore>();
+                      store.objects[request.param(QStringLiteral("key"))] =
+                          UploadStore::Object{request.body, QString::fromUtf8(request.header("Content-Type")),
+                                              QString::fromUtf8(request.header("Cache-Control"))};
+                      // Storage answers carry an entity tag; the body itself means nothing to clients.
+                      Reply reply = Reply::text("<Stored/>", 200, "application/xml");
+                      reply.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"stand-in\"")));
+                      return reply;
+                  });
+}
+
+}  // namespace zt::fake

@@ -1,0 +1,22 @@
+#pragma once
+// Pre-signed storage uploads on the stand-in: "PUT <kUploadPath>/<key>" stores the body under the key
+// and answers 200 (scripts give other answers, holds and drops).
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace zt::fake {
+
+inline constexpr char kUploadPath[] = "/storage";
+
+struct UploadStore {
+    struct Object {
+        QByteArray body;
+        QString contentType;
+        QString cacheControl;
+    };
+    QMap<QString, Object> objects;
+};
+
+}  // namespace zt::fake

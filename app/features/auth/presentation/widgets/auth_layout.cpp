@@ -10,6 +10,7 @@
 #include "core/layout/window_class.h"
 #include "core/theme/zt_tokens.h"
 #include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
 
 namespace zt {
 
@@ -85,7 +86,7 @@ void AuthBrandPanel::retranslate() {
 }
 
 void AuthBrandPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
+    if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
         retranslate();
     }
     QWidget::changeEvent(event);

@@ -8,6 +8,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
 
 namespace zt {
 
@@ -136,7 +137,7 @@ void SocialSignInButton::retranslate() {
 }
 
 void SocialSignInButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
+    if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
         retranslate();
     }
     QAbstractButton::changeEvent(event);

@@ -1,0 +1,297 @@
+#include "root_routing.h"
+
+#include <QLoggingCategory>
+
+#include "core/errors/error_messages.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/single_flight.h"
+
+namespace zt {
+
+Q_LOGGING_CATEGORY(lcRouting, "zt.routing")
+
+namespace {
+
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (const JoinRefusal& refusal) {
+        return QStringLiteral("join refused with %1").arg(refusal.status);
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+}  // namespace
+
+struct RootRouting::Claim {
+    async::SingleFlight<void> flight;
+};
+
+RootRouting::RootRouting(RoutingPorts ports) : ports_(std::move(ports)), claim_(std::make_shared<Claim>()) {}
+
+QCoro::Task<void> RootRouting::navigateToFriends(int subTab) {
+    if (!ports_.hasNavigator()) {
+        co_return;
+    }
+    ports_.popToFirstRoute();
+    const bool mounted = co_await ports_.mainScreen();
+    if (mounted) {
+        ports_.switchToTab(2, subTab);
+    }
+}
+
+QCoro::Task<void> RootRouting::openCharacterCard(QString characterId) {
+    const bool mounted = co_await ports_.mainScreen();
+    if (!mounted) {
+        co_return;
+    }
+    const bool shown = co_await ports_.showCharacter(characterId);
+    if (!shown) {
+        ports_.notice(ports_.texts().notificationCharacterGone(), NoticeKind::info);
+    }
+}
+
+QCoro::Task<void> RootRouting::storeCarriedMessage(NotificationNavigation nav) {
+    if (!nav.messageId || !nav.senderId || !nav.content || !nav.sentAtMs) {
+        co_return;
+    }
+    const bool exists = co_await ports_.messageExists(*nav.messageId);
+    if (!exists) {
+        co_await ports_.cacheMessage(nav);
+    }
+}
+
+QCoro::Task<void> RootRouting::handleNotificationNavigation(NotificationNavigation nav) {
+    co_await ports_.signedInOrChecked();
+    const bool signedIn = ports_.auth() == RouteAuth::signedIn;
+
+    if (nav.friends) {
+        co_await navigateToFriends(nav.friendsSubTab);
+        co_return;
+    }
+    if (nav.family) {
+        if (signedIn) {
+            ports_.refreshFamilyRequests();
+            if (nav.familyAccepted && nav.familyCharacterId) {
+                co_await openCharacterCard(*nav.familyCharacterId);
+            } else {
+                if (ports_.familyHighlight) {
+                    ports_.familyHighlight(nav.highlightId.value_or(QString()));
+                }
+                co_await navigateToFriends(1);
+            }
+        }
+        co_return;
+    }
+    if (nav.credits) {
+        if (signedIn) {
+            ports_.refreshCredits();
+            const bool mounted = co_await ports_.mainScreen();
+            if (mounted && ports_.hasNavigator()) {
+                ports_.openEarnCredits();
+            }
+        }
+        co_return;
+    }
+    const QString chatId = nav.targetChatId;
+    if (nav.worldChat) {
+        const std::optional<QString> userId = ports_.currentUserId();
+        if (userId && !chatId.isEmpty() && !ports_.isViewingChat(chatId)) {
+            const bool mounted = co_await ports_.mainScreen();
+            if (mounted && ports_.hasNavigator()) {
+                co_await ports_.openWorldChat(chatId, *userId);
+            }
+        }
+        co_return;
+    }
+    if (nav.chatsList) {
+        if (ports_.hasNavigator()) {
+            ports_.popToFirstRoute();
+            const bool mounted = co_await ports_.mainScreen();
+            if (mounted) {
+                ports_.switchToTab(0, std::nullopt);
+            }
+        }
+        ports_.chatRefreshRequested();
+        co_return;
+    }
+    if (nav.joinRequest) {
+        if (nav.joinStatus == QLatin1String("join_rejected") ||
+            nav.joinStatus == QLatin1String("join_cancelled")) {
+            ports_.chatRefreshRequested();
+            const AppLocalizations& texts = ports_.texts();
+            ports_.notice(nav.joinStatus == QLatin1String("join_cancelled")
+                              ? texts.joinRequestChatFullSnack()
+                              : texts.joinRequestDeclinedSnack(),
+                          NoticeKind::info);
+            co_return;
+        }
+        if (nav.joinStatus == QLatin1String("join_requested")) {
+            ports_.refreshIncomingJoinRequests();
+            if (ports_.hasNavigator()) {
+                ports_.popToFirstRoute();
+                ports_.showChatSection(0);
+                const bool mounted = co_await ports_.mainScreen();
+                if (mounted) {
+                    ports_.switchToTab(0, std::nullopt);
+                }
+            }
+            co_return;
+        }
+        ports_.chatRefreshRequested();
+    }
+
+    if (nav.showMessage && !chatId.isEmpty() && nav.messageId) {
+        ports_.showMessage(chatId, *nav.messageId);
+    }
+    if (ports_.isViewingChat(chatId)) {
+        co_await storeCarriedMessage(nav);
+        ports_.requestRefresh();
+        co_return;
+    }
+    if (!signedIn) {
+        co_return;
+    }
+    try {
+        co_await storeCarriedMessage(nav);
+        const bool direct = co_await ports_.chatToOpenIsDirect(chatId);
+        if (ports_.hasNavigator()) {
+            ports_.showChatSection(direct ? 1 : 0);
+            ports_.openChat(chatId, nav.instant);
+        }
+    } catch (...) {
+        qCWarning(lcRouting).noquote()
+            << "Error navigating to chat from notification: " << failureText(std::current_exception());
+        ports_.notice(ports_.texts().somethingWentWrong(), NoticeKind::error);
+    }
+}
+
+QCoro::Task<void> RootRouting::claimKeptInvite(bool fromLink) {
+    auto claim = claim_;
+    // The port lives in this object, which outlives every claim it starts.
+    async::SharedResult<void> running =
+        claim->flight.join([this, fromLink] { return ports_.claimKeptInviteOnce(fromLink); });
+    co_await running;
+}
+
+QString RootRouting::joinFailureText(const std::exception_ptr& failure) const {
+    const AppLocalizations& texts = ports_.texts();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const JoinRefusal& refusal) {
+        switch (refusal.status) {
+            case 403:
+                return texts.inviteChatPrivate();
+            case 404:
+                return texts.worldChatNotFound();
+            case 409:
+                return texts.worldChatFull();
+            default:
+                return texts.somethingWentWrong();
+        }
+    } catch (const std::exception& error) {
+        return ErrorMessages::isNetworkError(error) ? texts.noInternetConnectionPleaseCheck()
+                                                    : texts.somethingWentWrong();
+    } catch (...) {
+        return texts.somethingWentWrong();
+    }
+}
+
+QCoro::Task<void> RootRouting::joinFromLink(QString chatId) {
+    try {
+        // A link from outside must not make the user join a chat unseen: show its title and ask.
+        const std::optional<QString> title = co_await ports_.chatTitle(chatId);
+        const bool confirmed = co_await ports_.confirmJoin(title);
+        if (!confirmed) {
+            qCDebug(lcRouting).noquote() << "Joining by link declined:" << chatId;
+            co_return;
+        }
+        co_await ports_.joinChat(chatId);
+        ports_.chatJoinedViaLink();
+        ports_.chatRefreshRequested();
+        if (ports_.hasNavigator()) {
+            ports_.openChat(chatId, false);
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        qCWarning(lcRouting).noquote() << "Error joining chat from deep link: " << failureText(failure);
+        ports_.notice(joinFailureText(failure), NoticeKind::error);
+    }
+}
+
+QCoro::Task<void> RootRouting::handleDeepLink(QUrl uri) {
+    co_await ports_.waitForAuthCheck();
+    const ParsedLink link = ports_.parse(uri);
+    if (link.kind == ParsedLink::Kind::shareIn) {
+        if (ports_.shareInCheck) {
+            ports_.shareInCheck(uri);
+        }
+        co_return;
+    }
+    if (link.kind == ParsedLink::Kind::invite) {
+        co_await ports_.keepInviteCode(link.value);
+        switch (ports_.auth()) {
+            case RouteAuth::signedIn:
+                co_await claimKeptInvite(true);
+                break;
+            case RouteAuth::signedOut:
+                co_await ports_.openInviteSignUp(link.value);
+                break;
+            case RouteAuth::checking:
+                break;
+        }
+        co_return;
+    }
+    const bool eventLink = co_await ports_.handleEventLink(uri);
+    if (eventLink) {
+        co_return;
+    }
+    if (link.kind == ParsedLink::Kind::shortcut) {
+        co_await ports_.openShortcut(uri);
+        co_return;
+    }
+    const QString chatId = link.kind == ParsedLink::Kind::chat ? link.value : QString();
+    if (chatId.isEmpty()) {
+        qCInfo(lcRouting).noquote() << "Could not parse chat ID from deep link: " << uri.toString();
+        co_return;
+    }
+    qCDebug(lcRouting).noquote() << "Handling deep link for chat: " << chatId;
+    if (ports_.isViewingChat(chatId)) {
+        qCDebug(lcRouting).noquote() << "🔗 Already viewing chat " << chatId << ", skipping navigation";
+        co_return;
+    }
+    if (ports_.auth() == RouteAuth::signedIn) {
+        const std::optional<QString> userId = ports_.currentUserId();
+        if (userId) {
+            const bool world = co_await ports_.isWorldChat(chatId);
+            if (world) {
+                const bool mounted = co_await ports_.mainScreen();
+                if (mounted && ports_.hasNavigator()) {
+                    co_await ports_.openWorldChat(chatId, *userId);
+                }
+                co_return;
+            }
+        }
+        co_await joinFromLink(chatId);
+        co_return;
+    }
+    // Kept for the account that was last signed in here: another account must not land it.
+    heldForAccount_ = ports_.lastAccountId ? ports_.lastAccountId() : QString();
+    ports_.holdUntilSignedIn(uri);
+    ports_.notice(ports_.texts().signInToJoinChat(), NoticeKind::plain);
+}
+
+QCoro::Task<void> RootRouting::handleLandedLink(QUrl uri, QString userId) {
+    const std::optional<QString> heldFor = heldForAccount_;
+    heldForAccount_.reset();
+    if (heldFor && !heldFor->isEmpty() && *heldFor != userId) {
+        qCInfo(lcRouting) << "A link held for another account was dropped";
+        co_return;
+    }
+    co_await handleDeepLink(uri);
+}
+
+}  // namespace zt

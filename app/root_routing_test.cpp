@@ -1,0 +1,455 @@
+#include "root_routing.h"
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+#include <QStringList>
+#include <chrono>
+#include <stdexcept>
+
+#include "core/errors/app_exception.h"
+#include "l10n/localizations.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using zt::testing::await;
+
+// Fake ports that note every action as a short word, with the state a test sets.
+class RoutingFixture : public ::testing::Test {
+protected:
+    RoutingFixture() {
+        RoutingPorts& p = ports;
+        p.signedInOrChecked = []() -> QCoro::Task<void> { co_return; };
+        p.waitForAuthCheck = []() -> QCoro::Task<void> { co_return; };
+        p.auth = [this] { return auth; };
+        p.currentUserId = [this]() -> std::optional<QString> {
+            if (auth == RouteAuth::signedIn) {
+                return QStringLiteral("me");
+            }
+            return std::nullopt;
+        };
+        p.lastAccountId = [this] { return lastAccount; };
+        p.texts = [this]() -> const AppLocalizations& { return *texts; };
+        p.mainScreen = [this]() -> QCoro::Task<bool> {
+            note(QStringLiteral("main"));
+            co_return mounted;
+        };
+        p.hasNavigator = [this] { return mounted; };
+        p.popToFirstRoute = [this] { note(QStringLiteral("popFirst")); };
+        p.switchToTab = [this](int tab, std::optional<int> sub) {
+            note(QStringLiteral("tab%1%2").arg(tab).arg(sub ? QStringLiteral("/%1").arg(*sub) : QString()));
+        };
+        p.showChatSection = [this](int s) { note(QStringLiteral("section%1").arg(s)); };
+        p.notice = [this](const QString& text, NoticeKind kind) {
+            note(QStringLiteral("notice%1:%2").arg(int(kind)).arg(text));
+        };
+        p.chatRefreshRequested = [this] { note(QStringLiteral("refreshChats")); };
+        p.refreshIncomingJoinRequests = [this] { note(QStringLiteral("refreshJoinRequests")); };
+        p.isViewingChat = [this](const QString& id) { return id == viewing; };
+        p.showMessage = [this](const QString& c, const QString& m) {
+            note(QStringLiteral("showMessage:") + c + '/' + m);
+        };
+        p.requestRefresh = [this] { note(QStringLiteral("requestRefresh")); };
+        p.messageExists = [this](QString id) -> QCoro::Task<bool> { co_return cached.contains(id); };
+        p.cacheMessage = [this](NotificationNavigation nav) -> QCoro::Task<void> {
+            note(QStringLiteral("cache:") + *nav.messageId);
+            co_return;
+        };
+        p.chatToOpenIsDirect = [this](QString id) -> QCoro::Task<bool> {
+            if (id == QLatin1String("gone")) {
+                throw std::runtime_error("Chat not found");
+            }
+            co_return id.startsWith(QLatin1String("dm"));
+        };
+        p.openChat = [this](const QString& id, bool instant) {
+            note(QStringLiteral("open:") + id + (instant ? QStringLiteral("!") : QString()));
+        };
+        p.isWorldChat = [this](QString id) -> QCoro::Task<bool> {
+            co_return id.startsWith(QLatin1String("world"));
+        };
+        p.openWorldChat = [this](QString id, QString user) -> QCoro::Task<void> {
+            note(QStringLiteral("world:") + id + '@' + user);
+            co_return;
+        };
+        p.chatTitle = [this](QString id) -> QCoro::Task<std::optional<QString>> {
+            note(QStringLiteral("title:") + id);
+            std::optional<QString> title = QStringLiteral("Dragons");
+            co_return title;
+        };
+        p.confirmJoin = [this](std::optional<QString> title) -> QCoro::Task<bool> {
+            note(QStringLiteral("confirm:") + title.value_or(QStringLiteral("?")));
+            co_return confirm;
+        };
+        p.joinChat = [this](QString id) -> QCoro::Task<void> {
+            note(QStringLiteral("join:") + id);
+            if (joinStatus) {
+                throw JoinRefusal{*joinStatus};
+            }
+            if (joinOffline) {
+                throw NetworkException(QStringLiteral("Connection refused"));
+            }
+            co_return;
+        };
+        p.chatJoinedViaLink = [this] { note(QStringLiteral("analytics")); };
+        p.holdUntilSignedIn = [this](QUrl uri) { note(QStringLiteral("hold:") + uri.toString()); };
+        p.handleEventLink = [](QUrl uri) -> QCoro::Task<bool> {
+            co_return uri.path() == QLatin1String("/event");
+        };
+        p.openShortcut = [this](QUrl uri) -> QCoro::Task<void> {
+            note(QStringLiteral("shortcut:") + uri.toString());
+            co_return;
+        };
+        p.refreshFamilyRequests = [this] { note(QStringLiteral("refreshFamily")); };
+        p.familyHighlight = [this](const QString& id) { note(QStringLiteral("highlight:") + id); };
+        p.showCharacter = [this](QString id) -> QCoro::Task<bool> {
+            note(QStringLiteral("character:") + id);
+            co_return id != QLatin1String("gone");
+        };
+        p.refreshCredits = [this] { note(QStringLiteral("refreshCredits")); };
+        p.openEarnCredits = [this] { note(QStringLiteral("earnCredits")); };
+        p.keepInviteCode = [this](QString code) -> QCoro::Task<void> {
+            note(QStringLiteral("keep:") + code);
+            co_return;
+        };
+        p.openInviteSignUp = [this](QString code) -> QCoro::Task<void> {
+            note(QStringLiteral("signUp:") + code);
+            co_return;
+        };
+        p.claimKeptInviteOnce = [this](bool fromLink) -> QCoro::Task<void> {
+            note(QStringLiteral("claim:") + (fromLink ? QStringLiteral("link") : QStringLiteral("signIn")));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        };
+        p.parse = [](const QUrl& uri) {
+            const QString path = uri.path();
+            if (path.startsWith(QLatin1String("/invite/"))) {
+                return ParsedLink{ParsedLink::Kind::invite, path.mid(8)};
+            }
+            if (path.startsWith(QLatin1String("/chat/"))) {
+                return ParsedLink{ParsedLink::Kind::chat, path.mid(6)};
+            }
+            if (path == QLatin1String("/shortcut")) {
+                return ParsedLink{ParsedLink::Kind::shortcut, {}};
+            }
+            return ParsedLink{};
+        };
+    }
+
+    void note(const QString& what) { log << what; }
+    QStringList route(const NotificationNavigation& nav) {
+        log.clear();
+        RootRouting routing(ports);
+        await(routing.handleNotificationNavigation(nav));
+        return log;
+    }
+    QStringList link(RootRouting& routing, const QString& url) {
+        log.clear();
+        await(routing.handleDeepLink(QUrl(url)));
+        return log;
+    }
+
+    RoutingPorts ports;
+    RouteAuth auth = RouteAuth::signedIn;
+    QString lastAccount;
+    bool mounted = true;
+    bool confirm = true;
+    std::optional<int> joinStatus;
+    bool joinOffline = false;
+    QString viewing;
+    QStringList cached;
+    QStringList log;
+    std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(u"en");
+};
+
+NotificationNavigation chat(const QString& id) {
+    NotificationNavigation nav;
+    nav.targetChatId = id;
+    return nav;
+}
+
+NotificationNavigation withMessage(NotificationNavigation nav) {
+    nav.messageId = QStringLiteral("m1");
+    nav.senderId = QStringLiteral("u2");
+    nav.content = QStringLiteral("hi");
+    nav.sentAtMs = 1700000000000;
+    return nav;
+}
+
+TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
+    struct Case {
+        const char* name;
+        std::function<NotificationNavigation()> nav;
+        RouteAuth auth;
+        QStringList expected;
+    };
+    const QString info = QStringLiteral("notice%1:").arg(int(NoticeKind::info));
+    const std::vector<Case> cases = {
+        {"friends",
+         [] {
+             auto n = chat({});
+             n.friends = true;
+             n.friendsSubTab = 3;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"popFirst", "main", "tab2/3"}},
+        {"family accepted",
+         [] {
+             auto n = chat({});
+             n.family = true;
+             n.familyAccepted = true;
+             n.familyCharacterId = "c1";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshFamily", "main", "character:c1"}},
+        {"family gone",
+         [] {
+             auto n = chat({});
+             n.family = true;
+             n.familyAccepted = true;
+             n.familyCharacterId = "gone";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshFamily", "main", "character:gone", info + "That character isn't available any more"}},
+        {"family request",
+         [] {
+             auto n = chat({});
+             n.family = true;
+             n.highlightId = "h1";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshFamily", "highlight:h1", "popFirst", "main", "tab2/1"}},
+        {"family signed out",
+         [] {
+             auto n = chat({});
+             n.family = true;
+             return n;
+         },
+         RouteAuth::signedOut,
+         {}},
+        {"credits",
+         [] {
+             auto n = chat({});
+             n.credits = true;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshCredits", "main", "earnCredits"}},
+        {"credits signed out",
+         [] {
+             auto n = chat({});
+             n.credits = true;
+             return n;
+         },
+         RouteAuth::signedOut,
+         {}},
+        {"world chat",
+         [] {
+             auto n = chat("w1");
+             n.worldChat = true;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"main", "world:w1@me"}},
+        {"world chat on screen",
+         [] {
+             auto n = chat("open");
+             n.worldChat = true;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {}},
+        {"chats list",
+         [] {
+             auto n = chat("c");
+             n.chatsList = true;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"popFirst", "main", "tab0", "refreshChats"}},
+        {"join declined",
+         [] {
+             auto n = chat("c");
+             n.joinRequest = true;
+             n.joinStatus = "join_rejected";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshChats", info + "Your join request was declined"}},
+        {"join cancelled",
+         [] {
+             auto n = chat("c");
+             n.joinRequest = true;
+             n.joinStatus = "join_cancelled";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshChats", info + "That chat is now full"}},
+        {"join requested",
+         [] {
+             auto n = chat("c");
+             n.joinRequest = true;
+             n.joinStatus = "join_requested";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshJoinRequests", "popFirst", "section0", "main", "tab0"}},
+        {"join other",
+         [] {
+             auto n = chat("g1");
+             n.joinRequest = true;
+             n.joinStatus = "join_approved";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"refreshChats", "section0", "open:g1"}},
+        {"group chat with message",
+         [] { return withMessage(chat("g1")); },
+         RouteAuth::signedIn,
+         {"cache:m1", "section0", "open:g1"}},
+        {"direct chat instantly",
+         [] {
+             auto n = chat("dm1");
+             n.instant = true;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"section1", "open:dm1!"}},
+        {"already cached message",
+         [] {
+             auto n = withMessage(chat("g1"));
+             n.messageId = "old";
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"section0", "open:g1"}},
+        {"chat on screen",
+         [] {
+             auto n = withMessage(chat("open"));
+             n.showMessage = true;
+             return n;
+         },
+         RouteAuth::signedIn,
+         {"showMessage:open/m1", "cache:m1", "requestRefresh"}},
+        {"chat signed out", [] { return withMessage(chat("g1")); }, RouteAuth::signedOut, {}},
+        {"chat not found",
+         [] { return chat("gone"); },
+         RouteAuth::signedIn,
+         {QStringLiteral("notice%1:Something went wrong. Please try again.").arg(int(NoticeKind::error))}},
+    };
+    viewing = QStringLiteral("open");
+    cached = {QStringLiteral("old")};
+    for (const Case& c : cases) {
+        auth = c.auth;
+        EXPECT_EQ(route(c.nav()), c.expected) << c.name;
+    }
+}
+
+TEST_F(RoutingFixture, WithoutANavigatorTapsDoNothingOnScreen) {
+    mounted = false;
+    auto friends = chat({});
+    friends.friends = true;
+    EXPECT_EQ(route(friends), QStringList{});
+    EXPECT_EQ(route(chat("g1")), QStringList{});
+}
+
+TEST_F(RoutingFixture, AChatLinkAsksWithTheTitleBeforeJoining) {
+    RootRouting routing(ports);
+    EXPECT_EQ(link(routing, "zantux://app/chat/g1"), (QStringList{"title:g1", "confirm:Dragons", "join:g1",
+                                                                  "analytics", "refreshChats", "open:g1"}));
+    confirm = false;
+    EXPECT_EQ(link(routing, "zantux://app/chat/g1"), (QStringList{"title:g1", "confirm:Dragons"}));
+}
+
+TEST_F(RoutingFixture, ChatLinkBranches) {
+    RootRouting routing(ports);
+    viewing = QStringLiteral("open");
+    EXPECT_EQ(link(routing, "zantux://app/chat/open"), QStringList{});
+    EXPECT_EQ(link(routing, "zantux://app/chat/"), QStringList{});
+    EXPECT_EQ(link(routing, "zantux://app/chat/world7"), (QStringList{"main", "world:world7@me"}));
+    EXPECT_EQ(link(routing, "zantux://app/event"), QStringList{});
+    EXPECT_EQ(link(routing, "zantux://app/shortcut"), QStringList{"shortcut:zantux://app/shortcut"});
+
+    const QString error = QStringLiteral("notice%1:").arg(int(NoticeKind::error));
+    const std::vector<std::pair<int, QString>> refusals = {
+        {403, "This chat is private. Ask its owner for an invitation."},
+        {404, "That chat is no longer available."},
+        {409, "This chat is full."},
+        {500, "Something went wrong. Please try again."}};
+    for (const auto& [status, text] : refusals) {
+        joinStatus = status;
+        EXPECT_EQ(link(routing, "zantux://app/chat/g1").last(), error + text) << status;
+    }
+    joinStatus.reset();
+    joinOffline = true;
+    EXPECT_EQ(link(routing, "zantux://app/chat/g1").last(),
+              error + "No internet connection. Please check your network and try again.");
+}
+
+TEST_F(RoutingFixture, AHeldChatLinkLandsOnlyForTheSameAccount) {
+    RootRouting routing(ports);
+    auth = RouteAuth::signedOut;
+    lastAccount = QStringLiteral("alice");
+    EXPECT_EQ(
+        link(routing, "zantux://app/chat/g1"),
+        (QStringList{"hold:zantux://app/chat/g1",
+                     QStringLiteral("notice%1:Sign in to join this chat.").arg(int(NoticeKind::plain))}));
+    EXPECT_EQ(routing.heldForAccount(), std::optional<QString>(QStringLiteral("alice")));
+
+    auth = RouteAuth::signedIn;
+    log.clear();
+    await(routing.handleLandedLink(QUrl("zantux://app/chat/g1"), QStringLiteral("bob")));
+    EXPECT_EQ(log, QStringList{});
+
+    auth = RouteAuth::signedOut;
+    link(routing, "zantux://app/chat/g1");
+    auth = RouteAuth::signedIn;
+    log.clear();
+    await(routing.handleLandedLink(QUrl("zantux://app/chat/g1"), QStringLiteral("alice")));
+    EXPECT_TRUE(log.contains("join:g1")) << log.join(',').toStdString();
+
+    // Nobody was signed in here before: whoever signs in first may land it.
+    lastAccount.clear();
+    auth = RouteAuth::signedOut;
+    link(routing, "zantux://app/chat/g2");
+    auth = RouteAuth::signedIn;
+    log.clear();
+    await(routing.handleLandedLink(QUrl("zantux://app/chat/g2"), QStringLiteral("carol")));
+    EXPECT_TRUE(log.contains("join:g2"));
+}
+
+TEST_F(RoutingFixture, InviteLinksKeepTheCodeThenClaimOrOpenSignUp) {
+    RootRouting routing(ports);
+    EXPECT_EQ(link(routing, "https://zantux.example/invite/ABC"), (QStringList{"keep:ABC", "claim:link"}));
+    auth = RouteAuth::signedOut;
+    EXPECT_EQ(link(routing, "https://zantux.example/invite/ABC"), (QStringList{"keep:ABC", "signUp:ABC"}));
+    auth = RouteAuth::checking;
+    EXPECT_EQ(link(routing, "https://zantux.example/invite/ABC"), (QStringList{"keep:ABC"}));
+}
+
+TEST_F(RoutingFixture, ALinkAndASignInClaimAtOnceMakeOneClaim) {
+    RootRouting routing(ports);
+    bool first = false;
+    bool second = false;
+    auto fromLink = [&]() -> QCoro::Task<void> {
+        co_await routing.claimKeptInvite(true);
+        first = true;
+    };
+    auto fromSignIn = [&]() -> QCoro::Task<void> {
+        co_await routing.claimKeptInvite(false);
+        second = true;
+    };
+    auto a = fromLink();
+    auto b = fromSignIn();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return first && second; }));
+    EXPECT_EQ(log, QStringList{"claim:link"});
+    await(routing.claimKeptInvite(false));
+    EXPECT_EQ(log, (QStringList{"claim:link", "claim:signIn"}));
+}
+
+}  // namespace
+}  // namespace zt

@@ -28,6 +28,14 @@ void Analytics::coinFlipped(const QString& via) {
     report(QStringLiteral("coin_flipped"), {{QStringLiteral("via"), via}});
 }
 
+void Analytics::createFormCopied(const QString& kind) {
+    report(QStringLiteral("create_form_copied"), {{QStringLiteral("kind"), kind}});
+}
+
+void Analytics::screen(AppScreen screen) {
+    report(QStringLiteral("screen"), {{QStringLiteral("screen"), screenName(screen)}});
+}
+
 void Analytics::setSink(Sink replacement) {
     sink() = std::move(replacement);
 }

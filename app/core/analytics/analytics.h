@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/navigation/app_tab.h"
+
 namespace zt {
 
 class Analytics {
@@ -18,6 +20,12 @@ public:
     static void diceRolled(const QString& notation);
     // "coin_flipped" with "via" ("command" or "menu").
     static void coinFlipped(const QString& via);
+
+    // "create_form_copied" with "kind" ("character" or "chat"): a creation form was filled from an
+    // existing item.
+    static void createFormCopied(const QString& kind);
+    // A screen view: "screen" with "screen", the screen's name.
+    static void screen(AppScreen screen);
 
     // Replaces the sink; an empty one discards again.
     static void setSink(Sink sink);

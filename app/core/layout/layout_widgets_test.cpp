@@ -7,10 +7,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/adaptive_columns.h"
 #include "core/layout/content_box.h"
+#include "core/layout/hold_while_scrolling.h"
 #include "core/layout/refreshable_column.h"
 #include "core/widgets/progress_spinner.h"
+#include "libs/async/fake_clock.h"
 #include "libs/async/shared_result.h"
 #include "testing/support/test_support.h"
 
@@ -148,6 +151,33 @@ TEST(RefreshableColumnWidget, F5RefreshesAndARequestWhileRunningJoinsIt) {
     gate.complete();
     EXPECT_TRUE(testing::spinUntil([&] { return !column.isRefreshing(); }));
     EXPECT_FALSE(column.indicator()->isVisible());
+}
+
+class Picture : public QWidget, public HoldableAnimation {
+public:
+    void setHeld(bool held) override { held_.append(held); }
+    QList<bool> held_;
+};
+
+TEST(HoldWhileScrollingWrapper, FreezesWhileTheScopesListScrolls) {
+    async::FakeClock clock;
+    QWidget root;
+    CosmeticClockScope scope(&root, 30, clock);
+    auto* picture = new Picture;
+    auto* hold = new HoldWhileScrolling(picture, &root);
+    EXPECT_FALSE(hold->holds());
+
+    scope.scrolled(12);
+    EXPECT_TRUE(hold->holds());
+    clock.advance(CosmeticClockScope::kScrollSettleMs);
+    EXPECT_FALSE(hold->holds());
+    EXPECT_EQ(picture->held_, (QList<bool>{false, true, false}));
+
+    // Outside any scope it is just its child.
+    auto* alone = new Picture;
+    HoldWhileScrolling bare(alone);
+    EXPECT_FALSE(bare.holds());
+    EXPECT_EQ(bare.child(), alone);
 }
 
 }  // namespace

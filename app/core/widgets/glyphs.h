@@ -53,6 +53,8 @@ public:
     void setColor(std::optional<QColor> colour);
     QColor effectiveColor() const;
 
+    QSize sizeHint() const override { return minimumSize(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,0 +1,161 @@
+#include "core/widgets/alert_dialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_scope.h"
+#include "core/theme/zt_style.h"
+
+namespace zt {
+
+namespace {
+constexpr int kPadding = 24;
+constexpr int kMinWidth = 280;
+constexpr int kMaxWidth = 560;
+}  // namespace
+
+AppAlertDialog::AppAlertDialog(QWidget* parent)
+    : QWidget(parent),
+      column_(new QVBoxLayout(this)),
+      title_(new QLabel(this)),
+      scroll_(new QScrollArea(this)),
+      actionRow_(new QHBoxLayout) {
+    setObjectName(QStringLiteral("alert-dialog"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    column_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column_->setSpacing(0);
+    title_->setWordWrap(true);
+    title_->hide();
+    column_->addWidget(title_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    column_->addWidget(scroll_, 1);
+    column_->addSpacing(kPadding);
+    actionRow_->setSpacing(8);
+    actionRow_->addStretch(1);
+    column_->addLayout(actionRow_);
+    applyTheme();
+}
+
+void AppAlertDialog::setIcon(std::optional<Glyph> icon) {
+    icon_ = icon;
+    delete iconWidget_;
+    iconWidget_ = nullptr;
+    if (icon_) {
+        iconWidget_ = new GlyphIcon(*icon_, 24);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 16);
+        row->addStretch(1);
+        row->addWidget(iconWidget_);
+        row->addStretch(1);
+        column_->insertLayout(0, row);
+    }
+    title_->setAlignment(icon_ ? Qt::AlignHCenter : Qt::AlignLeft);
+    applyTheme();
+}
+
+void AppAlertDialog::setTitle(const QString& title) {
+    title_->setText(title);
+    title_->setVisible(!title.isEmpty());
+    title_->setContentsMargins(0, 0, 0, 16);
+    setAccessibleName(title);
+}
+
+void AppAlertDialog::setContent(QWidget* content) {
+    content_ = content;
+    content->setAutoFillBackground(false);
+    scroll_->setWidget(content);
+    updateGeometry();
+}
+
+QPushButton* AppAlertDialog::addAction(const QString& label, Action kind, std::function<void()> onPressed) {
+    auto* button = new QPushButton(label, this);
+    const char* kindName = kind == Action::filled ? "filled" : kind == Action::outlined ? "outlined" : "text";
+    button->setProperty(ZtStyle::kButtonKind, QString::fromLatin1(kindName));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed) {
+            onPressed();
+        }
+    });
+    actionRow_->addWidget(button);
+    actions_.append(button);
+    if (kind == Action::filled) {
+        button->setDefault(true);
+    }
+    return button;
+}
+
+QSize AppAlertDialog::sizeHint() const {
+    int w = kMinWidth;
+    if (content_) {
+        w = std::max(w, content_->sizeHint().width() + 2 * kPadding);
+    }
+    w = std::max(w, actionRow_->sizeHint().width() + 2 * kPadding);
+    w = std::min(w, kMaxWidth);
+    return QSize(w, heightForWidth(w));
+}
+
+QSize AppAlertDialog::minimumSizeHint() const {
+    return QSize(kMinWidth, 120);
+}
+
+int AppAlertDialog::heightForWidth(int width) const {
+    const int inner = width - 2 * kPadding;
+    int h = 2 * kPadding;
+    if (iconWidget_) {
+        h += 24 + 16;
+    }
+    if (title_->isVisibleTo(this)) {
+        h += title_->heightForWidth(inner);
+    }
+    if (content_) {
+        h += content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
+    }
+    h += kPadding + actionRow_->sizeHint().height();
+    return h;
+}
+
+void AppAlertDialog::applyTheme() {
+    const auto theme = ThemeScope::of(this);
+    const DialogStyle& style = theme->dialog;
+    QFont f = font();
+    f.setPixelSize(static_cast<int>(style.titleSize));
+    f.setWeight(static_cast<QFont::Weight>(style.titleWeight));
+    title_->setFont(f);
+    QPalette p = title_->palette();
+    p.setColor(QPalette::WindowText, style.title.isValid() ? style.title : theme->scheme.onSurface);
+    title_->setPalette(p);
+    if (auto* glyph = qobject_cast<GlyphIcon*>(iconWidget_)) {
+        glyph->setColor(style.icon.isValid() ? style.icon : theme->scheme.secondary);
+    }
+}
+
+void AppAlertDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyTheme();
+    }
+    QWidget::changeEvent(event);
+}
+
+void AppAlertDialog::paintEvent(QPaintEvent*) {
+    const auto theme = ThemeScope::of(this);
+    const DialogStyle& style = theme->dialog;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.background.isValid() ? style.background : theme->scheme.surfaceContainerHigh);
+    painter.drawRoundedRect(QRectF(rect()), style.radius, style.radius);
+}
+
+}  // namespace zt

@@ -1,0 +1,45 @@
+#pragma once
+// Text that wraps onto at most `maxLines` lines and ends the last one with an ellipsis when it
+// does not fit, as tall as the lines it shows at its width.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace zt {
+
+class ClampedText : public QWidget {
+    Q_OBJECT
+
+public:
+    // `pixelSize` and `weight` set the font; `colour` absent: the palette's window-text colour.
+    ClampedText(QString text, int maxLines, int pixelSize = 14, QFont::Weight weight = QFont::Normal,
+                std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    void setColor(std::optional<QColor> colour);
+    int maxLines() const { return maxLines_; }
+    // The lines shown at `width`, the last one elided when the text goes on.
+    QStringList linesAt(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont textFont() const;
+
+    QString text_;
+    int maxLines_;
+    int pixelSize_;
+    QFont::Weight weight_;
+    std::optional<QColor> colour_;
+};
+
+}  // namespace zt

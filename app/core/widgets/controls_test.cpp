@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/widgets/controls_test_support.h"
+#include "core/widgets/floating_label_field.h"
+#include "core/widgets/segmented_button.h"
+#include "core/widgets/toggles.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+TEST(SwitchControl, ClicksAndSpaceFlipItAndTheThumbSlides) {
+    testing::ControlsWindow window;
+    auto* toggle = new ZtSwitch;
+    window.add(toggle);
+    QSignalSpy toggled(toggle, &QAbstractButton::toggled);
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(testing::spinUntil([&] { return toggle->position() == 1.0; }));
+
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(toggled.count(), 2);
+
+    toggle->setChecked(true);
+    EXPECT_EQ(toggle->position(), 1.0) << "set from code: no slide";
+}
+
+TEST(ChipControl, ASelectedChipGrowsByItsCheckMark) {
+    ZtChip chip(QStringLiteral("Fantasy"));
+    const int plain = chip.sizeHint().width();
+    chip.setChecked(true);
+    EXPECT_EQ(chip.sizeHint().width(), plain + 18 + 8 - 8);
+    EXPECT_EQ(chip.sizeHint().height(), ZtChip::kHeight);
+}
+
+TEST(SegmentedControl, ClicksAndArrowsChooseAndOnlyUsersAreReported) {
+    testing::ControlsWindow window;
+    auto* segments =
+        new SegmentedButton({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")});
+    segments->setFixedWidth(300);
+    window.add(segments);
+    QSignalSpy chosen(segments, &SegmentedButton::selectionChanged);
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(segments, Qt::LeftButton, {}, QPoint(250, 20));
+    EXPECT_EQ(segments->selectedIndex(), 2);
+    segments->setFocus();
+    QTest::keyClick(segments, Qt::Key_Left);
+    EXPECT_EQ(segments->selectedIndex(), 1);
+    QTest::keyClick(segments, Qt::Key_Right);
+    QTest::keyClick(segments, Qt::Key_Right);
+    EXPECT_EQ(segments->selectedIndex(), 2) << "stops at the last";
+    segments->setSelectedIndex(0);
+    ASSERT_EQ(chosen.count(), 3);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(segments->segmentAt(QPoint(50, 20)), 0);
+    EXPECT_EQ(segments->segmentAt(QPoint(350, 20)), -1);
+}
+
+TEST(FloatingLabel, FloatsWhenFocusedOrFilledAndShowsErrors) {
+    testing::ControlsWindow window;
+    auto* other = new QLineEdit;
+    auto* field = new FloatingLabelField(QStringLiteral("Name"));
+    window.add(other);
+    window.add(field);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field->labelFloats());
+    const int plainHeight = field->height();
+
+    field->lineEdit()->setFocus();
+    ASSERT_TRUE(testing::spinUntil([&] { return field->lineEdit()->hasFocus(); }));
+    EXPECT_TRUE(field->labelFloats());
+    other->setFocus();
+    ASSERT_TRUE(testing::spinUntil([&] { return other->hasFocus(); }));
+    EXPECT_FALSE(field->labelFloats());
+    field->setText(QStringLiteral("Elara"));
+    EXPECT_TRUE(field->labelFloats());
+
+    field->setErrorText(QStringLiteral("Too long"));
+    EXPECT_TRUE(field->hasError());
+    EXPECT_GT(field->height(), plainHeight) << "room for the error line";
+    field->setErrorText(QString());
+    EXPECT_FALSE(field->hasError());
+    EXPECT_EQ(field->height(), plainHeight);
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,178 @@
+#include "core/widgets/floating_label_field.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include "core/theme/theme_scope.h"
+
+namespace zt {
+
+namespace {
+constexpr int kLiftMs = 150;
+constexpr int kBelowGap = 4;
+constexpr int kBelowSize = 12;
+}  // namespace
+
+FloatingLabelField::FloatingLabelField(QString label, QWidget* parent)
+    : QWidget(parent),
+      label_(std::move(label)),
+      edit_(new QLineEdit(this)),
+      lift_(new QVariantAnimation(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(label_);
+    edit_->setFrame(false);
+    edit_->setAccessibleName(label_);
+    QPalette p = edit_->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    edit_->setPalette(p);
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textChanged, this, [this] { animateLabel(); });
+    lift_->setDuration(kLiftMs);
+    connect(lift_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        lifted_ = v.toDouble();
+        update();
+    });
+    lifted_ = labelFloats() ? 1 : 0;
+    setFocusProxy(edit_);
+    setFixedHeight(sizeHint().height());
+}
+
+QString FloatingLabelField::text() const {
+    return edit_->text();
+}
+
+void FloatingLabelField::setText(const QString& text) {
+    edit_->setText(text);
+}
+
+void FloatingLabelField::setHelperText(const QString& text) {
+    helper_ = text;
+    setFixedHeight(sizeHint().height());
+    update();
+}
+
+void FloatingLabelField::setErrorText(const QString& text) {
+    error_ = text;
+    setFixedHeight(sizeHint().height());
+    update();
+}
+
+bool FloatingLabelField::labelFloats() const {
+    return edit_->hasFocus() || !edit_->text().isEmpty();
+}
+
+int FloatingLabelField::belowHeight() const {
+    return (error_.isEmpty() && helper_.isEmpty()) ? 0 : kBelowGap + QFontMetrics(font()).height();
+}
+
+QSize FloatingLabelField::sizeHint() const {
+    return QSize(280, kBoxHeight + 8 + belowHeight());
+}
+
+QSize FloatingLabelField::minimumSizeHint() const {
+    return QSize(120, sizeHint().height());
+}
+
+void FloatingLabelField::animateLabel() {
+    const double target = labelFloats() ? 1 : 0;
+    if (target == lifted_) {
+        return;
+    }
+    lift_->stop();
+    lift_->setStartValue(lifted_);
+    lift_->setEndValue(target);
+    lift_->start();
+}
+
+void FloatingLabelField::resizeEvent(QResizeEvent*) {
+    const auto theme = ThemeScope::of(this);
+    const int pad = static_cast<int>(theme->input.padding);
+    edit_->setGeometry(pad, 8 + 12, std::max(0, width() - 2 * pad), kBoxHeight - 24);
+}
+
+bool FloatingLabelField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        animateLabel();
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingLabelField::mousePressEvent(QMouseEvent*) {
+    edit_->setFocus(Qt::MouseFocusReason);
+}
+
+void FloatingLabelField::paintEvent(QPaintEvent*) {
+    const auto theme = ThemeScope::of(this);
+    const InputStyle& input = theme->input;
+    const bool focused = edit_->hasFocus();
+    const bool error = hasError();
+    QColor border = error ? input.errorBorder : focused ? input.focusedBorder : input.border;
+    if (!border.isValid()) {
+        border = error ? theme->scheme.error : focused ? theme->scheme.primary : theme->scheme.outline;
+    }
+    const qreal borderWidth = error ? (focused ? input.focusedErrorBorderWidth : input.errorBorderWidth)
+                                    : (focused ? input.focusedBorderWidth : input.borderWidth);
+    QColor labelColour = error ? border : focused ? input.floatingLabel : input.label;
+    if (!labelColour.isValid()) {
+        labelColour = theme->scheme.onSurfaceVariant;
+    }
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(borderWidth / 2, 8 + borderWidth / 2, width() - borderWidth, kBoxHeight - borderWidth);
+    QFont small = font();
+    small.setPixelSize(kBelowSize);
+    const double labelSize = 16 + (kBelowSize - 16) * lifted_;
+    QFont labelFont = font();
+    labelFont.setPixelSize(std::max(1, static_cast<int>(labelSize)));
+    const QFontMetricsF lm(labelFont);
+    const qreal pad = input.padding;
+    const qreal labelX = pad;
+    const qreal restY = box.center().y();
+    const qreal liftedY = box.top();
+    const qreal labelY = restY + (liftedY - restY) * lifted_;
+    const qreal labelW = lm.horizontalAdvance(label_);
+
+    if (input.fill.isValid() && input.fill.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(input.fill);
+        painter.drawRoundedRect(box, input.radius, input.radius);
+    }
+    // The border leaves a gap where the floating label sits on it.
+    QPainterPath outline;
+    outline.addRoundedRect(box, input.radius, input.radius);
+    if (lifted_ > 0) {
+        QPainterPath gap;
+        gap.addRect(QRectF(labelX - 4, box.top() - borderWidth * 2, (labelW + 8) * lifted_, borderWidth * 4));
+        QPainterPath all;
+        all.addRect(QRectF(rect()));
+        painter.setClipPath(all.subtracted(gap));
+    }
+    painter.setPen(QPen(border, borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    painter.setClipping(false);
+
+    painter.setFont(labelFont);
+    painter.setPen(labelColour);
+    painter.drawText(QRectF(labelX, labelY - lm.height() / 2, width() - 2 * pad, lm.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     lm.elidedText(label_, Qt::ElideRight, width() - 2 * pad));
+
+    const QString below = error ? error_ : helper_;
+    if (!below.isEmpty()) {
+        painter.setFont(small);
+        painter.setPen(error ? border : theme->scheme.onSurfaceVariant);
+        const QFontMetrics sm(small);
+        painter.drawText(QRect(static_cast<int>(pad), static_cast<int>(box.bottom()) + kBelowGap,
+                               width() - 2 * static_cast<int>(pad), sm.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         sm.elidedText(below, Qt::ElideRight, width() - 2 * pad));
+    }
+}
+
+}  // namespace zt

@@ -1,0 +1,178 @@
+#include "core/services/cache/sqlite_chat_local_cleanup_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include "core/storage/cache_log.h"
+#include "core/storage/cache_schema.h"
+#include "features/chat/data/datasources/sync_markers.h"
+#include "features/chat/data/models/cache_json.h"
+#include "libs/image_cache/cache_manager.h"
+#include "libs/prefs/preferences.h"
+#include "libs/sqlite/database.h"
+
+namespace zt {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+bool qualifies(const QString& url) {
+    return url.startsWith("http"_L1);
+}
+
+class UrlSet {
+public:
+    void add(const QString& url) {
+        if (qualifies(url) && !seen_.contains(url)) {
+            seen_.insert(url);
+            ordered_.append(url);
+        }
+    }
+    const QStringList& list() const { return ordered_; }
+
+private:
+    QSet<QString> seen_;
+    QStringList ordered_;
+};
+
+// The attachment URLs of one message's column; a key holding something other than text ends the
+// reading of that column (what came before stays).
+void addAttachmentUrls(const QByteArray& json, UrlSet& urls) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        return;
+    }
+    for (const QJsonValue& element : document.array()) {
+        if (!element.isObject()) {
+            continue;
+        }
+        const QJsonObject attachment = element.toObject();
+        for (const auto key : {"url"_L1, "thumbnail_url"_L1, "preview_url"_L1}) {
+            const QJsonValue value = attachment.value(key);
+            if (value.isUndefined() || value.isNull()) {
+                continue;
+            }
+            if (!value.isString()) {
+                return;
+            }
+            urls.add(value.toString());
+        }
+    }
+}
+
+}  // namespace
+
+ChatLocalCleanupService::~ChatLocalCleanupService() = default;
+
+SqliteChatLocalCleanupService::SqliteChatLocalCleanupService(std::shared_ptr<sqlite::Database> db,
+                                                             image_cache::CacheManager& images,
+                                                             prefs::Preferences& preferences)
+    : db_(std::move(db)), images_(images), preferences_(preferences) {}
+
+QStringList SqliteChatLocalCleanupService::collectChatImageUrls(const QString& chatId) {
+    UrlSet urls;
+    try {
+        {
+            auto q =
+                db_->prepare("SELECT thumbnail, backgroundImages FROM CachedChat WHERE chatId = ?1 LIMIT 1");
+            q.bind(1, chatId);
+            if (q.next()) {
+                if (auto thumbnail = q.optText(0)) {
+                    urls.add(*thumbnail);
+                }
+                const QJsonDocument images = QJsonDocument::fromJson(q.text(1).toUtf8());
+                for (const QJsonValue& image : images.array()) {
+                    urls.add(image.toString());
+                }
+            }
+            q.reset();
+        }
+        auto q = db_->prepare(
+            "SELECT attachmentsJson FROM CachedMessage WHERE chatId = ?1 AND attachmentsJson IS NOT NULL "
+            "AND attachmentsJson <> '' ORDER BY id");
+        q.bind(1, chatId);
+        while (q.next()) {
+            addAttachmentUrls(q.utf8(0), urls);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcCache).noquote() << "[ChatLocalCleanup] Error collecting URLs for " + chatId + ": " +
+                                          QString::fromUtf8(e.what());
+    }
+    return urls.list();
+}
+
+QCoro::Task<void> SqliteChatLocalCleanupService::purgeChat(QString chatId) {
+    // The URLs come from the rows, so they are gathered before the rows go; pictures are evicted even
+    // when the row deletion then fails.
+    const QStringList urls = collectChatImageUrls(chatId);
+    int evicted = 0;
+    for (const QString& url : urls) {
+        try {
+            co_await images_.removeFile(url);
+            ++evicted;
+        } catch (const std::exception&) {
+            // Skipped; the image cache's own limits will drop it later.
+        }
+    }
+    try {
+        sqlite::inTransaction(*db_, [&] {
+            for (const QString& table : cache_schema::chatScopedTables()) {
+                db_->prepare(QString("DELETE FROM " + table + " WHERE chatId = ?1").toStdString())
+                    .bind(1, chatId)
+                    .run();
+            }
+        });
+        // The chat's history is gone, so must be the record of having fetched it.
+        sync_markers::forgetChat(preferences_, chatId);
+    } catch (const std::exception& e) {
+        qCDebug(lcCache).noquote() << "[ChatLocalCleanup] Error deleting rows for " + chatId + ": " +
+                                          QString::fromUtf8(e.what());
+    }
+    qCDebug(lcCache).noquote() << QStringLiteral(
+                                      "[ChatLocalCleanup] Purged chat %1 — evicted %2/%3 cached images")
+                                      .arg(chatId)
+                                      .arg(evicted)
+                                      .arg(urls.size());
+}
+
+QCoro::Task<void> SqliteChatLocalCleanupService::purgeChats(QStringList chatIds) {
+    for (const QString& chatId : chatIds) {
+        co_await purgeChat(chatId);
+    }
+}
+
+QCoro::Task<void> SqliteChatLocalCleanupService::purgeOrphanedRows(QSet<QString> liveChatIds,
+                                                                   LiveChatCoverage coverage) {
+    if (liveChatIds.isEmpty() || !coverage.complete()) {
+        // An empty or partial set would make live chats look orphaned.
+        co_return;
+    }
+    const QString live =
+        cache_json::text(QJsonArray::fromStringList(QStringList(liveChatIds.begin(), liveChatIds.end())));
+    try {
+        const qint64 total = sqlite::inTransaction(*db_, [&] {
+            qint64 deleted = 0;
+            for (const QString& table : cache_schema::chatScopedTables()) {
+                const QString sql =
+                    "DELETE FROM " + table + " WHERE chatId NOT IN (SELECT value FROM json_each(?1))";
+                db_->prepare(sql.toStdString()).bind(1, live).run();
+                deleted += db_->changes();
+            }
+            return deleted;
+        });
+        sync_markers::forgetAllBut(preferences_, liveChatIds);
+        if (total > 0) {
+            qCDebug(lcCache).noquote()
+                << QStringLiteral("[ChatLocalCleanup] Purged %1 orphaned chat-scoped rows").arg(total);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcCache).noquote() << "[ChatLocalCleanup] Error purging orphaned rows: " +
+                                          QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace zt

@@ -1,0 +1,194 @@
+#include "core/storage/local_stores.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/images/app_image_cache.h"
+#include "core/storage/cache_log.h"
+#include "features/chat/data/datasources/sync_markers.h"
+#include "libs/async/clock.h"
+#include "libs/prefs/preferences.h"
+#include "libs/sqlite/database.h"
+
+namespace zt {
+
+namespace {
+
+using Outcome = StoreOpenReport::Outcome;
+
+sqlite::OpenOptions openOptions() {
+    sqlite::OpenOptions options;
+    options.busyTimeoutMs = 5000;
+    options.wal = true;
+    options.maxSizeBytes = kDatabaseMaxBytes;
+    options.ownerOnly = true;
+    return options;
+}
+
+bool hasTable(sqlite::Database& db, const char* table) {
+    auto q = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    q.bind(1, QString::fromLatin1(table));
+    const bool found = q.next();
+    q.reset();
+    return found;
+}
+
+// Opens the file, checks it and settles its table layout; throws sqlite::Error.
+//
+// A run that ended without closing the database leaves its -wal file behind; only then is every page
+// checked (reading the whole file costs about 50 ms per 100,000 messages). After a clean end the chat
+// table, the one table read at start, is checked.
+std::unique_ptr<sqlite::Database> openChecked(const QString& path, cache_schema::LayoutOutcome& layout) {
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    const bool uncleanEnd = wal.exists() && wal.size() > 0;
+    auto db = sqlite::Database::open(path, openOptions());
+    QString problem;
+    if (uncleanEnd) {
+        problem = db->quickCheck();
+    } else if (hasTable(*db, cache_schema::kChats)) {
+        problem = db->quickCheck(cache_schema::kChats);
+    }
+    if (!problem.isEmpty()) {
+        throw sqlite::Error(11 /* SQLITE_CORRUPT */, 11, problem);
+    }
+    layout = cache_schema::ensureLayout(*db);
+    return db;
+}
+
+std::unique_ptr<sqlite::Database> openDatabase(const QString& path, async::Clock& clock,
+                                               StoreOpenReport& report) {
+    try {
+        return openChecked(path, report.layout);
+    } catch (const sqlite::Error& e) {
+        report.problem = QString::fromUtf8(e.what());
+        if (e.isCorruption()) {
+            const QString suffix = QStringLiteral(".corrupt-") + clock.now().toString(u"yyyyMMdd-HHmmss-zzz");
+            if (sqlite::moveAside(path, suffix)) {
+                report.movedAsidePath = path + suffix;
+                try {
+                    auto db = openChecked(path, report.layout);
+                    report.outcome = Outcome::recreated;
+                    qCWarning(lcCache).noquote() << "The local cache was unreadable (" + report.problem +
+                                                        "); it was kept as " + report.movedAsidePath +
+                                                        " and a new one was made";
+                    return db;
+                } catch (const sqlite::Error& again) {
+                    report.problem += QStringLiteral("; then: ") + QString::fromUtf8(again.what());
+                }
+            }
+        }
+    }
+    // The file stays as it is for a later run; this one keeps its cache in memory.
+    auto db = sqlite::Database::openInMemory();
+    report.layout = cache_schema::ensureLayout(*db);
+    report.outcome = Outcome::inMemory;
+    qCWarning(lcCache).noquote() << "The local cache could not be opened (" + report.problem +
+                                        "); this run keeps it in memory";
+    return db;
+}
+
+}  // namespace
+
+QCoro::Task<QString> sqliteDirectory() {
+    co_return AppDirectories::system().applicationSupport;
+}
+
+QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences) {
+    const StoreOptions defaults;
+    co_return co_await openStores(preferences, defaults);
+}
+
+QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences, StoreOptions options) {
+    QString directory = options.directory;
+    if (directory.isEmpty()) {
+        directory = co_await sqliteDirectory();
+    }
+    async::Clock& clock = options.clock ? *options.clock : async::defaultClock();
+    image_cache::CacheManager& images = options.images ? *options.images : AppImageCache::manager();
+
+    LocalStores stores;
+    ensurePrivateFolder(directory);
+    const QString path = QDir(directory).filePath(kDatabaseFileName.toString());
+    stores.database = openDatabase(path, clock, stores.report);
+    sqlite::Database& db = *stores.database;
+
+    if (stores.report.outcome == Outcome::opened) {
+        try {
+            db.compactIfSparse(2.0);
+        } catch (const sqlite::Error& e) {
+            qCDebug(lcCache) << "Compacting the local cache failed:" << e.what();
+        }
+    }
+
+    const QString versionKey = kCacheSchemaVersionKey.toString();
+    const qint64 stored = preferences.getInt(versionKey).value_or(0);
+    bool forgetMarkers =
+        stores.report.layout != cache_schema::LayoutOutcome::kept || stores.report.outcome != Outcome::opened;
+    if (stored != kCacheSchemaVersion) {
+        qCDebug(lcCache) << "Cache schema version" << stored << "->" << kCacheSchemaVersion
+                         << ": emptying the chat tables";
+        try {
+            cache_schema::emptyChatCollections(db);
+            stores.report.chatDataReset = true;
+            forgetMarkers = true;
+            preferences.setInt(versionKey, kCacheSchemaVersion);
+        } catch (const sqlite::Error& e) {
+            // Left at the old version: the next start tries again.
+            qCWarning(lcCache) << "Emptying the chat tables for the new cache schema failed:" << e.what();
+        }
+    }
+    if (forgetMarkers) {
+        sync_markers::forgetAll(preferences);
+    }
+
+    const std::shared_ptr<sqlite::Database>& shared = stores.database;
+    stores.chatCache = std::make_shared<SqliteChatCacheDataSource>(shared, clock);
+    co_await stores.chatCache->preloadCache();
+    stores.messageCache = std::make_shared<SqliteMessageCacheDataSource>(shared, preferences);
+    stores.participantCache = std::make_shared<SqliteChatParticipantCacheDataSource>(shared);
+    stores.cleanup = std::make_shared<SqliteChatLocalCleanupService>(shared, images, preferences);
+    stores.summaryStore = std::make_shared<SqliteSummaryStore>(shared);
+    stores.qaStore = std::make_shared<SqliteQaStore>(shared);
+    stores.characterStore = std::make_shared<SqliteChatCharacterStore>(shared);
+    co_return stores;
+}
+
+namespace {
+
+template <typename Step>
+QCoro::Task<bool> clearStep(Step step) {
+    try {
+        co_await step();
+        co_return true;
+    } catch (const std::exception& e) {
+        qCDebug(lcCache).noquote() << QStringLiteral("\u26a0\ufe0f Error clearing user data caches: ") +
+                                          QString::fromUtf8(e.what());
+    }
+    co_return false;
+}
+
+}  // namespace
+
+QCoro::Task<bool> clearUserDataCaches(LocalStores stores) {
+    // Named steps: a temporary callable passed to a coroutine inside co_await is not safe with GCC 12.
+    const auto messages = [&] { return stores.messageCache->clearAllCaches(); };
+    const auto participants = [&] { return stores.participantCache->clearAll(); };
+    const auto summaries = [&] { return stores.summaryStore->clearAll(); };
+    const auto answers = [&] { return stores.qaStore->clearAll(); };
+    const auto characters = [&] { return stores.characterStore->clearAll(); };
+    bool ok = true;
+    const bool messagesCleared = co_await clearStep(messages);
+    ok = ok && messagesCleared;
+    const bool participantsCleared = co_await clearStep(participants);
+    ok = ok && participantsCleared;
+    const bool summariesCleared = co_await clearStep(summaries);
+    ok = ok && summariesCleared;
+    const bool answersCleared = co_await clearStep(answers);
+    ok = ok && answersCleared;
+    const bool charactersCleared = co_await clearStep(characters);
+    ok = ok && charactersCleared;
+    co_return ok;
+}
+
+}  // namespace zt

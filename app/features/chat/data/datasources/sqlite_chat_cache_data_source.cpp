@@ -1,0 +1,206 @@
+#include "features/chat/data/datasources/sqlite_chat_cache_data_source.h"
+
+#include <QHash>
+
+#include "core/storage/cache_log.h"
+#include "features/chat/data/models/cached_chat.h"
+#include "features/chat/data/models/cached_time.h"
+#include "libs/async/clock.h"
+#include "libs/sqlite/database.h"
+
+namespace zt {
+
+namespace {
+
+const std::string kSelect = std::string("SELECT id, ") + CachedChat::kColumns + " FROM CachedChat ";
+
+std::string insertSql() {
+    std::string sql = std::string("INSERT OR REPLACE INTO CachedChat(") + CachedChat::kColumns + ") VALUES(";
+    for (int i = 1; i <= CachedChat::kColumnCount; ++i) {
+        sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    }
+    return sql + ")";
+}
+
+// The unique chatId replaces a chat's old row (under a new row id).
+const std::string kInsert = insertSql();
+
+void logFailure(const char* text, const std::exception& e) {
+    qCDebug(lcCache).noquote() << QLatin1String(text) + QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+SqliteChatCacheDataSource::SqliteChatCacheDataSource(std::shared_ptr<sqlite::Database> db,
+                                                     async::Clock& clock)
+    : db_(std::move(db)), clock_(clock) {}
+
+QList<Chat> SqliteChatCacheDataSource::readAll() {
+    QList<Chat> chats;
+    auto q = db_->prepare(kSelect + "ORDER BY id");
+    while (q.next()) {
+        chats.append(CachedChat::read(q).toChatModel());
+    }
+    sortByActivity(chats);
+    return chats;
+}
+
+void SqliteChatCacheDataSource::writeRows(const QList<Chat>& chats) {
+    const qint64 now = clock_.nowMs();
+    auto insert = db_->prepare(kInsert);
+    for (const Chat& chat : chats) {
+        CachedChat::fromChat(chat, now).bind(insert);
+        insert.run();
+    }
+}
+
+QList<Chat> SqliteChatCacheDataSource::backfillLastMessageTimes(QList<Chat> chats) {
+    QHash<QString, qint64> found;
+    for (const Chat& chat : chats) {
+        if (chat.lastMessageAt) {
+            continue;
+        }
+        try {
+            auto q = db_->prepare(
+                "SELECT createdAt FROM CachedMessage WHERE chatId = ?1 ORDER BY createdAt DESC LIMIT 1");
+            q.bind(1, chat.id);
+            if (q.next() && q.int64(0) > kMinSaneMessageTimeMs) {
+                found.insert(chat.id, q.int64(0));
+            }
+            q.reset();
+        } catch (const std::exception&) {
+            // One chat's failure leaves only that chat without a time.
+        }
+    }
+    if (found.isEmpty()) {
+        return chats;
+    }
+    QList<Chat> changed;
+    for (Chat& chat : chats) {
+        if (found.contains(chat.id)) {
+            chat.lastMessageAt = cachedInstantOrNone(found.value(chat.id));
+            changed.append(chat);
+        }
+    }
+    sortByActivity(chats);
+    try {
+        sqlite::inTransaction(*db_, [&] { writeRows(changed); });
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error persisting backfilled activity: ", e);
+    }
+    return chats;
+}
+
+QCoro::Task<void> SqliteChatCacheDataSource::preloadCache() {
+    QList<Chat> stored = co_await getCachedChats();
+    memoryChats_ = backfillLastMessageTimes(std::move(stored));
+}
+
+QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::getCachedChats() {
+    try {
+        co_return readAll();
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error loading cached chats: ", e);
+    }
+    co_return QList<Chat>{};
+}
+
+QCoro::Task<std::optional<Chat>> SqliteChatCacheDataSource::getCachedChat(QString chatId) {
+    try {
+        auto q = db_->prepare(kSelect + "WHERE chatId = ?1");
+        q.bind(1, chatId);
+        std::optional<Chat> chat;
+        if (q.next()) {
+            chat = CachedChat::read(q).toChatModel();
+        }
+        q.reset();
+        co_return chat;
+    } catch (const std::exception& e) {
+        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Error loading cached chat " + chatId + ": " +
+                                          QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::cacheChats(QList<Chat> chats) {
+    QList<Chat> merged = mergeKnownActivity(chats, memoryChats_);
+    memoryChats_ = merged;
+    try {
+        sqlite::inTransaction(*db_, [&] {
+            db_->execute("DELETE FROM CachedChat");
+            writeRows(merged);
+        });
+        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Cached" << merged.size() << "chats";
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error caching chats: ", e);
+    }
+    co_return merged;
+}
+
+QCoro::Task<void> SqliteChatCacheDataSource::updateCachedChat(Chat chat) {
+    try {
+        sqlite::inTransaction(*db_, [&] { writeRows({chat}); });
+        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Updated cached chat " + chat.id;
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error updating cached chat: ", e);
+    }
+    co_return;
+}
+
+QCoro::Task<void> SqliteChatCacheDataSource::removeCachedChat(QString chatId) {
+    QList<Chat> kept;
+    for (const Chat& chat : std::as_const(memoryChats_)) {
+        if (chat.id != chatId) {
+            kept.append(chat);
+        }
+    }
+    memoryChats_ = kept;
+    try {
+        sqlite::inTransaction(
+            *db_, [&] { db_->prepare("DELETE FROM CachedChat WHERE chatId = ?1").bind(1, chatId).run(); });
+        qCDebug(lcCache).noquote() << "[ChatCacheDataSource] Removed cached chat " + chatId;
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error removing cached chat: ", e);
+    }
+    co_return;
+}
+
+QCoro::Task<QList<Chat>> SqliteChatCacheDataSource::reloadFromStore() {
+    const QList<Chat> stored = co_await getCachedChats();
+    QHash<QString, Chat> byId;
+    for (const Chat& chat : stored) {
+        byId.insert(chat.id, chat);
+    }
+    QList<Chat> next;
+    QList<Chat> changed;
+    for (const Chat& chat : std::as_const(memoryChats_)) {
+        std::optional<Chat> storedChat;
+        if (auto it = byId.constFind(chat.id); it != byId.constEnd()) {
+            storedChat = *it;
+        }
+        if (auto later = laterInStore(chat, storedChat)) {
+            changed.append(*later);
+            next.append(*later);
+        } else {
+            next.append(chat);
+        }
+    }
+    if (changed.isEmpty()) {
+        co_return QList<Chat>{};
+    }
+    sortByActivity(next);
+    memoryChats_ = next;
+    co_return changed;
+}
+
+QCoro::Task<void> SqliteChatCacheDataSource::clearCache() {
+    memoryChats_ = QList<Chat>{};
+    try {
+        sqlite::inTransaction(*db_, [&] { db_->execute("DELETE FROM CachedChat"); });
+    } catch (const std::exception& e) {
+        logFailure("[ChatCacheDataSource] Error clearing chat cache: ", e);
+    }
+    co_return;
+}
+
+}  // namespace zt

@@ -177,8 +177,9 @@ bool Database::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }
 
-QString Database::quickCheck() {
-    auto q = prepare("PRAGMA quick_check(1)");
+QString Database::quickCheck(const char* table) {
+    auto q = prepare(table ? "PRAGMA quick_check(" + std::string(table) + ")"
+                           : std::string("PRAGMA quick_check(1)"));
     QString result = q.next() ? q.text(0) : QStringLiteral("quick_check gave no answer");
     q.reset();
     return result == QLatin1String("ok") ? QString() : result;

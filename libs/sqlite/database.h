@@ -85,8 +85,9 @@ public:
     // "" for an in-memory database.
     const QString& path() const { return path_; }
 
-    // SQLite's quick_check: "" when the file is sound, else the first problem it reports.
-    QString quickCheck();
+    // SQLite's quick_check of the whole file, or of one table and its indexes (a name the code fixes):
+    // "" when sound, else the first problem it reports. The whole-file check reads every page.
+    QString quickCheck(const char* table = nullptr);
     // Rewrites the file (VACUUM) when it is at least `factor` times as large as its data needs.
     // Returns whether it did.
     bool compactIfSparse(double factor);

@@ -77,6 +77,10 @@ Statement& Statement::bind(int index, const std::optional<qint64>& value) {
     return value ? bind(index, *value) : bindNull(index);
 }
 
+Statement& Statement::bind(int index, const std::optional<QByteArray>& utf8) {
+    return utf8 ? bind(index, *utf8) : bindNull(index);
+}
+
 bool Statement::next() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
@@ -118,6 +122,21 @@ QString Statement::text(int column) const {
         return QString();
     }
     return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+}
+
+QByteArray Statement::utf8(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!data) {
+        return QByteArray();
+    }
+    return QByteArray(data, sqlite3_column_bytes(stmt_, column));
+}
+
+std::optional<QByteArray> Statement::optUtf8(int column) const {
+    if (isNull(column)) {
+        return std::nullopt;
+    }
+    return utf8(column);
 }
 
 std::optional<QString> Statement::optText(int column) const {

@@ -40,6 +40,7 @@ public:
     // None binds NULL.
     Statement& bind(int index, const std::optional<QString>& value);
     Statement& bind(int index, const std::optional<qint64>& value);
+    Statement& bind(int index, const std::optional<QByteArray>& utf8);
 
     // Steps once: true when a row is ready to read, false when the statement has finished (it is then
     // reset, so it may be bound and run again).
@@ -55,8 +56,11 @@ public:
     bool boolean(int column) const { return int64(column) != 0; }
     double real(int column) const;
     QString text(int column) const;
+    // The text as UTF-8 bytes, without converting it.
+    QByteArray utf8(int column) const;
     // None for NULL.
     std::optional<QString> optText(int column) const;
+    std::optional<QByteArray> optUtf8(int column) const;
     std::optional<qint64> optInt64(int column) const;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "core/errors/error_messages.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
 #include "libs/async/single_flight.h"
 
 namespace zt {
@@ -282,6 +283,127 @@ QCoro::Task<void> RootRouting::handleDeepLink(QUrl uri) {
     heldForAccount_ = ports_.lastAccountId ? ports_.lastAccountId() : QString();
     ports_.holdUntilSignedIn(uri);
     ports_.notice(ports_.texts().signInToJoinChat(), NoticeKind::plain);
+}
+
+InAppNoticeIcon RootRouting::iconOf(const InAppNotification& n) {
+    if (n.friend_) {
+        return InAppNoticeIcon::personAdd;
+    }
+    if (n.family) {
+        return InAppNoticeIcon::family;
+    }
+    if (n.invite) {
+        return InAppNoticeIcon::mail;
+    }
+    if (n.joinRequest) {
+        return InAppNoticeIcon::approval;
+    }
+    if (n.session) {
+        return InAppNoticeIcon::event;
+    }
+    if (n.reward) {
+        return InAppNoticeIcon::gift;
+    }
+    if (n.gameTurn) {
+        return InAppNoticeIcon::dice;
+    }
+    if (n.reaction) {
+        return InAppNoticeIcon::heart;
+    }
+    return InAppNoticeIcon::chat;
+}
+
+RootRouting::InAppTap RootRouting::tapOf(const InAppNotification& n) {
+    if (n.friend_) {
+        return {std::nullopt, n.friendsSubTab};
+    }
+    NotificationNavigation nav;
+    nav.friendsSubTab = 1;
+    if (n.family) {
+        nav.family = true;
+        nav.familyAccepted = n.familyAccepted;
+        nav.highlightId = n.highlightId;
+        nav.familyCharacterId = n.familyCharacterId;
+        return {nav, std::nullopt};
+    }
+    nav.targetChatId = n.chatId.value_or(QString());
+    if (n.invite) {
+        nav.chatsList = true;
+    } else if (n.joinRequest) {
+        nav.joinRequest = true;
+        nav.joinStatus = n.joinStatus;
+    } else if (n.session) {
+        nav.worldChat = true;
+    } else if (n.reward) {
+        nav.credits = true;
+        nav.targetChatId.clear();
+    } else if (n.gameTurn) {
+        // opens the chat
+    } else if (n.reaction) {
+        nav.showMessage = true;
+        nav.messageId = n.messageId;
+    } else {
+        if (nav.targetChatId.isEmpty()) {
+            return {};
+        }
+        nav.messageId = n.messageId;
+    }
+    return {nav, std::nullopt};
+}
+
+QCoro::Task<void> RootRouting::handleInAppNotification(InAppNotification n) {
+    const QString chatId = n.chatId.value_or(QString());
+    if (n.joinRequest && n.joinStatus == QLatin1String("join_requested")) {
+        ports_.refreshIncomingJoinRequests();
+    }
+    if (n.reward) {
+        ports_.refreshRewards();
+    }
+    if (!n.invite && !n.joinRequest && !n.session && !n.gameTurn && !n.reaction && !chatId.isEmpty()) {
+        const QDateTime time =
+            n.sentAtMs ? QDateTime::fromMSecsSinceEpoch(*n.sentAtMs) : QDateTime::currentDateTime();
+        if (!n.messageId) {
+            ports_.chatMessageCountIncremented(chatId, time);
+        } else {
+            const bool exists = co_await ports_.messageExists(*n.messageId);
+            if (!exists) {
+                const QString sender = n.senderId.value_or(QString());
+                ports_.unreadOnNewMessage(chatId, time, sender);
+                ports_.placesOnNewMessage(chatId, sender);
+                ports_.chatMessageCountIncremented(chatId, time);
+                if (n.senderId && n.content && n.sentAtMs) {
+                    co_await ports_.cacheNotifiedMessage(n);
+                    qCInfo(lcRouting).noquote()
+                        << "📥 Cached message from push notification: " << *n.messageId;
+                }
+            }
+        }
+    }
+    const QString title = n.title.value_or(QString()).trimmed();
+    const QString body = n.body.value_or(QString()).trimmed();
+    if (title.isEmpty() && body.isEmpty()) {
+        co_return;
+    }
+    if (ports_.silenced(n)) {
+        co_return;
+    }
+    const bool isDirect = !chatId.isEmpty() && ports_.isDirectChat(chatId);
+    if (ports_.turnedOff(n, isDirect)) {
+        co_return;
+    }
+    InAppNotice notice;
+    notice.text = body.isEmpty() ? title : body;
+    notice.heading = (!title.isEmpty() && !body.isEmpty()) ? title : QString();
+    notice.icon = iconOf(n);
+    const InAppTap tap = tapOf(n);
+    notice.onTap = [this, tap] {
+        if (tap.friendsSubTab) {
+            async::detach(navigateToFriends(*tap.friendsSubTab), QStringLiteral("InAppNotice"));
+        } else if (tap.navigation) {
+            async::detach(handleNotificationNavigation(*tap.navigation), QStringLiteral("InAppNotice"));
+        }
+    };
+    ports_.showInAppNotice(std::move(notice));
 }
 
 QCoro::Task<void> RootRouting::handleLandedLink(QUrl uri, QString userId) {

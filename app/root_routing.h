@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <exception>
@@ -22,6 +23,7 @@
 #include <optional>
 
 #include "core/desktop/desktop_notifier.h"
+#include "core/services/push_notification_service.h"
 
 namespace zt {
 
@@ -41,6 +43,17 @@ struct ParsedLink {
     enum class Kind { none, shareIn, invite, shortcut, chat };
     Kind kind = Kind::none;
     QString value;  // invite code, chat id
+};
+
+// The icon of an in-app notice, by the first kind flag set.
+enum class InAppNoticeIcon { personAdd, family, mail, approval, event, gift, dice, heart, chat };
+
+// What an in-app notice shows; `onTap` leads where the notification points.
+struct InAppNotice {
+    QString text;
+    QString heading;  // empty: none
+    InAppNoticeIcon icon = InAppNoticeIcon::chat;
+    std::function<void()> onTap;
 };
 
 // A failure to join a chat that the service answered with a status.
@@ -102,6 +115,21 @@ struct RoutingPorts {
     std::function<QCoro::Task<void>(bool fromLink)> claimKeptInviteOnce;
 
     std::function<ParsedLink(const QUrl& uri)> parse;
+
+    // In-app notices (none arrive on the desktop, where the push service is off).
+    std::function<void(const QString& chatId, const QDateTime& time)> chatMessageCountIncremented;
+    std::function<void(const QString& chatId, const QDateTime& time, const QString& senderId)>
+        unreadOnNewMessage;
+    std::function<void(const QString& chatId, const QString& senderId)> placesOnNewMessage;
+    std::function<QCoro::Task<void>(InAppNotification n)> cacheNotifiedMessage;
+    std::function<void()> refreshRewards;  // rewards, then the credit balance; not awaited
+    std::function<bool(const InAppNotification& n)> silenced;  // a muted chat's message or reaction
+    std::function<bool(const InAppNotification& n, bool isDirect)>
+        turnedOff;  // its notification switch is off
+    std::function<bool(const QString& chatId)> isDirectChat;
+    // Shows the notice on the root navigator's overlay; false when there is no navigator context
+    // or overlay (the port prints which).
+    std::function<bool(InAppNotice notice)> showInAppNotice;
 };
 
 class RootRouting {
@@ -114,6 +142,17 @@ public:
     QCoro::Task<void> handleDeepLink(QUrl uri);
     // The handler for a link held until sign-in and handed back when `userId` signed in.
     QCoro::Task<void> handleLandedLink(QUrl uri, QString userId);
+    // A notification that arrived in front: its local effects, then a notice unless muted or switched off.
+    QCoro::Task<void> handleInAppNotification(InAppNotification n);
+    // Where a tap on that notice leads: a navigation, or none (a plain message without a chat id).
+    // A friend notice leads to the friends screen (`friendsSubTab` set, no navigation).
+    struct InAppTap {
+        std::optional<NotificationNavigation> navigation;
+        std::optional<int> friendsSubTab;
+    };
+    static InAppTap tapOf(const InAppNotification& n);
+    static InAppNoticeIcon iconOf(const InAppNotification& n);
+
     // Claims the kept invite code; a claim already running is shared, never started twice.
     QCoro::Task<void> claimKeptInvite(bool fromLink = false);
 

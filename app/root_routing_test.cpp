@@ -121,6 +121,30 @@ protected:
             note(QStringLiteral("claim:") + (fromLink ? QStringLiteral("link") : QStringLiteral("signIn")));
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         };
+        p.chatMessageCountIncremented = [this](const QString& id, const QDateTime&) {
+            note(QStringLiteral("count:") + id);
+        };
+        p.unreadOnNewMessage = [this](const QString& id, const QDateTime&, const QString& sender) {
+            note(QStringLiteral("unread:") + id + '/' + sender);
+        };
+        p.placesOnNewMessage = [this](const QString& id, const QString&) {
+            note(QStringLiteral("places:") + id);
+        };
+        p.cacheNotifiedMessage = [this](InAppNotification n) -> QCoro::Task<void> {
+            note(QStringLiteral("cache:") + *n.messageId);
+            co_return;
+        };
+        p.refreshRewards = [this] { note(QStringLiteral("refreshRewards")); };
+        p.silenced = [this](const InAppNotification& n) {
+            return n.chatId == muted && (n.reaction || !n.invite);
+        };
+        p.turnedOff = [this](const InAppNotification&, bool isDirect) { return isDirect && directOff; };
+        p.isDirectChat = [](const QString& id) { return id.startsWith(QLatin1String("dm")); };
+        p.showInAppNotice = [this](InAppNotice notice) {
+            note(QStringLiteral("show:%1|%2|%3").arg(notice.heading, notice.text).arg(int(notice.icon)));
+            lastNotice = notice;
+            return true;
+        };
         p.parse = [](const QUrl& uri) {
             const QString path = uri.path();
             if (path.startsWith(QLatin1String("/invite/"))) {
@@ -159,6 +183,9 @@ protected:
     QString viewing;
     QStringList cached;
     QStringList log;
+    std::optional<QString> muted;
+    bool directOff = false;
+    InAppNotice lastNotice;
     std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(u"en");
 };
 
@@ -449,6 +476,116 @@ TEST_F(RoutingFixture, ALinkAndASignInClaimAtOnceMakeOneClaim) {
     EXPECT_EQ(log, QStringList{"claim:link"});
     await(routing.claimKeptInvite(false));
     EXPECT_EQ(log, (QStringList{"claim:link", "claim:signIn"}));
+}
+
+InAppNotification message(const QString& chatId, const QString& id) {
+    InAppNotification n;
+    n.chatId = chatId;
+    n.messageId = id;
+    n.senderId = QStringLiteral("u2");
+    n.content = QStringLiteral("hi");
+    n.sentAtMs = 1700000000000;
+    n.title = QStringLiteral(" Ann ");
+    n.body = QStringLiteral("hi");
+    return n;
+}
+
+TEST_F(RoutingFixture, InAppNoticesUpdateLocalStateThenShowUnlessSilenced) {
+    RootRouting routing(ports);
+    const auto run = [&](const InAppNotification& n) {
+        log.clear();
+        await(routing.handleInAppNotification(n));
+        return log;
+    };
+    const QString chatIcon = QString::number(int(InAppNoticeIcon::chat));
+    EXPECT_EQ(run(message("g1", "m9")),
+              (QStringList{"unread:g1/u2", "places:g1", "count:g1", "cache:m9", "show:Ann|hi|" + chatIcon}));
+    cached = {QStringLiteral("m9")};
+    EXPECT_EQ(run(message("g1", "m9")), QStringList{"show:Ann|hi|" + chatIcon});
+
+    auto quiet = message("g1", "m10");
+    quiet.title = QStringLiteral("  ");
+    quiet.body.reset();
+    EXPECT_EQ(run(quiet), (QStringList{"unread:g1/u2", "places:g1", "count:g1", "cache:m10"}));
+
+    auto titleOnly = message("g1", "m9");
+    titleOnly.body.reset();
+    EXPECT_EQ(run(titleOnly), QStringList{"show:|Ann|" + chatIcon});
+
+    muted = QStringLiteral("g1");
+    auto reaction = message("g1", "m9");
+    reaction.reaction = true;
+    EXPECT_EQ(run(reaction), QStringList{});
+    auto invite = message("g1", "m9");
+    invite.invite = true;
+    EXPECT_EQ(run(invite), QStringList{"show:Ann|hi|" + QString::number(int(InAppNoticeIcon::mail))});
+
+    directOff = true;
+    EXPECT_EQ(run(message("dm1", "m9")), QStringList{});
+
+    auto reward = message({}, "r");
+    reward.chatId.reset();
+    reward.reward = true;
+    EXPECT_EQ(run(reward),
+              (QStringList{"refreshRewards", "show:Ann|hi|" + QString::number(int(InAppNoticeIcon::gift))}));
+}
+
+TEST_F(RoutingFixture, AnInAppNoticeTapLeadsWhereItsKindSays) {
+    struct Case {
+        const char* name;
+        std::function<void(InAppNotification&)> set;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain message", [](InAppNotification&) {}, {"section0", "open:g1"}},
+        {"plain without chat", [](InAppNotification& n) { n.chatId.reset(); }, {}},
+        {"friend",
+         [](InAppNotification& n) {
+             n.friend_ = true;
+             n.friendsSubTab = 2;
+         },
+         {"popFirst", "main", "tab2/2"}},
+        {"family",
+         [](InAppNotification& n) {
+             n.family = true;
+             n.highlightId = "h";
+         },
+         {"refreshFamily", "highlight:h", "popFirst", "main", "tab2/1"}},
+        {"invite",
+         [](InAppNotification& n) { n.invite = true; },
+         {"popFirst", "main", "tab0", "refreshChats"}},
+        {"session", [](InAppNotification& n) { n.session = true; }, {"main", "world:g1@me"}},
+        {"reward", [](InAppNotification& n) { n.reward = true; }, {"refreshCredits", "main", "earnCredits"}},
+        {"game turn", [](InAppNotification& n) { n.gameTurn = true; }, {"section0", "open:g1"}},
+    };
+    for (const Case& c : cases) {
+        InAppNotification n = message("g1", "m1");
+        c.set(n);
+        RootRouting::InAppTap tap = RootRouting::tapOf(n);
+        RootRouting routing(ports);
+        log.clear();
+        if (tap.friendsSubTab || tap.navigation) {
+            InAppNotice shown;
+            ports.showInAppNotice = [&](InAppNotice notice) {
+                shown = notice;
+                return true;
+            };
+            RootRouting tapping(ports);
+            cached = {QStringLiteral("m1")};
+            await(tapping.handleInAppNotification(n));
+            log.clear();
+            ASSERT_TRUE(shown.onTap) << c.name;
+            shown.onTap();
+            zt::testing::spinUntil([&] { return log.size() >= c.expected.size(); }, 500);
+        }
+        EXPECT_EQ(log, c.expected) << c.name;
+    }
+    InAppNotification reaction = message("g1", "m1");
+    reaction.reaction = true;
+    const auto nav = RootRouting::tapOf(reaction).navigation;
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(nav->showMessage);
+    EXPECT_EQ(nav->messageId, std::optional<QString>(QStringLiteral("m1")));
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ TEST(ErrorMessagesTest, UserFriendlySignInMessages) {
         {"Attempt limit exceeded", QStringLiteral("Too many attempts. Please try again later.")},
         {"a network problem", QStringLiteral("Network error. Please check your connection.")},
         {"Exception: timeout", kTimedOut},
+        // Wrapped failures keep the name that ends in "Exception: ".
+        {"Exception: Failed to reset password: CodeMismatchException: Invalid verification code provided",
+         QStringLiteral("Invalid verification code. Please try again.")},
+        {"Exception: Failed to sign up: UsernameExistsException: An account with the given email already "
+         "exists.",
+         QStringLiteral("An account with this email already exists.")},
+        {"Exception: Failed to request password reset: UserNotFoundException: Username/client id combination "
+         "not "
+         "found.",
+         QStringLiteral("Account not found. Please check your credentials.")},
         {"", kGeneric},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,16 @@
 #include "core/utils/error_messages.h"
 
+#include <QRegularExpression>
+
 namespace zt {
 
 QString getUserFriendlyErrorMessage(const QString& text) {
     // The prefixes are dropped only for matching; the sentence shown is always one of ours.
+    // Only a bare "Exception: " goes: in "CodeMismatchException: …" it ends the failure's name, which
+    // the rows below look for (our failures print as "<Type>: <message>").
+    static const QRegularExpression barePrefix(QStringLiteral("(?<![A-Za-z0-9_])Exception: "));
     QString plain = text;
-    plain.remove(QStringLiteral("Exception: "));
+    plain.remove(barePrefix);
     plain.remove(QStringLiteral("Failed to "));
     auto has = [&](const char* marker) { return plain.contains(QLatin1String(marker)); };
 

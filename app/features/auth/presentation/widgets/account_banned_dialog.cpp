@@ -199,12 +199,17 @@ async::SharedResult<QVariant> AccountBannedDialog::show(QWidget* context, const 
         none.complete(QVariant());
         return none.result();
     }
+    // Built under the navigator, so that the dialog finds the catalogue and the theme while it is made.
+    const QPointer<QWidget> host = navigator;
     auto route = std::make_unique<DialogRoute>(
         RouteSettings{QStringLiteral("account_banned_dialog"), {}},
-        [ban] {
-            auto* dialog = new AccountBannedDialog(ban);
-            QObject::connect(dialog, &AccountBannedDialog::closeRequested, dialog,
-                             [dialog] { Navigator::of(dialog)->pop(); });
+        [ban, host] {
+            auto* dialog = new AccountBannedDialog(ban, host);
+            QObject::connect(dialog, &AccountBannedDialog::closeRequested, dialog, [dialog] {
+                if (Navigator* owner = Navigator::of(dialog)) {
+                    owner->pop();
+                }
+            });
             return dialog;
         },
         false);

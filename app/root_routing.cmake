@@ -3,4 +3,4 @@ target_sources(app PRIVATE root_routing.cpp root_routing.h core/desktop/desktop_
   core/services/push_notification_service.h)
 zt_add_test(app_root_routing_test
   SOURCES root_routing_test.cpp
-  LIBS app)
+  LIBS app zt_prefs)

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/desktop/desktop_integration.h"
 #include "core/errors/error_messages.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -32,6 +33,24 @@ struct RootRouting::Claim {
 };
 
 RootRouting::RootRouting(RoutingPorts ports) : ports_(std::move(ports)), claim_(std::make_shared<Claim>()) {}
+
+QCoro::Task<std::shared_ptr<DesktopIntegration>> RootRouting::startDesktop(
+    std::shared_ptr<prefs::Preferences> preferences) {
+    auto texts = ports_.texts;
+    std::shared_ptr<DesktopIntegration> integration = co_await DesktopIntegration::start(
+        [texts]() -> const AppLocalizations& { return texts(); },
+        [this](std::int64_t id) { onDesktopNotificationClicked(id); }, std::move(preferences));
+    co_return integration;
+}
+
+void RootRouting::onDesktopNotificationClicked(std::int64_t id) {
+    const std::optional<NotificationNavigation> nav = ports_.routeFor ? ports_.routeFor(id) : std::nullopt;
+    if (!nav) {
+        qCDebug(lcRouting) << "No navigation for the clicked desktop notification" << id;
+        return;
+    }
+    async::detach(handleNotificationNavigation(*nav), QStringLiteral("DesktopNotification"));
+}
 
 QCoro::Task<void> RootRouting::navigateToFriends(int subTab) {
     if (!ports_.hasNavigator()) {

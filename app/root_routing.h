@@ -28,6 +28,11 @@
 namespace zt {
 
 class AppLocalizations;
+class DesktopIntegration;
+
+namespace prefs {
+class Preferences;
+}
 
 // The sign-in state as routing needs it.
 enum class RouteAuth {
@@ -130,11 +135,21 @@ struct RoutingPorts {
     // Shows the notice on the root navigator's overlay; false when there is no navigator context
     // or overlay (the port prints which).
     std::function<bool(InAppNotice notice)> showInAppNotice;
+
+    // The desktop notifier's navigation for a clicked notification id; none when it no longer knows it.
+    std::function<std::optional<NotificationNavigation>(std::int64_t id)> routeFor;
 };
 
 class RootRouting {
 public:
     explicit RootRouting(RoutingPorts ports);
+
+    // The desktop start: the window and tray integration with the current catalogue, whose clicks
+    // are routed through `routeFor`. Taps on desktop notifications do not wait for the app lock.
+    QCoro::Task<std::shared_ptr<DesktopIntegration>> startDesktop(
+        std::shared_ptr<prefs::Preferences> preferences);
+    // What the integration calls with a clicked id.
+    void onDesktopNotificationClicked(std::int64_t id);
 
     // A notification tap (desktop, push or in-app notice).
     QCoro::Task<void> handleNotificationNavigation(NotificationNavigation nav);

@@ -4,11 +4,15 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <stdexcept>
 
+#include "core/desktop/desktop_integration.h"
+#include "core/desktop/fake_window_host.h"
 #include "core/errors/app_exception.h"
 #include "l10n/localizations.h"
+#include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -476,6 +480,30 @@ TEST_F(RoutingFixture, ALinkAndASignInClaimAtOnceMakeOneClaim) {
     EXPECT_EQ(log, QStringList{"claim:link"});
     await(routing.claimKeptInvite(false));
     EXPECT_EQ(log, (QStringList{"claim:link", "claim:signIn"}));
+}
+
+TEST_F(RoutingFixture, ADesktopNotificationClickRoutesWhatTheNotifierStillKnows) {
+    zt::testing::FakeWindowHost host;
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<prefs::Preferences>(dir.filePath(QStringLiteral("p.json")));
+    ports.routeFor = [](std::int64_t id) -> std::optional<NotificationNavigation> {
+        if (id != 4) {
+            return std::nullopt;
+        }
+        NotificationNavigation nav;
+        nav.chatsList = true;
+        return nav;
+    };
+    RootRouting routing(ports);
+    const auto integration = await(routing.startDesktop(prefs));
+    ASSERT_NE(integration, nullptr);
+    log.clear();
+    host.callApp(QStringLiteral("notificationClicked"), 9);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, QStringList{});
+    host.callApp(QStringLiteral("notificationClicked"), 4);
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return log.size() == 4; }));
+    EXPECT_EQ(log, (QStringList{"popFirst", "main", "tab0", "refreshChats"}));
 }
 
 InAppNotification message(const QString& chatId, const QString& id) {

@@ -1,0 +1,91 @@
+#include "features/chat/data/services/chat_services.h"
+
+#include "features/chat/data/services/chat_repositories.h"
+#include "libs/dotenv/dotenv.h"
+
+namespace zt {
+
+ChatService::ChatService(HttpService&, ChatParticipantCacheDataSource&, prefs::Preferences&) {}
+
+QString ChatService::baseUrl() const {
+    return dotenv::env().get(QStringLiteral("CHAT_API_URL"), QString());
+}
+
+QCoro::Task<QList<QJsonObject>> ChatService::getMessages(QString, int, std::optional<qint64>,
+                                                         std::optional<qint64>) {
+    co_return QList<QJsonObject>{};
+}
+
+QCoro::Task<QJsonObject> ChatService::getFeatures() {
+    co_return QJsonObject{};
+}
+
+QCoro::Task<QList<QJsonObject>> ChatService::getChatJoinRequests(QString) {
+    co_return QList<QJsonObject>{};
+}
+
+QCoro::Task<QList<QJsonObject>> ChatService::getMyInvitations() {
+    co_return QList<QJsonObject>{};
+}
+
+std::unique_ptr<ChatActivityService> ChatActivityService::of(ChatService&) {
+    return std::make_unique<ChatActivityService>();
+}
+
+HttpChatFoldersApi::HttpChatFoldersApi(HttpService&, QString profileBase, QString path, QString listKey)
+    : profileBase_(std::move(profileBase)), path_(std::move(path)), listKey_(std::move(listKey)) {}
+
+ChatFoldersService::ChatFoldersService(std::unique_ptr<HttpChatFoldersApi> api, prefs::Preferences&)
+    : api_(std::move(api)) {}
+
+ChatFoldersService::~ChatFoldersService() = default;
+
+ChatMuteService::ChatMuteService(std::unique_ptr<HttpChatMuteApi> api, prefs::Preferences&, QObject* parent)
+    : QObject(parent), api_(std::move(api)) {}
+
+ChatMuteService::~ChatMuteService() = default;
+
+ChatPlacesService::ChatPlacesService(std::unique_ptr<HttpChatPlacesApi> api, prefs::Preferences&)
+    : api_(std::move(api)) {}
+
+ChatPlacesService::~ChatPlacesService() = default;
+
+TranslationService::TranslationService(std::unique_ptr<HttpTranslationApi> api, prefs::Preferences&)
+    : api_(std::move(api)) {}
+
+TranslationService::~TranslationService() = default;
+
+IncomingJoinRequestsService::IncomingJoinRequestsService(std::unique_ptr<ChatServiceJoinRequestsApi> api,
+                                                         QObject* parent)
+    : QObject(parent), api_(std::move(api)) {}
+
+IncomingJoinRequestsService::~IncomingJoinRequestsService() = default;
+
+QCoro::Task<Chat> ChatRepository::getChat(QString chatId) {
+    throw std::runtime_error("Chat " + chatId.toStdString() + " cannot be loaded yet");
+    co_return Chat{};
+}
+
+QCoro::Task<std::optional<Chat>> ChatRepository::getChatAsMember(QString, QString) {
+    co_return std::nullopt;
+}
+
+ChatSettingsSync::ChatSettingsSync(WebSocketService& events, ChatGetter getChat, InterestTest interested,
+                                   Apply apply, QObject* parent)
+    : QObject(parent),
+      events_(events),
+      getChat_(std::move(getChat)),
+      interested_(std::move(interested)),
+      apply_(std::move(apply)) {}
+
+ChatSettingsSync::~ChatSettingsSync() = default;
+
+void ChatSettingsSync::start() {
+    started_ = true;
+}
+
+void ChatSettingsSync::dispose() {
+    started_ = false;
+}
+
+}  // namespace zt

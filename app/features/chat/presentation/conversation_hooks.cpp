@@ -1,0 +1,30 @@
+#include "features/chat/presentation/conversation_hooks.h"
+
+namespace zt {
+
+namespace {
+FeatureDiscoveryService* wiredDiscovery = nullptr;
+}  // namespace
+
+NewInChat::RowTest NewInChat::rolesShown = [](const QString&) { return false; };
+NewInChat::RowTest NewInChat::channelBackgroundsShown = [](const QString&) { return false; };
+
+void NewInChat::wire(FeatureDiscoveryService& discovery) {
+    wiredDiscovery = &discovery;
+}
+
+FeatureDiscoveryService* NewInChat::discovery() {
+    return wiredDiscovery;
+}
+
+ChatPaneController& ChatPaneController::instance() {
+    static ChatPaneController controller;
+    return controller;
+}
+
+ChatsTabCount& ChatsTabCount::listenable() {
+    static ChatsTabCount count;
+    return count;
+}
+
+}  // namespace zt

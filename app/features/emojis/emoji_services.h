@@ -1,0 +1,88 @@
+#pragma once
+// Custom emojis and GIF search as the shell builds, loads and resets them. Until the emoji layer
+// fills them in there are no custom emojis and no GIF favourites.
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include "libs/bloc/bloc.h"
+
+class QNetworkAccessManager;
+
+namespace zt::prefs {
+class Preferences;
+}
+
+namespace zt {
+
+class ContentFilterService;
+class HttpService;
+
+class GifService {
+public:
+    GifService(ContentFilterService&, prefs::Preferences&) {}
+
+    // Switches favourites and recent searches to the account (none: signed out).
+    void useAccount(const std::optional<QString>& userId) { account_ = userId; }
+    const std::optional<QString>& account() const { return account_; }
+    // "<language>_<COUNTRY>", sent with trending requests.
+    void setLocale(const QString& locale) { locale_ = locale; }
+    const QString& locale() const { return locale_; }
+
+private:
+    std::optional<QString> account_;
+    QString locale_;
+};
+
+class EmojiService {
+public:
+    EmojiService(HttpService&, prefs::Preferences&) {}
+
+    // Loads the user's own emojis cached in the preferences store; a broken cache is ignored.
+    QCoro::Task<void> initializeCaches();
+    // Reloads the user's custom emojis.
+    QCoro::Task<void> refreshCache();
+    // Drops them and their preferences.
+    void clearUserData() {}
+};
+
+class GifRepository {
+public:
+    explicit GifRepository(GifService&) {}
+};
+
+class EmojiRepository {
+public:
+    using TokenSupplier = std::function<QCoro::Task<QString>()>;
+
+    EmojiRepository(QString baseUrl, TokenSupplier token, QNetworkAccessManager& client,
+                    EmojiService& emojis);
+
+    const QString& baseUrl() const { return baseUrl_; }
+
+private:
+    QString baseUrl_;
+    TokenSupplier token_;
+};
+
+struct EmojiState {
+    bool preferencesLoaded = false;
+    bool operator==(const EmojiState&) const = default;
+};
+
+struct LoadUserEmojis {};
+struct LoadEmojiPreferences {};
+struct ResetEmojis {};
+
+using EmojiEvent = std::variant<LoadUserEmojis, LoadEmojiPreferences, ResetEmojis>;
+
+class EmojiBloc : public bloc::Bloc<EmojiEvent, EmojiState> {
+public:
+    explicit EmojiBloc(EmojiRepository& repository, QObject* parent = nullptr);
+};
+
+}  // namespace zt

@@ -1,0 +1,159 @@
+#pragma once
+// The profile-side services the shell builds, starts and calls: the app lock, the profile service,
+// bug reports, the terms gate, the rating prompt, the app icon and the profile update listener.
+// The app lock is unsupported on the desktop and stays off. Until the profile layer fills the rest
+// in, no terms are pending, no rating is asked and no profile update is applied.
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zt::prefs {
+class Preferences;
+}
+
+namespace zt {
+
+// Where the application stands towards the user (core/connection/app_returns.h).
+enum class AppLifecycleState;
+
+class AppearanceService;
+class ChatService;
+class HttpService;
+class UpdateGate;
+class WebSocketService;
+
+class AppLock : public QObject {
+    Q_OBJECT
+public:
+    using Action = std::function<void()>;
+    static constexpr int kMaxWaiting = 8;
+
+    AppLock(bool enabled, prefs::Preferences&, bool supported, QObject* parent = nullptr);
+
+    bool supported() const { return supported_; }
+    // True while the lock covers the application.
+    bool locked() const { return locked_; }
+    // Whether a signed-in session exists; false releases the lock and runs the waiting actions.
+    void sessionKnown(bool known);
+    void lifecycleChanged(AppLifecycleState) {}
+    // Runs the action now when the lock is open or off, else keeps it until unlock (the oldest of
+    // more than eight is dropped).
+    void whenUnlocked(Action action);
+
+Q_SIGNALS:
+    void lockedChanged(bool locked);
+
+private:
+    void release();
+
+    bool supported_;
+    bool locked_ = false;
+    QList<Action> waiting_;
+};
+
+class AppLockPrivacy {
+public:
+    using LocaleRefresh = std::function<void()>;
+    AppLockPrivacy(AppLock& lock, LocaleRefresh refreshLocale);
+    // Listens to the lock and applies its state at once.
+    void start() { started_ = true; }
+    bool isStarted() const { return started_; }
+
+private:
+    LocaleRefresh refreshLocale_;
+    bool started_ = false;
+};
+
+class ProfileService {
+public:
+    using BalanceRefresher = std::function<void()>;
+
+    ProfileService(BalanceRefresher refreshBalance, HttpService& http);
+
+    // PROFILE_API_URL, "" when absent.
+    QString baseUrl() const;
+    QCoro::Task<void> sendAppleAdsToken(QString token);
+    // True when the service accepted the language; never throws.
+    QCoro::Task<bool> updateLocale(QString language);
+
+private:
+    BalanceRefresher refreshBalance_;
+};
+
+class BugReportService {
+public:
+    explicit BugReportService(HttpService&) {}
+};
+
+class HttpTermsApi {
+public:
+    HttpTermsApi(HttpService&, QString) {}
+};
+
+class TermsGate {
+public:
+    explicit TermsGate(std::unique_ptr<HttpTermsApi> api);
+    ~TermsGate();
+
+    // Handed to the sign-in state holder.
+    QCoro::Task<void> signedIn(QString userId);
+    void signedOut() {}
+    // Re-checks pending terms.
+    void resumed(const QString&) {}
+
+private:
+    std::unique_ptr<HttpTermsApi> api_;
+};
+
+class HttpRatingAskedApi {
+public:
+    HttpRatingAskedApi(HttpService&, QString) {}
+};
+
+class RatingPrompt {
+public:
+    using Test = std::function<bool()>;
+
+    RatingPrompt(prefs::Preferences&, std::unique_ptr<HttpRatingAskedApi> api);
+    ~RatingPrompt();
+
+    void setCalmMomentHook(Test calm) { calmMoment_ = std::move(calm); }
+    void setAgeHook(Test moment) { ageMoment_ = std::move(moment); }
+    void lifecycleChanged(AppLifecycleState) {}
+    void signedIn(const QString&) {}
+    void signedOut() {}
+    // Total time in the foreground, in ms.
+    qint64 timeInAppMs() const { return 0; }
+    // True after 30 s in front.
+    bool settledInFront() const { return false; }
+
+private:
+    std::unique_ptr<HttpRatingAskedApi> api_;
+    Test calmMoment_;
+    Test ageMoment_;
+};
+
+class AppIconService {
+public:
+    AppIconService(prefs::Preferences&, UpdateGate&) {}
+};
+
+// Applies realtime profile-picture, username and appearance updates.
+class ProfileUpdateListener {
+public:
+    ProfileUpdateListener(WebSocketService&, ChatService&, AppearanceService&) {}
+    // (Re)subscribes.
+    void start() { started_ = true; }
+    bool isStarted() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+}  // namespace zt

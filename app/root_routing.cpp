@@ -242,6 +242,56 @@ QCoro::Task<void> RootRouting::joinFromLink(QString chatId) {
     }
 }
 
+QCoro::Task<void> RootRouting::openShortcut(ShortcutTarget link, QUrl uri) {
+    co_await ports_.signedInOrChecked();
+    if (ports_.auth() != RouteAuth::signedIn) {
+        ports_.holdUntilSignedIn(uri);
+        co_return;
+    }
+    const bool mounted = co_await ports_.mainScreen();
+    if (!mounted || !ports_.hasNavigator()) {
+        co_return;
+    }
+    ports_.shortcutOpened(link.target, link.via);
+    switch (link.kind) {
+        case ShortcutTarget::Kind::openCharacter:
+            co_await openCharacterCard(link.id);
+            break;
+        case ShortcutTarget::Kind::openChat:
+            if (ports_.isViewingChat(link.id)) {
+                break;
+            }
+            try {
+                const bool direct = co_await ports_.chatToOpenIsDirect(link.id);
+                if (ports_.hasNavigator()) {
+                    ports_.showChatSection(direct ? 1 : 0);
+                    ports_.openChat(link.id, true);
+                }
+            } catch (...) {
+                qCWarning(lcRouting).noquote() << "Shortcut: could not open chat " << link.id << ": "
+                                               << failureText(std::current_exception());
+                ports_.notice(ports_.texts().somethingWentWrong(), NoticeKind::error);
+            }
+            break;
+        case ShortcutTarget::Kind::newMessage:
+            ports_.popToFirstRoute();
+            ports_.showChatSection(1);
+            ports_.switchToTab(0, std::nullopt);
+            ports_.showNewMessageSheet();
+            break;
+        case ShortcutTarget::Kind::openMessages:
+            ports_.popToFirstRoute();
+            ports_.showChatSection(1);
+            ports_.switchToTab(0, std::nullopt);
+            break;
+        case ShortcutTarget::Kind::openChats:
+            ports_.popToFirstRoute();
+            ports_.showChatSection(0);
+            ports_.switchToTab(0, std::nullopt);
+            break;
+    }
+}
+
 QCoro::Task<void> RootRouting::handleDeepLink(QUrl uri) {
     co_await ports_.waitForAuthCheck();
     const ParsedLink link = ports_.parse(uri);
@@ -270,7 +320,7 @@ QCoro::Task<void> RootRouting::handleDeepLink(QUrl uri) {
         co_return;
     }
     if (link.kind == ParsedLink::Kind::shortcut) {
-        co_await ports_.openShortcut(uri);
+        co_await openShortcut(link.shortcut, uri);
         co_return;
     }
     const QString chatId = link.kind == ParsedLink::Kind::chat ? link.value : QString();

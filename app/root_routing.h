@@ -43,11 +43,21 @@ enum class RouteAuth {
 
 enum class NoticeKind { plain, info, success, error };
 
+// A system shortcut's link as the deep-link service parses it.
+struct ShortcutTarget {
+    enum class Kind { openChats, openMessages, newMessage, openChat, openCharacter };
+    Kind kind = Kind::openChats;
+    QString id;      // chat or character id
+    QString target;  // analytics label
+    QString via;     // where the shortcut was chosen
+};
+
 // A link as the deep-link service parses it.
 struct ParsedLink {
     enum class Kind { none, shareIn, invite, shortcut, chat };
     Kind kind = Kind::none;
     QString value;  // invite code, chat id
+    ShortcutTarget shortcut;
 };
 
 // The icon of an in-app notice, by the first kind flag set.
@@ -104,7 +114,8 @@ struct RoutingPorts {
     std::function<void()> chatJoinedViaLink;  // analytics
     std::function<void(QUrl uri)> holdUntilSignedIn;
     std::function<QCoro::Task<bool>(QUrl uri)> handleEventLink;
-    std::function<QCoro::Task<void>(QUrl uri)> openShortcut;
+    std::function<void(const QString& target, const QString& via)> shortcutOpened;  // analytics
+    std::function<void()> showNewMessageSheet;
     std::function<void(QUrl uri)> shareInCheck;  // none on the desktop
 
     // Friends, family, characters, credits.
@@ -179,6 +190,7 @@ private:
     QCoro::Task<void> openCharacterCard(QString characterId);
     QCoro::Task<void> storeCarriedMessage(NotificationNavigation nav);
     QCoro::Task<void> joinFromLink(QString chatId);
+    QCoro::Task<void> openShortcut(ShortcutTarget link, QUrl uri);
     QString joinFailureText(const std::exception_ptr& failure) const;
 
     RoutingPorts ports_;

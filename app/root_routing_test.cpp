@@ -101,10 +101,10 @@ protected:
         p.handleEventLink = [](QUrl uri) -> QCoro::Task<bool> {
             co_return uri.path() == QLatin1String("/event");
         };
-        p.openShortcut = [this](QUrl uri) -> QCoro::Task<void> {
-            note(QStringLiteral("shortcut:") + uri.toString());
-            co_return;
+        p.shortcutOpened = [this](const QString& target, const QString& via) {
+            note(QStringLiteral("shortcut:") + target + '/' + via);
         };
+        p.showNewMessageSheet = [this] { note(QStringLiteral("newMessageSheet")); };
         p.refreshFamilyRequests = [this] { note(QStringLiteral("refreshFamily")); };
         p.familyHighlight = [this](const QString& id) { note(QStringLiteral("highlight:") + id); };
         p.showCharacter = [this](QString id) -> QCoro::Task<bool> {
@@ -152,13 +152,20 @@ protected:
         p.parse = [](const QUrl& uri) {
             const QString path = uri.path();
             if (path.startsWith(QLatin1String("/invite/"))) {
-                return ParsedLink{ParsedLink::Kind::invite, path.mid(8)};
+                return ParsedLink{ParsedLink::Kind::invite, path.mid(8), {}};
             }
             if (path.startsWith(QLatin1String("/chat/"))) {
-                return ParsedLink{ParsedLink::Kind::chat, path.mid(6)};
+                return ParsedLink{ParsedLink::Kind::chat, path.mid(6), {}};
             }
-            if (path == QLatin1String("/shortcut")) {
-                return ParsedLink{ParsedLink::Kind::shortcut, {}};
+            if (path.startsWith(QLatin1String("/shortcut/"))) {
+                // /shortcut/<kind>/<id>
+                const QStringList parts = path.split(QLatin1Char('/'));
+                ParsedLink link{ParsedLink::Kind::shortcut, {}, {}};
+                link.shortcut.kind = static_cast<ShortcutTarget::Kind>(parts.value(2).toInt());
+                link.shortcut.id = parts.value(3);
+                link.shortcut.target = parts.value(2);
+                link.shortcut.via = QStringLiteral("menu");
+                return link;
             }
             return ParsedLink{};
         };
@@ -403,7 +410,6 @@ TEST_F(RoutingFixture, ChatLinkBranches) {
     EXPECT_EQ(link(routing, "zantux://app/chat/"), QStringList{});
     EXPECT_EQ(link(routing, "zantux://app/chat/world7"), (QStringList{"main", "world:world7@me"}));
     EXPECT_EQ(link(routing, "zantux://app/event"), QStringList{});
-    EXPECT_EQ(link(routing, "zantux://app/shortcut"), QStringList{"shortcut:zantux://app/shortcut"});
 
     const QString error = QStringLiteral("notice%1:").arg(int(NoticeKind::error));
     const std::vector<std::pair<int, QString>> refusals = {
@@ -451,6 +457,34 @@ TEST_F(RoutingFixture, AHeldChatLinkLandsOnlyForTheSameAccount) {
     log.clear();
     await(routing.handleLandedLink(QUrl("zantux://app/chat/g2"), QStringLiteral("carol")));
     EXPECT_TRUE(log.contains("join:g2"));
+}
+
+TEST_F(RoutingFixture, ShortcutsOpenTheirScreensOrWaitForSignIn) {
+    using K = ShortcutTarget::Kind;
+    const auto url = [](K kind, const QString& id = {}) {
+        return QStringLiteral("zantux://app/shortcut/%1/%2").arg(int(kind)).arg(id);
+    };
+    const auto tag = [](K kind) { return QStringLiteral("shortcut:%1/menu").arg(int(kind)); };
+    RootRouting routing(ports);
+    viewing = QStringLiteral("open");
+    EXPECT_EQ(link(routing, url(K::openChats)),
+              (QStringList{"main", tag(K::openChats), "popFirst", "section0", "tab0"}));
+    EXPECT_EQ(link(routing, url(K::openMessages)),
+              (QStringList{"main", tag(K::openMessages), "popFirst", "section1", "tab0"}));
+    EXPECT_EQ(link(routing, url(K::newMessage)),
+              (QStringList{"main", tag(K::newMessage), "popFirst", "section1", "tab0", "newMessageSheet"}));
+    EXPECT_EQ(link(routing, url(K::openChat, "dm4")),
+              (QStringList{"main", tag(K::openChat), "section1", "open:dm4!"}));
+    EXPECT_EQ(link(routing, url(K::openChat, "open")), (QStringList{"main", tag(K::openChat)}));
+    EXPECT_EQ(
+        link(routing, url(K::openChat, "gone")),
+        (QStringList{
+            "main", tag(K::openChat),
+            QStringLiteral("notice%1:Something went wrong. Please try again.").arg(int(NoticeKind::error))}));
+    EXPECT_EQ(link(routing, url(K::openCharacter, "c7")),
+              (QStringList{"main", tag(K::openCharacter), "main", "character:c7"}));
+    auth = RouteAuth::signedOut;
+    EXPECT_EQ(link(routing, url(K::openChats)), QStringList{"hold:" + url(K::openChats)});
 }
 
 TEST_F(RoutingFixture, InviteLinksKeepTheCodeThenClaimOrOpenSignUp) {

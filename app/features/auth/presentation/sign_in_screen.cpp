@@ -178,6 +178,12 @@ void SignInScreen::buildForm(QWidget* form) {
     column->addStretch(1);
 }
 
+void SignInScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // In large windows the brand panel beside the form takes the mark's place.
+    brandMark_->setVisible(!isLargeLayout(this));
+}
+
 void SignInScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     brandMark_->setVisible(!isLargeLayout(this));

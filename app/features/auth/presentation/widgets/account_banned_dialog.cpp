@@ -169,6 +169,14 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     column->addLayout(actions);
 }
 
+QSize AccountBannedDialog::sizeHint() const {
+    return {400, heightForWidth(400)};
+}
+
+int AccountBannedDialog::heightForWidth(int width) const {
+    return layout()->totalHeightForWidth(width);
+}
+
 QString AccountBannedDialog::titleText() const {
     const AppLocalizations& texts = AppLocalizations::of(this);
     return ban_.until ? texts.accountSuspendedTitle() : texts.accountBannedTitle();

@@ -33,6 +33,10 @@ public:
     const AccountBan& ban() const { return ban_; }
     QString titleText() const;
 
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
     // Opens the dialog over the navigator that holds `context`; settles when it closes.
     static async::SharedResult<QVariant> show(QWidget* context, const AccountBan& ban);
 

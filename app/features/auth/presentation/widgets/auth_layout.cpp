@@ -67,6 +67,7 @@ AuthBrandPanel::AuthBrandPanel(QWidget* parent) : QWidget(parent) {
 
     tagline_ = new QLabel(column);
     tagline_->setWordWrap(true);
+    tagline_->setTextFormat(Qt::PlainText);
     QFont taglineFont = tagline_->font();
     taglineFont.setPixelSize(22);
     tagline_->setFont(taglineFont);
@@ -80,9 +81,7 @@ AuthBrandPanel::AuthBrandPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void AuthBrandPanel::retranslate() {
-    // A line height of 1.35 through rich text, which QLabel honours for wrapped lines.
-    tagline_->setText(QStringLiteral("<div style=\"line-height: 135%;\">%1</div>")
-                          .arg(AppLocalizations::of(this).authBrandTagline().toHtmlEscaped()));
+    tagline_->setText(AppLocalizations::of(this).authBrandTagline());
 }
 
 void AuthBrandPanel::changeEvent(QEvent* event) {
@@ -173,6 +172,25 @@ int AuthFormPosition::heightForWidth(int width) const {
 void AuthFormPosition::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place();
+}
+
+void AuthFormPosition::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWidget* top = window(); top != this && top != watchedWindow_) {
+        if (watchedWindow_) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+    place();
+}
+
+bool AuthFormPosition::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AuthFormPosition::place() {

@@ -69,11 +69,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
 
     QPointer<QWidget> child_;
+    // The window's width decides, and it may change while this box keeps its own width.
+    QPointer<QWidget> watchedWindow_;
 };
 
 // A rule, the text, and another rule, muted, with room above and below.

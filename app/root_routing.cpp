@@ -193,8 +193,50 @@ QCoro::Task<void> RootRouting::claimKeptInvite(bool fromLink) {
     auto claim = claim_;
     // The port lives in this object, which outlives every claim it starts.
     async::SharedResult<void> running =
-        claim->flight.join([this, fromLink] { return ports_.claimKeptInviteOnce(fromLink); });
+        claim->flight.join([this, fromLink] { return claimKeptInviteOnce(fromLink); });
     co_await running;
+}
+
+QCoro::Task<void> RootRouting::claimKeptInviteOnce(bool fromLink) {
+    if (!ports_.keptInviteCode()) {
+        co_return;
+    }
+    QString text;
+    QString refusal;
+    try {
+        const std::optional<InviteClaim> claim = co_await ports_.claimInvite();
+        if (!claim) {
+            co_return;
+        }
+        const AppLocalizations& texts = ports_.texts();
+        if (claim->keptForLater) {
+            text = texts.earnInviteKept(claim->credits);
+        } else if (!claim->inviterName.isEmpty()) {
+            text = texts.earnClaimSuccess(claim->credits, claim->inviterName);
+        } else {
+            text = texts.earnClaimSuccessNoName(claim->credits);
+        }
+    } catch (const InviteRefusal& refused) {
+        refusal = refused.code;
+        text = ports_.refusalText(refused.code);
+    }
+    // After a sign-in a claim that could not reach the service stays quiet; from a link it is shown.
+    if (!fromLink && (refusal == QLatin1String("offline") || refusal == QLatin1String("failed"))) {
+        co_return;
+    }
+    const bool mounted = co_await ports_.mainScreen();
+    if (!mounted) {
+        co_return;
+    }
+    if (refusal.isEmpty()) {
+        ports_.notice(text, NoticeKind::success);
+    } else if (refusal == QLatin1String("account_too_old") || refusal == QLatin1String("already_claimed") ||
+               refusal == QLatin1String("not_new_email")) {
+        const AppLocalizations& texts = ports_.texts();
+        co_await ports_.inviteOnlyNewDialog(texts.inviteOnlyNewTitle(), text, texts.gotIt());
+    } else {
+        ports_.notice(text, NoticeKind::error);
+    }
 }
 
 QString RootRouting::joinFailureText(const std::exception_ptr& failure) const {

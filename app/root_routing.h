@@ -71,6 +71,18 @@ struct InAppNotice {
     std::function<void()> onTap;
 };
 
+// The outcome of claiming a kept invite code.
+struct InviteClaim {
+    qint64 credits = 0;
+    QString inviterName;
+    bool keptForLater = false;
+};
+
+// The service refused a claim; `code` is its refusal code ("offline", "failed", "already_claimed", ...).
+struct InviteRefusal {
+    QString code;
+};
+
 // A failure to join a chat that the service answered with a status.
 struct JoinRefusal {
     int status = 0;
@@ -128,7 +140,12 @@ struct RoutingPorts {
     // Invites.
     std::function<QCoro::Task<void>(QString code)> keepInviteCode;
     std::function<QCoro::Task<void>(QString code)> openInviteSignUp;
-    std::function<QCoro::Task<void>(bool fromLink)> claimKeptInviteOnce;
+    std::function<std::optional<QString>()> keptInviteCode;
+    // Claims the kept code: none when there was nothing to claim; throws InviteRefusal when refused.
+    std::function<QCoro::Task<std::optional<InviteClaim>>()> claimInvite;
+    std::function<QString(const QString& code)> refusalText;  // the catalogue's text for a refusal code
+    // The dialog keyed "invite-only-new": a title, the text and one button that closes it.
+    std::function<QCoro::Task<void>(QString title, QString text, QString button)> inviteOnlyNewDialog;
 
     std::function<ParsedLink(const QUrl& uri)> parse;
 
@@ -191,6 +208,7 @@ private:
     QCoro::Task<void> storeCarriedMessage(NotificationNavigation nav);
     QCoro::Task<void> joinFromLink(QString chatId);
     QCoro::Task<void> openShortcut(ShortcutTarget link, QUrl uri);
+    QCoro::Task<void> claimKeptInviteOnce(bool fromLink);
     QString joinFailureText(const std::exception_ptr& failure) const;
 
     RoutingPorts ports_;

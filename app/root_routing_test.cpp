@@ -121,9 +121,20 @@ protected:
             note(QStringLiteral("signUp:") + code);
             co_return;
         };
-        p.claimKeptInviteOnce = [this](bool fromLink) -> QCoro::Task<void> {
-            note(QStringLiteral("claim:") + (fromLink ? QStringLiteral("link") : QStringLiteral("signIn")));
+        p.keptInviteCode = [this] { return keptCode; };
+        p.claimInvite = [this]() -> QCoro::Task<std::optional<InviteClaim>> {
+            note(QStringLiteral("claim"));
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            if (!claimRefusal.isEmpty()) {
+                throw InviteRefusal{claimRefusal};
+            }
+            std::optional<InviteClaim> result = claimResult;
+            co_return result;
+        };
+        p.refusalText = [](const QString& code) { return QStringLiteral("refused ") + code; };
+        p.inviteOnlyNewDialog = [this](QString title, QString text, QString button) -> QCoro::Task<void> {
+            note(QStringLiteral("dialog:") + title + '|' + text + '|' + button);
+            co_return;
         };
         p.chatMessageCountIncremented = [this](const QString& id, const QDateTime&) {
             note(QStringLiteral("count:") + id);
@@ -195,6 +206,9 @@ protected:
     QStringList cached;
     QStringList log;
     std::optional<QString> muted;
+    std::optional<QString> keptCode = QStringLiteral("ABC");
+    std::optional<InviteClaim> claimResult = InviteClaim{50, QStringLiteral("Ann"), false};
+    QString claimRefusal;
     bool directOff = false;
     InAppNotice lastNotice;
     std::unique_ptr<AppLocalizations> texts = lookupAppLocalizations(u"en");
@@ -489,7 +503,8 @@ TEST_F(RoutingFixture, ShortcutsOpenTheirScreensOrWaitForSignIn) {
 
 TEST_F(RoutingFixture, InviteLinksKeepTheCodeThenClaimOrOpenSignUp) {
     RootRouting routing(ports);
-    EXPECT_EQ(link(routing, "https://zantux.example/invite/ABC"), (QStringList{"keep:ABC", "claim:link"}));
+    EXPECT_EQ(link(routing, "https://zantux.example/invite/ABC").mid(0, 2),
+              (QStringList{"keep:ABC", "claim"}));
     auth = RouteAuth::signedOut;
     EXPECT_EQ(link(routing, "https://zantux.example/invite/ABC"), (QStringList{"keep:ABC", "signUp:ABC"}));
     auth = RouteAuth::checking;
@@ -511,9 +526,42 @@ TEST_F(RoutingFixture, ALinkAndASignInClaimAtOnceMakeOneClaim) {
     auto a = fromLink();
     auto b = fromSignIn();
     ASSERT_TRUE(zt::testing::spinUntil([&] { return first && second; }));
-    EXPECT_EQ(log, QStringList{"claim:link"});
+    const QString success = QStringLiteral("notice%1:").arg(int(NoticeKind::success));
+    EXPECT_EQ(log,
+              (QStringList{"claim", "main", success + texts->earnClaimSuccess(50, QStringLiteral("Ann"))}));
+    log.clear();
     await(routing.claimKeptInvite(false));
-    EXPECT_EQ(log, (QStringList{"claim:link", "claim:signIn"}));
+    EXPECT_EQ(log.count(QStringLiteral("claim")), 1);
+}
+
+TEST_F(RoutingFixture, ClaimOutcomesAndRefusals) {
+    RootRouting routing(ports);
+    const auto claim = [&](bool fromLink) {
+        log.clear();
+        await(routing.claimKeptInvite(fromLink));
+        return log;
+    };
+    const QString success = QStringLiteral("notice%1:").arg(int(NoticeKind::success));
+    const QString error = QStringLiteral("notice%1:").arg(int(NoticeKind::error));
+    claimResult = InviteClaim{20, {}, true};
+    EXPECT_EQ(claim(false), (QStringList{"claim", "main", success + texts->earnInviteKept(20)}));
+    claimResult = InviteClaim{20, {}, false};
+    EXPECT_EQ(claim(false), (QStringList{"claim", "main", success + texts->earnClaimSuccessNoName(20)}));
+    claimResult.reset();
+    EXPECT_EQ(claim(false), QStringList{"claim"});
+
+    claimRefusal = QStringLiteral("already_claimed");
+    EXPECT_EQ(claim(false),
+              (QStringList{"claim", "main",
+                           "dialog:This invite is only for new accounts|refused already_claimed|Got it!"}));
+    claimRefusal = QStringLiteral("offline");
+    EXPECT_EQ(claim(false), QStringList{"claim"});
+    EXPECT_EQ(claim(true), (QStringList{"claim", "main", error + "refused offline"}));
+    claimRefusal = QStringLiteral("expired");
+    EXPECT_EQ(claim(false), (QStringList{"claim", "main", error + "refused expired"}));
+
+    keptCode.reset();
+    EXPECT_EQ(claim(true), QStringList{});
 }
 
 TEST_F(RoutingFixture, ADesktopNotificationClickRoutesWhatTheNotifierStillKnows) {

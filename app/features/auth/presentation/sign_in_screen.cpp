@@ -139,9 +139,9 @@ void SignInScreen::buildForm(QWidget* form) {
     auto* errorIcon = new QLabel(errorBox_);
     errorIcon->setPixmap(authIcon(AuthIcon::error, tokens.colors.danger).pixmap(20, 20));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    errorText_ = new QLabel(errorBox_);
+    errorText_ = new InkLabel(
+        {}, [](const ZtTokens& t) { return t.colors.danger; }, errorBox_);
     errorText_->setWordWrap(true);
-    errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.colors.danger.name()));
     errorRow->addWidget(errorText_, 1);
     errorBox_->hide();
     column->addWidget(errorBox_);

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/auth_form.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,10 +152,10 @@ AuthField::AuthField(const QString& label, AuthIcon icon, QWidget* parent) : QWi
     edit_->addAction(authIcon(icon, tokens.colors.inkMuted), QLineEdit::LeadingPosition);
     label_->setBuddy(edit_);
     column->addWidget(edit_);
-    error_ = new QLabel(this);
+    error_ = new InkLabel(
+        {}, [](const ZtTokens& t) { return t.colors.danger; }, this);
     error_->setWordWrap(true);
     error_->setMaximumHeight(QFontMetrics(error_->font()).lineSpacing() * 4 + 4);
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.colors.danger.name()));
     error_->hide();
     column->addWidget(error_);
     connect(edit_, &QLineEdit::textChanged, this, &AuthField::textChanged);
@@ -292,6 +293,28 @@ AuthPageParts buildAuthPage(QWidget* form, const QString& title, std::function<v
     return parts;
 }
 
+InkLabel::InkLabel(const QString& text, Ink ink, QWidget* parent)
+    : QLabel(text, parent), ink_(std::move(ink)) {
+    apply();
+}
+
+void InkLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::ParentChange) {
+        apply();
+    }
+}
+
+void InkLabel::apply() {
+    const QColor colour = ink_(zt(this));
+    QPalette palette = this->palette();
+    if (palette.color(QPalette::WindowText) != colour) {
+        palette.setColor(QPalette::WindowText, colour);
+        setPalette(palette);
+    }
+}
+
 QLabel* authHeading(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -304,15 +327,19 @@ QLabel* authHeading(const QString& text, int pixelSize, QWidget* parent) {
 }
 
 QLabel* authParagraph(const QString& text, int pixelSize, double opacity, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new InkLabel(
+        text,
+        [opacity](const ZtTokens& tokens) {
+            QColor ink = tokens.colors.ink;
+            ink.setAlphaF(opacity);
+            return ink;
+        },
+        parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
-    QColor ink = zt(parent).colors.ink;
-    ink.setAlphaF(opacity);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
     return label;
 }
 

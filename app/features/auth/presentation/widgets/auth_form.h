@@ -5,12 +5,12 @@
 // handling (Enter on the last field submits).
 
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -80,6 +80,24 @@ struct AuthPageParts {
     QWidget* appBar = nullptr;
 };
 AuthPageParts buildAuthPage(QWidget* form, const QString& title = {}, std::function<void()> onBack = {});
+
+struct ZtTokens;
+
+// A label whose text colour comes from the theme's tokens, applied again whenever the theme changes.
+class InkLabel : public QLabel {
+    Q_OBJECT
+public:
+    using Ink = std::function<QColor(const ZtTokens&)>;
+    InkLabel(const QString& text, Ink ink, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void apply();
+
+    Ink ink_;
+};
 
 // A heading label (size in pixels, bold), centred.
 QLabel* authHeading(const QString& text, int pixelSize, QWidget* parent);

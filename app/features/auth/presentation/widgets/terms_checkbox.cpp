@@ -124,6 +124,14 @@ void TermsCheckbox::render() {
     box_->update();
 }
 
+void TermsCheckbox::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The sentence carries its colours in its markup: draw it again in the new theme.
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        render();
+    }
+}
+
 bool TermsCheckbox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == sentence_ && variant_ == TermsVariant::signUp &&
         event->type() == QEvent::MouseButtonRelease) {

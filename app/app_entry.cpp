@@ -1,6 +1,7 @@
 // The application's entry, called once by the engine with the view to fill and the application's end
 // of the channels.
 
+#include "core/desktop/desktop_window.h"
 #include "engine/app_entry_abi.h"
 #include "libs/async/detach.h"
 #include "main.h"
@@ -9,6 +10,8 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     if (context == nullptr || context->view == nullptr || context->messenger == nullptr) {
         return 1;
     }
+    // The window and pasteboard channels speak over the application's end of the messenger.
+    zt::DesktopWindow::setMessenger(context->messenger);
     // The start runs on the event loop; a failure shows itself in the view, so the engine's own
     // start does not fail with it.
     zt::async::detach(zt::main(zt::StartContext{context->view, context->assetsPath}), QStringLiteral("main"));

@@ -132,6 +132,14 @@ QByteArray Statement::utf8(int column) const {
     return QByteArray(data, sqlite3_column_bytes(stmt_, column));
 }
 
+QByteArrayView Statement::utf8View(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!data) {
+        return QByteArrayView();
+    }
+    return QByteArrayView(data, sqlite3_column_bytes(stmt_, column));
+}
+
 std::optional<QByteArray> Statement::optUtf8(int column) const {
     if (isNull(column)) {
         return std::nullopt;

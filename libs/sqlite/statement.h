@@ -11,6 +11,7 @@
 // Every failure throws zt::sqlite::Error. Use on the thread that owns the database.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -58,6 +59,8 @@ public:
     QString text(int column) const;
     // The text as UTF-8 bytes, without converting it.
     QByteArray utf8(int column) const;
+    // The same without a copy; valid until the statement steps again or is reset.
+    QByteArrayView utf8View(int column) const;
     // None for NULL.
     std::optional<QString> optText(int column) const;
     std::optional<QByteArray> optUtf8(int column) const;

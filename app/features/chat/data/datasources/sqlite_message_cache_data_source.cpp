@@ -86,11 +86,12 @@ CachedPage SqliteMessageCacheDataSource::readPage(const QString& chatId, std::op
     const qint64 lower = from && from->isValid() ? cachedEpochMs(*from) : kEarliestMs;
     const qint64 upper = before && before->isValid() ? cachedEpochMs(*before) : kLatestMs;
     CachedPage page;
+    page.messages.reserve(limit ? *limit + 1 : 0);
     qint64 boundary = lower;  // the page's oldest time; the lower bound for an empty page
     qint64 oldestId = 0;
     const auto readRows = [&](sqlite::Statement& q) {
         while (q.next()) {
-            const CachedMessage row = CachedMessage::read(q);
+            const CachedMessage row = CachedMessage::read(q, 0, &chatId);
             boundary = row.createdAt;
             oldestId = row.id;
             page.messages.append(row.toMessageModel());
@@ -129,7 +130,7 @@ QList<MessageModel> SqliteMessageCacheDataSource::readMessages(const char* sql, 
         q.bind(2, second);
     }
     while (q.next()) {
-        messages.append(CachedMessage::read(q).toMessageModel());
+        messages.append(CachedMessage::read(q, 0, &chatId).toMessageModel());
     }
     return messages;
 }

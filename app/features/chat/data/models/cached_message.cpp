@@ -200,19 +200,54 @@ void CachedMessage::bind(sqlite::Statement& q, int i) const {
     q.bind(i + 22, safetyWarningJson);
 }
 
-CachedMessage CachedMessage::read(const sqlite::Statement& q, int c) {
+namespace {
+
+// The stored names this build writes come back as shared constants, so most rows allocate nothing
+// for them.
+QString storedType(QByteArrayView stored) {
+    if (stored == "ic") {
+        return QStringLiteral("ic");
+    }
+    if (stored == "ooc") {
+        return QStringLiteral("ooc");
+    }
+    if (stored == "narrator") {
+        return QStringLiteral("narrator");
+    }
+    if (stored == "system") {
+        return QStringLiteral("system");
+    }
+    return QString::fromUtf8(stored);
+}
+
+QString storedStatus(QByteArrayView stored) {
+    if (stored == "sent") {
+        return QStringLiteral("sent");
+    }
+    if (stored == "sending") {
+        return QStringLiteral("sending");
+    }
+    if (stored == "failed") {
+        return QStringLiteral("failed");
+    }
+    return QString::fromUtf8(stored);
+}
+
+}  // namespace
+
+CachedMessage CachedMessage::read(const sqlite::Statement& q, int c, const QString* knownChatId) {
     CachedMessage row;
     row.id = q.int64(c);
     row.messageId = q.text(c + 1);
-    row.chatId = q.text(c + 2);
+    row.chatId = knownChatId ? *knownChatId : q.text(c + 2);
     row.userId = q.text(c + 3);
     row.content = q.text(c + 4);
-    row.messageType = q.text(c + 5);
+    row.messageType = storedType(q.utf8View(c + 5));
     row.createdAt = q.int64(c + 6);
     row.updatedAt = q.optInt64(c + 7);
     row.edited = q.boolean(c + 8);
     row.deleted = q.boolean(c + 9);
-    row.status = q.text(c + 10);
+    row.status = storedStatus(q.utf8View(c + 10));
     row.characterId = q.optText(c + 11);
     row.isReadByMe = q.boolean(c + 12);
     row.attachmentsJson = q.optUtf8(c + 13);

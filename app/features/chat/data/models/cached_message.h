@@ -70,8 +70,10 @@ struct CachedMessage {
     static constexpr int kColumnCount = 24;
     // Binds the columns to parameters first .. first + 23.
     void bind(sqlite::Statement& statement, int first = 1) const;
-    // Reads `id` at column `first`, then the kColumns.
-    static CachedMessage read(const sqlite::Statement& statement, int first = 0);
+    // Reads `id` at column `first`, then the kColumns. A caller whose query selects one chat by exact
+    // equality passes that chat's id, which every row then shares instead of decoding its own copy.
+    static CachedMessage read(const sqlite::Statement& statement, int first = 0,
+                              const QString* knownChatId = nullptr);
 
     bool operator==(const CachedMessage&) const = default;
 };

@@ -183,7 +183,6 @@ TEST_F(AuthScreensIntegrationTest, SignUpVerifyWithTheEmailedCodeAndLandSignedIn
     ASSERT_TRUE(spinUntil([&] { return bloc_->state().status == AuthStatus::error; }));
     EXPECT_EQ(bloc_->state().verificationFailure, VerificationFailure::codeExpired);
     service_.state<fake::UserPoolState>().codeLifetimeSeconds = 3600;
-    const QString oldCode = user->confirmationCode;
     click(verify, QStringLiteral("verify-email-resend"));
     ASSERT_TRUE(spinUntil([&] { return bloc_->state().status == AuthStatus::unverified; }));
     EXPECT_TRUE(flashText().contains(QStringLiteral("We sent the email again.")));
@@ -194,7 +193,6 @@ TEST_F(AuthScreensIntegrationTest, SignUpVerifyWithTheEmailedCodeAndLandSignedIn
     EXPECT_EQ(bloc_->state().user->id, user->sub);
     EXPECT_TRUE(spinUntil([&] { return navigator_->depth() == 1; }));
     EXPECT_TRUE(user->confirmed);
-    Q_UNUSED(oldCode);
 }
 
 TEST_F(AuthScreensIntegrationTest,

@@ -14,6 +14,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/username_rules.h"
+#include "core/widgets/adaptive_button_row.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/presentation/username_texts.h"
@@ -94,8 +95,8 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     layout->addWidget(later);
     layout->addSpacing(24);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    // Side by side at equal widths when both labels fit, else stacked.
+    auto* buttons = new AdaptiveButtonRow(12, 10);
     keep_ = new AuthButton(suggestion_.isEmpty() ? texts.skip() : texts.usernameStepKeep(suggestion_),
                            AuthButton::Kind::outlined, column);
     keep_->setObjectName(QStringLiteral("username_step_keep"));
@@ -105,8 +106,8 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     save_->setObjectName(QStringLiteral("username_step_save"));
     save_->setMinimumSize(64, 48);
     connect(save_, &QPushButton::clicked, this, &UsernameStep::save);
-    buttons->addWidget(keep_, 1);
-    buttons->addWidget(save_, 1);
+    buttons->addWidget(keep_);
+    buttons->addWidget(save_);
     layout->addLayout(buttons);
     layout->addStretch(1);
 

@@ -78,7 +78,22 @@ struct ReplyDeleter {
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+void throwIfAborted(const std::shared_ptr<HttpAbort>& abort) {
+    if (abort && abort->isAborted()) {
+        throw NetworkException(QStringLiteral("The request was aborted"));
+    }
+}
+
 }  // namespace
+
+// ---- HttpAbort ----
+
+void HttpAbort::abort() {
+    if (!aborted_) {
+        aborted_ = true;
+        Q_EMIT aborted();
+    }
+}
 
 // ---- HttpBodyStream ----
 
@@ -189,6 +204,10 @@ QCoro::Task<HttpResponse> HttpService::post(QString url, QJsonValue body) {
     return request("POST", std::move(url), bodyOf(body));
 }
 
+QCoro::Task<HttpResponse> HttpService::post(QString url, QJsonValue body, std::shared_ptr<HttpAbort> abort) {
+    return request("POST", std::move(url), bodyOf(body), std::move(abort));
+}
+
 QCoro::Task<HttpResponse> HttpService::put(QString url, QJsonValue body) {
     return request("PUT", std::move(url), bodyOf(body));
 }
@@ -201,13 +220,13 @@ QCoro::Task<HttpResponse> HttpService::patch(QString url, QJsonObject body) {
     return request("PATCH", std::move(url), compactJson(body));
 }
 
-QCoro::Task<HttpResponse> HttpService::request(QByteArray method, QString url,
-                                               std::optional<QByteArray> body) {
+QCoro::Task<HttpResponse> HttpService::request(QByteArray method, QString url, std::optional<QByteArray> body,
+                                               std::shared_ptr<HttpAbort> abort) {
     const async::Guard guard(this);
     const QUrl parsed = parseUrl(url);
     Headers first = co_await headers();
     guard.ensureAlive();
-    HttpResponse answer = co_await retryOnTransient(method, parsed, first, body);
+    HttpResponse answer = co_await retryOnTransient(method, parsed, first, body, abort);
     guard.ensureAlive();
     if (answer.statusCode != 401) {
         co_return answer;
@@ -216,7 +235,7 @@ QCoro::Task<HttpResponse> HttpService::request(QByteArray method, QString url,
     // it comes (no repeats, no update gate), so a refused account cannot loop.
     Headers fresh = co_await refreshedHeaders();
     guard.ensureAlive();
-    co_return co_await sendOnce(method, parsed, fresh, body);
+    co_return co_await sendOnce(method, parsed, fresh, body, abort);
 }
 
 QCoro::Task<HttpService::Headers> HttpService::headers() {
@@ -243,10 +262,11 @@ QCoro::Task<HttpService::Headers> HttpService::refreshedHeaders() {
 }
 
 QCoro::Task<HttpResponse> HttpService::retryOnTransient(QByteArray method, QUrl url, Headers headers,
-                                                        std::optional<QByteArray> body) {
+                                                        std::optional<QByteArray> body,
+                                                        std::shared_ptr<HttpAbort> abort) {
     const async::Guard guard(this);
     int attempt = 0;
-    HttpResponse answer = co_await sendOnce(method, url, headers, body);
+    HttpResponse answer = co_await sendOnce(method, url, headers, body, abort);
     guard.ensureAlive();
     while (attempt < kMaxTransientSends - 1 && (answer.statusCode == 502 || answer.statusCode == 503)) {
         ++attempt;
@@ -256,7 +276,7 @@ QCoro::Task<HttpResponse> HttpService::retryOnTransient(QByteArray method, QUrl 
                                               .arg(answer.statusCode);
         co_await async::sleep(clock_, attempt * 500);
         guard.ensureAlive();
-        answer = co_await sendOnce(method, url, headers, body);
+        answer = co_await sendOnce(method, url, headers, body, abort);
         guard.ensureAlive();
     }
     if (answer.statusCode == 426 && onUpgradeRequired_) {
@@ -281,7 +301,11 @@ QNetworkReply* HttpService::start(const QByteArray& method, const QUrl& url, con
 }
 
 QCoro::Task<HttpResponse> HttpService::sendOnce(QByteArray method, QUrl url, Headers headers,
-                                                std::optional<QByteArray> body) {
+                                                std::optional<QByteArray> body,
+                                                std::shared_ptr<HttpAbort> abort) {
+    // Checked here, after every wait before a send (token, repeat delay): an abort during the wait
+    // sends nothing.
+    throwIfAborted(abort);
     ReplyHandle reply(start(method, url, headers, body));
     bool timedOut = false;
     QNetworkReply* raw = reply.get();
@@ -293,10 +317,14 @@ QCoro::Task<HttpResponse> HttpService::sendOnce(QByteArray method, QUrl url, Hea
     // The limit is on silence, not on size: every byte that moves starts it again.
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&limit] { limit->restart(); });
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&limit] { limit->restart(); });
+    if (abort) {
+        QObject::connect(abort.get(), &HttpAbort::aborted, raw, [raw] { raw->abort(); });
+    }
     if (!raw->isFinished()) {
         co_await qCoro(raw, &QNetworkReply::finished);
     }
     limit->cancel();
+    throwIfAborted(abort);
 
     const std::optional<int> status = statusOf(*raw);
     if (!status) {

@@ -77,6 +77,22 @@ private:
     std::optional<async::Completer<void>> waiting_;
 };
 
+// Lets the caller of a request give up on it: `abort()` aborts the transfer under way and keeps any
+// later send of the same call (a transient repeat, the 401 re-send) from starting; the call then
+// fails with NetworkException. Aborting before the request went out sends nothing at all.
+class HttpAbort : public QObject {
+    Q_OBJECT
+public:
+    void abort();
+    bool isAborted() const { return aborted_; }
+
+Q_SIGNALS:
+    void aborted();
+
+private:
+    bool aborted_ = false;
+};
+
 struct StreamedHttpResponse {
     int statusCode = 0;
     std::shared_ptr<HttpBodyStream> stream;
@@ -100,6 +116,8 @@ public:
     QCoro::Task<HttpResponse> get(QString url);
     // A null (or undefined) body sends no body; any other JSON value is sent as JSON text.
     QCoro::Task<HttpResponse> post(QString url, QJsonValue body = QJsonValue());
+    // A POST that `abort` can end early (see HttpAbort).
+    QCoro::Task<HttpResponse> post(QString url, QJsonValue body, std::shared_ptr<HttpAbort> abort);
     QCoro::Task<HttpResponse> put(QString url, QJsonValue body = QJsonValue());
     // DELETE, with a body when one is given.
     QCoro::Task<HttpResponse> del(QString url, QJsonValue body = QJsonValue());
@@ -119,13 +137,16 @@ public:
 private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    QCoro::Task<HttpResponse> request(QByteArray method, QString url, std::optional<QByteArray> body);
+    QCoro::Task<HttpResponse> request(QByteArray method, QString url, std::optional<QByteArray> body,
+                                      std::shared_ptr<HttpAbort> abort = nullptr);
     QCoro::Task<Headers> headers();
     QCoro::Task<Headers> refreshedHeaders();
     QCoro::Task<HttpResponse> sendOnce(QByteArray method, QUrl url, Headers headers,
-                                       std::optional<QByteArray> body);
+                                       std::optional<QByteArray> body,
+                                       std::shared_ptr<HttpAbort> abort = nullptr);
     QCoro::Task<HttpResponse> retryOnTransient(QByteArray method, QUrl url, Headers headers,
-                                               std::optional<QByteArray> body);
+                                               std::optional<QByteArray> body,
+                                               std::shared_ptr<HttpAbort> abort = nullptr);
     QNetworkReply* start(const QByteArray& method, const QUrl& url, const Headers& headers,
                          const std::optional<QByteArray>& body);
 

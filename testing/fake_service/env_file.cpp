@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/web_sign_in.h"
 
 namespace zt::fake {
 
@@ -16,6 +17,8 @@ std::vector<EnvEntry> localEnvironment(quint16 httpPort, quint16 wsPort) {
         entries.push_back({QString(base.envKey), http + base.path});
     }
     entries.push_back({QStringLiteral("WEBSOCKET_URL"), QStringLiteral("ws://127.0.0.1:%1").arg(wsPort)});
+    // The web application that serves the desktop sign-in page.
+    entries.push_back({QStringLiteral("WEB_APP_URL"), http + kWebAppPath});
     entries.push_back({QStringLiteral("SENTRY_DSN"), QString()});
     // Sign-in: the hosted sign-in domain is the stand-in itself (host and port, no scheme, as a
     // hosted domain is written); the pool ids are local placeholders in the services' own forms.

@@ -38,6 +38,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"APP_CONFIG_URL", "http://127.0.0.1:4100/app-config"},
         {"STATS_FUNNEL_URL", "http://127.0.0.1:4100/stats/funnel"},
         {"WEBSOCKET_URL", "ws://127.0.0.1:4200"},
+        {"WEB_APP_URL", "http://127.0.0.1:4100/web"},
         {"ENVIRONMENT", "local"},
         {"SENTRY_DSN", ""},
         {"COGNITO_DOMAIN", "127.0.0.1:4100"},
@@ -59,7 +60,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 23);
+    EXPECT_EQ(keys.size(), 24);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

@@ -7,6 +7,7 @@ void installRoutes(FakeService& service) {
     addRealtimeRoutes(service);
     addUserPoolRoutes(service);
     addProfileAuthRoutes(service);
+    addWebSignInRoutes(service);
     addUploadRoutes(service);
 }
 

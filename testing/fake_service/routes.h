@@ -22,6 +22,9 @@ void addUserPoolRoutes(FakeService& service);
 // The profile interface's "/auth/social", "/auth/refresh" and DELETE "/account" (profile_auth_state.h).
 void addProfileAuthRoutes(FakeService& service);
 
+// The web application's desktop sign-in page (web_sign_in.h).
+void addWebSignInRoutes(FakeService& service);
+
 // Pre-signed storage uploads: PUT kUploadPath "/<key>" (upload_store.h).
 void addUploadRoutes(FakeService& service);
 

@@ -1,5 +1,9 @@
 #include "core/analytics/analytics.h"
 
+#include <initializer_list>
+
+#include "core/errors/app_exception.h"
+
 namespace zt {
 namespace {
 
@@ -34,6 +38,95 @@ void Analytics::createFormCopied(const QString& kind) {
 
 void Analytics::screen(AppScreen screen) {
     report(QStringLiteral("screen"), {{QStringLiteral("screen"), screenName(screen)}});
+}
+
+void Analytics::login(const QString& method) {
+    report(QStringLiteral("login"), {{QStringLiteral("method"), method}});
+}
+
+void Analytics::loginFailed(const QString& method, const QString& reason) {
+    report(QStringLiteral("login_failed"),
+           {{QStringLiteral("method"), method}, {QStringLiteral("reason"), reason}});
+}
+
+void Analytics::signUp(const QString& method) {
+    report(QStringLiteral("sign_up"), {{QStringLiteral("method"), method}});
+}
+
+void Analytics::signUpSubmitted() {
+    report(QStringLiteral("sign_up_submitted"), {});
+}
+
+void Analytics::signUpFailed(const QString& reason) {
+    report(QStringLiteral("sign_up_failed"), {{QStringLiteral("reason"), reason}});
+}
+
+void Analytics::verificationResent() {
+    report(QStringLiteral("verification_resent"), {});
+}
+
+void Analytics::verificationFailed(const QString& reason) {
+    report(QStringLiteral("verification_failed"), {{QStringLiteral("reason"), reason}});
+}
+
+void Analytics::verifiedByLink() {
+    report(QStringLiteral("verified_by_link"), {});
+}
+
+void Analytics::socialSignInStarted(const QString& method) {
+    report(QStringLiteral("social_sign_in_started"), {{QStringLiteral("method"), method}});
+}
+
+void Analytics::socialSignInCancelled(const QString& method) {
+    report(QStringLiteral("social_sign_in_cancelled"), {{QStringLiteral("method"), method}});
+}
+
+void Analytics::signedOut() {
+    report(QStringLiteral("sign_out"), {});
+}
+
+void Analytics::accountDeleted() {
+    report(QStringLiteral("account_deleted"), {});
+}
+
+QString Analytics::authFailureReason(const QString& text) {
+    const auto has = [&text](std::initializer_list<const char*> markers) {
+        for (const char* marker : markers) {
+            if (text.contains(QLatin1String(marker))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (has({"ZANTU_ACCOUNT_BANNED:"})) {
+        return QStringLiteral("account_banned");
+    }
+    if (has({"UsernameExistsException", "AliasExistsException"})) {
+        return QStringLiteral("exists");
+    }
+    if (has({"InvalidPasswordException"})) {
+        return QStringLiteral("invalid_password");
+    }
+    if (has({"NotAuthorizedException"})) {
+        return QStringLiteral("wrong_password");
+    }
+    if (has({"UserNotFoundException"})) {
+        return QStringLiteral("no_account");
+    }
+    if (has({"InvalidParameterException"})) {
+        return QStringLiteral("invalid_input");
+    }
+    if (has({"LimitExceededException", "TooManyRequestsException", "TooManyFailedAttemptsException"})) {
+        return QStringLiteral("too_many_attempts");
+    }
+    if (has({"NetworkException", "SocketException", "TimeoutException"})) {
+        return QStringLiteral("network");
+    }
+    return QStringLiteral("other");
+}
+
+QString Analytics::authFailureReason(const std::exception_ptr& failure) {
+    return authFailureReason(failureText(failure));
 }
 
 void Analytics::setSink(Sink replacement) {

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <exception>
 #include <functional>
 
 #include "core/navigation/app_tab.h"
@@ -26,6 +27,27 @@ public:
     static void createFormCopied(const QString& kind);
     // A screen view: "screen" with "screen", the screen's name.
     static void screen(AppScreen screen);
+
+    // Sign-in and account events. `method` is the wire name of the sign-in method ("email", "apple",
+    // "google", "huawei"); `reason` a short reason text such as authFailureReason() gives.
+    static void login(const QString& method);                               // "login" {method}
+    static void loginFailed(const QString& method, const QString& reason);  // "login_failed"
+    static void signUp(const QString& method);                              // "sign_up" {method}
+    static void signUpSubmitted();                                          // "sign_up_submitted"
+    static void signUpFailed(const QString& reason);                        // "sign_up_failed"
+    static void verificationResent();                                       // "verification_resent"
+    static void verificationFailed(const QString& reason);                  // "verification_failed"
+    static void verifiedByLink();                                           // "verified_by_link"
+    static void socialSignInStarted(const QString& method);                 // "social_sign_in_started"
+    static void socialSignInCancelled(const QString& method);               // "social_sign_in_cancelled"
+    static void signedOut();                                                // "sign_out"
+    static void accountDeleted();                                           // "account_deleted"
+
+    // The reason text of a sign-in failure, by the failure's text (first match wins): "account_banned",
+    // "exists", "invalid_password", "wrong_password", "no_account", "invalid_input",
+    // "too_many_attempts", "network", else "other".
+    static QString authFailureReason(const QString& failureText);
+    static QString authFailureReason(const std::exception_ptr& failure);
 
     // Replaces the sink; an empty one discards again.
     static void setSink(Sink sink);

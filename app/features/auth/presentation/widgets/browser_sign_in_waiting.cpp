@@ -1,0 +1,71 @@
+#include "features/auth/presentation/widgets/browser_sign_in_waiting.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/services/auth/social_auth_service.h"
+#include "core/theme/theme_scope.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+
+namespace zt {
+
+BrowserSignInWaiting::BrowserSignInWaiting(SocialProvider provider, SocialAuthService& social,
+                                           QWidget* parent)
+    : QWidget(parent),
+      provider_(provider),
+      social_(social),
+      message_(new QLabel(this)),
+      cancel_(new QPushButton(this)) {
+    setObjectName(QStringLiteral("browser-sign-in-waiting"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(4);
+
+    message_->setObjectName(QStringLiteral("browser-sign-in-message"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    QFont body = message_->font();
+    body.setPixelSize(14);
+    message_->setFont(body);
+    column->addWidget(message_);
+
+    cancel_->setObjectName(QStringLiteral("browser-sign-in-cancel"));
+    cancel_->setFlat(true);
+    cancel_->setCursor(Qt::PointingHandCursor);
+    column->addWidget(cancel_, 0, Qt::AlignHCenter);
+    connect(cancel_, &QPushButton::clicked, this, [this] { social_.cancelBrowserSignIn(); });
+
+    if (LocalizationScope* scope = LocalizationScope::nearest(parent)) {
+        connect(scope, &LocalizationScope::changed, this, &BrowserSignInWaiting::retranslate);
+    }
+    connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, this, &BrowserSignInWaiting::recolour);
+    retranslate();
+    recolour();
+}
+
+void BrowserSignInWaiting::retranslate() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    message_->setText(texts.finishSignInInBrowser(displayName(provider_)));
+    cancel_->setText(texts.cancel());
+}
+
+void BrowserSignInWaiting::recolour() {
+    const auto theme = ThemeScope::of(this);
+    const QColor muted =
+        theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant : theme->scheme.onSurface;
+    QPalette palette = message_->palette();
+    palette.setColor(QPalette::WindowText, muted);
+    message_->setPalette(palette);
+}
+
+void BrowserSignInWaiting::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        recolour();
+    }
+}
+
+}  // namespace zt

@@ -7,6 +7,8 @@ void installRoutes(FakeService& service) {
     addRealtimeRoutes(service);
     addUserPoolRoutes(service);
     addProfileAuthRoutes(service);
+    addMessagesRoutes(service);
+    addRolesRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
 }

@@ -28,4 +28,10 @@ void addWebSignInRoutes(FakeService& service);
 // Pre-signed storage uploads: PUT kUploadPath "/<key>" (upload_store.h).
 void addUploadRoutes(FakeService& service);
 
+// The socket's "sendMessage", POST "/messages" and a chat's messages (messages_state.h).
+void addMessagesRoutes(FakeService& service);
+
+// The roles routes of the chat interface (roles_state.h).
+void addRolesRoutes(FakeService& service);
+
 }  // namespace zt::fake

@@ -129,6 +129,11 @@ QString Analytics::authFailureReason(const std::exception_ptr& failure) {
     return authFailureReason(failureText(failure));
 }
 
+void Analytics::mentionSent(int characters, int people) {
+    report(QStringLiteral("mention_sent"),
+           {{QStringLiteral("people"), people}, {QStringLiteral("characters"), characters}});
+}
+
 void Analytics::setSink(Sink replacement) {
     sink() = std::move(replacement);
 }

@@ -21,6 +21,8 @@ public:
     static void diceRolled(const QString& notation);
     // "coin_flipped" with "via" ("command" or "menu").
     static void coinFlipped(const QString& via);
+    // "mention_sent" with the counts "people" and "characters".
+    static void mentionSent(int characters, int people);
 
     // "create_form_copied" with "kind" ("character" or "chat"): a creation form was filled from an
     // existing item.

@@ -39,6 +39,43 @@ std::optional<quint32> parseRoleColor(const QJsonValue& value) {
     return rgb | 0xFF000000u;
 }
 
+ChatRoles::ChatRoles(QMap<QString, QStringList> memberRoles, QString createdBy, QList<ChatRole> roles)
+    : createdBy_(std::move(createdBy)), roles_(std::move(roles)) {
+    for (auto it = memberRoles.begin(); it != memberRoles.end(); ++it) {
+        if (!it.value().isEmpty()) {
+            memberRoles_.insert(it.key(), it.value());
+        }
+    }
+}
+
+ChatRoles rolesFromJson(const QJsonObject& json, const QString& ownerId) {
+    QList<ChatRole> roles;
+    const QJsonValue list = json.value(QLatin1String("roles"));
+    for (const QJsonValue& item : list.toArray()) {
+        if (!item.isObject()) {
+            continue;
+        }
+        try {
+            roles.append(ChatRole::fromJson(item.toObject()));
+        } catch (const JsonTypeError&) {
+            // One unreadable role does not hide the others.
+        }
+    }
+    QMap<QString, QStringList> members;
+    const QJsonObject held = json.value(QLatin1String("member_roles")).toObject();
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (!it.value().isArray()) {
+            continue;
+        }
+        QStringList ids;
+        for (const QJsonValue& id : it.value().toArray()) {
+            ids.append(wire::textForm(id));
+        }
+        members.insert(it.key(), ids);
+    }
+    return ChatRoles(std::move(members), ownerId, std::move(roles));
+}
+
 QString roleColorToWire(quint32 argb) {
     return QLatin1Char('#') + QStringLiteral("%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
 }

@@ -5,10 +5,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
 namespace zt {
+
+enum class AppLifecycleState;
 
 class AppLock {
 public:
@@ -35,6 +38,17 @@ public:
 
     // Trips running now (nested trips count separately).
     int tripDepth() const { return tripDepth_; }
+
+    // What the root tells and asks the lock. The desktop has no lock: it never covers the
+    // application, a waiting action runs at once, and session and lifecycle news change nothing.
+    bool locked() const { return false; }
+    void sessionKnown(bool) {}
+    void lifecycleChanged(AppLifecycleState) {}
+    void whenUnlocked(const std::function<void()>& action) {
+        if (action) {
+            action();
+        }
+    }
 
     // The lock registered in the service locator, if any.
     static AppLock* registered();

@@ -4,41 +4,6 @@
 
 namespace zt {
 
-AppLock::AppLock(bool, prefs::Preferences&, bool supported, QObject* parent)
-    : QObject(parent), supported_(supported) {}
-
-void AppLock::sessionKnown(bool known) {
-    if (!known) {
-        release();
-    }
-}
-
-void AppLock::whenUnlocked(Action action) {
-    if (!action) {
-        return;
-    }
-    if (!locked_) {
-        action();
-        return;
-    }
-    waiting_.append(std::move(action));
-    while (waiting_.size() > kMaxWaiting) {
-        waiting_.removeFirst();
-    }
-}
-
-void AppLock::release() {
-    const bool was = locked_;
-    locked_ = false;
-    if (was) {
-        Q_EMIT lockedChanged(false);
-    }
-    const QList<Action> waiting = std::exchange(waiting_, {});
-    for (const Action& action : waiting) {
-        action();
-    }
-}
-
 AppLockPrivacy::AppLockPrivacy(AppLock&, LocaleRefresh refreshLocale)
     : refreshLocale_(std::move(refreshLocale)) {}
 

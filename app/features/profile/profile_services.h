@@ -1,8 +1,8 @@
 #pragma once
-// The profile-side services the shell builds, starts and calls: the app lock, the profile service,
-// bug reports, the terms gate, the rating prompt, the app icon and the profile update listener.
-// The app lock is unsupported on the desktop and stays off. Until the profile layer fills the rest
-// in, no terms are pending, no rating is asked and no profile update is applied.
+// The profile-side services the shell builds, starts and calls: the app lock's privacy cover, the
+// profile service, bug reports, the terms gate, the rating prompt, the app icon and the profile
+// update listener. Until the profile layer fills them in, no terms are pending, no rating is asked
+// and no profile update is applied.
 
 #include <qcoro/qcorotask.h>
 
@@ -22,40 +22,12 @@ namespace zt {
 // Where the application stands towards the user (core/connection/app_returns.h).
 enum class AppLifecycleState;
 
+class AppLock;
 class AppearanceService;
 class ChatService;
 class HttpService;
 class UpdateGate;
 class WebSocketService;
-
-class AppLock : public QObject {
-    Q_OBJECT
-public:
-    using Action = std::function<void()>;
-    static constexpr int kMaxWaiting = 8;
-
-    AppLock(bool enabled, prefs::Preferences&, bool supported, QObject* parent = nullptr);
-
-    bool supported() const { return supported_; }
-    // True while the lock covers the application.
-    bool locked() const { return locked_; }
-    // Whether a signed-in session exists; false releases the lock and runs the waiting actions.
-    void sessionKnown(bool known);
-    void lifecycleChanged(AppLifecycleState) {}
-    // Runs the action now when the lock is open or off, else keeps it until unlock (the oldest of
-    // more than eight is dropped).
-    void whenUnlocked(Action action);
-
-Q_SIGNALS:
-    void lockedChanged(bool locked);
-
-private:
-    void release();
-
-    bool supported_;
-    bool locked_ = false;
-    QList<Action> waiting_;
-};
 
 class AppLockPrivacy {
 public:

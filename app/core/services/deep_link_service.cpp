@@ -82,7 +82,7 @@ void DeepLinkService::dispose() {
 }
 
 void DeepLinkService::incoming(const QUrl& uri) {
-    qCDebug(lcTransport).noquote() << u"onAppLink: "_s + uri.toString(QUrl::RemoveQuery);
+    qCDebug(lcTransport).noquote() << u"onAppLink: "_s + uri.toString();
     if (uri.scheme().toLower() == "zantupush"_L1) {
         return;
     }

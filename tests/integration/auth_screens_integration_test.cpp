@@ -89,6 +89,7 @@ protected:
             RouteSettings{QStringLiteral("SignInScreen"), {}},
             [services, navigator] { return new SignInScreen(services, navigator); }));
         root_.show();
+        root_.activateWindow();
         ASSERT_TRUE(spinUntil([&] { return signIn() != nullptr; }));
     }
 
@@ -142,6 +143,11 @@ TEST_F(AuthScreensIntegrationTest, SignUpVerifyWithTheEmailedCodeAndLandSignedIn
     click(signIn(), QStringLiteral("sign-in-create"));
     ASSERT_TRUE(spinUntil([&] { return top<SignUpScreen>() != nullptr; }));
     SignUpScreen* page = top<SignUpScreen>();
+    // The first field has the keyboard.
+    EXPECT_TRUE(spinUntil([&] { return page->usernameField()->edit()->hasFocus(); }, 1000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+        << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     EXPECT_FALSE(page->createButton()->isEnabled());  // the terms box is not ticked yet
     page->terms()->setChecked(true);
     type(page->usernameField(), QStringLiteral("  New   Reader "));
@@ -163,6 +169,7 @@ TEST_F(AuthScreensIntegrationTest, SignUpVerifyWithTheEmailedCodeAndLandSignedIn
         user->attributes.contains({QStringLiteral("preferred_username"), QStringLiteral("New Reader")}));
 
     VerifyEmailScreen* verify = top<VerifyEmailScreen>();
+    EXPECT_TRUE(spinUntil([&] { return verify->codeField()->edit()->hasFocus(); }, 1000));
     EXPECT_FALSE(verify->waitingLine()->isHidden());
     click(verify, QStringLiteral("verify-email-submit"));  // an empty code is refused on the page
     EXPECT_EQ(verify->codeField()->errorText(), QStringLiteral("Please enter the verification code"));
@@ -200,6 +207,7 @@ TEST_F(AuthScreensIntegrationTest,
     auto& pool = service_.state<fake::UserPoolState>();
     pool.addUser(QStringLiteral("ann@example.com"), QStringLiteral("password1"));
     SignInScreen* page = signIn();
+    EXPECT_TRUE(spinUntil([&] { return page->emailField()->edit()->hasFocus(); }, 1000));
 
     // Without the terms nothing is sent, and the row shows its error look.
     type(page->emailField(), QStringLiteral("ann@example.com"));
@@ -255,6 +263,7 @@ TEST_F(AuthScreensIntegrationTest, PasswordResetConfirmsAResendOnlyWhenItWorked)
     click(signIn(), QStringLiteral("sign-in-forgot"));
     ASSERT_TRUE(spinUntil([&] { return top<ForgotPasswordScreen>() != nullptr; }));
     ForgotPasswordScreen* page = top<ForgotPasswordScreen>();
+    EXPECT_TRUE(spinUntil([&] { return page->emailField()->edit()->hasFocus(); }, 1000));
     EXPECT_EQ(page->emailField()->text(), QStringLiteral("ann@example.com"));
     click(page, QStringLiteral("forgot-send"));
     ASSERT_TRUE(spinUntil([&] { return page->onSecondStage(); }));

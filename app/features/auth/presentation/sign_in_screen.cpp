@@ -1,5 +1,6 @@
 #include "features/auth/presentation/sign_in_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +188,15 @@ void SignInScreen::resizeEvent(QResizeEvent* event) {
 void SignInScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     brandMark_->setVisible(!isLargeLayout(this));
+    // The page is often the window's first content, shown before any route could hand it the
+    // keyboard: the first field takes it.
+    if (!focusGiven_) {
+        focusGiven_ = true;
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused)) {
+            email_->edit()->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (!prepared_ && services_.social) {
         prepared_ = true;
         // After the first frame: the web sign-in page is warmed up for the interface language.

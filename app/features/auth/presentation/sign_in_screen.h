@@ -73,6 +73,7 @@ private:
     QVBoxLayout* socialLayout_ = nullptr;
     std::optional<bool> appleOffered_;
     bool prepared_ = false;
+    bool focusGiven_ = false;
 };
 
 }  // namespace zt

@@ -250,6 +250,21 @@ AuthPageParts buildAuthPage(QWidget* form, const QString& title, std::function<v
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("auth-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the fields take the keyboard; the area follows them
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* padded = new QWidget;
+    auto* paddedLayout = new QVBoxLayout(padded);
+    paddedLayout->setContentsMargins(16, 16, 16, 16);
+    paddedLayout->addWidget(form);
+    auto* position = new AuthFormPosition(padded);
+    scroll->setWidget(new ContentBox(560, position));
+    column->addWidget(scroll, 1);
+    // The header comes after the form in the focus chain: the first field, not the back button, takes
+    // the keyboard when the page opens.
     if (!title.isEmpty() || onBack) {
         auto* bar = new QWidget(page);
         bar->setObjectName(QStringLiteral("auth-app-bar"));
@@ -273,21 +288,9 @@ AuthPageParts buildAuthPage(QWidget* form, const QString& title, std::function<v
         label->setFont(font);
         row->addWidget(label, 1);
         parts.appBar = new ContentAppBar(560, bar, std::nullopt, page);
-        column->addWidget(parts.appBar);
+        column->insertWidget(0, parts.appBar);
         Flash::setAppBar(page, parts.appBar);
     }
-    auto* scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("auth-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* padded = new QWidget;
-    auto* paddedLayout = new QVBoxLayout(padded);
-    paddedLayout->setContentsMargins(16, 16, 16, 16);
-    paddedLayout->addWidget(form);
-    auto* position = new AuthFormPosition(padded);
-    scroll->setWidget(new ContentBox(560, position));
-    column->addWidget(scroll, 1);
     parts.split = new AuthSplitLayout(page);
     parts.page = parts.split;
     return parts;

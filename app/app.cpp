@@ -1,17 +1,475 @@
 #include "app.h"
 
-#include <QLabel>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "account_fan_out.h"
+#include "core/app_lock/app_lock.h"
+#include "core/app_update/app_version.h"
+#include "core/app_update/update_gate.h"
+#include "core/connection/app_returns.h"
+#include "core/connection/connection_bloc.h"
+#include "core/lifecycle/desktop_lifecycle.h"
+#include "core/locale/locale_cubit.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/navigator_utils.h"
+#include "core/navigation/route.h"
+#include "core/notifications/notification_services.h"
+#include "core/services/auth/auth_service.h"
+#include "core/services/auth/social_auth_service.h"
+#include "core/services/cache/chat_local_cleanup_service.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/websocket_service.h"
+#include "core/theme/theme_cubit.h"
+#include "core/theme/theme_scope.h"
+#include "core/utils/calm_moment.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/domain/current_user.h"
+#include "features/auth/presentation/auth_screens.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/sign_in_screen.h"
+#include "features/character/data/datasources/character_cache_data_source.h"
+#include "features/character/data/services/character_services.h"
+#include "features/character/presentation/bloc/character_bloc.h"
+#include "features/chat/data/datasources/chat_cache_data_source.h"
+#include "features/chat/data/services/chat_repositories.h"
+#include "features/chat/data/services/chat_services.h"
+#include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/conversation_hooks.h"
+#include "features/emojis/emoji_services.h"
+#include "features/friends/friends_services.h"
+#include "features/home/main_navigation_screen.h"
+#include "features/notifications/data/push_notification_repository.h"
+#include "features/onboarding/onboarding_services.h"
+#include "features/profile/profile_services.h"
+#include "global_realtime_listener.h"
+#include "l10n/localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/detach.h"
+#include "libs/async/sleep.h"
+#include "libs/async/timeout.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+#include "locator_root_services.h"
+#include "root_lifecycle.h"
+#include "root_main_screen_services.h"
 
 namespace zt {
 
-MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// The interface's text size at a text scale of 1 on the desktop.
+constexpr double kBasePointSize = 9.0;
+
+// Whether the system showed a dark palette before the first theme was applied over it.
+bool systemIsDark() {
+    static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return dark;
+}
+
+}  // namespace
+
+RootHome homeFor(AuthStatus status, bool hasChats) {
+    switch (status) {
+        case AuthStatus::unauthenticated:
+        case AuthStatus::error:
+            return RootHome::signIn;
+        case AuthStatus::authenticated:
+            return RootHome::main;
+        default:
+            // A returning user with cached chats sees them while the session check runs.
+            return hasChats ? RootHome::main : RootHome::signIn;
+    }
+}
+
+MyApp::Repositories MyApp::repositoriesFrom(locator::Locator& registry) {
+    Repositories repositories;
+    repositories.auth = &registry.get<AuthRepository>();
+    repositories.chats = &registry.get<ChatRepository>();
+    repositories.characters = &registry.get<CharacterRepository>();
+    repositories.messages = &registry.get<MessagesRepository>();
+    repositories.connection = &registry.get<ConnectionRepository>();
+    return repositories;
+}
+
+MyApp::MyApp(QWidget* parent) : MyApp(locator::locator(), repositoriesFrom(locator::locator()), parent) {}
+
+MyApp::MyApp(locator::Locator& registry, Repositories repositories, QWidget* parent)
+    : QWidget(parent), registry_(registry), repositories_(repositories) {
     setObjectName(QStringLiteral("MyApp"));
+    setWindowTitle(QStringLiteral("Zantux"));
+    systemIsDark();
+    initState();
+    buildApp();
+}
+
+double MyApp::clampedTextScale(double scale) {
+    return std::min(scale, kMaxTextScale);
+}
+
+// ---- Initialisation ----
+
+void MyApp::initState() {
+    prefs::Preferences& preferences = registry_.get<prefs::Preferences>();
+
+    // Lifecycle: the window's state, mapped as the desktop knows it (never paused by the tray).
+    desktopLifecycle_ = new DesktopLifecycle(window(), this);
+
+    // After the first frame: the code-push check and its prompt.
+    QTimer::singleShot(0, this, [this] {
+        codePush()->started();
+        codePushPrompt()->start();
+    });
+
+    if (registry_.isRegistered<RatingPrompt>()) {
+        RatingPrompt& rating = registry_.get<RatingPrompt>();
+        rating.setCalmMomentHook([this] { return calmMoment(); });
+        // A window not shown yet has no state of its own: it counts as resumed.
+        rating.lifecycleChanged(window()->isVisible() ? desktopLifecycle_->current()
+                                                      : AppLifecycleState::resumed);
+        if (registry_.isRegistered<AgeSignalsService>()) {
+            AgeSignalsService& ages = registry_.get<AgeSignalsService>();
+            RatingPrompt* ratingPtr = &rating;
+            ages.setMomentHook([this, ratingPtr] {
+                constexpr qint64 tenMinutesMs = 10 * 60 * 1000;
+                return ratingPtr->timeInAppMs() >= tenMinutesMs && ratingPtr->settledInFront() &&
+                       calmMoment();
+            });
+            AgeSignalsService* agesPtr = &ages;
+            rating.setAgeHook([agesPtr] { return agesPtr->moment(); });
+        }
+    }
+
+    LocaleCubit::Hooks localeHooks;
+    locator::Locator* registry = &registry_;
+    localeHooks.updateProfileLocale = [registry](const QString& language) {
+        return registry->get<ProfileService>().updateLocale(language);
+    };
+    localeHooks.setGifLocale = [registry](const QString& locale) {
+        registry->get<GifService>().setLocale(locale);
+    };
+    localeHooks.refreshPushLocale = [registry] {
+        async::detach(registry->get<PushNotificationService>().refreshLocale(), QStringLiteral("PushLocale"));
+    };
+    localeHooks.deviceLanguages = [] { return deviceUiLanguages(); };
+    localeCubit_ = std::make_unique<LocaleCubit>(preferences, std::move(localeHooks));
+
+    AuthBloc::Dependencies auth;
+    auth.repository = repositories_.auth;
+    if (registry_.isRegistered<TermsGate>()) {
+        TermsGate* terms = &registry_.get<TermsGate>();
+        auth.signedIn = [terms](const QString& userId) {
+            async::detach(terms->signedIn(userId), QStringLiteral("Terms"));
+        };
+    }
+    auth.push = &registry_.get<PushNotificationRepository>();
+    auth.preferences = &preferences;
+    auth.social = registry_.isRegistered<SocialAuthService>() ? &registry_.get<SocialAuthService>() : nullptr;
+    authBloc_ = std::make_unique<AuthBloc>(std::move(auth));
+    authBloc_->add(AuthCheckRequested{});
+
+    chatsBloc_ = std::make_unique<ChatsBloc>(
+        registry_.get<ChatCacheDataSource>(), registry_.get<ChatLocalCleanupService>(),
+        registry_.get<ChatMuteService>(), registry_.get<ChatPlacesService>(), *repositories_.chats,
+        registry_.get<ChatUnreadService>());
+    characterBloc_ =
+        std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
+    connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
+
+    // The socket's connected state (repeats dropped) and the network's return feed the return refresh.
+    subscriptions_.append(connectionBloc_->listen(this, [this](const ConnectionState& state) {
+        const bool connected = state.status == ConnectionStatus::connected;
+        if (lastConnected_ == connected) {
+            return;
+        }
+        lastConnected_ = connected;
+        returns()->socketChanged(connected);
+    }));
+    subscriptions_.append(QObject::connect(&registry_.get<ConnectivityService>(),
+                                           &ConnectivityService::onlineStream, this, [this](bool online) {
+                                               if (online) {
+                                                   returns()->networkBack();
+                                               }
+                                           }));
+
+    shortcuts_ = std::make_unique<SystemShortcutsCoordinator>();
+
+    RootHolders holders;
+    holders.auth = authBloc_.get();
+    holders.chats = chatsBloc_.get();
+    holders.characters = characterBloc_.get();
+    holders.connection = connectionBloc_.get();
+    holders.locale = localeCubit_.get();
+    holders.returns = [this] { return returns(); };
+    holders.codePush = [this] { return codePush(); };
+    holders.codePushPrompt = [this] { return codePushPrompt(); };
+    holders.shortcuts = shortcuts_.get();
+    holders.navigator = [this]() -> Navigator* { return navigator_; };
+    services_ = std::make_unique<LocatorRootServices>(registry_, std::move(holders));
+    lifecycle_ = std::make_unique<RootLifecycle>(*services_);
+    QObject::connect(desktopLifecycle_, &DesktopLifecycle::changed, this, [this](AppLifecycleState state) {
+        lifecycle_->lifecycleChanged(
+            state, getCurrentUserId(authBloc_->state().user, registry_.get<prefs::Preferences>()));
+    });
+
+    // An ended session becomes a sign-out; the signed-out state then resets the account.
+    subscriptions_.append(QObject::connect(&registry_.get<AuthService>(), &AuthService::onSessionExpired,
+                                           this, [this] { authBloc_->add(AuthSignOutRequested{}); }));
+
+    initGlobalRealtimeListener();
+    initUnreadGroups();
+
+    iconBadge_ = std::make_unique<AppIconBadge>(
+        ChatsTabCount::listenable(), [] { return ChatsTabCount::current(); }, IconBadgeTarget::forPlatform());
+    iconBadge_->start();
+
+    // The sign-in listener comes last, after every other root listener.
+    fanOut_ = std::make_unique<AccountFanOut>(*services_, preferences);
+    fanOut_->start();
+    subscriptions_.append(
+        authBloc_->listen(this, [this](const AuthState& state) { fanOut_->onAuthState(state); }));
+}
+
+void MyApp::initGlobalRealtimeListener() {
+    ChatRepository* chats = repositories_.chats;
+    ChatsBloc* chatsBloc = chatsBloc_.get();
+    auto interested = [chatsBloc](const QString& chatId) { return chatsBloc->state().hasChat(chatId); };
+    WebSocketService& socket = registry_.get<WebSocketService>();
+    settingsSync_ = std::make_unique<ChatSettingsSync>(
+        socket, [chats](QString chatId) { return chats->getChat(chatId); }, interested,
+        [chatsBloc](const Chat& chat) { chatsBloc->add(ChatUpdated{chat}); });
+    settingsSync_->start();
+    registry_.get<DirectMessagesService>().setGroupChatTest(interested);
+
+    realtime_ = std::make_unique<GlobalRealtimeListener>(*services_);
+    subscriptions_.append(QObject::connect(&socket, &WebSocketService::responses, realtime_.get(),
+                                           &GlobalRealtimeListener::handle));
+}
+
+void MyApp::initUnreadGroups() {
+    auto tell = [this](const ChatsState& state) {
+        if (knowsGroupsFrom(state)) {
+            registry_.get<ChatUnreadService>().knowGroups(state.chats);
+        }
+    };
+    tell(chatsBloc_->state());
+    subscriptions_.append(chatsBloc_->listen(this, tell));
+}
+
+AppReturns* MyApp::returns() {
+    if (!returns_) {
+        RootLifecycle* lifecycle = lifecycle_.get();
+        returns_ = std::make_unique<AppReturns>(
+            [lifecycle](QString reason) { return lifecycle->refreshShownData(reason); },
+            async::defaultClock());
+    }
+    return returns_.get();
+}
+
+CodePushController* MyApp::codePush() {
+    if (!codePush_) {
+        codePush_ = std::make_unique<CodePushController>(
+            [this] { return accountGroups(); }, registry_.get<prefs::Preferences>(),
+            AppVersion::current().versionHeader(), codePushUpdaterForThisBuild());
+    }
+    return codePush_.get();
+}
+
+CodePushPrompt* MyApp::codePushPrompt() {
+    if (!codePushPrompt_) {
+        constexpr qint64 retryMs = 15'000;
+        codePushPrompt_ = std::make_unique<CodePushPrompt>(
+            *codePush(), [this] { return calmMoment(); }, retryMs);
+    }
+    return codePushPrompt_.get();
+}
+
+// ---- Build ----
+
+void MyApp::buildApp() {
+    localization_ =
+        new LocalizationScope(catalogueLanguage(localeCubit_->state().locale, deviceUiLanguages()), this);
+    subscriptions_.append(localeCubit_->listen(this, [this](const LocaleState&) { applyLocale(); }));
+    applyTheme();
+    subscriptions_.append(
+        registry_.get<ThemeCubit>().listen(this, [this](const ThemeState&) { applyTheme(); }));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Zantu"), this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    navigator_ = new Navigator(this);
+    layout->addWidget(navigator_);
+    navigator_->addObserver(NavigatorUtils::observer());
+    mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);
+    navigator_->push(
+        std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("home"), QVariant()}, [this] {
+            homePage_ = new QWidget;
+            homePage_->setObjectName(QStringLiteral("home"));
+            auto* homeLayout = new QVBoxLayout(homePage_);
+            homeLayout->setContentsMargins(0, 0, 0, 0);
+            return homePage_;
+        }));
+    rebuildHome();
+    subscriptions_.append(authBloc_->listen(this, [this](const AuthState&) { rebuildHome(); }));
+    subscriptions_.append(chatsBloc_->listen(this, [this](const ChatsState&) { rebuildHome(); }));
+
+    baseFontPointSize_ = font().pointSizeF();
+    applyTextScale();
+}
+
+void MyApp::applyLocale() {
+    localization_->setLanguage(catalogueLanguage(localeCubit_->state().locale, deviceUiLanguages()));
+}
+
+void MyApp::applyTheme() {
+    const MaterialThemes themes = registry_.get<ThemeCubit>().state().materialThemes();
+    ThemeScope::setAppTheme(themes.resolve(systemIsDark()));
+}
+
+void MyApp::applyTextScale() {
+    // The user's text scale is the system font's size over the desktop's usual one.
+    const double systemPoints = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    if (systemPoints <= 0 || baseFontPointSize_ <= 0) {
+        return;
+    }
+    const double scale = systemPoints / kBasePointSize;
+    if (clampedTextScale(scale) == scale) {
+        return;
+    }
+    QFont clamped = font();
+    clamped.setPointSizeF(baseFontPointSize_ * clampedTextScale(scale) / scale);
+    setFont(clamped);
+}
+
+void MyApp::rebuildHome() {
+    if (!homePage_) {
+        return;
+    }
+    const AuthState& state = authBloc_->state();
+    const int kind = static_cast<int>(homeFor(state.status, !chatsBloc_->state().chats.isEmpty()));
+    if (kind == homeKind_ && homeContent_) {
+        return;
+    }
+    homeKind_ = kind;
+    if (homeContent_) {
+        homeContent_->deleteLater();
+        homeContent_->hide();
+    }
+    homeContent_ = buildHome(state);
+    homePage_->layout()->addWidget(homeContent_);
+    homeContent_->show();
+}
+
+QWidget* MyApp::buildHome(const AuthState& state) {
+    if (homeFor(state.status, !chatsBloc_->state().chats.isEmpty()) == RootHome::main) {
+        auto* screen = new MainNavigationScreen(*mainScreenServices_, homePage_);
+        releasePromptsWhenFirstFrameEnds(*screen, *mainScreenServices_);
+        return screen;
+    }
+    AuthScreenServices services;
+    services.bloc = authBloc_.get();
+    services.repository = repositories_.auth;
+    services.social =
+        registry_.isRegistered<SocialAuthService>() ? &registry_.get<SocialAuthService>() : nullptr;
+    services.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
+    return new SignInScreen(services, homePage_);
+}
+
+// ---- Root tests and actions ----
+
+bool MyApp::handleBackAction() const {
+    return registry_.isRegistered<AppLock>() && registry_.get<AppLock>().locked();
+}
+
+bool MyApp::calmMoment() const {
+    CalmFacts facts;
+    facts.authenticated = authBloc_->state().status == AuthStatus::authenticated;
+    facts.locked = registry_.isRegistered<AppLock>() && registry_.get<AppLock>().locked();
+    if (registry_.isRegistered<NotificationPrompts>()) {
+        facts.promptsReady = registry_.get<NotificationPrompts>().isReady();
+    }
+    facts.updateRequired = registry_.get<UpdateGate>().requirement() == UpdateRequirement::required;
+    facts.paneShowsChat = ChatPaneController::instance().showsChat();
+    facts.quietScreen = quietScreen(navigator_);
+    return zt::calmMoment(facts);
+}
+
+QCoro::Task<MainNavigationScreen*> MyApp::mainScreen() {
+    for (int check = 0; check < kMainScreenChecks && !MainNavigationScreen::globalKey(); ++check) {
+        co_await async::sleep(async::defaultClock(), kMainScreenCheckMs);
+    }
+    co_return MainNavigationScreen::globalKey();
+}
+
+void MyApp::showChatsTab() {
+    if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
+        screen->switchToTab(static_cast<int>(AppTab::chats));
+    }
+}
+
+void MyApp::afterUnlock(std::function<void()> action) {
+    if (!registry_.isRegistered<AppLock>()) {
+        action();
+        return;
+    }
+    registry_.get<AppLock>().whenUnlocked(std::move(action));
+}
+
+QCoro::Task<std::optional<QStringList>> MyApp::accountGroups() {
+    QPointer<MyApp> alive(this);
+    AuthStatus status = authBloc_->state().status;
+    if (status == AuthStatus::initial || status == AuthStatus::loading) {
+        auto settled = std::make_shared<async::Completer<AuthStatus>>();
+        const async::SharedResult<AuthStatus> next = settled->result();
+        const QMetaObject::Connection watch = authBloc_->listen(this, [settled](const AuthState& state) {
+            if (state.status != AuthStatus::initial && state.status != AuthStatus::loading) {
+                settled->complete(state.status);
+            }
+        });
+        constexpr qint64 settleLimitMs = 30'000;
+        const std::optional<AuthStatus> seen =
+            co_await async::waitAtMost(async::defaultClock(), settleLimitMs, next);
+        QObject::disconnect(watch);
+        if (!alive || !seen) {
+            co_return std::nullopt;
+        }
+        status = *seen;
+    }
+    if (status != AuthStatus::authenticated) {
+        co_return QStringList{};
+    }
+    const QString token = co_await registry_.get<AuthService>().getIdToken();
+    co_return idTokenGroups(token);
+}
+
+// ---- Dispose ----
+
+MyApp::~MyApp() {
+    delete desktopLifecycle_;
+    desktopLifecycle_ = nullptr;
+    if (codePushPrompt_) {
+        codePushPrompt_->dispose();
+    }
+    if (codePush_) {
+        codePush_->dispose();
+    }
+    iconBadge_->dispose();
+    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) {
+        QObject::disconnect(subscription);
+    }
+    returns_.reset();
+    settingsSync_->dispose();
+    shortcuts_->stop();
+    // The screens go before the state holders they read.
+    delete navigator_;
+    navigator_ = nullptr;
+    authBloc_->close();
+    chatsBloc_->close();
+    characterBloc_->close();
+    connectionBloc_->close();
+    localeCubit_->close();
 }
 
 }  // namespace zt

@@ -9,13 +9,18 @@
 #include <QVBoxLayout>
 
 #include "app.h"
+#include "core/ai_features/ai_services.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_messages.h"
+#include "core/notifications/notification_services.h"
 #include "core/platform/app_platform.h"
 #include "core/platform/google_services.h"
-#include "core/platform/hms.h"
+#include "core/services/auth/social_auth_service.h"
 #include "core/storage/preferences_store.h"
+#include "features/chat/domain/remembered_switches.h"
+#include "features/onboarding/onboarding_services.h"
+#include "features/shop/commerce_services.h"
 #include "firebase_options.h"
 #include "libs/async/detach.h"
 #include "libs/crash_reporting/crash_reporter.h"
@@ -103,6 +108,17 @@ void startCrashReporting(const QString& dsn) {
     if (reporter.start(options)) {
         reporter.setTag(QStringLiteral("platform"), QSysInfo::productType());
     }
+}
+
+// Ad measurement starts once the rewarded ads have started, whether or not that worked.
+QCoro::Task<void> adRewardsThenMeasurement(AdRewardService& ads) {
+    try {
+        co_await ads.initialize();
+    } catch (...) {
+        qCWarning(lcStartup).noquote()
+            << QStringLiteral("Rewarded ads did not start: ") + failureText(std::current_exception());
+    }
+    co_await _startAdMeasurement();
 }
 
 }  // namespace
@@ -193,14 +209,20 @@ QCoro::Task<void> _startServices(prefs::Preferences& preferences, bool fresh) {
     co_await setupServiceLocator();
 
     // Started in this order, none awaited: the first frame does not wait for them.
+    RememberedSwitches::restore(preferences);
     _startInstallFunnel(preferences, fresh);
     auto& registry = locator::locator();
+    async::detach(registry.get<AppleAdsAttribution>().launched(), QStringLiteral("AppleAdsAttribution"));
     if (registry.isRegistered<GoogleServices>()) {
         async::detach(registry.get<GoogleServices>().start(), QStringLiteral("GoogleServices"));
     }
+    async::detach(registry.get<PetalAds>().prepare(), QStringLiteral("PetalAds"));
     // The Huawei ID check only touches the bridge on the desktop.
-    Hms::instance();
-    async::detach(_startAdMeasurement(), QStringLiteral("AdMeasurement"));
+    async::detach(SocialAuthService::checkHuaweiId(), QStringLiteral("HuaweiId"));
+    async::detach(registry.get<AiRegion>().check(), QStringLiteral("AiRegion"));
+    async::detach(registry.get<PushNotificationService>().initialize(), QStringLiteral("Push"));
+    async::detach(registry.get<IapService>().initialize(), QStringLiteral("StorePurchases"));
+    async::detach(adRewardsThenMeasurement(registry.get<AdRewardService>()), QStringLiteral("AdRewards"));
 }
 
 QWidget* _app(QWidget* parent) {

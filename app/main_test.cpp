@@ -12,14 +12,17 @@
 #include <stdexcept>
 
 #include "app.h"
+#include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/auth_exceptions.h"
 #include "core/platform/google_services.h"
+#include "core/services/testing/fake_reachability_source.h"
 #include "core/storage/preferences_store.h"
 #include "libs/crash_reporting/crash_reporter.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "libs/secure_storage/memory_secure_storage.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -143,11 +146,18 @@ protected:
         crash_reporting::CrashReporter::instance().close();
         store_ = std::make_shared<prefs::Preferences>(dir_.filePath(QStringLiteral("prefs.json")));
         setPreferencesStore(store_);
+        // The start's secrets and network readings stay inside the test.
+        PlatformServices platform;
+        platform.secrets = std::make_shared<secure_storage::MemorySecureStorage>();
+        platform.reachability = [] { return std::make_unique<testing::FakeReachabilitySource>(); };
+        platform.databaseDirectory = dir_.filePath(QStringLiteral("db"));
+        setPlatformServices(platform);
     }
     void TearDown() override {
         GoogleServices::setCurrent(nullptr);
         locator::locator().reset();
         setPreferencesStore(nullptr);
+        setPlatformServices({});
         dotenv::env().clear();
         crash_reporting::CrashReporter::instance().close();
         uninstallPrintHook();
@@ -155,7 +165,8 @@ protected:
     void writeEnv(const QByteArray& text) {
         QFile file(dir_.filePath(QStringLiteral(".env.prod")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        // The account service cannot start without a user pool to sign in to.
+        file.write(text + "USER_POOL_ID=us-east-1_test\nUSER_POOL_CLIENT_ID=test-client\n");
     }
     void start() { testing::await(main(StartContext{&view_, dir_.path()})); }
     QString failureReason() const {

@@ -23,6 +23,12 @@ AiRegion& AiRegion::current() {
     return open;
 }
 
+AiRegion::~AiRegion() {
+    if (currentRegion == this) {
+        currentRegion = nullptr;
+    }
+}
+
 void AiRegion::setCurrent(AiRegion* region) {
     currentRegion = region;
 }

@@ -46,6 +46,8 @@ private:
 class AiRegion {
 public:
     explicit AiRegion(prefs::Preferences&) {}
+    // A published region that goes away is no longer `current`.
+    ~AiRegion();
 
     // The registered region check, else one that never blocks.
     static AiRegion& current();

@@ -1,5 +1,10 @@
 #include "features/onboarding/onboarding_services.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "libs/cognito/jwt.h"
+
 namespace zt {
 
 AgeSignalsSource::~AgeSignalsSource() = default;
@@ -19,6 +24,20 @@ AppleAdsAttribution::AppleAdsAttribution(prefs::Preferences&, TokenSender sender
 
 QCoro::Task<void> AppleAdsAttribution::launched() {
     co_return;
+}
+
+QStringList idTokenGroups(const QString& idToken) {
+    QStringList groups;
+    const std::optional<QJsonObject> claims = cognito::jwtClaims(idToken);
+    if (!claims) {
+        return groups;
+    }
+    for (const QJsonValue& group : claims->value(QStringLiteral("cognito:groups")).toArray()) {
+        if (group.isString()) {
+            groups.append(group.toString());
+        }
+    }
+    return groups;
 }
 
 CodePushUpdater::~CodePushUpdater() = default;

@@ -94,6 +94,10 @@ public:
     static void resumed() {}
 };
 
+// The account groups the identity token claims ("cognito:groups"); empty when it claims none or
+// cannot be read.
+QStringList idTokenGroups(const QString& idToken);
+
 // Where code-push patches come from: none in the desktop build.
 class CodePushUpdater {
 public:

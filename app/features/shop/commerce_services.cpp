@@ -29,6 +29,12 @@ AdsAvailability::AdsAvailability(GoogleServices& google, BoolNotifier& huaweiAva
     evaluate();
 }
 
+AdsAvailability::~AdsAvailability() {
+    if (publishedAvailability == this) {
+        publishedAvailability = nullptr;
+    }
+}
+
 void AdsAvailability::setPublished(AdsAvailability* instance) {
     publishedAvailability = instance;
 }

@@ -76,6 +76,8 @@ class AdsAvailability : public QObject {
     Q_OBJECT
 public:
     AdsAvailability(GoogleServices& google, BoolNotifier& huaweiAvailable, QObject* parent = nullptr);
+    // A published instance that goes away is no longer read.
+    ~AdsAvailability() override;
 
     // Publishes `instance` as the one `offeredNow` reads (null: none).
     static void setPublished(AdsAvailability* instance);

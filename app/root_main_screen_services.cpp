@@ -1,0 +1,78 @@
+#include "root_main_screen_services.h"
+
+#include "core/notifications/notification_services.h"
+#include "core/services/feature_discovery_service.h"
+#include "features/auth/domain/current_user.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/chat/presentation/conversation_hooks.h"
+#include "features/home/main_navigation_screen.h"
+#include "features/onboarding/presentation/username_step_service.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+
+RootMainScreenServices::RootMainScreenServices(locator::Locator& registry, AuthBloc& auth, QObject* parent)
+    : MainScreenServices(parent), registry_(registry), auth_(auth) {
+    QObject::connect(&ChatsTabCount::listenable(), &ChatsTabCount::changed, this,
+                     &MainScreenServices::chatsTabCountChanged);
+}
+
+std::optional<SignedInUser> RootMainScreenServices::currentUser() const {
+    const AuthState& state = auth_.state();
+    if (state.user && !state.user->id.isEmpty()) {
+        return SignedInUser{state.user->id, state.user->name, state.user->username, state.user->picture};
+    }
+    const std::optional<QString> remembered =
+        getCurrentUserId(state.user, registry_.get<prefs::Preferences>());
+    if (!remembered) {
+        return std::nullopt;
+    }
+    SignedInUser user;
+    user.id = *remembered;
+    return user;
+}
+
+void RootMainScreenServices::requestUserRefresh() {
+    auth_.add(AuthUserRefreshRequested{});
+}
+
+prefs::Preferences* RootMainScreenServices::preferences() const {
+    return &registry_.get<prefs::Preferences>();
+}
+
+FeatureDiscoveryService* RootMainScreenServices::featureDiscovery() const {
+    return registry_.isRegistered<FeatureDiscoveryService>() ? &registry_.get<FeatureDiscoveryService>()
+                                                             : nullptr;
+}
+
+int RootMainScreenServices::chatsTabCount() const {
+    return ChatsTabCount::current();
+}
+
+bool RootMainScreenServices::hasNotificationPrompts() const {
+    return registry_.isRegistered<NotificationPrompts>();
+}
+
+void RootMainScreenServices::setNotificationPromptsReady(bool ready) {
+    registry_.get<NotificationPrompts>().ready().setValue(ready);
+}
+
+bool RootMainScreenServices::hasUsernameStep() const {
+    return registry_.isRegistered<UsernameStepService>();
+}
+
+void RootMainScreenServices::warmUpUsernameStep(const QString& userId) {
+    registry_.get<UsernameStepService>().warmUp(userId);
+}
+
+void releasePromptsWhenFirstFrameEnds(MainNavigationScreen& screen, MainScreenServices& services) {
+    MainScreenServices* target = &services;
+    QObject::connect(&screen, &MainNavigationScreen::firstFrameEnded, &services, [target] {
+        if (target->hasNotificationPrompts()) {
+            target->setNotificationPromptsReady(true);
+        }
+    });
+}
+
+}  // namespace zt

@@ -1,0 +1,41 @@
+#pragma once
+// What the main screen asks of the application, answered from the root's state holders and the
+// registered services. Steps whose services this build does not have keep the screen's defaults.
+
+#include "features/home/main_screen_services.h"
+
+namespace zt::locator {
+class Locator;
+}
+
+namespace zt {
+
+class AuthBloc;
+class MainNavigationScreen;
+
+class RootMainScreenServices final : public MainScreenServices {
+    Q_OBJECT
+public:
+    RootMainScreenServices(locator::Locator& registry, AuthBloc& auth, QObject* parent = nullptr);
+
+    std::optional<SignedInUser> currentUser() const override;
+    void requestUserRefresh() override;
+    prefs::Preferences* preferences() const override;
+    FeatureDiscoveryService* featureDiscovery() const override;
+    int chatsTabCount() const override;
+    bool hasNotificationPrompts() const override;
+    void setNotificationPromptsReady(bool ready) override;
+    bool hasUsernameStep() const override;
+    void warmUpUsernameStep(const QString& userId) override;
+
+private:
+    locator::Locator& registry_;
+    AuthBloc& auth_;
+};
+
+// The main screen's start-up conversation holds the permission prompts back while it runs; however
+// it ends (also with a failing step) they are allowed again, so one failure cannot silence every
+// later prompt. Only a screen that went away mid-way leaves them held.
+void releasePromptsWhenFirstFrameEnds(MainNavigationScreen& screen, MainScreenServices& services);
+
+}  // namespace zt

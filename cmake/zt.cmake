@@ -28,7 +28,9 @@ function(zt_add_test name)
   endif()
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  zt_apply(${name})
+  # Tests take the settings without a precompiled header of their own: each header is ~150 MB with
+  # debug info, and a test executable compiles too few files to repay it.
+  target_link_libraries(${name} PRIVATE zt_settings)
   target_link_libraries(${name} PRIVATE zt_test_main ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 

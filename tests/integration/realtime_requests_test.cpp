@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 #include "core/analytics/analytics.h"
 #include "core/errors/app_exception.h"
 #include "core/services/ai_exceptions.h"

@@ -85,18 +85,7 @@ SidebarItem::SidebarItem(const AdaptiveDestination& destination, QWidget* parent
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(kHeight);
-    if (destination.icon) {
-        icon_ = destination.icon();
-    }
-    if (destination.selectedIcon) {
-        selectedIcon_ = destination.selectedIcon();
-    }
-    for (QWidget* w : {icon_, selectedIcon_}) {
-        if (w) {
-            w->setParent(this);
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-    }
+    destination.buildIcons(this, icon_, selectedIcon_);
     fade_->setDuration(kFadeMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         background_ = value.value<QColor>();

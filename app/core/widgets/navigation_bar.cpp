@@ -33,6 +33,17 @@ QColor overlay(const QColor& given, const QColor& content, double alpha) {
 
 }  // namespace
 
+void AdaptiveDestination::buildIcons(QWidget* button, QWidget*& built, QWidget*& builtSelected) const {
+    built = icon ? icon() : nullptr;
+    builtSelected = selectedIcon ? selectedIcon() : nullptr;
+    for (QWidget* w : {built, builtSelected}) {
+        if (w) {
+            w->setParent(button);
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
+}
+
 NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestination& destination, Mode mode,
                                                          QWidget* parent)
     : QAbstractButton(parent), mode_(mode) {
@@ -41,18 +52,7 @@ NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestinati
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
-    if (destination.icon) {
-        icon_ = destination.icon();
-    }
-    if (destination.selectedIcon) {
-        selectedIcon_ = destination.selectedIcon();
-    }
-    for (QWidget* w : {icon_, selectedIcon_}) {
-        if (w) {
-            w->setParent(this);
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-    }
+    destination.buildIcons(this, icon_, selectedIcon_);
     labelSize_ = static_cast<int>(style().labelSize);
     setSelected(false);
 }

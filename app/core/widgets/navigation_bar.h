@@ -24,6 +24,9 @@ struct AdaptiveDestination {
     QString label;
     IconBuilder icon;
     IconBuilder selectedIcon;
+
+    // Builds both icons as children of `button` that let its clicks through; either may stay null.
+    void buildIcons(QWidget* button, QWidget*& built, QWidget*& builtSelected) const;
 };
 
 // One destination of a bar or a rail (internal to the two).

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -11,6 +12,8 @@
 #include "core/app_update/update_gate.h"
 #include "core/connection/app_returns.h"
 #include "core/connection/connection_bloc.h"
+#include "core/desktop/desktop_integration.h"
+#include "core/desktop/desktop_window.h"
 #include "core/lifecycle/desktop_lifecycle.h"
 #include "core/locale/locale_cubit.h"
 #include "core/navigation/navigator.h"
@@ -21,6 +24,8 @@
 #include "core/services/auth/social_auth_service.h"
 #include "core/services/cache/chat_local_cleanup_service.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/deep_link_service.h"
+#include "core/services/event_link_router.h"
 #include "core/services/websocket_service.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/theme_scope.h"
@@ -56,10 +61,34 @@
 #include "locator_root_services.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
+#include "root_routing.h"
 
 namespace zt {
 
+Q_LOGGING_CATEGORY(lcRootApp, "zt.root")
+
 namespace {
+
+// The deep-link service's reading of a link, as the routing takes it.
+ParsedLink parseLink(const DeepLinkService& links, const QUrl& uri) {
+    ParsedLink parsed;
+    if (links.isShareIn(uri)) {
+        parsed.kind = ParsedLink::Kind::shareIn;
+    } else if (const std::optional<QString> code = links.parseInviteCode(uri)) {
+        parsed.kind = ParsedLink::Kind::invite;
+        parsed.value = *code;
+    } else if (const std::optional<ShortcutLink> shortcut = links.parseShortcut(uri)) {
+        parsed.kind = ParsedLink::Kind::shortcut;
+        parsed.shortcut.kind = static_cast<ShortcutTarget::Kind>(shortcut->kind);
+        parsed.shortcut.id = shortcut->id;
+        parsed.shortcut.target = shortcut->target();
+        parsed.shortcut.via = shortcut->via;
+    } else if (const std::optional<QString> chatId = links.parseChatId(uri)) {
+        parsed.kind = ParsedLink::Kind::chat;
+        parsed.value = *chatId;
+    }
+    return parsed;
+}
 
 // The interface's text size at a text scale of 1 on the desktop.
 constexpr double kBasePointSize = 9.0;
@@ -104,6 +133,8 @@ MyApp::MyApp(locator::Locator& registry, Repositories repositories, QWidget* par
     systemIsDark();
     initState();
     buildApp();
+    initRouting();
+    async::detach(initDesktop(), QStringLiteral("Desktop"));
 }
 
 double MyApp::clampedTextScale(double scale) {
@@ -208,6 +239,11 @@ void MyApp::initState() {
     holders.codePushPrompt = [this] { return codePushPrompt(); };
     holders.shortcuts = shortcuts_.get();
     holders.navigator = [this]() -> Navigator* { return navigator_; };
+    holders.landLink = [this](const QUrl& uri, const QString& userId) {
+        if (routing_) {
+            async::detach(routing_->handleLandedLink(uri, userId), QStringLiteral("LandedLink"));
+        }
+    };
     services_ = std::make_unique<LocatorRootServices>(registry_, std::move(holders));
     lifecycle_ = std::make_unique<RootLifecycle>(*services_);
     QObject::connect(desktopLifecycle_, &DesktopLifecycle::changed, this, [this](AppLifecycleState state) {
@@ -257,6 +293,108 @@ void MyApp::initUnreadGroups() {
     };
     tell(chatsBloc_->state());
     subscriptions_.append(chatsBloc_->listen(this, tell));
+}
+
+void MyApp::initRouting() {
+    // Ports whose screens do not exist yet stay empty.
+    RoutingPorts ports;
+    AuthBloc* auth = authBloc_.get();
+    prefs::Preferences* preferences = &registry_.get<prefs::Preferences>();
+    QPointer<MyApp> alive(this);
+    ports.signedInOrChecked = [auth]() -> QCoro::Task<void> {
+        if (auth->state().status != AuthStatus::authenticated) {
+            co_await auth->waitForAuthCheck();
+        }
+    };
+    ports.waitForAuthCheck = [auth] { return auth->waitForAuthCheck(); };
+    ports.auth = [auth] {
+        switch (auth->state().status) {
+            case AuthStatus::authenticated:
+                return RouteAuth::signedIn;
+            case AuthStatus::unauthenticated:
+            case AuthStatus::error:
+                return RouteAuth::signedOut;
+            default:
+                return RouteAuth::checking;
+        }
+    };
+    ports.currentUserId = [auth, preferences]() -> std::optional<QString> {
+        if (auth->state().status != AuthStatus::authenticated || !auth->state().user) {
+            return std::nullopt;
+        }
+        return getCurrentUserId(auth->state().user, *preferences);
+    };
+    ports.lastAccountId = [preferences] {
+        return AuthBloc::getCachedUserId(*preferences).value_or(QString());
+    };
+    LocalizationScope* localization = localization_;
+    ports.texts = [localization]() -> const AppLocalizations& { return localization->localizations(); };
+    ports.mainScreen = [alive]() -> QCoro::Task<bool> {
+        MainNavigationScreen* screen = co_await MyApp::mainScreen();
+        co_return screen != nullptr&& alive && alive->navigator_ != nullptr;
+    };
+    ports.hasNavigator = [alive] { return alive && alive->navigator_ != nullptr; };
+    ports.popToFirstRoute = [alive] {
+        if (alive && alive->navigator_) {
+            alive->navigator_->popUntil(
+                [](const Route* route) { return route->settings().name == QStringLiteral("home"); });
+        }
+    };
+    ports.switchToTab = [](int tab, std::optional<int> friendsSubTab) {
+        if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
+            screen->switchToTab(tab, friendsSubTab.value_or(0));
+        }
+    };
+    ports.routeFor = [alive](std::int64_t id) -> std::optional<NotificationNavigation> {
+        if (!alive || !alive->desktopRoutes_) {
+            return std::nullopt;
+        }
+        return alive->desktopRoutes_(id);
+    };
+    if (registry_.isRegistered<DeepLinkService>()) {
+        DeepLinkService* links = &registry_.get<DeepLinkService>();
+        ports.parse = [links](const QUrl& uri) { return parseLink(*links, uri); };
+        ports.holdUntilSignedIn = [links](QUrl uri) { links->holdUntilSignedIn(uri); };
+        if (registry_.isRegistered<EventLinkRouter>()) {
+            EventLinkRouter* events = &registry_.get<EventLinkRouter>();
+            ports.handleEventLink = [events](QUrl uri) { return events->handle(uri); };
+        } else {
+            ports.handleEventLink = [](QUrl) -> QCoro::Task<bool> { co_return false; };
+        }
+        // Links wait for the app lock to open.
+        subscriptions_.append(QObject::connect(links, &DeepLinkService::link, this, [this](const QUrl& uri) {
+            afterUnlock([alive = QPointer<MyApp>(this), uri] {
+                if (alive) {
+                    async::detach(alive->routing_->handleDeepLink(uri), QStringLiteral("DeepLink"));
+                }
+            });
+        }));
+    }
+    routing_ = std::make_unique<RootRouting>(std::move(ports));
+}
+
+QCoro::Task<std::shared_ptr<DesktopIntegration>> MyApp::startDesktop(
+    RootRouting& routing, std::shared_ptr<prefs::Preferences> preferences) {
+    try {
+        std::shared_ptr<DesktopIntegration> integration =
+            co_await routing.startDesktop(std::move(preferences));
+        co_return integration;
+    } catch (const DesktopChannelMissing& missing) {
+        qCInfo(lcRootApp).noquote() << "No desktop integration:" << missing.what();
+    }
+    std::shared_ptr<DesktopIntegration> none;
+    co_return none;
+}
+
+QCoro::Task<void> MyApp::initDesktop() {
+    QPointer<MyApp> alive(this);
+    // The preferences live in the locator for as long as the application: held without ownership.
+    std::shared_ptr<prefs::Preferences> preferences(std::shared_ptr<void>(),
+                                                    &registry_.get<prefs::Preferences>());
+    std::shared_ptr<DesktopIntegration> integration = co_await startDesktop(*routing_, preferences);
+    if (alive) {
+        alive->desktop_ = std::move(integration);
+    }
 }
 
 AppReturns* MyApp::returns() {
@@ -462,6 +600,7 @@ MyApp::~MyApp() {
     returns_.reset();
     settingsSync_->dispose();
     shortcuts_->stop();
+    desktopRoutes_ = nullptr;
     // The screens go before the state holders they read.
     delete navigator_;
     navigator_ = nullptr;

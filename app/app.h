@@ -19,10 +19,15 @@
 #include <memory>
 #include <optional>
 
+#include "core/desktop/desktop_notifier.h"
 #include "features/auth/presentation/bloc/auth_state.h"
 
 namespace zt::locator {
 class Locator;
+}
+
+namespace zt::prefs {
+class Preferences;
 }
 
 namespace zt {
@@ -39,6 +44,7 @@ class ChatSettingsSync;
 class ChatsBloc;
 class CodePushController;
 class CodePushPrompt;
+class DesktopIntegration;
 class ConnectionBloc;
 class ConnectionRepository;
 class DesktopLifecycle;
@@ -51,6 +57,7 @@ class MessagesRepository;
 class Navigator;
 class RootLifecycle;
 class RootMainScreenServices;
+class RootRouting;
 class SystemShortcutsCoordinator;
 
 enum class RootHome { signIn, main };
@@ -96,6 +103,17 @@ public:
     Navigator* navigator() const { return navigator_; }
     // What the home page shows now (the sign-in page or the main screen).
     QWidget* home() const { return homeContent_; }
+    // Where notification taps, links and shortcuts are routed.
+    RootRouting& routing() const { return *routing_; }
+
+    // The desktop notifier's navigation for a clicked notification id, once a notifier exists.
+    using DesktopRoutes = std::function<std::optional<NotificationNavigation>(std::int64_t id)>;
+    void setDesktopRoutes(DesktopRoutes routes) { desktopRoutes_ = std::move(routes); }
+
+    // The desktop start: the tray with the current catalogue's texts, notification clicks routed
+    // through `routing`. None when the host does not serve the window channel (logged, not thrown).
+    static QCoro::Task<std::shared_ptr<DesktopIntegration>> startDesktop(
+        RootRouting& routing, std::shared_ptr<prefs::Preferences> preferences);
 
     // The system back action: true (consumed) while the app lock covers the application.
     bool handleBackAction() const;
@@ -120,6 +138,8 @@ private:
     void initState();
     void initGlobalRealtimeListener();
     void initUnreadGroups();
+    void initRouting();
+    QCoro::Task<void> initDesktop();
     void buildApp();
     void applyLocale();
     void applyTheme();
@@ -151,6 +171,9 @@ private:
     std::unique_ptr<RootLifecycle> lifecycle_;
     std::unique_ptr<GlobalRealtimeListener> realtime_;
     std::unique_ptr<RootMainScreenServices> mainScreenServices_;
+    std::unique_ptr<RootRouting> routing_;
+    std::shared_ptr<DesktopIntegration> desktop_;
+    DesktopRoutes desktopRoutes_;
     DesktopLifecycle* desktopLifecycle_ = nullptr;
 
     LocalizationScope* localization_ = nullptr;

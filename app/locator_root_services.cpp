@@ -126,9 +126,12 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             return;
         case RootStep::landPendingLink:
             if (r.isRegistered<DeepLinkService>()) {
-                // The root's link handling arrives with the deep-link routing; until then a held
-                // link is taken and left unopened.
-                r.get<DeepLinkService>().landPending([](const QUrl&) {});
+                auto land = holders_.landLink;
+                r.get<DeepLinkService>().landPending([land, id](const QUrl& uri) {
+                    if (land) {
+                        land(uri, id);
+                    }
+                });
             }
             return;
         case RootStep::themeUseAccount:

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QUrl>
 #include <functional>
 
 #include "global_realtime_listener.h"
@@ -40,6 +41,8 @@ struct RootHolders {
     SystemShortcutsCoordinator* shortcuts = nullptr;
     // The root navigator; null while it is not there.
     std::function<Navigator*()> navigator;
+    // Opens a link held until sign-in for the account that signed in; none: the link is dropped.
+    std::function<void(const QUrl& uri, const QString& userId)> landLink;
 };
 
 class LocatorRootServices final : public QObject, public RootServices, public RealtimeTargets {

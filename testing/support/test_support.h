@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for tests that drive coroutines and the event loop.
 
+#include <qcoro/qcorotask.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace zt::testing {
 
@@ -64,7 +65,22 @@ inline void await(QCoro::Task<void>&& task) {
     }
 }
 
+// Whether the task fails with an exception of type Expected (false when it succeeds or fails otherwise).
+template <typename Expected, typename T>
+bool failsWith(QCoro::Task<T>&& task) {
+    try {
+        await(std::move(task));
+    } catch (const Expected&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+    return false;
+}
+
 // The folder of the test's own sources (fixtures live beside the tests).
-inline QString testDataDir() { return qEnvironmentVariable("ZT_TEST_DATA"); }
+inline QString testDataDir() {
+    return qEnvironmentVariable("ZT_TEST_DATA");
+}
 
 }  // namespace zt::testing

@@ -13,36 +13,7 @@ namespace zt {
 namespace {
 
 using testing::await;
-
-// The failure a task ends with, or null. (Waiting on a task that throws never returns.)
-struct Outcome {
-    std::exception_ptr failure;
-};
-
-template <typename T>
-QCoro::Task<Outcome> failureOf(QCoro::Task<T> task) {
-    try {
-        co_await task;
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
-}
-
-template <typename Expected, typename T>
-bool failsWith(QCoro::Task<T>&& task) {
-    const std::exception_ptr failure = testing::await(failureOf(std::move(task))).failure;
-    if (!failure) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Expected&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+using testing::failsWith;
 
 TEST(InstallIdTest, MakesAVersionFourUuidOnceAndKeepsIt) {
     QTemporaryDir dir;

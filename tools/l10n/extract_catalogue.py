@@ -147,8 +147,16 @@ def split_row(line: str) -> tuple[str, str, str]:
     return m.group(1), m.group(2), m.group(3)
 
 
+# Section headings of the documents read "# <word> <number>: <title>"; sections are found by title.
+def heading(title: str) -> str:
+    return r"^# \S+ [\d.]+: " + title
+
+
+FOREIGN_LANGUAGES = "(German|Spanish|French|Italian|Japanese|Korean|Portuguese|Russian|Chinese) "
+
+
 def read_catalogue_parts(text: str):
-    """Yields (part title, [keys listed], {key: (args cell, text cell)}) of each catalogue-text Part."""
+    """Yields (part title, [keys listed], {key: (args cell, text cell)}) of each catalogue-text section."""
     title = None
     keys: list[str] = []
     rows: dict[str, tuple[str, str]] = {}
@@ -156,7 +164,7 @@ def read_catalogue_parts(text: str):
         if line.startswith("# "):
             if title is not None:
                 yield title, keys, rows
-            title = line if re.match(r"^# Part [\d.]+: Catalogue texts for ", line) else None
+            title = line if re.match(heading("Catalogue texts for "), line) else None
             keys, rows = [], {}
             continue
         if title is None:
@@ -170,7 +178,7 @@ def read_catalogue_parts(text: str):
 
 def read_members(text: str):
     """The member list of the other languages: plain keys, keys with placeholders, alias targets."""
-    start = text.index("# Part 38.102: Catalogue members")
+    start = re.search(heading("Catalogue members"), text, re.M).start()
     end = text.index("\n# ", start + 10)
     part = text[start:end].split("\n")
     plain: list[str] = []
@@ -258,17 +266,17 @@ def main() -> int:
             rows.update(part_rows)
             stray = set(part_rows) - set(keys)
             if stray:
-                raise cat.MessageError(f"rows of keys the Part does not list: {sorted(stray)}")
+                raise cat.MessageError(f"rows of keys the section does not list: {sorted(stray)}")
     if len(set(order)) != len(order):
         dupes = [k for k, n in collections.Counter(order).items() if n > 1]
         raise cat.MessageError(f"keys listed twice: {dupes}")
     all_keys = set(order)
 
-    members_doc = next((t for t in docs.values() if "# Part 38.102: Catalogue members" in t), None)
+    members_doc = next((t for t in docs.values() if re.search(heading("Catalogue members"), t, re.M)), None)
     plain, placeholders, targets = read_members(members_doc) if members_doc else ([], {}, {})
 
     # The other languages' documents quote their own texts under the same keys: English only here.
-    english_docs = [t for t in docs.values() if not re.search(r"^# Part 3[78]\.\d+: ", t, re.M)]
+    english_docs = [t for t in docs.values() if not re.search(heading(FOREIGN_LANGUAGES), t, re.M)]
     quotes = harvest_quotes(english_docs, all_keys - set(rows))
     en_path = opts.out / "en.json"
     old_en = cat.load_json(en_path) if en_path.exists() else {}

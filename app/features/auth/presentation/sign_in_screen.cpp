@@ -23,6 +23,7 @@
 #include "features/auth/presentation/cubit/sign_in_cubit.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/sign_up_screen.h"
+#include "features/auth/presentation/social_sign_in_request.h"
 #include "features/auth/presentation/verify_email_screen.h"
 #include "features/auth/presentation/widgets/account_banned_dialog.h"
 #include "features/auth/presentation/widgets/auth_form.h"
@@ -239,17 +240,7 @@ void SignInScreen::handleSignIn() {
 }
 
 void SignInScreen::socialPressed(SocialProvider provider) {
-    const AuthStatus status = services_.bloc->state().status;
-    if (status == AuthStatus::loading || status == AuthStatus::socialLoading) {
-        return;
-    }
-    if (!terms_->isChecked()) {
-        terms_->setError(true);
-        showTopSnackBar(this, AppLocalizations::of(this).pleaseAcceptTerms(),
-                        {.backgroundColor = zt(this).colors.danger, .icon = Flash::errorIcon()});
-        return;
-    }
-    services_.bloc->add(AuthSocialSignInRequested{provider});
+    requestSocialSignIn(this, *services_.bloc, *terms_, provider);
 }
 
 bool SignInScreen::isCurrentPage() const {

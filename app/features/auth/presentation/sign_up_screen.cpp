@@ -17,6 +17,7 @@
 #include "features/auth/presentation/auth_texts.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/cubit/sign_up_cubit.h"
+#include "features/auth/presentation/social_sign_in_request.h"
 #include "features/auth/presentation/verify_email_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
@@ -204,17 +205,7 @@ void SignUpScreen::handleSignUp() {
 }
 
 void SignUpScreen::socialPressed(SocialProvider provider) {
-    const AuthStatus status = services_.bloc->state().status;
-    if (status == AuthStatus::loading || status == AuthStatus::socialLoading) {
-        return;
-    }
-    if (!terms_->isChecked()) {
-        terms_->setError(true);
-        showTopSnackBar(this, AppLocalizations::of(this).pleaseAcceptTerms(),
-                        {.backgroundColor = zt(this).colors.danger, .icon = Flash::errorIcon()});
-        return;
-    }
-    services_.bloc->add(AuthSocialSignInRequested{provider});
+    requestSocialSignIn(this, *services_.bloc, *terms_, provider);
 }
 
 void SignUpScreen::onState(const AuthState& state) {

@@ -7,6 +7,7 @@
 #include "host/instance_guard.h"
 #include "host/main_window.h"
 #include "host/qt_host_platform.h"
+#include "host/termination_signals.h"
 #include "host/window_channel_handler.h"
 #include "host/window_placement.h"
 
@@ -28,6 +29,8 @@ int runHost(int argc, char** argv) {
     QApplication app(argc, argv);
     // The window going for good ends the host, nothing else: hiding to the tray must not.
     app.setQuitOnLastWindowClosed(false);
+    // A logout, a shutdown or Ctrl-C ends the run through the event loop, so pending writes are made.
+    TerminationSignals terminationSignals;
 
     // The shipped layout: the application library and its assets in "data" beside the program.
     zt::engine::EngineProject project{QStringLiteral("data/assets"), QStringLiteral("data/app.so"),

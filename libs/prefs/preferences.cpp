@@ -1,5 +1,6 @@
 #include "libs/prefs/preferences.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,10 @@ QString asideName(const QString& path) {
 Preferences::Preferences(QString filePath, QObject* parent)
     : QObject(parent), filePath_(std::move(filePath)) {
     adopt(readFile());
+    // The write of the last turn's changes would never come once the event loop has ended.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { write(true); });
+    }
 }
 
 Preferences::~Preferences() {

@@ -3,8 +3,9 @@
 //
 // Reads are served from memory. Changes apply to memory at once and are written to the file on the next
 // event-loop turn, so a burst of changes costs one write; `flush()` writes now. Every write replaces the
-// whole file atomically (QSaveFile): a crash or a full disk leaves the previous file intact. The destructor
-// writes whatever is still pending.
+// whole file atomically (QSaveFile): a crash or a full disk leaves the previous file intact. The destructor,
+// and the application's `aboutToQuit` (for a store made while an application object exists), write
+// whatever is still pending.
 //
 // Keys keep their insertion order: setting an existing key keeps its place, removing and setting it again
 // moves it to the end. Any text is a valid key and is stored as it is (keys are never split or used as

@@ -26,10 +26,18 @@ bool isContentRefusalCode(const QString& code) {
            code == "content_not_allowed"_L1;
 }
 
-// Codes whose meaning this client knows; a retryable refusal with any other code is given up after
-// a few sends instead of blocking its chat for good.
+// Codes whose meaning this client knows; a refusal with any other code that the service did not mark
+// retryable is given up after a few sends instead of blocking its chat for good.
 bool isKnownRefusalCode(const QString& code) {
     return code == "rate_limited"_L1 || isContentRefusalCode(code);
+}
+
+// How a refusal may be retried, from the service's flag (when it sent one) and the code.
+OutboxService::Retry retryOf(std::optional<bool> flag, const std::optional<QString>& code) {
+    if (flag) {
+        return *flag ? OutboxService::Retry::marked : OutboxService::Retry::never;
+    }
+    return code && isContentRefusalCode(*code) ? OutboxService::Retry::never : OutboxService::Retry::assumed;
 }
 
 void breadcrumb(const QString& message, const QJsonObject& data) {
@@ -383,7 +391,12 @@ void OutboxService::onHttpAnswer(const OutboxEntry& sent, const BackupAnswer& an
     const QJsonValue code = answer.body.value("code"_L1);
     if (code.isString()) {
         const QJsonValue retryable = answer.body.value("retryable"_L1);
-        const bool again = retryable.isBool() ? retryable.toBool() : !isContentRefusalCode(code.toString());
+        Retry again =
+            retryOf(retryable.isBool() ? std::optional(retryable.toBool()) : std::nullopt, code.toString());
+        if (again == Retry::assumed && (answer.status >= 500 || answer.status == 408)) {
+            // The service is in trouble rather than refusing this message: waited out like any 5xx.
+            again = Retry::marked;
+        }
         const QJsonValue category = answer.body.value("category"_L1);
         const QJsonValue field = answer.body.value("field"_L1);
         refused(id, code.toString(), again,
@@ -393,7 +406,7 @@ void OutboxService::onHttpAnswer(const OutboxEntry& sent, const BackupAnswer& an
     }
     if (answer.status >= 400 && answer.status < 500 && answer.status != 408) {
         // The service will not take this message as it is: sending it again would only block its chat.
-        refused(id, u"http_%1"_s.arg(answer.status), false, std::nullopt, std::nullopt);
+        refused(id, u"http_%1"_s.arg(answer.status), Retry::never, std::nullopt, std::nullopt);
         return;
     }
     ++httpFailures_;
@@ -425,12 +438,11 @@ void OutboxService::onResponse(const WebSocketResponsePtr& response) {
         if (!error->tempMessageId) {
             return;
         }
-        const bool again =
-            error->retryable ? *error->retryable : !(error->code && isContentRefusalCode(*error->code));
-        refused(*error->tempMessageId, error->code, again, error->category, error->field);
+        refused(*error->tempMessageId, error->code, retryOf(error->retryable, error->code), error->category,
+                error->field);
     } else if (const auto* dm = response->as<DirectMessageRefusedResponse>()) {
         if (dm->tempMessageId) {
-            refused(*dm->tempMessageId, dm->reason, false, std::nullopt, std::nullopt);
+            refused(*dm->tempMessageId, dm->reason, Retry::never, std::nullopt, std::nullopt);
         }
     }
 }
@@ -456,7 +468,7 @@ void OutboxService::delivered(const QString& tempId) {
     pump();
 }
 
-void OutboxService::refused(const QString& tempId, const std::optional<QString>& code, bool retryable,
+void OutboxService::refused(const QString& tempId, const std::optional<QString>& code, Retry retry,
                             const std::optional<QString>& category, const std::optional<QString>& field) {
     const int i = indexOf(tempId);
     if (i < 0) {
@@ -467,7 +479,9 @@ void OutboxService::refused(const QString& tempId, const std::optional<QString>&
     }
     const OutboxEntry& entry = entries_[i];
     const QString shown = code.value_or(QString());
-    if (retryable && !isKnownRefusalCode(shown) && entry.attempts >= kMaxUnknownRefusalAttempts) {
+    bool retryable = retry != Retry::never;
+    if (retry == Retry::assumed && !isKnownRefusalCode(shown) &&
+        entry.attempts >= kMaxUnknownRefusalAttempts) {
         qCDebug(lcTransport).noquote()
             << u"[Outbox] "_s + tempId + u" refused (%1) %2 times: given up"_s.arg(shown).arg(entry.attempts);
         retryable = false;

@@ -3,6 +3,7 @@
 
 #include "core/services/outbox_service.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -87,6 +88,10 @@ OutboxService::OutboxService(std::unique_ptr<OutboxBackupRoute> backupRoute,
     connect(transport_.get(), &OutboxTransport::responses, this, &OutboxService::onResponse);
     if (pendingActions_) {
         pinLegacyOwner(preferences_, *pendingActions_);
+    }
+    // A message queued in the last turn before the program ends is stored before it ends.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { preferences_.flush(); });
     }
 }
 
@@ -262,22 +267,24 @@ void OutboxService::reset() {
 
 // ---- Operations ----
 
-void OutboxService::enqueue(OutboxEntry entry) {
+bool OutboxService::enqueue(OutboxEntry entry) {
+    if (!user_) {
+        qCWarning(lcTransport).noquote()
+            << u"[Outbox] "_s + entry.tempId + u" refused: nobody is signed in"_s;
+        return false;
+    }
     if (indexOf(entry.tempId) >= 0) {
-        return;
+        return true;
     }
     if (delivered_.contains(entry.tempId)) {
         qCDebug(lcTransport).noquote() << u"[Outbox] "_s + entry.tempId + u" was delivered already"_s;
-        return;
-    }
-    if (!user_) {
-        qCWarning(lcTransport).noquote()
-            << u"[Outbox] "_s + entry.tempId + u" queued while nobody is signed in"_s;
+        return true;
     }
     QList<OutboxEntry> next = entries_;
     next.append(std::move(entry));
     set(std::move(next));
     pump();
+    return true;
 }
 
 void OutboxService::retry(const QString& tempId) {

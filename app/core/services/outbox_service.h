@@ -6,7 +6,8 @@
 // publishes it synchronously through `entriesChanged`. One entry per temporary id. `load` switches
 // to an account's stored queue (and merges the legacy store of pending actions into the account that
 // owned it); `reset` (sign-out) forgets the queue, leaving the account's store in place for its next
-// sign-in. Between `reset` and the next `load` the queue is empty and nothing is stored or sent.
+// sign-in. Between `reset` and the next `load` the queue is empty, `enqueue` refuses, and nothing is
+// stored or sent.
 //
 // Delivery. One send in flight at a time; within a chat strictly first in, first out (a waiting
 // entry blocks the later ones of its chat); sends of one route at least 600 ms apart. The socket
@@ -66,8 +67,14 @@ public:
     static constexpr qint64 kHttpRateLimitedMs = 1000;  // 429 without "retry-after"
     static constexpr qint64 kRefusedWriteWakeMs = 1000;
     static constexpr int kMaxUnanswered = 3;
-    // Sends after which a retryable refusal with a code this client does not know fails the entry.
+    // Sends after which a refusal with a code this client does not know, that the service did not
+    // mark retryable, fails the entry. Refusals marked retryable wait and try again for as long as the
+    // service marks them so.
     static constexpr int kMaxUnknownRefusalAttempts = 6;
+
+    // How a refusal may be tried again: never; assumed (no flag, not a content refusal: capped for
+    // unknown codes); marked (the service said so, or a 5xx told of its own trouble: never capped).
+    enum class Retry { never, assumed, marked };
     // The account that owned the legacy store of pending actions, pinned before anyone else signs in.
     static constexpr const char* kLegacyOwnerKey = "pending_actions_owner";
 
@@ -93,7 +100,9 @@ public:
     void reset();
 
     // Appends a new entry (waiting, no attempts) unless its temporary id is queued or was delivered.
-    void enqueue(OutboxEntry entry);
+    // False, and nothing queued, while no account is loaded: the queue of that moment belongs to
+    // nobody and would be replaced by the next `load`, so the caller shows the message as not sent.
+    bool enqueue(OutboxEntry entry);
     // The entry waits again with its failure and waits cleared; its attempts stay.
     void retry(const QString& tempId);
     void discard(const QString& tempId);
@@ -135,7 +144,7 @@ private:
     void onResponse(const WebSocketResponsePtr& response);
     void onConnectedChanged(bool connected);
     void delivered(const QString& tempId);
-    void refused(const QString& tempId, const std::optional<QString>& code, bool retryable,
+    void refused(const QString& tempId, const std::optional<QString>& code, Retry retry,
                  const std::optional<QString>& category, const std::optional<QString>& field);
     QCoro::Task<> onAckTimeout(QString tempId, quint64 serial);
     void onNoAckFallback(const QString& tempId, quint64 serial);

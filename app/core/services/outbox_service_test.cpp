@@ -319,6 +319,26 @@ TEST_F(LegacyMergeTest, AnotherAccountNeverAdoptsTheLegacyMessages) {
     EXPECT_FALSE(prefs_->contains(QString::fromLatin1(OutboxService::kLegacyOwnerKey)));
 }
 
+TEST_F(OutboxTest, AMessageQueuedWhileNobodyIsSignedInIsRefusedNotDroppedLater) {
+    make(false);
+    OutboxEntry early = entry(u"t1"_s);
+    EXPECT_FALSE(outbox_->enqueue(early));
+    EXPECT_TRUE(outbox_->entries().isEmpty());
+    outbox_->load(u"u1"_s);
+    EXPECT_TRUE(socket_->sent.isEmpty());
+    EXPECT_TRUE(outbox_->enqueue(entry(u"t2"_s)));
+    EXPECT_TRUE(outbox_->enqueue(entry(u"t2"_s))) << "already queued is no failure";
+    EXPECT_EQ(queuedIds(), QStringList{u"t2"_s});
+
+    // Between a sign-out and the next sign-in nothing is taken either.
+    outbox_->reset();
+    EXPECT_FALSE(outbox_->enqueue(entry(u"t3"_s)));
+    outbox_->load(u"u2"_s);
+    EXPECT_TRUE(outbox_->entries().isEmpty());
+    EXPECT_TRUE(stored(u"u2"_s).isEmpty());
+    EXPECT_EQ(stored(u"u1"_s).size(), 1);
+}
+
 // ---- Order and spacing ----
 
 TEST_F(OutboxTest, ARetryableRefusalHoldsItsChatButNotTheOthers) {
@@ -446,6 +466,46 @@ TEST_F(OutboxTest, AnUnknownRefusalGivesUpAfterSixSendsInsteadOfBlockingTheChat)
     EXPECT_EQ(at(u"t1"_s).failure, u"whatever_new"_s);
     clock_.advance(600);
     EXPECT_EQ(sentIds().last(), u"t2"_s);
+}
+
+TEST_F(OutboxTest, RefusalsMarkedRetryableKeepTryingPastTheCapOfUnknownCodes) {
+    // A service outage of a few minutes: every answer marks the message retryable, over both routes.
+    make(false);
+    outbox_->load(u"u1"_s);
+    outbox_->enqueue(entry(u"t1"_s));
+    for (int n = 0; n < 3 * OutboxService::kMaxUnknownRefusalAttempts; ++n) {
+        refuse(u"t1"_s, u"service_unavailable"_s, true);
+        ASSERT_EQ(at(u"t1"_s).state, OutboxState::waiting) << n;
+        // The back-off, never more than 30 s.
+        for (int s = 0; s < 30 && at(u"t1"_s).state == OutboxState::waiting; ++s) {
+            clock_.advance(1000);
+        }
+        ASSERT_EQ(at(u"t1"_s).state, OutboxState::sending) << n;
+    }
+    socket_->ack(u"t1"_s);
+    EXPECT_TRUE(outbox_->entries().isEmpty());
+
+    outbox_.reset();
+    prefs_->clear();
+    make(true);
+    socket_->connected = false;
+    outbox_->load(u"u1"_s);
+    outbox_->enqueue(entry(u"t1"_s));
+    clock_.advance(OutboxService::kFallbackMs);
+    const std::vector<QJsonObject> outage = {
+        {{"code"_L1, u"service_unavailable"_s}, {"retryable"_L1, true}},
+        {{"code"_L1, u"upstream_down"_s}},  // a 5xx without the flag is the service's trouble too
+    };
+    for (const QJsonObject& body : outage) {
+        for (int n = 0; n < 3 * OutboxService::kMaxUnknownRefusalAttempts; ++n) {
+            ASSERT_EQ(http_->pending.size(), 1u) << n;
+            http_->answer(503, body);
+            ASSERT_EQ(at(u"t1"_s).state, OutboxState::waiting) << n;
+            clock_.advance(30000);
+        }
+    }
+    http_->answer(201, {{"message_id"_L1, u"m1"_s}});
+    EXPECT_TRUE(outbox_->entries().isEmpty());
 }
 
 // ---- The socket route without a backup route ----

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -48,8 +49,13 @@ bool processExists(pid_t pid) {
 
 QString runtimeFolder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) {
-        return xdg;
+    struct stat info {};
+    if (!xdg.isEmpty() && ::lstat(QFile::encodeName(xdg).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700) {
+            return xdg;
+        }
+        qCWarning(lcHost).noquote() << "the runtime folder" << xdg
+                                    << "is not this user's alone (owner and mode 0700); not using it";
     }
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
@@ -178,12 +184,34 @@ ShowRequestServer::ShowRequestServer(QObject* parent) : QObject(parent) {
 }
 
 bool ShowRequestServer::listen(const QString& socketPath) {
-    QLocalServer::removeServer(socketPath);
-    if (!server_.listen(socketPath)) {
+    socketPath_ = socketPath;
+    if (!listenNow()) {
         qCWarning(lcHost).noquote() << "cannot take show requests:" << server_.errorString();
         return false;
     }
+    if (!watch_) {
+        // The local server gives no sign when it closes itself: it is looked at instead.
+        watch_ = new QTimer(this);
+        watch_->setInterval(kRelistenCheckMs);
+        connect(watch_, &QTimer::timeout, this, &ShowRequestServer::checkListening);
+    }
+    watch_->start();
     return true;
+}
+
+bool ShowRequestServer::listenNow() {
+    QLocalServer::removeServer(socketPath_);
+    return server_.listen(socketPath_);
+}
+
+void ShowRequestServer::checkListening() {
+    if (server_.isListening()) {
+        return;
+    }
+    if (listenNow()) {
+        qCInfo(lcHost) << "the show-request socket had closed; listening again";
+    }
+    // Still without descriptors: the next check tries again.
 }
 
 void ShowRequestServer::accept() {

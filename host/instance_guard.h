@@ -7,13 +7,16 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "host/host_startup.h"
 
 namespace zt::host {
 
-// The user's runtime folder ($XDG_RUNTIME_DIR, else Qt's fallback for it).
+// The user's runtime folder: $XDG_RUNTIME_DIR when it is a folder (not a link) that this user owns with
+// mode 0700, else Qt's fallback for it (as for a missing one), so that nobody else can reach or
+// replace the lock and the socket.
 QString runtimeFolder();
 
 // Reads ZANTUX_REPLACES_PROCESS, deletes it from this process's environment when it is ours (see
@@ -51,6 +54,10 @@ bool sendShowRequest(const QString& socketPath);
 // The running instance's end: accepts connections on the socket and reports a show request when a
 // peer sent exactly the fixed message and closed its end. Anything else (other bytes, more bytes, a
 // peer that keeps the connection open) is dropped unheard.
+//
+// The socket stays for the whole run: the local server closes itself (and removes its file) when an
+// accept fails, as it does while the process has no descriptor left; the server notices within
+// kRelistenCheckMs and listens again, as often as it takes.
 class ShowRequestServer : public QObject {
     Q_OBJECT
 public:
@@ -58,17 +65,24 @@ public:
     // Listens on `socketPath`, replacing a socket file a crashed instance left behind (the caller holds
     // the instance lock, so no live instance owns it). Only this user may connect.
     bool listen(const QString& socketPath);
+    bool isListening() const { return server_.isListening(); }
 
     // How long a peer may take to send its request.
     static constexpr int kPeerTimeoutMs = 2000;
+    // How often a server that was listening checks that it still is.
+    static constexpr int kRelistenCheckMs = 1000;
 
 Q_SIGNALS:
     void showRequested();
 
 private:
     void accept();
+    bool listenNow();
+    void checkListening();
 
     QLocalServer server_;
+    QString socketPath_;
+    QTimer* watch_ = nullptr;
 };
 
 }  // namespace zt::host

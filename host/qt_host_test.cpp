@@ -1,15 +1,24 @@
 // The Qt/Linux side of the host: badge pixels, the instance lock, the show-request socket, the
 // hand-off wait and the placement in the settings file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 
 #include "engine/method_channel.h"
 #include "host/badge_painter.h"
@@ -144,6 +153,87 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     ShowRequestServer again;
     EXPECT_TRUE(again.listen(dir.filePath(QStringLiteral("stale.socket"))));
     EXPECT_FALSE(sendShowRequest(dir.filePath(QStringLiteral("nobody.socket"))));
+}
+
+// The child: with few descriptors, a flood of connections makes an accept fail and the local server
+// close itself; once the flood is gone, a show request must get through again.
+TEST(ShowRequestHelper, DISABLED_FloodWithFewDescriptors) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zantux.socket"));
+    ShowRequestServer server;
+    ASSERT_TRUE(server.listen(path));
+    int requests = 0;
+    QObject::connect(&server, &ShowRequestServer::showRequested, [&] { ++requests; });
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    int open = 0;
+    for (int fd = 0; fd < 4096; ++fd) {
+        open += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    }
+    limit.rlim_cur = static_cast<rlim_t>(open + 24);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    std::vector<int> flood;
+    for (int i = 0; i < 200 && server.isListening(); ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0) {
+            flood.push_back(fd);
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(server.isListening()) << "the flood did not exhaust the descriptors";
+    for (const int fd : flood) {
+        ::close(fd);
+    }
+    ASSERT_TRUE(zt::testing::spinUntil(
+        [&] {
+            if (requests == 0 && server.isListening()) {
+                sendShowRequest(path);
+            }
+            return requests > 0;
+        },
+        30000));
+}
+
+TEST(ShowRequestServerTest, ListensAgainAfterRunningOutOfDescriptors) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ShowRequestHelper.DISABLED_FloodWithFewDescriptors"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+TEST(RuntimeFolderTest, AFolderOthersCanReachOrThatIsNotOursIsNotUsed) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(own, link));
+    struct Case {
+        QString folder;
+        mode_t mode;
+        bool used;
+    };
+    for (const Case& c : {Case{own, 0700, true}, Case{own, 0755, false}, Case{own, 0770, false},
+                          Case{link, 0700, false}, Case{QStringLiteral("/"), 0, false}}) {
+        if (c.mode != 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), c.mode), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.folder));
+        EXPECT_EQ(runtimeFolder() == c.folder, c.used) << c.folder.toStdString() << " " << std::oct << c.mode;
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 qint64 msToWaitFor(qint64 pid, int timeoutMs) {

@@ -85,6 +85,8 @@ struct BrowserSignInServer::Connection {
 
 BrowserSignInServer::BrowserSignInServer(async::Clock& clock, Handler handler, QObject* parent)
     : QObject(parent), clock_(clock), handler_(std::move(handler)), listener_(new QTcpServer(this)) {
+    // Connections accepted but not yet taken hold descriptors too; `accept` takes them at once.
+    listener_->setMaxPendingConnections(kMaxConnections);
     connect(listener_, &QTcpServer::newConnection, this, &BrowserSignInServer::accept);
 }
 
@@ -145,7 +147,10 @@ void BrowserSignInServer::deleteWhenIdle() {
 
 void BrowserSignInServer::accept() {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
-        if (shutDown_) {
+        if (shutDown_ || connections_.size() >= std::size_t(kMaxConnections)) {
+            if (!shutDown_) {
+                qCInfo(lcAuth) << "[BrowserSignIn] too many connections at once: one was closed";
+            }
             socket->abort();
             socket->deleteLater();
             continue;

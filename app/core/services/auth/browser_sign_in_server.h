@@ -10,7 +10,9 @@
 //   limit; the handler then sees `bodyTooLarge` and no body;
 // - the head and body must arrive within kRequestTimeoutMs of the connection (a slow client gets 408),
 //   and the head may not exceed kMaxHeadBytes (400);
-// - every answer carries "cache-control: no-store" and closes the connection (one request each).
+// - every answer carries "cache-control: no-store" and closes the connection (one request each);
+// - at most kMaxConnections are open at once (a browser needs one or two): any further connection is
+//   closed as it is accepted, so a flood of idle connections cannot use up the app's descriptors.
 //
 // A handler that throws is answered 400. `shutDown` stops listening and drops connections still being
 // read; a request whose answer is being worked out still gets its answer, after which the server
@@ -62,6 +64,7 @@ public:
     static constexpr qsizetype kMaxBodyBytes = 65'536;
     static constexpr qsizetype kMaxHeadBytes = 16'384;
     static constexpr qint64 kRequestTimeoutMs = 10'000;
+    static constexpr int kMaxConnections = 4;
     // After an answer, what the client still sends is read and dropped for this long (at most
     // kMaxDrainBytes), so that closing does not reset a connection whose upload was refused before the
     // browser read the answer.

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 #include "core/services/auth/browser_sign_in_server.h"
 #include "core/services/auth/testing/browser_test_client.h"
@@ -121,6 +122,33 @@ TEST(BrowserSignInServerTest, AHandlerThatFailsIsAnswered400) {
     const BrowserAnswer answer = exchange(server->port(), rawRequest(server->port(), "GET", "/callback"));
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(answer.header("cache-control"), "no-store");
+    server->shutDown();
+}
+
+TEST(BrowserSignInServerTest, AFloodOfIdleConnectionsHoldsOnlyAFewDescriptors) {
+    async::FakeClock clock;
+    auto* server = new BrowserSignInServer(clock, [](LoopbackRequest) -> QCoro::Task<LoopbackResponse> {
+        co_return LoopbackResponse{200, {}};
+    });
+    ASSERT_TRUE(server->listen());
+    constexpr int kFlood = 40;  // within the listen backlog, so every one is accepted at once
+    std::vector<std::unique_ptr<BrowserConnection>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<BrowserConnection>(server->port(), QByteArray()));
+    }
+    const auto closedByServer = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](const auto& c) { return c->isClosed(); });
+    };
+    EXPECT_TRUE(spinUntil([&] { return closedByServer() == kFlood - BrowserSignInServer::kMaxConnections; }));
+    EXPECT_EQ(server->openConnections(), BrowserSignInServer::kMaxConnections);
+
+    // The idle ones run out of time; then the browser gets its answer.
+    clock.advance(BrowserSignInServer::kRequestTimeoutMs);
+    EXPECT_TRUE(spinUntil([&] {
+        clock.advance(BrowserSignInServer::kDrainMs);  // once their 408 is out
+        return server->openConnections() == 0;
+    }));
+    EXPECT_EQ(exchange(server->port(), rawRequest(server->port(), "GET", "/callback")).status, 200);
     server->shutDown();
 }
 

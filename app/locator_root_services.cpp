@@ -184,10 +184,10 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             r.get<CharacterFoldersService>().load(id);
             return;
         case RootStep::loadAiFeatures:
-            r.get<AiFeaturesService>().load(id);
+            start(r.get<AiFeaturesService>().load(id), QStringLiteral("AiFeatures"));
             return;
         case RootStep::contentFilterUseAccount:
-            r.get<ContentFilterService>().useAccount(id);
+            start(r.get<ContentFilterService>().useAccount(id), QStringLiteral("ContentFilter"));
             return;
         case RootStep::loadOutbox:
             r.get<OutboxService>().load(id);
@@ -371,7 +371,7 @@ void LocatorRootServices::runSignOutStep(RootStep step) {
             r.get<FriendsService>().reset();
             return;
         case RootStep::resetContentFilter:
-            r.get<ContentFilterService>().reset();
+            start(r.get<ContentFilterService>().reset(), QStringLiteral("ContentFilter"));
             return;
         case RootStep::termsSignedOut:
             if (r.isRegistered<TermsGate>()) {
@@ -480,7 +480,7 @@ void LocatorRootServices::runLifecycleStep(RootStep step, const StepInput& input
             }
             return;
         case RootStep::syncAiFeatures:
-            r.get<AiFeaturesService>().sync();
+            start(r.get<AiFeaturesService>().sync(), QStringLiteral("AiFeatures"));
             return;
         case RootStep::syncNotificationSettings:
             r.get<NotificationSettingsService>().sync();
@@ -509,7 +509,7 @@ void LocatorRootServices::runLifecycleStep(RootStep step, const StepInput& input
             start(r.get<CreditsService>().getBalance(), QStringLiteral("Balance"));
             return;
         case RootStep::syncContentFilter:
-            r.get<ContentFilterService>().sync();
+            start(r.get<ContentFilterService>().sync(), QStringLiteral("ContentFilter"));
             return;
         case RootStep::countReturn:
             AppReturns::returns().increment();

@@ -11,6 +11,8 @@ void installRoutes(FakeService& service) {
     addRolesRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
+    addProfilePreferencesRoutes(service);
+    addAiSummaryRoutes(service);
 }
 
 }  // namespace zt::fake

@@ -34,4 +34,10 @@ void addMessagesRoutes(FakeService& service);
 // The roles routes of the chat interface (roles_state.h).
 void addRolesRoutes(FakeService& service);
 
+// GET and PUT of the profile preferences document (profile_preferences_state.h).
+void addProfilePreferencesRoutes(FakeService& service);
+
+// POST "/ai/summarize" of the chat interface, as server-sent events (ai_summary_state.h).
+void addAiSummaryRoutes(FakeService& service);
+
 }  // namespace zt::fake

@@ -1,7 +1,7 @@
 #pragma once
 // The AI services the shell builds, starts and resets: the content filter, the AI region, the AI
-// choice, reply-model settings, AI drafts and questions. Until the AI layer fills them in the
-// filter knows no age, the region never blocks and nothing is synced.
+// choice and the summary stream (their own headers), and the reply-model settings, AI drafts and
+// questions, which answer at once with nothing until their subsystem fills them in.
 
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/ai_consent/ai_features_service.h"
+#include "core/ai_consent/ai_region.h"
+#include "core/content_filter/content_filter_service.h"
+#include "core/services/ai/ai_service.h"
 #include "core/utils/bool_notifier.h"
 
 namespace zt::prefs {
@@ -20,68 +24,6 @@ namespace zt {
 class CreditsService;
 class HttpService;
 class WebSocketService;
-
-class HttpContentFilterApi {
-public:
-    HttpContentFilterApi(HttpService&, QString) {}
-};
-
-class ContentFilterService {
-public:
-    explicit ContentFilterService(std::unique_ptr<HttpContentFilterApi> api);
-    ~ContentFilterService();
-
-    // Restores the cached filter state of the signed-in account; once per run.
-    QCoro::Task<void> init();
-    // The user's age in whole years, when known.
-    std::optional<int> age() const { return std::nullopt; }
-    void useAccount(const QString&) {}
-    void sync() {}
-    void reset() {}
-
-private:
-    std::unique_ptr<HttpContentFilterApi> api_;
-};
-
-class AiRegion {
-public:
-    explicit AiRegion(prefs::Preferences&) {}
-    // A published region that goes away is no longer `current`.
-    ~AiRegion();
-
-    // The registered region check, else one that never blocks.
-    static AiRegion& current();
-    static void setCurrent(AiRegion* region);
-
-    // Read when a message is sent ("ai_blocked").
-    BoolNotifier& regionBlocked() { return regionBlocked_; }
-    // Reads the region once per run.
-    QCoro::Task<void> check();
-
-private:
-    AiRegion() = default;  // the fallback, which never blocks
-
-    BoolNotifier regionBlocked_;
-};
-
-class HttpAiPreferencesApi {
-public:
-    HttpAiPreferencesApi(HttpService&, QString) {}
-};
-
-class AiFeaturesService {
-public:
-    AiFeaturesService(std::unique_ptr<HttpAiPreferencesApi> api, prefs::Preferences&,
-                      BoolNotifier& regionBlocked);
-    ~AiFeaturesService();
-
-    void load(const QString&) {}
-    void sync() {}
-    void reset() {}
-
-private:
-    std::unique_ptr<HttpAiPreferencesApi> api_;
-};
 
 class ModelSettingsService {
 public:
@@ -99,11 +41,6 @@ public:
 private:
     QString characterBase_;
     QString chatBase_;
-};
-
-class AiService {
-public:
-    explicit AiService(HttpService&) {}
 };
 
 class AiQaService {

@@ -178,7 +178,8 @@ void registerNetworkServices(CompositionContext& context) {
 QCoro::Task<void> registerContentFilter(CompositionContext& context) {
     auto& registry = context.registry;
     auto filter = std::make_shared<ContentFilterService>(
-        std::make_unique<HttpContentFilterApi>(registry.get<HttpService>(), profileBase(registry)));
+        std::make_unique<HttpContentFilterApi>(registry.get<HttpService>(), profileBase(registry)),
+        context.preferences, context.clock);
     co_await filter->init();
     registry.registerSingleton<ContentFilterService>(filter);
 
@@ -265,8 +266,9 @@ void registerProfileServices(CompositionContext& context) {
     auto region = std::make_shared<AiRegion>(preferences);
     registry.registerSingleton<AiRegion>(region);
     AiRegion::setCurrent(region.get());
-    registry.registerSingleton<AiFeaturesService>(std::make_shared<AiFeaturesService>(
-        std::make_unique<HttpAiPreferencesApi>(http, profile), preferences, region->regionBlocked()));
+    registry.registerSingleton<AiFeaturesService>(
+        std::make_shared<AiFeaturesService>(std::make_unique<HttpAiPreferencesApi>(http, profile),
+                                            preferences, region->regionBlocked(), &context.clock));
     registry.registerSingleton<NotificationSettingsService>(std::make_shared<NotificationSettingsService>(
         std::make_unique<HttpNotificationSettingsApi>(http, profile), preferences));
     auto direct = std::make_shared<DirectMessagesService>(
@@ -342,8 +344,9 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         return std::make_unique<EmojiService>(registry.get<HttpService>(), *preferences);
     });
     co_await registry.get<EmojiService>().initializeCaches();
-    registry.registerLazySingleton<AiService>(
-        [&registry] { return std::make_unique<AiService>(registry.get<HttpService>()); });
+    registry.registerLazySingleton<AiService>([&registry, clock] {
+        return std::make_unique<AiService>(registry.get<HttpService>(), chatApiUrl(), clock);
+    });
 
     auto connectivity = std::make_shared<ConnectivityService>(reachabilityOf(context));
     co_await connectivity->initialize();

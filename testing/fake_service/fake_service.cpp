@@ -48,12 +48,15 @@ FakeService::FakeService(QObject* parent)
     : QObject(parent),
       log_(new RequestLog(this)),
       sockets_(new SocketHub(*log_, this)),
+      store_(new StateStore(this)),
       http_(new QHttpServer(this)) {
     // No QHttpServer routes: every request reaches our own router through the missing handler,
     // which hands over the connection so that answers can wait, be scripted or be dropped.
     http_->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         accept(request, responder.socket());
     });
+    // A frame's handler runs right after this signal; the write waits for the debounce anyway.
+    connect(sockets_, &SocketHub::textReceived, store_, [this] { store_->changed(); });
     installRoutes(*this);
 }
 
@@ -61,6 +64,7 @@ FakeService::~FakeService() {
     // Pending answers go first: they refer to the router and to connections of the HTTP server.
     qDeleteAll(findChildren<Exchange*>(Qt::FindDirectChildrenOnly));
     sockets_->stop();
+    store_->save();
 }
 
 bool FakeService::start(quint16 httpPort, quint16 wsPort) {
@@ -176,7 +180,13 @@ void FakeService::accept(const QHttpServerRequest& incoming, QTcpSocket* socket)
 
     const Step step = scripts_.next(request.method, request.path).value_or(Step::pass());
     auto* exchange = new Exchange(
-        socket, std::move(request), step, [this](const Request& r) { return router_.dispatch(r); }, this);
+        socket, std::move(request), step,
+        [this](const Request& r) {
+            Reply reply = router_.dispatch(r);
+            store_->changed();
+            return reply;
+        },
+        this);
     exchange->start();
 }
 

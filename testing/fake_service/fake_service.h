@@ -17,12 +17,17 @@
 //     service.sockets().refuseHandshakes(426, 1);
 //     service.sockets().broadcastJson({{"action", "newMessage"}});
 //     service.log().requests().back().header("Authorization");
+//
+// State: each route file keeps its state in a `*_state.h` struct reached with `state<T>()`. A state that
+// should outlive a run registers with `persist<T>` (see state_store.h); it is written to a state folder
+// only when one is opened with `openStateFolder` (scripts/run does; tests run in memory unless they ask).
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -32,6 +37,7 @@
 #include "testing/fake_service/routing.h"
 #include "testing/fake_service/script.h"
 #include "testing/fake_service/socket_hub.h"
+#include "testing/fake_service/state_store.h"
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -59,6 +65,11 @@ public:
     QUrl url(const QString& pathAndQuery = {}) const;
     // "ws://127.0.0.1:<wsport>".
     QUrl wsUrl() const;
+    // A picture address kept as a path of this service ("/files/…") made absolute for an answer (the
+    // port changes between runs, the kept state does not); anything else as it is.
+    QString absoluteUrl(const QString& pathOrUrl) const {
+        return pathOrUrl.startsWith(QLatin1Char('/')) ? url(pathOrUrl).toString() : pathOrUrl;
+    }
     // Every address one of the two servers listens on.
     QList<QHostAddress> listeningAddresses() const;
 
@@ -88,11 +99,30 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // Makes `state<T>()` last in the state folder under `name`: `toJson` writes what a user made,
+    // `fromJson` reads it back into the state (see state_store.h).
+    template <typename T>
+    void persist(const QString& name, std::function<QJsonObject(const T&)> toJson,
+                 std::function<void(T&, const QJsonObject&)> fromJson) {
+        store_->add({name, [this, toJson] { return toJson(state<T>()); },
+                     [this, fromJson](const QJsonObject& json) { fromJson(state<T>(), json); }});
+    }
+
+    // Opens the state folder and reads the saved state into the registered states (StateStore::open).
+    // Call it first, before a seed or a knob touches the states.
+    StateStore::Opened openStateFolder(const QString& folder, QString* error = nullptr) {
+        return store_->open(folder, error);
+    }
+    StateStore& stateStore() { return *store_; }
+    // Work done outside a request (a scheduled answer, a seed) calls this so that it is written.
+    void stateChanged() { store_->changed(); }
+
 private:
     void accept(const QHttpServerRequest& request, QTcpSocket* socket);
 
     RequestLog* log_;
     SocketHub* sockets_;
+    StateStore* store_;
     QHttpServer* http_;
     QTcpServer* httpListener_ = nullptr;
     Router router_;

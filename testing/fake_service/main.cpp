@@ -1,10 +1,16 @@
 // zt_fake_service: runs the local stand-in service until SIGTERM or SIGINT.
 //
-//   zt_fake_service [--port N] [--port-file F] [--env-file F]
+//   zt_fake_service [--port N] [--port-file F] [--env-file F] [--state-dir D] [--fresh] [--quiet]
 //
-// Once both servers listen it writes the environment file (if asked), then the port file
-// ("<http port> <socket port>\n"), so a script that waits for the port file finds the environment
-// file complete. Both files are written atomically; the port file is removed again on exit.
+// The world: with --state-dir the state lasts in that folder (read at start, written after changes);
+// a new folder, or one whose state file was damaged, gets the seeded world with a new demo account.
+// --fresh starts from an empty world instead (no demo account, the saved state dropped). Without a
+// state folder the seeded world lives in memory. Mails are printed as "mail to …: code …" lines.
+//
+// Once both servers listen it prints the welcome lines (address, demo account, mailbox), writes the
+// environment file (if asked), then the port file ("<http port> <socket port>\n"), so a script that
+// waits for the port file finds the environment file complete and the lines printed. Both files are
+// written atomically; the port file is removed again on exit.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -20,6 +27,8 @@
 
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/mailbox_state.h"
+#include "testing/fake_service/world.h"
 
 namespace {
 
@@ -75,7 +84,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption envFileOption(
         QStringLiteral("env-file"), QStringLiteral("Write an environment file pointing at this service."),
         QStringLiteral("F"));
-    parser.addOptions({portOption, portFileOption, envFileOption});
+    const QCommandLineOption stateDirOption(
+        QStringLiteral("state-dir"), QStringLiteral("Keep the state in this folder (default: in memory)."),
+        QStringLiteral("D"));
+    const QCommandLineOption freshOption(
+        QStringLiteral("fresh"), QStringLiteral("Start from an empty world: no demo data, no saved state."));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"),
+                                         QStringLiteral("No scheduled activity of the seeded people."));
+    parser.addOptions({portOption, portFileOption, envFileOption, stateDirOption, freshOption, quietOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         return fail(parser.errorText(), 2);
     }
@@ -106,9 +122,36 @@ int main(int argc, char** argv) {
     QObject::connect(&terminate, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
     zt::fake::FakeService service;
+    const bool fresh = parser.isSet(freshOption);
+    const QString stateDir = parser.value(stateDirOption);
+    bool seed = !fresh;
+    if (!stateDir.isEmpty()) {
+        const QString stateFile = QDir(stateDir).filePath(QStringLiteral("state.json"));
+        if (fresh && QFile::exists(stateFile) && !QFile::remove(stateFile)) {
+            return fail(QStringLiteral("cannot remove the saved state %1").arg(stateFile), 1);
+        }
+        QString error;
+        const auto opened = service.openStateFolder(stateDir, &error);
+        if (!error.isEmpty()) {
+            return fail(error, 1);
+        }
+        seed = seed && opened != zt::fake::StateStore::Opened::loaded;
+    }
+    if (seed) {
+        zt::fake::seedWorld(service);
+    }
+    if (!service.stateStore().save()) {
+        return fail(QStringLiteral("cannot write the state to %1").arg(service.stateStore().filePath()), 1);
+    }
+    service.state<zt::fake::MailboxState>().console = [](const QString& line) {
+        QTextStream(stdout) << line << Qt::endl;
+    };
     if (!service.start(static_cast<quint16>(port))) {
         return fail(service.errorString(), 1);
     }
+    QTextStream(stdout) << "zt_fake_service: " << service.url().toString() << ' '
+                        << service.wsUrl().toString() << '\n'
+                        << zt::fake::welcomeText(service) << Qt::flush;
     QString error;
     if (!envFile.isEmpty() &&
         !zt::fake::writeEnvFile(envFile, service.httpPort(), service.wsPort(), &error)) {
@@ -117,10 +160,8 @@ int main(int argc, char** argv) {
     if (!portFile.isEmpty() && !writePortFile(portFile, service.httpPort(), service.wsPort(), &error)) {
         return fail(error, 1);
     }
-    QTextStream(stdout) << "zt_fake_service: " << service.url().toString() << ' '
-                        << service.wsUrl().toString() << Qt::endl;
-
     const int code = QCoreApplication::exec();
+    service.stateStore().save();
     if (!portFile.isEmpty()) {
         QFile::remove(portFile);
     }

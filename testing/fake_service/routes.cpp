@@ -1,5 +1,7 @@
 #include "testing/fake_service/routes.h"
 
+#include "testing/fake_service/world.h"
+
 namespace zt::fake {
 
 void installRoutes(FakeService& service) {
@@ -13,6 +15,10 @@ void installRoutes(FakeService& service) {
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);
     addAiSummaryRoutes(service);
+    addMailboxRoutes(service);
+    addFileRoutes(service);
+    addPersistedStates(service);
+    addWorldStates(service);
 }
 
 }  // namespace zt::fake

@@ -40,4 +40,13 @@ void addProfilePreferencesRoutes(FakeService& service);
 // POST "/ai/summarize" of the chat interface, as server-sent events (ai_summary_state.h).
 void addAiSummaryRoutes(FakeService& service);
 
+// GET /mailbox: the mails the service would have sent (mailbox_state.h).
+void addMailboxRoutes(FakeService& service);
+
+// GET /files/seed/<name>: the seeded world's pictures and sounds (routes_files.cpp).
+void addFileRoutes(FakeService& service);
+
+// Registers the lasting forms of the states above with the state store (persisted_states.cpp).
+void addPersistedStates(FakeService& service);
+
 }  // namespace zt::fake

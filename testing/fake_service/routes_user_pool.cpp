@@ -12,6 +12,7 @@
 
 #include "libs/cognito/jwt.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/mailbox_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/user_pool_state.h"
@@ -176,6 +177,7 @@ private:
         user.confirmationCode = newCode();
         user.codeIssuedMs = clock().nowMs();
         user.lastClientMetadata = body.value(QLatin1String("ClientMetadata")).toObject();
+        sendMail(service_, user.email, QStringLiteral("Your verification code"), user.confirmationCode);
         return poolAnswer({{QStringLiteral("UserConfirmed"), false},
                            {QStringLiteral("UserSub"), user.sub},
                            {QStringLiteral("CodeDeliveryDetails"), delivery(user)}});
@@ -213,6 +215,7 @@ private:
         user->confirmationCode = newCode();
         user->codeIssuedMs = clock().nowMs();
         user->lastClientMetadata = body.value(QLatin1String("ClientMetadata")).toObject();
+        sendMail(service_, user->email, QStringLiteral("Your new verification code"), user->confirmationCode);
         return poolAnswer({{QStringLiteral("CodeDeliveryDetails"), delivery(*user)}});
     }
 
@@ -223,6 +226,7 @@ private:
         }
         user->resetCode = newCode();
         user->codeIssuedMs = clock().nowMs();
+        sendMail(service_, user->email, QStringLiteral("Your password reset code"), user->resetCode);
         return poolAnswer({{QStringLiteral("CodeDeliveryDetails"), delivery(*user)}});
     }
 
@@ -437,7 +441,8 @@ private:
         QJsonArray attributes{QJsonObject{{QStringLiteral("Name"), QStringLiteral("sub")},
                                           {QStringLiteral("Value"), user->sub}}};
         for (const auto& [name, value] : user->attributes) {
-            attributes.append(QJsonObject{{QStringLiteral("Name"), name}, {QStringLiteral("Value"), value}});
+            const QString shown = name == QLatin1String("picture") ? service_.absoluteUrl(value) : value;
+            attributes.append(QJsonObject{{QStringLiteral("Name"), name}, {QStringLiteral("Value"), shown}});
         }
         attributes.append(QJsonObject{
             {QStringLiteral("Name"), QStringLiteral("email_verified")},
@@ -460,6 +465,7 @@ private:
 }  // namespace
 
 void addUserPoolRoutes(FakeService& service) {
+    service.persist<UserPoolState>(QStringLiteral("user_pool"), userPoolToJson, userPoolFromJson);
     auto pool = std::make_shared<UserPool>(service);
     service.route(QStringLiteral("POST"), QString(kUserPoolPath),
                   [pool](const Request& request) { return pool->handle(request); });

@@ -75,6 +75,11 @@ struct UserPoolState {
     static QString banMarker(const QJsonObject& ban);
 };
 
+// The lasting part (accounts, issued tokens; not the knobs or pending challenges) as the state folder
+// keeps it ("user_pool").
+QJsonObject userPoolToJson(const UserPoolState& state);
+void userPoolFromJson(UserPoolState& state, const QJsonObject& json);
+
 // Token minting shared with the profile routes.
 QString unsignedJwt(const QJsonObject& claims);
 QByteArray randomBytes(int count);

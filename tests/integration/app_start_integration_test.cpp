@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "account_fan_out.h"
@@ -19,6 +22,9 @@
 #include "core/storage/preferences_store.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/sign_in_screen.h"
+#include "features/auth/presentation/widgets/auth_form.h"
+#include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/home/main_navigation_screen.h"
 #include "libs/async/clock.h"
 #include "libs/cognito/user_pool_client.h"
@@ -138,6 +144,47 @@ TEST_F(AppStartIntegrationTest, WithoutASessionTheSignInPageIsShownAndNothingCon
         << app->home()->metaObject()->className();
     EXPECT_FALSE(locator::locator().get<OutboxService>().loadedUser().has_value());
     EXPECT_TRUE(service_.sockets().clients().isEmpty());
+}
+
+// What a new user does after scripts/run: the zt_fake_service program makes a world with a demo account
+// and prints it; the user types the printed e-mail and password into the sign-in page and lands on the
+// main screen.
+TEST_F(AppStartIntegrationTest, ThePrintedDemoAccountSignsInThroughTheSignInPage) {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString portFile = dir_.filePath(QStringLiteral("fake_service.port"));
+    program.start(QStringLiteral(ZT_FAKE_SERVICE_PROGRAM),
+                  {QStringLiteral("--port-file"), portFile, QStringLiteral("--env-file"),
+                   dir_.filePath(QStringLiteral(".env.prod")), QStringLiteral("--state-dir"),
+                   dir_.filePath(QStringLiteral("state")), QStringLiteral("--quiet")});
+    ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+    QByteArray printed;
+    const QRegularExpression demoLine(QStringLiteral("demo account: (\\S+)\\s+password: (\\S+)"));
+    QRegularExpressionMatch demo;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            printed += program.readAllStandardOutput();
+            demo = demoLine.match(QString::fromUtf8(printed));
+            return demo.hasMatch() && QFile::exists(portFile);
+        },
+        10000))
+        << printed.toStdString();
+
+    startApp();
+    auto* app = view_.findChild<MyApp*>();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<SignInScreen*>(app->home()) != nullptr; }, 10000));
+    auto* page = qobject_cast<SignInScreen*>(app->home());
+    page->emailField()->edit()->insert(demo.captured(1));
+    page->passwordField()->edit()->insert(demo.captured(2));
+    page->terms()->setChecked(true);
+    page->signInButton()->click();
+    EXPECT_TRUE(spinUntil([&] { return qobject_cast<MainNavigationScreen*>(app->home()) != nullptr; }, 20000))
+        << app->home()->metaObject()->className();
+    EXPECT_EQ(app->authBloc().state().status, AuthStatus::authenticated);
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(5000));
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#include "testing/fake_service/world.h"
+
+#include <QRandomGenerator>
+
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/profiles_state.h"
+#include "testing/fake_service/user_pool_state.h"
+
+namespace zt::fake {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Letters and digits that cannot be mistaken for each other when read off a terminal.
+QString readablePassword() {
+    static const QString alphabet = u"abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"_s;
+    QString password;
+    for (int group = 0; group < 3; ++group) {
+        if (group > 0) {
+            password += u'-';
+        }
+        for (int i = 0; i < 4; ++i) {
+            password += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
+        }
+    }
+    return password;
+}
+
+QJsonObject demoToJson(const DemoAccount& demo) {
+    return {{"email"_L1, demo.email}, {"password"_L1, demo.password}, {"user_id"_L1, demo.userId}};
+}
+
+void demoFromJson(DemoAccount& demo, const QJsonObject& json) {
+    demo.email = json.value("email"_L1).toString();
+    demo.password = json.value("password"_L1).toString();
+    demo.userId = json.value("user_id"_L1).toString();
+}
+
+QJsonObject profilesToJson(const ProfilesState& state) {
+    QJsonObject json;
+    for (const auto& [userId, profile] : state.byUserId) {
+        json.insert(userId, profile);
+    }
+    return {{"profiles"_L1, json}};
+}
+
+void profilesFromJson(ProfilesState& state, const QJsonObject& json) {
+    const QJsonObject profiles = json.value("profiles"_L1).toObject();
+    for (auto it = profiles.constBegin(); it != profiles.constEnd(); ++it) {
+        state.byUserId[it.key()] = it.value().toObject();
+    }
+}
+
+}  // namespace
+
+const DemoAccount& seedDemoAccount(FakeService& service) {
+    DemoAccount& demo = service.state<DemoAccount>();
+    UserPoolState& pool = service.state<UserPoolState>();
+    if (demo.exists() && pool.users.contains(demo.userId)) {
+        return demo;
+    }
+    demo.email = QString::fromLatin1(kDemoEmail);
+    demo.password = readablePassword();
+    PoolUser* user = pool.find(demo.email);
+    if (user) {
+        pool.setPassword(*user, demo.password);
+        user->confirmed = true;
+    } else {
+        user = &pool.addUser(demo.email, demo.password);
+    }
+    user->attributes = {{u"email"_s, demo.email},
+                        {u"preferred_username"_s, QString::fromLatin1(kDemoUsername)},
+                        {u"name"_s, QString::fromLatin1(kDemoDisplayName)},
+                        {u"picture"_s, QString::fromLatin1(kDemoAvatarPath)},
+                        {u"custom:password_set"_s, u"true"_s}};
+    demo.userId = user->sub;
+    service.state<ProfilesState>().byUserId[demo.userId] = {
+        {"user_id"_L1, demo.userId},
+        {"username"_L1, QString::fromLatin1(kDemoUsername)},
+        {"display_name"_L1, QString::fromLatin1(kDemoDisplayName)},
+        {"avatar_url"_L1, QString::fromLatin1(kDemoAvatarPath)}};
+    service.stateChanged();
+    return demo;
+}
+
+void seedWorld(FakeService& service) {
+    seedDemoAccount(service);
+}
+
+QString welcomeText(FakeService& service) {
+    QString text = u"local service: %1\n"_s.arg(service.url().toString());
+    const DemoAccount& demo = service.state<DemoAccount>();
+    if (demo.exists() && service.state<UserPoolState>().users.contains(demo.userId)) {
+        text += u"demo account: %1   password: %2\n"_s.arg(demo.email, demo.password);
+    } else {
+        text += u"demo account: none (an empty world: sign up, the code arrives in the mailbox)\n"_s;
+    }
+    text +=
+        u"mailbox: %1 (codes of sign-up and password reset)\n"_s.arg(service.url(u"/mailbox"_s).toString());
+    const StateStore& store = service.stateStore();
+    text += store.isOpen() ? u"state folder: %1\n"_s.arg(store.folder()) : u"state: in memory only\n"_s;
+    return text;
+}
+
+QString seedDirectory() {
+    return QStringLiteral(ZT_FAKE_SERVICE_SEED_DIR);
+}
+
+void addWorldStates(FakeService& service) {
+    service.persist<DemoAccount>(u"demo"_s, demoToJson, demoFromJson);
+    service.persist<ProfilesState>(u"profiles"_s, profilesToJson, profilesFromJson);
+}
+
+}  // namespace zt::fake

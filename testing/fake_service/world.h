@@ -1,0 +1,45 @@
+#pragma once
+// The stand-in as a small world a person can use: the demo account and (seed.h) the seeded people,
+// chats and messages. zt_fake_service seeds a new state folder; tests may seed an in-memory service.
+//
+//     const DemoAccount& demo = seedDemoAccount(service);   // a confirmed account with a profile
+//     service.state<DemoAccount>().password;                // printed by scripts/run
+
+#include <QString>
+
+namespace zt::fake {
+
+class FakeService;
+
+// The demo account of this world. Its password is made fresh for each new world and kept only in the
+// state (which the state folder keeps owner-only); the code holds none. Lasts as "demo".
+struct DemoAccount {
+    QString email;
+    QString password;
+    QString userId;
+
+    bool exists() const { return !userId.isEmpty(); }
+};
+
+inline constexpr char kDemoEmail[] = "demo@example.com";
+inline constexpr char kDemoUsername[] = "demo";
+inline constexpr char kDemoDisplayName[] = "Demo Wanderer";
+inline constexpr char kDemoAvatarPath[] = "/files/seed/avatar_demo.png";
+
+// Makes the demo account (confirmed, with user name, display name and avatar picture) unless it
+// exists; answers it. Marks the state changed.
+const DemoAccount& seedDemoAccount(FakeService& service);
+
+// Seeds a new world: the demo account and the seed's people, chats and messages.
+void seedWorld(FakeService& service);
+
+// The lines zt_fake_service prints at start: the service's address, the demo account and the mailbox.
+QString welcomeText(FakeService& service);
+
+// The folder of the seed's fixture files and of "files/" (testing/fake_service/seed of the checkout).
+QString seedDirectory();
+
+// Registers DemoAccount and ProfilesState with the state store.
+void addWorldStates(FakeService& service);
+
+}  // namespace zt::fake

@@ -1,0 +1,148 @@
+// The stand-in as scripts/run starts it, over the real clients: a sign-up whose code is read off the
+// mailbox page, the account and its messages lasting across a restart of the service (the client's
+// saved session still refreshes), and the demo account signing in.
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "core/services/auth/auth_http.h"
+#include "core/services/auth/auth_service.h"
+#include "features/auth/data/auth_repository.h"
+#include "libs/async/fake_clock.h"
+#include "libs/cognito/user_pool_client.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/secure_storage/testing/file_secure_storage.h"
+#include "testing/fake_service/env_file.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/mailbox_state.h"
+#include "testing/fake_service/service_clock.h"
+#include "testing/fake_service/user_pool_state.h"
+#include "testing/fake_service/world.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using zt::testing::await;
+
+// One run of the service on a state folder, and one run of the client against it.
+struct ServiceRun {
+    ServiceRun(const QString& stateDir, const QString& secretsPath, async::FakeClock& clock)
+        : secrets(secretsPath),
+          client(secrets, std::make_unique<cognito::NetworkUserPoolTransport>(), clock) {
+        opened = service.openStateFolder(stateDir);
+        EXPECT_TRUE(service.start()) << service.errorString().toStdString();
+        service.state<fake::ServiceClock>().set(clock.nowUtc());
+        env.loadFromString(QString::fromUtf8(fake::envFileText(service.httpPort(), service.wsPort())));
+        AuthService::Dependencies deps;
+        deps.client = &client;
+        deps.secrets = &secrets;
+        deps.http = &http;
+        deps.clock = &clock;
+        deps.env = &env;
+        auth = std::make_unique<AuthService>(deps);
+        await(auth->initialize());
+    }
+
+    AuthHttpReply send(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                       const QString& token = {}) {
+        AuthHttpRequest request{method, service.url(path), {{"Content-Type", "application/json"}}, body};
+        if (!token.isEmpty()) {
+            request.headers.append({"Authorization", "Bearer " + token.toLatin1()});
+        }
+        return await(http.send(request));
+    }
+
+    fake::FakeService service;
+    fake::StateStore::Opened opened{};
+    dotenv::DotEnv env;
+    secure_storage::testing::FileSecureStorage secrets;
+    cognito::UserPoolClient client;
+    NetworkAuthHttp http;
+    std::unique_ptr<AuthService> auth;
+};
+
+TEST(LocalWorldTest, TheMailboxCodeConfirmsASignUpAndTheAccountOutlivesARestart) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    const QString stateDir = dir.filePath(u"state"_s);
+    const QString secrets = dir.filePath(u"secrets.json"_s);
+    const QString email = u"new@example.com"_s;
+    {
+        ServiceRun run(stateDir, secrets, clock);
+        EXPECT_EQ(run.opened, fake::StateStore::Opened::empty);
+        AuthRepository repository(*run.auth);
+        await(repository.signUp(email, u"password1"_s, u"newbie"_s));
+        // What the page shows is text, never markup, and the newest mail comes first.
+        fake::sendMail(run.service, u"<b>x</b>@example.com"_s, u"Your verification code"_s, u"<i>"_s);
+        const AuthHttpReply page = run.send("GET", u"/mailbox"_s);
+        ASSERT_EQ(page.status, 200);
+        const QString html = QString::fromUtf8(page.body);
+        EXPECT_TRUE(html.contains(u"&lt;b&gt;x&lt;/b&gt;@example.com"_s)) << html.toStdString();
+        EXPECT_FALSE(html.contains(u"<b>x"_s));
+        EXPECT_LT(html.indexOf(u"&lt;b&gt;"_s), html.indexOf(email));
+        const QRegularExpressionMatch code =
+            QRegularExpression(u"<td>new@example.com</td><td>[^<]*</td><td class=\"code\">([0-9]{6})</td>"_s)
+                .match(html);
+        ASSERT_TRUE(code.hasMatch()) << html.toStdString();
+
+        await(repository.confirmSignUp(email, code.captured(1)));
+        ASSERT_TRUE(await(repository.signIn(email, u"password1"_s)).isSignedIn);
+        const QString token = await(run.auth->getIdToken());
+        const QJsonObject message{{"chat_id"_L1, u"chat_1"_s},
+                                  {"temp_message_id"_L1, u"tmp_1"_s},
+                                  {"content"_L1, u"Hello from the first run"_s}};
+        EXPECT_EQ(run.send("POST", u"/messages/messages"_s, QJsonDocument(message).toJson(), token).status,
+                  201);
+    }  // the service writes its state as it goes
+
+    clock.advance(2 * 3600 * 1000);  // the first run's tokens have run out
+    ServiceRun run(stateDir, secrets, clock);
+    EXPECT_EQ(run.opened, fake::StateStore::Opened::loaded);
+    // The client's saved session refreshes against the new run: the refresh token was kept.
+    const QString token = await(run.auth->getIdToken());
+    EXPECT_FALSE(token.isEmpty());
+    const AuthHttpReply messages = run.send("GET", u"/chat/chats/chat_1/messages"_s, {}, token);
+    ASSERT_EQ(messages.status, 200);
+    const QJsonArray list = QJsonDocument::fromJson(messages.body).object().value("messages"_L1).toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].toObject().value("content"_L1), u"Hello from the first run"_s);
+    // A repeated send of the same message is still known as the message it made.
+    const QJsonObject again{{"chat_id"_L1, u"chat_1"_s},
+                            {"temp_message_id"_L1, u"tmp_1"_s},
+                            {"content"_L1, u"Hello from the first run"_s}};
+    EXPECT_EQ(run.send("POST", u"/messages/messages"_s, QJsonDocument(again).toJson(), token).status, 200);
+    AuthRepository repository(*run.auth);
+    await(repository.signOut());
+    EXPECT_TRUE(await(repository.signIn(email, u"password1"_s)).isSignedIn);
+}
+
+TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    const fake::DemoAccount demo = fake::seedDemoAccount(run.service);
+    EXPECT_GE(demo.password.size(), 8);
+    AuthRepository repository(*run.auth);
+    ASSERT_TRUE(await(repository.signIn(demo.email, demo.password)).isSignedIn);
+    QMap<QString, QString> attributes;
+    for (const cognito::UserAttribute& attribute : await(run.auth->getUserAttributes())) {
+        attributes.insert(attribute.key, attribute.value);
+    }
+    EXPECT_EQ(attributes.value(u"preferred_username"_s), QString::fromLatin1(fake::kDemoUsername));
+    EXPECT_EQ(attributes.value(u"name"_s), QString::fromLatin1(fake::kDemoDisplayName));
+    // The picture is an address of this run of the service, and it answers with the picture.
+    const QString picture = attributes.value(u"picture"_s);
+    ASSERT_TRUE(picture.startsWith(run.service.url().toString())) << picture.toStdString();
+    const AuthHttpReply file = run.send("GET", QUrl(picture).path());
+    EXPECT_EQ(file.status, 200);
+    EXPECT_TRUE(file.body.startsWith("\x89PNG"));
+    EXPECT_EQ(run.send("GET", u"/files/seed/..%2Fstate.json"_s).status, 404);
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes the pictures and sounds of the stand-in's seeded world into testing/fake_service/seed/files/.
+
+The files are committed; run this again only to change them. Plain Python (zlib, struct, wave), no
+packages: avatars are round faces on a coloured ground, pictures are small landscapes, the voice
+clip is a short spoken-like tone pattern.
+
+    tools/seed_media/make_seed_media.py [OUT_DIR]
+"""
+
+import math
+import os
+import struct
+import sys
+import wave
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "testing", "fake_service", "seed", "files")
+
+
+def png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    data += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def mix(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def avatar(path, ground, face, size=96):
+    c = size / 2
+
+    def pixel(x, y):
+        d = math.hypot(x - c, y - c)
+        top = mix(ground, (255, 255, 255), 0.25)
+        color = mix(top, ground, y / size)
+        # Head and shoulders.
+        if math.hypot(x - c, y - c * 0.8) < size * 0.2:
+            color = face
+        if y > c * 1.25 and math.hypot(x - c, y - size * 1.05) < size * 0.42:
+            color = mix(face, (40, 40, 60), 0.35)
+        if d > c - 1:
+            color = mix(color, (255, 255, 255), 0.6)
+        return color
+
+    png(path, size, size, pixel)
+
+
+def landscape(path, sky, hill, sun, width=160, height=100):
+    def pixel(x, y):
+        color = mix(sky, (255, 255, 255), y / height * 0.6)
+        if math.hypot(x - width * 0.75, y - height * 0.3) < 12:
+            color = sun
+        ridge = height * 0.62 + math.sin(x / 17.0) * 8 + math.sin(x / 7.0) * 3
+        if y > ridge:
+            color = mix(hill, (20, 30, 20), (y - ridge) / height)
+        return color
+
+    png(path, width, height, pixel)
+
+
+def voice(path, seconds=1.6, rate=8000):
+    frames = bytearray()
+    for i in range(int(seconds * rate)):
+        t = i / rate
+        syllable = 0.5 - 0.5 * math.cos(2 * math.pi * (t * 3.1 % 1))
+        pitch = 180 + 40 * math.sin(2 * math.pi * 0.7 * t)
+        value = syllable * (0.6 * math.sin(2 * math.pi * pitch * t) + 0.25 * math.sin(4 * math.pi * pitch * t))
+        frames.append(int(128 + 100 * value))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    people = {
+        "demo": ((70, 110, 200), (240, 200, 170)),
+        "mira": ((180, 70, 120), (230, 190, 160)),
+        "tobin": ((60, 150, 110), (200, 160, 130)),
+        "sela": ((210, 140, 50), (160, 110, 80)),
+        "oren": ((100, 80, 170), (235, 205, 180)),
+        "kestrel": ((50, 60, 80), (190, 200, 220)),
+        "bram": ((150, 100, 60), (220, 180, 150)),
+        "lyra": ((40, 130, 160), (250, 220, 200)),
+    }
+    for name, (ground, face) in people.items():
+        avatar(os.path.join(OUT, "avatar_%s.png" % name), ground, face)
+    landscape(os.path.join(OUT, "picture_harbour.png"), (110, 160, 220), (60, 110, 70), (250, 230, 120))
+    landscape(os.path.join(OUT, "picture_dusk.png"), (200, 110, 90), (70, 50, 90), (255, 200, 120))
+    voice(os.path.join(OUT, "voice_greeting.wav"))
+
+
+if __name__ == "__main__":
+    main()

@@ -12,6 +12,7 @@
 #include "core/app_update/update_gate.h"
 #include "core/connection/app_returns.h"
 #include "core/connection/connection_bloc.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_window.h"
 #include "core/lifecycle/desktop_lifecycle.h"
@@ -430,6 +431,10 @@ CodePushPrompt* MyApp::codePushPrompt() {
 void MyApp::buildApp() {
     localization_ =
         new LocalizationScope(catalogueLanguage(localeCubit_->state().locale, deviceUiLanguages()), this);
+    // Everything below, the app lock gate included: whether cosmetics move (with the pace while it
+    // is capped) and whether effects show.
+    new CosmeticMotionScope(this);
+    new CosmeticEffectsScope(this, false);
     subscriptions_.append(localeCubit_->listen(this, [this](const LocaleState&) { applyLocale(); }));
     applyTheme();
     subscriptions_.append(

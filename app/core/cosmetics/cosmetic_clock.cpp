@@ -1,11 +1,21 @@
 #include "core/cosmetics/cosmetic_clock.h"
 
+#include <cmath>
+
 namespace zt {
 
 namespace {
 int animating = 0;
 int scrolling = 0;
 }  // namespace
+
+void CosmeticClock::setSeconds(double seconds) {
+    if (seconds == seconds_ && !std::isnan(seconds)) {
+        return;
+    }
+    seconds_ = seconds;
+    Q_EMIT changed();
+}
 
 int CosmeticClock::animatingCount() {
     return animating;
@@ -27,6 +37,23 @@ void CosmeticClock::raiseScrolling() {
 void CosmeticClock::lowerScrolling() {
     if (scrolling > 0) {
         --scrolling;
+    }
+}
+
+void SharedCosmeticClock::retain() {
+    ++retains_;
+    if (onChange_) {
+        onChange_();
+    }
+}
+
+void SharedCosmeticClock::release() {
+    if (retains_ == 0) {
+        return;
+    }
+    --retains_;
+    if (onChange_) {
+        onChange_();
     }
 }
 

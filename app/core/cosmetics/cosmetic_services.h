@@ -8,8 +8,10 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 
 namespace zt::prefs {
@@ -21,20 +23,9 @@ namespace zt {
 class CreditsService;
 class HttpService;
 
-// Whether cosmetics animate.
-class CosmeticMotion {
-public:
-    explicit CosmeticMotion(prefs::Preferences&) {}
-};
-
-// Whether cosmetic effects are hidden.
-class CosmeticEffects {
-public:
-    explicit CosmeticEffects(prefs::Preferences&) {}
-};
-
-// The cosmetics catalogue with the picture cosmetics: read after the published content is open.
-QCoro::Task<CosmeticsCatalog> loadCosmeticsCatalog();
+// The cosmetics catalogue, with the picture cosmetics' index read beside it: after the published
+// content is open. A failed catalogue load throws (start-up fails with it); the index never does.
+QCoro::Task<std::shared_ptr<CosmeticsCatalog>> loadCosmeticsCatalog();
 
 class CosmeticsShopService {
 public:

@@ -1,5 +1,12 @@
 #include "core/cosmetics/cosmetics_catalog.h"
 
+#include <QJsonDocument>
+#include <cmath>
+
+#include "core/content/content_assets.h"
+#include "core/cosmetics/art_items.h"
+#include "core/errors/format_exception.h"
+
 namespace zt {
 
 namespace {
@@ -7,28 +14,38 @@ namespace {
 struct Wire {
     CosmeticKind kind;
     const char* name;
+    const char* value;
+    const char* prefix;
 };
 
 constexpr Wire kWire[] = {
-    {CosmeticKind::border, "border"},
-    {CosmeticKind::avatarEffect, "avatar_effect"},
-    {CosmeticKind::profileEffect, "profile_effect"},
-    {CosmeticKind::bubble, "bubble"},
-    {CosmeticKind::cardFrame, "card_frame"},
-    {CosmeticKind::nameplate, "nameplate"},
-    {CosmeticKind::nameFont, "name_font"},
-    {CosmeticKind::nameFrame, "name_frame"},
+    {CosmeticKind::border, "border", "border", "border."},
+    {CosmeticKind::avatarEffect, "avatar_effect", "avatarEffect", "avatar."},
+    {CosmeticKind::profileEffect, "profile_effect", "profileEffect", "profile."},
+    {CosmeticKind::bubble, "bubble", "bubble", "bubble."},
+    {CosmeticKind::cardFrame, "card_frame", "cardFrame", "card."},
+    {CosmeticKind::nameplate, "nameplate", "nameplate", "nameplate."},
+    {CosmeticKind::nameFont, "name_font", "nameFont", "font."},
+    {CosmeticKind::nameFrame, "name_frame", "nameFrame", "frame."},
 };
+
+const Wire& wireOf(CosmeticKind kind) {
+    for (const Wire& wire : kWire) {
+        if (wire.kind == kind) {
+            return wire;
+        }
+    }
+    return kWire[0];
+}
+
+[[noreturn]] void broken(qsizetype index, const char* what) {
+    throw FormatException(QStringLiteral("catalogue item %1: %2").arg(index).arg(QLatin1String(what)));
+}
 
 }  // namespace
 
 QString wireName(CosmeticKind kind) {
-    for (const Wire& wire : kWire) {
-        if (wire.kind == kind) {
-            return QString::fromLatin1(wire.name);
-        }
-    }
-    return {};
+    return QString::fromLatin1(wireOf(kind).name);
 }
 
 std::optional<CosmeticKind> cosmeticKindFromWire(const QString& name) {
@@ -40,20 +57,148 @@ std::optional<CosmeticKind> cosmeticKindFromWire(const QString& name) {
     return std::nullopt;
 }
 
-CosmeticsCatalog::CosmeticsCatalog(QHash<QString, CosmeticKind> items, QHash<QString, CosmeticKind> artItems)
-    : items_(std::move(items)), artItems_(std::move(artItems)) {}
+QString toString(CosmeticKind kind) {
+    return QStringLiteral("CosmeticKind.") + QLatin1String(wireOf(kind).value);
+}
+
+QString idPrefix(CosmeticKind kind) {
+    return QString::fromLatin1(wireOf(kind).prefix);
+}
+
+CosmeticsCatalog::CosmeticsCatalog(QList<CosmeticItem> items, NewItems newItems, int animatedPictureCredits)
+    : items_(std::move(items)),
+      newItems_(std::move(newItems)),
+      animatedPictureCredits_(animatedPictureCredits) {
+    for (const CosmeticItem& item : items_) {
+        index_.insert(item.id, item);
+    }
+}
+
+QCoro::Task<std::shared_ptr<CosmeticsCatalog>> CosmeticsCatalog::load(AssetSource* source) {
+    QCoro::Task<NewItems> newItems = NewItems::load();
+    AssetSource& from = source ? *source : ContentAssets::builtIn();
+    const QString text = co_await from.loadString(kPath);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        throw FormatException(QStringLiteral("%1 is not a JSON object").arg(kPath));
+    }
+    NewItems fresh = co_await std::move(newItems);
+    co_return fromJson(document.object(), std::move(fresh));
+}
+
+std::shared_ptr<CosmeticsCatalog> CosmeticsCatalog::fromJson(const QJsonObject& json, NewItems newItems) {
+    const QJsonValue entries = json.value(QStringLiteral("items"));
+    if (!entries.isArray()) {
+        throw FormatException(QStringLiteral("catalogue \"items\" must be an array"));
+    }
+    QList<CosmeticItem> items;
+    const QJsonArray list = entries.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list.at(i).isObject()) {
+            broken(i, "not an object");
+        }
+        const QJsonObject entry = list.at(i).toObject();
+        const QJsonValue kind = entry.value(QStringLiteral("kind"));
+        if (!kind.isUndefined() && !kind.isNull() && !kind.isString()) {
+            broken(i, "\"kind\" is not a text");
+        }
+        const QJsonValue id = entry.value(QStringLiteral("id"));
+        const QJsonValue name = entry.value(QStringLiteral("name"));
+        const QJsonValue price = entry.value(QStringLiteral("price"));
+        if (!id.isString() || !name.isString()) {
+            broken(i, "\"id\" and \"name\" must be texts");
+        }
+        if (!price.isDouble() || !std::isfinite(price.toDouble())) {
+            broken(i, "\"price\" must be a number");
+        }
+        for (const char* key : {"season", "added"}) {
+            const QJsonValue value = entry.value(QLatin1String(key));
+            if (!value.isUndefined() && !value.isNull() && !value.isString()) {
+                broken(i, "\"season\" and \"added\" must be texts");
+            }
+        }
+        const std::optional<CosmeticKind> parsed =
+            kind.isString() ? cosmeticKindFromWire(kind.toString()) : std::nullopt;
+        if (!parsed) {
+            continue;
+        }
+        items.append(
+            CosmeticItem{id.toString(), *parsed, name.toString(), int(std::trunc(price.toDouble()))});
+    }
+    int animatedCredits = kDefaultAnimatedPictureCredits;
+    const QJsonValue credits = json.value(QStringLiteral("animated_picture_credits"));
+    if (credits.isDouble() && std::isfinite(credits.toDouble())) {
+        animatedCredits = int(std::trunc(credits.toDouble()));
+    }
+    return std::make_shared<CosmeticsCatalog>(std::move(items), std::move(newItems), animatedCredits);
+}
+
+QList<CosmeticItem> CosmeticsCatalog::addOffers(const QJsonArray& offers) {
+    QList<CosmeticItem> added;
+    for (const QJsonValue& value : offers) {
+        if (!value.isObject()) {
+            continue;
+        }
+        const QJsonObject offer = value.toObject();
+        const QJsonValue id = offer.value(QStringLiteral("id"));
+        const QJsonValue name = offer.value(QStringLiteral("name"));
+        const QJsonValue credits = offer.value(QStringLiteral("credits"));
+        const QJsonValue kindText = offer.value(QStringLiteral("kind"));
+        const std::optional<CosmeticKind> kind =
+            kindText.isString() ? cosmeticKindFromWire(kindText.toString()) : std::nullopt;
+        if (!id.isString() || !name.isString() || !credits.isDouble() || !std::isfinite(credits.toDouble())) {
+            continue;
+        }
+        if (!kind || index_.contains(id.toString())) {
+            continue;
+        }
+        const ArtItem* art = ArtItems::byId(id.toString());
+        if (art == nullptr || art->kind != *kind) {
+            continue;
+        }
+        const CosmeticItem item{id.toString(), *kind, name.toString(), int(std::trunc(credits.toDouble()))};
+        items_.append(item);
+        index_.insert(item.id, item);
+        added.append(item);
+    }
+    if (!added.isEmpty()) {
+        ++revision_;
+        Q_EMIT revisionChanged(revision_);
+    }
+    return added;
+}
 
 std::optional<QString> CosmeticsCatalog::known(const std::optional<QString>& id, CosmeticKind kind) const {
-    if (!id || id->isEmpty()) {
+    if (!id) {
         return std::nullopt;
     }
-    if (const auto item = items_.constFind(*id); item != items_.constEnd() && *item == kind) {
+    if (const auto item = index_.constFind(*id); item != index_.constEnd() && item->kind == kind) {
         return id;
     }
-    if (const auto art = artItems_.constFind(*id); art != artItems_.constEnd() && *art == kind) {
+    if (const ArtItem* art = ArtItems::byId(id); art != nullptr && art->kind == kind) {
         return id;
     }
     return std::nullopt;
+}
+
+std::optional<CosmeticItem> CosmeticsCatalog::byId(const std::optional<QString>& id) const {
+    if (!id) {
+        return std::nullopt;
+    }
+    const auto item = index_.constFind(*id);
+    return item == index_.constEnd() ? std::nullopt : std::optional(*item);
+}
+
+QList<CosmeticItem> CosmeticsCatalog::ofKind(CosmeticKind kind) const {
+    QList<CosmeticItem> ofThatKind;
+    for (const CosmeticItem& item : items_) {
+        if (item.kind == kind) {
+            ofThatKind.append(item);
+        }
+    }
+    return NewItems::newFirst(newItems_, wireName(kind), ofThatKind,
+                              [](const CosmeticItem& item) { return item.id; });
 }
 
 }  // namespace zt

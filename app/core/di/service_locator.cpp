@@ -65,9 +65,9 @@ QString setting(const char* key) {
 // The service's name in the system keyring.
 constexpr char kKeyringService[] = "zantux";
 
-// The cosmetics catalogue, after the published content is open.
-QCoro::Task<CosmeticsCatalog> cosmeticsAfterContent() {
-    CosmeticsCatalog catalog = co_await loadCosmeticsCatalog();
+// The cosmetics catalogue and the picture cosmetics' index, after the published content is open.
+QCoro::Task<std::shared_ptr<CosmeticsCatalog>> cosmeticsAfterContent() {
+    std::shared_ptr<CosmeticsCatalog> catalog = co_await loadCosmeticsCatalog();
     co_return catalog;
 }
 
@@ -234,7 +234,7 @@ QCoro::Task<void> setupServiceLocator(locator::Locator& registry, PlatformServic
     // load side by side while the next phases run.
     AppVersion::load();
     async::SharedResult<ThemeCatalog> themes = async::shared(ThemeCatalog::load());
-    async::SharedResult<CosmeticsCatalog> cosmetics = async::shared(cosmeticsAfterContent());
+    async::SharedResult<std::shared_ptr<CosmeticsCatalog>> cosmetics = async::shared(cosmeticsAfterContent());
 
     // Phase C, D.
     registerFrameJudges(context);
@@ -252,8 +252,8 @@ QCoro::Task<void> setupServiceLocator(locator::Locator& registry, PlatformServic
     registry.registerSingleton<ThemeCatalog>(std::make_shared<ThemeCatalog>(catalog));
     registry.registerSingleton<ThemeCubit>(
         std::make_shared<ThemeCubit>(catalog, *preferences, AccountPrefs::signedIn(*preferences), clock));
-    CosmeticsCatalog cosmeticsCatalog = co_await cosmetics;
-    registry.registerSingleton<CosmeticsCatalog>(std::make_shared<CosmeticsCatalog>(cosmeticsCatalog));
+    std::shared_ptr<CosmeticsCatalog> cosmeticsCatalog = co_await cosmetics;
+    registry.registerSingleton<CosmeticsCatalog>(cosmeticsCatalog);
     AppImageCache::manager();
     ProtectedMedia::load(*preferences);
 

@@ -142,7 +142,7 @@ QString letter(char c) {
 }
 
 QString unframed(const QString& name) {
-    const std::optional<NameFrame> frame = NameFrames::frameOf(name);
+    const NameFrame* frame = NameFrames::frameOf(name);
     return frame ? frame->unwrap(name) : name;
 }
 

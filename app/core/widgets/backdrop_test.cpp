@@ -88,9 +88,13 @@ TEST(BackdropTest, DrawsOnlyWhatCanBeDrawnAsANameplate) {
     EXPECT_EQ(Backdrop::drawable(std::nullopt), std::nullopt);
 
     // With it: only ids it knows as nameplates (a border id draws nothing).
-    registry.registerSingleton<CosmeticsCatalog>(std::make_shared<CosmeticsCatalog>(
-        QHash<QString, CosmeticKind>{{"border.gold", CosmeticKind::border}},
-        QHash<QString, CosmeticKind>{{"nameplate.aurora", CosmeticKind::nameplate}}));
+    ArtItem picturePlate;
+    picturePlate.id = QStringLiteral("nameplate.aurora");
+    picturePlate.kind = CosmeticKind::nameplate;
+    picturePlate.backdrop = BackdropFit{};
+    ArtItems::use({picturePlate});
+    registry.registerSingleton<CosmeticsCatalog>(std::make_shared<CosmeticsCatalog>(QList<CosmeticItem>{
+        {QStringLiteral("border.gold"), CosmeticKind::border, QStringLiteral("Gold"), 100}}));
     EXPECT_EQ(Backdrop::drawable(QStringLiteral("border.gold")), std::nullopt);
     EXPECT_EQ(Backdrop::drawable(QStringLiteral("nameplate.aurora")), u"nameplate.aurora");
 
@@ -109,6 +113,7 @@ TEST(BackdropTest, DrawsOnlyWhatCanBeDrawnAsANameplate) {
     EXPECT_EQ(border.decoration()->nameplateId(), std::nullopt);
 
     registry.unregister<CosmeticsCatalog>();
+    ArtItems::use({});
     registerNameplateArt(QStringLiteral("nameplate.aurora"), nullptr);
 }
 

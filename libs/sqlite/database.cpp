@@ -59,7 +59,8 @@ bool Error::isCorruption() const {
     return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB;
 }
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+Database::Database(sqlite3* db, QString path, OpenOptions options)
+    : db_(db), path_(std::move(path)), options_(options) {}
 
 Database::~Database() {
     for (auto& [text, cached] : cache_) {
@@ -69,7 +70,7 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions& options) {
+sqlite3* Database::openHandle(const QString& path, const OpenOptions& options) {
     prepareFiles(path, options.ownerOnly);
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -81,24 +82,32 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
         sqlite3_close_v2(raw);
         throw error;
     }
-    std::unique_ptr<Database> db(new Database(raw, path));
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, options.busyTimeoutMs);
+    return raw;
+}
+
+void Database::configure(const OpenOptions& options) {
     // Reading the schema is the first access to the file's contents: a file that is not a database
     // fails here rather than at some later write.
-    db->execute("SELECT count(*) FROM sqlite_master");
+    execute("SELECT count(*) FROM sqlite_master");
     if (options.wal) {
-        db->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+        execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
     }
-    db->execute("PRAGMA temp_store=MEMORY");
+    execute("PRAGMA temp_store=MEMORY");
     if (options.maxSizeBytes > 0) {
-        auto pageSize = db->prepare("PRAGMA page_size");
+        auto pageSize = prepare("PRAGMA page_size");
         const qint64 size = pageSize.next() ? pageSize.int64(0) : 4096;
         pageSize.reset();
         const QByteArray pragma =
             "PRAGMA max_page_count=" + QByteArray::number(options.maxSizeBytes / qMax<qint64>(size, 512));
-        db->execute(pragma.toStdString());
+        execute(pragma.toStdString());
     }
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions& options) {
+    std::unique_ptr<Database> db(new Database(openHandle(path, options), path, options));
+    db->configure(options);
     return db;
 }
 
@@ -110,7 +119,51 @@ std::unique_ptr<Database> Database::openInMemory() {
         fail(nullptr, rc);
     }
     sqlite3_extended_result_codes(raw, 1);
-    return std::unique_ptr<Database>(new Database(raw, QString()));
+    return std::unique_ptr<Database>(new Database(raw, QString(), OpenOptions{}));
+}
+
+const Error& Database::noticed(const Error& error) {
+    if (error.isCorruption() && onCorruption_) {
+        onCorruption_(error);
+    }
+    return error;
+}
+
+bool Database::replaceFile(const QString& suffix) {
+    if (path_.isEmpty()) {
+        return false;
+    }
+    for (const auto& [text, cached] : cache_) {
+        if (cached.inUse) {
+            return false;
+        }
+    }
+    for (auto& [text, cached] : cache_) {
+        sqlite3_finalize(cached.stmt);
+    }
+    cache_.clear();
+    cachedText_.clear();
+    savepointDepth_ = 0;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    try {
+        if (!moveAside(path_, suffix)) {
+            throw Error(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                        QStringLiteral("cannot move the damaged file aside"));
+        }
+        db_ = openHandle(path_, options_);
+        configure(options_);
+    } catch (const Error&) {
+        if (db_) {
+            sqlite3_close_v2(db_);
+        }
+        // Whoever holds this object keeps a working one; nothing of this run reaches the disk any more.
+        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_extended_result_codes(db_, 1);
+        path_.clear();
+        throw;
+    }
+    return true;
 }
 
 Statement Database::prepare(std::string_view sql) {
@@ -125,7 +178,8 @@ Statement Database::prepare(std::string_view sql) {
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        fail(db_, rc);
+        throw noticed(
+            Error(rc & 0xff, sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_))));
     }
     if (it != cache_.end()) {
         // The cached one is busy (a nested use of the same text): this one lives on its own.
@@ -152,7 +206,7 @@ void Database::execute(std::string_view sql) {
     if (rc != SQLITE_OK) {
         const QString what = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw Error(rc & 0xff, sqlite3_extended_errcode(db_), what);
+        throw noticed(Error(rc & 0xff, sqlite3_extended_errcode(db_), what));
     }
 }
 

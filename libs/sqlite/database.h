@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -94,10 +95,28 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // Called with every failure that says the file is damaged (Error::isCorruption), from inside the
+    // operation that met it, just before that operation throws. The handler must not use the database
+    // there and then; it may arrange a replaceFile for later.
+    void setCorruptionHandler(std::function<void(const Error&)> handler) {
+        onCorruption_ = std::move(handler);
+    }
+
+    // Closes the file, moves it aside (moveAside with `suffix`) and opens a new, empty file in its place
+    // with the options it was opened with, on this same object, so everything holding it goes on with
+    // the new file. False, changing nothing, while a statement of it is in use (try again later) or for
+    // a database in memory. When the move or the new file fails, the object goes on in memory and
+    // this throws Error.
+    bool replaceFile(const QString& suffix);
+
 private:
     friend class Statement;
-    explicit Database(sqlite3* db, QString path);
+    explicit Database(sqlite3* db, QString path, OpenOptions options);
+    static sqlite3* openHandle(const QString& path, const OpenOptions& options);
     void release(sqlite3_stmt* stmt);
+    void configure(const OpenOptions& options);
+    // Hands a corruption to the handler; returns the error for the caller to throw.
+    const Error& noticed(const Error& error);
 
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
@@ -106,6 +125,8 @@ private:
 
     sqlite3* db_;
     QString path_;
+    OpenOptions options_;
+    std::function<void(const Error&)> onCorruption_;
     std::unordered_map<std::string, CachedStatement> cache_;
     std::unordered_map<sqlite3_stmt*, std::string> cachedText_;
     int savepointDepth_ = 0;

@@ -183,6 +183,29 @@ TEST(SqliteDatabase, MoveAsideTakesTheCompanionsAlongAndNeverOverwrites) {
     EXPECT_TRUE(moveAside(dir.filePath("missing.sqlite"), QStringLiteral(".x")));
 }
 
+TEST(SqliteDatabase, ReplacingTheFileWaitsForStatementsInUseAndKeepsTheOptions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    auto db = Database::open(path);
+    db->execute(
+        "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, n INTEGER, x REAL); INSERT INTO t(n) VALUES(1)");
+    {
+        auto reading = db->prepare("SELECT n FROM t");
+        ASSERT_TRUE(reading.next());
+        EXPECT_FALSE(db->replaceFile(QStringLiteral(".old")));
+        EXPECT_EQ(reading.int64(0), 1);
+    }
+    ASSERT_TRUE(db->replaceFile(QStringLiteral(".old")));
+    EXPECT_TRUE(QFileInfo::exists(path + ".old"));
+    EXPECT_EQ(db->path(), path);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM sqlite_master"), 0);
+    auto mode = db->prepare("PRAGMA journal_mode");
+    ASSERT_TRUE(mode.next());
+    EXPECT_EQ(mode.text(0), QStringLiteral("wal"));
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_FALSE(Database::openInMemory()->replaceFile(QStringLiteral(".old")));
+}
+
 TEST(SqliteDatabase, AFullDatabaseFailsTheWriteAndKeepsWhatWasCommitted) {
     QTemporaryDir dir;
     OpenOptions options;

@@ -29,7 +29,8 @@ Statement::~Statement() {
 void Statement::check(int rc) const {
     if (rc != SQLITE_OK) {
         sqlite3* db = sqlite3_db_handle(stmt_);
-        throw Error(rc & 0xff, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        throw db_->noticed(
+            Error(rc & 0xff, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))));
     }
 }
 

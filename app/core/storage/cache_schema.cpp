@@ -144,6 +144,30 @@ QStringList userTables(sqlite::Database& db) {
     return names;
 }
 
+// What decides whether the stores can use a table: every column with its type, not-null flag,
+// default and key position, and the columns of every unique index (the upserts depend on those).
+QStringList shapeOf(sqlite::Database& db, const QString& table) {
+    QStringList shape;
+    {
+        auto q = db.prepare(R"sql(SELECT name, type, "notnull", ifnull(dflt_value, '<none>'), pk
+                                  FROM pragma_table_info(?1) ORDER BY cid)sql");
+        q.bind(1, table);
+        while (q.next()) {
+            shape << q.text(0) + u' ' + q.text(1) + u' ' + q.text(2) + u' ' + q.text(3) + u' ' + q.text(4);
+        }
+    }
+    QStringList unique;
+    auto indexes = db.prepare(R"sql(SELECT group_concat(ii.name, ',') FROM pragma_index_list(?1) AS il,
+                                     pragma_index_info(il.name) AS ii
+                                     WHERE il."unique" = 1 GROUP BY il.name)sql");
+    indexes.bind(1, table);
+    while (indexes.next()) {
+        unique << QStringLiteral("unique ") + indexes.text(0);
+    }
+    unique.sort();
+    return shape + unique;
+}
+
 QString quoted(const QString& identifier) {
     QString escaped = identifier;
     escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -177,6 +201,18 @@ LayoutOutcome ensureLayout(sqlite::Database& db) {
             // never read: its tables go, whatever they are named.
             for (const QString& table : existing) {
                 db.execute(QString("DROP TABLE IF EXISTS " + quoted(table)).toStdString());
+            }
+        }
+        if (outcome == LayoutOutcome::kept) {
+            // Before the tables are made: an index of the schema on a column a table lacks would fail.
+            const auto expected = sqlite::Database::openInMemory();
+            expected->execute(kCreateTables);
+            for (const QString& table : tableNames()) {
+                const QStringList shape = shapeOf(db, table);
+                if (!shape.isEmpty() && shape != shapeOf(*expected, table)) {
+                    db.execute(QString("DROP TABLE " + quoted(table)).toStdString());
+                    outcome = LayoutOutcome::repaired;
+                }
             }
         }
         db.execute(kCreateTables);

@@ -33,12 +33,16 @@ QStringList chatScopedTables();
 QStringList chatCollections();
 
 enum class LayoutOutcome {
-    created,  // a fresh file got its tables
-    kept,     // the file already had this layout
-    rebuilt,  // the file had another layout (older or newer): every table was dropped and recreated
+    created,   // a fresh file got its tables
+    kept,      // the file already had this layout
+    rebuilt,   // the file had another layout (older or newer): every table was dropped and recreated
+    repaired,  // the layout number was right but some tables had another shape: those were recreated
 };
 
 // Brings the file's tables to this build's layout, in one transaction. Throws sqlite::Error.
+// The layout number alone is not trusted: each table's columns (name, type, not-null, default, key)
+// and unique indexes are compared with the ones this build creates, and a table that differs is
+// dropped and made again (empty: the service holds the data).
 LayoutOutcome ensureLayout(sqlite::Database& db);
 
 // Empties the six chat collections in one transaction. Throws sqlite::Error (nothing is emptied then).

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "core/images/app_image_cache.h"
 #include "core/storage/cache_log.h"
@@ -26,29 +27,18 @@ sqlite::OpenOptions openOptions() {
     return options;
 }
 
-bool hasTable(sqlite::Database& db, const char* table) {
-    auto q = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    q.bind(1, QString::fromLatin1(table));
-    const bool found = q.next();
-    q.reset();
-    return found;
+QString asideSuffix(async::Clock& clock) {
+    return QStringLiteral(".corrupt-") + clock.now().toString(u"yyyyMMdd-HHmmss-zzz");
 }
 
 // Opens the file, checks it and settles its table layout; throws sqlite::Error.
 //
-// A run that ended without closing the database leaves its -wal file behind; only then is every page
-// checked (reading the whole file costs about 50 ms per 100,000 messages). After a clean end the chat
-// table, the one table read at start, is checked.
+// Every page is checked, whether or not the last run ended cleanly (reading the whole file costs about
+// 50 ms per 100,000 messages): damage in a table that start-up does not read would otherwise make
+// that table read and store nothing on every start.
 std::unique_ptr<sqlite::Database> openChecked(const QString& path, cache_schema::LayoutOutcome& layout) {
-    const QFileInfo wal(path + QStringLiteral("-wal"));
-    const bool uncleanEnd = wal.exists() && wal.size() > 0;
     auto db = sqlite::Database::open(path, openOptions());
-    QString problem;
-    if (uncleanEnd) {
-        problem = db->quickCheck();
-    } else if (hasTable(*db, cache_schema::kChats)) {
-        problem = db->quickCheck(cache_schema::kChats);
-    }
+    const QString problem = db->quickCheck();
     if (!problem.isEmpty()) {
         throw sqlite::Error(11 /* SQLITE_CORRUPT */, 11, problem);
     }
@@ -63,7 +53,7 @@ std::unique_ptr<sqlite::Database> openDatabase(const QString& path, async::Clock
     } catch (const sqlite::Error& e) {
         report.problem = QString::fromUtf8(e.what());
         if (e.isCorruption()) {
-            const QString suffix = QStringLiteral(".corrupt-") + clock.now().toString(u"yyyyMMdd-HHmmss-zzz");
+            const QString suffix = asideSuffix(clock);
             if (sqlite::moveAside(path, suffix)) {
                 report.movedAsidePath = path + suffix;
                 try {
@@ -86,6 +76,50 @@ std::unique_ptr<sqlite::Database> openDatabase(const QString& path, async::Clock
     qCWarning(lcCache).noquote() << "The local cache could not be opened (" + report.problem +
                                         "); this run keeps it in memory";
     return db;
+}
+
+// A read or write that finds the file damaged during the run is handled like damage found at open:
+// the file is kept aside and a new one takes its place, on the next turn (the statement that met the
+// damage is still in use when it is reported). The stores hold the same database object throughout.
+void replaceWhenDamaged(const std::shared_ptr<sqlite::Database>& database, prefs::Preferences& preferences,
+                        async::Clock& clock) {
+    auto scheduled = std::make_shared<bool>(false);
+    const std::weak_ptr<sqlite::Database> weak = database;
+    database->setCorruptionHandler([weak, scheduled, &preferences, &clock](const sqlite::Error& error) {
+        if (*scheduled) {
+            return;
+        }
+        *scheduled = true;
+        qCWarning(lcCache).noquote() << "The local cache turned out damaged (" +
+                                            QString::fromUtf8(error.what()) + "); it is replaced";
+        QTimer::singleShot(0, [weak, scheduled, &preferences, &clock] {
+            *scheduled = false;
+            const std::shared_ptr<sqlite::Database> db = weak.lock();
+            if (!db) {
+                return;
+            }
+            const QString path = db->path();
+            const QString suffix = asideSuffix(clock);
+            try {
+                if (!db->replaceFile(suffix)) {
+                    return;  // in memory already, or a statement in use: the next report tries again
+                }
+                cache_schema::ensureLayout(*db);
+                qCWarning(lcCache).noquote()
+                    << "The damaged local cache was kept as " + path + suffix + " and a new one was made";
+            } catch (const sqlite::Error& e) {
+                qCWarning(lcCache).noquote() << "Replacing the damaged local cache failed (" +
+                                                    QString::fromUtf8(e.what()) +
+                                                    "); this run keeps it in memory";
+                try {
+                    cache_schema::ensureLayout(*db);
+                } catch (const sqlite::Error&) {
+                }
+            }
+            // The history the markers described is gone with the file.
+            sync_markers::forgetAll(preferences);
+        });
+    });
 }
 
 }  // namespace
@@ -112,6 +146,10 @@ QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences, StoreOption
     const QString path = QDir(directory).filePath(kDatabaseFileName.toString());
     stores.database = openDatabase(path, clock, stores.report);
     sqlite::Database& db = *stores.database;
+    if (stores.report.layout == cache_schema::LayoutOutcome::repaired) {
+        qCWarning(lcCache)
+            << "Tables of the local cache had another shape than this build's; they were made again";
+    }
 
     if (stores.report.outcome == Outcome::opened) {
         try {
@@ -141,6 +179,8 @@ QCoro::Task<LocalStores> openStores(prefs::Preferences& preferences, StoreOption
     if (forgetMarkers) {
         sync_markers::forgetAll(preferences);
     }
+
+    replaceWhenDamaged(stores.database, preferences, clock);
 
     const std::shared_ptr<sqlite::Database>& shared = stores.database;
     stores.chatCache = std::make_shared<SqliteChatCacheDataSource>(shared, clock);

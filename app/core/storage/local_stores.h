@@ -7,17 +7,20 @@
 //
 // Two versions guard what is read:
 //  - the file's `user_version` numbers the table layout (cache_schema.h); a file of any other layout,
-//    older or newer, has its tables dropped and recreated;
+//    older or newer, has its tables dropped and recreated, and a table whose columns differ from this
+//    build's is recreated even under the right number;
 //  - the preference "isar_cache_schema_version" says what the rows mean; any value other than 8 (none,
 //    older, or a newer one left by another build) empties the six chat tables once and stores 8. The
 //    question-and-answer and summary-history tables keep their rows.
 // Whatever empties the message rows also forgets the per-chat sync markers, so history is fetched again
 // instead of showing gaps.
 //
-// Start-up never stops for the database: a file that is damaged or is not a database is moved aside
-// (kept as "<file>.corrupt-<time>") and a fresh one is made; a file that cannot be opened at all (no
-// permission, locked) is left untouched and this run works on a database in memory. Either is logged as
-// a warning and described in LocalStores::report.
+// Start-up never stops for the database: a file that is damaged (every page is checked at open) or is
+// not a database is moved aside (kept as "<file>.corrupt-<time>") and a fresh one is made; a file that
+// cannot be opened at all (no permission, locked) is left untouched and this run works on a database in
+// memory. Either is logged as a warning and described in LocalStores::report. Damage that a read or write
+// meets later in the run is handled the same way on the next turn (the same database object then works
+// on the fresh file, and the sync markers are forgotten); it is logged, not reported.
 
 #include <qcoro/qcorotask.h>
 

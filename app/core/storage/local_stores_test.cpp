@@ -176,6 +176,122 @@ TEST_F(LocalStoresTest, DamagedTablesBehindASoundHeaderAreFoundToo) {
     EXPECT_TRUE(stores.chatCache->memoryChats().isEmpty());
 }
 
+// Overwrites the pages of one table in the closed file (its rows fit the root page here).
+void damageTablePages(const QString& path, const char* table) {
+    qint64 root = 0;
+    qint64 pageSize = 4096;
+    {
+        auto db = sqlite::Database::open(path);
+        auto q = db->prepare("SELECT rootpage FROM sqlite_master WHERE name = ?1");
+        q.bind(1, QString::fromLatin1(table));
+        ASSERT_TRUE(q.next());
+        root = q.int64(0);
+        q.reset();
+        auto size = db->prepare("PRAGMA page_size");
+        ASSERT_TRUE(size.next());
+        pageSize = size.int64(0);
+        size.reset();
+        db->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((root - 1) * pageSize));
+    f.write(QByteArray(pageSize, '\x13'));
+}
+
+TEST_F(LocalStoresTest, DamagedMessagePagesAfterACleanCloseAreFoundAtOpen) {
+    {
+        LocalStores stores = open();
+        fillEverything(stores);
+    }
+    damageTablePages(databasePath(), cache_schema::kMessages);
+    ASSERT_FALSE(QFileInfo::exists(databasePath() + "-wal") && QFileInfo(databasePath() + "-wal").size() > 0);
+    LocalStores stores = open();
+    EXPECT_EQ(stores.report.outcome, StoreOpenReport::Outcome::recreated);
+    await(stores.messageCache->cacheMessages({cache_testing::message("c", "m", 1)}));
+    EXPECT_EQ(await(stores.messageCache->getCachedMessages("c")).size(), 1);
+}
+
+TEST_F(LocalStoresTest, DamageMetDuringTheRunReplacesTheFileOnTheNextTurn) {
+    LocalStores stores = open();
+    fillEverything(stores);
+    const QString path = databasePath();
+    qint64 root = 0;
+    {
+        auto q = stores.database->prepare("SELECT rootpage FROM sqlite_master WHERE name = 'CachedMessage'");
+        ASSERT_TRUE(q.next());
+        root = q.int64(0);
+    }
+    stores.database->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * 4096));
+        f.write(QByteArray(4096, '\x13'));
+    }
+    stores.database->execute("PRAGMA shrink_memory");  // the next read goes to the file
+    EXPECT_TRUE(await(stores.messageCache->getCachedMessages("c")).isEmpty());
+    EXPECT_TRUE(zt::testing::spinUntil(
+        [&] { return !QDir(dir_.filePath("db")).entryList({"*.corrupt-*"}).isEmpty(); }));
+    EXPECT_FALSE(prefs_.contains("chat_synced_up_to_c"));
+    EXPECT_TRUE(stores.database->quickCheck().isEmpty());
+    await(stores.messageCache->cacheMessages({cache_testing::message("c", "m2", 1)}));
+    EXPECT_EQ(await(stores.messageCache->getCachedMessages("c")).size(), 1);
+    // Still a file: the next start finds what this run stored.
+    stores = {};
+    LocalStores reopened = open();
+    EXPECT_EQ(reopened.report.outcome, StoreOpenReport::Outcome::opened);
+    EXPECT_EQ(await(reopened.messageCache->getCachedMessages("c")).size(), 1);
+}
+
+TEST_F(LocalStoresTest, TablesOfAnotherShapeUnderTheRightLayoutNumberAreRebuilt) {
+    struct Case {
+        const char* name;
+        const char* change;  // on a filled file of this build's layout number
+        const char* table;
+    };
+    const std::vector<Case> cases = {
+        {"a column missing",
+         "DROP TABLE CachedMessage; CREATE TABLE CachedMessage(id INTEGER PRIMARY KEY, messageId TEXT NOT "
+         "NULL, "
+         "chatId TEXT NOT NULL, UNIQUE(messageId, chatId))",
+         cache_schema::kMessages},
+        {"a unique constraint missing",
+         "ALTER TABLE CachedChatSummary RENAME TO old; CREATE TABLE CachedChatSummary(id INTEGER PRIMARY "
+         "KEY, "
+         "chatId TEXT NOT NULL, summary TEXT NOT NULL DEFAULT '', messageCountAtGeneration INTEGER NOT NULL "
+         "DEFAULT -9223372036854775808, lastMessageTimestampMs INTEGER NOT NULL DEFAULT "
+         "-9223372036854775808, "
+         "generatedAtMs INTEGER NOT NULL DEFAULT -9223372036854775808, provider TEXT NOT NULL DEFAULT '', "
+         "previousSummary TEXT); INSERT INTO CachedChatSummary SELECT * FROM old; DROP TABLE old",
+         cache_schema::kSummaries},
+        {"an extra column", "ALTER TABLE CachedChat ADD COLUMN extra TEXT", cache_schema::kChats},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir(dir_.filePath("db")).removeRecursively());
+        {
+            LocalStores stores = open();
+            fillEverything(stores);
+            stores.database->execute(c.change);
+        }
+        LocalStores stores = open();
+        EXPECT_EQ(stores.report.layout, cache_schema::LayoutOutcome::repaired) << c.name;
+        EXPECT_EQ(stores.report.outcome, StoreOpenReport::Outcome::opened) << c.name;
+        const QMap<QString, qint64> rows = tableRows(*stores.database);
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            EXPECT_EQ(it.value(), it.key() == QLatin1String(c.table) ? 0 : 1)
+                << c.name << " " << it.key().toStdString();
+        }
+        EXPECT_FALSE(prefs_.contains("chat_synced_up_to_c")) << c.name;
+        await(stores.messageCache->cacheMessages({cache_testing::message("c", "m", 1)}));
+        await(stores.summaryStore->saveLatest(SummaryRecord{"c", "s2", 2, 2, 2, "venice", std::nullopt}));
+        EXPECT_EQ(await(stores.messageCache->getCachedMessages("c")).size(), 1) << c.name;
+        stores = {};
+        LocalStores again = open();
+        EXPECT_EQ(again.report.layout, cache_schema::LayoutOutcome::kept) << c.name;
+    }
+}
+
 TEST_F(LocalStoresTest, AFileThatCannotBeOpenedIsLeftAloneAndTheRunUsesMemory) {
     QDir().mkpath(databasePath());  // a folder where the file should be
     LocalStores stores = open();

@@ -19,8 +19,9 @@ namespace zt::prefs {
 
 struct Preferences::Loaded {
     std::vector<file::Entry> entries;
-    bool broken = false;   // nothing in the file was usable
-    bool blocked = false;  // a problem file could not be kept aside: do not overwrite it
+    bool broken = false;    // the file did not parse (`entries` holds what was salvaged of it)
+    bool salvaged = false;  // some complete entries were read from the broken file
+    bool blocked = false;   // a problem file could not be kept aside: do not overwrite it
     QString error;
     QString asidePath;
 };
@@ -41,7 +42,13 @@ QString asideName(const QString& path) {
 
 Preferences::Preferences(QString filePath, QObject* parent)
     : QObject(parent), filePath_(std::move(filePath)) {
-    adopt(readFile());
+    Loaded loaded = readFile();
+    const bool salvaged = loaded.salvaged && !loaded.blocked;
+    adopt(std::move(loaded));
+    if (salvaged) {
+        // The damaged file is kept aside: a complete one with what was salvaged takes its place.
+        markDirty();
+    }
     // The write of the last turn's changes would never come once the event loop has ended.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { write(true); });
@@ -85,6 +92,17 @@ Preferences::Loaded Preferences::readFile() {
         decoded = file::decode(bytes);
         if (!decoded.ok) {
             problem = decoded.error;
+            // A file cut short still holds most entries whole: the unsent messages among them too.
+            file::Salvaged salvaged = file::salvage(bytes);
+            if (salvaged.ok) {
+                loaded.entries = std::move(salvaged.entries);
+                loaded.salvaged = true;
+                problem += QStringLiteral("; ") + salvaged.error;
+                if (!salvaged.lostKeys.isEmpty()) {
+                    problem += QStringLiteral(" (among them the keys ") + salvaged.lostKeys.join(u", ") +
+                               QStringLiteral(")");
+                }
+            }
         }
     }
     if (!problem.isEmpty()) {

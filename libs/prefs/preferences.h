@@ -13,8 +13,10 @@
 //
 // Failures:
 //  - A file that cannot be read or decoded is logged, kept aside under "<file>.broken-<time>" (never
-//    overwritten), and the store starts empty; `loadError()` says what happened. If it cannot even be moved
-//    aside, writes are refused for this run so the file survives for inspection.
+//    overwritten), and the store starts with the entries that could be salvaged from it (the complete
+//    ones before the damage, see prefs_file.h; none when it could not be read at all), which are written
+//    as a complete file on the next turn; `loadError()` says what happened and what was lost. If it
+//    cannot even be moved aside, writes are refused for this run so the file survives for inspection.
 //  - A file with some malformed entries loads the rest; a copy of the original is kept aside the same way.
 //  - A failed write (read-only folder, full disk) keeps every value in memory and the change pending,
 //    returns false from `flush()`, sets `lastError()` and emits `writeFailed`; the next change or `flush()`

@@ -153,6 +153,51 @@ TEST_F(PreferencesTest, BrokenFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(asideFiles().size(), 2);
 }
 
+TEST_F(PreferencesTest, AFileCutShortKeepsItsCompleteEntriesAndIsWrittenWholeAgain) {
+    // Texts with braces, brackets, quotes and escapes, as a stored outbox holds them.
+    const QString outbox = QStringLiteral(R"([{"temp_id":"t1","content":"a } ] \" { [ b"}])");
+    std::vector<std::pair<QString, Value>> written;
+    written.emplace_back(QStringLiteral("cached_user_id"), Value(QStringLiteral("u1")));
+    written.emplace_back(QStringLiteral("message_outbox.v1.u1"), Value(outbox));
+    for (int i = 0; i < 20; ++i) {
+        written.emplace_back(QStringLiteral("key %1").arg(i),
+                             Value(QStringList{QStringLiteral("x}{\"%1").arg(i)}));
+    }
+    {
+        Preferences prefs(path());
+        for (const auto& [key, value] : written) {
+            prefs.set(key, value);
+        }
+        ASSERT_TRUE(prefs.flush());
+    }
+    const QByteArray whole = read(path());
+    for (const double cut : {0.9, 0.5, 0.999}) {
+        const QByteArray damaged = whole.left(qsizetype(double(whole.size()) * cut));
+        writeRaw(path(), damaged);
+        {
+            Preferences prefs(path());
+            ASSERT_GE(prefs.size(), 2) << cut;
+            EXPECT_EQ(prefs.getString(QStringLiteral("cached_user_id")), QStringLiteral("u1")) << cut;
+            EXPECT_EQ(prefs.getString(QStringLiteral("message_outbox.v1.u1")), outbox) << cut;
+            const QStringList keys = prefs.keys();
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                EXPECT_EQ(keys[i], written[std::size_t(i)].first) << cut;
+                EXPECT_TRUE(sameValue(*prefs.get(keys[i]), written[std::size_t(i)].second)) << cut;
+            }
+            // Cut in the closing part after the list, nothing is lost.
+            EXPECT_EQ(prefs.size() == qsizetype(written.size()), cut > 0.99) << cut;
+            EXPECT_TRUE(prefs.loadError().contains(QStringLiteral("lost")))
+                << prefs.loadError().toStdString();
+            EXPECT_EQ(read(prefs.keptAsidePath()), damaged) << cut;
+            // The next turn writes a complete file of what was kept.
+            ASSERT_TRUE(zt::testing::spinUntil([&] { return !prefs.hasPendingWrite(); }));
+        }
+        Preferences reopened(path());
+        EXPECT_TRUE(reopened.loadError().isEmpty()) << cut;
+        EXPECT_EQ(reopened.getString(QStringLiteral("message_outbox.v1.u1")), outbox) << cut;
+    }
+}
+
 TEST_F(PreferencesTest, PartlyBrokenFileLoadsTheRestAndKeepsACopy) {
     const QByteArray original = QByteArrayLiteral(R"({"format":"zt.prefs","version":1,"entries":[
         {"key":"good","type":"bool","value":true},

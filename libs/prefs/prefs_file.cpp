@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -99,6 +100,57 @@ std::optional<Value> valueFromJson(const QString& type, const QJsonValue& json) 
     return std::nullopt;
 }
 
+// Adds one element of the entries list; false when it is not a well-formed entry. A key given twice
+// keeps its first place and takes the later value.
+bool addEntry(const QJsonValue& item, std::vector<Entry>& entries, QHash<QString, std::size_t>& positions) {
+    const QJsonObject object = item.toObject();
+    const QJsonValue key = object.value(QStringLiteral("key"));
+    const auto value =
+        valueFromJson(object.value(QStringLiteral("type")).toString(), object.value(QStringLiteral("value")));
+    if (!item.isObject() || !key.isString() || !value) {
+        return false;
+    }
+    const QString name = key.toString();
+    const auto known = positions.constFind(name);
+    if (known != positions.constEnd()) {
+        entries[*known].value = *value;
+        return true;
+    }
+    positions.insert(name, entries.size());
+    entries.push_back({name, *value});
+    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The end (one past the closing brace) of the object that opens at `from`; -1 when the bytes end first.
+// Strings are skipped whole, escapes included, so braces inside texts do not count.
+qsizetype objectEnd(const QByteArray& bytes, qsizetype from) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) {
+                return i + 1;
+            }
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 QByteArray encode(const std::vector<Entry>& entries) {
@@ -142,27 +194,73 @@ Decoded decode(const QByteArray& bytes) {
     decoded.ok = true;
     QHash<QString, std::size_t> positions;
     for (const QJsonValue& item : entries.toArray()) {
-        const QJsonObject object = item.toObject();
-        const QJsonValue key = object.value(QStringLiteral("key"));
-        const auto value = valueFromJson(object.value(QStringLiteral("type")).toString(),
-                                         object.value(QStringLiteral("value")));
-        if (!item.isObject() || !key.isString() || !value) {
+        if (!addEntry(item, decoded.entries, positions)) {
             ++decoded.skipped;
-            continue;
         }
-        const QString name = key.toString();
-        const auto known = positions.constFind(name);
-        if (known != positions.constEnd()) {
-            decoded.entries[*known].value = *value;
-            continue;
-        }
-        positions.insert(name, decoded.entries.size());
-        decoded.entries.push_back({name, *value});
     }
     if (decoded.skipped > 0) {
         decoded.error = QStringLiteral("%1 malformed entries skipped").arg(decoded.skipped);
     }
     return decoded;
+}
+
+Salvaged salvage(const QByteArray& bytes) {
+    Salvaged salvaged;
+    // The list's opening: "entries", blanks, a colon, blanks, a bracket.
+    qsizetype at = bytes.indexOf("\"entries\"");
+    const auto skipBlanks = [&] {
+        while (at < bytes.size() && isBlank(bytes[at])) {
+            ++at;
+        }
+    };
+    if (at >= 0) {
+        at += 9;
+        skipBlanks();
+        if (at < bytes.size() && bytes[at] == ':') {
+            ++at;
+            skipBlanks();
+        }
+    }
+    if (at < 0 || at >= bytes.size() || bytes[at] != '[') {
+        salvaged.error = QStringLiteral("no entries list found");
+        return salvaged;
+    }
+    ++at;
+    QHash<QString, std::size_t> positions;
+    for (;;) {
+        while (at < bytes.size() && (isBlank(bytes[at]) || bytes[at] == ',')) {
+            ++at;
+        }
+        if (at >= bytes.size() || bytes[at] != '{') {
+            break;  // the end of the list, or bytes that are no entry
+        }
+        const qsizetype end = objectEnd(bytes, at);
+        if (end < 0) {
+            break;  // cut inside this entry
+        }
+        QJsonParseError error{};
+        const QJsonDocument item = QJsonDocument::fromJson(bytes.mid(at, end - at), &error);
+        if (error.error != QJsonParseError::NoError ||
+            !addEntry(item.object(), salvaged.entries, positions)) {
+            break;
+        }
+        at = end;
+    }
+    if (at < bytes.size() && bytes[at] == ']') {
+        // The whole list was read: what follows is the closing part with the format and the version.
+        at = bytes.size();
+    }
+    salvaged.lostBytes = bytes.size() - at;
+    static const QRegularExpression keyField(QStringLiteral(R"re("key"\s*:\s*"((?:[^"\\]|\\.)*)")re"));
+    const QString rest = QString::fromUtf8(bytes.mid(at));
+    for (auto it = keyField.globalMatch(rest); it.hasNext();) {
+        salvaged.lostKeys.append(it.next().captured(1));
+    }
+    salvaged.ok = !salvaged.entries.empty();
+    salvaged.error = QStringLiteral("%1 complete entries read, %2 bytes after them lost")
+                         .arg(salvaged.entries.size())
+                         .arg(salvaged.lostBytes);
+    return salvaged;
 }
 
 }  // namespace zt::prefs::file

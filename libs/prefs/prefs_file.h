@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "libs/prefs/value.h"
@@ -35,5 +36,19 @@ struct Decoded {
 };
 
 Decoded decode(const QByteArray& bytes);
+
+// What can still be read of a file that does not parse (cut short by a full disk or a crash of the
+// system, or damaged part of the way): the entries of the list that are complete, in file order, up
+// to the first one that is not. `ok` when at least one was found; `error` then says how much was lost,
+// and `lostKeys` names the keys still legible in what could not be read (values are never looked at).
+struct Salvaged {
+    bool ok = false;
+    QString error;
+    std::vector<Entry> entries;
+    qsizetype lostBytes = 0;
+    QStringList lostKeys;
+};
+
+Salvaged salvage(const QByteArray& bytes);
 
 }  // namespace zt::prefs::file

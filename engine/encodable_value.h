@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <compare>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -31,6 +32,10 @@ using EncodableVariant =
 // encoded) as int32, a wider one as int64. A value therefore decodes equal to what was encoded, and
 // readers take integers through asInteger() instead of guessing the width the peer chose.
 // Maps are ordered by key (variant index first, then value), so a map encodes its entries in key order.
+// The order is total: doubles (and the numbers of float lists) order NaN after every number and -0.0
+// before 0.0, so no key can stand for another; texts order by UTF-16 code units, bytes and lists
+// element by element. Equality is the order's: NaN equals NaN, -0.0 does not equal 0.0. A comparison
+// visits each element of nested lists and maps at most once.
 class EncodableValue : public detail::EncodableVariant {
 public:
     EncodableValue() = default;
@@ -85,12 +90,14 @@ public:
 
     const detail::EncodableVariant& variant() const { return *this; }
 
-    friend bool operator==(const EncodableValue& a, const EncodableValue& b) {
-        return a.variant() == b.variant();
+    friend std::weak_ordering operator<=>(const EncodableValue& a, const EncodableValue& b) {
+        return compare(a, b);
     }
-    friend bool operator<(const EncodableValue& a, const EncodableValue& b) {
-        return a.variant() < b.variant();
-    }
+    friend bool operator==(const EncodableValue& a, const EncodableValue& b) { return compare(a, b) == 0; }
+    friend bool operator<(const EncodableValue& a, const EncodableValue& b) { return compare(a, b) < 0; }
+
+    // The order described above, in one pass.
+    static std::weak_ordering compare(const EncodableValue& a, const EncodableValue& b);
 };
 
 // The value of a text key in a map, or null when the key is missing.

@@ -245,7 +245,11 @@ bool StandardCodecReader::readTypedList(std::vector<T>& out, int alignment, cons
     }
     out.resize(count);
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        std::memcpy(out.data(), data_.data() + pos_, count * sizeof(T));
+        // An empty vector may have no storage at all: copying to its null data is undefined even for
+        // zero bytes.
+        if (count > 0) {
+            std::memcpy(out.data(), data_.data() + pos_, count * sizeof(T));
+        }
         pos_ += qsizetype(count * sizeof(T));
     } else {
         for (auto& v : out) {

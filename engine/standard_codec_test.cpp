@@ -196,6 +196,80 @@ TEST(StandardCodecTest, NestingUpToTheBoundIsAccepted) {
     EXPECT_EQ(StandardMessageCodec::decodeMessage(StandardMessageCodec::encodeMessage(value)), value);
 }
 
+// A map of the given keys (values 0, 1, …) as the wire has it, in this order, so that no map of the
+// test's own orders or merges them before the decoder does. It is the list of keys and values with
+// the map's type byte and half the count: the headers are of one size, so the alignment holds.
+QByteArray mapBytes(const std::vector<EncodableValue>& keys) {
+    EncodableList flat;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        flat.push_back(keys[i]);
+        flat.push_back(int(i));
+    }
+    QByteArray bytes = StandardMessageCodec::encodeMessage(flat);
+    bytes[0] = '\x0d';
+    bytes[1] = char(keys.size());
+    return bytes;
+}
+
+TEST(StandardCodecTest, ListKeysNestedDeepCompareInOnePass) {
+    // Two keys that differ only at the bottom of 60 levels: comparing them must not double per level.
+    EncodableValue one = 1;
+    EncodableValue two = 2;
+    for (int i = 0; i < 60; ++i) {
+        one = EncodableList{one, "x"};
+        two = EncodableList{two, "x"};
+    }
+    const auto decoded = StandardMessageCodec::decodeMessage(mapBytes({two, one, two}));
+    ASSERT_TRUE(decoded.has_value());
+    const auto& map = std::get<EncodableMap>(decoded->variant());
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.begin()->first, one);
+    EXPECT_EQ(map.begin()->second, EncodableValue(1));
+    EXPECT_EQ(std::next(map.begin())->second, EncodableValue(2)) << "a repeated key takes the later value";
+    EXPECT_LT(one, two);
+    EXPECT_NE(one, two);
+}
+
+TEST(StandardCodecTest, DoubleKeysAreTotallyOrderedWithNanLastAndNegativeZeroFirst) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto decoded = StandardMessageCodec::decodeMessage(
+        mapBytes({nan, 1.0, 0.0, -0.0, inf, -inf, -nan, -1.0, EncodableList{nan}, EncodableList{1.0}}));
+    ASSERT_TRUE(decoded.has_value());
+    const auto& map = std::get<EncodableMap>(decoded->variant());
+    std::vector<EncodableValue> keys;
+    for (const auto& [key, value] : map) {
+        keys.push_back(key);
+    }
+    // All NaNs are one key; every other double is its own, in this order, the lists after them.
+    ASSERT_EQ(keys.size(), 9u);
+    const std::vector<double> order{-inf, -1.0, -0.0, 0.0, 1.0, inf};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const double key = std::get<double>(keys[i].variant());
+        EXPECT_EQ(key, order[i]) << i;
+        EXPECT_EQ(std::signbit(key), std::signbit(order[i])) << i;
+    }
+    EXPECT_TRUE(std::isnan(std::get<double>(keys[6].variant())));
+    EXPECT_EQ(map.at(nan), EncodableValue(6)) << "the later NaN key takes the value";
+    EXPECT_EQ(keys[7], EncodableValue(EncodableList{1.0}));
+    EXPECT_EQ(keys[8], EncodableValue(EncodableList{nan}));
+    // Encoding follows the same order, so a map encodes and decodes to itself.
+    EXPECT_EQ(StandardMessageCodec::decodeMessage(StandardMessageCodec::encodeMessage(*decoded)), decoded);
+    EXPECT_EQ(EncodableValue(std::vector<float>{std::nanf("")}),
+              EncodableValue(std::vector<float>{std::nanf("")}));
+    EXPECT_LT(EncodableValue(std::vector<double>{-0.0}), EncodableValue(std::vector<double>{0.0}));
+}
+
+TEST(StandardCodecTest, EmptyTypedListsDecode) {
+    for (const EncodableValue& empty :
+         {EncodableValue(std::vector<int32_t>{}), EncodableValue(std::vector<int64_t>{}),
+          EncodableValue(std::vector<float>{}), EncodableValue(std::vector<double>{}),
+          EncodableValue(QByteArray())}) {
+        EXPECT_EQ(StandardMessageCodec::decodeMessage(StandardMessageCodec::encodeMessage(empty)), empty)
+            << describe(empty).toStdString();
+    }
+}
+
 TEST(StandardCodecTest, EveryProperPrefixIsRefusedAndDamageNeverCrashes) {
     const QByteArray bytes = StandardMessageCodec::encodeMessage(sampleOfEveryKind());
     for (qsizetype n = 1; n < bytes.size(); ++n) {

@@ -1,5 +1,7 @@
 #include "root_main_screen_services.h"
 
+#include "core/ai_consent/ai_features_views.h"
+#include "core/content_filter/content_filter_views.h"
 #include "core/notifications/notification_services.h"
 #include "core/services/feature_discovery_service.h"
 #include "features/auth/domain/current_user.h"
@@ -64,6 +66,14 @@ bool RootMainScreenServices::hasUsernameStep() const {
 
 void RootMainScreenServices::warmUpUsernameStep(const QString& userId) {
     registry_.get<UsernameStepService>().warmUp(userId);
+}
+
+QCoro::Task<> RootMainScreenServices::askAiFeaturesChoiceIfNeeded(QWidget* context) {
+    return zt::askAiFeaturesChoiceIfNeeded(context);
+}
+
+QCoro::Task<> RootMainScreenServices::askContentFilterChoiceIfNeeded(QWidget* context) {
+    return zt::askContentFilterChoiceIfNeeded(context);
 }
 
 void releasePromptsWhenFirstFrameEnds(MainNavigationScreen& screen, MainScreenServices& services) {

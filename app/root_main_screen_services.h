@@ -27,6 +27,8 @@ public:
     void setNotificationPromptsReady(bool ready) override;
     bool hasUsernameStep() const override;
     void warmUpUsernameStep(const QString& userId) override;
+    QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context) override;
+    QCoro::Task<> askContentFilterChoiceIfNeeded(QWidget* context) override;
 
 private:
     locator::Locator& registry_;

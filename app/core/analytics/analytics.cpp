@@ -40,6 +40,11 @@ void Analytics::screen(AppScreen screen) {
     report(QStringLiteral("screen"), {{QStringLiteral("screen"), screenName(screen)}});
 }
 
+void Analytics::aiFeaturesChosen(bool enabled, const QString& via) {
+    report(QStringLiteral("ai_features_chosen"),
+           {{QStringLiteral("enabled"), enabled}, {QStringLiteral("via"), via}});
+}
+
 void Analytics::login(const QString& method) {
     report(QStringLiteral("login"), {{QStringLiteral("method"), method}});
 }

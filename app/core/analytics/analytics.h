@@ -42,6 +42,7 @@ public:
     static void verifiedByLink();                                           // "verified_by_link"
     static void socialSignInStarted(const QString& method);                 // "social_sign_in_started"
     static void socialSignInCancelled(const QString& method);               // "social_sign_in_cancelled"
+    static void aiFeaturesChosen(bool enabled, const QString& via);         // "ai_features_chosen"
     static void signedOut();                                                // "sign_out"
     static void accountDeleted();                                           // "account_deleted"
 

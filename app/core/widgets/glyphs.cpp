@@ -61,6 +61,29 @@ QPainterPath personShape(qreal cx, qreal cy, qreal r) {
     return p.united(body);
 }
 
+// A four-pointed sparkle centred at (cx, cy) with half-size r.
+QPainterPath sparkle(qreal cx, qreal cy, qreal r) {
+    QPainterPath p;
+    p.moveTo(cx, cy - r);
+    p.quadTo(cx + r * 0.18, cy - r * 0.18, cx + r, cy);
+    p.quadTo(cx + r * 0.18, cy + r * 0.18, cx, cy + r);
+    p.quadTo(cx - r * 0.18, cy + r * 0.18, cx - r, cy);
+    p.quadTo(cx - r * 0.18, cy - r * 0.18, cx, cy - r);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath sparkles() {
+    return sparkle(10, 13, 7.5).united(sparkle(18.5, 5.5, 3.2)).united(sparkle(18.5, 18.5, 2.6));
+}
+
+QPainterPath line(qreal x1, qreal y1, qreal x2, qreal y2) {
+    QPainterPath p;
+    p.moveTo(x1, y1);
+    p.lineTo(x2, y2);
+    return p;
+}
+
 QPainterPath outline(const QPainterPath& shape) {
     return stroked(shape, 1.8);
 }
@@ -167,6 +190,109 @@ QPainterPath shapeOf(Glyph glyph) {
             head.lineTo(16.5, 5.6);
             head.lineTo(12.6, 7.6);
             return stroked(arc, 2).united(stroked(head, 2));
+        }
+        case Glyph::autoAwesome:
+            return sparkles();
+        case Glyph::autoAwesomeOutline:
+            return stroked(sparkles(), 1.6);
+        case Glyph::cakeOutline: {
+            QPainterPath body;
+            body.addRoundedRect(QRectF(4, 11, 16, 9.5), 1.5, 1.5);
+            QPainterPath icing;
+            icing.moveTo(4, 15);
+            icing.cubicTo(6, 17, 8, 13, 10, 15);
+            icing.cubicTo(12, 17, 14, 13, 16, 15);
+            icing.cubicTo(17.5, 16.5, 19, 15, 20, 14.5);
+            QPainterPath candle = line(12, 7.5, 12, 11);
+            QPainterPath flame;
+            flame.moveTo(12, 2.8);
+            flame.cubicTo(13.6, 4.6, 13.4, 6.2, 12, 6.2);
+            flame.cubicTo(10.6, 6.2, 10.4, 4.6, 12, 2.8);
+            flame.closeSubpath();
+            return stroked(body, 1.8).united(stroked(icing, 1.6)).united(stroked(candle, 1.8)).united(flame);
+        }
+        case Glyph::filterList: {
+            QPainterPath lines = line(4, 7, 20, 7);
+            lines.addPath(line(7, 12, 17, 12));
+            lines.addPath(line(10, 17, 14, 17));
+            return stroked(lines, 2);
+        }
+        case Glyph::forumOutline: {
+            QPainterPath back;
+            back.addRoundedRect(QRectF(2.5, 3, 13, 10), 2, 2);
+            QPainterPath front;
+            front.moveTo(18.5, 8);
+            front.lineTo(20, 8);
+            front.cubicTo(20.8, 8, 21.5, 8.7, 21.5, 9.5);
+            front.lineTo(21.5, 20.5);
+            front.lineTo(18, 17);
+            front.lineTo(9.5, 17);
+            front.cubicTo(8.7, 17, 8, 16.3, 8, 15.5);
+            return stroked(back, 1.8).united(stroked(front, 1.8));
+        }
+        case Glyph::editNote: {
+            QPainterPath lines = line(3, 6, 15, 6);
+            lines.addPath(line(3, 10.5, 15, 10.5));
+            lines.addPath(line(3, 15, 10, 15));
+            QPainterPath pen;
+            pen.moveTo(13, 20.5);
+            pen.lineTo(13, 18);
+            pen.lineTo(19.5, 11.5);
+            pen.lineTo(22, 14);
+            pen.lineTo(15.5, 20.5);
+            pen.closeSubpath();
+            return stroked(lines, 1.8).united(stroked(pen, 1.6));
+        }
+        case Glyph::imageOutline: {
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+            QPainterPath hills;
+            hills.moveTo(6.5, 17);
+            hills.lineTo(10, 12.5);
+            hills.lineTo(12.5, 15.5);
+            hills.lineTo(15, 12);
+            hills.lineTo(18, 17);
+            hills.closeSubpath();
+            return stroked(frame, 1.8).united(hills).united(circle(9, 8.5, 1.5));
+        }
+        case Glyph::smartToyOutline: {
+            QPainterPath head;
+            head.addRoundedRect(QRectF(4.5, 7, 15, 12.5), 3, 3);
+            QPainterPath antenna = line(12, 3.8, 12, 7);
+            QPainterPath ears = line(2.5, 12, 2.5, 15.5);
+            ears.addPath(line(21.5, 12, 21.5, 15.5));
+            return stroked(head, 1.8)
+                .united(stroked(antenna, 1.8))
+                .united(stroked(ears, 1.8))
+                .united(circle(12, 3.2, 1.3))
+                .united(circle(9.2, 12.5, 1.5))
+                .united(circle(14.8, 12.5, 1.5))
+                .united(stroked(line(9.5, 16.3, 14.5, 16.3), 1.6));
+        }
+        case Glyph::summarizeOutline: {
+            QPainterPath page;
+            page.moveTo(14.5, 3.5);
+            page.lineTo(5.5, 3.5);
+            page.cubicTo(4.4, 3.5, 3.5, 4.4, 3.5, 5.5);
+            page.lineTo(3.5, 18.5);
+            page.cubicTo(3.5, 19.6, 4.4, 20.5, 5.5, 20.5);
+            page.lineTo(18.5, 20.5);
+            page.cubicTo(19.6, 20.5, 20.5, 19.6, 20.5, 18.5);
+            page.lineTo(20.5, 9.5);
+            page.closeSubpath();
+            QPainterPath lines = line(7.5, 11, 16.5, 11);
+            lines.addPath(line(7.5, 15, 13.5, 15));
+            return stroked(page, 1.8).united(stroked(lines, 1.8));
+        }
+        case Glyph::brushOutline: {
+            QPainterPath handle = line(20.5, 3.5, 11.5, 12.5);
+            QPainterPath tip;
+            tip.moveTo(10.5, 13.5);
+            tip.cubicTo(7.5, 12.5, 5.5, 15, 5.5, 17);
+            tip.cubicTo(5.5, 18.5, 4.5, 19.8, 3.5, 20.5);
+            tip.cubicTo(7, 21, 11.5, 19.5, 11.5, 15);
+            tip.closeSubpath();
+            return stroked(handle, 2.2).united(stroked(tip, 1.6));
         }
         case Glyph::check: {
             QPainterPath tick;

@@ -32,6 +32,16 @@ enum class Glyph {
     remove,
     refresh,
     check,
+    autoAwesome,
+    autoAwesomeOutline,
+    cakeOutline,
+    filterList,
+    forumOutline,
+    editNote,
+    imageOutline,
+    smartToyOutline,
+    summarizeOutline,
+    brushOutline,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

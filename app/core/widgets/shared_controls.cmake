@@ -10,6 +10,8 @@ target_sources(app PRIVATE
   ${_controls}/avatar_size.cpp ${_controls}/avatar_size.h
   ${_controls}/clamped_text.cpp ${_controls}/clamped_text.h
   ${_controls}/copy_from.cpp ${_controls}/copy_from.h
+  ${_controls}/date_picker.cpp ${_controls}/date_picker.h
+  ${_controls}/dialog_parts.cpp ${_controls}/dialog_parts.h
   ${_controls}/duplicate_dialog.cpp ${_controls}/duplicate_dialog.h
   ${_controls}/floating_label_field.cpp ${_controls}/floating_label_field.h
   ${_controls}/folders/folder_pick_item.h
@@ -33,6 +35,7 @@ zt_add_test(core_shared_controls_test
     ${_controls}/badges_and_marks_test.cpp
     ${_controls}/controls_test.cpp
     ${_controls}/copy_from_test.cpp
+    ${_controls}/date_picker_test.cpp
     ${_controls}/duplicate_dialog_test.cpp
     ${_controls}/link_safety_dialog_test.cpp
     ${_controls}/repeat_stepper_button_test.cpp

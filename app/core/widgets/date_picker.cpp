@@ -1,0 +1,153 @@
+#include "core/widgets/date_picker.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/navigation/overlays.h"
+#include "core/theme/theme_scope.h"
+#include "l10n/app_localizations.h"
+
+namespace zt {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString kTypedFormat = u"yyyy-MM-dd"_s;
+
+QDate clampedTo(const QDate& date, const DatePickerOptions& options) {
+    if (!date.isValid()) {
+        return options.last.isValid() ? options.last : QDate::currentDate();
+    }
+    if (options.first.isValid() && date < options.first) {
+        return options.first;
+    }
+    if (options.last.isValid() && date > options.last) {
+        return options.last;
+    }
+    return date;
+}
+
+class InWindowDatePicker final : public DatePicker {
+public:
+    QCoro::Task<std::optional<QDate>> pick(QWidget* context, DatePickerOptions options) override {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        const async::SharedResult<QVariant> shown = showAppDialog(
+            context, [context, options] { return new DatePickerDialog(options, context); }, true,
+            u"date_picker"_s);
+        const QVariant answer = co_await shown;
+        if (!answer.isValid() || !answer.canConvert<QDate>()) {
+            co_return std::nullopt;
+        }
+        const QDate date = answer.toDate();
+        co_return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    }
+};
+
+DatePicker* installed = nullptr;
+
+}  // namespace
+
+DatePicker& DatePicker::current() {
+    static InWindowDatePicker inWindow;
+    return installed ? *installed : inWindow;
+}
+
+void DatePicker::setCurrent(DatePicker* picker) {
+    installed = picker;
+}
+
+DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget* parent)
+    : AppAlertDialog(parent), options_(std::move(options)) {
+    setObjectName(u"date_picker"_s);
+    const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    const auto theme = ThemeScope::of(this);
+    const QColor muted =
+        theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant : theme->scheme.onSurface;
+    setTitle(options_.helpText);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    entry_ = new QLineEdit(body);
+    entry_->setObjectName(u"date_picker_entry"_s);
+    entry_->setPlaceholderText(kTypedFormat.toUpper());
+    entry_->setInputMask(u"9999-99-99"_s);
+    column->addWidget(entry_);
+
+    calendar_ = new QCalendarWidget(body);
+    calendar_->setObjectName(u"date_picker_calendar"_s);
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    if (options_.first.isValid()) {
+        calendar_->setMinimumDate(options_.first);
+    }
+    if (options_.last.isValid()) {
+        calendar_->setMaximumDate(options_.last);
+    }
+    column->addWidget(calendar_);
+
+    auto* hint = new QLabel(
+        u"%1 – %2"_s.arg(options_.first.toString(kTypedFormat), options_.last.toString(kTypedFormat)), body);
+    hint->setObjectName(u"date_picker_bounds"_s);
+    QPalette palette = hint->palette();
+    palette.setColor(QPalette::WindowText, muted);
+    hint->setPalette(palette);
+    column->addWidget(hint);
+    setContent(body);
+
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] {
+        const QString typed = calendar_->selectedDate().toString(kTypedFormat);
+        if (entry_->text() != typed) {
+            entry_->setText(typed);
+        }
+    });
+    connect(calendar_, &QCalendarWidget::activated, this,
+            [this](const QDate& date) { closeRoute(this, date); });
+    connect(entry_, &QLineEdit::textEdited, this, [this] { takeTyped(); });
+    connect(entry_, &QLineEdit::returnPressed, this, [this] {
+        takeTyped();
+        closeRoute(this, selectedDate());
+    });
+
+    addAction(l10n.cancel(), Action::text, [this] { closeRoute(this); });
+    ok_ = addAction(l10n.ok(), Action::filled, [this] {
+        takeTyped();
+        closeRoute(this, selectedDate());
+    });
+    setSelectedDate(options_.initial);
+}
+
+QDate DatePickerDialog::selectedDate() const {
+    return calendar_->selectedDate();
+}
+
+void DatePickerDialog::setSelectedDate(const QDate& date) {
+    const QDate kept = clampedTo(date, options_);
+    calendar_->setSelectedDate(kept);
+    calendar_->setCurrentPage(kept.year(), kept.month());
+    entry_->setText(kept.toString(kTypedFormat));
+}
+
+void DatePickerDialog::takeTyped() {
+    const QDate typed = QDate::fromString(entry_->text(), kTypedFormat);
+    const bool usable = typed.isValid() && (!options_.first.isValid() || typed >= options_.first) &&
+                        (!options_.last.isValid() || typed <= options_.last);
+    if (usable) {
+        calendar_->setSelectedDate(typed);
+        calendar_->setCurrentPage(typed.year(), typed.month());
+    }
+    if (ok_) {
+        ok_->setEnabled(usable || entry_->text() == calendar_->selectedDate().toString(kTypedFormat));
+    }
+}
+
+}  // namespace zt

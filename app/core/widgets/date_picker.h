@@ -1,0 +1,66 @@
+#pragma once
+// The calendar date picker, as a platform interface: the date of birth and a session's start are
+// picked through `DatePicker::current()`. The desktop's own picker is an in-window dialog with a
+// month calendar and a typed entry (year-month-day), kept between the first and last date, under a
+// help text.
+//
+//     DatePickerOptions options{initial, QDate(1900, 1, 1), today, l10n.enterBirthdate()};
+//     const std::optional<QDate> picked = co_await DatePicker::current().pick(this, options);
+//
+// `pick` answers none when the user cancels or dismisses the dialog, or when no window can show it.
+// Tests install their own picker with `setCurrent`.
+
+#include <qcoro/qcorotask.h>
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "core/widgets/alert_dialog.h"
+
+class QCalendarWidget;
+class QLineEdit;
+
+namespace zt {
+
+struct DatePickerOptions {
+    QDate initial;
+    QDate first;
+    QDate last;
+    QString helpText;
+};
+
+class DatePicker {
+public:
+    virtual ~DatePicker() = default;
+    virtual QCoro::Task<std::optional<QDate>> pick(QWidget* context, DatePickerOptions options) = 0;
+
+    // The installed picker, else the in-window one.
+    static DatePicker& current();
+    // Null restores the in-window picker.
+    static void setCurrent(DatePicker* picker);
+};
+
+// The in-window picker's dialog; closes its route with the QDate picked, or nothing on Cancel.
+class DatePickerDialog : public AppAlertDialog {
+    Q_OBJECT
+public:
+    explicit DatePickerDialog(DatePickerOptions options, QWidget* parent = nullptr);
+
+    QDate selectedDate() const;
+    // Selects `date` (kept within the bounds) in the calendar and the typed entry.
+    void setSelectedDate(const QDate& date);
+    QCalendarWidget* calendar() const { return calendar_; }
+    QLineEdit* entry() const { return entry_; }
+    QPushButton* okButton() const { return ok_; }
+
+private:
+    void takeTyped();
+
+    DatePickerOptions options_;
+    QCalendarWidget* calendar_;
+    QLineEdit* entry_;
+    QPushButton* ok_ = nullptr;
+};
+
+}  // namespace zt

@@ -1,0 +1,78 @@
+// The in-window date picker: the initial date kept within the bounds, typed dates taken only when
+// they are real dates within the bounds, and the answers of OK and Cancel.
+
+#include "core/widgets/date_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/widgets/controls_test_support.h"
+#include "tests/integration/transport_test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class DatePickerTest : public ::testing::Test {
+protected:
+    DatePickerDialog* dialog() { return qobject_cast<DatePickerDialog*>(window_.topContent()); }
+    std::shared_ptr<testing::Pending<std::optional<QDate>>> open(const QDate& initial) {
+        auto picked = testing::start(DatePicker::current().pick(
+            window_.home(),
+            DatePickerOptions{initial, QDate(1900, 1, 1), QDate(2025, 6, 15), u"Pick a day"_s}));
+        testing::spinUntil([this] { return dialog() != nullptr; }, 2000);
+        return picked;
+    }
+    testing::ControlsWindow window_;
+};
+
+TEST_F(DatePickerTest, KeepsTheInitialDateWithinTheBounds) {
+    auto picked = open(QDate(2030, 1, 1));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->selectedDate(), QDate(2025, 6, 15));
+    EXPECT_EQ(dialog()->titleLabel()->text(), u"Pick a day"_s);
+    dialog()->setSelectedDate(QDate(1800, 5, 5));
+    EXPECT_EQ(dialog()->selectedDate(), QDate(1900, 1, 1));
+}
+
+TEST_F(DatePickerTest, TakesTypedDatesOnlyWhenTheyAreRealAndInRange) {
+    auto picked = open(QDate(2007, 6, 15));
+    ASSERT_NE(dialog(), nullptr);
+    const struct {
+        const char* typed;
+        QDate selected;
+        bool okEnabled;
+    } cases[] = {
+        {"1990-04-05", QDate(1990, 4, 5), true},
+        {"1990-02-30", QDate(1990, 4, 5), false},  // not a date: the calendar keeps the last one
+        {"2026-01-01", QDate(1990, 4, 5), false},  // after the last date
+        {"2001-12-31", QDate(2001, 12, 31), true},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* entry = dialog()->entry();
+        entry->selectAll();
+        QTest::keyClicks(entry, QString::fromUtf8(c.typed).remove(QLatin1Char('-')));
+        EXPECT_EQ(dialog()->selectedDate(), c.selected) << c.typed;
+        EXPECT_EQ(dialog()->okButton()->isEnabled(), c.okEnabled) << c.typed;
+    }
+    QTest::mouseClick(dialog()->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
+    EXPECT_EQ(*picked->value, QDate(2001, 12, 31));
+}
+
+TEST_F(DatePickerTest, CancelAnswersNothing) {
+    auto picked = open(QDate(2007, 6, 15));
+    ASSERT_NE(dialog(), nullptr);
+    QTest::mouseClick(dialog()->actions().value(0), Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
+    EXPECT_FALSE(picked->value->has_value());
+}
+
+}  // namespace
+}  // namespace zt

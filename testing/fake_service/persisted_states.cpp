@@ -182,7 +182,7 @@ void uploadsFromJson(UploadStore& store, const QJsonObject& json) {
         const QJsonObject object = it.value().toObject();
         store.objects.insert(it.key(), {QByteArray::fromBase64(object.value("body"_L1).toString().toLatin1()),
                                         object.value("content_type"_L1).toString(),
-                                        object.value("cache_control"_L1).toString()});
+                                        object.value("cache_control"_L1).toString(), QByteArray()});
     }
 }
 

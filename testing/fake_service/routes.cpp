@@ -11,6 +11,10 @@ void installRoutes(FakeService& service) {
     addProfileAuthRoutes(service);
     addMessagesRoutes(service);
     addRolesRoutes(service);
+    addChatsRoutes(service);
+    addChatContentsRoutes(service);
+    addChatMembersRoutes(service);
+    addChatChannelsRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);

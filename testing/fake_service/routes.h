@@ -48,5 +48,13 @@ void addFileRoutes(FakeService& service);
 
 // Registers the lasting forms of the states above with the state store (persisted_states.cpp).
 void addPersistedStates(FakeService& service);
+// The chat interface's chats, membership, slots and feature switches (chats_state.h).
+void addChatsRoutes(FakeService& service);
+// One chat's message by id, read receipts, reaction changes, upload addresses and AI context.
+void addChatContentsRoutes(FakeService& service);
+// Chat characters, invitations, join requests and participant actions.
+void addChatMembersRoutes(FakeService& service);
+// Channels, threads, seats and games of a chat.
+void addChatChannelsRoutes(FakeService& service);
 
 }  // namespace zt::fake

@@ -12,7 +12,8 @@ void addUploadRoutes(FakeService& service) {
                       UploadStore& store = service.state<UploadStore>();
                       store.objects[request.param(QStringLiteral("key"))] =
                           UploadStore::Object{request.body, QString::fromUtf8(request.header("Content-Type")),
-                                              QString::fromUtf8(request.header("Cache-Control"))};
+                                              QString::fromUtf8(request.header("Cache-Control")),
+                                              request.header("Authorization")};
                       // Storage answers carry an entity tag; the body itself means nothing to clients.
                       Reply reply = Reply::text("<Stored/>", 200, "application/xml");
                       reply.headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"stand-in\"")));

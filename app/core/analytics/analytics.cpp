@@ -139,6 +139,43 @@ void Analytics::mentionSent(int characters, int people) {
            {{QStringLiteral("people"), people}, {QStringLiteral("characters"), characters}});
 }
 
+void Analytics::chatCreated(bool discoverable, const QString& genre) {
+    QJsonObject parameters{
+        {QStringLiteral("discoverable"), discoverable ? QStringLiteral("yes") : QStringLiteral("no")}};
+    if (!genre.isEmpty()) {
+        parameters.insert(QStringLiteral("genre"), genre);
+    }
+    report(QStringLiteral("chat_created"), parameters);
+}
+
+void Analytics::creditsSpent(const QString& item, int credits) {
+    report(QStringLiteral("spend_virtual_currency"),
+           {{QStringLiteral("virtual_currency_name"), QStringLiteral("credits")},
+            {QStringLiteral("value"), credits},
+            {QStringLiteral("item_name"), item}});
+}
+
+void Analytics::invitesSent(int count) {
+    report(QStringLiteral("invites_sent"), {{QStringLiteral("count"), count}});
+}
+
+void Analytics::inviteAccepted() {
+    report(QStringLiteral("invite_accepted"), {});
+}
+
+void Analytics::joinRequestApproved() {
+    report(QStringLiteral("join_request_approved"), {});
+}
+
+void Analytics::threadJoined(bool isNew) {
+    report(QStringLiteral("thread_joined"),
+           {{QStringLiteral("new_thread"), isNew ? QStringLiteral("yes") : QStringLiteral("no")}});
+}
+
+void Analytics::threadMemberAdded() {
+    report(QStringLiteral("thread_member_added"), {});
+}
+
 void Analytics::setSink(Sink replacement) {
     sink() = std::move(replacement);
 }

@@ -52,6 +52,18 @@ public:
     static QString authFailureReason(const QString& failureText);
     static QString authFailureReason(const std::exception_ptr& failure);
 
+    // Chat events. "chat_created" with "discoverable" ("yes" or "no") and "genre" when not empty.
+    static void chatCreated(bool discoverable, const QString& genre);
+    // "spend_virtual_currency" with "virtual_currency_name" "credits", "value" and "item_name", the
+    // wire name of what the credits bought ("chat_slot", "seats", …).
+    static void creditsSpent(const QString& item, int credits);
+    static void invitesSent(int count);  // "invites_sent" {count}
+    static void inviteAccepted();        // "invite_accepted"
+    static void joinRequestApproved();   // "join_request_approved"
+    // "thread_joined" with "new_thread" "yes" or "no".
+    static void threadJoined(bool isNew);
+    static void threadMemberAdded();  // "thread_member_added"
+
     // Replaces the sink; an empty one discards again.
     static void setSink(Sink sink);
 };

@@ -118,9 +118,9 @@ void registerNetworkServices(CompositionContext& context) {
     });
     registry.registerLazySingleton<LinkPreviewService>(
         [&registry] { return std::make_unique<LinkPreviewService>(registry.get<HttpService>()); });
-    registry.registerLazySingleton<ChatService>([&registry, preferences] {
+    registry.registerLazySingleton<ChatService>([&registry, preferences, clock] {
         auto chats = std::make_unique<ChatService>(
-            registry.get<HttpService>(), registry.get<ChatParticipantCacheDataSource>(), *preferences);
+            registry.get<HttpService>(), registry.get<ChatParticipantCacheDataSource>(), *preferences, clock);
         chats->setChatRowHook(
             [&registry](const QJsonObject& row) { registry.get<ChatRolesStore>().ingestChatRow(row); });
         return chats;
@@ -455,9 +455,9 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
                                                      std::make_unique<CharacterChanges>());
     });
     registry.registerLazySingleton<MessagesRepository>([&registry] {
-        return std::make_unique<MessagesRepository>(registry.get<ChatService>(),
-                                                    registry.get<WebSocketService>(),
-                                                    registry.get<MessageCacheDataSource>());
+        return std::make_unique<MessagesRepositoryImpl>(registry.get<ChatService>(),
+                                                        registry.get<WebSocketService>(),
+                                                        registry.get<MessageCacheDataSource>());
     });
     registry.registerLazySingleton<ChatCharactersRepository>([&registry] {
         return std::make_unique<ChatCharactersRepository>(registry.get<ChatService>(),

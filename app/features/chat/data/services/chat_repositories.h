@@ -1,7 +1,8 @@
 #pragma once
-// The chat repositories the root hands to screens, the remembered speaker per chat, and the root's
-// chat-settings follower. Until the chat-services layer fills them in they answer nothing: a chat
-// lookup fails, the speaker is always the user themself, and no settings update is followed.
+// The chat characters repository, the remembered speaker per chat, and the root's chat-settings
+// follower. Until the chat-services layer fills them in they answer nothing: the speaker is always
+// the user themself, and no settings update is followed. (The chat and messages repositories live
+// in features/chat/data/repositories.)
 
 #include <qcoro/qcorotask.h>
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/data/repositories/messages_repository_impl.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
 
@@ -22,24 +25,6 @@ class WebSocketService;
 class MessageCacheDataSource;
 class SqliteChatCharacterStore;
 class CharacterSelectionStorageService;
-
-class ChatRepository {
-public:
-    explicit ChatRepository(ChatService& chatService) : chatService_(chatService) {}
-
-    // The chat from the service; throws when it cannot be had.
-    QCoro::Task<Chat> getChat(QString chatId);
-    // The chat when the user created it or takes part in it, else none; throws on failure.
-    QCoro::Task<std::optional<Chat>> getChatAsMember(QString chatId, QString userId);
-
-private:
-    [[maybe_unused]] ChatService& chatService_;
-};
-
-class MessagesRepository {
-public:
-    MessagesRepository(ChatService&, WebSocketService&, MessageCacheDataSource&) {}
-};
 
 class ChatCharactersRepository {
 public:

@@ -1,32 +1,8 @@
 #include "features/chat/data/services/chat_services.h"
 
 #include "features/chat/data/services/chat_repositories.h"
-#include "libs/dotenv/dotenv.h"
 
 namespace zt {
-
-ChatService::ChatService(HttpService&, ChatParticipantCacheDataSource&, prefs::Preferences&) {}
-
-QString ChatService::baseUrl() const {
-    return dotenv::env().get(QStringLiteral("CHAT_API_URL"), QString());
-}
-
-QCoro::Task<QList<QJsonObject>> ChatService::getMessages(QString, int, std::optional<qint64>,
-                                                         std::optional<qint64>) {
-    co_return QList<QJsonObject>{};
-}
-
-QCoro::Task<QJsonObject> ChatService::getFeatures() {
-    co_return QJsonObject{};
-}
-
-QCoro::Task<QList<QJsonObject>> ChatService::getChatJoinRequests(QString) {
-    co_return QList<QJsonObject>{};
-}
-
-QCoro::Task<QList<QJsonObject>> ChatService::getMyInvitations() {
-    co_return QList<QJsonObject>{};
-}
 
 std::unique_ptr<ChatActivityService> ChatActivityService::of(ChatService&) {
     return std::make_unique<ChatActivityService>();
@@ -60,15 +36,6 @@ IncomingJoinRequestsService::IncomingJoinRequestsService(std::unique_ptr<ChatSer
     : QObject(parent), api_(std::move(api)) {}
 
 IncomingJoinRequestsService::~IncomingJoinRequestsService() = default;
-
-QCoro::Task<Chat> ChatRepository::getChat(QString chatId) {
-    throw std::runtime_error("Chat " + chatId.toStdString() + " cannot be loaded yet");
-    co_return Chat{};
-}
-
-QCoro::Task<std::optional<Chat>> ChatRepository::getChatAsMember(QString, QString) {
-    co_return std::nullopt;
-}
 
 ChatSettingsSync::ChatSettingsSync(WebSocketService& events, ChatGetter getChat, InterestTest interested,
                                    Apply apply, QObject* parent)

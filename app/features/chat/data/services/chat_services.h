@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/services/chat_service.h"
+#include "core/services/chat_service_join_requests_api.h"
 #include "core/services/websocket_service.h"
 #include "features/chat/domain/chat.h"
 
@@ -26,35 +28,8 @@ class Preferences;
 namespace zt {
 
 class HttpService;
-class ChatParticipantCacheDataSource;
 class SummaryStore;
 class AiService;
-
-class ChatService {
-public:
-    // Handed every raw chat row the service reads.
-    using ChatRowHook = std::function<void(const QJsonObject& row)>;
-
-    ChatService(HttpService& http, ChatParticipantCacheDataSource& participants,
-                prefs::Preferences& preferences);
-
-    void setChatRowHook(ChatRowHook hook) { chatRowHook_ = std::move(hook); }
-    // CHAT_API_URL, "" when absent.
-    QString baseUrl() const;
-
-    // The message objects of the answer's "messages".
-    QCoro::Task<QList<QJsonObject>> getMessages(QString chatId, int limit,
-                                                std::optional<qint64> afterTimestamp = std::nullopt,
-                                                std::optional<qint64> beforeTimestamp = std::nullopt);
-    // The service's feature switches ("/chats/features").
-    QCoro::Task<QJsonObject> getFeatures();
-    QCoro::Task<QList<QJsonObject>> getChatJoinRequests(QString chatId);
-    QCoro::Task<QList<QJsonObject>> getMyInvitations();
-    void clearMemoryCaches() {}
-
-private:
-    ChatRowHook chatRowHook_;
-};
 
 class LinkPreviewService {
 public:
@@ -181,11 +156,6 @@ public:
 
 private:
     std::unique_ptr<HttpTranslationApi> api_;
-};
-
-class ChatServiceJoinRequestsApi {
-public:
-    explicit ChatServiceJoinRequestsApi(ChatService&) {}
 };
 
 class IncomingJoinRequestsService : public QObject {

@@ -1,0 +1,79 @@
+#pragma once
+// What every kind of slot (chats, characters, character images, emojis) shares: the slot report the
+// service answers, the answer of a purchase, the purchase body, and how failed answers become a
+// SlotException with a kind callers act on.
+//
+//     try { co_await chats.purchaseChatSlot(cost, 1); }
+//     catch (const SlotException& e) { if (e.kind() == SlotErrorKind::insufficientCredits) … }
+//
+// Values without state; reading never looks at anything but the given answer.
+
+#include <QJsonObject>
+#include <QString>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#include "core/services/http_response.h"
+
+namespace zt {
+
+// A slot report. Every key is a JSON number cut to a whole one; absent or null gives the default.
+struct SlotInfo {
+    int used = 0;
+    int limit = 0;
+    int packSize = 1;
+    int packCost = 0;
+    int priceStep = 0;
+    int max = 0;
+    std::optional<int> packsLeft;
+
+    // "used", "limit", "pack_size", "pack_cost_credits", "price_step", "max", "packs_left". Throws
+    // JsonTypeError for a present value that is not a number.
+    static SlotInfo fromJson(const QJsonObject& json);
+
+    bool operator==(const SlotInfo&) const = default;
+};
+
+struct SlotPurchaseResult {
+    int limit = 0;  // slots owned after the purchase
+    int added = 0;
+    int creditsSpent = 0;
+    int newBalance = 0;
+
+    // "limit", "added", "credits_spent", "new_balance", each 0 when absent; throws JsonTypeError for
+    // a present value that is not a number.
+    static SlotPurchaseResult fromJson(const QJsonObject& json);
+
+    bool operator==(const SlotPurchaseResult&) const = default;
+};
+
+// {"packs": packs, "expected_cost": expectedCost}.
+QJsonObject slotPurchaseBody(int expectedCost, int packs);
+
+enum class SlotErrorKind { notFound, notOwner, insufficientCredits, conflict, rateLimited, offline, generic };
+
+class SlotException : public std::runtime_error {
+public:
+    SlotException(const QString& message, SlotErrorKind kind)
+        : std::runtime_error(message.toStdString()), message_(message), kind_(kind) {}
+    const QString& message() const { return message_; }
+    SlotErrorKind kind() const { return kind_; }
+
+private:
+    QString message_;
+    SlotErrorKind kind_;
+};
+
+// The answer's "error" text, trimmed, when the body is a JSON object whose "error" is a text that is
+// not blank; otherwise `fallback`. Never throws.
+QString serverErrorMessage(const HttpResponse& response, const QString& fallback);
+
+// By status: 402 insufficientCredits, 403 notOwner, 409 conflict (each the server's text or a default),
+// 404 notFound, 429 rateLimited, anything else generic "Failed to <action> (<status>)".
+SlotException slotExceptionFor(const HttpResponse& response, const QString& action);
+
+// "Failed to <action>", offline when the failure is a lost connection, else generic.
+SlotException slotTransportException(const std::exception_ptr& failure, const QString& action);
+
+}  // namespace zt

@@ -1,0 +1,45 @@
+#pragma once
+// Helpers shared by the chat route files (routes_chats*.cpp); not used elsewhere.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/routing.h"
+
+namespace zt::fake {
+
+class FakeService;
+
+namespace chats {
+
+// The user id of the request's bearer token ("" without one).
+QString callerOf(const Request& request);
+qint64 nowSeconds(FakeService& service);
+qint64 nowMs(FakeService& service);
+
+// The chat row, or none.
+QJsonObject* find(ChatsState& state, const QString& chatId);
+// The chat row's participant object of the user, or none.
+std::optional<QJsonObject> participantOf(const QJsonObject& chat, const QString& userId);
+bool isActiveMember(const QJsonObject& chat, const QString& userId);
+bool isOwner(const QJsonObject& chat, const QString& userId);
+// Adds the user (again active) or marks them as left.
+void addMember(QJsonObject& chat, const QString& userId, qint64 nowSeconds,
+               const QString& role = QStringLiteral("participant"));
+void removeMember(QJsonObject& chat, const QString& userId);
+int activeCount(const QJsonObject& chat);
+
+// A new chat row owned by `owner`, its only member.
+QJsonObject newChat(ChatsState& state, const QString& owner, const QString& title, qint64 nowSeconds);
+
+// The 422 moderation refusal of a text field, when the text holds a refused word.
+std::optional<Reply> refusalOf(const ChatsState& state, const QString& text, const QString& field);
+
+Reply notFound();
+Reply forbidden(const QString& message);
+
+}  // namespace chats
+}  // namespace zt::fake

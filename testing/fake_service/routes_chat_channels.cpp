@@ -1,0 +1,347 @@
+// The stand-in's channels, threads, seats and games of a chat (chats_state.h):
+//   GET|POST|PUT /chats/<id>/channels, PUT /chats/<id>/channels/<cid>, POST …/<cid>/join|request,
+//   PUT …/<cid>/members/<user>; GET|PUT /chats/<id>/threads, PUT /chats/<id>/threads/<tid>,
+//   PUT …/threads/<tid>/members/<user>; GET|POST /chats/<id>/seats; GET /chats/<id>/games.
+// Channels and threads are chats whose row has "channel" with the parent's id; a thread's row also
+// has "thread": true there.
+
+#include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/routes.h"
+#include "testing/fake_service/service_bases.h"
+
+namespace zt::fake {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using namespace chats;
+
+// The children of a chat (channels or threads), by position.
+QList<QJsonObject> childrenOf(ChatsState& state, const QString& parentId, bool threads) {
+    QList<QJsonObject> rows;
+    for (const auto& [id, row] : state.chats) {
+        const QJsonObject channel = row.value("channel"_L1).toObject();
+        if (channel.value("parent_id"_L1).toString() == parentId &&
+            channel.value("thread"_L1).toBool() == threads) {
+            rows.append(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("channel"_L1).toObject().value("position"_L1).toInt() <
+               b.value("channel"_L1).toObject().value("position"_L1).toInt();
+    });
+    return rows;
+}
+
+// The child chat of the parent, or none.
+QJsonObject* childOf(ChatsState& state, const QString& parentId, const QString& childId) {
+    QJsonObject* row = find(state, childId);
+    if (!row || row->value("channel"_L1).toObject().value("parent_id"_L1).toString() != parentId) {
+        return nullptr;
+    }
+    return row;
+}
+
+Reply listChannels(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    if (!find(state, id)) {
+        return notFound();
+    }
+    const QString caller = callerOf(request);
+    QJsonArray list;
+    for (const QJsonObject& row : childrenOf(state, id, false)) {
+        const QJsonObject channel = row.value("channel"_L1).toObject();
+        list.append(QJsonObject{{"id"_L1, row.value("chat_id"_L1)},
+                                {"name"_L1, channel.value("name"_L1)},
+                                {"access"_L1, channel.value("access"_L1)},
+                                {"people"_L1, activeCount(row)},
+                                {"mine"_L1, isActiveMember(row, caller)},
+                                {"mature"_L1, channel.value("mature"_L1).toBool()}});
+    }
+    return Reply::json(QJsonObject{{"channels"_L1, list},
+                                   {"channel_cost_credits"_L1, state.channelCostCredits},
+                                   {"max_channels"_L1, 10}});
+}
+
+Reply createChannel(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    const QJsonObject* parent = find(state, id);
+    if (!parent) {
+        return notFound();
+    }
+    const QString caller = callerOf(request);
+    if (!isOwner(*parent, caller)) {
+        return forbidden(u"Only the owner can add channels"_s);
+    }
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    const QString requestId = body.value("request_id"_L1).toString();
+    if (const auto done = state.byRequestId.find(requestId);
+        !requestId.isEmpty() && done != state.byRequestId.end()) {
+        if (const QJsonObject* made = find(state, done->second)) {
+            return Reply::json(QJsonObject{{"chat"_L1, *made}});
+        }
+    }
+    const QString name = body.value("name"_L1).toString().trimmed();
+    if (name.isEmpty() || name.size() > 40) {
+        return Reply::error(400, u"A channel needs a name of 1 to 40 characters"_s, u"channel_name"_s);
+    }
+    if (auto refused = refusalOf(state, name, u"channel"_s)) {
+        return *refused;
+    }
+    if (body.value("expected_cost"_L1).toInt(-1) != state.channelCostCredits) {
+        return Reply::json(
+            QJsonObject{{"error"_L1, u"price_changed"_s}, {"credits"_L1, state.channelCostCredits}}, 409);
+    }
+    if (state.credits < state.channelCostCredits) {
+        return Reply::json(QJsonObject{{"error"_L1, u"Not enough credits"_s}, {"credits"_L1, state.credits}},
+                           402);
+    }
+    state.credits -= state.channelCostCredits;
+    QJsonObject row =
+        newChat(state, caller, parent->value("title"_L1).toString() + " #"_L1 + name, nowSeconds(service));
+    row.insert("channel"_L1, QJsonObject{{"parent_id"_L1, id},
+                                         {"name"_L1, name},
+                                         {"access"_L1, body.value("access"_L1).toString(u"ask"_s)},
+                                         {"mature"_L1, body.value("mature"_L1).toBool()},
+                                         {"position"_L1, int(childrenOf(state, id, false).size())}});
+    const QString channelId = row.value("chat_id"_L1).toString();
+    state.chats[channelId] = row;
+    if (!requestId.isEmpty()) {
+        state.byRequestId[requestId] = channelId;
+    }
+    return Reply::json(QJsonObject{{"chat"_L1, row}}, 201);
+}
+
+Reply reorder(FakeService& service, const Request& request, bool threads) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    const QJsonObject* parent = find(state, id);
+    if (!parent) {
+        return notFound();
+    }
+    if (!isOwner(*parent, callerOf(request))) {
+        return forbidden(u"Only the owner can order these"_s);
+    }
+    int position = 0;
+    for (const QJsonValue& v : request.jsonObject().value_or(QJsonObject()).value("order"_L1).toArray()) {
+        QJsonObject* child = childOf(state, id, v.toString());
+        if (!child) {
+            return Reply::error(409, u"The list changed"_s, u"order_changed"_s);
+        }
+        QJsonObject channel = child->value("channel"_L1).toObject();
+        channel.insert("position"_L1, position++);
+        child->insert("channel"_L1, channel);
+    }
+    (void)threads;
+    return Reply::json(QJsonObject{{"ok"_L1, true}});
+}
+
+Reply updateChannel(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* row = childOf(state, request.param(u"id"_s), request.param(u"cid"_s));
+    if (!row) {
+        return notFound();
+    }
+    if (!isOwner(*row, callerOf(request))) {
+        return forbidden(u"Only the owner can change this channel"_s);
+    }
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    for (const QJsonValue& image : body.value("backgrounds"_L1).toObject().value("images"_L1).toArray()) {
+        if (image.toString().contains("refused"_L1)) {
+            return Reply::error(422, u"picture_not_allowed"_s);
+        }
+    }
+    QJsonObject channel = row->value("channel"_L1).toObject();
+    for (auto key : {"name"_L1, "access"_L1, "mature"_L1, "backgrounds"_L1, "nameplate"_L1}) {
+        if (body.contains(key)) {
+            channel.insert(key, body.value(key));
+        }
+    }
+    row->insert("channel"_L1, channel);
+    return Reply::json(QJsonObject{{"chat"_L1, *row}});
+}
+
+Reply joinChannel(FakeService& service, const Request& request, bool ask) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* row = childOf(state, request.param(u"id"_s), request.param(u"cid"_s));
+    if (!row) {
+        return notFound();
+    }
+    const QString caller = callerOf(request);
+    const QJsonObject* parent = find(state, request.param(u"id"_s));
+    if (!parent || !isActiveMember(*parent, caller)) {
+        return forbidden(u"Join the chat first"_s);
+    }
+    const bool open = row->value("channel"_L1).toObject().value("access"_L1).toString() == "open"_L1;
+    if (ask) {
+        state.joinRequests.append(QJsonObject{{"chat_id"_L1, row->value("chat_id"_L1)},
+                                              {"invited_user_id"_L1, caller},
+                                              {"invited_username"_L1, caller},
+                                              {"inviter_user_id"_L1, caller},
+                                              {"chat_title"_L1, row->value("title"_L1)},
+                                              {"status"_L1, u"pending"_s},
+                                              {"created_at"_L1, nowSeconds(service)}});
+        return Reply::json(QJsonObject{{"requested"_L1, true}}, 201);
+    }
+    if (!open) {
+        return forbidden(u"This channel takes requests only"_s);
+    }
+    addMember(*row, caller, nowSeconds(service));
+    return Reply::json(QJsonObject{{"chat"_L1, *row}});
+}
+
+Reply addMember(FakeService& service, const Request& request, bool thread) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* row = childOf(state, request.param(u"id"_s), request.param(thread ? u"tid"_s : u"cid"_s));
+    if (!row) {
+        return notFound();
+    }
+    if (!isOwner(*row, callerOf(request))) {
+        return forbidden(u"Only the owner can add members"_s);
+    }
+    if (thread && activeCount(*row) >= row->value("max_participants"_L1).toInt(5)) {
+        return Reply::error(409, u"This thread is full"_s, u"chat_full"_s);
+    }
+    chats::addMember(*row, request.param(u"user"_s), nowSeconds(service));
+    return Reply::json(QJsonObject{{"ok"_L1, true}});
+}
+
+Reply listThreads(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    if (!find(state, id)) {
+        return notFound();
+    }
+    const QString caller = callerOf(request);
+    QJsonArray list;
+    for (const QJsonObject& row : childrenOf(state, id, true)) {
+        const QJsonObject channel = row.value("channel"_L1).toObject();
+        QJsonObject thread{{"position"_L1, channel.value("position"_L1).toInt()},
+                           {"active"_L1, activeCount(row)},
+                           {"seats"_L1, row.value("max_participants"_L1).toInt(5)},
+                           {"chat_id"_L1, row.value("chat_id"_L1)},
+                           {"mine"_L1, isActiveMember(row, caller)}};
+        if (channel.value("name"_L1).isString()) {
+            thread.insert("name"_L1, channel.value("name"_L1));
+        }
+        list.append(thread);
+    }
+    return Reply::json(QJsonObject{{"threads"_L1, list}});
+}
+
+Reply renameThread(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* row = childOf(state, request.param(u"id"_s), request.param(u"tid"_s));
+    if (!row) {
+        return notFound();
+    }
+    if (!isOwner(*row, callerOf(request))) {
+        return forbidden(u"Only the owner can rename this thread"_s);
+    }
+    QJsonObject channel = row->value("channel"_L1).toObject();
+    channel.insert("name"_L1, request.jsonObject().value_or(QJsonObject()).value("name"_L1));
+    row->insert("channel"_L1, channel);
+    return Reply::json(QJsonObject{{"ok"_L1, true}});
+}
+
+QJsonObject seatOffer(const ChatsState& state, const QJsonObject& chat) {
+    const int seats = chat.value("max_participants"_L1).toInt(5);
+    QJsonObject offer{{"max_participants"_L1, seats}, {"max"_L1, state.maxSeats}};
+    if (seats < state.maxSeats) {
+        offer.insert("next"_L1, state.seatPack);
+        offer.insert("costs"_L1, QJsonArray{state.seatPack.value("credits"_L1)});
+    }
+    return offer;
+}
+
+Reply getSeats(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QJsonObject* chat = find(state, request.param(u"id"_s));
+    return chat ? Reply::json(seatOffer(state, *chat)) : notFound();
+}
+
+Reply buySeats(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* chat = find(state, request.param(u"id"_s));
+    if (!chat) {
+        return notFound();
+    }
+    if (!isOwner(*chat, callerOf(request))) {
+        return Reply::error(403, u"Only the chat owner can add seats"_s);
+    }
+    const int cost = state.seatPack.value("credits"_L1).toInt();
+    const int seats = chat->value("max_participants"_L1).toInt(5);
+    if (seats >= state.maxSeats) {
+        return Reply::error(409, u"This chat has all its seats"_s);
+    }
+    if (request.jsonObject().value_or(QJsonObject()).value("expected_cost"_L1).toInt(-1) != cost) {
+        return Reply::json(QJsonObject{{"error"_L1, u"The seat price changed"_s}, {"credits"_L1, cost}}, 409);
+    }
+    if (state.credits < cost) {
+        return Reply::json(QJsonObject{{"error"_L1, u"Not enough credits"_s}, {"credits"_L1, state.credits}},
+                           402);
+    }
+    state.credits -= cost;
+    const int now = std::min(state.maxSeats, seats + state.seatPack.value("seats_added"_L1).toInt());
+    chat->insert("max_participants"_L1, now);
+    return Reply::json(QJsonObject{{"max_participants"_L1, now}, {"credits_spent"_L1, cost}});
+}
+
+Reply games(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    if (!find(state, id)) {
+        return notFound();
+    }
+    const int limit = std::clamp(request.queryValue(u"limit"_s).toInt(), 1, 50);
+    bool hasBefore = false;
+    const qint64 before = request.queryValue(u"before"_s).toLongLong(&hasBefore);
+    QJsonArray page;
+    QJsonValue next;
+    for (const QJsonValue& v : state.games[id]) {
+        const qint64 gameId = v.toObject().value("id"_L1).toInteger();
+        if (hasBefore && gameId >= before) {
+            continue;
+        }
+        if (page.size() >= limit) {
+            next = page.last().toObject().value("id"_L1);
+            break;
+        }
+        page.append(v);
+    }
+    return Reply::json(QJsonObject{{"games"_L1, page}, {"next_before"_L1, next}});
+}
+
+}  // namespace
+
+void addChatChannelsRoutes(FakeService& service) {
+    const QString one = base::chat + "/chats/<id>"_L1;
+    auto on = [&service](const QString& method, const QString& pattern,
+                         std::function<Reply(FakeService&, const Request&)> handler) {
+        service.route(method, pattern, [&service, handler](const Request& r) { return handler(service, r); });
+    };
+    on(u"GET"_s, one + "/channels"_L1, listChannels);
+    on(u"POST"_s, one + "/channels"_L1, createChannel);
+    on(u"PUT"_s, one + "/channels"_L1, [](FakeService& s, const Request& r) { return reorder(s, r, false); });
+    on(u"PUT"_s, one + "/channels/<cid>"_L1, updateChannel);
+    on(u"POST"_s, one + "/channels/<cid>/join"_L1,
+       [](FakeService& s, const Request& r) { return joinChannel(s, r, false); });
+    on(u"POST"_s, one + "/channels/<cid>/request"_L1,
+       [](FakeService& s, const Request& r) { return joinChannel(s, r, true); });
+    on(u"PUT"_s, one + "/channels/<cid>/members/<user>"_L1,
+       [](FakeService& s, const Request& r) { return addMember(s, r, false); });
+    on(u"GET"_s, one + "/threads"_L1, listThreads);
+    on(u"PUT"_s, one + "/threads"_L1, [](FakeService& s, const Request& r) { return reorder(s, r, true); });
+    on(u"PUT"_s, one + "/threads/<tid>"_L1, renameThread);
+    on(u"PUT"_s, one + "/threads/<tid>/members/<user>"_L1,
+       [](FakeService& s, const Request& r) { return addMember(s, r, true); });
+    on(u"GET"_s, one + "/seats"_L1, getSeats);
+    on(u"POST"_s, one + "/seats"_L1, buySeats);
+    on(u"GET"_s, one + "/games"_L1, games);
+}
+
+}  // namespace zt::fake

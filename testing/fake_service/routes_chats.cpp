@@ -1,0 +1,442 @@
+// The stand-in's chats and membership, chat slots and feature switches (chats_state.h):
+//   GET /chats, POST /chats, GET|PUT|DELETE /chats/<id>, PUT /chats/<id>/join,
+//   DELETE /chats/<id>/leave, POST /chats/<id>/duplicate, GET|POST /chats/slots, GET /chats/features.
+
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/realtime_state.h"
+#include "testing/fake_service/routes.h"
+#include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/service_clock.h"
+
+namespace zt::fake {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace chats {
+
+QString callerOf(const Request& request) {
+    const QByteArray auth = request.header("Authorization");
+    if (!auth.startsWith("Bearer ")) {
+        return {};
+    }
+    return userOfToken(QString::fromUtf8(auth.mid(7)));
+}
+
+qint64 nowSeconds(FakeService& service) {
+    return service.state<ServiceClock>().nowSeconds();
+}
+
+qint64 nowMs(FakeService& service) {
+    return service.state<ServiceClock>().nowMs();
+}
+
+QJsonObject* find(ChatsState& state, const QString& chatId) {
+    const auto it = state.chats.find(chatId);
+    return it == state.chats.end() ? nullptr : &it->second;
+}
+
+std::optional<QJsonObject> participantOf(const QJsonObject& chat, const QString& userId) {
+    for (const QJsonValue& v : chat.value("participants"_L1).toArray()) {
+        if (v.toObject().value("user_id"_L1).toString() == userId) {
+            return v.toObject();
+        }
+    }
+    return std::nullopt;
+}
+
+bool isActiveMember(const QJsonObject& chat, const QString& userId) {
+    const auto p = participantOf(chat, userId);
+    return p && p->value("is_active"_L1).toBool(true);
+}
+
+bool isOwner(const QJsonObject& chat, const QString& userId) {
+    return !userId.isEmpty() && chat.value("created_by"_L1).toString() == userId;
+}
+
+void addMember(QJsonObject& chat, const QString& userId, qint64 now, const QString& role) {
+    QJsonArray people = chat.value("participants"_L1).toArray();
+    for (int i = 0; i < people.size(); ++i) {
+        QJsonObject p = people[i].toObject();
+        if (p.value("user_id"_L1).toString() == userId) {
+            p.insert("is_active"_L1, true);
+            people[i] = p;
+            chat.insert("participants"_L1, people);
+            return;
+        }
+    }
+    people.append(QJsonObject{{"user_id"_L1, userId},
+                              {"username"_L1, userId},
+                              {"role"_L1, role},
+                              {"joined_at"_L1, now},
+                              {"is_active"_L1, true}});
+    chat.insert("participants"_L1, people);
+}
+
+void removeMember(QJsonObject& chat, const QString& userId) {
+    QJsonArray kept;
+    for (const QJsonValue& v : chat.value("participants"_L1).toArray()) {
+        if (v.toObject().value("user_id"_L1).toString() != userId) {
+            kept.append(v);
+        }
+    }
+    chat.insert("participants"_L1, kept);
+}
+
+int activeCount(const QJsonObject& chat) {
+    int n = 0;
+    for (const QJsonValue& v : chat.value("participants"_L1).toArray()) {
+        n += v.toObject().value("is_active"_L1).toBool(true) ? 1 : 0;
+    }
+    return n;
+}
+
+QJsonObject newChat(ChatsState& state, const QString& owner, const QString& title, qint64 now) {
+    const QString id = u"chat_%1"_s.arg(state.nextId++);
+    QJsonObject row{{"chat_id"_L1, id},
+                    {"title"_L1, title},
+                    {"settings"_L1, QJsonObject()},
+                    {"created_by"_L1, owner},
+                    {"created_at"_L1, now},
+                    {"updated_at"_L1, now},
+                    {"participants"_L1, QJsonArray()},
+                    {"max_participants"_L1, 5},
+                    {"background_images"_L1, QJsonArray()},
+                    {"selected_background_index"_L1, 0}};
+    addMember(row, owner, now, u"owner"_s);
+    return row;
+}
+
+std::optional<Reply> refusalOf(const ChatsState& state, const QString& text, const QString& field) {
+    for (const QString& word : state.refusedWords) {
+        if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive)) {
+            return Reply::json(QJsonObject{{"reason"_L1, u"content_not_allowed"_s},
+                                           {"category"_L1, u"spam_scam"_s},
+                                           {"field"_L1, field}},
+                               422);
+        }
+    }
+    return std::nullopt;
+}
+
+Reply notFound() {
+    return Reply::error(404, u"Chat not found"_s, u"chat_not_found"_s);
+}
+
+Reply forbidden(const QString& message) {
+    return Reply::error(403, message, u"forbidden"_s);
+}
+
+}  // namespace chats
+
+namespace {
+
+using namespace chats;
+
+bool hasFreeSlot(const ChatsState& state) {
+    return state.slots.value("used"_L1).toInt() < state.slots.value("limit"_L1).toInt();
+}
+
+void useSlot(ChatsState& state) {
+    state.slots.insert("used"_L1, state.slots.value("used"_L1).toInt() + 1);
+}
+
+Reply listChats(FakeService& service, const Request& request) {
+    const QString caller = callerOf(request);
+    QJsonArray rows;
+    for (const auto& [id, row] : service.state<ChatsState>().chats) {
+        if (isOwner(row, caller) || isActiveMember(row, caller)) {
+            rows.append(row);
+        }
+    }
+    return Reply::json(QJsonObject{{"chats"_L1, rows}});
+}
+
+Reply createChat(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    const QString title = body.value("title"_L1).toString().trimmed();
+    if (title.isEmpty()) {
+        return Reply::error(400, u"A chat needs a title"_s, u"invalid_title"_s);
+    }
+    if (auto refused = refusalOf(state, title, u"title"_s)) {
+        return *refused;
+    }
+    if (!hasFreeSlot(state)) {
+        return Reply::json(
+            QJsonObject{{"error"_L1, u"You have used all your chat slots"_s}, {"reason"_L1, u"slot_limit"_s}},
+            409);
+    }
+    QJsonObject row = newChat(state, callerOf(request), title, nowSeconds(service));
+    for (auto key : {"description"_L1, "background"_L1}) {
+        if (body.contains(key)) {
+            row.insert(key, body.value(key));
+        }
+    }
+    row.insert("settings"_L1, body.value("settings"_L1).toObject());
+    useSlot(state);
+    state.chats[row.value("chat_id"_L1).toString()] = row;
+    return Reply::json(row, 201);
+}
+
+Reply getChat(FakeService& service, const Request& request) {
+    const QJsonObject* row = find(service.state<ChatsState>(), request.param(u"id"_s));
+    return row ? Reply::json(*row) : notFound();
+}
+
+Reply updateChat(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* row = find(state, request.param(u"id"_s));
+    if (!row) {
+        return notFound();
+    }
+    if (!isOwner(*row, callerOf(request))) {
+        return forbidden(u"Only the owner can change this chat"_s);
+    }
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    if (body.isEmpty()) {
+        return Reply::error(400, u"No fields provided"_s, u"invalid_request"_s);
+    }
+    for (auto key : {"title"_L1, "description"_L1, "background"_L1}) {
+        if (auto refused = refusalOf(state, body.value(key).toString(), key)) {
+            return *refused;
+        }
+    }
+    for (const QJsonValue& image : body.value("background_images"_L1).toArray()) {
+        if (image.toString().contains("refused"_L1)) {
+            return Reply::json(
+                QJsonObject{{"reason"_L1, u"content_not_allowed"_s}, {"field"_L1, u"picture"_s}}, 422);
+        }
+    }
+    for (auto key : {"title"_L1, "description"_L1, "background"_L1, "thumbnail"_L1, "background_images"_L1,
+                     "selected_background_index"_L1}) {
+        if (body.contains(key)) {
+            row->insert(key, body.value(key));
+        }
+    }
+    if (body.value("settings"_L1).isObject()) {
+        QJsonObject settings = row->value("settings"_L1).toObject();
+        const QJsonObject given = body.value("settings"_L1).toObject();
+        for (auto it = given.begin(); it != given.end(); ++it) {
+            settings.insert(it.key(), it.value());
+        }
+        row->insert("settings"_L1, settings);
+    }
+    row->insert("updated_at"_L1, nowSeconds(service));
+    return Reply::json(*row);
+}
+
+Reply deleteChat(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    const QJsonObject* row = find(state, id);
+    if (!row) {
+        return notFound();
+    }
+    if (!isOwner(*row, callerOf(request))) {
+        return forbidden(u"Only the owner can delete this chat"_s);
+    }
+    state.chats.erase(id);
+    return Reply::empty(204);
+}
+
+Reply joinChat(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    QJsonObject* row = find(state, id);
+    if (!row) {
+        return notFound();
+    }
+    const QString caller = callerOf(request);
+    if (state.blocked[id].contains(caller)) {
+        return forbidden(u"You are blocked from this chat"_s);
+    }
+    if (!isActiveMember(*row, caller) && activeCount(*row) >= row->value("max_participants"_L1).toInt(5)) {
+        return Reply::error(409, u"This chat is full"_s, u"chat_full"_s);
+    }
+    addMember(*row, caller, nowSeconds(service));
+    return Reply::json(*row);
+}
+
+Reply leaveChat(FakeService& service, const Request& request) {
+    QJsonObject* row = find(service.state<ChatsState>(), request.param(u"id"_s));
+    if (!row) {
+        return notFound();
+    }
+    const QString caller = callerOf(request);
+    if (isOwner(*row, caller)) {
+        return forbidden(u"The owner cannot leave the chat"_s);
+    }
+    if (!isActiveMember(*row, caller)) {
+        return Reply::json(QJsonObject{{"message"_L1, u"You are not in this chat"_s}}, 400);
+    }
+    removeMember(*row, caller);
+    return Reply::empty(204);
+}
+
+Reply duplicateChat(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QJsonObject* original = find(state, request.param(u"id"_s));
+    if (!original) {
+        return notFound();
+    }
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    const QString requestId = body.value("request_id"_L1).toString();
+    if (const auto done = state.byRequestId.find(requestId);
+        !requestId.isEmpty() && done != state.byRequestId.end()) {
+        if (const QJsonObject* made = find(state, done->second)) {
+            return Reply::json(*made, 200);
+        }
+    }
+    if (!hasFreeSlot(state)) {
+        return Reply::json(QJsonObject{{"error"_L1, u"You have used all your chat slots"_s},
+                                       {"credits"_L1, state.slots.value("pack_cost_credits"_L1)}},
+                           402);
+    }
+    const QString title = body.value("title"_L1).toString(original->value("title"_L1).toString());
+    QJsonObject row = newChat(state, callerOf(request), title, nowSeconds(service));
+    for (auto key : {"description"_L1, "background"_L1, "settings"_L1, "background_images"_L1}) {
+        if (original->contains(key)) {
+            row.insert(key, original->value(key));
+        }
+    }
+    useSlot(state);
+    const QString id = row.value("chat_id"_L1).toString();
+    state.chats[id] = row;
+    if (!requestId.isEmpty()) {
+        state.byRequestId[requestId] = id;
+    }
+    return Reply::json(row, 201);
+}
+
+Reply buySlots(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    const int packs = body.value("packs"_L1).toInt();
+    const int cost = packs * state.slots.value("pack_cost_credits"_L1).toInt();
+    if (packs < 1) {
+        return Reply::error(400, u"Buy at least one pack"_s, u"invalid_request"_s);
+    }
+    if (body.value("expected_cost"_L1).toInt(-1) != cost) {
+        return Reply::json(QJsonObject{{"error"_L1, u"The price changed"_s}, {"credits"_L1, cost}}, 409);
+    }
+    if (state.credits < cost) {
+        return Reply::json(QJsonObject{{"error"_L1, u"Not enough credits"_s}, {"credits"_L1, state.credits}},
+                           402);
+    }
+    const int added = packs * state.slots.value("pack_size"_L1).toInt(1);
+    state.credits -= cost;
+    const int limit = state.slots.value("limit"_L1).toInt() + added;
+    state.slots.insert("limit"_L1, limit);
+    return Reply::json(QJsonObject{{"limit"_L1, limit},
+                                   {"added"_L1, added},
+                                   {"credits_spent"_L1, cost},
+                                   {"new_balance"_L1, state.credits}},
+                       201);
+}
+
+Reply features(FakeService& service) {
+    const ChatsState& state = service.state<ChatsState>();
+    if (state.featuresStatus != 200) {
+        return Reply::error(state.featuresStatus, u"Features unavailable"_s);
+    }
+    return Reply::json(state.features);
+}
+
+template <typename Map>
+QJsonObject objectOf(const Map& map) {
+    QJsonObject json;
+    for (const auto& [key, value] : map) {
+        json.insert(key, value);
+    }
+    return json;
+}
+
+// What users made lasts: chats and what hangs on them, the slots, the balance. Test knobs (features,
+// refusal words, prices) start from their defaults on every run.
+QJsonObject chatsToJson(const ChatsState& state) {
+    QJsonObject blocked;
+    for (const auto& [chat, users] : state.blocked) {
+        blocked.insert(chat, QJsonArray::fromStringList(users));
+    }
+    return {{"chats"_L1, objectOf(state.chats)},
+            {"characters"_L1, objectOf(state.characters)},
+            {"invitations"_L1, state.invitations},
+            {"join_requests"_L1, state.joinRequests},
+            {"blocked"_L1, blocked},
+            {"read_receipts"_L1, objectOf(state.readReceipts)},
+            {"reaction_changes"_L1, objectOf(state.reactionChanges)},
+            {"games"_L1, objectOf(state.games)},
+            {"by_request_id"_L1, objectOf(state.byRequestId)},
+            {"slots"_L1, state.slots},
+            {"credits"_L1, state.credits},
+            {"next_id"_L1, state.nextId}};
+}
+
+void chatsFromJson(ChatsState& state, const QJsonObject& json) {
+    const QJsonObject rows = json.value("chats"_L1).toObject();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it.value().isObject()) {
+            state.chats[it.key()] = it.value().toObject();
+        }
+    }
+    auto arrays = [&json](QLatin1StringView key, std::map<QString, QJsonArray>& into) {
+        const QJsonObject map = json.value(key).toObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            into[it.key()] = it.value().toArray();
+        }
+    };
+    arrays("characters"_L1, state.characters);
+    arrays("reaction_changes"_L1, state.reactionChanges);
+    arrays("games"_L1, state.games);
+    state.invitations = json.value("invitations"_L1).toArray();
+    state.joinRequests = json.value("join_requests"_L1).toArray();
+    const QJsonObject blocked = json.value("blocked"_L1).toObject();
+    for (auto it = blocked.begin(); it != blocked.end(); ++it) {
+        for (const QJsonValue& user : it.value().toArray()) {
+            state.blocked[it.key()].append(user.toString());
+        }
+    }
+    const QJsonObject receipts = json.value("read_receipts"_L1).toObject();
+    for (auto it = receipts.begin(); it != receipts.end(); ++it) {
+        state.readReceipts[it.key()] = it.value().toObject();
+    }
+    const QJsonObject requests = json.value("by_request_id"_L1).toObject();
+    for (auto it = requests.begin(); it != requests.end(); ++it) {
+        state.byRequestId[it.key()] = it.value().toString();
+    }
+    if (json.value("slots"_L1).isObject()) {
+        state.slots = json.value("slots"_L1).toObject();
+    }
+    state.credits = json.value("credits"_L1).toInt(state.credits);
+    state.nextId = std::max(state.nextId, json.value("next_id"_L1).toInt());
+}
+
+}  // namespace
+
+void addChatsRoutes(FakeService& service) {
+    service.persist<ChatsState>(u"chats"_s, chatsToJson, chatsFromJson);
+    const QString chats = base::chat + "/chats"_L1;
+    const QString one = chats + "/<id>"_L1;
+    auto on = [&service](const QString& method, const QString& pattern, auto handler) {
+        service.route(method, pattern, [&service, handler](const Request& r) { return handler(service, r); });
+    };
+    on(u"GET"_s, chats, listChats);
+    on(u"POST"_s, chats, createChat);
+    on(u"GET"_s, one, getChat);
+    on(u"PUT"_s, one, updateChat);
+    on(u"DELETE"_s, one, deleteChat);
+    on(u"PUT"_s, one + "/join"_L1, joinChat);
+    on(u"DELETE"_s, one + "/leave"_L1, leaveChat);
+    on(u"POST"_s, one + "/duplicate"_L1, duplicateChat);
+    // Literal paths after "/chats/<id>": the later route wins.
+    on(u"GET"_s, chats + "/slots"_L1,
+       [](FakeService& s, const Request&) { return Reply::json(s.state<ChatsState>().slots); });
+    on(u"POST"_s, chats + "/slots"_L1, buySlots);
+    on(u"GET"_s, chats + "/features"_L1, [](FakeService& s, const Request&) { return features(s); });
+}
+
+}  // namespace zt::fake

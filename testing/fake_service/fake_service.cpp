@@ -57,6 +57,7 @@ FakeService::FakeService(QObject* parent)
     });
     // A frame's handler runs right after this signal; the write waits for the debounce anyway.
     connect(sockets_, &SocketHub::textReceived, store_, [this] { store_->changed(); });
+    sockets_->setJsonFilter([this](QByteArray text) { return resolveFilePaths(std::move(text)); });
     installRoutes(*this);
 }
 
@@ -109,6 +110,16 @@ QUrl FakeService::url(const QString& pathAndQuery) const {
 
 QUrl FakeService::wsUrl() const {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(wsPort()));
+}
+
+QByteArray FakeService::resolveFilePaths(QByteArray json) const {
+    // Only whole string values that start with the path: the quote in front of it is part of the match.
+    const QByteArray path = '"' + QByteArray(kFilesPath.data(), kFilesPath.size());
+    if (!json.contains(path)) {
+        return json;
+    }
+    const QByteArray absolute = '"' + url(QString(kFilesPath)).toEncoded();
+    return json.replace(path, absolute);
 }
 
 QList<QHostAddress> FakeService::listeningAddresses() const {
@@ -183,6 +194,9 @@ void FakeService::accept(const QHttpServerRequest& incoming, QTcpSocket* socket)
         socket, std::move(request), step,
         [this](const Request& r) {
             Reply reply = router_.dispatch(r);
+            if (headerValue(reply.headers, "Content-Type").contains("json")) {
+                reply.body = resolveFilePaths(std::move(reply.body));
+            }
             store_->changed();
             return reply;
         },

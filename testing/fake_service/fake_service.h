@@ -65,11 +65,12 @@ public:
     QUrl url(const QString& pathAndQuery = {}) const;
     // "ws://127.0.0.1:<wsport>".
     QUrl wsUrl() const;
-    // A picture address kept as a path of this service ("/files/…") made absolute for an answer (the
-    // port changes between runs, the kept state does not); anything else as it is.
-    QString absoluteUrl(const QString& pathOrUrl) const {
-        return pathOrUrl.startsWith(QLatin1Char('/')) ? url(pathOrUrl).toString() : pathOrUrl;
-    }
+    // Files of this service (the seed's pictures and sounds) are kept in the state as paths, "/files/…":
+    // the port changes between runs, the kept state does not. Every JSON answer and every JSON socket
+    // frame has such path values made absolute on the way out (`resolveFilePaths`), so state, seeds and
+    // routes write paths and clients read addresses.
+    static constexpr QLatin1String kFilesPath{"/files/"};
+    QByteArray resolveFilePaths(QByteArray json) const;
     // Every address one of the two servers listens on.
     QList<QHostAddress> listeningAddresses() const;
 

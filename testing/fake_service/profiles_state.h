@@ -4,8 +4,8 @@
 // (`service.state<ProfilesState>()`); the seed fills it and it lasts in the state folder ("profiles").
 //
 // A profile object: {"user_id", "username", "display_name", "avatar_url"}. Picture addresses are kept as
-// paths of this service ("/files/seed/…"): the port changes between runs, so answers make them absolute
-// with FakeService::absoluteUrl.
+// paths of this service ("/files/seed/…"): the port changes between runs, and answers make them absolute
+// (FakeService::resolveFilePaths).
 
 #include <QJsonObject>
 #include <QString>

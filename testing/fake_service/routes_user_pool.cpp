@@ -441,8 +441,7 @@ private:
         QJsonArray attributes{QJsonObject{{QStringLiteral("Name"), QStringLiteral("sub")},
                                           {QStringLiteral("Value"), user->sub}}};
         for (const auto& [name, value] : user->attributes) {
-            const QString shown = name == QLatin1String("picture") ? service_.absoluteUrl(value) : value;
-            attributes.append(QJsonObject{{QStringLiteral("Name"), name}, {QStringLiteral("Value"), shown}});
+            attributes.append(QJsonObject{{QStringLiteral("Name"), name}, {QStringLiteral("Value"), value}});
         }
         attributes.append(QJsonObject{
             {QStringLiteral("Name"), QStringLiteral("email_verified")},

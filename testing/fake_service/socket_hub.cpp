@@ -100,7 +100,8 @@ int SocketHub::broadcastText(const QString& text) {
 }
 
 bool SocketHub::sendJson(int clientId, const QJsonObject& object) {
-    return sendText(clientId, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return sendText(clientId, QString::fromUtf8(jsonFilter_ ? jsonFilter_(std::move(text)) : text));
 }
 
 bool SocketHub::sendBinary(int clientId, const QByteArray& data) {
@@ -113,7 +114,8 @@ bool SocketHub::sendBinary(int clientId, const QByteArray& data) {
 }
 
 int SocketHub::broadcastJson(const QJsonObject& object) {
-    return broadcastText(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return broadcastText(QString::fromUtf8(jsonFilter_ ? jsonFilter_(std::move(text)) : text));
 }
 
 bool SocketHub::close(int clientId, int code, const QString& reason) {

@@ -69,6 +69,10 @@ public:
     void dropConnections(bool on) { dropConnections_ = on; }
     int droppedConnections() const { return dropped_; }
 
+    // Rewrites the text of every frame sent with sendJson or broadcastJson (raw sendText frames stay as
+    // they are); none: frames go as written.
+    void setJsonFilter(std::function<QByteArray(QByteArray)> filter) { jsonFilter_ = std::move(filter); }
+
     // A later registration for the same action replaces the earlier one.
     void onAction(const QString& action, ActionHandler handler);
 
@@ -97,6 +101,7 @@ private:
     int refuseStatus_ = 0;
     int refuseTimes_ = 0;
     HandshakeCheck handshakeCheck_;
+    std::function<QByteArray(QByteArray)> jsonFilter_;
     bool dropConnections_ = false;
     int dropped_ = 0;
 };

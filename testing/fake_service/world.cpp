@@ -1,9 +1,13 @@
 #include "testing/fake_service/world.h"
 
+#include <QJsonArray>
 #include <QRandomGenerator>
 
+#include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/profiles_state.h"
+#include "testing/fake_service/seed.h"
+#include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/user_pool_state.h"
 
 namespace zt::fake {
@@ -35,6 +39,20 @@ void demoFromJson(DemoAccount& demo, const QJsonObject& json) {
     demo.email = json.value("email"_L1).toString();
     demo.password = json.value("password"_L1).toString();
     demo.userId = json.value("user_id"_L1).toString();
+}
+
+QJsonObject charactersToJson(const CharactersState& state) {
+    QJsonArray rows;
+    for (const auto& [id, row] : state.byId) {
+        rows.append(row);
+    }
+    return {{"characters"_L1, rows}};
+}
+
+void charactersFromJson(CharactersState& state, const QJsonObject& json) {
+    for (const QJsonValue& row : json.value("characters"_L1).toArray()) {
+        state.byId[row.toObject().value("character_id"_L1).toString()] = row.toObject();
+    }
 }
 
 QJsonObject profilesToJson(const ProfilesState& state) {
@@ -85,7 +103,8 @@ const DemoAccount& seedDemoAccount(FakeService& service) {
 }
 
 void seedWorld(FakeService& service) {
-    seedDemoAccount(service);
+    const DemoAccount& demo = seedDemoAccount(service);
+    applySeed(service, readSeed(seedDirectory(), demo.userId, service.state<ServiceClock>().nowSeconds()));
 }
 
 QString welcomeText(FakeService& service) {
@@ -110,6 +129,7 @@ QString seedDirectory() {
 void addWorldStates(FakeService& service) {
     service.persist<DemoAccount>(u"demo"_s, demoToJson, demoFromJson);
     service.persist<ProfilesState>(u"profiles"_s, profilesToJson, profilesFromJson);
+    service.persist<CharactersState>(u"characters"_s, charactersToJson, charactersFromJson);
 }
 
 }  // namespace zt::fake

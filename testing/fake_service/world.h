@@ -39,7 +39,7 @@ QString welcomeText(FakeService& service);
 // The folder of the seed's fixture files and of "files/" (testing/fake_service/seed of the checkout).
 QString seedDirectory();
 
-// Registers DemoAccount and ProfilesState with the state store.
+// Registers DemoAccount, ProfilesState and CharactersState with the state store.
 void addWorldStates(FakeService& service);
 
 }  // namespace zt::fake

@@ -1,16 +1,21 @@
 // The stand-in as scripts/run starts it, over the real clients: a sign-up whose code is read off the
 // mailbox page, the account and its messages lasting across a restart of the service (the client's
-// saved session still refreshes), and the demo account signing in.
+// saved session still refreshes), the demo account signing in, and the seeded world read by the
+// client's own models.
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <set>
 
 #include "core/services/auth/auth_http.h"
 #include "core/services/auth/auth_service.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/chat/data/models/chat_character_model.h"
+#include "features/chat/data/models/chat_model.h"
+#include "features/chat/data/models/message_model.h"
 #include "libs/async/fake_clock.h"
 #include "libs/cognito/user_pool_client.h"
 #include "libs/dotenv/dotenv.h"
@@ -18,6 +23,8 @@
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/mailbox_state.h"
+#include "testing/fake_service/roles_state.h"
+#include "testing/fake_service/seed.h"
 #include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/user_pool_state.h"
 #include "testing/fake_service/world.h"
@@ -142,6 +149,99 @@ TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
     EXPECT_EQ(file.status, 200);
     EXPECT_TRUE(file.body.startsWith("\x89PNG"));
     EXPECT_EQ(run.send("GET", u"/files/seed/..%2Fstate.json"_s).status, 404);
+}
+
+TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    fake::seedWorld(run.service);
+    const fake::DemoAccount& demo = run.service.state<fake::DemoAccount>();
+    const fake::SeedFixtures seed = fake::readSeed(fake::seedDirectory(), demo.userId,
+                                                   run.service.state<fake::ServiceClock>().nowSeconds());
+    ASSERT_TRUE(seed.error.isEmpty()) << seed.error.toStdString();
+    const QString files = run.service.url(u"/files/seed/"_s).toString();
+
+    // Chats as the service answers them (paths made addresses), each read by the chat model.
+    std::set<QString> chatIds;
+    bool direct = false, listsChannels = false, isChannel = false, isThread = false, demoIsMember = false;
+    for (const QJsonValue& row : seed.chats) {
+        const QJsonObject served =
+            QJsonDocument::fromJson(run.service.resolveFilePaths(QJsonDocument(row.toObject()).toJson()))
+                .object();
+        SCOPED_TRACE(served.value("chat_id"_L1).toString().toStdString());
+        ChatModel chat;
+        ASSERT_NO_THROW(chat = ChatModel::fromJson(served));
+        chatIds.insert(chat.id);
+        direct = direct || chat.kind == ChatKind::direct;
+        listsChannels = listsChannels || !chat.channels.isEmpty();
+        isChannel = isChannel || chat.channel.has_value();
+        isThread = isThread || chat.startedFrom.has_value();
+        for (const QJsonValue& p : served.value("participants"_L1).toArray()) {
+            demoIsMember = demoIsMember || p.toObject().value("user_id"_L1) == demo.userId;
+        }
+        if (chat.thumbnail) {
+            EXPECT_TRUE(chat.thumbnail->startsWith(files)) << chat.thumbnail->toStdString();
+        }
+    }
+    EXPECT_TRUE(direct && listsChannels && isChannel && isThread && demoIsMember);
+    for (auto it = seed.chatCharacters.constBegin(); it != seed.chatCharacters.constEnd(); ++it) {
+        EXPECT_TRUE(chatIds.count(it.key()));
+        for (const QJsonValue& row : it.value().toArray()) {
+            EXPECT_NO_THROW(ChatCharacterModel::fromJson(row.toObject()));
+        }
+    }
+    bool demoOwnsACharacter = false;
+    for (const QJsonValue& row : seed.characters) {
+        demoOwnsACharacter = demoOwnsACharacter || row.toObject().value("owner_id"_L1) == demo.userId;
+    }
+    EXPECT_TRUE(demoOwnsACharacter);
+
+    // Every chat's messages through the messages route, each read by the message model.
+    std::set<MessageType> types;
+    int dice = 0, games = 0, flips = 0, events = 0, pictures = 0, voices = 0, mentions = 0, replies = 0,
+        edits = 0, deletions = 0, reactions = 0, ai = 0;
+    QDateTime oldest = QDateTime::currentDateTimeUtc();
+    for (auto chat = seed.messages.constBegin(); chat != seed.messages.constEnd(); ++chat) {
+        SCOPED_TRACE(chat.key().toStdString());
+        EXPECT_TRUE(chatIds.count(chat.key()));
+        const AuthHttpReply reply = run.send("GET", u"/chat/chats/%1/messages"_s.arg(chat.key()));
+        ASSERT_EQ(reply.status, 200);
+        const QJsonArray list = QJsonDocument::fromJson(reply.body).object().value("messages"_L1).toArray();
+        EXPECT_EQ(list.size(), chat.value().toArray().size());
+        for (const QJsonValue& value : list) {
+            MessageModel m;
+            ASSERT_NO_THROW(m = MessageModel::fromJson(value.toObject()))
+                << value.toObject().value("message_id"_L1).toString().toStdString();
+            EXPECT_EQ(m.chatId, chat.key());
+            types.insert(m.messageType);
+            oldest = std::min(oldest, m.createdAt.toUTC());
+            dice += m.diceRoll ? 1 : 0;
+            games += m.game ? 1 : 0;
+            flips += m.coinFlip ? 1 : 0;
+            events += m.chatEvent ? 1 : 0;
+            mentions += m.mentions.isEmpty() ? 0 : 1;
+            replies += m.replyToMessageId ? 1 : 0;
+            edits += m.edited ? 1 : 0;
+            deletions += m.deleted ? 1 : 0;
+            reactions += m.reactions.isEmpty() ? 0 : 1;
+            ai += m.userId == "ai"_L1 ? 1 : 0;
+            for (const Attachment& a : m.attachments) {
+                EXPECT_TRUE(a.url.startsWith(files)) << a.url.toStdString();
+                pictures += a.type == AttachmentType::image ? 1 : 0;
+                voices += a.type == AttachmentType::audio ? 1 : 0;
+                EXPECT_EQ(run.send("GET", QUrl(a.url).path()).status, 200) << a.url.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(types.size(), 4u);  // in character, out of character, narrator, system
+    EXPECT_GT(oldest.daysTo(QDateTime::currentDateTimeUtc()), 2);
+    for (const int count :
+         {dice, games, flips, events, pictures, voices, mentions, replies, edits, deletions, reactions, ai}) {
+        EXPECT_GT(count, 0);
+    }
+    EXPECT_FALSE(seed.readUpTo.isEmpty());
+    EXPECT_FALSE(run.service.state<fake::RolesState>().chats.empty());
 }
 
 }  // namespace

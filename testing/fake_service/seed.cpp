@@ -1,0 +1,159 @@
+#include "testing/fake_service/seed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include "testing/fake_service/characters_state.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/fake_service_log.h"
+#include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/profiles_state.h"
+#include "testing/fake_service/realtime_state.h"
+#include "testing/fake_service/roles_state.h"
+#include "testing/fake_service/user_pool_state.h"
+
+namespace zt::fake {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr QLatin1String kAgoSuffix{"_ago_min"};
+
+struct Resolver {
+    QString demo;
+    qint64 now = 0;
+
+    QJsonValue value(const QJsonValue& v) const {
+        if (v.isString()) {
+            return v.toString() == "$demo"_L1 ? QJsonValue(demo) : v;
+        }
+        if (v.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue& item : v.toArray()) {
+                out.append(value(item));
+            }
+            return out;
+        }
+        if (v.isObject()) {
+            return object(v.toObject());
+        }
+        return v;
+    }
+
+    QJsonObject object(const QJsonObject& o) const {
+        QJsonObject out;
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+            const QString key = it.key() == "$demo"_L1 ? demo : it.key();
+            if (key.endsWith(kAgoSuffix) && it.value().isDouble()) {
+                out.insert(key.chopped(kAgoSuffix.size()) + "_at"_L1, secondsAgo(it.value()));
+            } else {
+                out.insert(key, value(it.value()));
+            }
+        }
+        return out;
+    }
+
+    qint64 secondsAgo(const QJsonValue& minutes) const { return now - qint64(minutes.toDouble() * 60); }
+};
+
+QJsonValue readFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"cannot read %1: %2"_s.arg(path, file.errorString());
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = u"%1 is not JSON: %2 at %3"_s.arg(path, parseError.errorString()).arg(parseError.offset);
+        return {};
+    }
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+}  // namespace
+
+SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 nowSeconds) {
+    const Resolver resolve{demoUserId, nowSeconds};
+    const QDir dir(folder);
+    SeedFixtures seed;
+    const auto read = [&](const char* name) {
+        return resolve.value(readFile(dir.filePath(QLatin1String(name)), &seed.error));
+    };
+    seed.people = read("people.json").toArray();
+    const QJsonObject chats = read("chats.json").toObject();
+    seed.chats = chats.value("chats"_L1).toArray();
+    seed.chatCharacters = chats.value("chat_characters"_L1).toObject();
+    seed.roles = chats.value("roles"_L1).toObject();
+    const QJsonObject readAgo = chats.value("read_up_to_ago_min"_L1).toObject();
+    for (auto chat = readAgo.constBegin(); chat != readAgo.constEnd(); ++chat) {
+        QJsonObject users;
+        const QJsonObject byUser = chat.value().toObject();
+        for (auto user = byUser.constBegin(); user != byUser.constEnd(); ++user) {
+            users.insert(user.key(), resolve.secondsAgo(user.value()) * 1000);
+        }
+        seed.readUpTo.insert(chat.key(), users);
+    }
+    seed.messages = read("messages.json").toObject();
+    seed.characters = read("characters.json").toArray();
+    return seed;
+}
+
+void applySeed(FakeService& service, const SeedFixtures& seed) {
+    if (!seed.error.isEmpty()) {
+        qCWarning(lcFakeService).noquote() << "the seed is incomplete:" << seed.error;
+    }
+    UserPoolState& pool = service.state<UserPoolState>();
+    ProfilesState& profiles = service.state<ProfilesState>();
+    for (const QJsonValue& value : seed.people) {
+        const QJsonObject person = value.toObject();
+        const QString userId = person.value("user_id"_L1).toString();
+        const QString avatar =
+            QString(FakeService::kFilesPath) + "seed/"_L1 + person.value("avatar"_L1).toString();
+        const QString email = person.value("email"_L1).toString();
+        if (!email.isEmpty() && !pool.users.contains(userId)) {
+            // Nobody signs in as these people: their password is made up and thrown away.
+            PoolUser user;
+            user.sub = userId;
+            user.email = email;
+            user.confirmed = true;
+            pool.setPassword(user, randomToken(18));
+            user.attributes = {{u"email"_s, email},
+                               {u"preferred_username"_s, person.value("username"_L1).toString()},
+                               {u"name"_s, person.value("display_name"_L1).toString()},
+                               {u"picture"_s, avatar}};
+            pool.users.insert(userId, user);
+        }
+        profiles.byUserId[userId] = {{"user_id"_L1, userId},
+                                     {"username"_L1, person.value("username"_L1)},
+                                     {"display_name"_L1, person.value("display_name"_L1)},
+                                     {"avatar_url"_L1, avatar}};
+    }
+
+    MessagesState& messages = service.state<MessagesState>();
+    RealtimeState& realtime = service.state<RealtimeState>();
+    for (auto chat = seed.messages.constBegin(); chat != seed.messages.constEnd(); ++chat) {
+        QList<QJsonObject>& list = messages.chats[chat.key()];
+        for (const QJsonValue& m : chat.value().toArray()) {
+            list.append(m.toObject());
+            realtime.messages.insert(m.toObject().value("message_id"_L1).toString());
+        }
+    }
+
+    RolesState& roles = service.state<RolesState>();
+    for (auto chat = seed.roles.constBegin(); chat != seed.roles.constEnd(); ++chat) {
+        const QJsonObject entry = chat.value().toObject();
+        roles.chats[chat.key()] = {entry.value("roles"_L1).toArray(),
+                                   entry.value("member_roles"_L1).toObject(), 1};
+    }
+
+    CharactersState& characters = service.state<CharactersState>();
+    for (const QJsonValue& value : seed.characters) {
+        characters.byId[value.toObject().value("character_id"_L1).toString()] = value.toObject();
+    }
+    service.stateChanged();
+}
+
+}  // namespace zt::fake

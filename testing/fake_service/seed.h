@@ -1,0 +1,42 @@
+#pragma once
+// The seeded world's fixture files, testing/fake_service/seed/*.json (small and meant to be read):
+//
+//   people.json      the people: "user_id", "email", "username", "display_name", "avatar" (a file of
+//                    seed/files/); each becomes a confirmed account with a profile
+//   chats.json       "chats" (chat rows in the service's form), "chat_characters" (chat id → rows),
+//                    "roles" (chat id → {"roles", "member_roles"}), "read_up_to_ago_min" (chat id →
+//                    user id → minutes ago)
+//   messages.json    chat id → the chat's messages, oldest first, in the service's form
+//   characters.json  character rows
+//
+// Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo
+// account's user id, and a key "<name>_ago_min" becomes "<name>_at", that many minutes before the seed
+// ran, in epoch seconds. Pictures and sounds are "/files/seed/<file>" paths (see FakeService::kFilesPath).
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace zt::fake {
+
+class FakeService;
+
+struct SeedFixtures {
+    QJsonArray people;
+    QJsonArray chats;
+    QJsonObject chatCharacters;
+    QJsonObject roles;
+    QJsonObject readUpTo;  // chat id → user id → epoch ms
+    QJsonObject messages;  // chat id → messages
+    QJsonArray characters;
+    QString error;  // a file that could not be read; empty when all were
+};
+
+// Reads the fixture files of `folder` with the placeholders resolved.
+SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 nowSeconds);
+
+// Puts the fixtures into the service's states: accounts and profiles of the people, the chats' messages,
+// roles and read state, the characters. Marks the state changed.
+void applySeed(FakeService& service, const SeedFixtures& seed);
+
+}  // namespace zt::fake

@@ -25,10 +25,12 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "libs/async/clock.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/mailbox_state.h"
 #include "testing/fake_service/world.h"
+#include "testing/fake_service/world_scheduler.h"
 
 namespace {
 
@@ -149,6 +151,9 @@ int main(int argc, char** argv) {
     if (!service.start(static_cast<quint16>(port))) {
         return fail(service.errorString(), 1);
     }
+    auto* scheduler =
+        new zt::fake::WorldScheduler(service, zt::async::systemClock(), zt::fake::seedDirectory());
+    scheduler->setActive(!parser.isSet(quietOption));
     QTextStream(stdout) << "zt_fake_service: " << service.url().toString() << ' '
                         << service.wsUrl().toString() << '\n'
                         << zt::fake::welcomeText(service) << Qt::flush;

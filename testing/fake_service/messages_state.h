@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -50,6 +51,9 @@ struct MessagesState {
     std::set<QString> goneChats;
 
     int nextId = 1;
+
+    // Told of every new message a send made (repeats are not new); the world's scheduler listens.
+    std::vector<std::function<void(const QJsonObject& message)>> newMessageListeners;
 
     // The frames held by SocketAnswer::hold, per client.
     std::vector<std::pair<int, QJsonObject>> held;

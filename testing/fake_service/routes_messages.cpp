@@ -53,6 +53,11 @@ QJsonObject messageOf(MessagesState& state, const QJsonObject& body, const QStri
     }
     state.byTempId.emplace(tempId, m);
     state.chats[m.value("chat_id"_L1).toString()].append(m);
+    // A copy: a listener may add listeners.
+    const auto listeners = state.newMessageListeners;
+    for (const auto& listener : listeners) {
+        listener(m);
+    }
     return m;
 }
 

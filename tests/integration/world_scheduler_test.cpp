@@ -1,0 +1,156 @@
+// The seeded world's people on a fake clock, heard by a real socket client signed in as the demo user:
+// a member types and answers a message after the set delays, the AI character streams its answer word
+// by word, a line arrives now and then, and nothing moves while the scheduler is off.
+
+#include "testing/fake_service/world_scheduler.h"
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorowebsocket.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+#include "libs/async/fake_clock.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/service_clock.h"
+#include "testing/fake_service/world.h"
+#include "testing/support/test_support.h"
+
+namespace zt::fake {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+using zt::testing::spinUntil;
+
+class WorldSchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service_.start()) << service_.errorString().toStdString();
+        seedWorld(service_);
+        scheduler_ = std::make_unique<WorldScheduler>(service_, clock_, seedDirectory());
+        scheduler_->ambientEveryMs = 600'000;
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, &socket_, [this](const QString& text) {
+            frames_.append(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+        QUrl url = service_.wsUrl();
+        url.setQuery(u"token=%1&p=windows"_s.arg(service_.state<DemoAccount>().userId));
+        ASSERT_TRUE(zt::testing::await(qCoro(socket_).open(url, 5s)));
+    }
+
+    void send(const QJsonObject& frame) {
+        socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    }
+    // The first frame received of `action` for which `match` holds.
+    std::optional<QJsonObject> frame(const QString& action,
+                                     const std::function<bool(const QJsonObject&)>& match = {}) const {
+        for (const QJsonObject& f : frames_) {
+            if (f.value("action"_L1) == action && (!match || match(f))) {
+                return f;
+            }
+        }
+        return std::nullopt;
+    }
+    bool arrives(const QString& action, const std::function<bool(const QJsonObject&)>& match = {}) {
+        return spinUntil([&] { return frame(action, match).has_value(); }, 5000);
+    }
+    const QList<QJsonObject>& messagesOf(const QString& chat) {
+        return service_.state<MessagesState>().chats[chat];
+    }
+
+    FakeService service_;
+    async::FakeClock clock_;
+    std::unique_ptr<WorldScheduler> scheduler_;
+    QWebSocket socket_;
+    QList<QJsonObject> frames_;
+};
+
+TEST_F(WorldSchedulerTest, AMemberTypesThenAnswersAfterTheSetDelays) {
+    scheduler_->setActive(true);
+    const qsizetype before = messagesOf(u"chat_meridian"_s).size();
+    send({{"action"_L1, u"sendMessage"_s},
+          {"chat_id"_L1, u"chat_meridian"_s},
+          {"temp_message_id"_L1, u"temp_1"_s},
+          {"content"_L1, u"Full speed ahead!"_s}});
+    ASSERT_TRUE(arrives(u"messageAck"_s));
+    ASSERT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 1);
+
+    clock_.advance(scheduler_->typingAfterMs);
+    ASSERT_TRUE(
+        arrives(u"typingIndicator"_s, [](const QJsonObject& f) { return f.value("isTyping"_L1).toBool(); }));
+    const QString person = frame(u"typingIndicator"_s)->value("userId"_L1).toString();
+    EXPECT_EQ(person, u"user_lyra"_s);
+    clock_.advance(scheduler_->answerAfterMs - scheduler_->typingAfterMs - 1);
+    EXPECT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 1);  // not yet
+
+    clock_.advance(1);
+    ASSERT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 2);
+    const QJsonObject answer = messagesOf(u"chat_meridian"_s).back();
+    EXPECT_EQ(answer.value("user_id"_L1), person);
+    EXPECT_EQ(answer.value("created_at"_L1).toInteger(), service_.state<ServiceClock>().nowSeconds());
+    ASSERT_TRUE(arrives(u"newMessage"_s, [&](const QJsonObject& f) {
+        return f.value("message"_L1).toObject().value("message_id"_L1) == answer.value("message_id"_L1);
+    }));
+    EXPECT_TRUE(
+        frame(u"typingIndicator"_s, [](const QJsonObject& f) { return !f.value("isTyping"_L1).toBool(); }));
+    // Its own answer does not make anyone answer again.
+    clock_.advance(scheduler_->answerAfterMs * 3);
+    EXPECT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 2);
+}
+
+TEST_F(WorldSchedulerTest, TheAiCharacterStreamsItsAnswerWordByWordEvenWhileTheWorldIsQuiet) {
+    send({{"action"_L1, u"aiRespond"_s},
+          {"chat_id"_L1, u"chat_lantern"_s},
+          {"character_id"_L1, u"char_oracle"_s},
+          {"locale"_L1, u"en"_s}});
+    ASSERT_TRUE(arrives(u"aiTyping"_s));
+    EXPECT_TRUE(frame(u"aiTyping"_s)->value("isTyping"_L1).toBool());
+    EXPECT_FALSE(frame(u"aiChunk"_s));
+    clock_.advance(scheduler_->aiWordMs);
+    ASSERT_TRUE(arrives(u"aiChunk"_s));
+    EXPECT_FALSE(frame(u"aiDone"_s));
+    clock_.advance(scheduler_->aiWordMs * 100);
+    ASSERT_TRUE(arrives(u"aiResponseComplete"_s));
+    QString streamed;
+    int chunks = 0;
+    for (const QJsonObject& f : frames_) {
+        if (f.value("action"_L1) == "aiChunk"_L1) {
+            streamed += f.value("text"_L1).toString();
+            ++chunks;
+        }
+    }
+    const QJsonObject line = messagesOf(u"chat_lantern"_s).back();
+    EXPECT_EQ(line.value("user_id"_L1), u"ai"_s);
+    EXPECT_EQ(line.value("character_id"_L1), u"char_oracle"_s);
+    EXPECT_EQ(streamed, line.value("content"_L1).toString());
+    EXPECT_EQ(chunks, line.value("content"_L1).toString().split(u' ').size());
+    EXPECT_TRUE(frame(u"aiDone"_s));
+    EXPECT_TRUE(frame(u"newMessage"_s, [](const QJsonObject& f) {
+        return f.value("message"_L1).toObject().value("user_id"_L1) == "ai"_L1;
+    }));
+}
+
+TEST_F(WorldSchedulerTest, LinesArriveNowAndThenOnlyWhileActive) {
+    send({{"action"_L1, u"sendMessage"_s},
+          {"chat_id"_L1, u"chat_meridian"_s},
+          {"temp_message_id"_L1, u"temp_2"_s},
+          {"content"_L1, u"Anyone there?"_s}});
+    ASSERT_TRUE(arrives(u"messageAck"_s));
+    const qsizetype before = messagesOf(u"chat_meridian"_s).size();
+    clock_.advance(scheduler_->ambientEveryMs * 2);
+    EXPECT_EQ(messagesOf(u"chat_meridian"_s).size(), before);  // off: nobody answers
+    EXPECT_EQ(messagesOf(u"chat_guild_tavern"_s).size(), 3);
+
+    scheduler_->setActive(true);
+    clock_.advance(scheduler_->ambientEveryMs);
+    ASSERT_EQ(messagesOf(u"chat_guild_tavern"_s).size(), 4);
+    // The demo user is a member of the guild's tavern: the line reaches it without joining the chat.
+    EXPECT_TRUE(arrives(u"newMessage"_s, [](const QJsonObject& f) {
+        return f.value("message"_L1).toObject().value("chat_id"_L1) == "chat_guild_tavern"_L1;
+    }));
+}
+
+}  // namespace
+}  // namespace zt::fake

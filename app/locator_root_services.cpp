@@ -34,7 +34,7 @@
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/conversation_hooks.h"
 #include "features/chat/roles/data/chat_roles_store.h"
-#include "features/dice/data/dice_services.h"
+#include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/emojis/emoji_services.h"
 #include "features/games/data/games_services.h"
 #include "features/onboarding/onboarding_services.h"

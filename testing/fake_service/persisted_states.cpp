@@ -155,7 +155,7 @@ QJsonObject realtimeToJson(const RealtimeState& state) {
     for (const QString& id : state.messages) {
         messages.append(id);
     }
-    return {{"messages"_L1, messages}, {"next_message"_L1, state.nextMessage}, {"flips"_L1, state.flips}};
+    return {{"messages"_L1, messages}, {"next_message"_L1, state.nextMessage}};
 }
 
 void realtimeFromJson(RealtimeState& state, const QJsonObject& json) {
@@ -163,7 +163,6 @@ void realtimeFromJson(RealtimeState& state, const QJsonObject& json) {
         state.messages.insert(id.toString());
     }
     state.nextMessage = std::max(state.nextMessage, json.value("next_message"_L1).toInt());
-    state.flips = json.value("flips"_L1).toInt();
 }
 
 QJsonObject uploadsToJson(const UploadStore& store) {

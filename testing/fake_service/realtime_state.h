@@ -8,8 +8,9 @@
 // Actions: "ping" → "pong" (or nothing, or late); "joinChat" and "leaveChat" keep the membership
 // (answered "joinedChat" / "leftChat"; the other members hear "participantJoined"); "readUpTo" goes to
 // every member of the chat; "typing" to the other members; "editMessage", "deleteMessage" and
-// "reactToMessage" go to the members, or answer the error texts the service uses; "command" rolls
-// ("roll") and flips ("flip") into a "newMessage" for the members, or answers "commandError";
+// "reactToMessage" go to the members, or answer the error texts the service uses; "command" makes
+// the dice, coin and game messages of dice_state.h into a "newMessage" for the members, or answers
+// "commandError";
 // "aiSummarize" and "aiQa" answer chunks and "aiDone" (or "aiError", or nothing); "estimateSummaryCost"
 // answers an estimate.
 
@@ -49,7 +50,6 @@ struct RealtimeState {
                          {QStringLiteral("outputTokens"), 300}};
 
     int nextMessage = 1;
-    int flips = 0;
 };
 
 // The user id a handshake's token names.

@@ -15,6 +15,7 @@ void installRoutes(FakeService& service) {
     addChatContentsRoutes(service);
     addChatMembersRoutes(service);
     addChatChannelsRoutes(service);
+    addDiceRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);

@@ -46,6 +46,9 @@ void addMailboxRoutes(FakeService& service);
 // GET /files/seed/<name>: the seeded world's pictures and sounds (routes_files.cpp).
 void addFileRoutes(FakeService& service);
 
+// The dice routes of the chat interface (dice_state.h).
+void addDiceRoutes(FakeService& service);
+
 // Registers the lasting forms of the states above with the state store (persisted_states.cpp).
 void addPersistedStates(FakeService& service);
 // The chat interface's chats, membership, slots and feature switches (chats_state.h).

@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/routes.h"
 
@@ -253,52 +255,20 @@ private:
         if (f.contains(u"temp_message_id"_s)) {
             commandError.insert(u"temp_message_id"_s, f.value(u"temp_message_id"_s));
         }
-        QJsonObject m;
-        if (name == u"roll"_s) {
-            static const QRegularExpression notation(uR"(^(\d{1,2})d(\d{1,3})([+-]\d{1,3})?(?:\s+(.*))?$)"_s);
-            const auto match = notation.match(args.trimmed());
-            const int count = match.hasMatch() ? match.captured(1).toInt() : 0;
-            const int sides = match.hasMatch() ? match.captured(2).toInt() : 0;
-            if (count < 1 || count > 20 || sides < 2) {
-                commandError.insert(u"error"_s, u"Invalid dice notation"_s);
-                hub().sendJson(id, commandError);
-                return;
-            }
-            const int modifier = match.captured(3).toInt();
-            QJsonArray dice;
-            int total = modifier;
-            for (int i = 0; i < count; ++i) {
-                const int value = 1 + (state().nextMessage * 7 + i * 3) % sides;  // repeatable
-                total += value;
-                dice.append(QJsonObject{{u"sides"_s, sides}, {u"value"_s, value}});
-            }
-            const QString dicePart = args.trimmed().section(QLatin1Char(' '), 0, 0);
-            m = message(id, f, QString());
-            QJsonObject roll{{u"notation"_s, dicePart},
-                             {u"dice"_s, dice},
-                             {u"modifier"_s, modifier},
-                             {u"total"_s, total},
-                             {u"seed"_s, state().nextMessage}};
-            if (!match.captured(4).trimmed().isEmpty()) {
-                roll.insert(u"label"_s, match.captured(4).trimmed());
-            }
-            if (!f.value(u"theme_id"_s).toString().isEmpty()) {
-                roll.insert(u"theme_id"_s, f.value(u"theme_id"_s));
-            }
-            m.insert(u"dice_roll"_s, roll);
-        } else if (name == u"flip"_s) {
-            m = message(id, f, QString());
-            QJsonObject flip{{u"side"_s, state().flips++ % 2 == 0 ? u"heads"_s : u"tails"_s},
-                             {u"seed"_s, state().flips}};
-            if (!args.trimmed().isEmpty()) {
-                flip.insert(u"label"_s, args.trimmed());
-            }
-            m.insert(u"coin_flip"_s, flip);
-        } else {
-            commandError.insert(u"error"_s, u"Unknown command"_s);
+        const std::optional<DiceCommandResult> result = diceCommand(service_, name, args, f, userOf(id));
+        if (!result || !result->error.isEmpty()) {
+            commandError.insert(u"error"_s, result ? result->error : u"Unknown command"_s);
             hub().sendJson(id, commandError);
             return;
         }
+        QJsonObject m = message(id, f, result->fields.value(u"content"_s).toString());
+        for (auto it = result->fields.begin(); it != result->fields.end(); ++it) {
+            if (it.key() != u"content"_s) {
+                m.insert(it.key(), it.value());
+            }
+        }
+        // Kept like every message, so the chat's history serves it too.
+        service_.state<MessagesState>().chats[chat].append(m);
         toMembersAndSender(chat, id, QJsonObject{{u"action"_s, u"newMessage"_s}, {u"message"_s, m}});
     }
 

@@ -8,6 +8,7 @@
 //                    user id → minutes ago)
 //   messages.json    chat id → the chat's messages, oldest first, in the service's form
 //   characters.json  character rows
+//   dice.json        {"custom": own dice themes of the account} (read by seedWorld, dice_state.h)
 //
 // Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo
 // account's user id, and a key "<name>_ago_min" becomes "<name>_at", that many minutes before the seed

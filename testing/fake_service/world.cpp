@@ -1,9 +1,12 @@
 #include "testing/fake_service/world.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include "testing/fake_service/characters_state.h"
+#include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/seed.h"
@@ -105,6 +108,10 @@ const DemoAccount& seedDemoAccount(FakeService& service) {
 void seedWorld(FakeService& service) {
     const DemoAccount& demo = seedDemoAccount(service);
     applySeed(service, readSeed(seedDirectory(), demo.userId, service.state<ServiceClock>().nowSeconds()));
+    QFile dice(seedDirectory() + u"/dice.json"_s);
+    if (dice.open(QIODevice::ReadOnly)) {
+        seedDice(service, QJsonDocument::fromJson(dice.readAll()).object());
+    }
 }
 
 QString welcomeText(FakeService& service) {

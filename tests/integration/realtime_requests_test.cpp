@@ -13,7 +13,9 @@
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/services/websocket_service.h"
 #include "libs/dotenv/dotenv.h"
+#include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "tests/integration/transport_test_support.h"
 
@@ -199,6 +201,50 @@ TEST_F(RealtimeRequestsTest, DiceAndCoinCommandsComeBackAsMessages) {
     EXPECT_EQ(analytics_, (QStringList{QStringLiteral(R"(dice_rolled {"notation":"2d6+1"})"),
                                        QStringLiteral(R"(coin_flipped {"via":"menu"})"),
                                        QStringLiteral(R"(dice_rolled {"notation":"banana"})")}));
+}
+
+TEST_F(RealtimeRequestsTest, RollsFlipsAndGamesCarryTheirPayloadsWhateverTheSeedsLookLike) {
+    connect(*alice_);
+    testing::await(alice_->socket->joinChat(QStringLiteral("c1")));
+    auto& dice = stub_.state<fake::DiceState>();
+    dice.forcedSeed = QStringLiteral("4242");
+    EXPECT_TRUE(testing::await(
+        alice_->socket->rollDice(std::nullopt, QStringLiteral("c1"), QStringLiteral("smite"), std::nullopt,
+                                 QStringLiteral("2d6 + 1d20 - 2"), QStringLiteral("ember"))));
+    ASSERT_TRUE(testing::spinUntil([&] { return alice_->received<NewMessageResponse>().size() == 1; }));
+    dice.forcedSeed = 1e300;
+    EXPECT_TRUE(
+        testing::await(alice_->socket->flipCoin(std::nullopt, QStringLiteral("c1"), QStringLiteral("lunch"),
+                                                std::nullopt, QStringLiteral("command"))));
+    alice_->socket->send(QJsonObject{{QStringLiteral("action"), QStringLiteral("command")},
+                                     {QStringLiteral("chat_id"), QStringLiteral("c1")},
+                                     {QStringLiteral("name"), QStringLiteral("farkle")},
+                                     {QStringLiteral("args"), QStringLiteral("start")}});
+    ASSERT_TRUE(testing::spinUntil([&] { return alice_->received<NewMessageResponse>().size() == 3; }));
+    const auto messages = alice_->received<NewMessageResponse>();
+
+    const std::optional<DiceRoll>& roll = messages[0]->message.diceRoll;
+    ASSERT_TRUE(roll);
+    EXPECT_EQ(roll->notation, QStringLiteral("2d6+1d20-2"));
+    EXPECT_EQ(roll->dice.size(), 3);
+    EXPECT_EQ(roll->modifier, -2);
+    EXPECT_EQ(roll->seed, 4242);
+    EXPECT_EQ(roll->label, QStringLiteral("smite"));
+    EXPECT_EQ(roll->themeId, QStringLiteral("ember"));
+    ASSERT_TRUE(roll->theme);
+    EXPECT_EQ(roll->theme->value(QStringLiteral("name")).toString(), QStringLiteral("Ember"));
+
+    const std::optional<CoinFlip>& flip = messages[1]->message.coinFlip;
+    ASSERT_TRUE(flip);
+    EXPECT_EQ(flip->seed, 2147483647);
+    EXPECT_EQ(flip->label, QStringLiteral("lunch"));
+
+    const std::optional<FarkleGame>& game = messages[2]->message.game;
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->status, FarkleStatus::lobby);
+    EXPECT_TRUE(game->isPlaying(QStringLiteral("alice")));
+    // The chat's history keeps them too.
+    EXPECT_EQ(stub_.state<fake::MessagesState>().chats[QStringLiteral("c1")].size(), 3);
 }
 
 TEST_F(RealtimeRequestsTest, EditsDeletionsAndReactionsAnswerWithEventsOrTheServiceErrors) {

@@ -24,6 +24,20 @@ void report(const QString& event, const QJsonObject& parameters) {
 
 }  // namespace
 
+QString creditItemWireName(CreditItem item) {
+    static const char* names[] = {"ai_draft",   "app_theme",     "boost",    "character_slot", "chat_slot",
+                                  "cosmetic",   "cosmetic_pack", "dice_set", "dice_theme",     "emoji_slot",
+                                  "image_slot", "seats",         "session",  "translations"};
+    return QString::fromLatin1(names[int(item)]);
+}
+
+void Analytics::creditsSpent(CreditItem item, qint64 credits) {
+    report(QStringLiteral("spend_virtual_currency"),
+           {{QStringLiteral("virtual_currency_name"), QStringLiteral("credits")},
+            {QStringLiteral("value"), credits},
+            {QStringLiteral("item_name"), creditItemWireName(item)}});
+}
+
 void Analytics::diceRolled(const QString& notation) {
     report(QStringLiteral("dice_rolled"), {{QStringLiteral("notation"), notation}});
 }

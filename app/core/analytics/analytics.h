@@ -11,6 +11,27 @@
 
 namespace zt {
 
+// What credits were spent on; carried by the spend event as its wire name.
+enum class CreditItem {
+    aiDraft,
+    appTheme,
+    boost,
+    characterSlot,
+    chatSlot,
+    cosmetic,
+    cosmeticPack,
+    diceSet,
+    diceTheme,
+    emojiSlot,
+    imageSlot,
+    seats,
+    session,
+    translations
+};
+
+// "ai_draft", "app_theme", … in snake case.
+QString creditItemWireName(CreditItem item);
+
 class Analytics {
 public:
     using Sink = std::function<void(const QString& event, const QJsonObject& parameters)>;
@@ -21,6 +42,8 @@ public:
     static void diceRolled(const QString& notation);
     // "coin_flipped" with "via" ("command" or "menu").
     static void coinFlipped(const QString& via);
+    // "spend_virtual_currency" with "virtual_currency_name" "credits", "value" and "item_name".
+    static void creditsSpent(CreditItem item, qint64 credits);
     // "mention_sent" with the counts "people" and "characters".
     static void mentionSent(int characters, int people);
 

@@ -39,7 +39,7 @@
 #include "features/chat/media/chat_media_services.h"
 #include "features/chat/presentation/conversation_hooks.h"
 #include "features/chat/roles/data/chat_roles_store.h"
-#include "features/dice/data/dice_services.h"
+#include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
 #include "features/games/data/games_services.h"
@@ -138,10 +138,10 @@ void registerNetworkServices(CompositionContext& context) {
         return std::make_unique<CharacterService>(balanceRefresher(registry), registry.get<HttpService>());
     });
     registry.registerLazySingleton<DiceService>(
-        [&registry] { return std::make_unique<DiceService>(registry.get<HttpService>()); });
-    registry.registerLazySingleton<DiceThemePurchaseController>([&registry] {
+        [&registry] { return std::make_unique<DiceService>(registry.get<HttpService>(), dotenv::env()); });
+    registry.registerLazySingleton<DiceThemePurchaseController>([&registry, clock] {
         return std::make_unique<DiceThemePurchaseController>(registry.get<CreditsService>(),
-                                                             registry.get<DiceService>());
+                                                             registry.get<DiceService>(), clock);
     });
     registry.registerLazySingleton<WorldService>(
         [&registry] { return std::make_unique<WorldService>(registry.get<HttpService>()); });

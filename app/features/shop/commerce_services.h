@@ -99,7 +99,14 @@ public:
 
     // Refreshes the balance from the service.
     QCoro::Task<std::optional<qint64>> getBalance();
-    void reset() {}
+    void reset() { balance_.reset(); }
+
+    // The last known balance in memory; none makes the next read ask the server.
+    const std::optional<qint64>& balance() const { return balance_; }
+    void setBalance(std::optional<qint64> balance) { balance_ = balance; }
+
+private:
+    std::optional<qint64> balance_;
 };
 
 struct InvitedFriend {

@@ -30,7 +30,10 @@ TEST(CachedMessageRow, AFullMessageComesBackEqual) {
     ASSERT_TRUE(m.diceRoll && m.game && m.coinFlip && m.safetyWarning && m.chatEvent);
     m.deleted = true;
     m.status = MessageStatus::failed;
-    EXPECT_EQ(CachedMessage::fromMessageModel(m).toMessageModel(), m);
+    const MessageModel back = CachedMessage::fromMessageModel(m).toMessageModel();
+    EXPECT_EQ(back, m);
+    EXPECT_EQ(back.diceRoll->theme, m.diceRoll->theme);  // kept, though no part of equality
+    EXPECT_EQ(back.game->game, m.game->game);
 }
 
 TEST(CachedMessageRow, AMessageWithoutPartsStoresNoPartColumns) {

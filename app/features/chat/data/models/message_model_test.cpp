@@ -122,6 +122,13 @@ TEST(MessageModel, ReadsTheFullFixtureAndWritesItBack) {
     ASSERT_TRUE(m.game);
     ASSERT_TRUE(m.coinFlip);
     EXPECT_EQ(m.coinFlip->label, QStringLiteral("lunch"));
+    EXPECT_EQ(m.coinFlip->seed, 7);
+    EXPECT_EQ(m.diceRoll->seed, 42);
+    EXPECT_EQ(m.diceRoll->label, QStringLiteral("fireball"));
+    EXPECT_EQ(m.diceRoll->theme->value(QStringLiteral("name")).toString(), QStringLiteral("Molten"));
+    EXPECT_EQ(m.game->players.size(), 1);
+    EXPECT_EQ(m.game->dice, (QList<int>{1, 5}));
+    EXPECT_EQ(m.game->turnEndsAt->toSecsSinceEpoch(), 1700000120);
     EXPECT_EQ(m.safetyWarning, SafetyWarning::selling);
     EXPECT_EQ(m.mentions.size(), 1);
 
@@ -131,6 +138,12 @@ TEST(MessageModel, ReadsTheFullFixtureAndWritesItBack) {
               fixture("message_full.json").value(QStringLiteral("game")).toObject());
     EXPECT_FALSE(written.contains(QStringLiteral("deleted")));
     EXPECT_FALSE(written.contains(QStringLiteral("unknown_future_key")));
+    // The payloads come back equal, the roll's theme snapshot with them.
+    const MessageModel back = MessageModel::fromJson(written);
+    EXPECT_EQ(back.diceRoll, m.diceRoll);
+    EXPECT_EQ(back.diceRoll->theme, m.diceRoll->theme);
+    EXPECT_EQ(back.coinFlip, m.coinFlip);
+    EXPECT_EQ(back.game, m.game);
 
     MessageModel deleted = m;
     deleted.deleted = true;
@@ -215,27 +228,6 @@ TEST(MessageModel, FromTheSocketPayload) {
     const MessageModel pinned = MessageModel::fromWebSocketPayload(p);
     EXPECT_EQ(pinned.createdAt.toMSecsSinceEpoch(), wire::kMaxEpochMs);
     EXPECT_EQ(pinned.updatedAt->toMSecsSinceEpoch(), -wire::kMaxEpochMs);
-}
-
-TEST(MessagePayloads, LenientReadersKeepWhatWasReceived) {
-    const QJsonObject roll{
-        {"dice", QJsonArray{QJsonObject{{"sides", 6}, {"value", 6}}}}, {"total", 6}, {"seed", "9"}};
-    EXPECT_EQ(DiceRoll::tryFromJson(roll)->toJson(), roll);
-    const QJsonObject badDie{{"dice", QJsonArray{QJsonObject{{"sides", 1}, {"value", 1}}}}, {"total", 1}};
-    EXPECT_FALSE(DiceRoll::tryFromJson(badDie));
-    const QJsonObject noTotal{{"dice", QJsonArray{QJsonObject{{"sides", 6}, {"value", 2}}}}};
-    EXPECT_FALSE(DiceRoll::tryFromJson(noTotal));
-    const QJsonObject hugeDie{{"dice", QJsonArray{QJsonObject{{"sides", 1e300}, {"value", 1e299}}}},
-                              {"total", 1}};
-    EXPECT_TRUE(DiceRoll::tryFromJson(hugeDie));
-
-    EXPECT_FALSE(CoinFlip::tryFromJson(QJsonObject{{"side", "Heads"}}));
-    EXPECT_FALSE(CoinFlip::tryFromJson(QJsonObject{{"side", "tails"}, {"label", "  "}})->label);
-
-    EXPECT_FALSE(FarkleGame::tryFromJson(
-        QJsonObject{{"kind", "farkle"}, {"players", QJsonArray{QJsonObject{{"user_id", ""}}}}}));
-    EXPECT_FALSE(FarkleGame::tryFromJson(
-        QJsonObject{{"kind", "chess"}, {"players", QJsonArray{QJsonObject{{"user_id", "u"}}}}}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 
+#include "core/services/chat_service_join_requests_api.h"
 #include "features/chat/domain/feature_switches.h"
 #include "tests/integration/chat_test_support.h"
 
@@ -238,6 +239,100 @@ TEST_F(ChatServiceTest, FailuresByOperationStatusAndBody) {
     }
 }
 
+TEST_F(ChatServiceTest, RequestsAndAnswersKeepTheirShapes) {
+    const QString id = newChat();
+    const QString one = chatPath(u"/chats/"_s + id);
+
+    // Pages without moments ask for the limit only.
+    testing::await(chats_->getMessages(id, 50));
+    EXPECT_EQ(stub_.log().requests(u"GET"_s, one + u"/messages"_s).back().query.toString(), u"limit=50"_s);
+
+    // Receipts keep the whole numbers and hide every failure.
+    world().readReceipts[id] = QJsonObject{{"u1"_L1, 5}, {"u2"_L1, u"late"_s}};
+    EXPECT_EQ(testing::await(chats_->getReadReceipts(id)), (QMap<QString, qint64>{{u"u1"_s, 5}}));
+    stub_.script(
+        u"GET"_s, one + u"/read-receipts"_s,
+        {Step::respond(Reply::json(QJsonObject{{"readReceipts"_L1, QJsonArray{1}}})), Step::status(500)});
+    EXPECT_TRUE(testing::await(chats_->getReadReceipts(id)).isEmpty());
+    EXPECT_TRUE(testing::await(chats_->getReadReceipts(id)).isEmpty());
+
+    // Reaction changes: 404 is nothing, 500 a failure.
+    stub_.script(u"GET"_s, one + u"/reactions"_s, {Step::status(404), Step::status(500)});
+    EXPECT_FALSE(testing::await(chats_->getReactionChanges(id, 0)));
+    EXPECT_EQ(testing::failureOf(chats_->getReactionChanges(id, 0)),
+              u"Exception|Failed to load reactions: 500"_s);
+
+    // A character change with nothing given sends nothing; an empty prompt is sent.
+    testing::await(chats_->addCharactersToChat(id, {u"c1"_s}));
+    testing::await(chats_->updateCharacter(id, u"c1"_s, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(stub_.log().count(u"PUT"_s, one + u"/characters/c1"_s), 0);
+    testing::await(chats_->updateCharacter(id, u"c1"_s, QString(), std::nullopt, true));
+    EXPECT_EQ(lastBody(u"PUT"_s, one + u"/characters/c1"_s),
+              (QJsonObject{{"is_public"_L1, true}, {"ai_prompt"_L1, u""_s}}));
+    const QList<ChatCharacter> characters = testing::await(chats_->getChatCharacters(id));
+    ASSERT_EQ(characters.size(), 1);
+    EXPECT_TRUE(characters[0].isPublic);
+
+    // Invitation counts default to 0; none created, no event.
+    stub_.script(u"POST"_s, one + u"/invitations"_s,
+                 {Step::respond(Reply::json(QJsonObject{{"created"_L1, 0}, {"skipped"_L1, 2}}))});
+    EXPECT_EQ(testing::await(chats_->createInvitations(id, {u"a"_s, u"b"_s})),
+              (InvitationCounts{0, 2, 0, 0}));
+    EXPECT_FALSE(events_.join(u'\n').contains(u"invites_sent"_s));
+    testing::await(chats_->createInvitations(id, {u"c"_s}));
+    EXPECT_TRUE(events_.contains(u"invites_sent {\"count\":1}"_s));
+
+    // Channels: no "mature" key unless mature; a thread name of spaces goes as null.
+    testing::await(chats_->createChannel(id, u"Quiet"_s, ChannelAccess::open, 10, false, u"req-1"_s));
+    EXPECT_EQ(lastBody(u"POST"_s, one + u"/channels"_s), (QJsonObject{{"name"_L1, u"Quiet"_s},
+                                                                      {"access"_L1, u"open"_s},
+                                                                      {"request_id"_L1, u"req-1"_s},
+                                                                      {"expected_cost"_L1, 10}}));
+    stub_.script(u"PUT"_s, one + u"/threads/t1"_s, {Step::respond(Reply::json(QJsonObject()))});
+    testing::await(chats_->renameThread(id, u"t1"_s, u"   "_s));
+    EXPECT_TRUE(lastBody(u"PUT"_s, one + u"/threads/t1"_s).value("name"_L1).isNull());
+
+    // Seats: credits per seat rounded up; a pack of no seats is no pack.
+    stub_.script(u"GET"_s, one + u"/seats"_s,
+                 {Step::respond(Reply::json(
+                      QJsonObject{{"max_participants"_L1, 5},
+                                  {"next"_L1, QJsonObject{{"seats_added"_L1, 3}, {"credits"_L1, 10}}},
+                                  {"costs"_L1, QJsonArray{10, 12}}})),
+                  Step::respond(Reply::json(QJsonObject{{"max_participants"_L1, 5},
+                                                        {"next"_L1, QJsonObject{{"seats_added"_L1, 0}}},
+                                                        {"costs"_L1, QJsonArray{10}}}))});
+    const SeatOffer offer = testing::await(chats_->getSeatOffer(id));
+    EXPECT_EQ(offer.max, 5);
+    ASSERT_TRUE(offer.next);
+    EXPECT_EQ(offer.next->seatCredits, 4);
+    EXPECT_EQ(offer.costs, (QList<int>{10, 12}));
+    const SeatOffer none = testing::await(chats_->getSeatOffer(id));
+    EXPECT_FALSE(none.next);
+    EXPECT_TRUE(none.costs.isEmpty());
+    const SeatPurchaseResult seats = testing::await(chats_->purchaseSeats(id, 20));
+    EXPECT_EQ(seats.maxParticipants, 10);
+    EXPECT_TRUE(events_.contains(
+        u"spend_virtual_currency {\"item_name\":\"seats\",\"value\":20,\"virtual_currency_name\":\"credits\"}"_s))
+        << events_.join(u'\n').toStdString();
+
+    // Game history: the first page asks for 20 only; a cursor that is no number is none.
+    stub_.script(u"GET"_s, one + u"/games"_s,
+                 {Step::respond(Reply::json(QJsonObject{
+                     {"games"_L1, QJsonArray{QJsonObject{{"id"_L1, 1}}, 7}}, {"next_before"_L1, u"9"_s}}))});
+    const GameHistoryPage page = testing::await(chats_->getGameHistory(id));
+    EXPECT_EQ(stub_.log().requests(u"GET"_s, one + u"/games"_s).back().query.toString(), u"limit=20"_s);
+    EXPECT_EQ(page.games.size(), 1);
+    EXPECT_FALSE(page.nextBefore);
+    testing::await(chats_->getGameHistory(id, 42));
+    EXPECT_EQ(stub_.log().requests(u"GET"_s, one + u"/games"_s).back().query.toString(),
+              u"limit=20&before=42"_s);
+
+    // No background files: no request at all.
+    const int asked = stub_.log().count(u"POST"_s, one + u"/images/upload-url"_s);
+    EXPECT_TRUE(testing::await(chats_->uploadChatBackgrounds(id, {})).isEmpty());
+    EXPECT_EQ(stub_.log().count(u"POST"_s, one + u"/images/upload-url"_s), asked);
+}
+
 TEST_F(ChatServiceTest, ChannelFailuresCarryTheirKind) {
     auto of = [](int status, const QByteArray& body) {
         return ChannelException::of(HttpResponse{status, QString::fromUtf8(body), {}});
@@ -262,17 +357,23 @@ TEST_F(ChatServiceTest, ChannelFailuresCarryTheirKind) {
     }
 }
 
-TEST_F(ChatServiceTest, ApprovingIntoANewThreadNamesItAndDropsBothCaches) {
+TEST_F(ChatServiceTest, ApprovalsIntoAThreadNameItAndDropBothCaches) {
     const QString id = newChat();
-    world().joinRequests.append(QJsonObject{{"chat_id"_L1, id},
-                                            {"invited_user_id"_L1, u"u2"_s},
-                                            {"inviter_user_id"_L1, u"u2"_s},
-                                            {"chat_title"_L1, u"Tavern"_s},
-                                            {"status"_L1, u"pending"_s},
-                                            {"created_at"_L1, 1}});
-    testing::await(chats_->getChatParticipantsFull(id, true));
-    ASSERT_TRUE(chats_->getCachedParticipantsSync(id));
+    auto ask = [&](const QString& user) {
+        world().joinRequests.append(QJsonObject{{"chat_id"_L1, id},
+                                                {"invited_user_id"_L1, user},
+                                                {"inviter_user_id"_L1, user},
+                                                {"chat_title"_L1, u"Tavern"_s},
+                                                {"status"_L1, u"pending"_s},
+                                                {"created_at"_L1, 1}});
+    };
+    // Whether the memory copy of the chat's people is there (the stored rows are gone).
+    auto remembered = [&](const QString& chatId) {
+        db_->execute("DELETE FROM CachedChatParticipant");
+        return chats_->getCachedParticipantsSync(chatId).has_value();
+    };
 
+    ask(u"u2"_s);
     const std::optional<QString> thread =
         testing::await(chats_->approveJoinRequest(id, u"u2"_s, ApproveInto::newThread()));
     ASSERT_TRUE(thread);
@@ -281,18 +382,45 @@ TEST_F(ChatServiceTest, ApprovingIntoANewThreadNamesItAndDropsBothCaches) {
               (QJsonObject{{"into"_L1, u"new"_s}}));
     EXPECT_TRUE(events_.contains(u"thread_joined {\"new_thread\":\"yes\"}"_s))
         << events_.join(u'\n').toStdString();
-    // The memory copy is gone; the synchronous read now comes from the stored rows.
-    db_->execute("DELETE FROM CachedChatParticipant");
-    EXPECT_FALSE(chats_->getCachedParticipantsSync(id));
 
-    // Approved into the chat itself: nothing to name.
+    // Into that thread: both chats' people are asked again next time.
+    ask(u"u3"_s);
+    testing::await(chats_->getChatParticipantsFull(id, true));
+    testing::await(chats_->getChatParticipantsFull(*thread, true));
+    EXPECT_EQ(testing::await(chats_->approveJoinRequest(id, u"u3"_s, ApproveInto::thread(*thread))), thread);
+    EXPECT_FALSE(remembered(id));
+    EXPECT_FALSE(remembered(*thread));
+    EXPECT_TRUE(events_.contains(u"thread_joined {\"new_thread\":\"no\"}"_s));
+    EXPECT_TRUE(events_.contains(u"join_request_approved {}"_s));
+
+    // Into the chat itself: nothing to name.
+    ask(u"u4"_s);
+    EXPECT_FALSE(testing::await(chats_->approveJoinRequest(id, u"u4"_s)));
+    EXPECT_TRUE(lastBody(u"PUT"_s, chatPath(u"/chats/"_s + id + u"/join-requests/u4/approve"_s)).isEmpty());
+}
+
+TEST_F(ChatServiceTest, TheJoinRequestsDoorReadsRequestsAndPassesFailures) {
+    const QString id = newChat();
     world().joinRequests.append(QJsonObject{{"chat_id"_L1, id},
-                                            {"invited_user_id"_L1, u"u3"_s},
-                                            {"inviter_user_id"_L1, u"u3"_s},
-                                            {"chat_title"_L1, u"Tavern"_s},
+                                            {"invited_user_id"_L1, u"u2"_s},
+                                            {"inviter_user_id"_L1, u"u2"_s},
+                                            {"invited_username"_L1, u"Bea"_s},
                                             {"status"_L1, u"pending"_s},
-                                            {"created_at"_L1, 2}});
-    EXPECT_FALSE(testing::await(chats_->approveJoinRequest(id, u"u3"_s)));
+                                            {"created_at"_L1, 1'700'000'000}});
+    world().joinRequests.append(QJsonObject{{"chat_id"_L1, id}, {"status"_L1, u"pending"_s}});  // no user
+    ChatServiceJoinRequestsApi door(*chats_);
+    const QList<JoinRequest> incoming = testing::await(door.incoming());
+    ASSERT_EQ(incoming.size(), 1) << "the unreadable row is skipped";
+    EXPECT_EQ(incoming[0].invitedUsername, u"Bea"_s);
+    EXPECT_TRUE(incoming[0].isPending());
+    EXPECT_EQ(testing::await(door.forChat(id)), incoming);
+
+    world().incomingJoinRequests = false;
+    EXPECT_TRUE(testing::failsWith<IncomingJoinRequestsUnavailable>(door.incoming()));
+    testing::await(door.decline(id, u"u2"_s));
+    EXPECT_TRUE(testing::await(door.forChat(id)).isEmpty());
+    EXPECT_EQ(testing::failureOf(door.decline(id, u"u2"_s)), u"Exception|No such join request"_s)
+        << "the service's own text";
 }
 
 TEST_F(ChatServiceTest, PeopleWhoLeftStayKnownForAttribution) {

@@ -1,6 +1,7 @@
 #include "core/services/chat_service_join_requests_api.h"
 
 #include "core/services/chat_service.h"
+#include "features/chat/domain/json_values.h"
 
 namespace zt {
 
@@ -10,7 +11,11 @@ QList<JoinRequest> requestsOf(const QList<QJsonObject>& rows) {
     QList<JoinRequest> requests;
     requests.reserve(rows.size());
     for (const QJsonObject& row : rows) {
-        requests.append(JoinRequest::fromJson(row));
+        try {
+            requests.append(JoinRequest::fromJson(row));
+        } catch (const JsonTypeError&) {
+            // A malformed row takes down only itself.
+        }
     }
     return requests;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The incoming join requests service's door to the chat service: the rows of the join-request calls
-// read as JoinRequest values, the answers passed on. Failures pass unchanged.
+// read as JoinRequest values (an unreadable row is skipped), the answers passed on. Failures pass
+// unchanged.
 
 #include "features/chat/data/services/incoming_join_requests_api.h"
 

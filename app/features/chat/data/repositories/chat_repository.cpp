@@ -12,6 +12,28 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 using chatwire::rethrowGuarded;
 
+namespace {
+
+// The owner, or a participant whose "is_active" is not false. An empty id is nobody: a row without
+// an owner or a participant without an id must not hand the chat out.
+bool isMember(const QJsonObject& row, const QString& userId) {
+    if (userId.isEmpty()) {
+        return false;
+    }
+    if (row.value("created_by"_L1).toString() == userId) {
+        return true;
+    }
+    for (const QJsonValue& v : row.value("participants"_L1).toArray()) {
+        const QJsonObject p = v.toObject();
+        if (p.value("user_id"_L1).toString() == userId && p.value("is_active"_L1) != QJsonValue(false)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 QCoro::Task<QList<Chat>> ChatRepository::getChats() {
     try {
         const QList<QJsonObject> rows = co_await chatService_.getChats();
@@ -42,19 +64,8 @@ QCoro::Task<std::optional<Chat>> ChatRepository::getChatAsMember(QString chatId,
     } catch (...) {
         rethrowGuarded<>(u"Failed to get chat: "_s);
     }
-    if (row.value("created_by"_L1).toString() != userId || userId.isEmpty()) {
-        bool member = false;
-        for (const QJsonValue& v : row.value("participants"_L1).toArray()) {
-            const QJsonObject p = v.toObject();
-            if (v.isObject() && p.value("user_id"_L1).toString() == userId && !userId.isEmpty() &&
-                !(p.value("is_active"_L1).isBool() && !p.value("is_active"_L1).toBool())) {
-                member = true;
-                break;
-            }
-        }
-        if (!member) {
-            co_return std::nullopt;
-        }
+    if (!isMember(row, userId)) {
+        co_return std::nullopt;
     }
     co_return Chat(ChatModel::fromJson(row));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The chat services of the service side (chats and messages, folders, unread marks, mutes, pins
-// and places, translation, join requests, summaries, media and moderation) as the shell registers
-// and calls them. Until the chat-services layer fills them in they hold nothing: every call
-// returns at once with an empty answer, so the start and the sign-in fan-out run through them.
+// The chat services of the service side (folders, unread marks, mutes, pins and places, translation,
+// join requests, summaries, media and moderation) as the shell registers and calls them. Until the
+// chat-services layer fills them in they hold nothing: every call returns at once with an empty
+// answer, so the start and the sign-in fan-out run through them. The chat interface's client itself
+// is core/services/chat_service.h.
 
 #include <qcoro/qcorotask.h>
 

@@ -7,12 +7,15 @@
 #include <QVBoxLayout>
 
 #include "account_fan_out.h"
+#include "core/analytics/analytics.h"
 #include "core/app_lock/app_lock.h"
 #include "core/app_update/app_version.h"
 #include "core/app_update/update_gate.h"
+#include "core/app_update/update_gate_overlay.h"
 #include "core/connection/app_returns.h"
 #include "core/connection/connection_bloc.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/content/content_assets.h"
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_window.h"
 #include "core/lifecycle/desktop_lifecycle.h"
@@ -150,8 +153,13 @@ void MyApp::initState() {
     // Lifecycle: the window's state, mapped as the desktop knows it (never paused by the tray).
     desktopLifecycle_ = new DesktopLifecycle(window(), this);
 
-    // After the first frame: the code-push check and its prompt.
+    // After the first frame: the update gate's first check, the published content's first refresh,
+    // the code-push check and its prompt.
     QTimer::singleShot(0, this, [this] {
+        if (registry_.isRegistered<UpdateGate>()) {
+            async::detach(registry_.get<UpdateGate>().check(), QStringLiteral("UpdateGate"));
+        }
+        ContentAssets::refresh();
         codePush()->started();
         codePushPrompt()->start();
     });
@@ -371,6 +379,10 @@ void MyApp::initRouting() {
             });
         }));
     }
+    ports.chatJoinedViaLink = [] { Analytics::chatJoinedViaLink(); };
+    ports.shortcutOpened = [](const QString& target, const QString& via) {
+        Analytics::shortcutOpened(target, via);
+    };
     routing_ = std::make_unique<RootRouting>(std::move(ports));
 }
 
@@ -443,7 +455,17 @@ void MyApp::buildApp() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new Navigator(this);
-    layout->addWidget(navigator_);
+    // Every page sits under the update overlay: a recommended update's banner above them, a required
+    // update's screen over all of them.
+    if (registry_.isRegistered<UpdateGate>()) {
+        StoreUpdater updater(QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString())),
+                             externalBrowserLauncher());
+        updateOverlay_ =
+            new UpdateGateOverlay(registry_.get<UpdateGate>(), navigator_, std::move(updater), this);
+        layout->addWidget(updateOverlay_);
+    } else {
+        layout->addWidget(navigator_);
+    }
     navigator_->addObserver(NavigatorUtils::observer());
     mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);
     navigator_->push(

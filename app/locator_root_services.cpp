@@ -4,8 +4,10 @@
 
 #include "core/ai_features/ai_services.h"
 #include "core/app_lock/app_lock.h"
+#include "core/app_update/update_gate.h"
 #include "core/connection/app_returns.h"
 #include "core/connection/connection_bloc.h"
+#include "core/content/content_assets.h"
 #include "core/cosmetics/cosmetic_services.h"
 #include "core/errors/app_exception.h"
 #include "core/locale/locale_cubit.h"
@@ -440,8 +442,12 @@ void LocatorRootServices::runLifecycleStep(RootStep step, const StepInput& input
             }
             return;
         case RootStep::checkUpdateGate:
+            if (r.isRegistered<UpdateGate>()) {
+                start(r.get<UpdateGate>().check(), QStringLiteral("UpdateGate"));
+            }
+            return;
         case RootStep::refreshContent:
-            // The remote configuration and published content are read at start only for now.
+            ContentAssets::refresh();
             return;
         case RootStep::checkGoogleServices:
             start(GoogleServices::current().check(), QStringLiteral("GoogleServices"));

@@ -10,6 +10,8 @@
 
 #include "app.h"
 #include "core/ai_features/ai_services.h"
+#include "core/analytics/install_funnel.h"
+#include "core/app_update/app_version.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_messages.h"
@@ -230,13 +232,16 @@ QWidget* _app(QWidget* parent) {
 }
 
 void _startInstallFunnel(prefs::Preferences& preferences, bool fresh) {
-    Q_UNUSED(preferences);
-    Q_UNUSED(fresh);
-    auto run = []() -> QCoro::Task<void> {
+    prefs::Preferences* store = &preferences;
+    auto run = [store, fresh]() -> QCoro::Task<void> {
         try {
-            if (co_await isGoogleTestDevice()) {
+            const bool testDevice = co_await isGoogleTestDevice();
+            if (testDevice) {
                 co_return;
             }
+            const AppVersion version = AppVersion::current();
+            const std::optional<QString> endpoint = dotenv::env().get(QStringLiteral("STATS_FUNNEL_URL"));
+            co_await InstallFunnel::start(version.versionHeader(), endpoint, fresh, version.platform, *store);
         } catch (...) {
             qInfo().noquote() << QStringLiteral("InstallFunnel: ") + failureText(std::current_exception());
         }

@@ -1,5 +1,6 @@
 #include "root_main_screen_services.h"
 
+#include "core/analytics/install_funnel.h"
 #include "core/ai_consent/ai_features_views.h"
 #include "core/content_filter/content_filter_views.h"
 #include "core/notifications/notification_services.h"
@@ -41,6 +42,10 @@ void RootMainScreenServices::requestUserRefresh() {
 
 prefs::Preferences* RootMainScreenServices::preferences() const {
     return &registry_.get<prefs::Preferences>();
+}
+
+void RootMainScreenServices::reachSignedInStep() {
+    InstallFunnel::reach(InstallStep::signedIn);
 }
 
 FeatureDiscoveryService* RootMainScreenServices::featureDiscovery() const {

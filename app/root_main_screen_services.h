@@ -29,6 +29,7 @@ public:
     void warmUpUsernameStep(const QString& userId) override;
     QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context) override;
     QCoro::Task<> askContentFilterChoiceIfNeeded(QWidget* context) override;
+    void reachSignedInStep() override;
 
 private:
     locator::Locator& registry_;

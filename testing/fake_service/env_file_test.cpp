@@ -37,6 +37,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"MODERATION_API_URL", "http://127.0.0.1:4100/moderation"},
         {"APP_CONFIG_URL", "http://127.0.0.1:4100/app-config"},
         {"STATS_FUNNEL_URL", "http://127.0.0.1:4100/stats/funnel"},
+        {"CONTENT_BASE_URL", "http://127.0.0.1:4100/content"},
         {"WEBSOCKET_URL", "ws://127.0.0.1:4200"},
         {"WEB_APP_URL", "http://127.0.0.1:4100/web"},
         {"ENVIRONMENT", "local"},

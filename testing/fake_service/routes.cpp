@@ -24,6 +24,7 @@ void installRoutes(FakeService& service) {
     addFileRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
+    addLifecycleRoutes(service);
 }
 
 }  // namespace zt::fake

@@ -60,4 +60,8 @@ void addChatMembersRoutes(FakeService& service);
 // Channels, threads, seats and games of a chat.
 void addChatChannelsRoutes(FakeService& service);
 
+// The remote app configuration, the install funnel's endpoint and published content
+// (lifecycle_state.h).
+void addLifecycleRoutes(FakeService& service);
+
 }  // namespace zt::fake

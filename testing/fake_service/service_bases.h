@@ -25,6 +25,8 @@ inline constexpr QLatin1String moderation{"/moderation"};
 // Full addresses rather than bases: the app-configuration document and the install funnel.
 inline constexpr QLatin1String appConfig{"/app-config"};
 inline constexpr QLatin1String statsFunnel{"/stats/funnel"};
+// The base of published content: "<env>/<version>/manifest.json" and "files/<sha256>" below it.
+inline constexpr QLatin1String content{"/content"};
 }  // namespace base
 
 struct ServiceBase {
@@ -33,7 +35,7 @@ struct ServiceBase {
 };
 
 // The HTTP settings of the environment file, in its order.
-inline constexpr std::array<ServiceBase, 12> kServiceBases{{
+inline constexpr std::array<ServiceBase, 13> kServiceBases{{
     {QLatin1String("CHAT_API_URL"), base::chat},
     {QLatin1String("MESSAGES_API_URL"), base::messages},
     {QLatin1String("MEDIA_API_URL"), base::media},
@@ -46,6 +48,7 @@ inline constexpr std::array<ServiceBase, 12> kServiceBases{{
     {QLatin1String("MODERATION_API_URL"), base::moderation},
     {QLatin1String("APP_CONFIG_URL"), base::appConfig},
     {QLatin1String("STATS_FUNNEL_URL"), base::statsFunnel},
+    {QLatin1String("CONTENT_BASE_URL"), base::content},
 }};
 
 }  // namespace zt::fake

@@ -1,6 +1,11 @@
 #include "core/app_update/app_version.h"
 
-#include <QCoreApplication>
+#ifndef ZT_APP_VERSION
+#define ZT_APP_VERSION "0.0.0"
+#endif
+#ifndef ZT_APP_BUILD
+#define ZT_APP_BUILD ""
+#endif
 
 namespace zt {
 namespace {
@@ -29,17 +34,19 @@ AppVersion AppVersion::current() {
     return running();
 }
 
-void AppVersion::load() {
-    const QString full = QCoreApplication::applicationVersion();
-    const qsizetype plus = full.indexOf(QLatin1Char('+'));
-    AppVersion loaded;
-    loaded.version = plus < 0 ? full : full.left(plus);
-    if (loaded.version.isEmpty()) {
-        loaded.version = QStringLiteral("0.0.0");
+AppVersion AppVersion::ofThisBuild() {
+    AppVersion built;
+    built.version = QStringLiteral(ZT_APP_VERSION);
+    if (built.version.isEmpty()) {
+        built.version = QStringLiteral("0.0.0");
     }
-    loaded.build = plus < 0 ? 0 : buildFor(full.mid(plus + 1));
-    loaded.platform = QStringLiteral("windows");
-    running() = loaded;
+    built.build = buildFor(QStringLiteral(ZT_APP_BUILD));
+    built.platform = QStringLiteral("windows");
+    return built;
+}
+
+void AppVersion::load() {
+    running() = ofThisBuild();
 }
 
 void AppVersion::setCurrent(const AppVersion& version) {

@@ -25,8 +25,11 @@ struct AppVersion {
 
     // The running build; "0.0.0", 0, "unknown" until load() ran.
     static AppVersion current();
-    // Reads the application's version ("1.18.0+30", or "1.18.0" with build 0) and sets the platform
-    // word "windows": the service knows this client as its Windows client.
+    // This build as the build system named it (the project's version and the ZT_BUILD_NUMBER
+    // setting; a build number that is no integer gives 0), with the platform word "windows": the
+    // service knows this client as its Windows client.
+    static AppVersion ofThisBuild();
+    // Makes ofThisBuild() the running build.
     static void load();
     // Replaces the running build (start-up and tests).
     static void setCurrent(const AppVersion& version);

@@ -8,6 +8,19 @@ namespace zt {
 
 AssetSource::~AssetSource() = default;
 
+QCoro::Task<QByteArray> AssetSource::loadBytes(QString path) {
+    const QString text = co_await loadString(std::move(path), false);
+    co_return text.toUtf8();
+}
+
+QCoro::Task<QByteArray> BuiltInAssets::loadBytes(QString path) {
+    std::optional<QByteArray> bytes = read(path);
+    if (!bytes) {
+        throw Exception(QStringLiteral("Unable to load asset: \"%1\"").arg(path));
+    }
+    co_return *bytes;
+}
+
 BuiltInAssets& BuiltInAssets::instance() {
     static BuiltInAssets assets;
     return assets;

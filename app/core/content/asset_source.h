@@ -18,6 +18,9 @@ public:
     // The asset's text (UTF-8). `cache` lets the source keep the text for later reads of the path.
     // Throws Exception when the source has no such asset.
     virtual QCoro::Task<QString> loadString(QString path, bool cache = true) = 0;
+    // The asset's bytes; throws Exception when the source has no such asset. By default the text
+    // read without caching, as UTF-8.
+    virtual QCoro::Task<QByteArray> loadBytes(QString path);
 };
 
 // The build's own assets, compiled in as Qt resources under ":/" followed by the asset path. Texts
@@ -27,6 +30,7 @@ public:
     static BuiltInAssets& instance();
 
     QCoro::Task<QString> loadString(QString path, bool cache = true) override;
+    QCoro::Task<QByteArray> loadBytes(QString path) override;
 
     // The asset's bytes; nothing when the build has no such asset.
     static std::optional<QByteArray> read(const QString& path);

@@ -9,6 +9,7 @@
 #include "core/app_lock/app_lock.h"
 #include "core/app_update/app_version.h"
 #include "core/app_update/update_gate.h"
+#include "core/content/content_assets.h"
 #include "core/cosmetics/cosmetic_pace.h"
 #include "core/cosmetics/cosmetic_services.h"
 #include "core/cosmetics/cosmetics_catalog.h"
@@ -44,6 +45,9 @@
 
 #ifndef ZT_APP_CONFIG_URL
 #define ZT_APP_CONFIG_URL ""
+#endif
+#ifndef ZT_CONTENT_BASE_URL
+#define ZT_CONTENT_BASE_URL ""
 #endif
 
 namespace zt {
@@ -195,6 +199,11 @@ QString appConfigUrl() {
     return configured.isEmpty() ? QStringLiteral(ZT_APP_CONFIG_URL) : configured;
 }
 
+QString contentBaseUrl() {
+    const QString configured = setting("CONTENT_BASE_URL").trimmed();
+    return configured.isEmpty() ? QStringLiteral(ZT_CONTENT_BASE_URL) : configured;
+}
+
 QString messagesApiUrl() {
     return setting("MESSAGES_API_URL").trimmed();
 }
@@ -230,9 +239,14 @@ QCoro::Task<void> setupServiceLocator(locator::Locator& registry, PlatformServic
     // Phase A: core settings.
     registerCoreSettings(context, preferences);
 
-    // Phase B: the build's version first; the published content and the two catalogues behind it
-    // load side by side while the next phases run.
+    // Phase B: the build's version first, then the published content (its kept manifest and fonts);
+    // the two catalogues read through it load side by side while the next phases run.
     AppVersion::load();
+    ContentOpening opening;
+    opening.contentBase = contentBaseUrl();
+    opening.directory = platform.contentDirectory;
+    opening.clock = &clock;
+    co_await ContentAssets::open(opening);
     async::SharedResult<ThemeCatalog> themes = async::shared(ThemeCatalog::load());
     async::SharedResult<std::shared_ptr<CosmeticsCatalog>> cosmetics = async::shared(cosmeticsAfterContent());
 

@@ -11,6 +11,8 @@
 // Settings read here (the environment file is loaded before):
 // - APP_CONFIG_URL: the remote app configuration; absent or empty gives the build's default
 //   (the ZT_APP_CONFIG_URL build setting).
+// - CONTENT_BASE_URL: the base of published content; absent or empty gives the build's default
+//   (the ZT_CONTENT_BASE_URL build setting).
 // - MESSAGES_API_URL, trimmed: the outbox's HTTP route; empty means the outbox has no HTTP route.
 // - STICKER_API_URL, else MEDIA_API_URL, else "": the custom-emoji interface.
 // - CHAT_API_URL, else "": direct messages, mutes and chat places.
@@ -49,6 +51,8 @@ struct PlatformServices {
     std::function<bool()> isFreshInstall;
     // The local cache's folder; "" for the application support folder.
     QString databaseDirectory;
+    // The folder the published content's folder goes under; "" for the application support folder.
+    QString contentDirectory;
 };
 
 // Replaces what the next setupServiceLocator() takes from the machine (tests of the whole start).
@@ -65,6 +69,8 @@ void registerServerOffers(locator::Locator& registry);
 
 // The environment's addresses as the root reads them (see the file comment).
 QString appConfigUrl();
+// The base of published content (see above).
+QString contentBaseUrl();
 QString messagesApiUrl();
 QString stickerApiUrl();
 QString chatApiUrl();

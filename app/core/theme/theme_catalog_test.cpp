@@ -6,6 +6,7 @@
 
 #include "core/content/content_assets.h"
 #include "core/content/remote_content.h"
+#include "core/content/testing/memory_content_store.h"
 #include "core/errors/format_exception.h"
 #include "core/onboarding/new_items.h"
 #include "core/theme/theme_test_support.h"
@@ -54,17 +55,7 @@ QStringList ids(const QList<ThemeSpec>& specs) {
     return out;
 }
 
-// Published files in memory, keyed by their hash.
-class MemoryStore final : public ContentStore {
-public:
-    QHash<QString, QByteArray> files;
-    std::optional<QByteArray> read(const QString& name) override {
-        if (!files.contains(name)) {
-            return std::nullopt;
-        }
-        return files.value(name);
-    }
-};
+using MemoryStore = testing::MemoryContentStore;
 
 TEST(ThemeCatalogTest, TheShippedThemesLoadWithBothBuiltIns) {
     const ThemeCatalog catalog =
@@ -182,8 +173,8 @@ TEST(ThemeCatalogTest, PublishedContentServesOnlyThePathsItLists) {
     store->files.insert(QString(64, u'a'),
                         text(QJsonObject{{"themes", QJsonArray{"zantux", "zantux_dark", "fresh"}}}).toUtf8());
     store->files.insert(QString(64, u'b'), text(themeJson("fresh", "dark", 75)).toUtf8());
-    auto content = std::make_shared<const RemoteContent>(manifest, store);
-    ContentBundle bundle(content, build);
+    auto content = std::make_shared<RemoteContent>(manifest, store);
+    ContentBundle bundle(content, build, false);
 
     const ThemeCatalog catalog = zt::testing::await(ThemeCatalog::load(bundle, build));
     EXPECT_EQ(ids(catalog.all()), (QStringList{"zantux", "zantux_dark", "fresh"}));
@@ -204,7 +195,7 @@ TEST(ThemeCatalogTest, TheContentFrontIsTheBuildWithNothingInstalled) {
 
     ContentManifest manifest;
     manifest.files.insert(ThemeCatalog::kIndexPath, ContentFile{QString(64, u'c'), 1, false});
-    ContentAssets::use(std::make_shared<const RemoteContent>(manifest, std::make_shared<MemoryStore>()));
+    ContentAssets::use(std::make_shared<RemoteContent>(manifest, std::make_shared<MemoryStore>()));
     EXPECT_TRUE(ContentAssets::has(ThemeCatalog::kIndexPath));
     EXPECT_NE(&ContentAssets::startup(), &ContentAssets::builtIn());
     // Listed but not stored: the packaged index is read.

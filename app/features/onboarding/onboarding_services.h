@@ -1,6 +1,6 @@
 #pragma once
 // Onboarding and app-lifecycle services the shell builds and calls: age signals, the first-run
-// tour, attribution, the install funnel, code-push updates and system shortcuts. On the desktop
+// tour, attribution, code-push updates and system shortcuts. On the desktop
 // there are no age signals, no attribution, no code-push patches and no system shortcuts: their
 // calls complete at once. Until the onboarding layer fills the rest in no tour is due.
 
@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "core/analytics/install_funnel.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -85,13 +87,6 @@ public:
 private:
     TokenSender sender_;
     bool enabled_;
-};
-
-// The install funnel's return days and steps.
-class InstallFunnel {
-public:
-    InstallFunnel() = delete;
-    static void resumed() {}
 };
 
 // The account groups the identity token claims ("cognito:groups"); empty when it claims none or

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/analytics/analytics.h"
 #include "core/layout/content_box.h"
 #include "core/layout/window_class.h"
 #include "core/navigation/navigator.h"
@@ -121,6 +122,7 @@ void UsernameStep::keep() {
         return;
     }
     done_ = true;
+    Analytics::usernameStepKept();
     Q_EMIT finished(UsernameStepResult::kept);
 }
 
@@ -158,6 +160,7 @@ QCoro::Task<void> UsernameStep::runSave(QPointer<UsernameStep> self, UpdateUsern
         co_return;
     }
     self->done_ = true;  // saving stays set: both buttons stay disabled while the page leaves
+    Analytics::usernameStepSaved();
     Q_EMIT self->finished(UsernameStepResult::saved);
 }
 

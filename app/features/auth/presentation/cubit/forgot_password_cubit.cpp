@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/analytics/analytics.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/error_messages.h"
 #include "features/auth/data/auth_repository.h"
@@ -43,6 +44,7 @@ QCoro::Task<bool> ForgotPasswordCubit::sendResetCode(QString email) {
         emit(state().copyWith(ForgotPasswordStatus::error, std::nullopt, std::nullopt, failure));
         co_return false;
     }
+    Analytics::passwordResetRequested();
     emit(state().copyWith(ForgotPasswordStatus::initial, true, trimmed));
     co_return true;
 }

@@ -1,0 +1,104 @@
+#include "core/content/content_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "core/errors/app_exception.h"
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
+namespace zt {
+
+ContentStore::~ContentStore() = default;
+
+DirectoryContentStore::DirectoryContentStore(QString folder) : folder_(std::move(folder)) {
+    QDir().mkpath(folder_);
+}
+
+QString DirectoryContentStore::pathOf(const QString& name) const {
+    // Names come from this code (fixed names and validated hashes), never with a folder in them.
+    Q_ASSERT(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+    return folder_ + QLatin1Char('/') + name;
+}
+
+std::optional<QByteArray> DirectoryContentStore::read(const QString& name) {
+    QFile file(pathOf(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+void DirectoryContentStore::write(const QString& name, const QByteArray& bytes) {
+    const QString target = pathOf(name);
+    const QString partial = target + QStringLiteral(".partial");
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(name, file.errorString()));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        QFile::remove(partial);
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(name, error));
+    }
+    // Down to the disk before the rename makes it visible under its name.
+#ifdef Q_OS_WIN
+    const bool synced = ::_commit(file.handle()) == 0;
+#else
+    const bool synced = ::fsync(file.handle()) == 0;
+#endif
+    if (!synced) {
+        file.close();
+        QFile::remove(partial);
+        throw Exception(QStringLiteral("cannot flush %1").arg(name));
+    }
+    file.close();
+#ifdef Q_OS_WIN
+    QFile::remove(target);
+    const bool moved = QFile::rename(partial, target);
+#else
+    // rename() replaces the older file in one step.
+    const bool moved =
+        std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
+#endif
+    if (!moved) {
+        QFile::remove(partial);
+        throw Exception(QStringLiteral("cannot put %1 in place").arg(name));
+    }
+}
+
+bool DirectoryContentStore::exists(const QString& name) {
+    return QFileInfo(pathOf(name)).isFile();
+}
+
+void DirectoryContentStore::remove(const QString& name) {
+    QFile::remove(pathOf(name));
+}
+
+QStringList DirectoryContentStore::names() {
+    return QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+std::shared_ptr<ContentStore> openContentStore(const QString& parent) {
+    const QString base =
+        parent.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : parent;
+    if (base.isEmpty()) {
+        return nullptr;
+    }
+    const QString folder = base + QStringLiteral("/published_content");
+    if (!QDir().mkpath(folder)) {
+        return nullptr;
+    }
+    return std::make_shared<DirectoryContentStore>(folder);
+}
+
+}  // namespace zt

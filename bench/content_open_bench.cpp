@@ -73,13 +73,22 @@ QTemporaryDir& keptContent() {
     return dir;
 }
 
+// The catalogue's theme count (waitFor needs a value it can default-construct).
+QCoro::Task<qsizetype> themeCount(zt::AssetSource* startup, zt::AssetSource* builtIn) {
+    if (startup) {
+        const zt::ThemeCatalog catalog = co_await zt::ThemeCatalog::load(*startup, *builtIn);
+        co_return catalog.all().size();
+    }
+    const zt::ThemeCatalog catalog = co_await zt::ThemeCatalog::load();
+    co_return catalog.all().size();
+}
+
 void BM_OpenThenThemesThroughStartup(benchmark::State& state) {
     zt::ContentOpening opening;
     opening.directory = keptContent().path();
     for (auto _ : state) {
         QCoro::waitFor(zt::ContentAssets::open(opening));
-        zt::ThemeCatalog catalog = QCoro::waitFor(zt::ThemeCatalog::load());
-        benchmark::DoNotOptimize(catalog.all().size());
+        benchmark::DoNotOptimize(QCoro::waitFor(themeCount(nullptr, nullptr)));
     }
     if (zt::ContentAssets::content()->fileCount() != kEntries) {
         state.SkipWithError("the kept manifest was not opened");
@@ -91,8 +100,7 @@ BENCHMARK(BM_OpenThenThemesThroughStartup)->Unit(benchmark::kMicrosecond);
 void BM_ThemesFromResources(benchmark::State& state) {
     Resources resources;
     for (auto _ : state) {
-        zt::ThemeCatalog catalog = QCoro::waitFor(zt::ThemeCatalog::load(resources, resources));
-        benchmark::DoNotOptimize(catalog.all().size());
+        benchmark::DoNotOptimize(QCoro::waitFor(themeCount(&resources, &resources)));
     }
 }
 BENCHMARK(BM_ThemesFromResources)->Unit(benchmark::kMicrosecond);

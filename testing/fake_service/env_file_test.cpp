@@ -61,7 +61,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 24);
+    EXPECT_EQ(keys.size(), 25);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

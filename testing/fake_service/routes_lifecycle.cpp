@@ -48,7 +48,8 @@ QHash<QString, QByteArray> bytesByKey(const QJsonValue& value) {
 }
 
 QJsonObject appConfigToJson(const AppConfigState& state) {
-    return {{QStringLiteral("body"), QString::fromUtf8(state.body)}, {QStringLiteral("status"), state.status}};
+    return {{QStringLiteral("body"), QString::fromUtf8(state.body)},
+            {QStringLiteral("status"), state.status}};
 }
 
 void appConfigFromJson(AppConfigState& state, const QJsonObject& json) {

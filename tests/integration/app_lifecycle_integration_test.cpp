@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@
 #include "core/app_update/app_version.h"
 #include "core/app_update/update_gate_overlay.h"
 #include "core/content/content_assets.h"
+#include "core/content/remote_content.h"
 #include "core/di/service_locator.h"
 #include "core/platform/google_services.h"
 #include "core/services/testing/fake_reachability_source.h"
@@ -127,6 +129,22 @@ TEST_F(AppLifecycleIntegrationTest, ARecommendedBuildShowsTheBannerUntilLater) {
     banner->laterButton()->click();
     EXPECT_EQ(app->updateOverlay()->banner(), nullptr);
     EXPECT_TRUE(browser_.opened.isEmpty());
+}
+
+TEST_F(AppLifecycleIntegrationTest, PublishedContentIsFetchedAfterTheFirstFrameAndKeptForTheNextStart) {
+    fake::PublishedFile file;
+    file.body = R"({"theme": ["nebula"]})";
+    file.eager = true;
+    auto& content = service_.state<fake::ContentState>();
+    content.publish(QStringLiteral("local/") + AppVersion::ofThisBuild().version,
+                    {{QStringLiteral("assets/cosmetics/new.json"), file}});
+    MyApp* app = startApp("{}");
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(spinUntil(
+        [] { return ContentAssets::content() && ContentAssets::content()->fileCount() == 1; }, 10000));
+    EXPECT_EQ(content.fileGets, 1);
+    EXPECT_EQ(ContentAssets::content()->cached(QStringLiteral("assets/cosmetics/new.json")), file.body);
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("content/published_content/manifest.json"))));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -131,11 +132,12 @@ TEST_F(UpdateGateOverlayTest, ShotsForTheEye) {
         for (const int width : {480, 1280}) {
             for (const char* document :
                  {R"({"recommended_build": {"windows": 40}})", R"({"min_build": {"windows": 40}})"}) {
-                make(document);
                 ThemeScope::setAppTheme(ThemeEngine::build(dark ? catalog.dark() : catalog.light()));
+                make(document);
                 window_->resize(width, 800);
                 overlay_->resize(width, 800);
                 overlay_->rebuild();
+                QCoreApplication::processEvents();
                 const QString name =
                     QStringLiteral("%1/%2_%3_%4.png")
                         .arg(folder,

@@ -75,12 +75,12 @@ QTemporaryDir& keptContent() {
 
 // The catalogue's theme count (waitFor needs a value it can default-construct).
 QCoro::Task<qsizetype> themeCount(zt::AssetSource* startup, zt::AssetSource* builtIn) {
-    if (startup) {
-        const zt::ThemeCatalog catalog = co_await zt::ThemeCatalog::load(*startup, *builtIn);
-        co_return catalog.all().size();
-    }
-    const zt::ThemeCatalog catalog = co_await zt::ThemeCatalog::load();
-    co_return catalog.all().size();
+    // The loading task is named: GCC 12 mishandles a catalogue initialised from an awaited temporary.
+    QCoro::Task<zt::ThemeCatalog> loading =
+        startup ? zt::ThemeCatalog::load(*startup, *builtIn) : zt::ThemeCatalog::load();
+    zt::ThemeCatalog catalog = co_await std::move(loading);
+    const qsizetype count = catalog.all().size();
+    co_return count;
 }
 
 void BM_OpenThenThemesThroughStartup(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #include "root_main_screen_services.h"
 
-#include "core/analytics/install_funnel.h"
 #include "core/ai_consent/ai_features_views.h"
+#include "core/analytics/install_funnel.h"
 #include "core/content_filter/content_filter_views.h"
 #include "core/notifications/notification_services.h"
 #include "core/services/feature_discovery_service.h"

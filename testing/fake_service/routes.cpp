@@ -22,6 +22,10 @@ void installRoutes(FakeService& service) {
     addAiSummaryRoutes(service);
     addMailboxRoutes(service);
     addFileRoutes(service);
+    addChatPlacesRoutes(service);
+    addFoldersRoutes(service);
+    addMediaRoutes(service);
+    addChatExtrasRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

@@ -59,6 +59,17 @@ void addChatContentsRoutes(FakeService& service);
 void addChatMembersRoutes(FakeService& service);
 // Channels, threads, seats and games of a chat.
 void addChatChannelsRoutes(FakeService& service);
+// Pins, archive and mutes of chats (chat_places_state.h).
+void addChatPlacesRoutes(FakeService& service);
+
+// The chat and character folder sets of the profile interface (folders_state.h).
+void addFoldersRoutes(FakeService& service);
+
+// Media objects, their CDN copies and the chats' media history (media_state.h).
+void addMediaRoutes(FakeService& service);
+
+// Link previews, chat activity and moderation reports (chat_extras_state.h).
+void addChatExtrasRoutes(FakeService& service);
 
 // The remote app configuration, the install funnel's endpoint and published content
 // (lifecycle_state.h).

@@ -7,6 +7,7 @@
 //               PUT /chats/<id>/join-requests/<user>/approve|reject ("into": "new" or a thread id);
 //   participants: DELETE …/participants/<user>/kick, PUT …/block, DELETE …/unblock (owner only).
 
+#include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
@@ -269,6 +270,7 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
     if (!approve) {
         row.insert("status"_L1, u"rejected"_s);
         state.joinRequests[index] = row;
+        announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, callerOf(request));
         return Reply::json(QJsonObject{{"ok"_L1, true}});
     }
     const QString into = request.jsonObject().value_or(QJsonObject()).value("into"_L1).toString();
@@ -298,6 +300,7 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
     addMember(*joined, user, nowSeconds(service));
     row.insert("status"_L1, u"approved"_s);
     state.joinRequests[index] = row;
+    announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, callerOf(request));
     return Reply::json(QJsonObject{{"chat_id"_L1, target}});
 }
 

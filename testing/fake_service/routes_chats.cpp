@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 
+#include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/realtime_state.h"
@@ -226,6 +227,15 @@ Reply updateChat(FakeService& service, const Request& request) {
         row->insert("settings"_L1, settings);
     }
     row->insert("updated_at"_L1, nowSeconds(service));
+    // Other members' clients hear of the change and fetch the chat again.
+    QJsonObject changed;
+    for (auto key : {"title"_L1, "description"_L1, "background"_L1, "thumbnail"_L1, "background_images"_L1,
+                     "selected_background_index"_L1}) {
+        if (body.contains(key)) {
+            changed.insert(key, body.value(key));
+        }
+    }
+    announceChatSettingsUpdated(service, request.param(u"id"_s), changed);
     return Reply::json(*row);
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// The stand-in's media objects, their CDN copies and the chats' media history. One instance per
+// service (`service.state<MediaState>()`).
+//
+//   GET  base::media/images/<id>    → 200 {"image_id","cdn_url","status"}: "pending" for the first
+//                                     `pendingAsks` asks, then "active"; 404 for an unknown id
+//   GET  base::media/cdn/<key>      → 200 the bytes once `cdnReady` holds the key (HEAD too), else 404
+//   GET  base::chat/chats/<id>/media?kind=media|links&limit=<n>[&before=<cursor>]
+//                                   → 200 {"messages": [...], "next_before"?}; 404 for an unknown chat
+//
+// A chat's history is newest first; the cursor of a message is its position in that list, and a page
+// holds the `limit` messages after `before` (from the newest without it).
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <map>
+
+namespace zt::fake {
+
+struct MediaState {
+    struct Image {
+        int pendingAsks = 0;  // asks answered "pending" before the object turns "active"
+        int asks = 0;
+        QString cdnKey;              // the CDN address is base::media + "/cdn/" + key (the id when empty)
+        bool withoutCdnUrl = false;  // "cdn_url" is "" (not on the CDN at all yet)
+    };
+    std::map<QString, Image> images;
+    QSet<QString> cdnReady;
+
+    struct History {
+        QJsonArray media;  // message rows, newest first
+        QJsonArray links;
+    };
+    std::map<QString, History> chats;
+};
+
+}  // namespace zt::fake

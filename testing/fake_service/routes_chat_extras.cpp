@@ -1,0 +1,80 @@
+// The stand-in's link previews, chat activity and reports (chat_extras_state.h).
+
+#include "testing/fake_service/chat_extras_state.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/routes.h"
+#include "testing/fake_service/service_bases.h"
+
+namespace zt::fake {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+Reply preview(FakeService& service, const Request& request) {
+    ChatExtrasState& state = service.state<ChatExtrasState>();
+    const QString url = request.jsonObject().value_or(QJsonObject()).value("url"_L1).toString();
+    ++state.previewAsks[url];
+    if (url.isEmpty() || state.refused.contains(url)) {
+        return Reply::error(400, u"No preview for this address"_s);
+    }
+    if (state.failing.contains(url)) {
+        return Reply::error(500, u"Preview failed"_s);
+    }
+    const auto it = state.previews.find(url);
+    if (it == state.previews.end() || state.noPreview.contains(url)) {
+        return Reply::json(QJsonObject{});
+    }
+    return Reply::json(QJsonObject{{"preview"_L1, it->second}});
+}
+
+Reply lastMessage(FakeService& service, const Request& request) {
+    ChatExtrasState& state = service.state<ChatExtrasState>();
+    const QString user = request.queryValue(u"user_id"_s);
+    const QString character = request.queryValue(u"character_id"_s);
+    if (user.isEmpty() == character.isEmpty()) {
+        return Reply::error(400, u"Give user_id or character_id"_s);
+    }
+    const QString key = user.isEmpty() ? u"character:"_s + character : u"user:"_s + user;
+    const auto& chat = state.lastMessages[request.param(u"id"_s)];
+    const auto it = chat.find(key);
+    return Reply::json(QJsonObject{
+        {"message_id"_L1, it == chat.end() ? QJsonValue(QJsonValue::Null) : QJsonValue(it->second)}});
+}
+
+Reply activity(FakeService& service, const Request& request) {
+    ChatExtrasState& state = service.state<ChatExtrasState>();
+    return Reply::json(QJsonObject{{"members"_L1, state.activity[request.param(u"id"_s)]}});
+}
+
+Reply report(FakeService& service, const Request& request) {
+    ChatExtrasState& state = service.state<ChatExtrasState>();
+    QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    for (const QLatin1String key : {"content_type"_L1, "content_id"_L1, "reason"_L1}) {
+        if (body.value(key).toString().isEmpty()) {
+            return Reply::json(QJsonObject{{"message"_L1, QString(u"Missing "_s + key)}}, 400);
+        }
+    }
+    if (state.refuseChildSafety && body.value("reason"_L1).toString() == "child_safety"_L1) {
+        return Reply::json(QJsonObject{{"message"_L1, u"Use the child safety form"_s}}, 400);
+    }
+    const QString id = u"report-%1"_s.arg(state.nextReport++);
+    body.insert("report_id"_L1, id);
+    state.reports.append(body);
+    return Reply::json(QJsonObject{{"report_id"_L1, id}}, 201);
+}
+
+}  // namespace
+
+void addChatExtrasRoutes(FakeService& service) {
+    service.route(u"POST"_s, base::chat + "/links/preview"_L1,
+                  [&service](const Request& r) { return preview(service, r); });
+    service.route(u"GET"_s, base::chat + "/chats/<id>/last-message"_L1,
+                  [&service](const Request& r) { return lastMessage(service, r); });
+    service.route(u"GET"_s, base::chat + "/chats/<id>/activity"_L1,
+                  [&service](const Request& r) { return activity(service, r); });
+    service.route(u"POST"_s, base::moderation + "/reports"_L1,
+                  [&service](const Request& r) { return report(service, r); });
+}
+
+}  // namespace zt::fake

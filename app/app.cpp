@@ -27,6 +27,7 @@
 #include "core/services/auth/auth_service.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/services/cache/chat_local_cleanup_service.h"
+#include "core/services/chat_settings_sync.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/deep_link_service.h"
 #include "core/services/event_link_router.h"
@@ -285,7 +286,7 @@ void MyApp::initGlobalRealtimeListener() {
     WebSocketService& socket = registry_.get<WebSocketService>();
     settingsSync_ = std::make_unique<ChatSettingsSync>(
         socket, [chats](QString chatId) { return chats->getChat(chatId); }, interested,
-        [chatsBloc](const Chat& chat) { chatsBloc->add(ChatUpdated{chat}); });
+        [chatsBloc](const Chat& chat) { chatsBloc->add(ChatUpdated{chat}); }, &async::defaultClock());
     settingsSync_->start();
     registry_.get<DirectMessagesService>().setGroupChatTest(interested);
 

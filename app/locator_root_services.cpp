@@ -180,10 +180,10 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             start(r.get<AppearanceService>().loadMine(id), QStringLiteral("Appearance"));
             return;
         case RootStep::loadChatFolders:
-            r.get<ChatFoldersService>().load(id);
+            start(r.get<ChatFoldersService>().load(id), QStringLiteral("ChatFolders"));
             return;
         case RootStep::loadCharacterFolders:
-            r.get<CharacterFoldersService>().load(id);
+            start(r.get<CharacterFoldersService>().load(id), QStringLiteral("CharacterFolders"));
             return;
         case RootStep::loadAiFeatures:
             start(r.get<AiFeaturesService>().load(id), QStringLiteral("AiFeatures"));
@@ -580,7 +580,7 @@ void LocatorRootServices::refreshIncomingJoinRequests() {
         return self->ownedChatIds(
             getCurrentUserId(self->holders_.auth->state().user, self->registry_.get<prefs::Preferences>()));
     });
-    requests.refresh();
+    start(requests.refresh(), QStringLiteral("JoinRequests"));
 }
 
 QStringList LocatorRootServices::ownedChatIds(const std::optional<QString>& userId) const {

@@ -183,7 +183,7 @@ protected:
 };
 
 TEST_F(StartTest, StartsWithoutCrashReportingWhenTheDsnIsEmpty) {
-    writeEnv("SENTRY_DSN=\nAPP_CONFIG_URL=http://127.0.0.1:1/config\n");
+    writeEnv("SENTRY_DSN=\nAPP_CONFIG_URL=http://127.0.0.1:1/config\nMEDIA_API_URL=http://127.0.0.1:1/media\n");
     start();
     EXPECT_FALSE(crash_reporting::CrashReporter::instance().isEnabled());
     EXPECT_NE(view_.findChild<MyApp*>(), nullptr);
@@ -202,7 +202,7 @@ TEST_F(StartTest, FreshInstallMeansAnEmptyStore) {
 
 TEST_F(StartTest, CrashReportingStartsFirstWithTheDefaultEnvironment) {
     Ingest ingest;
-    writeEnv("SENTRY_DSN=" + ingest.dsn().toUtf8() + "\n");
+    writeEnv("SENTRY_DSN=" + ingest.dsn().toUtf8() + "\nMEDIA_API_URL=http://127.0.0.1:1/media\n");
     start();
     auto& reporter = crash_reporting::CrashReporter::instance();
     ASSERT_TRUE(reporter.isEnabled());

@@ -116,8 +116,9 @@ void registerNetworkServices(CompositionContext& context) {
         return std::make_unique<HttpService>(
             registry.get<AuthService>(), [&registry] { registry.get<UpdateGate>().requireUpdate(); }, clock);
     });
-    registry.registerLazySingleton<LinkPreviewService>(
-        [&registry] { return std::make_unique<LinkPreviewService>(registry.get<HttpService>()); });
+    registry.registerLazySingleton<LinkPreviewService>([&registry, clock] {
+        return std::make_unique<LinkPreviewService>(registry.get<HttpService>(), chatApiUrl(), clock);
+    });
     registry.registerLazySingleton<ChatService>([&registry, preferences, clock] {
         auto chats = std::make_unique<ChatService>(
             registry.get<HttpService>(), registry.get<ChatParticipantCacheDataSource>(), *preferences, clock);
@@ -147,8 +148,8 @@ void registerNetworkServices(CompositionContext& context) {
         [&registry] { return std::make_unique<WorldService>(registry.get<HttpService>()); });
     registry.registerLazySingleton<JoinRequestsCubit>(
         [&registry] { return std::make_unique<JoinRequestsCubit>(registry.get<WorldService>()); });
-    registry.registerLazySingleton<MediaService>([&registry, preferences] {
-        return std::make_unique<MediaService>(registry.get<HttpService>(), *preferences);
+    registry.registerLazySingleton<MediaService>([&registry, preferences, clock] {
+        return std::make_unique<MediaService>(registry.get<HttpService>(), *preferences, clock);
     });
     registry.registerLazySingleton<ProfileService>([&registry] {
         return std::make_unique<ProfileService>(balanceRefresher(registry), registry.get<HttpService>());
@@ -169,8 +170,10 @@ void registerNetworkServices(CompositionContext& context) {
         return std::make_unique<FamilyLinksService>(
             std::make_unique<HttpFamilyLinksApi>(registry.get<HttpService>()));
     });
-    registry.registerLazySingleton<ModerationService>(
-        [&registry] { return std::make_unique<ModerationService>(registry.get<HttpService>()); });
+    registry.registerLazySingleton<ModerationService>([&registry] {
+        return std::make_unique<ModerationService>(
+            registry.get<HttpService>(), dotenv::env().get(QStringLiteral("MODERATION_API_URL"), QString()));
+    });
     registry.registerLazySingleton<BugReportService>(
         [&registry] { return std::make_unique<BugReportService>(registry.get<HttpService>()); });
 }
@@ -239,7 +242,7 @@ void registerProfileServices(CompositionContext& context) {
     HttpService& http = registry.get<HttpService>();
     const QString profile = profileBase(registry);
 
-    registry.registerSingleton<ChatChannelsOpen>(std::make_shared<ChatChannelsOpen>(preferences));
+    registry.registerSingleton<ChatChannelsOpen>(std::make_shared<ChatChannelsOpen>(&preferences));
     registry.registerSingleton<ChatFoldersService>(std::make_shared<ChatFoldersService>(
         std::make_unique<HttpChatFoldersApi>(http, profile, QStringLiteral("/profile/chat-folders"),
                                              QStringLiteral("chat_ids")),
@@ -274,12 +277,13 @@ void registerProfileServices(CompositionContext& context) {
     auto direct = std::make_shared<DirectMessagesService>(
         std::make_unique<HttpDirectMessagesApi>(http, chatApiUrl()), preferences);
     registry.registerSingleton<DirectMessagesService>(direct);
-    registry.registerSingleton<ChatUnreadService>(std::make_shared<ChatUnreadService>(preferences));
-    auto mutes =
-        std::make_shared<ChatMuteService>(std::make_unique<HttpChatMuteApi>(http, chatApiUrl()), preferences);
+    registry.registerSingleton<ChatUnreadService>(
+        std::make_shared<ChatUnreadService>(preferences, &context.clock));
+    auto mutes = std::make_shared<ChatMuteService>(std::make_unique<HttpChatMuteApi>(http, chatApiUrl()),
+                                                   preferences, &context.clock);
     registry.registerSingleton<ChatMuteService>(mutes);
     auto places = std::make_shared<ChatPlacesService>(std::make_unique<HttpChatPlacesApi>(http, chatApiUrl()),
-                                                      preferences);
+                                                      preferences, &context.clock);
     registry.registerSingleton<ChatPlacesService>(places);
 
     // Direct messages know the mutes and places of their chats.

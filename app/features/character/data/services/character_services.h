@@ -56,8 +56,11 @@ private:
 // The folders of characters: the folder service of chats over the character-folder interface,
 // registered as a type of its own.
 class CharacterFoldersService final : public ChatFoldersService {
+    Q_OBJECT
 public:
-    using ChatFoldersService::ChatFoldersService;
+    CharacterFoldersService(std::unique_ptr<ChatFoldersApi> api, prefs::Preferences& preferences,
+                            QObject* parent = nullptr)
+        : ChatFoldersService(Kind::characters, std::move(api), preferences, parent) {}
 };
 
 }  // namespace zt

@@ -1,8 +1,7 @@
 #pragma once
-// The chat characters repository, the remembered speaker per chat, and the root's chat-settings
-// follower. Until the chat-services layer fills them in they answer nothing: the speaker is always
-// the user themself, and no settings update is followed. (The chat and messages repositories live
-// in features/chat/data/repositories.)
+// The chat characters repository and the remembered speaker per chat. Until the chat-services layer
+// fills them in they answer nothing: the speaker is always the user themself. (The chat and messages
+// repositories live in features/chat/data/repositories.)
 
 #include <qcoro/qcorotask.h>
 
@@ -43,33 +42,6 @@ public:
 
 private:
     std::optional<QString> account_;
-};
-
-// Follows chat-settings updates of the chats the root cares about: refetches such a chat (after a
-// short per-chat pause) and hands the fresh chat to the apply action.
-class ChatSettingsSync : public QObject {
-    Q_OBJECT
-public:
-    using ChatGetter = std::function<QCoro::Task<Chat>(QString chatId)>;
-    using InterestTest = std::function<bool(const QString& chatId)>;
-    using Apply = std::function<void(const Chat& chat)>;
-
-    ChatSettingsSync(WebSocketService& events, ChatGetter getChat, InterestTest interested, Apply apply,
-                     QObject* parent = nullptr);
-    ~ChatSettingsSync() override;
-
-    // Starts listening (once).
-    void start();
-    bool isStarted() const { return started_; }
-    // Stops listening.
-    void dispose();
-
-private:
-    WebSocketService& events_;
-    ChatGetter getChat_;
-    InterestTest interested_;
-    Apply apply_;
-    bool started_ = false;
 };
 
 }  // namespace zt

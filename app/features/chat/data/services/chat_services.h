@@ -1,9 +1,9 @@
 #pragma once
-// The chat services of the service side (folders, unread marks, mutes, pins and places, translation,
-// join requests, summaries, media and moderation) as the shell registers and calls them. Until the
-// chat-services layer fills them in they hold nothing: every call returns at once with an empty
-// answer, so the start and the sign-in fan-out run through them. The chat interface's client itself
-// is core/services/chat_service.h.
+// The chat services of the service side as the shell registers and calls them. The built ones live
+// in their own files, included here for the shell (places, mutes, unread marks, folders, open channel
+// rows, join requests, media objects, reports, link previews, activity; the chat interface's client
+// is core/services/chat_service.h). The rest (translation, summaries, the speaker memory) hold
+// nothing yet: every call returns at once with an empty answer.
 
 #include <qcoro/qcorotask.h>
 

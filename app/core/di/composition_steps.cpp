@@ -493,18 +493,32 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
     registry.registerSingleton<ProfileUpdateListener>(profileUpdates);
 }
 
+namespace {
+
+// Each offer takes its switch from the service's feature answer (which never fails).
+QCoro::Task<void> refreshRichPush(locator::Locator* registry) {
+    const ChatFeatures features = co_await registry->get<ChatService>().getFeatures();
+    registry->get<RichPushOffered>().setValue(features.richPush);
+}
+
+QCoro::Task<void> refreshGames(locator::Locator* registry) {
+    const ChatFeatures features = co_await registry->get<ChatService>().getFeatures();
+    registry->get<GamesOffered>().setValue(features.games);
+}
+
+}  // namespace
+
 void registerServerOffers(locator::Locator& registry) {
     registry.registerLazySingleton<RichPushOffered>([&registry] {
         const bool start = RememberedSwitches::richPush(registry.get<prefs::Preferences>());
         return std::make_unique<RichPushOffered>(start, [&registry] {
-            async::detach(registry.get<ChatService>().getFeatures(), QStringLiteral("RichPushOffered"));
+            async::detach(refreshRichPush(&registry), QStringLiteral("RichPushOffered"));
         });
     });
     registry.registerLazySingleton<GamesOffered>([&registry] {
         const bool start = RememberedSwitches::games(registry.get<prefs::Preferences>());
-        return std::make_unique<GamesOffered>(start, [&registry] {
-            async::detach(registry.get<ChatService>().getFeatures(), QStringLiteral("GamesOffered"));
-        });
+        return std::make_unique<GamesOffered>(
+            start, [&registry] { async::detach(refreshGames(&registry), QStringLiteral("GamesOffered")); });
     });
 }
 

@@ -120,19 +120,19 @@ Value optionalText(const std::optional<QString>& value) {
 // The event of the table with its values in key order (absent values are left out), then its
 // funnel step.
 void record(AnalyticsEvent which, std::initializer_list<Value> values) {
-    const AnalyticsEventSpec& spec = specOf(which);
+    const AnalyticsEventRow& row = rowOf(which);
     AnalyticsParams params;
     size_t index = 0;
     for (const Value& value : values) {
-        const char* key = index < spec.keys.size() ? spec.keys[index] : nullptr;
+        const char* key = index < row.keys.size() ? row.keys[index] : nullptr;
         ++index;
         if (key && value) {
             params.append({QString::fromLatin1(key), *value});
         }
     }
-    event(QString::fromLatin1(spec.name), std::move(params));
-    if (spec.step) {
-        InstallFunnel::reach(*spec.step);
+    event(QString::fromLatin1(row.name), std::move(params));
+    if (row.step) {
+        InstallFunnel::reach(*row.step);
     }
 }
 

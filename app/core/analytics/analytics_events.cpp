@@ -2,8 +2,8 @@
 
 namespace zt {
 
-const std::array<AnalyticsEventSpec, kAnalyticsEventCount>& analyticsEvents() {
-    static const std::array<AnalyticsEventSpec, kAnalyticsEventCount> table = {{
+const std::array<AnalyticsEventRow, kAnalyticsEventCount>& analyticsEvents() {
+    static const std::array<AnalyticsEventRow, kAnalyticsEventCount> table = {{
         {"accountDeleted", "account_deleted", {nullptr, nullptr, nullptr}, std::nullopt},
         {"aiDraft", "ai_draft", {"kind", "scope", "free"}, std::nullopt},
         {"aiFeaturesChosen", "ai_features_chosen", {"enabled", "via", nullptr}, std::nullopt},
@@ -108,9 +108,9 @@ const std::array<AnalyticsEventSpec, kAnalyticsEventCount>& analyticsEvents() {
     return table;
 }
 
-QStringList keysOf(const AnalyticsEventSpec& spec) {
+QStringList keysOf(const AnalyticsEventRow& row) {
     QStringList keys;
-    for (const char* key : spec.keys) {
+    for (const char* key : row.keys) {
         if (key) {
             keys.append(QString::fromLatin1(key));
         }

@@ -103,7 +103,7 @@ enum class AnalyticsEvent {
     worldJoinRequested,
 };
 
-struct AnalyticsEventSpec {
+struct AnalyticsEventRow {
     const char* operation;            // the Analytics member's name
     const char* name;                 // the event's name
     std::array<const char*, 3> keys;  // in build order; unused slots are null
@@ -113,10 +113,10 @@ struct AnalyticsEventSpec {
 inline constexpr int kAnalyticsEventCount = 88;
 
 // Every event, in the order of AnalyticsEvent.
-const std::array<AnalyticsEventSpec, kAnalyticsEventCount>& analyticsEvents();
-inline const AnalyticsEventSpec& specOf(AnalyticsEvent event) {
+const std::array<AnalyticsEventRow, kAnalyticsEventCount>& analyticsEvents();
+inline const AnalyticsEventRow& rowOf(AnalyticsEvent event) {
     return analyticsEvents()[static_cast<size_t>(event)];
 }
-QStringList keysOf(const AnalyticsEventSpec& spec);
+QStringList keysOf(const AnalyticsEventRow& row);
 
 }  // namespace zt

@@ -46,7 +46,7 @@ inline QJsonObject themeJson(const QString& id, const QString& brightness = QStr
         {"id", id}, {"brightness", brightness}, {"colors", lightColorsJson()}, {"price", price}};
 }
 
-inline ThemeSpec specOf(const QJsonObject& json) {
+inline ThemeSpec rowOf(const QJsonObject& json) {
     return ThemeSpec::fromJson(json);
 }
 

@@ -116,7 +116,7 @@ Reply createChannel(FakeService& service, const Request& request) {
     return Reply::json(QJsonObject{{"chat"_L1, row}}, 201);
 }
 
-Reply reorder(FakeService& service, const Request& request, bool threads) {
+Reply reorder(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     const QString id = request.param(u"id"_s);
     const QJsonObject* parent = find(state, id);
@@ -136,7 +136,6 @@ Reply reorder(FakeService& service, const Request& request, bool threads) {
         channel.insert("position"_L1, position++);
         child->insert("channel"_L1, channel);
     }
-    (void)threads;
     return Reply::json(QJsonObject{{"ok"_L1, true}});
 }
 
@@ -326,7 +325,7 @@ void addChatChannelsRoutes(FakeService& service) {
     };
     on(u"GET"_s, one + "/channels"_L1, listChannels);
     on(u"POST"_s, one + "/channels"_L1, createChannel);
-    on(u"PUT"_s, one + "/channels"_L1, [](FakeService& s, const Request& r) { return reorder(s, r, false); });
+    on(u"PUT"_s, one + "/channels"_L1, reorder);
     on(u"PUT"_s, one + "/channels/<cid>"_L1, updateChannel);
     on(u"POST"_s, one + "/channels/<cid>/join"_L1,
        [](FakeService& s, const Request& r) { return joinChannel(s, r, false); });
@@ -335,7 +334,7 @@ void addChatChannelsRoutes(FakeService& service) {
     on(u"PUT"_s, one + "/channels/<cid>/members/<user>"_L1,
        [](FakeService& s, const Request& r) { return addMember(s, r, false); });
     on(u"GET"_s, one + "/threads"_L1, listThreads);
-    on(u"PUT"_s, one + "/threads"_L1, [](FakeService& s, const Request& r) { return reorder(s, r, true); });
+    on(u"PUT"_s, one + "/threads"_L1, reorder);
     on(u"PUT"_s, one + "/threads/<tid>"_L1, renameThread);
     on(u"PUT"_s, one + "/threads/<tid>/members/<user>"_L1,
        [](FakeService& s, const Request& r) { return addMember(s, r, true); });

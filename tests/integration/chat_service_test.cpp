@@ -423,6 +423,24 @@ TEST_F(ChatServiceTest, TheJoinRequestsDoorReadsRequestsAndPassesFailures) {
         << "the service's own text";
 }
 
+TEST_F(ChatServiceTest, KickAndBlockDropTheCachedPeopleUnblockKeepsThem) {
+    const QString id = newChat();
+    auto remembered = [&] {
+        db_->execute("DELETE FROM CachedChatParticipant");
+        return chats_->getCachedParticipantsSync(id).has_value();
+    };
+    testing::await(chats_->getChatParticipantsFull(id, true));
+    testing::await(chats_->blockParticipant(id, u"u2"_s));
+    EXPECT_EQ(lastBody(u"PUT"_s, chatPath(u"/chats/"_s + id + u"/participants/u2/block"_s)), QJsonObject());
+    EXPECT_EQ(world().blocked[id], QStringList{u"u2"_s});
+    EXPECT_FALSE(remembered());
+    testing::await(chats_->getChatParticipantsFull(id, true));
+    testing::await(chats_->unblockParticipant(id, u"u2"_s));
+    EXPECT_TRUE(remembered());
+    testing::await(chats_->kickParticipant(id, u"u3"_s));
+    EXPECT_FALSE(remembered());
+}
+
 TEST_F(ChatServiceTest, PeopleWhoLeftStayKnownForAttribution) {
     const QString id = newChat();
     QJsonObject& row = world().chats[id];

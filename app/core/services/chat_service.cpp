@@ -241,7 +241,8 @@ QCoro::Task<void> ChatService::deleteChat(QString chatId) {
 
 QCoro::Task<QJsonObject> ChatService::joinChat(QString chatId) {
     try {
-        const HttpResponse r = co_await http_.put(url(chatPath(chatId) + u"/join"_s), QJsonObject());
+        const QJsonValue empty = QJsonObject();
+        const HttpResponse r = co_await http_.put(url(chatPath(chatId) + u"/join"_s), empty);
         if (r.statusCode != 200) {
             throw JoinChatException(r.statusCode);
         }

@@ -241,7 +241,8 @@ QCoro::Task<void> ChatService::participantAction(QString method, QString chatId,
             url(chatPath(chatId) + u"/participants/"_s + HttpService::pathSegment(userId) + u"/"_s + action);
         HttpResponse r;
         if (method == "PUT"_L1) {
-            r = co_await http_.put(path, QJsonObject());
+            const QJsonValue empty = QJsonObject();
+            r = co_await http_.put(path, empty);
         } else {
             r = co_await http_.del(path);
         }

@@ -10,7 +10,12 @@
 //   PUT    base::chat/chats/<id>/mute      {"for": "8h" | "1w" | "always"} → 200 {"muted_until": s};
 //                                          400 {"error"} for another "for"
 //   DELETE base::chat/chats/<id>/mute      → 200 {}
+//
+// The chats' rows (GET /chats, GET /chats/<id>) carry "pinned_at", "archived_at" and "muted_until"
+// from these tables (`withChatPlaces`). A chat counts as direct when its row's "kind" is "direct" or
+// it is in `directChats`.
 
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <map>
@@ -26,5 +31,10 @@ struct ChatPlacesState {
     static constexpr int kPinsPerKind = 5;
     static constexpr qint64 kAlwaysUntilSecs = 253402300799;
 };
+
+class FakeService;
+
+// The chat row with the pin, archive and mute of these tables (keys absent when there is none).
+QJsonObject withChatPlaces(FakeService& service, QJsonObject row);
 
 }  // namespace zt::fake

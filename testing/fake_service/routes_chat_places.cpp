@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "testing/fake_service/chat_places_state.h"
+#include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
@@ -15,14 +17,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+bool isDirect(FakeService& service, const QString& chatId) {
+    if (service.state<ChatPlacesState>().directChats.contains(chatId)) {
+        return true;
+    }
+    const QJsonObject* row = chats::find(service.state<ChatsState>(), chatId);
+    return row && row->value("kind"_L1).toString() == "direct"_L1;
+}
+
 Reply pin(FakeService& service, const Request& request) {
     ChatPlacesState& state = service.state<ChatPlacesState>();
     const QString id = request.param(u"id"_s);
     if (!state.pinnedAtMs.count(id)) {
-        const bool direct = state.directChats.contains(id);
+        const bool direct = isDirect(service, id);
         int ofKind = 0;
         for (const auto& [pinned, at] : state.pinnedAtMs) {
-            ofKind += state.directChats.contains(pinned) == direct ? 1 : 0;
+            ofKind += isDirect(service, pinned) == direct ? 1 : 0;
         }
         if (ofKind >= ChatPlacesState::kPinsPerKind) {
             return Reply::error(409, u"Pin limit reached"_s, u"pins_full"_s);
@@ -105,6 +115,20 @@ void placesFromJson(ChatPlacesState& state, const QJsonObject& json) {
 }
 
 }  // namespace
+
+QJsonObject withChatPlaces(FakeService& service, QJsonObject row) {
+    const ChatPlacesState& state = service.state<ChatPlacesState>();
+    const QString id = row.value("chat_id"_L1).toString();
+    const auto put = [&row, &id](const std::map<QString, qint64>& table, QLatin1String key) {
+        if (const auto it = table.find(id); it != table.end()) {
+            row.insert(key, it->second);
+        }
+    };
+    put(state.pinnedAtMs, "pinned_at"_L1);
+    put(state.archivedAtSecs, "archived_at"_L1);
+    put(state.mutedUntilSecs, "muted_until"_L1);
+    return row;
+}
 
 void addChatPlacesRoutes(FakeService& service) {
     service.persist<ChatPlacesState>(u"chat_places"_s, placesToJson, placesFromJson);

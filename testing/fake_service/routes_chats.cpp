@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "testing/fake_service/chat_events.h"
+#include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/realtime_state.h"
@@ -150,7 +151,7 @@ Reply listChats(FakeService& service, const Request& request) {
     QJsonArray rows;
     for (const auto& [id, row] : service.state<ChatsState>().chats) {
         if (isOwner(row, caller) || isActiveMember(row, caller)) {
-            rows.append(row);
+            rows.append(withChatPlaces(service, row));
         }
     }
     return Reply::json(QJsonObject{{"chats"_L1, rows}});
@@ -185,7 +186,7 @@ Reply createChat(FakeService& service, const Request& request) {
 
 Reply getChat(FakeService& service, const Request& request) {
     const QJsonObject* row = find(service.state<ChatsState>(), request.param(u"id"_s));
-    return row ? Reply::json(*row) : notFound();
+    return row ? Reply::json(withChatPlaces(service, *row)) : notFound();
 }
 
 Reply updateChat(FakeService& service, const Request& request) {

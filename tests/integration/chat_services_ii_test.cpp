@@ -3,6 +3,8 @@
 // is missing, a decline and a refused approval), the settings sync hearing a change over the socket,
 // and chat activity built from the chat service.
 
+#include "core/services/chat_mute_service.h"
+#include "core/services/chat_places_service.h"
 #include "core/services/chat_service_join_requests_api.h"
 #include "core/services/chat_settings_sync.h"
 #include "core/services/connectivity_service.h"
@@ -97,6 +99,19 @@ TEST_F(ChatServicesIITest, ASettingsChangeHeardOnTheSocketRefetchesTheChat) {
     ASSERT_TRUE(testing::spinUntil([&] { return !applied.isEmpty(); }));
     EXPECT_EQ(applied, QStringList{u"Inn"_s});
     socket.disconnect();
+}
+
+TEST_F(ChatServicesIITest, TheChatRowsCarryTheirPinArchiveAndMute) {
+    const QString chatId = newChat(u"Tavern"_s);
+    const QString base = stub_.url(fake::base::chat).toString();
+    HttpChatPlacesApi places(*http_, base);
+    HttpChatMuteApi mutes(*http_, base);
+    const std::optional<QDateTime> pinned = testing::await(places.pin(chatId));
+    testing::await(mutes.mute(chatId, MuteDuration::week));
+    const Chat chat = ChatModel::fromJson(testing::await(chats_->getChat(chatId)));
+    EXPECT_EQ(chat.pinnedAt, pinned);
+    EXPECT_TRUE(chat.mutedUntil);
+    EXPECT_FALSE(chat.archivedAt);
 }
 
 TEST_F(ChatServicesIITest, ActivityUsesTheChatServicesAddress) {

@@ -177,7 +177,8 @@ private:
         user.confirmationCode = newCode();
         user.codeIssuedMs = clock().nowMs();
         user.lastClientMetadata = body.value(QLatin1String("ClientMetadata")).toObject();
-        sendMail(service_, user.email, QStringLiteral("Your verification code"), user.confirmationCode);
+        sendMail(service_, user.email, QStringLiteral("Your verification code"), user.confirmationCode,
+                 verificationLink(user.email, user.confirmationCode));
         return poolAnswer({{QStringLiteral("UserConfirmed"), false},
                            {QStringLiteral("UserSub"), user.sub},
                            {QStringLiteral("CodeDeliveryDetails"), delivery(user)}});
@@ -215,7 +216,8 @@ private:
         user->confirmationCode = newCode();
         user->codeIssuedMs = clock().nowMs();
         user->lastClientMetadata = body.value(QLatin1String("ClientMetadata")).toObject();
-        sendMail(service_, user->email, QStringLiteral("Your new verification code"), user->confirmationCode);
+        sendMail(service_, user->email, QStringLiteral("Your new verification code"), user->confirmationCode,
+                 verificationLink(user->email, user->confirmationCode));
         return poolAnswer({{QStringLiteral("CodeDeliveryDetails"), delivery(*user)}});
     }
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "testing/fake_service/characters_state.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/fake_service_log.h"
 #include "testing/fake_service/messages_state.h"
@@ -130,6 +131,17 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
                                      {"username"_L1, person.value("username"_L1)},
                                      {"display_name"_L1, person.value("display_name"_L1)},
                                      {"avatar_url"_L1, avatar}};
+    }
+
+    ChatsState& chats = service.state<ChatsState>();
+    for (const QJsonValue& row : seed.chats) {
+        chats.chats[row.toObject().value("chat_id"_L1).toString()] = row.toObject();
+    }
+    for (auto it = seed.chatCharacters.constBegin(); it != seed.chatCharacters.constEnd(); ++it) {
+        chats.characters[it.key()] = it.value().toArray();
+    }
+    for (auto it = seed.readUpTo.constBegin(); it != seed.readUpTo.constEnd(); ++it) {
+        chats.readReceipts[it.key()] = it.value().toObject();
     }
 
     MessagesState& messages = service.state<MessagesState>();

@@ -36,8 +36,8 @@ struct SeedFixtures {
 // Reads the fixture files of `folder` with the placeholders resolved.
 SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 nowSeconds);
 
-// Puts the fixtures into the service's states: accounts and profiles of the people, the chats' messages,
-// roles and read state, the characters. Marks the state changed.
+// Puts the fixtures into the service's states: accounts and profiles of the people, the chats with
+// their characters and read state, their messages and roles, the characters. Marks the state changed.
 void applySeed(FakeService& service, const SeedFixtures& seed);
 
 }  // namespace zt::fake

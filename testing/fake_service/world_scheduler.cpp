@@ -7,6 +7,7 @@
 #include <set>
 
 #include "libs/async/clock.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/fake_service_log.h"
 #include "testing/fake_service/messages_state.h"
@@ -56,12 +57,6 @@ WorldScheduler::WorldScheduler(FakeService& service, async::Clock& clock, const 
         seededPeople_.append(person.toObject().value("user_id"_L1).toString());
     }
     seededPeople_.removeAll(service.state<DemoAccount>().userId);
-    for (const QJsonValue& chat : seed.chats) {
-        QStringList& members = members_[chat.toObject().value("chat_id"_L1).toString()];
-        for (const QJsonValue& p : chat.toObject().value("participants"_L1).toArray()) {
-            members.append(p.toObject().value("user_id"_L1).toString());
-        }
-    }
 
     const QPointer<WorldScheduler> self(this);
     service.state<MessagesState>().newMessageListeners.push_back([self](const QJsonObject& message) {
@@ -227,7 +222,15 @@ QList<int> WorldScheduler::connectionsOf(const QString& chatId) const {
     if (const auto it = joined.find(chatId); it != joined.end()) {
         ids.insert(it->second.begin(), it->second.end());
     }
-    const QStringList members = members_.value(chatId);
+    QStringList members;
+    const auto& chats = service_.state<ChatsState>().chats;
+    if (const auto it = chats.find(chatId); it != chats.end()) {
+        for (const QJsonValue& p : it->second.value("participants"_L1).toArray()) {
+            if (p.toObject().value("is_active"_L1).toBool(true)) {
+                members.append(p.toObject().value("user_id"_L1).toString());
+            }
+        }
+    }
     for (const SocketConnect& c : service_.log().socketConnects()) {
         if (c.refusedStatus == 0 && service_.sockets().isConnected(c.clientId) &&
             members.contains(userOfToken(c.queryValue(u"token"_s)))) {

@@ -14,7 +14,8 @@
 // - Now and then: every `ambientEveryMs` one of the "ambient" lines arrives in its chat (unread
 //   counts, notifications and the tray badge change).
 //
-// Frames go to the connections that joined the chat and to every connection of the chat's members.
+// Frames go to the connections that joined the chat and to every connection of the chat's active
+// members (ChatsState).
 // Timers come from the clock given; messages take the ServiceClock's time and are kept in
 // MessagesState like any other.
 
@@ -39,7 +40,7 @@ class FakeService;
 class WorldScheduler : public QObject {
     Q_OBJECT
 public:
-    // Reads seed/activity.json (and the seed's chat members) from `seedFolder`; starts switched off.
+    // Reads seed/activity.json (and the seeded people) from `seedFolder`; starts switched off.
     WorldScheduler(FakeService& service, async::Clock& clock, const QString& seedFolder);
     ~WorldScheduler() override;
 
@@ -75,7 +76,6 @@ private:
     async::Clock& clock_;
     bool active_ = false;
     QHash<QString, Answers> answers_;
-    QHash<QString, QStringList> members_;  // chat id → user ids, from the seed
     QStringList seededPeople_;
     QStringList aiLines_;
     int nextAiLine_ = 0;

@@ -1,5 +1,5 @@
 // The stand-in as scripts/run starts it, over the real clients: a sign-up whose code is read off the
-// mailbox page, the account and its messages lasting across a restart of the service (the client's
+// mailbox page, the account, its chat and its messages lasting across a restart of the service (the client's
 // saved session still refreshes), the demo account signing in, and the seeded world read by the
 // client's own models.
 
@@ -105,6 +105,8 @@ TEST(LocalWorldTest, TheMailboxCodeConfirmsASignUpAndTheAccountOutlivesARestart)
                                   {"content"_L1, u"Hello from the first run"_s}};
         EXPECT_EQ(run.send("POST", u"/messages/messages"_s, QJsonDocument(message).toJson(), token).status,
                   201);
+        const QJsonObject chat{{"title"_L1, u"My own table"_s}};
+        EXPECT_EQ(run.send("POST", u"/chat/chats"_s, QJsonDocument(chat).toJson(), token).status, 201);
     }  // the service writes its state as it goes
 
     clock.advance(2 * 3600 * 1000);  // the first run's tokens have run out
@@ -113,6 +115,11 @@ TEST(LocalWorldTest, TheMailboxCodeConfirmsASignUpAndTheAccountOutlivesARestart)
     // The client's saved session refreshes against the new run: the refresh token was kept.
     const QString token = await(run.auth->getIdToken());
     EXPECT_FALSE(token.isEmpty());
+    const AuthHttpReply chats = run.send("GET", u"/chat/chats"_s, {}, token);
+    ASSERT_EQ(chats.status, 200);
+    const QJsonArray rows = QJsonDocument::fromJson(chats.body).object().value("chats"_L1).toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("title"_L1), u"My own table"_s);
     const AuthHttpReply messages = run.send("GET", u"/chat/chats/chat_1/messages"_s, {}, token);
     ASSERT_EQ(messages.status, 200);
     const QJsonArray list = QJsonDocument::fromJson(messages.body).object().value("messages"_L1).toArray();
@@ -126,6 +133,24 @@ TEST(LocalWorldTest, TheMailboxCodeConfirmsASignUpAndTheAccountOutlivesARestart)
     AuthRepository repository(*run.auth);
     await(repository.signOut());
     EXPECT_TRUE(await(repository.signIn(email, u"password1"_s)).isSignedIn);
+}
+
+TEST(LocalWorldTest, TheVerificationLinkOfTheMailboxConfirmsASignUp) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    const QString email = u"link+reader@example.com"_s;
+    AuthRepository repository(*run.auth);
+    await(repository.signUp(email, u"password1"_s, u"linker"_s));
+    const QString html = QString::fromUtf8(run.send("GET", u"/mailbox"_s).body);
+    const QRegularExpressionMatch link = QRegularExpression(u"<a href=\"([^\"]+)\">"_s).match(html);
+    ASSERT_TRUE(link.hasMatch()) << html.toStdString();
+    const QString path = link.captured(1).replace(u"&amp;"_s, u"&"_s);
+    EXPECT_EQ(run.send("GET", u"/mailbox/verify?email=x%40example.com&code=1"_s).status, 400);
+    EXPECT_EQ(run.send("GET", path).status, 200);
+    // The app's verification page keeps signing in; now that works.
+    EXPECT_TRUE(await(repository.signIn(email, u"password1"_s)).isSignedIn);
+    EXPECT_EQ(run.send("GET", path).status, 200);  // a second visit says it is done
 }
 
 TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
@@ -162,35 +187,38 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
     ASSERT_TRUE(seed.error.isEmpty()) << seed.error.toStdString();
     const QString files = run.service.url(u"/files/seed/"_s).toString();
 
-    // Chats as the service answers them (paths made addresses), each read by the chat model.
+    // The demo user's chats as the chats route answers them, each read by the chat model.
+    const AuthHttpReply listed = run.send("GET", u"/chat/chats"_s, {}, demo.userId);
+    ASSERT_EQ(listed.status, 200);
+    const QJsonArray rows = QJsonDocument::fromJson(listed.body).object().value("chats"_L1).toArray();
+    EXPECT_EQ(rows.size(), seed.chats.size());  // the demo user is in every seeded chat
     std::set<QString> chatIds;
-    bool direct = false, listsChannels = false, isChannel = false, isThread = false, demoIsMember = false;
-    for (const QJsonValue& row : seed.chats) {
-        const QJsonObject served =
-            QJsonDocument::fromJson(run.service.resolveFilePaths(QJsonDocument(row.toObject()).toJson()))
-                .object();
-        SCOPED_TRACE(served.value("chat_id"_L1).toString().toStdString());
+    bool direct = false, listsChannels = false, isChannel = false, isThread = false;
+    for (const QJsonValue& row : rows) {
+        SCOPED_TRACE(row.toObject().value("chat_id"_L1).toString().toStdString());
         ChatModel chat;
-        ASSERT_NO_THROW(chat = ChatModel::fromJson(served));
+        ASSERT_NO_THROW(chat = ChatModel::fromJson(row.toObject()));
         chatIds.insert(chat.id);
         direct = direct || chat.kind == ChatKind::direct;
         listsChannels = listsChannels || !chat.channels.isEmpty();
         isChannel = isChannel || chat.channel.has_value();
         isThread = isThread || chat.startedFrom.has_value();
-        for (const QJsonValue& p : served.value("participants"_L1).toArray()) {
-            demoIsMember = demoIsMember || p.toObject().value("user_id"_L1) == demo.userId;
-        }
         if (chat.thumbnail) {
             EXPECT_TRUE(chat.thumbnail->startsWith(files)) << chat.thumbnail->toStdString();
         }
-    }
-    EXPECT_TRUE(direct && listsChannels && isChannel && isThread && demoIsMember);
-    for (auto it = seed.chatCharacters.constBegin(); it != seed.chatCharacters.constEnd(); ++it) {
-        EXPECT_TRUE(chatIds.count(it.key()));
-        for (const QJsonValue& row : it.value().toArray()) {
-            EXPECT_NO_THROW(ChatCharacterModel::fromJson(row.toObject()));
+        const AuthHttpReply characters =
+            run.send("GET", u"/chat/chats/%1/characters"_s.arg(chat.id), {}, demo.userId);
+        ASSERT_EQ(characters.status, 200);
+        const QJsonDocument characterList = QJsonDocument::fromJson(characters.body);
+        const QJsonArray characterRows = characterList.isArray()
+                                             ? characterList.array()
+                                             : characterList.object().value("characters"_L1).toArray();
+        EXPECT_EQ(characterRows.size(), seed.chatCharacters.value(chat.id).toArray().size());
+        for (const QJsonValue& character : characterRows) {
+            EXPECT_NO_THROW(ChatCharacterModel::fromJson(character.toObject()));
         }
     }
+    EXPECT_TRUE(direct && listsChannels && isChannel && isThread);
     bool demoOwnsACharacter = false;
     for (const QJsonValue& row : seed.characters) {
         demoOwnsACharacter = demoOwnsACharacter || row.toObject().value("owner_id"_L1) == demo.userId;
@@ -205,7 +233,8 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
     for (auto chat = seed.messages.constBegin(); chat != seed.messages.constEnd(); ++chat) {
         SCOPED_TRACE(chat.key().toStdString());
         EXPECT_TRUE(chatIds.count(chat.key()));
-        const AuthHttpReply reply = run.send("GET", u"/chat/chats/%1/messages"_s.arg(chat.key()));
+        const AuthHttpReply reply =
+            run.send("GET", u"/chat/chats/%1/messages"_s.arg(chat.key()), {}, demo.userId);
         ASSERT_EQ(reply.status, 200);
         const QJsonArray list = QJsonDocument::fromJson(reply.body).object().value("messages"_L1).toArray();
         EXPECT_EQ(list.size(), chat.value().toArray().size());
@@ -240,7 +269,13 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
          {dice, games, flips, events, pictures, voices, mentions, replies, edits, deletions, reactions, ai}) {
         EXPECT_GT(count, 0);
     }
-    EXPECT_FALSE(seed.readUpTo.isEmpty());
+    const AuthHttpReply receipts =
+        run.send("GET", u"/chat/chats/chat_lantern/read-receipts"_s, {}, demo.userId);
+    EXPECT_TRUE(QJsonDocument::fromJson(receipts.body)
+                    .object()
+                    .value("readReceipts"_L1)
+                    .toObject()
+                    .contains(demo.userId));
     EXPECT_FALSE(run.service.state<fake::RolesState>().chats.empty());
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "core/analytics/analytics.h"
@@ -17,6 +18,7 @@
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/world.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -362,6 +364,38 @@ TEST(DiceThemeCatalog, ReadsListsAndChangesAsValues) {
     }
     EXPECT_TRUE(many.withTheme(c.sets[0].theme).isAtLimit());
     EXPECT_EQ(many.paintedCount(), 24);
+}
+
+TEST(DiceStandIn, TheAccountsDiceLastInTheStateFolderAndANewWorldHasOwnThemes) {
+    QTemporaryDir dir;
+    {
+        fake::FakeService first;
+        ASSERT_EQ(first.openStateFolder(dir.path()), fake::StateStore::Opened::empty);
+        fake::seedWorld(first);
+        fake::DiceState& s = first.state<fake::DiceState>();
+        QStringList seeded;
+        for (const QJsonValue& t : s.custom) {
+            seeded.append(t.toObject().value("id"_L1).toString());
+        }
+        EXPECT_EQ(seeded, (QStringList{u"custom:seed-lantern"_s, u"custom:seed-moss"_s}));
+        s.ownedSets.append(u"storm"_s);
+        s.balance = 12;
+        s.fetchesLeft[u"custom:seed-moss"_s] = 1;
+        s.nextId = 5;
+        s.builtin.removeAt(0);
+        s.pendingFetches = 9;  // a knob: not kept
+        ASSERT_TRUE(first.stateStore().save());
+    }
+    fake::FakeService second;
+    ASSERT_EQ(second.openStateFolder(dir.path()), fake::StateStore::Opened::loaded);
+    const fake::DiceState& s = second.state<fake::DiceState>();
+    EXPECT_EQ(s.custom.size(), 2);
+    EXPECT_EQ(s.ownedSets, QJsonArray{u"storm"_s});
+    EXPECT_EQ(s.balance, 12);
+    EXPECT_EQ(s.fetchesLeft.at(u"custom:seed-moss"_s), 1);
+    EXPECT_EQ(s.nextId, 5);
+    EXPECT_EQ(s.builtin.size(), 9);
+    EXPECT_EQ(s.pendingFetches, 2);
 }
 
 }  // namespace

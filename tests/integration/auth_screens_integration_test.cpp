@@ -288,7 +288,10 @@ TEST_F(AuthScreensIntegrationTest, PasswordResetConfirmsAResendOnlyWhenItWorked)
     type(page->confirmField(), QStringLiteral("new password "));
     click(page, QStringLiteral("forgot-reset"));
     ASSERT_TRUE(spinUntil([&] { return page->cubit().state().status == ForgotPasswordStatus::error; }));
-    EXPECT_EQ(page->cubit().state().errorMessage, QStringLiteral("Password can't start or end with a space"));
+    EXPECT_TRUE(page->cubit().state().passwordBlankEnds);
+    EXPECT_FALSE(page->cubit().state().errorMessage);
+    ASSERT_TRUE(spinUntil(
+        [&] { return flashText().contains(QStringLiteral("Password can't start or end with a space")); }));
 
     type(page->codeField(),
          QStringLiteral("999999") == user->resetCode ? QStringLiteral("888888") : QStringLiteral("999999"));

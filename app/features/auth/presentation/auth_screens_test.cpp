@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,12 @@ TEST_F(AuthPiecesTest, SignUpFieldMessagesNameTheFieldAtFault) {
     EXPECT_TRUE(messages(QStringLiteral("ann"), QStringLiteral("a@b.c"), QStringLiteral("12345678"),
                          QStringLiteral("12345678"))
                     .ok());
+    // Blank ends are the catalogue's text, like every other field message.
+    EXPECT_EQ(messages(QStringLiteral("ann"), QStringLiteral("a@b.c"), QStringLiteral("12345678 "),
+                       QStringLiteral("12345678 "))
+                  .password,
+              texts_->passwordCantStartOrEnd());
+    EXPECT_EQ(texts_->passwordCantStartOrEnd(), QStringLiteral("Password can't start or end with a space"));
 }
 
 TEST_F(AuthPiecesTest, TheInviteBannerFollowsTheOfferStatus) {
@@ -166,6 +173,53 @@ TEST(AuthSplitLayout, ShowsTheBrandPanelFrom1200AndKeepsTheChild) {
     EXPECT_FALSE(split->showsBrandPanel());
     EXPECT_EQ(child->text(), QStringLiteral("typed"));
     EXPECT_EQ(child->parentWidget(), split);
+}
+
+TEST(AuthSplitLayout, TheSplitFollowsThePagesWidthFromItsFirstLayout) {
+    // As the root builds its pages: into a window that opens at 1250 px, before and after it is
+    // shown, resized while hidden, and again after a sign-out; and as a pane narrower than its window.
+    enum class When { beforeShow, afterShow, hiddenResize, pane };
+    for (const When when : {When::beforeShow, When::afterShow, When::hiddenResize, When::pane}) {
+        QWidget window;
+        new LocalizationScope(u"en", &window);
+        auto* box = new QHBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        if (when == When::pane) {
+            auto* side = new QWidget(&window);
+            side->setFixedWidth(300);
+            box->addWidget(side);
+        }
+        const auto addPage = [&] {
+            auto* split = new AuthSplitLayout(new QLineEdit, &window);
+            box->addWidget(split, 1);
+            split->show();
+            return split;
+        };
+        const int pageWidth = when == When::pane ? 950 : 1250;
+        AuthSplitLayout* first = nullptr;
+        window.resize(when == When::hiddenResize ? 800 : 1250, 800);
+        if (when != When::afterShow) {
+            first = addPage();
+        }
+        if (when == When::hiddenResize) {
+            window.resize(1250, 800);
+        }
+        window.show();
+        if (when == When::afterShow) {
+            first = addPage();
+        }
+        ASSERT_TRUE(zt::testing::spinUntil([&] { return first->width() == pageWidth; })) << int(when);
+        EXPECT_EQ(first->showsBrandPanel(), when != When::pane) << int(when);
+        AuthSplitLayout* second = addPage();
+        delete first;
+        ASSERT_TRUE(zt::testing::spinUntil([&] { return second->width() == pageWidth; })) << int(when);
+        EXPECT_EQ(second->showsBrandPanel(), when != When::pane) << int(when);
+        if (when != When::pane) {
+            zt::testing::spinUntil([&] { return second->brandPanel()->width() > 600; });
+            EXPECT_NEAR(second->brandPanel()->width() * 4, second->child()->width() * 5, 9) << int(when);
+        }
+    }
 }
 
 TEST(TermsCheckbox, LinksCarryTheInterfaceLanguageAndTheSignUpSentenceToggles) {

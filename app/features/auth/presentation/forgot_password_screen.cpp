@@ -1,8 +1,8 @@
 #include "features/auth/presentation/forgot_password_screen.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -192,7 +192,9 @@ void ForgotPasswordScreen::onState(const ForgotPasswordState& state) {
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
     if (state.status == ForgotPasswordStatus::error) {
-        showTopErrorSnackBar(this, state.errorMessage.value_or(texts.somethingWentWrong()));
+        showTopErrorSnackBar(this, state.passwordBlankEnds
+                                       ? texts.passwordCantStartOrEnd()
+                                       : state.errorMessage.value_or(texts.somethingWentWrong()));
     } else if (state.status == ForgotPasswordStatus::success) {
         showTopSuccessSnackBar(this, texts.passwordResetSuccess());
         if (Navigator* navigator = Navigator::of(this)) {

@@ -60,6 +60,9 @@ SignUpFieldMessages signUpFieldMessages(const AppLocalizations& texts, const QSt
         out.password = texts.pleaseEnterAPassword();
     } else if (password.size() < SignUpCubit::kMinPasswordLength) {
         out.password = texts.passwordMustBeAtLeast();
+    } else if (passwordHasBlankEnds(password)) {
+        // The user pool would refuse it as a malformed request, read as an e-mail problem.
+        out.password = texts.passwordCantStartOrEnd();
     }
     if (confirm.isEmpty()) {
         out.confirm = texts.pleaseConfirmPassword();
@@ -180,8 +183,9 @@ void SignUpScreen::handleSignUp() {
     if (!terms_->isChecked() || services_.bloc->state().status == AuthStatus::loading) {
         return;
     }
-    const SignUpFieldMessages messages = signUpFieldMessages(
-        AppLocalizations::of(this), username_->text(), email_->text(), password_->text(), confirm_->text());
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const SignUpFieldMessages messages =
+        signUpFieldMessages(texts, username_->text(), email_->text(), password_->text(), confirm_->text());
     username_->setErrorText(messages.username);
     email_->setErrorText(messages.email);
     password_->setErrorText(messages.password);
@@ -196,10 +200,12 @@ void SignUpScreen::handleSignUp() {
         return;
     }
     cubit_->signUp();
-    // The cubit's own checks go one step further than the field messages: a password with blank
-    // ends, which the user pool would refuse as a malformed request (read as an e-mail problem).
-    if (cubit_->state().status == SignUpStatus::error && cubit_->state().errorMessage) {
-        password_->setErrorText(*cubit_->state().errorMessage);
+    // The field messages hold every check of the cubit; should it still refuse, its reason goes
+    // under the password.
+    const SignUpState& after = cubit_->state();
+    if (after.status == SignUpStatus::error && (after.passwordBlankEnds || after.errorMessage)) {
+        password_->setErrorText(after.passwordBlankEnds ? texts.passwordCantStartOrEnd()
+                                                        : *after.errorMessage);
         password_->edit()->setFocus();
     }
 }

@@ -73,12 +73,13 @@ TEST(SignUpCubit, StopsAtTheFirstProblemInOrderAndSendsNothing) {
           QStringLiteral("1234567")},
          QStringLiteral("Password must be at least 8 characters")},
         // The user pool refuses blank ends as a malformed request; the message is about the password.
+        // It is flagged, not worded: the page says it in the user's language.
         {{QStringLiteral("ann"), QStringLiteral("a@b.c"), QStringLiteral(" password1"),
           QStringLiteral(" password1")},
-         QStringLiteral("Password can't start or end with a space")},
+         QString()},
         {{QStringLiteral("ann"), QStringLiteral("a@b.c"), QStringLiteral("password1\t"),
-          QStringLiteral("password1\t")},
-         QStringLiteral("Password can't start or end with a space")},
+          QStringLiteral("password1 ")},
+         QString()},
         {{QStringLiteral("ann"), QStringLiteral("a@b.c"), ok, QStringLiteral("password1 ")},
          QStringLiteral("Passwords do not match")},
     };
@@ -86,7 +87,8 @@ TEST(SignUpCubit, StopsAtTheFirstProblemInOrderAndSendsNothing) {
         std::vector<SignUpRequest> sent;
         const SignUpState state = signUpWith(c.input, sent);
         EXPECT_EQ(state.status, SignUpStatus::error) << c.message.toStdString();
-        EXPECT_EQ(state.errorMessage, c.message);
+        EXPECT_EQ(state.errorMessage, c.message.isEmpty() ? std::nullopt : std::optional(c.message));
+        EXPECT_EQ(state.passwordBlankEnds, c.message.isEmpty()) << c.message.toStdString();
         EXPECT_TRUE(sent.empty());
     }
 }

@@ -56,8 +56,9 @@ QCoro::Task<void> ForgotPasswordCubit::confirmReset(QString code, QString newPas
     // The user pool refuses such a password as a malformed request, which reads as a problem with
     // the e-mail address; say what is wrong instead, before anything is sent.
     if (passwordHasBlankEnds(newPassword)) {
-        emit(state().copyWith(ForgotPasswordStatus::error, std::nullopt, std::nullopt,
-                              QStringLiteral("Password can't start or end with a space")));
+        ForgotPasswordState refused = state().copyWith(ForgotPasswordStatus::error);
+        refused.passwordBlankEnds = true;
+        emit(refused);
         co_return;
     }
     emit(state().copyWith(ForgotPasswordStatus::loading));

@@ -20,10 +20,14 @@ struct ForgotPasswordState {
     bool codeSent = false;  // the page shows the second stage
     QString email;          // the trimmed address the code went to
     std::optional<QString> errorMessage;
+    // The new password was refused before sending because it begins or ends with white space; the
+    // page says so in the user's language (no errorMessage then).
+    bool passwordBlankEnds = false;
 
     bool operator==(const ForgotPasswordState&) const = default;
 
-    // `codeSent` and `email` are kept unless given; `errorMessage` is cleared unless given.
+    // `codeSent` and `email` are kept unless given; `errorMessage` is cleared unless given, and
+    // `passwordBlankEnds` always.
     ForgotPasswordState copyWith(ForgotPasswordStatus status, std::optional<bool> codeSent = std::nullopt,
                                  std::optional<QString> email = std::nullopt,
                                  std::optional<QString> errorMessage = std::nullopt) const;

@@ -21,6 +21,7 @@ SignUpState SignUpState::copyWith(const Changes& changes) const {
     if (changes.status)
         next.status = *changes.status;
     next.errorMessage = changes.errorMessage;
+    next.passwordBlankEnds = changes.passwordBlankEnds;
     return next;
 }
 
@@ -44,25 +45,26 @@ void SignUpCubit::confirmPasswordChanged(const QString& text) {
     emit(state().copyWith({.confirmPassword = text}));
 }
 
-std::optional<QString> SignUpCubit::problemWith(const QString& username, const QString& email,
-                                                const QString& password, const QString& confirmPassword) {
+std::optional<SignUpCubit::Problem> SignUpCubit::problemWith(const QString& username, const QString& email,
+                                                             const QString& password,
+                                                             const QString& confirmPassword) {
     if (TextRules::tidy(username).isEmpty()) {
-        return QStringLiteral("Please enter a username");
+        return Problem{QStringLiteral("Please enter a username")};
     }
     if (email.isEmpty() || !email.contains(QLatin1Char('@'))) {
-        return QStringLiteral("Please enter a valid email");
+        return Problem{QStringLiteral("Please enter a valid email")};
     }
     if (password.isEmpty()) {
-        return QStringLiteral("Please enter a password");
+        return Problem{QStringLiteral("Please enter a password")};
     }
     if (password.size() < kMinPasswordLength) {
-        return QStringLiteral("Password must be at least 8 characters");
+        return Problem{QStringLiteral("Password must be at least 8 characters")};
     }
     if (passwordHasBlankEnds(password)) {
-        return QStringLiteral("Password can't start or end with a space");
+        return Problem{std::nullopt, true};
     }
     if (password != confirmPassword) {
-        return QStringLiteral("Passwords do not match");
+        return Problem{QStringLiteral("Passwords do not match")};
     }
     return std::nullopt;
 }
@@ -76,7 +78,9 @@ void SignUpCubit::signUp() {
     const QString confirm = state().confirmPassword.value_or(QString());
     const QString username = TextRules::tidy(state().username.value_or(QString()));
     if (const auto problem = problemWith(username, email, password, confirm)) {
-        emit(state().copyWith({.status = SignUpStatus::error, .errorMessage = problem}));
+        emit(state().copyWith({.status = SignUpStatus::error,
+                               .errorMessage = problem->message,
+                               .passwordBlankEnds = problem->passwordBlankEnds}));
         return;
     }
     emit(state().copyWith({.status = SignUpStatus::loading}));

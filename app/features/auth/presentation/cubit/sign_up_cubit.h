@@ -2,7 +2,8 @@
 // What the sign-up form holds, and the last check before the sign-up is handed to AuthBloc. The
 // page's own field messages judge the input first; these checks repeat them so that nothing that
 // the user pool would refuse for a reason we can see here is ever sent. The texts are fixed English
-// on purpose, like the failure sentences of the account service.
+// on purpose, like the failure sentences of the account service; the one check of our own, a password
+// with blank ends, is a flag the page turns into its catalogue text.
 
 #include <QString>
 #include <functional>
@@ -21,6 +22,8 @@ struct SignUpState {
     std::optional<QString> username;
     SignUpStatus status = SignUpStatus::initial;
     std::optional<QString> errorMessage;
+    // Refused because the password begins or ends with white space (no errorMessage then).
+    bool passwordBlankEnds = false;
 
     bool operator==(const SignUpState&) const = default;
 
@@ -31,6 +34,7 @@ struct SignUpState {
         std::optional<QString> username = {};
         std::optional<SignUpStatus> status = {};
         std::optional<QString> errorMessage = {};  // cleared unless given
+        bool passwordBlankEnds = false;            // cleared unless given
     };
     SignUpState copyWith(const Changes& changes) const;
 };
@@ -63,8 +67,14 @@ public:
     // as AuthBloc states. Does nothing while `loading`.
     void signUp();
 
-    // The first problem the checks find, or none.
-    static std::optional<QString> problemWith(const QString& username, const QString& email,
+    // The first problem the checks find, or none: its sentence, or for a password with blank ends
+    // the flag alone.
+    struct Problem {
+        std::optional<QString> message;
+        bool passwordBlankEnds = false;
+        bool operator==(const Problem&) const = default;
+    };
+    static std::optional<Problem> problemWith(const QString& username, const QString& email,
                                               const QString& password, const QString& confirmPassword);
 
 private:

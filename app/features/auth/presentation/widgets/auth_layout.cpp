@@ -110,7 +110,7 @@ bool AuthSplitLayout::showsBrandPanel() const {
 }
 
 void AuthSplitLayout::updateLayout() {
-    const bool large = isLargeLayout(this);
+    const bool large = isLargeLayoutFor(width());
     if (large && !brand_) {
         brand_ = new AuthBrandPanel(this);
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, brand_, 5);
@@ -127,24 +127,7 @@ void AuthSplitLayout::resizeEvent(QResizeEvent* event) {
 
 void AuthSplitLayout::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The page may be narrower than the window (a pane); the window's width decides.
-    if (QWidget* top = window(); top != watchedWindow_) {
-        if (watchedWindow_) {
-            watchedWindow_->removeEventFilter(this);
-        }
-        watchedWindow_ = top;
-        if (top != this) {
-            top->installEventFilter(this);
-        }
-    }
     updateLayout();
-}
-
-bool AuthSplitLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
-        updateLayout();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 AuthFormPosition::AuthFormPosition(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {

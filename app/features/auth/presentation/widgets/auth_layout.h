@@ -26,9 +26,11 @@ private:
     QLabel* tagline_;
 };
 
-// Shows its child alone below 1200 logical pixels of window width, and from 1200 on the brand panel
-// on the left (5 shares) beside the child (4 shares). The child is the same widget in both layouts,
-// so typed texts, focus and scroll positions survive crossing the width either way.
+// Shows its child alone below 1200 logical pixels of its own width, and from 1200 on the brand panel
+// on the left (5 shares) beside the child (4 shares). The page's width decides, from its first layout
+// and at every later one (each comes with a resize of the page), so the split never waits for a
+// window event that already went by. The child is the same widget in both layouts, so typed texts,
+// focus and scroll positions survive crossing the width either way.
 class AuthSplitLayout : public QWidget {
     Q_OBJECT
 public:
@@ -42,14 +44,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateLayout();
 
     QPointer<QWidget> child_;
     AuthBrandPanel* brand_ = nullptr;
-    QPointer<QWidget> watchedWindow_;
 };
 
 // Centres its child (at the height the child wants for the width) in large windows; elsewhere places

@@ -8,6 +8,8 @@
 //   GET  base::chat/chats/<id>/last-message?user_id=<id> | ?character_id=<id>
 //                                           → 200 {"message_id"} (null when the author never wrote)
 //   GET  base::chat/chats/<id>/activity     → 200 {"members": {user id: epoch seconds}}
+//   Both answer from `lastMessages` / `activity` when the chat is there, else from the chat's messages
+//   (messages_state.h), system lines left out.
 //   POST base::moderation/reports           → 201 {"report_id"}; 400 {"message"} when a field is
 //                                             missing, or for "child_safety" while `refuseChildSafety`
 

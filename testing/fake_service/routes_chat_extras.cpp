@@ -2,6 +2,7 @@
 
 #include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 
@@ -28,6 +29,20 @@ Reply preview(FakeService& service, const Request& request) {
     return Reply::json(QJsonObject{{"preview"_L1, it->second}});
 }
 
+// The chat's messages newest first, without the system lines.
+QList<QJsonObject> writtenNewestFirst(FakeService& service, const QString& chatId) {
+    QList<QJsonObject> written;
+    const auto& chats = service.state<MessagesState>().chats;
+    if (const auto it = chats.find(chatId); it != chats.end()) {
+        for (auto m = it->second.crbegin(); m != it->second.crend(); ++m) {
+            if (m->value("message_type"_L1).toString() != "system"_L1) {
+                written.append(*m);
+            }
+        }
+    }
+    return written;
+}
+
 Reply lastMessage(FakeService& service, const Request& request) {
     ChatExtrasState& state = service.state<ChatExtrasState>();
     const QString user = request.queryValue(u"user_id"_s);
@@ -37,14 +52,35 @@ Reply lastMessage(FakeService& service, const Request& request) {
     }
     const QString key = user.isEmpty() ? u"character:"_s + character : u"user:"_s + user;
     const auto& chat = state.lastMessages[request.param(u"id"_s)];
-    const auto it = chat.find(key);
-    return Reply::json(QJsonObject{
-        {"message_id"_L1, it == chat.end() ? QJsonValue(QJsonValue::Null) : QJsonValue(it->second)}});
+    if (const auto it = chat.find(key); it != chat.end()) {
+        return Reply::json(QJsonObject{{"message_id"_L1, it->second}});
+    }
+    // Without a scripted answer: the newest message the author wrote in the chat.
+    for (const QJsonObject& m : writtenNewestFirst(service, request.param(u"id"_s))) {
+        const bool byAuthor = user.isEmpty() ? m.value("character_id"_L1).toString() == character
+                                             : m.value("user_id"_L1).toString() == user;
+        if (byAuthor) {
+            return Reply::json(QJsonObject{{"message_id"_L1, m.value("message_id"_L1)}});
+        }
+    }
+    return Reply::json(QJsonObject{{"message_id"_L1, QJsonValue(QJsonValue::Null)}});
 }
 
 Reply activity(FakeService& service, const Request& request) {
     ChatExtrasState& state = service.state<ChatExtrasState>();
-    return Reply::json(QJsonObject{{"members"_L1, state.activity[request.param(u"id"_s)]}});
+    const QString chatId = request.param(u"id"_s);
+    if (const auto it = state.activity.find(chatId); it != state.activity.end()) {
+        return Reply::json(QJsonObject{{"members"_L1, it->second}});
+    }
+    // Without a scripted answer: each person's newest message of the chat.
+    QJsonObject members;
+    for (const QJsonObject& m : writtenNewestFirst(service, chatId)) {
+        const QString user = m.value("user_id"_L1).toString();
+        if (!user.isEmpty() && user != "ai"_L1 && !members.contains(user)) {
+            members.insert(user, m.value("created_at"_L1).toInteger());
+        }
+    }
+    return Reply::json(QJsonObject{{"members"_L1, members}});
 }
 
 Reply report(FakeService& service, const Request& request) {

@@ -5,9 +5,11 @@
 #include <QJsonDocument>
 
 #include "testing/fake_service/characters_state.h"
+#include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/fake_service_log.h"
+#include "testing/fake_service/folders_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/realtime_state.h"
@@ -99,6 +101,9 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
     }
     seed.messages = read("messages.json").toObject();
     seed.characters = read("characters.json").toArray();
+    const QJsonObject lists = read("lists.json").toObject();
+    seed.chatFolders = lists.value("chat_folders"_L1).toArray();
+    seed.pins = lists.value("pins"_L1).toObject();
     return seed;
 }
 
@@ -164,6 +169,16 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
     CharactersState& characters = service.state<CharactersState>();
     for (const QJsonValue& value : seed.characters) {
         characters.byId[value.toObject().value("character_id"_L1).toString()] = value.toObject();
+    }
+
+    if (!seed.chatFolders.isEmpty()) {
+        FoldersState::Set& folders = service.state<FoldersState>().chats;
+        folders.folders = seed.chatFolders;
+        folders.version = qMax<qint64>(folders.version, 1);
+    }
+    ChatPlacesState& places = service.state<ChatPlacesState>();
+    for (auto pin = seed.pins.constBegin(); pin != seed.pins.constEnd(); ++pin) {
+        places.pinnedAtMs[pin.key()] = pin.value().toObject().value("pinned_at"_L1).toInteger() * 1000;
     }
     service.stateChanged();
 }

@@ -9,6 +9,7 @@
 //   messages.json    chat id → the chat's messages, oldest first, in the service's form
 //   characters.json  character rows
 //   dice.json        {"custom": own dice themes of the account} (read by seedWorld, dice_state.h)
+//   lists.json       "chat_folders" (the folder set's folders), "pins" (chat id → {"pinned_ago_min"})
 //
 // Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo
 // account's user id, and a key "<name>_ago_min" becomes "<name>_at", that many minutes before the seed
@@ -30,14 +31,17 @@ struct SeedFixtures {
     QJsonObject readUpTo;  // chat id → user id → epoch ms
     QJsonObject messages;  // chat id → messages
     QJsonArray characters;
-    QString error;  // a file that could not be read; empty when all were
+    QJsonArray chatFolders;
+    QJsonObject pins;  // chat id → {"pinned_at": epoch seconds}
+    QString error;     // a file that could not be read; empty when all were
 };
 
 // Reads the fixture files of `folder` with the placeholders resolved.
 SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 nowSeconds);
 
 // Puts the fixtures into the service's states: accounts and profiles of the people, the chats with
-// their characters and read state, their messages and roles, the characters. Marks the state changed.
+// their characters and read state, their messages and roles, the characters, the chat folders and pins.
+// Marks the state changed.
 void applySeed(FakeService& service, const SeedFixtures& seed);
 
 }  // namespace zt::fake

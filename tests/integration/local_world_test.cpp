@@ -16,10 +16,12 @@
 #include "features/chat/data/models/chat_character_model.h"
 #include "features/chat/data/models/chat_model.h"
 #include "features/chat/data/models/message_model.h"
+#include "features/chat/domain/chat_folders.h"
 #include "libs/async/fake_clock.h"
 #include "libs/cognito/user_pool_client.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/secure_storage/testing/file_secure_storage.h"
+#include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/mailbox_state.h"
@@ -277,6 +279,33 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
                     .toObject()
                     .contains(demo.userId));
     EXPECT_FALSE(run.service.state<fake::RolesState>().chats.empty());
+}
+
+TEST(LocalWorldTest, TheSeededFoldersAndPinsNameSeededChats) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    fake::seedWorld(run.service);
+    const fake::DemoAccount& demo = run.service.state<fake::DemoAccount>();
+    const fake::SeedFixtures seed = fake::readSeed(fake::seedDirectory(), demo.userId,
+                                                   run.service.state<fake::ServiceClock>().nowSeconds());
+    std::set<QString> chatIds;
+    for (const QJsonValue& row : seed.chats) {
+        chatIds.insert(row.toObject().value("chat_id"_L1).toString());
+    }
+    const AuthHttpReply folders = run.send("GET", u"/profile/profile/chat-folders"_s);
+    ASSERT_EQ(folders.status, 200);
+    const ChatFolderSet set = ChatFolderSet::fromJson(QJsonDocument::fromJson(folders.body).object());
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_GE(set.updatedAt, 1);
+    for (const QString& id : set.filed()) {
+        EXPECT_TRUE(chatIds.count(id)) << id.toStdString();
+    }
+    ASSERT_FALSE(seed.pins.isEmpty());
+    for (auto it = seed.pins.constBegin(); it != seed.pins.constEnd(); ++it) {
+        EXPECT_TRUE(chatIds.count(it.key())) << it.key().toStdString();
+        EXPECT_TRUE(run.service.state<fake::ChatPlacesState>().pinnedAtMs.count(it.key()));
+    }
 }
 
 }  // namespace

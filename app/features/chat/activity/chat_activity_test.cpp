@@ -12,6 +12,7 @@
 #include "libs/async/fake_clock.h"
 #include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 
@@ -112,6 +113,23 @@ TEST_F(ChatActivityServiceTest, AsksForAnAuthorsLastMessageAndTheMembersActivity
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), u"Failed to load activity: 403"_s);
     }
+}
+
+TEST_F(ChatActivityServiceTest, WithoutAScriptedAnswerTheStandInReadsTheChatsMessages) {
+    const auto message = [](const QString& id, const QString& user, qint64 at,
+                            const QString& type = u"ic"_s) {
+        return QJsonObject{
+            {"message_id"_L1, id}, {"user_id"_L1, user}, {"created_at"_L1, at}, {"message_type"_L1, type}};
+    };
+    stub_.state<fake::MessagesState>().chats[u"c2"_s] = {
+        message(u"m1"_s, u"u1"_s, 100), message(u"m2"_s, u"u2"_s, 200), message(u"m3"_s, u"u1"_s, 300),
+        message(u"m4"_s, u"u2"_s, 400, u"system"_s)};
+    EXPECT_EQ(testing::await(activity_->memberActivity(u"c2"_s)),
+              (QHash<QString, qint64>{{u"u1"_s, 300}, {u"u2"_s, 200}}));
+    EXPECT_EQ(testing::await(activity_->lastMessageId(u"c2"_s, ChatAuthor{u"u1"_s, u"Una"_s, false})),
+              u"m3"_s);
+    EXPECT_EQ(testing::await(activity_->lastMessageId(u"c2"_s, ChatAuthor{u"u2"_s, u"Bo"_s, false})),
+              u"m2"_s);
 }
 
 }  // namespace

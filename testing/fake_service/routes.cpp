@@ -26,6 +26,8 @@ void installRoutes(FakeService& service) {
     addFoldersRoutes(service);
     addMediaRoutes(service);
     addChatExtrasRoutes(service);
+    addCosmeticsRoutes(service);
+    addAppearanceRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

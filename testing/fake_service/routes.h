@@ -75,4 +75,10 @@ void addChatExtrasRoutes(FakeService& service);
 // (lifecycle_state.h).
 void addLifecycleRoutes(FakeService& service);
 
+// The cosmetics shop and the balance on the credits interface (cosmetics_state.h).
+void addCosmeticsRoutes(FakeService& service);
+
+// Appearances, public profiles and banners on the profile interface (appearance_state.h).
+void addAppearanceRoutes(FakeService& service);
+
 }  // namespace zt::fake

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "testing/fake_service/characters_state.h"
+#include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/profiles_state.h"
@@ -112,6 +113,7 @@ void seedWorld(FakeService& service) {
     if (dice.open(QIODevice::ReadOnly)) {
         seedDice(service, QJsonDocument::fromJson(dice.readAll()).object());
     }
+    seedCosmetics(service);
 }
 
 QString welcomeText(FakeService& service) {

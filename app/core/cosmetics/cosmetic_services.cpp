@@ -12,20 +12,4 @@ QCoro::Task<std::shared_ptr<CosmeticsCatalog>> loadCosmeticsCatalog() {
     co_return loaded;
 }
 
-QCoro::Task<void> CosmeticsShopService::refresh() {
-    co_return;
-}
-
-AppearanceService::AppearanceService(BalanceRefresher refreshBalance, QString profileBase, HttpService&,
-                                     prefs::Preferences&)
-    : refreshBalance_(std::move(refreshBalance)), profileBase_(std::move(profileBase)) {}
-
-QCoro::Task<std::optional<PublicProfile>> AppearanceService::profile(QString) {
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> AppearanceService::loadMine(QString) {
-    co_return;
-}
-
 }  // namespace zt

@@ -68,7 +68,7 @@ std::function<void()> balanceRefresher(locator::Locator& registry) {
 // What the profile interface knows of a user, for the services that look names and ages up.
 QCoro::Task<std::optional<QString>> usernameOf(locator::Locator* registry, QString userId) {
     const std::optional<PublicProfile> profile = co_await registry->get<AppearanceService>().profile(userId);
-    co_return profile ? profile->username : std::nullopt;
+    co_return profile && !profile->username.isEmpty() ? std::optional(profile->username) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QDateTime>> memberSinceOf(locator::Locator* registry, QString userId) {

@@ -1,8 +1,15 @@
 #include "features/shop/commerce_services.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
 #include "core/models/websocket_response.h"
 #include "core/platform/google_services.h"
 #include "core/services/auth/auth_service.h"
+#include "core/services/http_service.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/prefs/preferences.h"
 
 namespace zt {
 
@@ -48,8 +55,46 @@ void AdsAvailability::evaluate() {
     offered_.setValue(false);
 }
 
+CreditsService::CreditsService(HttpService& http, prefs::Preferences& preferences,
+                               std::optional<QString> baseUrl, QObject* parent)
+    : QObject(parent),
+      http_(http),
+      preferences_(preferences),
+      baseUrl_(baseUrl ? *baseUrl : dotenv::env().get(QStringLiteral("CREDITS_API_URL"), QString())),
+      balance_(preferences.getInt(kBalanceKey)) {}
+
+void CreditsService::applyBalance(qint64 balance) {
+    const bool changed = balance_ != balance;
+    balance_ = balance;
+    preferences_.setInt(kBalanceKey, balance);
+    if (changed) {
+        Q_EMIT balanceChanged(balance);
+    }
+}
+
 QCoro::Task<std::optional<qint64>> CreditsService::getBalance() {
-    co_return std::nullopt;
+    if (baseUrl_.isEmpty()) {
+        co_return 0;
+    }
+    QPointer<CreditsService> self(this);
+    try {
+        const HttpResponse response = co_await http_.get(baseUrl_ + QStringLiteral("/balance"));
+        if (!self) {
+            co_return std::nullopt;
+        }
+        const QJsonValue balance =
+            QJsonDocument::fromJson(response.body.toUtf8()).object().value(QStringLiteral("balance"));
+        if (response.statusCode == 200 && balance.isDouble()) {
+            applyBalance(qint64(balance.toDouble()));
+        }
+    } catch (const std::exception&) {
+        // The last known balance stands.
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    const qint64 known = balance_.value_or(0);
+    co_return known;
 }
 
 QCoro::Task<void> RewardsService::onCreditsChanged(CreditsChangedResponse) {

@@ -93,19 +93,35 @@ private:
     BoolNotifier offered_;
 };
 
-class CreditsService {
+// The credit balance as the service last reported it ("credits_balance" keeps it across starts).
+class CreditsService : public QObject {
+    Q_OBJECT
 public:
-    CreditsService(HttpService&, prefs::Preferences&) {}
+    static inline const QString kBalanceKey = QStringLiteral("credits_balance");
 
-    // Refreshes the balance from the service.
+    // `baseUrl` defaults to the environment's CREDITS_API_URL.
+    CreditsService(HttpService& http, prefs::Preferences& preferences,
+                   std::optional<QString> baseUrl = std::nullopt, QObject* parent = nullptr);
+
+    QString baseUrl() const { return baseUrl_; }
+    // The last known balance in memory.
+    const std::optional<qint64>& balance() const { return balance_; }
+    // Takes a balance the service reported as the known one.
+    void applyBalance(qint64 balance);
+    // GET "/balance": stores and answers "balance" on 200; else the last known balance (0 when
+    // none); 0 at once without a base URL. Never fails.
     QCoro::Task<std::optional<qint64>> getBalance();
     void reset() { balance_.reset(); }
-
-    // The last known balance in memory; none makes the next read ask the server.
-    const std::optional<qint64>& balance() const { return balance_; }
+    // None makes the next read ask the server.
     void setBalance(std::optional<qint64> balance) { balance_ = balance; }
 
+Q_SIGNALS:
+    void balanceChanged(qint64 balance);
+
 private:
+    HttpService& http_;
+    prefs::Preferences& preferences_;
+    QString baseUrl_;
     std::optional<qint64> balance_;
 };
 

@@ -53,9 +53,11 @@ QJsonObject appearanceOf(FakeService& service, const QString& userId) {
     return {};
 }
 
+// Banners are kept as storage paths (the port changes between runs); answers carry addresses.
 QJsonObject withBanner(FakeService& service, QJsonObject appearance) {
-    if (appearance.contains("banner_url"_L1)) {
-        appearance.insert("banner_url"_L1, service.absoluteUrl(appearance.value("banner_url"_L1).toString()));
+    const QString banner = appearance.value("banner_url"_L1).toString();
+    if (banner.startsWith(u'/') && !banner.startsWith(FakeService::kFilesPath)) {
+        appearance.insert("banner_url"_L1, service.url(banner).toString());
     }
     return appearance;
 }
@@ -92,7 +94,8 @@ Reply publicProfile(FakeService& service, const Request& request) {
     answer.insert("user_id"_L1, userId);
     answer.insert("username"_L1, profile->value("username"_L1));
     if (profile->contains("avatar_url"_L1)) {
-        answer.insert("picture"_L1, service.absoluteUrl(profile->value("avatar_url"_L1).toString()));
+        answer.insert("picture"_L1,
+                      profile->value("avatar_url"_L1));  // a file path: made absolute on the way out
     }
     answer.insert("member_since"_L1, 1735689600);  // 2025-01-01
     return Reply::json(answer);

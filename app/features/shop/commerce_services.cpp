@@ -60,8 +60,19 @@ CreditsService::CreditsService(HttpService& http, prefs::Preferences& preference
     : QObject(parent),
       http_(http),
       preferences_(preferences),
-      baseUrl_(baseUrl ? *baseUrl : dotenv::env().get(QStringLiteral("CREDITS_API_URL"), QString())),
+      baseUrl_(std::move(baseUrl)),
       balance_(preferences.getInt(kBalanceKey)) {}
+
+QString CreditsService::baseUrl() const {
+    if (baseUrl_) {
+        return *baseUrl_;
+    }
+    try {
+        return dotenv::env().get(QStringLiteral("CREDITS_API_URL"), QString());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 void CreditsService::applyBalance(qint64 balance) {
     const bool changed = balance_ != balance;
@@ -73,12 +84,13 @@ void CreditsService::applyBalance(qint64 balance) {
 }
 
 QCoro::Task<std::optional<qint64>> CreditsService::getBalance() {
-    if (baseUrl_.isEmpty()) {
+    const QString base = baseUrl();
+    if (base.isEmpty()) {
         co_return 0;
     }
     QPointer<CreditsService> self(this);
     try {
-        const HttpResponse response = co_await http_.get(baseUrl_ + QStringLiteral("/balance"));
+        const HttpResponse response = co_await http_.get(base + QStringLiteral("/balance"));
         if (!self) {
             co_return std::nullopt;
         }

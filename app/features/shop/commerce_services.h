@@ -103,7 +103,8 @@ public:
     CreditsService(HttpService& http, prefs::Preferences& preferences,
                    std::optional<QString> baseUrl = std::nullopt, QObject* parent = nullptr);
 
-    QString baseUrl() const { return baseUrl_; }
+    // The given base, else CREDITS_API_URL (empty while no environment file is loaded).
+    QString baseUrl() const;
     // The last known balance in memory.
     const std::optional<qint64>& balance() const { return balance_; }
     // Takes a balance the service reported as the known one.
@@ -121,7 +122,7 @@ Q_SIGNALS:
 private:
     HttpService& http_;
     prefs::Preferences& preferences_;
-    QString baseUrl_;
+    std::optional<QString> baseUrl_;
     std::optional<qint64> balance_;
 };
 

@@ -9,6 +9,7 @@
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/seed.h"
 #include "testing/fake_service/service_clock.h"
@@ -102,6 +103,12 @@ const DemoAccount& seedDemoAccount(FakeService& service) {
         {"username"_L1, QString::fromLatin1(kDemoUsername)},
         {"display_name"_L1, QString::fromLatin1(kDemoDisplayName)},
         {"avatar_url"_L1, QString::fromLatin1(kDemoAvatarPath)}};
+    // An account that has been used: its first-run questions are answered (AI on, the filter on).
+    const qint64 now = service.state<ServiceClock>().nowMs();
+    service.state<ProfilePreferencesState>().documents[demo.userId] = {{"ai_features"_L1, true},
+                                                                       {"ai_features_updated_at"_L1, now},
+                                                                       {"content_filter"_L1, true},
+                                                                       {"content_filter_updated_at"_L1, now}};
     service.stateChanged();
     return demo;
 }

@@ -26,8 +26,8 @@ inline constexpr char kDemoUsername[] = "demo";
 inline constexpr char kDemoDisplayName[] = "Demo Wanderer";
 inline constexpr char kDemoAvatarPath[] = "/files/seed/avatar_demo.png";
 
-// Makes the demo account (confirmed, with user name, display name and avatar picture) unless it
-// exists; answers it. Marks the state changed.
+// Makes the demo account (confirmed, with user name, display name and avatar picture, its AI and
+// content-filter choices made) unless it exists; answers it. Marks the state changed.
 const DemoAccount& seedDemoAccount(FakeService& service);
 
 // Seeds a new world: the demo account and the seed's people, chats and messages.

@@ -176,6 +176,12 @@ TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
     EXPECT_EQ(file.status, 200);
     EXPECT_TRUE(file.body.startsWith("\x89PNG"));
     EXPECT_EQ(run.send("GET", u"/files/seed/..%2Fstate.json"_s).status, 404);
+    // An account that has been used: its first-run choices are made.
+    const AuthHttpReply preferences =
+        run.send("GET", u"/profile/profile/preferences"_s, {}, await(run.auth->getIdToken()));
+    ASSERT_EQ(preferences.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(preferences.body).object().value("ai_features"_L1), true);
+    EXPECT_EQ(QJsonDocument::fromJson(preferences.body).object().value("content_filter"_L1), true);
 }
 
 TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {

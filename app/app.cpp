@@ -14,8 +14,8 @@
 #include "core/app_update/update_gate_overlay.h"
 #include "core/connection/app_returns.h"
 #include "core/connection/connection_bloc.h"
-#include "core/cosmetics/cosmetic_settings.h"
 #include "core/content/content_assets.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_window.h"
 #include "core/lifecycle/desktop_lifecycle.h"
@@ -27,6 +27,7 @@
 #include "core/services/auth/auth_service.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/services/cache/chat_local_cleanup_service.h"
+#include "core/services/chat_service.h"
 #include "core/services/chat_settings_sync.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/deep_link_service.h"
@@ -215,7 +216,7 @@ void MyApp::initState() {
     chatsBloc_ = std::make_unique<ChatsBloc>(
         registry_.get<ChatCacheDataSource>(), registry_.get<ChatLocalCleanupService>(),
         registry_.get<ChatMuteService>(), registry_.get<ChatPlacesService>(), *repositories_.chats,
-        registry_.get<ChatUnreadService>());
+        registry_.get<ChatUnreadService>(), registry_.get<ChatService>());
     characterBloc_ =
         std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);

@@ -86,7 +86,9 @@ QCoro::Task<void> GlobalRealtimeListener::heard(WebSocketMessagePayload payload)
     HeardMessageHooks hooks;
     hooks.cache = [targets](MessageModel model) { return targets->cacheMessage(std::move(model)); };
     hooks.direct = [targets, direct] { targets->directNewMessage(direct); };
-    hooks.count = [targets, chatId](QDateTime at) { targets->countMessage(chatId, at); };
+    hooks.count = [targets, chatId](QDateTime at, QString messageId) {
+        targets->countMessage(chatId, at, messageId);
+    };
     hooks.unread = [targets, chatId, time, senderId, viewing] {
         targets->unreadNewMessage(chatId, time, senderId, viewing);
     };

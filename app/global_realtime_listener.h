@@ -60,7 +60,8 @@ public:
 
     virtual QCoro::Task<void> cacheMessage(MessageModel message) = 0;
     virtual void directNewMessage(const DirectNewMessage& message) = 0;
-    virtual void countMessage(const QString& chatId, const QDateTime& time) = 0;
+    // `messageId` lets the chat list skip a message it counted already (the open chat counts its own).
+    virtual void countMessage(const QString& chatId, const QDateTime& time, const QString& messageId) = 0;
     // The unread marks, then the chat places.
     virtual void unreadNewMessage(const QString& chatId, const QDateTime& time, const QString& senderId,
                                   bool viewing) = 0;

@@ -36,8 +36,9 @@ public:
         journal.append(QStringLiteral("direct ") + message.messageId);
         direct.append(message);
     }
-    void countMessage(const QString& chatId, const QDateTime& time) override {
-        journal.append(QStringLiteral("count %1 %2").arg(chatId).arg(time.toSecsSinceEpoch()));
+    void countMessage(const QString& chatId, const QDateTime& time, const QString& messageId) override {
+        journal.append(
+            QStringLiteral("count %1 %2 %3").arg(chatId).arg(time.toSecsSinceEpoch()).arg(messageId));
     }
     void unreadNewMessage(const QString& chatId, const QDateTime&, const QString& senderId,
                           bool viewing) override {
@@ -122,7 +123,7 @@ TEST_F(GlobalRealtimeListenerTest, ANewMessageElsewhereIsCountedAndCached) {
     listener_.handle(newMessage("c1", "ic", R"(,"character_id":"ch1","attachments":[
         {"id":"a1","url":"https://x/a.png","file_type":"image","file_name":"a.png"}])"));
     EXPECT_EQ(targets_.journal,
-              (QStringList{"direct m1", "unread c1 u2 away", "count c1 1700000000", "cache m1"}));
+              (QStringList{"direct m1", "unread c1 u2 away", "count c1 1700000000 m1", "cache m1"}));
     ASSERT_EQ(targets_.direct.size(), 1);
     const DirectNewMessage& direct = targets_.direct.first();
     EXPECT_EQ(direct.characterId, QStringLiteral("ch1"));

@@ -688,8 +688,9 @@ void LocatorRootServices::directNewMessage(const DirectNewMessage& message) {
     registry_.get<DirectMessagesService>().onNewMessage(message);
 }
 
-void LocatorRootServices::countMessage(const QString& chatId, const QDateTime& time) {
-    holders_.chats->add(ChatMessageCountIncremented{chatId, time});
+void LocatorRootServices::countMessage(const QString& chatId, const QDateTime& time,
+                                       const QString& messageId) {
+    holders_.chats->add(ChatMessageCountIncremented{chatId, time, messageId});
 }
 
 void LocatorRootServices::unreadNewMessage(const QString& chatId, const QDateTime& time,

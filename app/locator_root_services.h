@@ -62,7 +62,7 @@ public:
     std::optional<QString> knownCharacterName(const std::optional<QString>& characterId) const override;
     QCoro::Task<void> cacheMessage(MessageModel message) override;
     void directNewMessage(const DirectNewMessage& message) override;
-    void countMessage(const QString& chatId, const QDateTime& time) override;
+    void countMessage(const QString& chatId, const QDateTime& time, const QString& messageId) override;
     void unreadNewMessage(const QString& chatId, const QDateTime& time, const QString& senderId,
                           bool viewing) override;
     QCoro::Task<void> applyCredits(CreditsChangedResponse event) override;

@@ -39,7 +39,7 @@ QCoro::Task<void> heardNewMessage(WebSocketMessagePayload payload, HeardMessageH
         co_return;
     }
     if (!system && hooks.count) {
-        hooks.count(epochToDateTime(payload.createdAt));
+        hooks.count(epochToDateTime(payload.createdAt), payload.messageId);
     }
     if (hooks.cache) {
         co_await hooks.cache(heardMessageModel(payload));

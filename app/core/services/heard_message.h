@@ -16,8 +16,9 @@ namespace zt {
 struct HeardMessageHooks {
     std::function<QCoro::Task<void>(MessageModel)> cache;  // writes it to the local message cache
     std::function<void()> direct;                          // tells the direct-message list
-    std::function<void(QDateTime)> count;                  // one more message in the chat at that time
-    std::function<void()> unread;                          // tells the unread counts and chat places
+    // One more message in the chat at that time; the id lets the chat list count each message once.
+    std::function<void(QDateTime, QString messageId)> count;
+    std::function<void()> unread;  // tells the unread counts and chat places
 };
 
 // The message the cache keeps of a heard payload: its ids, author, text, type, time (seconds or

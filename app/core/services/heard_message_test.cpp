@@ -17,6 +17,7 @@ struct Heard {
     QStringList calls;
     std::optional<MessageModel> cached;
     std::optional<QDateTime> counted;
+    QString countedId;
 
     HeardMessageHooks hooks() {
         HeardMessageHooks h;
@@ -26,9 +27,10 @@ struct Heard {
             co_return;
         };
         h.direct = [this] { calls.append(u"direct"_s); };
-        h.count = [this](QDateTime t) {
+        h.count = [this](QDateTime t, QString messageId) {
             calls.append(u"count"_s);
             counted = t;
+            countedId = messageId;
         };
         h.unread = [this] { calls.append(u"unread"_s); };
         return h;
@@ -78,6 +80,7 @@ TEST(HeardMessage, TheCachedMessageCarriesThePayloadAndReadsBothTimeUnits) {
         const MessageModel& m = *heard.cached;
         EXPECT_EQ(m.createdAt.toMSecsSinceEpoch(), 1'700'000'000'000) << created;
         EXPECT_EQ(heard.counted, m.createdAt);
+        EXPECT_EQ(heard.countedId, u"m1"_s) << "the chat list counts each message once by its id";
         EXPECT_EQ(m.messageType, MessageType::narrator);
         EXPECT_EQ(m.status, MessageStatus::sent);
         EXPECT_EQ(m.username, u"Ann"_s);

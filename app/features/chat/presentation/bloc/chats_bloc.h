@@ -1,14 +1,35 @@
 #pragma once
-// The chat list's state holder as the root creates and drives it. Until the chat-state layer fills
-// it in it loads nothing: a reset empties the list, an updated chat replaces its old value, and the
-// loads and refreshes leave the list as it is.
+// The signed-in account's chat list: group chats, direct chats, channels and threads as the service
+// lists them, kept in step with the local chat cache and handed, fresh from the service, to the unread,
+// mute and pin services. The root creates one for the life of the process.
+//
+//     chats.add(ChatLoadRequested{});                       // on sign-in
+//     chats.add(ChatDeleteRequested{chatId, [](std::exception_ptr failure) { ... }});
+//
+// Loads and refreshes are restartable (a newer one of the same kind drops the older one's states);
+// every other event runs as it arrives. Deletes and leaves are shown at once and put back when the
+// service refuses. Every chat deleted in this sign-in stays out of later lists, so a late answer of
+// the service cannot bring it back; a reset (sign-out) drops the answers of everything started before.
+// The list is never sorted here: the cache orders it by activity and the screens group it.
+//
+// A message is counted once per chat: the root and the open chat's messages holder may both hear it,
+// so `ChatMessageCountIncremented` carries the message id and an id counted lately is skipped.
+// UI thread only.
 
 #include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <variant>
 
 #include "features/chat/domain/chat.h"
+#include "features/chat/domain/content_refusal.h"
 #include "libs/bloc/bloc.h"
 
 namespace zt {
@@ -18,15 +39,26 @@ class ChatLocalCleanupService;
 class ChatMuteService;
 class ChatPlacesService;
 class ChatRepository;
+class ChatService;
 class ChatUnreadService;
 
 enum class ChatsStatus { initial, loading, success, failure };
 
 struct ChatsState {
-    QList<Chat> chats;
+    QList<Chat> chats;  // as received; the cache orders it newest activity first
     ChatsStatus status = ChatsStatus::initial;
+    std::optional<QString> error;                     // the user text of the last failure
+    std::optional<QString> errorMessage;              // the service's own text when no chat slot was free
+    std::optional<Chat> createdChat;                  // what the last create made
+    std::optional<ContentRefusal> listingRefusal;     // the new chat's listing was refused
+    std::optional<ContentRefusal> charactersRefusal;  // the new chat's characters were refused
+    bool isFromCache = false;  // the list is the cache's and no server answer replaced it yet
+    bool isSyncing = false;    // a load or refresh runs while a list is shown
 
     bool hasChat(const QString& chatId) const;
+    // This state with the one-shot fields (failure texts, creation results) cleared: every later state
+    // starts from it.
+    ChatsState carried() const;
     bool operator==(const ChatsState&) const = default;
 };
 
@@ -40,16 +72,76 @@ struct ChatUpdated {
 struct ChatMessageCountIncremented {
     QString chatId;
     QDateTime time;
+    QString messageId;  // empty: counted without the once-only check
+};
+struct ChatCreateRequested {
+    QString title;
+    QString description;
+    QString background;
+    QStringList characterIds;
+    QJsonObject settings;
+};
+// `done` (optional) is called exactly once: with null when the service confirmed, else with the failure.
+using ChatDone = std::function<void(std::exception_ptr failure)>;
+struct ChatDeleteRequested {
+    QString chatId;
+    ChatDone done;
+};
+struct ChatLeaveRequested {
+    QString chatId;
+    ChatDone done;
+};
+struct ChatAdded {
+    Chat chat;
 };
 
 using ChatsEvent = std::variant<ChatLoadRequested, ChatRefreshRequested, ChatStoreReloadRequested,
-                                ChatResetRequested, ChatUpdated, ChatMessageCountIncremented>;
+                                ChatResetRequested, ChatUpdated, ChatMessageCountIncremented,
+                                ChatCreateRequested, ChatDeleteRequested, ChatLeaveRequested, ChatAdded>;
 
 class ChatsBloc : public bloc::Bloc<ChatsEvent, ChatsState> {
 public:
+    // How many message ids per chat are remembered as counted.
+    static constexpr int kCountedIdsPerChat = 64;
+
+    // Starts from the cache's in-memory list (shown as from the cache) when it holds any.
     ChatsBloc(ChatCacheDataSource& cache, ChatLocalCleanupService& cleanup, ChatMuteService& mutes,
               ChatPlacesService& places, ChatRepository& repository, ChatUnreadService& unread,
-              QObject* parent = nullptr);
+              ChatService& chatService, QObject* parent = nullptr);
+
+    // `chats` without the deleted chats, and with the deleted ids taken out of the channel references.
+    static QList<Chat> withoutDeleted(const QList<Chat>& chats, const QSet<QString>& deleted);
+
+private:
+    QCoro::Task<> onLoad(const ChatLoadRequested& event, Emitter& emit);
+    QCoro::Task<> onRefresh(const ChatRefreshRequested& event, Emitter& emit);
+    QCoro::Task<> onStoreReload(const ChatStoreReloadRequested& event, Emitter& emit);
+    QCoro::Task<> onCreate(const ChatCreateRequested& event, Emitter& emit);
+    QCoro::Task<> onDelete(const ChatDeleteRequested& event, Emitter& emit);
+    QCoro::Task<> onLeave(const ChatLeaveRequested& event, Emitter& emit);
+    QCoro::Task<> onAdded(const ChatAdded& event, Emitter& emit);
+    QCoro::Task<> onReset(const ChatResetRequested& event, Emitter& emit);
+    void onCounted(const ChatMessageCountIncremented& event, Emitter& emit);
+    void onUpdated(const ChatUpdated& event, Emitter& emit);
+
+    // The service's list without deleted chats, handed to the mark services and written to the cache
+    // (reconciling the cache first when asked); none when a reset came meanwhile. Throws OwnerGone
+    // when the handler is done.
+    QCoro::Task<std::optional<QList<Chat>>> mergeServerList(Emitter emit, bool reconcile);
+    // Writes the list to the cache without waiting.
+    void cacheLater(QList<Chat> chats);
+
+    ChatCacheDataSource& cache_;
+    ChatLocalCleanupService& cleanup_;
+    ChatMuteService& mutes_;
+    ChatPlacesService& places_;
+    ChatRepository& repository_;
+    ChatUnreadService& unread_;
+    ChatService& chatService_;
+
+    int generation_ = 0;
+    QSet<QString> deleted_;
+    QHash<QString, QStringList> counted_;  // chat id -> recently counted message ids, oldest first
 };
 
 // Every remembered per-chat search of the chat screens.

@@ -174,10 +174,16 @@ TEST(CalmMomentTest, AQuietScreenHasNothingAboveTheFirstRouteAndNoTextFocus) {
 TEST(UnreadGroupsTest, AnEmptyListCountsOnlyOnceLoaded) {
     Chat chat;
     chat.id = QStringLiteral("c1");
-    EXPECT_TRUE(knowsGroupsFrom(ChatsState{{chat}, ChatsStatus::loading}));
-    EXPECT_TRUE(knowsGroupsFrom(ChatsState{{}, ChatsStatus::success}));
-    EXPECT_FALSE(knowsGroupsFrom(ChatsState{{}, ChatsStatus::loading}));
-    EXPECT_FALSE(knowsGroupsFrom(ChatsState{{}, ChatsStatus::initial}));
+    auto listed = [](QList<Chat> chats, ChatsStatus status) {
+        ChatsState state;
+        state.chats = std::move(chats);
+        state.status = status;
+        return state;
+    };
+    EXPECT_TRUE(knowsGroupsFrom(listed({chat}, ChatsStatus::loading)));
+    EXPECT_TRUE(knowsGroupsFrom(listed({}, ChatsStatus::success)));
+    EXPECT_FALSE(knowsGroupsFrom(listed({}, ChatsStatus::loading)));
+    EXPECT_FALSE(knowsGroupsFrom(listed({}, ChatsStatus::initial)));
 }
 
 TEST(DesktopLifecycleTest, TheWindowsStateMapsToTheLifecycle) {

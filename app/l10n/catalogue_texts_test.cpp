@@ -78,6 +78,9 @@ TEST_F(CatalogueTexts, InsertedValuesAreNotRewritten) {
 
 TEST_F(CatalogueTexts, ExactCharacters) {
     EXPECT_EQ(en_.chatLineModerationNsfw(), u"This chat was marked NSFW\u00a0(18+)");
+    // The switch's subtitle runs "NSFW (18+)" into its sentence with an ordinary space.
+    EXPECT_EQ(en_.worldSettingMatureSubtitle(),
+              u"World shows it only to people who turn on NSFW (18+) chats");
     EXPECT_EQ(en_.deleteEmojiConfirmation(u"x"_qs),
               u"Are you sure you want to delete \"x\"?\n\nThis action cannot be undone.");
     EXPECT_EQ(en_.alreadyHaveAccount(), u"Already have an account? ");

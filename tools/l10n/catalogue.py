@@ -5,7 +5,12 @@ Data files (all UTF-8 JSON, in app/l10n/):
                   the select parameters with their case values, fixed arguments, function values and
                   aliases (a key that answers exactly like another key in every language).
   <lang>.json     {"@@locale": "<lang>", "<key>": "<message>", ...} for the keys translated so far.
-                  Alias keys never appear here: they answer like their target.
+                  Alias keys never appear here: they answer like their target. Entries whose name
+                  begins "@@" are markers, never keys (see MARKERS).
+  given/<lang>.json
+                  what the written texts of a language fix: whole texts, fragments a text must
+                  hold, the keys that stay English or name the product, plural forms and argument
+                  orders (written by extract_catalogue.py, read by the validator).
 
 Message syntax (one form for every language):
   literal text                        every character stands for itself, apostrophes and quotes too;
@@ -31,6 +36,13 @@ LANGUAGES = ["de", "en", "es", "fr", "it", "ja", "ko", "pt", "ru", "zh"]
 PLURAL_FORMS = ["=0", "=1", "zero", "one", "two", "few", "many", "other"]
 PARAM_KINDS = ["int", "text", "any"]
 SETTINGS = ["supportAddress"]
+
+# Markers a language file may hold beside its keys:
+#   "@@locale"         the language code
+#   "@@sameAsEnglish"  keys whose text is by nature the English one (brand words, codes, units)
+#   "@@mended"         key -> one line naming why its text departs from the written one
+MARKER_PREFIX = "@@"
+MARKERS = ["@@locale", "@@sameAsEnglish", "@@mended"]
 
 
 class MessageError(ValueError):
@@ -218,6 +230,38 @@ def signature(nodes: list[Node]) -> dict:
     return {"args": args, "plurals": plurals, "selects": selects, "settings": settings}
 
 
+def arg_order(nodes: list[Node]) -> list[int]:
+    """The arguments in the order they first appear, reading every choice by its "other" branch:
+    the order a reader of the fullest form meets them in."""
+    order: list[int] = []
+
+    def visit(seq: list[Node]):
+        for n in seq:
+            if isinstance(n, Arg) and n.index not in order:
+                order.append(n.index)
+            elif isinstance(n, Plural):
+                visit(n.forms["other"])
+            elif isinstance(n, Select):
+                visit(n.cases["other"])
+
+    visit(nodes)
+    return order
+
+
+def plural_forms(nodes: list[Node]) -> dict[int, list[str]]:
+    """The forms each plural argument's parts supply (joined over every part on that argument)."""
+    forms: dict[int, set[str]] = {}
+    for n in walk(nodes):
+        if isinstance(n, Plural):
+            forms.setdefault(n.index, set()).update(n.forms)
+    return {i: [f for f in PLURAL_FORMS if f in fs] for i, fs in sorted(forms.items())}
+
+
+def literal_text(nodes: list[Node]) -> str:
+    """Every literal piece of a message, branches included, joined by line breaks."""
+    return "\n".join(n.value for n in walk(nodes) if isinstance(n, Text))
+
+
 def format_message(nodes: list[Node]) -> str:
     """The inverse of parse_message (normalised spacing)."""
     out: list[str] = []
@@ -249,6 +293,17 @@ def load_json(path: Path) -> dict:
         return json.load(f)
 
 
+def split_markers(data: dict) -> tuple[dict, dict]:
+    """(texts, markers) of one language file: every entry beginning "@@" is a marker."""
+    texts = {k: v for k, v in data.items() if not k.startswith(MARKER_PREFIX)}
+    markers = {k: v for k, v in data.items() if k.startswith(MARKER_PREFIX)}
+    return texts, markers
+
+
+def load_language(path: Path) -> tuple[dict, dict]:
+    return split_markers(load_json(path))
+
+
 def dump_json(path: Path, data) -> None:
     text = json.dumps(data, ensure_ascii=False, indent=2) + "\n"
     path.write_text(text, encoding="utf-8")
@@ -263,6 +318,7 @@ class Key:
     alias_of: str | None = None
     function_value: bool = False
     fixed: list[int] | None = None  # the value every caller passes, per parameter
+    english_only: bool = False  # a key the other languages may leave to English
 
     def to_json(self) -> dict:
         d: dict = {"params": self.params}
@@ -276,6 +332,8 @@ class Key:
             d["functionValue"] = True
         if self.fixed:
             d["fixed"] = self.fixed
+        if self.english_only:
+            d["englishOnly"] = True
         return d
 
     @staticmethod
@@ -288,6 +346,7 @@ class Key:
             alias_of=d.get("aliasOf"),
             function_value=bool(d.get("functionValue", False)),
             fixed=d.get("fixed"),
+            english_only=bool(d.get("englishOnly", False)),
         )
 
 

@@ -8,7 +8,12 @@ closing quote ("(every caller passes 10)"), or a description in words of a setti
 address. Keys listed without a table row take their English text from a quoted use elsewhere in the
 documents, else from the key's own words.
 
-Usage: extract_catalogue.py --spec DIR [--out app/l10n] [--reseed]
+The documents of the other languages give whole texts, fragments, lists and structure facts of
+their own (given_texts.py); they are written to given/<lang>.json, and the whole texts seed
+<lang>.json where the key has no text yet (every key with --reseed), the keys that stay English go
+into its "@@sameAsEnglish" marker with their English texts.
+
+Usage: extract_catalogue.py --spec DIR [--out app/l10n] [--reseed] [--report FILE]
   Table rows always win. A key without a row keeps the text already in en.json unless --reseed.
 """
 
@@ -23,6 +28,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source folder free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import catalogue as cat  # noqa: E402
+import given_texts  # noqa: E402
 
 NBSP = "\u00a0"
 EXAMPLE_EMAIL = "you@example.com"
@@ -87,13 +93,10 @@ def key_words(key: str) -> str:
     return " ".join(words)
 
 
-def with_nbsp(text: str) -> str:
-    """Between "NSFW" and the age mark after it the texts hold a no-break space."""
-    return re.sub(r"NSFW (\(?18\+)", "NSFW" + NBSP + r"\1", text)
-
-
 def unquote(text: str) -> str:
-    return with_nbsp(text.replace("\\n", "\n"))
+    # The documents hold each no-break space as the character itself (after "NSFW" in most of the
+    # age marks, but not in all of them), so spaces are taken exactly as written.
+    return text.replace("\\n", "\n")
 
 
 def literal(text: str) -> str:
@@ -249,6 +252,25 @@ def pick_quote(key: str, counter: collections.Counter) -> str | None:
     return usable[0][1]
 
 
+def seed_language(path: Path, lang: str, given: dict, english: dict[str, str], reseed: bool) -> None:
+    """Puts the given whole texts and the keys that stay English into a language's file."""
+    data = cat.load_json(path) if path.exists() else {"@@locale": lang}
+    texts, markers = cat.split_markers(data)
+    for k, message in given["texts"].items():
+        if reseed or k not in texts:
+            texts[k] = message
+    same = set(markers.get("@@sameAsEnglish", [])) | set(given["sameAsEnglish"])
+    for k in given["sameAsEnglish"]:
+        if k in english and (reseed or k not in texts):
+            texts[k] = english[k]
+    out: dict = {"@@locale": lang, "@@sameAsEnglish": sorted(same, key=str.lower)}
+    if markers.get("@@mended"):
+        out["@@mended"] = dict(sorted(markers["@@mended"].items(), key=lambda kv: kv[0].lower()))
+    for k in sorted(texts, key=str.lower):
+        out[k] = texts[k]
+    cat.dump_json(path, out)
+
+
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--spec", required=True, type=Path, help="folder of the Markdown documents")
@@ -320,7 +342,8 @@ def main() -> int:
                 same = [t for t in wanted if wanted[t] > 0 and english[t].lower() == english[k].lower()]
                 target = same[0] if len(same) == 1 else None
             if target is None:
-                continue  # a key of the English texts only
+                keys[k].english_only = True  # a key of the English texts only
+                continue
             if wanted.get(target, 0) <= 0:
                 raise cat.MessageError(f"{k}: {target} has no alias left")
             wanted[target] -= 1
@@ -363,11 +386,23 @@ def main() -> int:
         if not path.exists():
             cat.dump_json(path, {"@@locale": lang})
 
+    (opts.out / "given").mkdir(exist_ok=True)
+    own_english = {k: english[k] for k, key in keys.items() if not key.alias_of}
+    notes: list[str] = []
+    for lang in given_texts.LANGUAGE_NAMES:
+        reader = given_texts.read_given(docs, lang, manifest, own_english)
+        given = reader.finish()
+        cat.dump_json(opts.out / "given" / f"{lang}.json", given)
+        seed_language(opts.out / f"{lang}.json", lang, given, own_english, opts.reseed)
+        print(reader.counts())
+        notes += [f"{lang}: {n}" for n in reader.notes]
+
     if opts.report:
         with open(opts.report, "w", encoding="utf-8") as f:
             for k in order:
                 if origin[k] in ("quote", "words", "kept", "alias"):
                     f.write(f"{origin[k]:5} {k} = {english[k]!r}\n")
+            f.writelines(f"given {n}\n" for n in notes)
     counts = collections.Counter(origin.values())
     print(f"{len(keys)} keys ({sum(1 for k in keys.values() if k.alias_of)} aliases): "
           + ", ".join(f"{n} from {o}" for o, n in sorted(counts.items())))

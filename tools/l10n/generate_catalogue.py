@@ -309,9 +309,8 @@ def main() -> int:
     manifest = cat.Manifest.load(opts.data / "manifest.json")
     texts = {}
     for lang in manifest.languages:
-        data = cat.load_json(opts.data / f"{lang}.json")
-        data.pop("@@locale", None)
-        texts[lang] = data
+        # Markers ("@@…") describe a language's texts; they are never keys.
+        texts[lang], _markers = cat.load_language(opts.data / f"{lang}.json")
     problems = []
     for lang, data in texts.items():
         for k, message in data.items():

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Tests of the catalogue tools: reading the written texts, the message syntax and the validator."""
+"""Tests of the catalogue tools: reading the written texts (English and the given texts of the
+other languages), the message syntax, the generator's handling of markers, the validator's shared
+and strict checks, and (when the build names it in ZT_REVIEW_SHEET) the review sheet."""
 
 import json
+import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -11,6 +15,7 @@ sys.dont_write_bytecode = True  # keep the source folder free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import catalogue as cat  # noqa: E402
 import extract_catalogue as ex  # noqa: E402
+import given_texts as gt  # noqa: E402
 import validate_catalogue as val  # noqa: E402
 
 NBSP = "\u00a0"
@@ -25,8 +30,9 @@ class ReadingTextCells(unittest.TestCase):
             ('"Delete "{1}"?\\n\\nThis action cannot be undone."', 'Delete "{1}"?\n\nThis action cannot be undone.', None),
             ('"Only the first {1} pictures were added." (every caller passes 10)', "Only the first {1} pictures were added.", [10]),
             ('"{1} to {2} people take turns." (every caller passes 2 and 6)', "{1} to {2} people take turns.", [2, 6]),
-            ('"This chat was marked NSFW (18+)"', "This chat was marked NSFW" + NBSP + "(18+)", None),
-            ('"Show NSFW 18+ chats"', "Show NSFW" + NBSP + "18+ chats", None),
+            # The documents hold the no-break space itself; an ordinary space stays ordinary.
+            ('"This chat was marked NSFW' + NBSP + '(18+)"', "This chat was marked NSFW" + NBSP + "(18+)", None),
+            ('"Turn on NSFW (18+) chats"', "Turn on NSFW (18+) chats", None),
             ('"Already have an account? "', "Already have an account? ", None),
             ('"If wrong, email us at " followed by the support address (the text of `supportAddress`) and "."',
              "If wrong, email us at {@supportAddress}.", None),
@@ -148,6 +154,300 @@ class Validator(unittest.TestCase):
         (d / "en.json").write_text(json.dumps(data))
         problems, _ = val.validate(d)
         self.assertTrue(any("en.json: lacks 1 keys" in p for p in problems), problems)
+
+
+# ---- the given texts of the other languages ------------------------------------------------------
+
+GIVEN_KEYS = {
+    "chatPin": [], "worldSettingMature": [], "and": [], "aiMore": [], "tourNext": [], "dmGif": [],
+    "chats": [], "accountBanMistake": [], "noEmailAppFoundEmail": [], "feedbackMessage": [],
+    "buyCredits": [], "count": ["int"], "line": ["text", "text"], "rule": ["text", "text"],
+    "pair": ["text", "text"], "gone": ["text"],
+}
+GIVEN_ENGLISH = {
+    "chatPin": "Pin", "worldSettingMature": "NSFW" + NBSP + "(18+)", "and": " and ", "aiMore": "More",
+    "tourNext": "Next", "dmGif": "GIF", "chats": "Chats", "accountBanMistake": "Email us at {@supportAddress}.",
+    "noEmailAppFoundEmail": "No email app. Email us at {@supportAddress}", "feedbackMessage": "Thanks",
+    "buyCredits": "Buy Credits", "count": "{1, plural, one{1 chat} other{{1} chats}}",
+    "line": "{1, select, you{You} other{{2}}} left", "rule": "{1, select, chat{The chat} other{It}}{2, select, none{} other{ No.}}",
+    "pair": "{1} and {2}", "gone": "{1} left",
+}
+
+
+def given_manifest() -> cat.Manifest:
+    keys = {}
+    for name, params in GIVEN_KEYS.items():
+        sig = cat.signature(cat.parse_message(GIVEN_ENGLISH[name]))
+        keys[name] = cat.Key(name, params, plural=sorted(sig["plurals"]),
+                             select={a: sorted(c) for a, c in sig["selects"].items()})
+    return cat.Manifest(keys, cat.LANGUAGES, ["en"])
+
+
+GERMAN_PLAIN = """# Part 1.1: German catalogue texts
+
+| Key | German text |
+|---|---|
+| `chatPin` | "Anheften" |
+| `worldSettingMature` | "NSFW (18+)", with a no-break space |
+
+`and` is " und " (a blank on each side). `aiMore` and `tourNext` both return "Weiter". The English
+text of `buyCredits` is "Buy Credits", the German one "Credits kaufen" for `buyCredits`.
+
+`accountBanMistake` is "Schreib uns an " followed by the address and ".". `noEmailAppFoundEmail` too says "Schreibt uns an".
+
+*Texts that stay in English.* The texts of these 2 keys are identical to their English texts: `dmGif`, `chats`.
+"""
+
+GERMAN_MESSAGES = r"""# Part 1.2: German messages with arguments
+
+| Key | Arguments | Text | Note |
+|---|---|---|---|
+| `count` | {1} int | [plural {1}: zero "Keine"; one "1 Chat"; other {1} " Chats"] |  |
+| `line` | {1} text, {2} text | [select {1}: "you" → "Du hast"; "other" → {2} " hat"] " \"Chat\" verlassen" |  |
+| `rule` | {1} text, {2} text | [select {1}: table A] [select {2}: "none" → (empty); "other" → " Nein."] |  |
+
+Table A (value of {1} in `rule`):
+
+| Value | Phrase |
+|---|---|
+| "chat" | "Der Chat" |
+| "other" | "Das" |
+"""
+
+FRENCH_MESSAGES = """# Part 1.3: French messages with arguments
+
+| key | arguments | text | remarks |
+|---|---|---|---|
+| `count` | {1} int | plural by {1} — zero: "Aucun chat"; one: "1 chat"; other: {1} " chats" | |
+| `rule` | {1} text, {2} text | [select by {1} — the cases of case list 1] [select by {2} — "none": empty; other: " Non."] | |
+
+Case list 1 (`rule`):
+
+| value | text |
+|---|---|
+| "chat" | "Le chat" |
+| other | "Cela" |
+"""
+
+JAPANESE_MESSAGES = """# Part 2.1: Japanese messages with placeholders
+
+| Key | Count | Japanese forms | English forms | Plural | One form |
+|---|---|---|---|---|---|
+| `count` | {1} | =0, other | one, other | whole | — |
+
+| Key | English | Japanese |
+|---|---|---|
+| `pair` | {1}, {2} | {2}, {1} |
+
+All other keys keep the English order of first appearance.
+
+- `rule`: [A] [B]
+  - [A] select on {1}: `chat`: "このチャット"; `other`: "これ"
+  - [B] select on {2}: `none`: an empty text; `other`: "不可"
+- `line` (select on {1}):
+  - you: "あなたが退出"
+  - other: {2} "が退出"
+
+`gone` is {1} "が退出しました".
+"""
+
+
+class GivenTexts(unittest.TestCase):
+    def read(self, lang: str, *docs: str) -> dict:
+        reader = gt.read_given({f"d{i}.md": d for i, d in enumerate(docs)}, lang, given_manifest(), GIVEN_ENGLISH)
+        return reader.finish()
+
+    def test_plain_texts_lists_and_fragments(self):
+        given = self.read("de", GERMAN_PLAIN)
+        self.assertEqual(given["texts"], {
+            "chatPin": "Anheften", "worldSettingMature": "NSFW" + NBSP + "(18+)", "and": " und ",
+            "aiMore": "Weiter", "tourNext": "Weiter", "accountBanMistake": "Schreib uns an {@supportAddress}.",
+        })
+        self.assertEqual(given["sameAsEnglish"], ["chats", "dmGif"])
+        # A quote tied to a key in any other way is a piece its text must hold; English quotes are not.
+        self.assertEqual(given["fragments"], {"noEmailAppFoundEmail": ["Schreibt uns an"],
+                                              "buyCredits": ["Credits kaufen"]})
+
+    def test_message_notations(self):
+        want = {
+            "de": {"count": "{1, plural, =0{Keine} one{1 Chat} other{{1} Chats}}",
+                   "line": '{1, select, you{Du hast} other{{2} hat}} "Chat" verlassen',
+                   "rule": "{1, select, chat{Der Chat} other{Das}}{2, select, none{} other{ Nein.}}"},
+            "fr": {"count": "{1, plural, =0{Aucun chat} one{1 chat} other{{1} chats}}",
+                   "rule": "{1, select, chat{Le chat} other{Cela}}{2, select, none{} other{ Non.}}"},
+            "ja": {"rule": "{1, select, chat{このチャット} other{これ}}{2, select, none{} other{不可}}",
+                   "line": "{1, select, you{あなたが退出} other{{2}が退出}}", "gone": "{1}が退出しました"},
+        }
+        docs = {"de": GERMAN_MESSAGES, "fr": FRENCH_MESSAGES, "ja": JAPANESE_MESSAGES}
+        for lang, texts in want.items():
+            with self.subTest(lang=lang):
+                self.assertEqual(self.read(lang, docs[lang])["texts"], texts)
+
+    def test_structure_facts(self):
+        given = self.read("ja", JAPANESE_MESSAGES)
+        self.assertEqual(given["plurals"], {"count": {"arg": 1, "forms": ["=0", "other"]}})
+        self.assertEqual(given["order"], {"pair": [2, 1]})
+        self.assertTrue(given["keepEnglishOrder"])
+
+    def test_notation_pieces(self):
+        cases = [
+            ('"NSFW", a no-break space, "18+"', "NSFW" + NBSP + "18+"),
+            ('"请发邮件至", a space, the address, "。"', "请发邮件至 {@supportAddress}。"),
+            ('"Escreva para", a space, the address and a full stop', "Escreva para {@supportAddress}."),
+            (r'"Sag \"Hallo\"\nund {weiter}"', 'Sag "Hallo"\nund {{weiter}}'),
+            ("\"d'accord, l'#1\"", "d'accord, l'#1"),
+            ('plural on {1} — one: "1分"; other: {1} "分"', "{1, plural, one{1分} other{{1}分}}"),
+        ]
+        for source, message in cases:
+            with self.subTest(source=source):
+                self.assertEqual(gt.read_message(source)[0], message)
+        self.assertEqual(gt.read_branch_list('one:, few: and other: {1} " идут"', "plural", 1),
+                         "{1, plural, one{{1} идут} few{{1} идут} other{{1} идут}}")
+        for bad in ['"Weiter" or "Mehr"', "a label in words", '[plural {1}: one "x"]']:
+            with self.subTest(bad=bad):
+                with self.assertRaises(gt.NotationError):
+                    gt.read_message(bad)
+
+    def test_seeding_keeps_written_texts_unless_reseeded(self):
+        d = Path(tempfile.mkdtemp())
+        path = d / "de.json"
+        cat.dump_json(path, {"@@locale": "de", "@@mended": {"and": "why"}, "and": " sowie ", "chats": "Unterhaltungen"})
+        given = {"texts": {"and": " und ", "chatPin": "Anheften"}, "sameAsEnglish": ["dmGif"]}
+        ex.seed_language(path, "de", given, GIVEN_ENGLISH, reseed=False)
+        data = cat.load_json(path)
+        self.assertEqual((data["and"], data["chatPin"], data["dmGif"], data["chats"]),
+                         (" sowie ", "Anheften", "GIF", "Unterhaltungen"))
+        self.assertEqual((data["@@sameAsEnglish"], data["@@mended"]), (["dmGif"], {"and": "why"}))
+        ex.seed_language(path, "de", given, GIVEN_ENGLISH, reseed=True)
+        self.assertEqual(cat.load_json(path)["and"], " und ")
+
+
+class Generator(unittest.TestCase):
+    def test_markers_are_not_keys_and_an_incomplete_language_derives_from_english(self):
+        d = Path(tempfile.mkdtemp())
+        cat.Manifest({"hello": cat.Key("hello", []), "bye": cat.Key("bye", [])}, cat.LANGUAGES, ["en"]).save(
+            d / "manifest.json")
+        for lang in cat.LANGUAGES:
+            cat.dump_json(d / f"{lang}.json", {"@@locale": lang})
+        cat.dump_json(d / "en.json", {"@@locale": "en", "hello": "Hello", "bye": "Bye"})
+        cat.dump_json(d / "de.json", {"@@locale": "de", "@@sameAsEnglish": ["bye"], "@@mended": {}, "hello": "Hallo"})
+        out = d / "out"
+        tool = Path(__file__).resolve().parent / "generate_catalogue.py"
+        run = subprocess.run([sys.executable, str(tool), "--data", str(d), "--out", str(out),
+                              "--setting", "supportAddress=a@b.example"], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        header = (out / "l10n" / "app_localizations_de.h").read_text()
+        self.assertIn("public AppLocalizationsEn", header)
+        self.assertNotIn("@@", header + (out / "l10n" / "app_localizations_de.cpp").read_text())
+
+
+# ---- the strict checks ---------------------------------------------------------------------------
+
+STRICT_ENGLISH = {
+    "hello": "Hello {1}", "pair": "{1} and {2}", "count": "{1, plural, one{1 thing} other{{1} things}}",
+    "brand": "Farkle", "gif": "GIF", "saving": "Saving...", "limit": "Up to 10 items",
+    "mature": "Show NSFW" + NBSP + "(18+)", "about": "About Zantux", "welcome": "Welcome", "tip": "Write to us",
+    "other": "Other",
+}
+STRICT_GERMAN = {
+    "@@locale": "de", "@@sameAsEnglish": ["brand", "gif"],
+    "hello": "Hallo {1}", "pair": "{2} und {1}", "count": "{1, plural, one{1 Ding} other{{1} Dinge}}",
+    "brand": "Farkle", "gif": "GIF", "saving": "Speichere...", "limit": "Bis zu 10 Einträge",
+    "mature": "NSFW" + NBSP + "(18+) zeigen", "about": "Über Zantux", "welcome": "Willkommen",
+    "tip": "Schreibt uns an", "other": "Anderes",
+}
+STRICT_GIVEN = {
+    "texts": {"welcome": "Willkommen"}, "fragments": {"tip": ["Schreibt uns"]}, "sameAsEnglish": ["brand"],
+    "productNamePlain": ["about"], "plurals": {"count": {"arg": 1, "forms": ["one", "other"]}},
+    "order": {"pair": [2, 1]}, "keepEnglishOrder": True,
+}
+
+
+class StrictChecks(unittest.TestCase):
+    def make(self, german: dict) -> Path:
+        d = Path(tempfile.mkdtemp())
+        keys = {}
+        for name, text in STRICT_ENGLISH.items():
+            sig = cat.signature(cat.parse_message(text))
+            keys[name] = cat.Key(name, ["int" if a in sig["plurals"] else "text" for a in sorted(sig["args"])],
+                                 plural=sorted(sig["plurals"]), english_only=name == "gif")
+        cat.Manifest(keys, cat.LANGUAGES, ["en", "de"]).save(d / "manifest.json")
+        for lang in cat.LANGUAGES:
+            cat.dump_json(d / f"{lang}.json", {"@@locale": lang})
+        cat.dump_json(d / "en.json", {"@@locale": "en", **STRICT_ENGLISH})
+        cat.dump_json(d / "de.json", german)
+        (d / "given").mkdir()
+        cat.dump_json(d / "given" / "de.json", STRICT_GIVEN)
+        return d
+
+    def test_a_sound_language_passes_and_its_markers_are_no_keys(self):
+        problems, report = val.validate(self.make(STRICT_GERMAN))
+        self.assertEqual(problems, [])
+        self.assertIn("de: 2 of 12 texts still English (0 not translated, 2 the same as English)", report)
+
+    def test_each_fault_is_named(self):
+        def changed(**texts):
+            return {**STRICT_GERMAN, **texts}
+
+        without_other = dict(STRICT_GERMAN)
+        del without_other["other"]
+        cases = [
+            (without_other, "de.json: other: missing"),
+            (changed(other="Other"), "other: still the English text"),
+            (changed(brand="Farkel"), "brand: listed in @@sameAsEnglish but differs from English"),
+            (changed(other="Other", **{"@@sameAsEnglish": ["brand", "gif", "other"]}),
+             "other: listed in @@sameAsEnglish, which the written texts do not allow"),
+            (changed(welcome="Hallo"), "welcome: differs from the given text 'Willkommen'"),
+            (changed(tip="Schreib uns an"), "tip: lacks the given piece 'Schreibt uns'"),
+            (changed(pair="nur {1}"), "pair: takes the arguments [1], English [1, 2]"),
+            (changed(pair="{1} und {2}"), "pair: arguments in the order [1, 2], the given order is [2, 1]"),
+            (changed(count="{1, plural, other{{1} Dinge}}"), "count: plural forms ['other'] on {1}, given ['one', 'other']"),
+            (changed(limit="Bis zu 12 Einträge"), "limit: numbers ['12'], English ['10']"),
+            (changed(saving="Speichere…"), "saving: ends with '…', English with '...'"),
+            (changed(mature="NSFW (18+) zeigen"), "mature: no-break spaces 0, English 1"),
+            (changed(about="Über"), "about: lacks the product name Zantux"),
+            (changed(other="Anderes bei Zantux"), "other: names Zantux, which the written texts do not list"),
+            (changed(**{"@@extra": 1}), "de.json: unknown marker @@extra"),
+        ]
+        for german, expected in cases:
+            with self.subTest(expected=expected):
+                problems, _ = val.validate(self.make(german))
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(expected, problems[0])
+
+    def test_mended_keys_are_exempt_and_printed(self):
+        german = {**STRICT_GERMAN, "welcome": "Hallo", "@@mended": {"welcome": "the written text greets twice"}}
+        problems, report = val.validate(self.make(german))
+        self.assertEqual(problems, [])
+        self.assertIn("de: mended welcome: the written text greets twice", report)
+
+    def test_incomplete_language_only_reports_unless_checked(self):
+        d = self.make({"@@locale": "de", "hello": "Hallo {1}"})
+        manifest = cat.Manifest.load(d / "manifest.json")
+        manifest.complete = ["en"]
+        manifest.save(d / "manifest.json")
+        self.assertEqual(val.validate(d)[0], [])
+        self.assertIn("de.json: other: missing", val.validate(d, ("de",))[0])
+
+
+class ReviewSheet(unittest.TestCase):
+    def test_lists_every_message_for_english(self):
+        program = os.environ.get("ZT_REVIEW_SHEET")
+        if not program:
+            self.skipTest("ZT_REVIEW_SHEET names the built review sheet")
+        data = Path(__file__).resolve().parents[2] / "app" / "l10n"
+        manifest = cat.Manifest.load(data / "manifest.json")
+        run = subprocess.run([program, "en"], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        listed = set()
+        for line in run.stdout.splitlines():
+            if line.startswith("  ") and not line.startswith("    "):
+                listed.add(line.split()[0])
+        own = {k for k, key in manifest.keys.items() if not key.alias_of}
+        self.assertEqual(own - listed, set())
+        # A plural message is called at each of the counts; a select at every case and an unknown one.
+        self.assertIn("1000000", run.stdout)
+        self.assertIn("‹unknown›", run.stdout)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,677 @@
+"""Reads what the written texts of one language fix: the given data of app/l10n/given/<lang>.json.
+
+A language's documents describe its texts in prose and tables. Only what they state exactly is
+taken, and only in forms that cannot be mistaken:
+  whole texts   a table row whose key column names keys and whose text column holds a text in the
+                message notation ("…", {n}, plural and select parts), and sentences of the forms
+                `key` is "…", `key` returns "…" and `a` and `b` both return "…";
+  fragments     any other quote tied to a key ("…" for `key`, "…" (`key`), "…" in `key`,
+                `key` "…", `key` says "…"): the key's text must contain it;
+  lists         the keys whose text stays English, the keys whose text names the product;
+  structure     plural forms per key and the order of the arguments, from their tables.
+Whatever does not read cleanly is left out: a language's own reader may add it (language_checks).
+
+The message notations (all read by one parser):
+  "…" {1} "…"                         pieces and arguments; \\" is a quote, \\n a line break
+  [plural {n}: zero …; one …; other …] / [select {n}: "k" → …; "other" → …]   (empty), table A
+  plural by {n} — zero: …; other: …    / select by {n} — "you": …; other: …   empty, case list 3
+  plural on {n} — =0: …; one: …; other: …   [plural {n}: one: … ; other: …]   [A] given below,
+                                      an empty text; `value`: … as a case
+  words: the address (the support setting), a space, a no-break space, a period; "…", with a
+  no-break space (after "NSFW"); "…" followed by the address and "."
+Normalised: "zero" is the exact-0 form "=0", `one` stays the category; braces are doubled.
+"""
+
+from __future__ import annotations
+
+import re
+import sys
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source folder free of caches
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import catalogue as cat  # noqa: E402
+
+NBSP = "\u00a0"
+PLURAL_LABELS = {"=0": "=0", "zero": "=0", "one": "one", "two": "two", "few": "few", "many": "many",
+                 "other": "other"}
+
+
+class NotationError(ValueError):
+    pass
+
+
+# ---- the notation --------------------------------------------------------------------------------
+
+_TOKENS = [
+    ("QUOTE", r'"((?:[^"\\]|\\.)*)"'),
+    ("ARG", r"\{(\d+)\}"),
+    ("NBSPMOD", r',? with (?:a|the) no-break space(?: \(U\+00A0\))?(?: (?:after|between) "NSFW"(?: and [^,;.]*)?)?'),
+    ("EMPTY", r"\((?:empty|empty text|the empty text)\)|(?:an |the )?empty(?: text)?\b|nothing\b"),
+    ("SETTING", r"the (?:support )?(?:e-mail )?address(?: \(the text of `supportAddress`\))?|"
+                r"the support e-mail address(?: itself)?"),
+    ("NBSP", r"(?:a|the) no-break space(?: \(U\+00A0\))?"),
+    ("SPACE", r"a (?:space|blank)\b"),
+    ("PERIOD", r"a (?:period|full stop)\b"),
+    ("SEP", r"followed by\b|then\b|and\b|,"),
+    ("LBR", r"\["), ("RBR", r"\]"), ("SEMI", r";"), ("COLON", r":"), ("ARROW", r"→|->"),
+    ("DASH", r"—|–"),
+    ("WORD", r"`[A-Za-z0-9_]+`|=0|[A-Za-z][A-Za-z0-9]*|\d+\b"),
+]
+_TOKEN_RE = re.compile("|".join(f"(?P<{name}>{rx})" for name, rx in _TOKENS))
+
+
+def tokenize(text: str) -> list[tuple[str, str, int]]:
+    """(kind, value, end offset) of each token; stops at the first character no token reads."""
+    out = []
+    i = 0
+    while True:
+        while i < len(text) and text[i] in " \t":
+            i += 1
+        if i >= len(text):
+            break
+        m = _TOKEN_RE.match(text, i)
+        if not m:
+            out.append(("STOP", text[i:], i))
+            break
+        kind = m.lastgroup
+        value = m.group(m.lastindex + 1) if kind in ("QUOTE", "ARG") else m.group(0)
+        out.append((kind, value, m.end()))
+        i = m.end()
+    out.append(("END", "", len(text)))
+    return out
+
+
+def unescape(piece: str) -> str:
+    return re.sub(r"\\(.)", lambda m: "\n" if m.group(1) == "n" else m.group(1), piece)
+
+
+class _Reader:
+    """A recursive reader of the notation into the catalogue's message syntax."""
+
+    def __init__(self, text: str, tables: dict[str, list] | None = None, default_choice=None):
+        self.toks = tokenize(text)
+        self.i = 0
+        self.tables = tables or {}
+        self.default_choice = default_choice  # (kind, index) for a branch list without a head
+
+    def peek(self, ahead: int = 0):
+        return self.toks[min(self.i + ahead, len(self.toks) - 1)]
+
+    def take(self):
+        t = self.peek()
+        self.i += 1
+        return t
+
+    def fail(self, what: str):
+        return NotationError(f"{what} at {self.peek()[1]!r}")
+
+    def items(self, top: bool) -> list:
+        """A sequence of pieces; stops before ';', ']', the end or anything it cannot read."""
+        out: list = []
+        while True:
+            kind, value, _ = self.peek()
+            if kind == "QUOTE":
+                self.take()
+                out.append(cat.Text(unescape(value)))
+            elif kind == "ARG":
+                self.take()
+                out.append(cat.Arg(int(value)))
+            elif kind == "SETTING":
+                self.take()
+                out.append(cat.Setting("supportAddress"))
+            elif kind == "SPACE":
+                self.take()
+                out.append(cat.Text(" "))
+            elif kind == "NBSP":
+                self.take()
+                out.append(cat.Text(NBSP))
+            elif kind == "PERIOD":
+                self.take()
+                out.append(cat.Text("."))
+            elif kind == "NBSPMOD":
+                self.take()
+                if not out or not isinstance(out[-1], cat.Text):
+                    raise self.fail("a no-break space after nothing")
+                out[-1] = cat.Text(with_nbsp(out[-1].value))
+            elif kind == "EMPTY" or kind == "SEP":
+                self.take()
+            elif kind == "LBR":
+                self.take()
+                out += self.bracket()
+            elif kind == "WORD" and value in ("plural", "select") and self.peek(1)[0] in ("WORD", "ARG"):
+                out.append(self.choice())
+            else:
+                break
+        return out
+
+    def bracket(self) -> list:
+        kind, value, _ = self.peek()
+        if kind == "WORD" and re.fullmatch(r"[A-Z]", value) and self.peek(1)[0] == "RBR":
+            self.take()
+            self.take()
+            if value not in self.tables:
+                raise self.fail(f"part [{value}] is not given")
+            return list(self.tables[value])
+        node = self.choice()
+        if self.take()[0] != "RBR":
+            raise self.fail("expected ']'")
+        return [node]
+
+    def choice(self):
+        kind = self.take()[1]
+        if self.peek()[1] in ("by", "on"):
+            self.take()
+        t = self.take()
+        if t[0] != "ARG":
+            raise self.fail("expected the choice's argument")
+        index = int(t[1])
+        while self.peek()[0] in ("COLON", "DASH"):
+            self.take()
+        if self.peek()[1] == "followed":  # "plural on {1} followed by its forms"
+            raise self.fail("forms in words")
+        return self.branches(kind, index)
+
+    def branches(self, kind: str, index: int):
+        branches: dict[str, list] = {}
+        # A shared table: "table A" or "the cases of case list 3".
+        if self.peek()[1] == "table" or self.peek()[1] == "the":
+            words = []
+            while self.peek()[0] == "WORD" and len(words) < 6:
+                words.append(self.take()[1])
+            name = words[-1] if words else ""
+            table = self.tables.get(f"table {name}") or self.tables.get(f"list {name}")
+            if table is None:
+                raise self.fail(f"no table {' '.join(words)!r}")
+            branches = {label: list(items) for label, items in table}
+        else:
+            while True:
+                labels = self.labels(kind)
+                branch = self.items(top=False)
+                for label in labels:
+                    if label in branches:
+                        raise self.fail(f"form {label} given twice")
+                    branches[label] = branch
+                if self.peek()[0] != "SEMI":
+                    break
+                save = self.i
+                self.take()
+                try:
+                    self.labels(kind, probe=True)
+                except NotationError:
+                    self.i = save  # the ';' ends the message, not one of its forms
+                    break
+                self.i = save + 1
+        if "other" not in branches:
+            raise self.fail("no other form")
+        if kind == "plural":
+            return cat.Plural(index, branches)
+        return cat.Select(index, branches)
+
+    def labels(self, kind: str, probe: bool = False) -> list[str]:
+        """One or more labels ("one:, few: and other:" share a form), each with ':' or '→' after."""
+        labels = []
+        while True:
+            t = self.peek()
+            if t[0] == "QUOTE":
+                label = t[1]
+            elif t[0] == "WORD":
+                label = t[1].strip("`")
+            else:
+                raise self.fail("expected a form")
+            if kind == "plural":
+                if label not in PLURAL_LABELS:
+                    raise self.fail(f"unknown plural form {label!r}")
+                label = PLURAL_LABELS[label]
+            elif not re.fullmatch(r"[A-Za-z0-9_]+", label):
+                raise self.fail(f"unreadable case {label!r}")
+            self.take()
+            labels.append(label)
+            if self.peek()[0] in ("COLON", "ARROW"):
+                self.take()
+            elif t[0] == "QUOTE" or self.peek()[0] not in ("QUOTE", "ARG", "LBR", "EMPTY", "SETTING"):
+                raise self.fail("expected ':' after a case")
+            if probe:
+                return labels
+            # "one:, few:, many: and other: X"
+            if self.peek()[0] == "SEP" and self.peek(1)[0] == "WORD" and self.peek(1)[1].strip("`") in (
+                    PLURAL_LABELS if kind == "plural" else [self.peek(1)[1].strip("`")]) and \
+                    self.peek(2)[0] in ("COLON", "ARROW", "SEP"):
+                self.take()
+                continue
+            return labels
+
+
+def with_nbsp(text: str) -> str:
+    """A piece told to hold a no-break space: after "NSFW", else in its one blank."""
+    if NBSP in text:
+        return text
+    if "NSFW " in text:
+        return text.replace("NSFW ", "NSFW" + NBSP, 1)
+    if text.count(" ") == 1:
+        return text.replace(" ", NBSP)
+    return text
+
+
+def read_message(text: str, tables=None, whole: bool = True) -> tuple[str, int]:
+    """The catalogue form of a text in the notation and where reading stopped. With whole, the text
+    must be read to its end (a remark in brackets after it may stand)."""
+    r = _Reader(text, tables)
+    nodes = r.items(top=True)
+    if not nodes or not any(not isinstance(n, cat.Text) or n.value for n in nodes):
+        if not any(t[0] == "EMPTY" for t in r.toks[: r.i]):
+            raise NotationError("no text")
+    end_kind, rest, offset = r.peek()
+    if whole and end_kind != "END":
+        tail = text[offset:].strip()
+        if not re.fullmatch(r"\([^\"]*\)\.?|\.", tail):
+            raise NotationError(f"more after the text: {tail[:40]!r}")
+    return cat.format_message(merge(nodes)), offset
+
+
+def read_branch_list(text: str, kind: str, index: int, tables=None) -> str:
+    """Forms without a head ("one: …; other: …"), for lists that name the choice in words."""
+    r = _Reader(text, tables)
+    node = r.branches(kind, index)
+    if r.peek()[0] != "END" and not re.fullmatch(r"\s*[.(].*", text[r.peek()[2]:]):
+        raise NotationError("more after the forms")
+    return cat.format_message([node])
+
+
+def contains(text: str, fragment: str) -> bool:
+    """Whether a text holds a fragment; a term may begin a sentence, so case does not count."""
+    return fragment.casefold() in text.casefold()
+
+
+def merge(nodes: list) -> list:
+    out: list = []
+    for n in nodes:
+        if isinstance(n, cat.Text) and out and isinstance(out[-1], cat.Text):
+            out[-1] = cat.Text(out[-1].value + n.value)
+        elif isinstance(n, cat.Text) and not n.value:
+            continue
+        else:
+            if isinstance(n, cat.Plural):
+                n = cat.Plural(n.index, {k: merge(v) for k, v in n.forms.items()})
+            elif isinstance(n, cat.Select):
+                n = cat.Select(n.index, {k: merge(v) for k, v in n.cases.items()})
+            out.append(n)
+    return out
+
+
+# ---- the documents -------------------------------------------------------------------------------
+
+LANGUAGE_NAMES = {"de": "German", "es": "Spanish", "fr": "French", "it": "Italian", "ja": "Japanese",
+                  "ko": "Korean", "pt": "Portuguese", "ru": "Russian", "zh": "Chinese"}
+KEY_RE = r"`([A-Za-z][A-Za-z0-9_]*)`"
+QUOTE_RE = r'"((?:[^"\\\n]|\\.)*)"'
+KEY_LIST = r"`[A-Za-z0-9_]+`(?:(?:,? and |, | or |; )`[A-Za-z0-9_]+`)*"
+
+
+def language_sections(docs: dict[str, str], lang: str) -> list[tuple[str, str]]:
+    """(kind, text) of each section written for the language: kind "plain" or "messages"."""
+    name = LANGUAGE_NAMES[lang]
+    out = []
+    for text in docs.values():
+        parts = re.split(r"(?m)^(?=# )", text)
+        for part in parts:
+            m = re.match(rf"# \S+ [\d.]+: {name} (.*)", part)
+            if m:
+                out.append(("messages" if "messages" in m.group(1) else "plain", part))
+    return out
+
+
+def split_cells(line: str) -> list[str]:
+    return [c.strip() for c in re.split(r"(?<!\\)\s\|\s", " " + line.strip().strip("|") + " ")]
+
+
+def read_tables(lines: list[str]):
+    """Yields (title line, header cells, rows of cells) of each table, the title being the last
+    non-empty line before it."""
+    i = 0
+    last = ""
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith("|") and i + 1 < len(lines) and re.match(r"^\|[-| :]+\|$", lines[i + 1]):
+            header = [c.lower() for c in split_cells(line)]
+            rows = []
+            i += 2
+            while i < len(lines) and lines[i].startswith("|"):
+                rows.append(split_cells(lines[i]))
+                i += 1
+            yield last, header, rows
+            continue
+        if line.strip():
+            last = line.strip()
+        i += 1
+
+
+class Given:
+    """What one language's documents fix (see the module comment)."""
+
+    def __init__(self, lang: str, manifest: cat.Manifest, english: dict[str, str]):
+        self.lang = lang
+        self.name = LANGUAGE_NAMES[lang].lower()
+        self.manifest = manifest
+        self.english = english
+        self.texts: dict[str, str] = {}
+        self.fragments: dict[str, list[str]] = {}
+        self.same_as_english: set[str] = set()
+        self.product_name: dict[str, set[str]] = {}
+        self.plurals: dict[str, dict] = {}
+        self.order: dict[str, list[int]] = {}
+        self.keep_english_order = False
+        self.notes: list[str] = []
+
+    # -- gathering
+
+    def key(self, name: str) -> str | None:
+        key = self.manifest.keys.get(name)
+        if key is None:
+            return None
+        return key.alias_of or name
+
+    def add_text(self, name: str, message: str, where: str):
+        k = self.key(name)
+        if k is None:
+            return
+        key = self.manifest.keys[k]
+        try:
+            problems = cat.check_message(key, cat.parse_message(message))
+        except cat.MessageError as e:
+            problems = [str(e)]
+        if not key.params and cat.signature(cat.parse_message(message))["args"]:
+            problems.append("a plain key with arguments")
+        if problems:
+            self.notes.append(f"{k}: {where} text {message!r} left out: {'; '.join(problems)}")
+            return
+        if k in self.texts and self.texts[k] != message:
+            self.notes.append(f"{k}: given twice, {self.texts[k]!r} kept, {message!r} left out")
+            return
+        self.texts[k] = message
+
+    def add_fragment(self, name: str, piece: str):
+        k = self.key(name)
+        piece = unescape(piece)
+        if k is None or not re.search(r"\w", piece) or "{" in piece:
+            return
+        if k in self.english and contains(cat.literal_text(cat.parse_message(self.english[k])), piece):
+            return  # an English word the text may or may not keep
+        self.fragments.setdefault(k, [])
+        if piece not in self.fragments[k]:
+            self.fragments[k].append(piece)
+
+    # -- reading
+
+    def read_section(self, kind: str, text: str):
+        lines = text.split("\n")
+        tables = self.side_tables(lines)
+        for title, header, rows in read_tables(lines):
+            self.read_table(kind, title, header, rows, tables)
+        self.read_lists(lines, tables)
+        prose = "\n".join(line for line in lines if not line.startswith("|"))
+        self.read_prose(prose, tables)
+        self.read_lists_of_keys(kind, lines)
+        if re.search(r"keep the English order|keep the English order of first appearance", text):
+            self.keep_english_order = True
+
+    def side_tables(self, lines: list[str]) -> dict:
+        """Phrase tables ("Table A (…):") and case lists ("Case list 1 (…):") that messages name."""
+        tables: dict[str, list] = {}
+        for title, header, rows in read_tables(lines):
+            m = re.match(r"^(?:Table ([A-Z])|Case list (\d+)) \(", title)
+            if not m:
+                continue
+            name = f"table {m.group(1)}" if m.group(1) else f"list {m.group(2)}"
+            cases = []
+            for cells in rows:
+                label = cells[0].strip('"')
+                try:
+                    r = _Reader(cells[1])
+                    cases.append((label, merge(r.items(top=False))))
+                except (NotationError, IndexError):
+                    self.notes.append(f"{name}: unreadable row {cells}")
+            tables[name] = cases
+        return tables
+
+    def read_table(self, kind: str, title: str, header: list[str], rows: list[list[str]], tables):
+        roles = []
+        for h in header:
+            if h.startswith("key") and "show" in h:
+                roles.append("keyshow")
+            elif h.startswith("key"):
+                roles.append("key")
+            elif "english" in h:
+                roles.append("")
+            elif "form" in h and "one form" not in h:
+                roles.append("forms")
+            elif h == "count":
+                roles.append("count")
+            elif "order" in h:
+                roles.append("order")
+            elif h in ("text", "phrase") or (self.name in h and not re.search(r"count|term|word", h)):
+                roles.append("text")
+            else:
+                roles.append("")
+        if "key" not in roles and "keyshow" not in roles:
+            return
+        same_table = bool(re.match(r"^\*?T1\b", title)) and "english" in title.lower()
+        for cells in rows:
+            if len(cells) != len(roles):
+                continue
+            key_cell = next(c for c, r in zip(cells, roles) if r in ("key", "keyshow"))
+            show = "keyshow" in roles
+            names = [n for n in re.findall(KEY_RE, key_cell) if n in self.manifest.keys]
+            if not names:
+                continue
+            if same_table:
+                self.same_as_english.update(self.key(n) for n in names)
+            for cell, role in zip(cells, roles):
+                if role == "text" and re.fullmatch(r"\{\d+\}(, \{\d+\})+", cell):
+                    role = "order"
+                if role == "text":
+                    self.read_text_cell(names, key_cell, cell, show, tables)
+                elif role == "order":
+                    for n in names:
+                        self.order[self.key(n)] = [int(a) for a in re.findall(r"\{(\d+)\}", cell)]
+                elif role == "forms":
+                    count = next((c for c, r in zip(cells, roles) if r == "count"), "")
+                    self.read_forms(names, count, cell)
+
+    def read_text_cell(self, names: list[str], key_cell: str, cell: str, show: bool, tables):
+        if show:
+            groups = [re.findall(QUOTE_RE, g) for g in cell.split(";")]
+            key_groups = [re.findall(KEY_RE, g) for g in key_cell.split(";")]
+            if len(groups) == len(key_groups):
+                for quotes, keys in zip(groups, key_groups):
+                    # One term a key, or one term every key of the group shows.
+                    if len(quotes) == len(keys):
+                        pairs = list(zip(keys, quotes))
+                    elif len(quotes) == 1 or len(keys) == 1:
+                        pairs = [(k, q) for k in keys for q in quotes]
+                    else:
+                        pairs = []
+                    for k, q in pairs:
+                        self.add_fragment(k, q)
+            for m in re.finditer(rf"{KEY_RE} {QUOTE_RE}", key_cell):
+                self.add_fragment(m.group(1), m.group(2))
+            return
+        quotes = re.fullmatch(rf"{QUOTE_RE}(?:, {QUOTE_RE})+", cell)
+        if quotes and len(names) > 1:
+            pieces = re.findall(QUOTE_RE, cell)
+            if len(pieces) == len(names):
+                for n, p in zip(names, pieces):
+                    self.add_text(n, cat.format_message([cat.Text(unescape(p))]), "table")
+            return
+        try:
+            message, _ = read_message(cell, tables)
+        except NotationError:
+            if len(names) == 1:
+                for q in self.quotes_not_english(cell):
+                    self.add_fragment(names[0], q)
+            return
+        for n in names:
+            self.add_text(n, message, "table")
+
+    def read_forms(self, names: list[str], count: str, cell: str):
+        arg = re.fullmatch(r"\{(\d+)\}", count.strip())
+        forms = [PLURAL_LABELS.get(w) for w in re.split(r",\s*|\s+and\s+", cell.strip()) if w]
+        if not arg or None in forms or "other" not in forms:
+            return
+        for n in names:
+            self.plurals[self.key(n)] = {"arg": int(arg.group(1)),
+                                         "forms": [f for f in cat.PLURAL_FORMS if f in forms]}
+
+    @staticmethod
+    def quotes_not_english(text: str) -> list[str]:
+        return [m.group(1) for m in re.finditer(QUOTE_RE, text)
+                if "English" not in text[max(0, m.start() - 12):m.start()]]
+
+    def read_lists(self, lines: list[str], tables):
+        """Bullet and numbered lists: "- `key` (plural on {1}):" with one form a line below it,
+        "- `key`: [A] " " [B]" with its lettered parts below, "14. `key`: one: …; other: …"."""
+        i = 0
+        while i < len(lines):
+            m = re.match(rf"^(?:- |\d+\. ){KEY_RE}(?: \(([^)]*)\))?: ?(.*)$", lines[i])
+            if not m or m.group(1) not in self.manifest.keys:
+                i += 1
+                continue
+            name, remark, rest = m.group(1), m.group(2) or "", m.group(3)
+            subs = []
+            i += 1
+            while i < len(lines) and lines[i].startswith("  - "):
+                subs.append(lines[i][4:])
+                i += 1
+            choice = re.match(r"(plural|select) on \{(\d+)\}", remark)
+            try:
+                if subs and not rest.strip() and choice:
+                    message = read_branch_list("; ".join(subs), choice.group(1), int(choice.group(2)), tables)
+                elif subs and all(re.match(r"\[[A-Z]\] ", s) for s in subs):
+                    letters = {s[1]: merge(_Reader(s[4:], tables).items(top=False)) for s in subs}
+                    message, _ = read_message(rest, {**tables, **letters})
+                elif not subs and rest:
+                    message = self.read_list_item(name, remark, rest, tables)
+                else:
+                    continue
+            except NotationError:
+                continue
+            self.add_text(name, message, "list")
+
+    def read_list_item(self, name: str, remark: str, rest: str, tables) -> str:
+        try:
+            return read_message(rest, tables)[0]
+        except NotationError:
+            pass
+        key = self.manifest.keys[self.key(name)]
+        first = re.match(r"[`\"]?([A-Za-z=0-9_]+)", rest)
+        if not first:
+            raise NotationError("no forms")
+        if first.group(1) in PLURAL_LABELS:
+            ints = [i + 1 for i, k in enumerate(key.params) if k == "int"]
+            choice = re.search(r"plural on \{(\d+)\}", remark)
+            arg = int(choice.group(1)) if choice else (key.plural[0] if len(key.plural) == 1 else
+                                                       ints[0] if len(ints) == 1 else None)
+            kind = "plural"
+        else:
+            arg = next(iter(key.select)) if len(key.select) == 1 else None
+            kind = "select"
+        if arg is None or (kind == "select" and re.search(r"\bon \{\d+\},", rest)):
+            raise NotationError("which argument chooses is not said")
+        return read_branch_list(rest, kind, arg, tables)
+
+    def read_prose(self, prose: str, tables):
+        for m in re.finditer(rf"((?:{KEY_RE}, )*{KEY_RE}(?: and {KEY_RE} (?:both|all))?) (?:is|returns|return) ", prose):
+            # "the English text of `key` is …" speaks of English.
+            if re.search(r"(?:English[^.:;]*|text of )$", prose[max(0, m.start() - 30):m.start()]):
+                continue
+            names = re.findall(KEY_RE, m.group(1))
+            if len(names) > 1 and " and " not in m.group(1):
+                continue
+            rest = prose[m.end():].split("\n", 1)[0]
+            if not re.match(r'"|\{|\[|plural |select |the (?:support )?(?:e-mail )?address', rest):
+                continue
+            try:
+                message, end = read_message(rest, tables, whole=False)
+            except NotationError:
+                continue
+            after = rest[end:end + 20]
+            if re.match(r"\s*(?:in English|\(English|as the English|, the English)", after):
+                continue
+            for n in names:
+                self.add_text(n, message, "prose")
+        self.read_fragments(prose)
+
+    def read_fragments(self, prose: str):
+        q = QUOTE_RE
+        forms = [
+            rf"{q} (?:for|in) (?P<keys>{KEY_LIST})",
+            rf"{q} \((?P<keys>{KEY_LIST})[),;]",
+            rf"(?P<keys>{KEY_RE}) (?:too )?(?:says |reads |writes |holds |has |uses )?\(?{q}",
+        ]
+        for form in forms:
+            for m in re.finditer(form, prose):
+                if "English" in prose[max(0, m.start() - 12):m.start()] and form != forms[2]:
+                    continue
+                piece = m.group(1) if form != forms[2] else m.groups()[-1]
+                if form == forms[2] and "English" in prose[m.start():m.end()]:
+                    continue
+                for k in re.findall(KEY_RE, m.group("keys")):
+                    self.add_fragment(k, piece)
+
+    def read_lists_of_keys(self, kind: str, lines: list[str]):
+        for line in lines:
+            keys = [self.key(k) for k in re.findall(KEY_RE, line) if k in self.manifest.keys]
+            if re.match(r"^\*Texts (?:that stay in English|identical to)", line):
+                self.same_as_english.update(keys[:])
+            if not re.search(r"product name|product.s display name", line) or "Zantux" not in line:
+                continue
+            as_english = re.search(r"keys whose English texts? holds? it|same keys as in English", line)
+            if as_english:
+                # Keys named beside such a sentence are samples, unless they are a full list.
+                keys = (keys if len(keys) >= 20 else []) + [k for k, key in self.manifest.keys.items()
+                         if not key.alias_of and bool(key.params) == (kind == "messages")
+                         and "Zantux" in self.english.get(k, "")]
+            if len(keys) >= 5 or as_english:
+                self.product_name.setdefault(kind, set()).update(keys)
+
+    # -- result
+
+    def finish(self) -> dict:
+        for k, message in self.texts.items():
+            nodes = cat.parse_message(message)
+            for n in list(self.fragments.get(k, [])):
+                if not contains(cat.literal_text(nodes), n):
+                    self.fragments[k].remove(n)
+                    self.notes.append(f"{k}: fragment {n!r} is not in the whole text {message!r}")
+            forms = cat.plural_forms(nodes)
+            want = self.plurals.get(k)
+            if want and forms.get(want["arg"], ["other"]) != want["forms"]:
+                self.notes.append(f"{k}: whole text has forms {forms}, the table says {want}")
+        self.fragments = {k: v for k, v in self.fragments.items() if v}
+        out: dict = {"@@note": "Written by tools/l10n/extract_catalogue.py from the written texts; "
+                               "do not edit by hand.",
+                     "texts": dict(sorted(self.texts.items(), key=lambda kv: kv[0].lower())),
+                     "fragments": dict(sorted(self.fragments.items(), key=lambda kv: kv[0].lower())),
+                     "sameAsEnglish": sorted(self.same_as_english, key=str.lower)}
+        for kind in ("plain", "messages"):
+            if kind in self.product_name:
+                out[f"productName{kind.title()}"] = sorted(self.product_name[kind], key=str.lower)
+        out["plurals"] = dict(sorted(self.plurals.items(), key=lambda kv: kv[0].lower()))
+        out["order"] = dict(sorted(self.order.items(), key=lambda kv: kv[0].lower()))
+        out["keepEnglishOrder"] = self.keep_english_order
+        return out
+
+    def counts(self) -> str:
+        plain = sum(1 for k in self.texts if not self.manifest.keys[k].params)
+        return (f"{self.lang}: {plain} whole plain texts, {len(self.texts) - plain} whole messages, "
+                f"{sum(len(v) for v in self.fragments.values())} fragments of {len(self.fragments)} keys, "
+                f"{len(self.same_as_english)} same as English, "
+                f"{sum(len(v) for v in self.product_name.values())} with the product name, "
+                f"{len(self.plurals)} plural structures, {len(self.order)} argument orders")
+
+
+def read_given(docs: dict[str, str], lang: str, manifest: cat.Manifest, english: dict[str, str]) -> Given:
+    given = Given(lang, manifest, english)
+    for kind, text in language_sections(docs, lang):
+        given.read_section(kind, text)
+    return given

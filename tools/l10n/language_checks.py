@@ -1,0 +1,41 @@
+"""Checks of one language beyond the shared ones, in one table keyed by language code.
+
+The validator runs the shared checks (validate_catalogue.py) on every language in the manifest's
+`complete` list, then the entry of this table for that language:
+
+  CHECKS["de"] = LanguageChecks(
+      exempt={"digits": {"farkleGuideScoreThreeOnes"}},    # the written texts allow these
+      checks=[no_straight_apostrophe],                     # extra rules of the language
+  )
+
+  exempt   keys a shared check passes over, by check: "digits" (digit runs against English),
+           "ellipsis" (the final "..." or "…"), "nbsp" (no-break spaces against English),
+           "productName" (where "Zantux" stands)
+  checks   functions (key, text, english, given) -> list of fault lines (empty when it fits);
+           `text` and `english` are the message sources, `given` the language's given data
+
+Each language fills its entry when its texts land.
+"""
+
+from __future__ import annotations
+
+from dataclasses import dataclass, field
+from typing import Callable
+
+Check = Callable[[str, str, str, dict], list[str]]
+
+
+@dataclass
+class LanguageChecks:
+    exempt: dict[str, set[str]] = field(default_factory=dict)
+    checks: list[Check] = field(default_factory=list)
+
+    def exempts(self, check: str, key: str) -> bool:
+        return key in self.exempt.get(check, set())
+
+
+CHECKS: dict[str, LanguageChecks] = {}
+
+
+def for_language(lang: str) -> LanguageChecks:
+    return CHECKS.get(lang, LanguageChecks())

@@ -12,6 +12,7 @@
 #include "core/content_filter/content_filter_views.h"
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_style.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"

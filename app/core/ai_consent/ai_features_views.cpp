@@ -14,6 +14,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/bounded_wait.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/toggles.h"
@@ -294,7 +295,14 @@ AiFeaturesTile::AiFeaturesTile(QWidget* parent) : QWidget(parent) {
 
 void AiFeaturesTile::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange) {
+        follow();
+    }
+}
+
+void AiFeaturesTile::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (title_->text().isEmpty()) {
         follow();
     }
 }

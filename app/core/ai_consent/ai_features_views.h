@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace zt {
 
+class ClampedText;
 class ZtSwitch;
 
 QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context);
@@ -95,11 +96,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void follow();
     QLabel* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
+    ClampedText* subtitle_ = nullptr;
     ZtSwitch* switch_ = nullptr;
     bool changing_ = false;
 };

@@ -326,6 +326,13 @@ TEST(BirthdatePick, StartsEighteenYearsBack) {
     EXPECT_EQ(defaultBirthdatePick(QDate(2020, 2, 29)), QDate(2002, 3, 1));
 }
 
+TEST(BirthdateText, ShowsTheAbbreviatedMonthDayAndYear) {
+    const QDateTime day(QDate(1990, 1, 5), QTime(0, 0));
+    EXPECT_EQ(QLocale(u"en"_s).toString(day, abbreviatedDatePattern(u"en"_s)), u"Jan 5, 1990"_s);
+    EXPECT_FALSE(abbreviatedDatePattern(u"de"_s).contains(u"dddd"_s));
+    EXPECT_FALSE(abbreviatedDatePattern(u"de"_s).contains(u"MMMM"_s));
+}
+
 TEST_F(AiGatesTest, ThePickerGetsItsBoundsAndInitialDate) {
     const struct {
         std::optional<QDate> initial;
@@ -353,6 +360,7 @@ TEST_F(AiGatesTest, TheBirthdateTileShowsTheStoreNoteAndChangesTheDate) {
     window_.add(tile);
     EXPECT_TRUE(tile->isVisible());
     EXPECT_EQ(tile->changeButton()->text(), u"Change"_s);
+    EXPECT_EQ(tile->valueLabel()->text(), u"Jan 1, 1990"_s);
     EXPECT_FALSE(tile->storeNote()->isVisible());
     filter().restoreStoreUnder18();
     testing::await(filter().sync());

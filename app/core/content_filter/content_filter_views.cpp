@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/content_filter/content_filter_service.h"
@@ -15,6 +16,7 @@
 #include "core/utils/bounded_wait.h"
 #include "core/utils/date_formats.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/date_picker.h"
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
@@ -87,6 +89,15 @@ QCoro::Task<void> openAndForget(QPointer<QWidget> screen, QString account) {
 }
 
 }  // namespace
+
+QString abbreviatedDatePattern(const QString& localeName) {
+    // The locale's long date without the weekday and with the short month name ("Jan 5, 1990").
+    QString pattern = QLocale(localeName).dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(u"d{4}[,.]?\\s*"_s);
+    pattern.remove(weekday);
+    pattern.replace(u"MMMM"_s, u"MMM"_s);
+    return pattern.trimmed();
+}
 
 QDate defaultBirthdatePick(const QDate& today) {
     const QDate same(today.year() - 18, today.month(), today.day());
@@ -297,27 +308,34 @@ void BirthdateTile::refresh() {
         return;
     }
     setVisible(true);
+    change_->setVisible(!busy_);
+    spinner_->setVisible(busy_);
+    const std::optional<int> age = filter_->age();
+    const bool storeSays = filter_->storeUnder18() || filter_->serverStoreUnder18();
+    storeNote_->setVisible(storeSays && !(age && *age < 18));
     if (!LocalizationScope::nearest(this)) {
-        return;  // texts follow once the row is placed in a window
+        return;  // the texts follow once the row is placed in a window
     }
     const AppLocalizations& l10n = AppLocalizations::of(this);
     title_->setText(l10n.birthdateTitle());
     const std::optional<QDate> birthdate = filter_->birthdate();
-    value_->setText(birthdate
-                        ? dateFormat(u"yMMMd"_s, l10n.localeName()).format(QDateTime(*birthdate, QTime(0, 0)))
-                        : l10n.birthdateNotEntered());
-    const std::optional<int> age = filter_->age();
-    const bool storeSays = filter_->storeUnder18() || filter_->serverStoreUnder18();
+    value_->setText(birthdate ? dateFormat(abbreviatedDatePattern(l10n.localeName()), l10n.localeName())
+                                    .format(QDateTime(*birthdate, QTime(0, 0)))
+                              : l10n.birthdateNotEntered());
     storeNote_->setText(l10n.birthdateStoreUnder18());
-    storeNote_->setVisible(storeSays && !(age && *age < 18));
     change_->setText(birthdate ? l10n.birthdateChange() : l10n.add());
-    change_->setVisible(!busy_);
-    spinner_->setVisible(busy_);
 }
 
 void BirthdateTile::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange) {
+        refresh();
+    }
+}
+
+void BirthdateTile::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (title_->text().isEmpty()) {
         refresh();
     }
 }

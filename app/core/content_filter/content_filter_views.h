@@ -25,6 +25,8 @@ namespace zt {
 class ContentFilterService;
 class ProgressSpinner;
 
+// The locale's date with an abbreviated month, day and year (the "yMMMd" form: "Jan 5, 1990").
+QString abbreviatedDatePattern(const QString& localeName);
 // The default initial date for `today`: the same month and day 18 years earlier (1 March when that
 // year has no 29 February).
 QDate defaultBirthdatePick(const QDate& today);
@@ -74,6 +76,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();

@@ -4,20 +4,15 @@
 #include <QLabel>
 
 #include "core/theme/theme_scope.h"
+#include "core/widgets/clamped_text.h"
 
 namespace zt {
 
-QLabel* dialogText(const QString& text, QWidget* parent, bool muted) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+ClampedText* dialogText(const QString& text, QWidget* parent, bool muted) {
     const auto theme = ThemeScope::of(parent);
     const QColor colour = muted && theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant
                                                                             : theme->scheme.onSurface;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return new ClampedText(text, 40, muted ? 13 : 14, QFont::Normal, colour, parent);
 }
 
 QHBoxLayout* iconRow(Glyph glyph, const QString& text, QWidget* parent) {

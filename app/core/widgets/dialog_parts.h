@@ -8,12 +8,14 @@
 #include "core/widgets/glyphs.h"
 
 class QHBoxLayout;
-class QLabel;
 class QWidget;
 
 namespace zt {
 
-QLabel* dialogText(const QString& text, QWidget* parent, bool muted = false);
+class ClampedText;
+
+// Wrapped in full (it measures its own height for a width, so a dialog sizes itself right).
+ClampedText* dialogText(const QString& text, QWidget* parent, bool muted = false);
 QHBoxLayout* iconRow(Glyph glyph, const QString& text, QWidget* parent);
 
 }  // namespace zt

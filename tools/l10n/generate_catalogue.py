@@ -8,6 +8,8 @@ Output (in --out, included as "l10n/..."):
   app_localizations_<lang>.cpp
   app_localizations_index.h   a table of the plain keys as member pointers, for the tests
   app_localizations_index.cpp
+  app_localizations_review.h  the calls of the review sheet (tools/l10n/review_sheet)
+  app_localizations_review.cpp
 A language that does not answer every key yet derives from the English class, so the keys it has
 not translated answer in English; a complete language derives from the base directly.
 
@@ -289,6 +291,79 @@ def index_files(manifest: cat.Manifest) -> tuple[str, str]:
     return "\n".join(header), "\n".join(source)
 
 
+REVIEW_COUNTS = [0, 1, 2, 5, 21, 101, 1000000]
+UNKNOWN_CASE = "‹unknown›"
+
+
+def review_files(manifest: cat.Manifest, texts: dict[str, dict[str, str]]) -> tuple[str, str]:
+    """The calls the review sheet makes: every plain key, and every message at the counts of
+    REVIEW_COUNTS (where any language's text chooses by a count) and at each case value and an
+    unknown one (where it chooses by a case); text arguments read ‹1›, ‹2›, …"""
+    header = [HEADER_NOTE, "#pragma once\n", '#include "l10n/app_localizations.h"\n', "#include <vector>\n",
+              "namespace zt::l10n {\n",
+              "struct ReviewCall {",
+              "    QString arguments;  // what was passed, e.g. \"{1}=21\" or \"{1}=you\"",
+              "    QString text;",
+              "};\n",
+              "struct ReviewEntry {",
+              "    const char* key;",
+              "    std::vector<ReviewCall> calls;  // one call with no arguments for a plain key",
+              "};\n",
+              "// Every key of its own (aliases answer like their target), in alphabetical order.",
+              "std::vector<ReviewEntry> reviewEntries(const AppLocalizations& texts);\n",
+              "}  // namespace zt::l10n", ""]
+    source = [HEADER_NOTE, '#include "l10n/app_localizations_review.h"\n', "namespace zt::l10n {\n",
+              "namespace {",
+              "constexpr qint64 kCounts[] = {" + ", ".join(str(n) for n in REVIEW_COUNTS) + "};",
+              "}  // namespace\n",
+              "std::vector<ReviewEntry> reviewEntries(const AppLocalizations& texts) {",
+              "    std::vector<ReviewEntry> out;"]
+    for name in sorted(manifest.keys, key=str.lower):
+        key = manifest.keys[name]
+        if key.alias_of:
+            continue
+        call = f"texts.{member(name)}"
+        if not key.params:
+            source.append(f'    out.push_back({{"{name}", {{{{QString(), {call}()}}}}}});')
+            continue
+        plurals: set[int] = set()
+        for lang_texts in texts.values():
+            if name in lang_texts:
+                plurals |= cat.signature(cat.parse_message(lang_texts[name]))["plurals"]
+        plurals = {a for a in plurals if a <= len(key.params) and key.params[a - 1] == "int"}
+
+        def args(count: str | None, chosen: dict[int, str]) -> tuple[str, str]:
+            values, label = [], []
+            for i, kind in enumerate(key.params, start=1):
+                if i in plurals:
+                    values.append(count)
+                    label.append(f'{cpp_literal(f"{{{i}}}=")} + QString::number(n)')
+                elif kind == "int":
+                    values.append(str((key.fixed or [])[i - 1] if key.fixed and i <= len(key.fixed) else 3))
+                else:
+                    value = chosen.get(i, f"‹{i}›")
+                    literal = cpp_literal(value)
+                    values.append(f"QVariant({literal})" if kind == "any" else literal)
+                    if i in chosen:
+                        label.append(cpp_literal(f"{{{i}}}={value}"))
+            return ", ".join(values), (" + QStringLiteral(u\" \") + ".join(label) if label else "QString()")
+
+        variations: list[dict[int, str]] = [{}]
+        if key.select:
+            variations = [{a: case} for a, cases in sorted(key.select.items())
+                          for case in [c for c in cases if c != "other"] + [UNKNOWN_CASE]]
+        source.append(f'    out.push_back({{"{name}", {{}}}});')
+        for chosen in variations:
+            if plurals:
+                values, label = args("n", chosen)
+                source.append(f"    for (const qint64 n : kCounts) out.back().calls.push_back({{{label}, {call}({values})}});")
+            else:
+                values, label = args(None, chosen)
+                source.append(f"    out.back().calls.push_back({{{label}, {call}({values})}});")
+    source += ["    return out;", "}\n", "}  // namespace zt::l10n", ""]
+    return "\n".join(header), "\n".join(source)
+
+
 def main() -> int:
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--data", required=True, type=Path)
@@ -335,6 +410,9 @@ def main() -> int:
     index_h, index_cpp = index_files(manifest)
     write_if_changed(out / "app_localizations_index.h", index_h)
     write_if_changed(out / "app_localizations_index.cpp", index_cpp)
+    review_h, review_cpp = review_files(manifest, texts)
+    write_if_changed(out / "app_localizations_review.h", review_h)
+    write_if_changed(out / "app_localizations_review.cpp", review_cpp)
     for lang in manifest.languages:
         header, source = language_files(lang, manifest, texts[lang], settings)
         write_if_changed(out / f"app_localizations_{lang}.h", header)

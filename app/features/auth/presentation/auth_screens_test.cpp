@@ -222,6 +222,29 @@ TEST(AuthSplitLayout, TheSplitFollowsThePagesWidthFromItsFirstLayout) {
     }
 }
 
+TEST(AuthSplitLayout, ThePanelPaintsWhenTheFirstFrameIsRenderedBeforeTheWindowShows) {
+    // As the host starts: the page is built into a hidden 1250 px window, the engine renders a first
+    // frame of it while hidden, and only then is the window shown.
+    QWidget window;
+    new LocalizationScope(u"en", &window);
+    auto* box = new QHBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    window.resize(1250, 800);
+    auto* split = new AuthSplitLayout(new QLineEdit, &window);
+    box->addWidget(split);
+    QImage firstFrame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&firstFrame);
+    window.show();
+    ASSERT_TRUE(zt::testing::spinUntil(
+        [&] { return split->showsBrandPanel() && split->brandPanel()->width() > 600; }));
+    EXPECT_TRUE(split->brandPanel()->updatesEnabled());
+    // The panel's own pixels reach the window: not the page's background.
+    const QImage shown = window.grab().toImage();
+    const QPoint inPanel = split->brandPanel()->mapTo(&window, QPoint(10, 10));
+    EXPECT_NE(shown.pixelColor(inPanel), split->palette().color(QPalette::Window));
+    EXPECT_NE(shown.pixelColor(inPanel), window.palette().color(QPalette::Window));
+}
+
 TEST(TermsCheckbox, LinksCarryTheInterfaceLanguageAndTheSignUpSentenceToggles) {
     EXPECT_EQ(legalPageUrl(QUrl(QStringLiteral("https://web.test/")), QStringLiteral("/terms"),
                            QStringLiteral("de"))

@@ -81,14 +81,22 @@ AuthBrandPanel::AuthBrandPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void AuthBrandPanel::retranslate() {
-    tagline_->setText(AppLocalizations::of(this).authBrandTagline());
+    // Made with its page, which may not be in a window yet: the text follows once it is.
+    if (LocalizationScope::nearest(this)) {
+        tagline_->setText(AppLocalizations::of(this).authBrandTagline());
+    }
 }
 
 void AuthBrandPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
+    if (event->type() == QEvent::ParentChange) {
         retranslate();
     }
     QWidget::changeEvent(event);
+}
+
+void AuthBrandPanel::showEvent(QShowEvent* event) {
+    retranslate();
+    QWidget::showEvent(event);
 }
 
 void AuthBrandPanel::paintEvent(QPaintEvent*) {
@@ -101,21 +109,22 @@ AuthSplitLayout::AuthSplitLayout(QWidget* child, QWidget* parent) : QWidget(pare
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // Made with the page, hidden: a panel made later, while the engine renders its first frame of
+    // the still hidden window, kept that render's updates-off state and its half stayed unpainted.
+    brand_ = new AuthBrandPanel(this);
+    brand_->hide();
+    row->addWidget(brand_, 5);
     row->addWidget(child, 4);
     setAutoFillBackground(true);
 }
 
 bool AuthSplitLayout::showsBrandPanel() const {
-    return brand_ && !brand_->isHidden();
+    return !brand_->isHidden();
 }
 
 void AuthSplitLayout::updateLayout() {
     const bool large = isLargeLayoutFor(width());
-    if (large && !brand_) {
-        brand_ = new AuthBrandPanel(this);
-        static_cast<QHBoxLayout*>(layout())->insertWidget(0, brand_, 5);
-    }
-    if (brand_) {
+    if (brand_->isHidden() == large) {
         brand_->setVisible(large);
     }
 }

@@ -19,6 +19,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void retranslate();
@@ -37,7 +38,7 @@ public:
     explicit AuthSplitLayout(QWidget* child, QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
-    // Null until the large layout was first shown.
+    // Made with the page (hidden while the page is narrower than 1200).
     AuthBrandPanel* brandPanel() const { return brand_; }
     bool showsBrandPanel() const;
 

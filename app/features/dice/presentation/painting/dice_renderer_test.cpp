@@ -296,6 +296,59 @@ TEST(DicePainter, ShaderPathSetsUniformsByPosition) {
     EXPECT_FALSE(canvas.of(LogCanvas::Kind::Paragraph).empty());
 }
 
+TEST(DicePainter, ShaderPathTakesTheMaterialMipForTheFaceSize) {
+    auto program = std::make_shared<ProbeProgram>();
+    std::vector<QImage> mips;
+    for (int w : {512, 256, 128, 64}) {
+        mips.emplace_back(w, w, QImage::Format_RGBA8888);
+    }
+    const DiceMesh& cube = DiceMesh::forSides(6);
+    LogCanvas canvas;
+    DicePainter{.dice = DicePainter::list({die(6, cube.orientationForFace(3), 4)}),
+                .theme = resolveDiceTheme("ruby"),
+                .baseImage = mips[0],
+                .materialMips = std::make_shared<const std::vector<QImage>>(mips),
+                .shader = program}
+        .paint(canvas, {});
+    // A face 0.8165 × 2 × 40 pixels across at 0.28 uv per outer radius needs 117 texture pixels.
+    EXPECT_EQ(program->sampler(0).width(), 128);
+    EXPECT_EQ(program->sampler(1).width(), 512);  // no glyph atlas: the base image
+    EXPECT_EQ(program->floatAt(51), 0);
+    EXPECT_NEAR(program->floatAt(15), dice_paint::lightDirection().x, 1e-6);
+}
+
+TEST(DicePainter, TexturedPlainPathIsUnlitWhenFlat) {
+    QImage material(512, 512, QImage::Format_ARGB32_Premultiplied);
+    material.fill(0xFF808080);
+    const DiceMesh& cube = DiceMesh::forSides(6);
+    for (bool flat : {true, false}) {
+        LogCanvas canvas;
+        DicePainter{.dice = DicePainter::list({die(6, cube.orientationForFace(3), 4)}),
+                    .theme = resolveDiceTheme(kDefaultDiceThemeId),
+                    .materialImage = material,
+                    .flat = flat}
+            .paint(canvas, {});
+        const auto batches = canvas.of(LogCanvas::Kind::Vertices);
+        ASSERT_EQ(batches.size(), 1u);
+        EXPECT_EQ(batches[0]->vertexMode, BlendMode::Modulate);
+        const Premul c = batches[0]->vertices->colors()[0];
+        if (flat) {
+            EXPECT_EQ(c, (Premul{1, 1, 1, 1}));
+        } else {
+            EXPECT_LT(c.r, 1.0f);
+        }
+        // The patch is centred on the face's own offset of the 512-pixel texture.
+        QPointF mean;
+        for (const QPointF& t : batches[0]->vertices->textureCoordinates()) {
+            mean += t;
+        }
+        mean /= double(batches[0]->vertices->textureCoordinates().size());
+        const QPointF want = DicePainter::facePatchOffset(6, 3) * 512;
+        EXPECT_NEAR(mean.x(), want.x(), 1e-6);
+        EXPECT_NEAR(mean.y(), want.y(), 1e-6);
+    }
+}
+
 TEST(DicePainter, SolveAffineRefusesCollinearPoints) {
     EXPECT_FALSE(dice_paint::solveAffine({{{{0, 0}, {0, 0}}, {{1, 1}, {1, 0}}, {{2, 2}, {0, 1}}}}));
     const auto a =
@@ -357,6 +410,29 @@ TEST(DicePainter, AtlasPathDrawsOneBatchAndHighlightsOnlyLargeFaces) {
     EXPECT_EQ(atlas->levelFor(atlas->facePixels), 0);
     EXPECT_EQ(atlas->levelFor(atlas->facePixels / 2), 0);
     EXPECT_EQ(atlas->levelFor(atlas->facePixels / 4), 1);
+}
+
+TEST(DicePainter, IridescentHighlightDriftsWithTime) {
+    const DiceMesh& d20 = DiceMesh::forSides(20);
+    DiceThemeSpec holo = resolveDiceTheme(kDefaultDiceThemeId);
+    holo.finish = DiceFinish::holographic;
+    DieRender d = die(20, d20.orientationForFace(19), 20, 60);
+    d.faceAtlas = atlasFor(d20);
+    auto highlightAt = [&](double time) {
+        LogCanvas canvas;
+        DicePainter{.dice = DicePainter::list({d}), .theme = holo, .time = time}.paint(canvas, {});
+        const auto batches = canvas.of(LogCanvas::Kind::Vertices);
+        EXPECT_EQ(batches.size(), 2u);
+        return batches.size() == 2 ? batches[1]->vertices->colors() : std::vector<Premul>{};
+    };
+    const auto now = highlightAt(0);
+    const auto later = highlightAt(5);
+    ASSERT_FALSE(now.empty());
+    EXPECT_NE(now, later);
+    // A full cycle of the hue every 20 seconds.
+    EXPECT_EQ(now, highlightAt(20));
+    // Faces differ from each other (three corners per triangle, one tint per face).
+    EXPECT_NE(now.front(), now.back());
 }
 
 TEST(DicePainter, ShouldRepaintComparesInputsButNotFlat) {

@@ -294,6 +294,27 @@ QPainterPath shapeOf(Glyph glyph) {
             tip.closeSubpath();
             return stroked(handle, 2.2).united(stroked(tip, 1.6));
         }
+        case Glyph::diamondOutline: {
+            QPainterPath gem;
+            gem.moveTo(6.5, 4.5);
+            gem.lineTo(17.5, 4.5);
+            gem.lineTo(21, 9.5);
+            gem.lineTo(12, 20.5);
+            gem.lineTo(3, 9.5);
+            gem.closeSubpath();
+            return stroked(gem, 1.8).united(stroked(line(3, 9.5, 21, 9.5), 1.6));
+        }
+        case Glyph::fontDownloadOutline: {
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2.5, 2.5);
+            QPainterPath letter;
+            letter.moveTo(8, 17);
+            letter.lineTo(12, 7);
+            letter.lineTo(16, 17);
+            return stroked(frame, 1.8)
+                .united(stroked(letter, 1.8))
+                .united(stroked(line(9.4, 13.5, 14.6, 13.5), 1.6));
+        }
         case Glyph::check: {
             QPainterPath tick;
             tick.moveTo(5, 12.5);

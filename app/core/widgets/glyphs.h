@@ -42,6 +42,8 @@ enum class Glyph {
     smartToyOutline,
     summarizeOutline,
     brushOutline,
+    diamondOutline,
+    fontDownloadOutline,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -1,0 +1,297 @@
+// Unlocking to save and the name font sheet over the real shop service against the stand-in, in a
+// window with a navigator: the dialog's total and answers, unlocking one by one (owned items
+// skipped, one success message for one item, the insufficient-credits dialog for what is still
+// missing and the run going on once credits arrive, refusals ending the run), and the sheet's rows
+// (Latin-only note, prices only for what is not owned, too-long samples refused with a reason, the
+// button disabled for a blank name), and saving a styled name.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "core/content/content_assets.h"
+#include "core/cosmetics/cosmetics_catalog.h"
+#include "core/cosmetics/cosmetics_shop_service.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/theme_catalog.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/utils/top_snackbar_view.h"
+#include "core/widgets/alert_dialog.h"
+#include "features/cosmetics/presentation/credit_price.h"
+#include "features/cosmetics/presentation/name_font_picker.h"
+#include "features/cosmetics/presentation/unlock_to_save.h"
+#include "features/shop/commerce_services.h"
+#include "l10n/localizations.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+#include "testing/fake_service/cosmetics_state.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/service_bases.h"
+#include "tests/integration/transport_test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class CosmeticsScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
+        tokens_.token = u"me"_s;
+        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
+        catalog_ = std::make_shared<CosmeticsCatalog>(
+            QList<CosmeticItem>{{u"border.a"_s, CosmeticKind::border, u"Alpha"_s, 100},
+                                {u"border.b"_s, CosmeticKind::border, u"Beta"_s, 50},
+                                {u"border.c"_s, CosmeticKind::border, u"Gamma"_s, 30},
+                                {u"font.bold"_s, CosmeticKind::nameFont, u"Bold"_s, 60},
+                                {u"font.script"_s, CosmeticKind::nameFont, u"Script"_s, 60},
+                                {u"frame.stars"_s, CosmeticKind::nameFrame, u"Stars"_s, 40}});
+        credits_ =
+            std::make_shared<CreditsService>(*http_, preferences_, stub_.url(fake::base::credits).toString());
+        shop_ = std::make_shared<CosmeticsShopService>(*catalog_, *credits_, *http_, preferences_);
+        auto& state = stub_.state<fake::CosmeticsState>();
+        for (const CosmeticItem& item : catalog_->items()) {
+            state.offers.append(QJsonObject{{"id"_L1, item.id}, {"credits"_L1, item.price}});
+        }
+        state.balances[u"me"_s] = 1000;
+        auto& registry = locator::locator();
+        registry.registerSingleton<CosmeticsCatalog>(catalog_);
+        registry.registerSingleton<CreditsService>(credits_);
+        registry.registerSingleton<CosmeticsShopService>(shop_);
+
+        window_.resize(900, 700);
+        new LocalizationScope(u"en", &window_);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator_ = new Navigator;
+        layout->addWidget(navigator_);
+        page_ = new QWidget;
+        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
+                                                                [this] { return page_; }));
+        window_.show();
+        flash::setAnnouncer([this](QWidget*, const QString& said) { messages_.append(said); });
+        testing::settleFor(20);
+    }
+    void TearDown() override {
+        flash::setAnnouncer({});
+        auto& registry = locator::locator();
+        registry.unregister<CosmeticsShopService>();
+        registry.unregister<CreditsService>();
+        registry.unregister<CosmeticsCatalog>();
+    }
+    QList<CosmeticItem> items(const QStringList& ids) {
+        QList<CosmeticItem> list;
+        for (const QString& id : ids) {
+            list.append(*catalog_->byId(id));
+        }
+        return list;
+    }
+    template <typename T>
+    T* waitFor(const QString& name) {
+        T* found = nullptr;
+        testing::spinUntil(
+            [&] { return (found = window_.findChild<T*>(name)) != nullptr && found->isVisible(); });
+        return found;
+    }
+    int unlockRequests() {
+        int count = 0;
+        for (const auto& request : stub_.log().requests()) {
+            count += request.method == u"POST"_s && request.path.endsWith(u"/unlock"_s) ? 1 : 0;
+        }
+        return count;
+    }
+    void pressAction(AppAlertDialog* dialog, int index) { dialog->actions().at(index)->click(); }
+
+    fake::FakeService stub_;
+    async::FakeClock clock_;
+    testing::FakeIdTokenSource tokens_;
+    QTemporaryDir dir_;
+    prefs::Preferences preferences_{dir_.filePath(u"prefs.json"_s)};
+    std::unique_ptr<HttpService> http_;
+    std::shared_ptr<CosmeticsCatalog> catalog_;
+    std::shared_ptr<CreditsService> credits_;
+    std::shared_ptr<CosmeticsShopService> shop_;
+    QWidget window_;
+    Navigator* navigator_ = nullptr;
+    QWidget* page_ = nullptr;
+    QStringList messages_;
+};
+
+TEST_F(CosmeticsScreensTest, TheDialogTotalsWhatIsMissingAndAnswersOnlyForUnlock) {
+    testing::await(shop_->unlock(u"border.a"_s));
+    auto asked = testing::start(confirmUnlockToSave(page_, items({u"border.a"_s, u"border.b"_s}), {}));
+    auto* unlock = waitFor<QPushButton>(u"unlock-and-save"_s);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(unlock->text(), u"Unlock and save (50)"_s);
+    // Every listed item shows its price, the owned one too.
+    EXPECT_EQ(window_.findChildren<CreditPrice*>().size(), 2);
+    unlock->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return asked->done; }));
+    EXPECT_TRUE(*asked->value);
+
+    auto cancelled = testing::start(confirmUnlockToSave(page_, items({u"border.a"_s}), {}));
+    auto* dialog = waitFor<AppAlertDialog>(u"unlock-to-save"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(window_.findChild<QPushButton*>(u"unlock-and-save"_s)->text(), u"Unlock and save (0)"_s);
+    pressAction(dialog, 0);
+    ASSERT_TRUE(testing::spinUntil([&] { return cancelled->done; }));
+    EXPECT_FALSE(*cancelled->value);
+
+    auto dismissed = testing::start(confirmUnlockToSave(page_, items({u"border.b"_s}), {}));
+    ASSERT_NE(waitFor<AppAlertDialog>(u"unlock-to-save"_s), nullptr);
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return dismissed->done; }));
+    EXPECT_FALSE(*dismissed->value);
+}
+
+TEST_F(CosmeticsScreensTest, UnlockingSkipsOwnedItemsAndNamesASingleOne) {
+    testing::await(shop_->unlock(u"border.a"_s));
+    const int before = unlockRequests();
+    EXPECT_TRUE(testing::await(unlockCosmetics(page_, items({u"border.a"_s, u"border.b"_s}))));
+    EXPECT_EQ(unlockRequests(), before + 1);
+    EXPECT_TRUE(messages_.isEmpty());  // two items: no success message
+
+    EXPECT_TRUE(testing::await(unlockCosmetics(page_, items({u"border.c"_s}))));
+    EXPECT_EQ(messages_, QStringList{u"Gamma is yours"_s});
+}
+
+TEST_F(CosmeticsScreensTest, ShortOfCreditsOnTheSecondOfThreeTheRunGoesOnOnceTheyArrive) {
+    stub_.state<fake::CosmeticsState>().balances[u"me"_s] = 120;  // Alpha only
+    auto run = testing::start(unlockCosmetics(page_, items({u"border.a"_s, u"border.b"_s, u"border.c"_s})));
+    auto* dialog = waitFor<AppAlertDialog>(u"insufficient-credits"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(shop_->isOwned(u"border.a"_s));
+    // The price of the second and third together.
+    EXPECT_TRUE(dialog->findChild<QLabel*>() != nullptr);
+    bool namesEighty = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        namesEighty = namesEighty || label->text().contains(u"80 credits"_s);
+    }
+    EXPECT_TRUE(namesEighty);
+    stub_.state<fake::CosmeticsState>().balances[u"me"_s] = 500;  // bought meanwhile
+    pressAction(dialog, 0);
+    ASSERT_TRUE(testing::spinUntil([&] { return run->done; }));
+    EXPECT_TRUE(*run->value);
+    EXPECT_TRUE(shop_->isOwned(u"border.b"_s) && shop_->isOwned(u"border.c"_s));
+
+    stub_.state<fake::CosmeticsState>().balances[u"me"_s] = 0;
+    stub_.state<fake::CosmeticsState>().owned[u"me"_s].clear();
+    testing::await(shop_->refresh());
+    auto refused = testing::start(unlockCosmetics(page_, items({u"border.b"_s, u"border.c"_s})));
+    auto* again = waitFor<AppAlertDialog>(u"insufficient-credits"_s);
+    ASSERT_NE(again, nullptr);
+    pressAction(again, 0);  // closed without credits: nothing more is unlocked
+    ASSERT_TRUE(testing::spinUntil([&] { return refused->done; }));
+    EXPECT_FALSE(*refused->value);
+    EXPECT_FALSE(shop_->isOwned(u"border.c"_s));
+}
+
+TEST_F(CosmeticsScreensTest, ARefusedUnlockEndsTheRunWithOneMessage) {
+    stub_.state<fake::CosmeticsState>().offers = QJsonArray();  // nothing on sale: 404
+    EXPECT_FALSE(testing::await(unlockCosmetics(page_, items({u"border.a"_s, u"border.b"_s}))));
+    EXPECT_EQ(messages_, QStringList{u"Couldn't unlock it. Try again."_s});
+}
+
+TEST_F(CosmeticsScreensTest, TheNameFontSheetShowsWhatCanBePicked) {
+    testing::await(shop_->refresh());
+    testing::await(shop_->unlock(u"font.bold"_s));
+    NameStyling styling;
+    const NameValidator tooLongOverSix = [](const QString& name) -> std::optional<NameProblem> {
+        return name.size() > 6 ? std::optional(NameProblem::tooLong) : std::nullopt;
+    };
+    NameFontSheet sheet(u"Жанна"_s, styling.partsOf(u"Жанна"_s), tooLongOverSix, page_);
+    EXPECT_NE(sheet.findChild<QWidget*>(u"name-fonts-latin-only"_s), nullptr);
+    ASSERT_NE(sheet.row(u"name-font-plain"_s), nullptr);
+    EXPECT_EQ(sheet.row(u"name-font-bold"_s), nullptr);  // rows are keyed by id
+    QWidget* bold = sheet.row(u"name-font-font.bold"_s);
+    QWidget* script = sheet.row(u"name-font-font.script"_s);
+    ASSERT_TRUE(bold && script);
+    EXPECT_EQ(bold->findChild<CreditPrice*>(), nullptr);  // owned: no price
+    ASSERT_NE(script->findChild<CreditPrice*>(), nullptr);
+    EXPECT_EQ(script->findChild<CreditPrice*>()->credits(), 60);
+    // The Cyrillic letters stay as they are in the samples.
+    EXPECT_EQ(bold->findChild<QLabel*>(u"name-style-sample"_s)->text(), u"Жанна"_s);
+    // "☆ Жанна ☆" is too long for this editor.
+    QWidget* stars = sheet.row(u"name-frame-frame.stars"_s);
+    ASSERT_NE(stars, nullptr);
+    EXPECT_FALSE(stars->isEnabled());
+    EXPECT_EQ(stars->findChild<QLabel*>(u"name-style-reason"_s)->text(), u"Too long for a name"_s);
+
+    testing::await(shop_->unlock(u"font.script"_s));  // the sheet follows the owned set
+    EXPECT_EQ(sheet.row(u"name-font-font.script"_s)->findChild<CreditPrice*>(), nullptr);
+
+    QLineEdit field;
+    NameFontButton button(&field, &styling, tooLongOverSix, page_);
+    EXPECT_FALSE(button.isEnabled());
+    field.setText(u"  "_s);
+    EXPECT_FALSE(button.isEnabled());
+    field.setText(u"Kim"_s);
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_TRUE(NameFontButton::offered());
+}
+
+TEST_F(CosmeticsScreensTest, SavingAStyledNameUnlocksItsStylesFirst) {
+    NameStyling styling;
+    QString name = styling.apply(u"Kim"_s, NameChoice::ofFont(NameFonts::byId(u"font.script"_s)));
+    name = styling.apply(name, NameChoice::ofFrame(NameFrames::byId(u"frame.stars"_s)));
+    auto saving = testing::start(ensureNameStyleOwned(page_, name, styling));
+    auto* unlock = waitFor<QPushButton>(u"unlock-and-save"_s);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_EQ(unlock->text(), u"Unlock and save (100)"_s);
+    bool bodyCounts = false;
+    for (QLabel* label : window_.findChildren<QLabel*>(u"unlock-to-save-body"_s)) {
+        bodyCounts = bodyCounts || label->text().contains(u"uses 2 styles"_s);
+    }
+    EXPECT_TRUE(bodyCounts);
+    unlock->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return saving->done; }));
+    EXPECT_TRUE(*saving->value);
+    EXPECT_TRUE(shop_->isOwned(u"font.script"_s) && shop_->isOwned(u"frame.stars"_s));
+
+    // The chosen font removed again by hand: nothing to ask.
+    EXPECT_TRUE(testing::await(ensureNameStyleOwned(page_, u"Kim"_s, NameStyling())));
+}
+
+TEST_F(CosmeticsScreensTest, ShotsForTheEye) {
+    const QString folder = qEnvironmentVariable("ZT_COSMETICS_SHOTS");
+    if (folder.isEmpty()) {
+        GTEST_SKIP()
+            << "set ZT_COSMETICS_SHOTS to a folder to render the name font sheet and the unlock dialog";
+    }
+    testing::await(shop_->refresh());
+    testing::await(shop_->unlock(u"font.bold"_s));
+    const ThemeCatalog themes =
+        testing::await(ThemeCatalog::load(ContentAssets::builtIn(), ContentAssets::builtIn()));
+    for (const bool dark : {false, true}) {
+        ThemeScope::setAppTheme(ThemeEngine::build(dark ? themes.dark() : themes.light()));
+        for (const int width : {500, 900}) {
+            const QString tag = u"%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width);
+            window_.resize(width, 700);
+            NameStyling styling;
+            auto sheet = testing::start(showNameFontPicker(page_, u"Kim Lee"_s, {}, &styling));
+            testing::settleFor(500);
+            window_.grab().save(folder + u"/name_fonts_"_s + tag + u".png"_s);
+            navigator_->pop();
+            testing::settleFor(300);
+            auto asked =
+                testing::start(confirmUnlockToSave(page_, items({u"border.a"_s, u"font.script"_s}), {}));
+            testing::settleFor(500);
+            window_.grab().save(folder + u"/unlock_to_save_"_s + tag + u".png"_s);
+            navigator_->pop();
+            testing::settleFor(300);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zt

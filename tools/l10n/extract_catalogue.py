@@ -15,6 +15,7 @@ into its "@@sameAsEnglish" marker with their English texts.
 
 Usage: extract_catalogue.py --spec DIR [--out app/l10n] [--reseed] [--report FILE]
   Table rows always win. A key without a row keeps the text already in en.json unless --reseed.
+  Keys the documents do not list at all (added to the catalogue by hand) are kept as they are.
 """
 
 from __future__ import annotations
@@ -374,7 +375,15 @@ def main() -> int:
     manifest = cat.Manifest(keys=keys, languages=cat.LANGUAGES, complete=["en"])
     old_manifest = opts.out / "manifest.json"
     if old_manifest.exists():
-        manifest.complete = cat.Manifest.load(old_manifest).complete
+        previous = cat.Manifest.load(old_manifest)
+        manifest.complete = previous.complete
+        # Keys added to the catalogue by hand, which the documents do not list, stay as they are.
+        for k, key in previous.keys.items():
+            if k not in keys and (key.alias_of or k in old_en):
+                keys[k] = key
+                english[k] = old_en.get(k, "")
+                origin[k] = "kept"
+                print(f"note: {k} is not in the documents; kept as it is", file=sys.stderr)
     manifest.save(old_manifest)
     en = {"@@locale": "en"}
     for k in sorted(keys, key=str.lower):

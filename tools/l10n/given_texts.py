@@ -94,6 +94,7 @@ class _Reader:
         self.i = 0
         self.tables = tables or {}
         self.default_choice = default_choice  # (kind, index) for a branch list without a head
+        self.after_worded = False
 
     def peek(self, ahead: int = 0):
         return self.toks[min(self.i + ahead, len(self.toks) - 1)]
@@ -111,6 +112,7 @@ class _Reader:
         out: list = []
         while True:
             kind, value, _ = self.peek()
+            self.after_worded = self.i > 0 and self.toks[self.i - 1][0] in ("SETTING", "SPACE", "NBSP", "PERIOD", "SEP")
             if kind == "QUOTE":
                 self.take()
                 out.append(cat.Text(unescape(value)))
@@ -134,8 +136,22 @@ class _Reader:
                 if not out or not isinstance(out[-1], cat.Text):
                     raise self.fail("a no-break space after nothing")
                 out[-1] = cat.Text(with_nbsp(out[-1].value))
-            elif kind == "EMPTY" or kind == "SEP":
+            elif kind == "EMPTY":
                 self.take()
+            elif kind == "SEP":
+                # Joining words stand only beside a piece told in words ("…", the address, "."):
+                # between two quotes they join alternatives or a list, which is no one text.
+                # A comma before other words ends the text ("…", the die's number); "and" before
+                # other words tells more of it in words ("…" and one example), which is no text.
+                worded = ("SETTING", "SPACE", "NBSP", "PERIOD")
+                if self.peek(1)[1].startswith("`"):
+                    break  # "…" and `otherKey` "…": the sentence goes on to another key
+                if self.peek(1)[0] in worded or (self.after_worded and out):
+                    self.take()
+                elif self.peek(1)[0] in ("QUOTE", "ARG", "LBR") or value != ",":
+                    raise self.fail("pieces joined in words")
+                else:
+                    break
             elif kind == "LBR":
                 self.take()
                 out += self.bracket()
@@ -580,7 +596,7 @@ class Given:
         return read_branch_list(rest, kind, arg, tables)
 
     def read_prose(self, prose: str, tables):
-        for m in re.finditer(rf"((?:{KEY_RE}, )*{KEY_RE}(?: and {KEY_RE} (?:both|all))?) (?:is|returns|return) ", prose):
+        for m in re.finditer(rf"((?:{KEY_RE}, )*{KEY_RE}(?:,? and {KEY_RE})?(?: both| all)?) (?:is|returns|return) ", prose):
             # "the English text of `key` is …" speaks of English.
             if re.search(r"(?:English[^.:;]*|text of )$", prose[max(0, m.start() - 30):m.start()]):
                 continue
@@ -623,8 +639,15 @@ class Given:
             keys = [self.key(k) for k in re.findall(KEY_RE, line) if k in self.manifest.keys]
             if re.match(r"^\*Texts (?:that stay in English|identical to)", line):
                 self.same_as_english.update(keys[:])
-            if not re.search(r"product name|product.s display name", line) or "Zantux" not in line:
+            # The sentence that says where the product name stands, and a key list right after it.
+            sentences = re.split(r'(?<=[.:][")”]|\.\))\s+(?=[A-Z])|(?<=\.)\s+(?=[A-Z])', line)
+            picked = [i for i, sentence in enumerate(sentences)
+                      if re.search(r"product name|product.s display name", sentence) and "Zantux" in sentence]
+            if not picked:
                 continue
+            picked += [i + 1 for i in picked if i + 1 < len(sentences) and sentences[i + 1].startswith("The keys")]
+            line = " ".join(sentences[i] for i in sorted(set(picked)))
+            keys = [self.key(k) for k in re.findall(KEY_RE, line) if k in self.manifest.keys]
             as_english = re.search(r"keys whose English texts? holds? it|same keys as in English", line)
             if as_english:
                 # Keys named beside such a sentence are samples, unless they are a full list.

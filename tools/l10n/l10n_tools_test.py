@@ -83,6 +83,27 @@ class ReadingTextCells(unittest.TestCase):
         })
 
 
+class ExtractorRun(unittest.TestCase):
+    def test_a_rerun_keeps_keys_added_by_hand(self):
+        spec, out = Path(tempfile.mkdtemp()), Path(tempfile.mkdtemp())
+        (spec / "texts.md").write_text("\n".join([
+            "# Part 1.1: Catalogue texts for the shell", "",
+            "`cancel`, `ok`, `save`.", "",
+            "| `cancel` | none | \"Cancel\" |", "| `ok` | none | \"OK\" |", "| `save` | none | \"Save\" |", "",
+        ]), encoding="utf-8")
+        manifest = cat.Manifest({k: cat.Key(k, []) for k in ["cancel", "ok", "save", "addedByHand"]}, cat.LANGUAGES, ["en"])
+        manifest.save(out / "manifest.json")
+        cat.dump_json(out / "en.json", {"@@locale": "en", "cancel": "Cancel", "ok": "OK", "save": "Save",
+                                        "addedByHand": "Made by hand"})
+        tool = Path(__file__).resolve().parent / "extract_catalogue.py"
+        run = subprocess.run([sys.executable, str(tool), "--spec", str(spec), "--out", str(out)],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("addedByHand", cat.Manifest.load(out / "manifest.json").keys)
+        self.assertEqual(cat.load_json(out / "en.json")["addedByHand"], "Made by hand")
+        self.assertTrue((out / "given" / "de.json").exists())
+
+
 class MessageSyntax(unittest.TestCase):
     def test_round_trip_and_signature(self):
         source = "{1, select, you{You gave {3} the {4} role} other{{2} gave {3} the {4} role}} · {5, plural, =1{one} other{{5} of them}}"
@@ -162,7 +183,8 @@ GIVEN_KEYS = {
     "chatPin": [], "worldSettingMature": [], "and": [], "aiMore": [], "tourNext": [], "dmGif": [],
     "chats": [], "accountBanMistake": [], "noEmailAppFoundEmail": [], "feedbackMessage": [],
     "buyCredits": [], "count": ["int"], "line": ["text", "text"], "rule": ["text", "text"],
-    "pair": ["text", "text"], "gone": ["text"],
+    "pair": ["text", "text"], "gone": ["text"], "gotIt": [], "forgotPassword": [], "attachmentKindGifs": [],
+    "attachmentKindPdfs": [], "bugReportHint": [], "channelJoin": [], "worldJoin": [], "farkleJoin": [],
 }
 GIVEN_ENGLISH = {
     "chatPin": "Pin", "worldSettingMature": "NSFW" + NBSP + "(18+)", "and": " and ", "aiMore": "More",
@@ -170,7 +192,9 @@ GIVEN_ENGLISH = {
     "noEmailAppFoundEmail": "No email app. Email us at {@supportAddress}", "feedbackMessage": "Thanks",
     "buyCredits": "Buy Credits", "count": "{1, plural, one{1 chat} other{{1} chats}}",
     "line": "{1, select, you{You} other{{2}}} left", "rule": "{1, select, chat{The chat} other{It}}{2, select, none{} other{ No.}}",
-    "pair": "{1} and {2}", "gone": "{1} left",
+    "pair": "{1} and {2}", "gone": "{1} left", "gotIt": "Got it!", "forgotPassword": "Forgot password?",
+    "attachmentKindGifs": "GIFs", "attachmentKindPdfs": "PDFs", "bugReportHint": "e.g. it crashed",
+    "channelJoin": "Join", "worldJoin": "Join", "farkleJoin": "Join",
 }
 
 
@@ -267,6 +291,18 @@ class GivenTexts(unittest.TestCase):
         # A quote tied to a key in any other way is a piece its text must hold; English quotes are not.
         self.assertEqual(given["fragments"], {"noEmailAppFoundEmail": ["Schreibt uns an"],
                                               "buyCredits": ["Credits kaufen"]})
+
+    def test_sentences_that_tell_no_single_text(self):
+        prose = "\n".join([
+            '- `attachmentKindGifs` and `attachmentKindPdfs` return "GIF" and "PDF" where English has the plural.',
+            '- `bugReportHint` is "Ex.: " and one example in double quotes.',
+            '- `gotIt` returns "Compris !" and `forgotPassword` "Mot de passe oublié ?", each with a space.',
+            '- `channelJoin`, `farkleJoin` and `worldJoin` return "Rejoindre".',
+        ])
+        given = self.read("fr", "# Part 1.1: French catalogue texts\n\n" + prose + "\n")
+        self.assertEqual(given["texts"], {"gotIt": "Compris !", "channelJoin": "Rejoindre",
+                                          "farkleJoin": "Rejoindre", "worldJoin": "Rejoindre"})
+        self.assertEqual(given["fragments"], {"forgotPassword": ["Mot de passe oublié ?"]})
 
     def test_message_notations(self):
         want = {

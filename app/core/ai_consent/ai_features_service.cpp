@@ -170,7 +170,7 @@ QCoro::Task<void> AiFeaturesService::load(QString userId) {
 }
 
 QCoro::Task<void> AiFeaturesService::sync() {
-    QCoro::Task<void> step = queue_.run<void>([this] { return syncStep(); });
+    QCoro::Task<void> step = queue_.run([this] { return syncStep(); });
     co_await std::move(step);
 }
 
@@ -207,7 +207,7 @@ QCoro::Task<bool> AiFeaturesService::choose(bool on) {
     unsaved_ = true;
     chosenAt_ = clock_.nowMs();
     writeCache(on);
-    QCoro::Task<bool> save = queue_.run<bool>([this, on] { return saveStep(on); });
+    QCoro::Task<bool> save = queue_.run([this, on] { return saveStep(on); });
     const bool saved = co_await std::move(save);
     co_return saved;
 }

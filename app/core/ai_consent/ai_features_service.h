@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "core/errors/app_exception.h"
-#include "core/utils/serial_queue.h"
+#include "libs/async/serial_queue.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -115,7 +115,7 @@ private:
     prefs::Preferences& preferences_;
     BoolNotifier& blocked_;
     async::Clock& clock_;
-    SerialQueue queue_;
+    async::SerialQueue queue_;
     AiChoice choice_ = AiChoice::unknown;
     std::optional<QString> userId_;
     bool unsaved_ = false;

@@ -363,7 +363,7 @@ QCoro::Task<void> ContentFilterService::useAccount(QString userId) {
 }
 
 QCoro::Task<void> ContentFilterService::sync() {
-    QCoro::Task<void> step = queue_.run<void>([this] { return syncStep(); });
+    QCoro::Task<void> step = queue_.run([this] { return syncStep(); });
     co_await std::move(step);
 }
 
@@ -528,7 +528,7 @@ QCoro::Task<bool> ContentFilterService::setEnabled(bool on) {
     markChoice();
     Q_EMIT changed();
     saveCache();
-    QCoro::Task<bool> push = queue_.run<bool>([this] { return pushStep(); });
+    QCoro::Task<bool> push = queue_.run([this] { return pushStep(); });
     const bool pushed = co_await std::move(push);
     co_return pushed;
 }
@@ -543,7 +543,7 @@ QCoro::Task<int> ContentFilterService::setBirthdate(QDate date) {
     Q_EMIT changed();
     saveCache();
     if (birthdateUnsaved_) {
-        QCoro::Task<bool> push = queue_.run<bool>([this] { return pushStep(); });
+        QCoro::Task<bool> push = queue_.run([this] { return pushStep(); });
         co_await std::move(push);
     }
     const std::optional<int> held = age();
@@ -554,7 +554,7 @@ QCoro::Task<void> ContentFilterService::markAsked() {
     asked_ = true;
     markChoice();
     saveCache();
-    QCoro::Task<bool> push = queue_.run<bool>([this] { return pushStep(); });
+    QCoro::Task<bool> push = queue_.run([this] { return pushStep(); });
     co_await std::move(push);
 }
 
@@ -565,8 +565,7 @@ QCoro::Task<BirthdateChange> ContentFilterService::changeBirthdate(QDate date) {
     if (!userId_) {
         co_return BirthdateChange::unavailable;
     }
-    QCoro::Task<BirthdateChange> change =
-        queue_.run<BirthdateChange>([this, date] { return changeStep(date); });
+    QCoro::Task<BirthdateChange> change = queue_.run([this, date] { return changeStep(date); });
     const BirthdateChange result = co_await std::move(change);
     co_return result;
 }

@@ -26,8 +26,8 @@
 #include <optional>
 
 #include "core/errors/app_exception.h"
-#include "core/utils/serial_queue.h"
 #include "core/utils/string_memo.h"
+#include "libs/async/serial_queue.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -180,7 +180,7 @@ private:
     prefs::Preferences& preferences_;
     async::Clock& clock_;
     std::unique_ptr<StringMemo<QString>> censor_;
-    SerialQueue queue_;
+    async::SerialQueue queue_;
 
     std::optional<QString> userId_;
     bool enabled_ = true;

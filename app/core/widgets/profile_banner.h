@@ -1,0 +1,83 @@
+#pragma once
+// A profile banner: the picture in a wide box, placed by its framing, cross-fading between states,
+// under a soft dark gradient.
+//
+//     auto* banner = new ProfileBanner;
+//     banner->setUrl(appearance.bannerUrl);  banner->setFraming(appearance.bannerFraming);
+//
+// States (each with its key, and a 220 ms cross-fade whenever the key changes): no picture while an
+// upload is pending → the surface container colour ("pending"); no picture otherwise → the
+// placeholder, or a gradient from primary to tertiary (secondary) ("fallback"); a picture → the
+// picture framed ("banner:" + url, or "image" for a picture given directly, which wins over the
+// url). A picture that cannot be loaded shows the fallback. A change of framing alone only moves the
+// picture.
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "core/cosmetics/banner_framing.h"
+
+class QNetworkAccessManager;
+class QVariantAnimation;
+
+namespace zt {
+
+// The picture of a banner drawn at its framing: with the picture covering the box at the framing's
+// alignment and scaled by its zoom about that point, which lands it at `imageRect`; clipped to the box.
+class FramedBanner {
+public:
+    static void paint(QPainter& painter, const QRectF& box, const QImage& picture,
+                      const BannerFraming& framing);
+};
+
+class ProfileBanner : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kFadeMs = 220;
+
+    explicit ProfileBanner(QWidget* parent = nullptr);
+
+    void setUrl(const std::optional<QString>& url);
+    void setPlaceholder(QWidget* placeholder);
+    // The logical width the picture is asked for (340 everywhere).
+    void setRequestWidth(double width) { requestWidth_ = width; }
+    void setPending(bool pending);
+    void setFraming(const std::optional<BannerFraming>& framing);
+    // A picture given directly (a banner being uploaded); wins over the url.
+    void setImage(const std::optional<QImage>& image);
+
+    // "pending", "fallback", "image" or "banner:" + url.
+    QString contentKey() const;
+    BannerFraming framing() const { return framing_.value_or(BannerFraming{}); }
+    bool loaded() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void contentChanged();
+    void load();
+    void paintContent(QPainter& painter, const QString& key, const QImage& picture);
+
+    std::optional<QString> url_;
+    QPointer<QWidget> placeholder_;
+    double requestWidth_ = 340;
+    bool pending_ = false;
+    std::optional<BannerFraming> framing_;
+    std::optional<QImage> image_;
+    QImage picture_;  // the loaded picture of `url_`
+    bool failed_ = false;
+    QString shownKey_;
+    QString previousKey_;
+    QImage previousPicture_;
+    double fade_ = 1.0;
+    QVariantAnimation* fader_ = nullptr;
+    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+};
+
+}  // namespace zt

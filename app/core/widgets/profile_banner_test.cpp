@@ -1,0 +1,63 @@
+// The profile banner: the picture drawn where its framing puts it (no scaling at zoom 1, growing from
+// the top left corner at zoom 2 with x and y 0), and the content keys of the pending, fallback,
+// given-picture and unloadable-url states.
+
+#include "core/widgets/profile_banner.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A picture whose left half is red and right half blue.
+QImage halves(int w, int h) {
+    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    p.fillRect(0, 0, w / 2, h, Qt::red);
+    p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    return picture;
+}
+
+QImage drawn(const BannerFraming& framing, const QImage& picture) {
+    QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    FramedBanner::paint(p, QRectF(0, 0, 200, 100), picture, framing);
+    return canvas;
+}
+
+TEST(ProfileBannerTest, FramedPicturesLandAtTheirRectangle) {
+    const QImage picture = halves(400, 100);  // twice as wide as the box at zoom 1
+    // x 0 shows the left edge: all red; x 1 the right edge: all blue.
+    EXPECT_EQ(drawn(BannerFraming{0, 0.5, 1}, picture).pixelColor(190, 50), QColor(Qt::red));
+    EXPECT_EQ(drawn(BannerFraming{1, 0.5, 1}, picture).pixelColor(10, 50), QColor(Qt::blue));
+    // Zoom 2 from the top left corner: the picture is 800 wide, the box shows its first 200.
+    const QImage zoomed = drawn(BannerFraming{0, 0, 2}, halves(200, 100));
+    EXPECT_EQ(zoomed.pixelColor(190, 90), QColor(Qt::red));
+}
+
+TEST(ProfileBannerTest, ContentKeysFollowTheState) {
+    ProfileBanner banner;
+    banner.resize(340, 120);
+    EXPECT_EQ(banner.contentKey(), u"fallback"_s);
+    banner.setUrl(u""_s);
+    banner.setPending(true);
+    EXPECT_EQ(banner.contentKey(), u"pending"_s);
+    banner.setImage(halves(40, 10));
+    EXPECT_EQ(banner.contentKey(), u"image"_s);
+    banner.setImage(std::nullopt);
+    banner.setPending(false);
+    banner.setUrl(u"file:///nowhere/banner.png"_s);
+    EXPECT_EQ(banner.contentKey(), u"banner:file:///nowhere/banner.png"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return banner.contentKey() == u"fallback"_s; }));
+    EXPECT_FALSE(banner.loaded());
+}
+
+}  // namespace
+}  // namespace zt

@@ -89,11 +89,10 @@ def unescape(piece: str) -> str:
 class _Reader:
     """A recursive reader of the notation into the catalogue's message syntax."""
 
-    def __init__(self, text: str, tables: dict[str, list] | None = None, default_choice=None):
+    def __init__(self, text: str, tables: dict[str, list] | None = None):
         self.toks = tokenize(text)
         self.i = 0
         self.tables = tables or {}
-        self.default_choice = default_choice  # (kind, index) for a branch list without a head
         self.after_worded = False
 
     def peek(self, ahead: int = 0):
@@ -428,7 +427,8 @@ class Given:
         prose = "\n".join(line for line in lines if not line.startswith("|"))
         self.read_prose(prose, tables)
         self.read_lists_of_keys(kind, lines)
-        if re.search(r"keep the English order|keep the English order of first appearance", text):
+        if re.search(r"keep the English order|in all others the order is the English one|first appear in the "
+                     r"same order as in English|Only one \w+ message orders its values differently", text):
             self.keep_english_order = True
 
     def side_tables(self, lines: list[str]) -> dict:

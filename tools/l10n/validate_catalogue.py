@@ -107,7 +107,7 @@ def strict_faults(lang: str, texts: dict, markers: dict, given: dict, manifest: 
         fixed = {i + 1 for i in range(len(key.fixed or []))}
         if key.params and sig["args"] - fixed != eng_sig["args"] - fixed:
             faults.append(f"{name}: {k}: takes the arguments {sorted(sig['args'])}, English {sorted(eng_sig['args'])}")
-        elif key.params:
+        elif key.params and not is_given:  # a given text fixes its own order and forms
             want = given.get("order", {}).get(k)
             if want is None and given.get("keepEnglishOrder"):
                 want = cat.arg_order(eng_nodes)
@@ -115,7 +115,7 @@ def strict_faults(lang: str, texts: dict, markers: dict, given: dict, manifest: 
             if want is not None and [a for a in got if a in want] != [a for a in want if a in got]:
                 faults.append(f"{name}: {k}: arguments in the order {got}, the given order is {want}")
         plural = given.get("plurals", {}).get(k)
-        if plural:
+        if plural and not is_given:
             forms = cat.plural_forms(nodes).get(plural["arg"], [])
             if forms != plural["forms"] and not (plural["forms"] == ["other"] and not forms):
                 faults.append(f"{name}: {k}: plural forms {forms} on {{{plural['arg']}}}, given {plural['forms']}")

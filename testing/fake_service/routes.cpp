@@ -16,6 +16,7 @@ void installRoutes(FakeService& service) {
     addChatMembersRoutes(service);
     addChatChannelsRoutes(service);
     addDiceRoutes(service);
+    addCreditsRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);

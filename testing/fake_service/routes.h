@@ -49,6 +49,10 @@ void addFileRoutes(FakeService& service);
 // The dice routes of the chat interface (dice_state.h).
 void addDiceRoutes(FakeService& service);
 
+// The credits interface: balance, packs, card checkout with its page, verification, history
+// (credits_state.h).
+void addCreditsRoutes(FakeService& service);
+
 // Registers the lasting forms of the states above with the state store (persisted_states.cpp).
 void addPersistedStates(FakeService& service);
 // The chat interface's chats, membership, slots and feature switches (chats_state.h).

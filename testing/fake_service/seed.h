@@ -9,6 +9,8 @@
 //   messages.json    chat id → the chat's messages, oldest first, in the service's form
 //   characters.json  character rows
 //   dice.json        {"custom": own dice themes of the account} (read by seedWorld, dice_state.h)
+//   credits.json     {"balance", "transactions": history rows, newest first} (read by seedWorld,
+//                    credits_state.h)
 //   lists.json       "chat_folders" (the folder set's folders), "pins" (chat id → {"pinned_ago_min"})
 //
 // Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo

@@ -55,60 +55,6 @@ void AdsAvailability::evaluate() {
     offered_.setValue(false);
 }
 
-CreditsService::CreditsService(HttpService& http, prefs::Preferences& preferences,
-                               std::optional<QString> baseUrl, QObject* parent)
-    : QObject(parent),
-      http_(http),
-      preferences_(preferences),
-      baseUrl_(std::move(baseUrl)),
-      balance_(preferences.getInt(kBalanceKey)) {}
-
-QString CreditsService::baseUrl() const {
-    if (baseUrl_) {
-        return *baseUrl_;
-    }
-    try {
-        return dotenv::env().get(QStringLiteral("CREDITS_API_URL"), QString());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-void CreditsService::applyBalance(qint64 balance) {
-    const bool changed = balance_ != balance;
-    balance_ = balance;
-    preferences_.setInt(kBalanceKey, balance);
-    if (changed) {
-        Q_EMIT balanceChanged(balance);
-    }
-}
-
-QCoro::Task<std::optional<qint64>> CreditsService::getBalance() {
-    const QString base = baseUrl();
-    if (base.isEmpty()) {
-        co_return 0;
-    }
-    QPointer<CreditsService> self(this);
-    try {
-        const HttpResponse response = co_await http_.get(base + QStringLiteral("/balance"));
-        if (!self) {
-            co_return std::nullopt;
-        }
-        const QJsonValue balance =
-            QJsonDocument::fromJson(response.body.toUtf8()).object().value(QStringLiteral("balance"));
-        if (response.statusCode == 200 && balance.isDouble()) {
-            applyBalance(qint64(balance.toDouble()));
-        }
-    } catch (const std::exception&) {
-        // The last known balance stands.
-    }
-    if (!self) {
-        co_return std::nullopt;
-    }
-    const qint64 known = balance_.value_or(0);
-    co_return known;
-}
-
 QCoro::Task<void> RewardsService::onCreditsChanged(CreditsChangedResponse) {
     co_return;
 }
@@ -145,16 +91,17 @@ void ThemeShopService::signedOut() {
     Q_EMIT ownedThemesChanged();
 }
 
-QCoro::Task<void> IapService::initialize() {
-    co_return;
-}
-
 std::optional<QString> AdRewardService::currentUserIdOf(AuthService&) {
     return std::nullopt;
 }
 
 QCoro::Task<void> AdRewardService::initialize() {
     co_return;
+}
+
+QCoro::Task<std::optional<qint64>> AdRewardService::showAd() {
+    lastFailure_ = AdRewardFailure::unavailable;
+    co_return std::nullopt;
 }
 
 }  // namespace zt

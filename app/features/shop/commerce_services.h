@@ -1,8 +1,8 @@
 #pragma once
 // Credits, rewards, the theme shop, store purchases and advertisements as the shell builds, starts
 // and resets them. On the desktop store purchases and advertisements are off: their starts complete
-// at once. Until the commerce layer fills the rest in there is no balance, no rewards state and no
-// owned paid theme.
+// at once. The balance and store purchases live in core/services (credits_service.h, iap_service.h);
+// until the rest of the commerce layer fills in there is no rewards state and no owned paid theme.
 
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/services/credits_service.h"
+#include "core/services/iap_service.h"
 #include "core/theme/theme_catalog.h"
 #include "core/utils/bool_notifier.h"
 
@@ -93,39 +95,6 @@ private:
     BoolNotifier offered_;
 };
 
-// The credit balance as the service last reported it ("credits_balance" keeps it across starts).
-class CreditsService : public QObject {
-    Q_OBJECT
-public:
-    static inline const QString kBalanceKey = QStringLiteral("credits_balance");
-
-    // `baseUrl` defaults to the environment's CREDITS_API_URL.
-    CreditsService(HttpService& http, prefs::Preferences& preferences,
-                   std::optional<QString> baseUrl = std::nullopt, QObject* parent = nullptr);
-
-    // The given base, else CREDITS_API_URL (empty while no environment file is loaded).
-    QString baseUrl() const;
-    // The last known balance in memory.
-    const std::optional<qint64>& balance() const { return balance_; }
-    // Takes a balance the service reported as the known one.
-    void applyBalance(qint64 balance);
-    // GET "/balance": stores and answers "balance" on 200; else the last known balance (0 when
-    // none); 0 at once without a base URL. Never fails.
-    QCoro::Task<std::optional<qint64>> getBalance();
-    void reset() { balance_.reset(); }
-    // None makes the next read ask the server.
-    void setBalance(std::optional<qint64> balance) { balance_ = balance; }
-
-Q_SIGNALS:
-    void balanceChanged(qint64 balance);
-
-private:
-    HttpService& http_;
-    prefs::Preferences& preferences_;
-    std::optional<QString> baseUrl_;
-    std::optional<qint64> balance_;
-};
-
 struct InvitedFriend {
     QString name;
     bool operator==(const InvitedFriend&) const = default;
@@ -177,14 +146,21 @@ private:
     QSet<QString> owned_;
 };
 
-class IapService {
-public:
-    IapService(ConnectivityService&, CreditsService&) {}
-    // Store purchases are off on the desktop: completes at once.
-    QCoro::Task<void> initialize();
+enum class AdRewardStatus { idle, loading, ready, showing, verifying, rewarded, capped, error };
+enum class AdRewardFailure {
+    noAdsAvailable,
+    network,
+    timeout,
+    consentRequired,
+    notSignedIn,
+    couldNotShow,
+    creditsPending,
+    unavailable
 };
 
-class AdRewardService {
+// Rewarded advertisements; built disabled on the desktop, where nothing is ever offered.
+class AdRewardService : public QObject {
+    Q_OBJECT
 public:
     AdRewardService(AuthService&, AdsAvailability&, CreditsService&, QString, PetalAdsPlatform&) {}
 
@@ -192,6 +168,22 @@ public:
     static std::optional<QString> currentUserIdOf(AuthService& auth);
     // Advertising is off on the desktop: completes at once.
     QCoro::Task<void> initialize();
+
+    // Fixed per build: false on the desktop, so screens never offer an ad.
+    bool enabled() const { return false; }
+    AdRewardStatus status() const { return status_; }
+    const std::optional<AdRewardFailure>& lastFailure() const { return lastFailure_; }
+    // Loads an ad in the background when useful; nothing while disabled.
+    void prepareAd() {}
+    // The credits an ad gave, or none with the reason in `lastFailure` (`unavailable` while disabled).
+    QCoro::Task<std::optional<qint64>> showAd();
+
+Q_SIGNALS:
+    void statusChanged(zt::AdRewardStatus status);
+
+private:
+    AdRewardStatus status_ = AdRewardStatus::idle;
+    std::optional<AdRewardFailure> lastFailure_;
 };
 
 class AdMeasurement {

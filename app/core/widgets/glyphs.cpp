@@ -314,6 +314,206 @@ QPainterPath shapeOf(Glyph glyph) {
             return stroked(frame, 1.8)
                 .united(stroked(letter, 1.8))
                 .united(stroked(line(9.4, 13.5, 14.6, 13.5), 1.6));
+        case Glyph::diamond: {
+            QPainterPath gem;
+            gem.moveTo(7, 4);
+            gem.lineTo(17, 4);
+            gem.lineTo(21, 9);
+            gem.lineTo(12, 20.5);
+            gem.lineTo(3, 9);
+            gem.closeSubpath();
+            return gem;
+        }
+        case Glyph::history: {
+            QPainterPath arc;
+            arc.arcMoveTo(QRectF(4, 4, 16, 16), 200);
+            arc.arcTo(QRectF(4, 4, 16, 16), 200, -320);
+            QPainterPath hands = line(12, 8, 12, 12);
+            hands.lineTo(15, 14);
+            QPainterPath head;
+            head.moveTo(1.5, 10);
+            head.lineTo(4.6, 14.5);
+            head.lineTo(7.5, 10.5);
+            head.closeSubpath();
+            return stroked(arc, 1.8).united(stroked(hands, 1.8)).united(head);
+        }
+        case Glyph::cart: {
+            QPainterPath basket;
+            basket.moveTo(2, 4);
+            basket.lineTo(5, 4);
+            basket.lineTo(7.5, 15);
+            basket.lineTo(18.5, 15);
+            basket.lineTo(21, 7);
+            basket.lineTo(6, 7);
+            return stroked(basket, 1.8).united(circle(9, 19, 1.8)).united(circle(17, 19, 1.8));
+        }
+        case Glyph::wifiOff: {
+            QPainterPath arcs;
+            for (const qreal r : {9.0, 6.0, 3.0}) {
+                arcs.arcMoveTo(QRectF(12 - r, 18 - r, 2 * r, 2 * r), 45);
+                arcs.arcTo(QRectF(12 - r, 18 - r, 2 * r, 2 * r), 45, 90);
+            }
+            return stroked(arcs, 1.8).united(circle(12, 18, 1.5)).united(stroked(line(4, 4, 20, 20), 1.8));
+        }
+        case Glyph::phone: {
+            QPainterPath body;
+            body.addRoundedRect(QRectF(7, 2.5, 10, 19), 2, 2);
+            return outline(body).united(stroked(line(10.5, 18.5, 13.5, 18.5), 1.6));
+        }
+        case Glyph::checkCircle: {
+            QPainterPath tick;
+            tick.moveTo(7.5, 12.5);
+            tick.lineTo(10.5, 15.5);
+            tick.lineTo(16.5, 9);
+            return circle(12, 12, 10).subtracted(stroked(tick, 2.2));
+        }
+        case Glyph::receipt: {
+            QPainterPath slip;
+            slip.moveTo(5, 2.5);
+            slip.lineTo(19, 2.5);
+            slip.lineTo(19, 21.5);
+            slip.lineTo(16.5, 20);
+            slip.lineTo(14, 21.5);
+            slip.lineTo(12, 20);
+            slip.lineTo(10, 21.5);
+            slip.lineTo(7.5, 20);
+            slip.lineTo(5, 21.5);
+            slip.closeSubpath();
+            QPainterPath lines = line(8.5, 8, 15.5, 8);
+            lines.moveTo(8.5, 12);
+            lines.lineTo(15.5, 12);
+            lines.moveTo(8.5, 16);
+            lines.lineTo(13, 16);
+            return outline(slip).united(stroked(lines, 1.6));
+        }
+        case Glyph::gift: {
+            QPainterPath box;
+            box.addRect(QRectF(4, 11, 16, 10));
+            QPainterPath lid;
+            lid.addRect(QRectF(2.5, 7, 19, 4));
+            QPainterPath bow = line(12, 7, 12, 21);
+            bow.moveTo(12, 7);
+            bow.cubicTo(9, 2, 5, 4, 8, 7);
+            bow.moveTo(12, 7);
+            bow.cubicTo(15, 2, 19, 4, 16, 7);
+            return outline(box).united(outline(lid)).united(stroked(bow, 1.6));
+        }
+        case Glyph::play: {
+            QPainterPath triangle;
+            triangle.moveTo(8, 5);
+            triangle.lineTo(19, 12);
+            triangle.lineTo(8, 19);
+            triangle.closeSubpath();
+            return triangle;
+        }
+        case Glyph::block:
+            return outline(circle(12, 12, 9)).united(stroked(line(5.8, 5.8, 18.2, 18.2), 1.8));
+        case Glyph::rocket: {
+            QPainterPath body;
+            body.moveTo(12, 2.5);
+            body.cubicTo(16, 6, 16, 12, 15, 16);
+            body.lineTo(9, 16);
+            body.cubicTo(8, 12, 8, 6, 12, 2.5);
+            body.closeSubpath();
+            QPainterPath fins;
+            fins.moveTo(9, 12);
+            fins.lineTo(5.5, 16.5);
+            fins.lineTo(9, 16);
+            fins.moveTo(15, 12);
+            fins.lineTo(18.5, 16.5);
+            fins.lineTo(15, 16);
+            QPainterPath flame = line(12, 18.5, 12, 21.5);
+            return outline(body)
+                .united(stroked(fins, 1.6))
+                .united(stroked(flame, 1.8))
+                .united(circle(12, 9, 1.6));
+        }
+        case Glyph::event: {
+            QPainterPath page;
+            page.addRoundedRect(QRectF(3.5, 5, 17, 16), 2, 2);
+            QPainterPath rings = line(8, 3, 8, 7);
+            rings.moveTo(16, 3);
+            rings.lineTo(16, 7);
+            QPainterPath day;
+            day.addRect(QRectF(13, 14, 4, 4));
+            return outline(page)
+                .united(stroked(line(3.5, 9.5, 20.5, 9.5), 1.6))
+                .united(stroked(rings, 1.8))
+                .united(day);
+        }
+        case Glyph::casino: {
+            QPainterPath die;
+            die.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 3, 3);
+            QPainterPath pips = circle(8, 8, 1.5);
+            pips.addPath(circle(12, 12, 1.5));
+            pips.addPath(circle(16, 16, 1.5));
+            return outline(die).united(pips);
+        }
+        case Glyph::tag: {
+            QPainterPath hash = line(10, 4, 8, 20);
+            hash.moveTo(16, 4);
+            hash.lineTo(14, 20);
+            hash.moveTo(4.5, 9);
+            hash.lineTo(19.5, 9);
+            hash.moveTo(4, 15);
+            hash.lineTo(19, 15);
+            return stroked(hash, 1.8);
+        }
+        case Glyph::palette: {
+            QPainterPath board;
+            board.moveTo(12, 3);
+            board.cubicTo(6, 3, 3, 7.5, 3, 12);
+            board.cubicTo(3, 17, 7, 21, 12, 21);
+            board.cubicTo(14, 21, 14, 18.5, 13, 17.5);
+            board.cubicTo(12, 16.5, 13, 15, 14.5, 15);
+            board.lineTo(17, 15);
+            board.cubicTo(19.5, 15, 21, 13.5, 21, 11);
+            board.cubicTo(21, 6.5, 17, 3, 12, 3);
+            QPainterPath dots = circle(7.5, 12, 1.4);
+            dots.addPath(circle(9.5, 7.5, 1.4));
+            dots.addPath(circle(14.5, 7.5, 1.4));
+            dots.addPath(circle(17, 11, 1.4));
+            return outline(board).united(dots);
+        }
+        case Glyph::undo: {
+            QPainterPath arc;
+            arc.moveTo(5, 10);
+            arc.lineTo(15, 10);
+            arc.cubicTo(18.5, 10, 20.5, 12.5, 20.5, 15);
+            arc.cubicTo(20.5, 17.5, 18.5, 20, 15, 20);
+            arc.lineTo(9, 20);
+            QPainterPath head;
+            head.moveTo(9, 6);
+            head.lineTo(5, 10);
+            head.lineTo(9, 14);
+            return stroked(arc, 1.8).united(stroked(head, 1.8));
+        }
+        case Glyph::tune: {
+            QPainterPath rails = line(3, 6, 21, 6);
+            rails.moveTo(3, 12);
+            rails.lineTo(21, 12);
+            rails.moveTo(3, 18);
+            rails.lineTo(21, 18);
+            QPainterPath knobs = circle(15, 6, 2.2);
+            knobs.addPath(circle(8, 12, 2.2));
+            knobs.addPath(circle(13, 18, 2.2));
+            return stroked(rails, 1.6).united(knobs);
+        }
+        case Glyph::translate: {
+            QPainterPath left = line(3, 6, 12, 6);
+            left.moveTo(7.5, 4);
+            left.lineTo(7.5, 6);
+            left.moveTo(10.5, 6);
+            left.cubicTo(9.5, 10, 7, 13, 3.5, 15);
+            left.moveTo(5.5, 9);
+            left.cubicTo(7, 11.5, 9, 13.5, 11.5, 14.5);
+            QPainterPath right;
+            right.moveTo(12.5, 21);
+            right.lineTo(16.5, 11);
+            right.lineTo(20.5, 21);
+            right.moveTo(14, 17.5);
+            right.lineTo(19, 17.5);
+            return stroked(left, 1.6).united(stroked(right, 1.6));
         }
         case Glyph::check: {
             QPainterPath tick;

@@ -44,6 +44,25 @@ enum class Glyph {
     brushOutline,
     diamondOutline,
     fontDownloadOutline,
+    // Credits and purchases.
+    diamond,
+    history,
+    cart,
+    wifiOff,
+    phone,
+    checkCircle,
+    receipt,
+    gift,
+    play,
+    block,
+    rocket,
+    event,
+    casino,
+    tag,
+    palette,
+    undo,
+    tune,
+    translate,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

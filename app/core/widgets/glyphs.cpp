@@ -314,6 +314,7 @@ QPainterPath shapeOf(Glyph glyph) {
             return stroked(frame, 1.8)
                 .united(stroked(letter, 1.8))
                 .united(stroked(line(9.4, 13.5, 14.6, 13.5), 1.6));
+        }
         case Glyph::diamond: {
             QPainterPath gem;
             gem.moveTo(7, 4);
@@ -514,6 +515,13 @@ QPainterPath shapeOf(Glyph glyph) {
             right.moveTo(14, 17.5);
             right.lineTo(19, 17.5);
             return stroked(left, 1.6).united(stroked(right, 1.6));
+        }
+        case Glyph::arrowBack: {
+            QPainterPath arrow = line(20, 12, 4.5, 12);
+            arrow.moveTo(11, 5.5);
+            arrow.lineTo(4.5, 12);
+            arrow.lineTo(11, 18.5);
+            return stroked(arrow, 2);
         }
         case Glyph::check: {
             QPainterPath tick;

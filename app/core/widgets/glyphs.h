@@ -63,6 +63,7 @@ enum class Glyph {
     undo,
     tune,
     translate,
+    arrowBack,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -43,6 +43,7 @@ public:
         current.reset();
     }
     std::optional<QString> currentChatId() const override { return current; }
+    QCoro::Task<bool> sendTypingIndicator(std::optional<QString>, QString, bool) override { co_return true; }
 
     WebSocketStatus socketStatus = WebSocketStatus::connected;
     int failJoins = 0;

@@ -6,6 +6,14 @@ namespace zt {
 
 ChatRoomSocket::~ChatRoomSocket() = default;
 
+WebSocketChatRoom::WebSocketChatRoom(WebSocketService& socket, QObject* parent)
+    : ChatRoomSocket(parent), socket_(socket) {
+    QObject::connect(&socket_, &WebSocketService::status, this,
+                     [this](WebSocketStatus status) { Q_EMIT statusChanged(status); });
+    QObject::connect(&socket_, &WebSocketService::responses, this,
+                     [this](const WebSocketResponsePtr& response) { Q_EMIT responses(response); });
+}
+
 WebSocketStatus WebSocketChatRoom::status() const {
     return socket_.currentStatus();
 }
@@ -20,6 +28,11 @@ void WebSocketChatRoom::leaveChat() {
 
 std::optional<QString> WebSocketChatRoom::currentChatId() const {
     return socket_.currentChatId();
+}
+
+QCoro::Task<bool> WebSocketChatRoom::sendTypingIndicator(std::optional<QString> characterId, QString chatId,
+                                                         bool isTyping) {
+    return socket_.sendTypingIndicator(std::move(characterId), std::move(chatId), isTyping);
 }
 
 }  // namespace zt

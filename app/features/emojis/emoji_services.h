@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -48,6 +49,14 @@ public:
     QCoro::Task<void> refreshCache();
     // Drops them and their preferences.
     void clearUserData() {}
+
+    // Whether fetching this custom emoji failed before (the failed ids are remembered).
+    bool hasFailed(const QString& emojiId) const { return failed_.contains(emojiId); }
+    // Forgets the failure and asks for the emoji again.
+    void retryFailedId(const QString& emojiId) { failed_.remove(emojiId); }
+
+private:
+    QSet<QString> failed_;
 };
 
 class GifRepository {

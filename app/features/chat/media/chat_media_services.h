@@ -4,10 +4,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+
+#include "features/chat/domain/message.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -53,6 +56,9 @@ public:
     double logicalScreenWidth() const { return logicalScreenWidth_; }
     // Pre-decodes the pictures the first screens show.
     QCoro::Task<void> warmStartup();
+    // Queues the chat's backdrops, its people's and characters' pictures and the attachments of its
+    // last 40 messages for decoding in the background; returns at once.
+    void warmChat(const QString&, const QList<Message>&) {}
     // Drops queued warm-ups and the decoded pictures.
     void reset() {}
 

@@ -1,0 +1,429 @@
+// The open conversation's state holder: the swap of a sent message by acknowledgement, echo or text
+// (counted once in the chat list, also when the root heard it too); a catch-up that stops short of the
+// synced mark leaving no hole; older pages across a second shared by many messages; reactions shown at
+// once and rolled back to the first snapshot; read marks and the first unread message; the filters on
+// errors, receipts and command feedback.
+
+#include "core/services/current_chat_service.h"
+#include "core/services/outbox_transport.h"
+#include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
+#include "features/chat/data/repositories/messages_repository_impl.h"
+#include "testing/fake_service/messages_state.h"
+#include "tests/integration/messages_bloc_test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class MessagesBlocTest : public testing::MessagesBlocFixture {
+protected:
+    QDateTime at(qint64 seconds, int ms = 0) const {
+        return QDateTime::fromMSecsSinceEpoch((1'800'000'000 + seconds) * 1000 + ms);
+    }
+    QString tempAt(int index) const {
+        int seen = 0;
+        for (const Message& m : bloc_->state().messages) {
+            if (isTemp(m.messageId) && seen++ == index) {
+                return m.messageId;
+            }
+        }
+        return {};
+    }
+    static bool isTemp(const QString& id) { return id.startsWith(u"temp_"_s); }
+
+public:
+    // Server ids are given a per-case prefix: the chat list remembers the ids it counted.
+    QString prefix;
+    void ack(const QString& serverId, const QString& tempId) {
+        Q_EMIT messages_.statuses->update(
+            MessageStatusUpdate{prefix + serverId, chatId_, MessageStatus::sent, tempId});
+    }
+    void echo(const QString& serverId, const QString& text) {
+        Message m = line(prefix + serverId, clock_.now(), u"owner"_s, text);
+        Q_EMIT messages_.stream->message(m);
+    }
+};
+
+TEST_F(MessagesBlocTest, ASentMessageIsSwappedOnceAndCountedOnce) {
+    struct Case {
+        const char* name;
+        QStringList texts;                                                        // sent in this order
+        std::function<void(MessagesBlocTest&, const QStringList& temps)> answer;  // server ids s1, s2
+        QStringList expected;                                                     // the window afterwards
+        int counted;
+    };
+    const Case cases[] = {
+        {"acknowledgement first",
+         {u"hi"_s},
+         [](MessagesBlocTest& t, const QStringList& temps) {
+             t.ack(u"s1"_s, temps[0]);
+             t.echo(u"s1"_s, u"hi"_s);
+         },
+         {u"s1"_s},
+         1},
+        {"echo first",
+         {u"hi"_s},
+         [](MessagesBlocTest& t, const QStringList& temps) {
+             t.echo(u"s1"_s, u"hi"_s);
+             t.ack(u"s1"_s, temps[0]);
+         },
+         {u"s1"_s},
+         1},
+        {"two identical texts, matched in window order",
+         {u"hi"_s, u"hi"_s},
+         [](MessagesBlocTest& t, const QStringList& temps) {
+             t.echo(u"s1"_s, u"hi"_s);
+             t.echo(u"s2"_s, u"hi"_s);
+             t.ack(u"s1"_s, temps[0]);
+             t.ack(u"s2"_s, temps[1]);
+         },
+         {u"s1"_s, u"s2"_s},
+         2},
+        {"a text the service altered",
+         {u"hi"_s},
+         [](MessagesBlocTest& t, const QStringList& temps) {
+             t.echo(u"s1"_s, u"hi!"_s);
+             t.ack(u"s1"_s, temps[0]);
+         },
+         {u"s1"_s},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefix = QString::fromUtf8(c.name).left(8);
+        makeBloc();
+        load();
+        const qint64 before = listedCount();
+        for (const QString& text : c.texts) {
+            bloc_->add(MessageAdded{chatId_, text, u"ooc"_s, std::nullopt, {}, std::nullopt, {}});
+        }
+        QStringList temps;
+        for (int i = 0; i < c.texts.size(); ++i) {
+            temps.append(tempAt(i));
+        }
+        ASSERT_EQ(temps.size(), c.texts.size());
+        ASSERT_EQ(bloc_->state().pendingMessages.size(), c.texts.size()) << "mirrored from the outbox";
+        c.answer(*this, temps);
+        // The root heard the same messages (the chat is open under another screen).
+        QStringList expected;
+        for (const QString& id : c.expected) {
+            expected.append(prefix + id);
+            chatsBloc_->add(ChatMessageCountIncremented{chatId_, clock_.now(), prefix + id});
+        }
+        EXPECT_EQ(windowIds(), expected);
+        for (const Message& m : bloc_->state().messages) {
+            EXPECT_EQ(m.status, MessageStatus::sent) << m.messageId.toStdString();
+        }
+        EXPECT_EQ(listedCount(), before + c.counted);
+        for (const QString& temp : temps) {
+            outbox_->discard(temp);
+        }
+    }
+}
+
+TEST_F(MessagesBlocTest, ACatchUpThatStopsShortLeavesNoHoleAndScrollingReachesTheCachedHistory) {
+    // 150 cached old lines (one a second), the synced mark on the last; 1,200 missed since.
+    for (int i = 0; i < 150; ++i) {
+        const Message m = line(u"old%1"_s.arg(i, 4, 10, QChar(u'0')), at(i));
+        messages_.cached.append(m);
+        messages_.service.append(m);
+    }
+    messages_.synced = at(149);
+    for (int i = 0; i < 1200; ++i) {
+        messages_.service.append(line(u"new%1"_s.arg(i, 4, 10, QChar(u'0')), at(1000 + i)));
+    }
+    makeBloc();
+    load();
+    ASSERT_TRUE(testing::spinUntil([&] { return !bloc_->state().olderCached; }));
+    // 20 pages of 50, each reaching into the previous page's first second.
+    EXPECT_EQ(bloc_->state().messages.size(), 50 + 19 * 49);
+    EXPECT_EQ(bloc_->state().messages.first().messageId, u"new0219"_s);
+    EXPECT_FALSE(bloc_->state().olderCached) << "no cache cursor across the missed stretch";
+    EXPECT_FALSE(bloc_->cacheCursor());
+    EXPECT_FALSE(bloc_->state().hasReachedMax);
+    ASSERT_TRUE(messages_.synced);
+    EXPECT_EQ(messages_.synced->toMSecsSinceEpoch(), at(149).toMSecsSinceEpoch())
+        << "not synced: the mark stays where the history is whole";
+
+    for (int round = 0; round < 40 && !bloc_->state().hasReachedMax; ++round) {
+        bloc_->add(MessagesLoadMoreRequested{});
+        ASSERT_TRUE(settled());
+    }
+    const QStringList ids = windowIds();
+    EXPECT_EQ(ids.size(), 1350);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), 1350) << "each message once";
+    EXPECT_EQ(ids.first(), u"old0000"_s);
+    EXPECT_TRUE(bloc_->state().hasReachedMax);
+}
+
+TEST_F(MessagesBlocTest, OlderPagesFetchEveryMessageOfASharedSecondOnceAndMovePastIt) {
+    for (const int sharing : {49, 120}) {
+        SCOPED_TRACE(sharing);
+        messages_ = {};
+        for (int i = 0; i < 30; ++i) {
+            messages_.service.append(line(u"older%1"_s.arg(i), at(100 + i)));
+        }
+        for (int i = 0; i < sharing; ++i) {
+            messages_.service.append(line(u"shared%1"_s.arg(i), at(200, i)));
+        }
+        for (int i = 0; i < 49; ++i) {
+            messages_.service.append(line(u"newer%1"_s.arg(i), at(300 + i)));
+        }
+        makeBloc();
+        load();
+        ASSERT_EQ(bloc_->state().messages.size(), 50);
+        ASSERT_EQ(bloc_->state().messages.first().createdAt, at(200, sharing - 1));
+        int rounds = 0;
+        while (!bloc_->state().hasReachedMax && rounds < 20) {
+            bloc_->add(MessagesLoadMoreRequested{});
+            ASSERT_TRUE(settled());
+            ++rounds;
+        }
+        EXPECT_TRUE(bloc_->state().hasReachedMax) << "the loop ends";
+        const QStringList ids = windowIds();
+        EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size()) << "each message once";
+        const qsizetype shared = std::count_if(ids.cbegin(), ids.cend(),
+                                               [](const QString& id) { return id.startsWith(u"shared"_s); });
+        // A second of more than a page can be read only up to a page; all of a smaller one is.
+        EXPECT_EQ(shared, std::min(sharing, 50));
+        EXPECT_TRUE(ids.contains(u"older0"_s) && ids.contains(u"older29"_s))
+            << "paging moved past the second";
+        EXPECT_TRUE(messages_.beginning);
+    }
+}
+
+TEST_F(MessagesBlocTest, ReactionsShowAtOnceAndRollBackToTheFirstSnapshot) {
+    Message liked = line(u"m1"_s, at(10));
+    liked.reactions = withReaction(ReactionMap(), u"bea"_s, u"🔥"_s, true);
+    messages_.service.append(liked);
+    connectSocket();
+    makeBloc();
+    load();
+    const ReactionMap original = liked.reactions;
+    QStringList refusals;
+    QObject::connect(bloc_->streams(), &MessagesSignals::reactionRefusals,
+                     [&](const QString& reason) { refusals.append(reason); });
+    auto shown = [&] { return bloc_->state().messages.first().reactions; };
+
+    bloc_->add(MessageReactionRequested{chatId_, u"m1"_s, u"👍"_s, true});
+    EXPECT_EQ(shown(), withReaction(original, u"owner"_s, u"👍"_s, true))
+        << "shown before the service answers";
+    bloc_->add(MessageReactionRequested{chatId_, u"m1"_s, u"👍"_s, false});
+    // A catch-up while the reaction waits keeps the local change.
+    messages_.reactionChanges = {ReactionChange{u"m1"_s, ReactionMap(), std::nullopt, std::nullopt}};
+    bloc_->add(MessageReactionsSyncRequested{chatId_});
+    EXPECT_EQ(shown(),
+              withReaction(withReaction(original, u"owner"_s, u"👍"_s, true), u"owner"_s, u"👍"_s, false));
+    frame({{"action"_L1, u"reactionRefused"_s},
+           {"chat_id"_L1, chatId_},
+           {"message_id"_L1, u"m1"_s},
+           {"reason"_L1, u"not_allowed"_s}});
+    EXPECT_EQ(shown(), original) << "back to how it was before the first tap";
+    EXPECT_EQ(refusals, QStringList{u"not_allowed"_s});
+
+    bloc_->add(MessageReactionRequested{chatId_, u"m1"_s, u"👍"_s, true});
+    frame({{"action"_L1, u"reactionRefused"_s},
+           {"chat_id"_L1, chatId_},
+           {"message_id"_L1, u"m1"_s},
+           {"reason"_L1, u"rate_limited"_s}});
+    EXPECT_EQ(shown(), original);
+    EXPECT_EQ(refusals.size(), 1) << "rate_limited is rolled back silently";
+
+    socket_->disconnect();
+    ASSERT_TRUE(testing::spinUntil([&] { return socket_->currentStatus() != WebSocketStatus::connected; }));
+    bloc_->add(MessageReactionRequested{chatId_, u"m1"_s, u"👍"_s, true});
+    EXPECT_EQ(shown(), original) << "a reaction that could not be sent goes back at once";
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_EQ(refusals[1], u"WebSocket not connected"_s);
+}
+
+TEST_F(MessagesBlocTest, TheFirstUnreadMessageAndTheOwnMark) {
+    struct Case {
+        const char* name;
+        std::optional<qint64> ownMarkBeforeWindowMs;  // none: no own mark
+        int expected;
+    };
+    const Case cases[] = {
+        {"own mark 999 ms before the window", 999, 0},
+        {"own mark 1,001 ms before the window", 1001, -1},
+        {"no own mark, older cached messages", std::nullopt, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_ = {};
+        for (int i = 0; i < 101; ++i) {
+            messages_.cached.append(line(u"c%1"_s.arg(i), at(i)));
+        }
+        messages_.service = messages_.cached;
+        messages_.synced = at(100);
+        messages_.beginning = true;
+        const QDateTime windowStart = at(1);  // the newest 100 of 101
+        if (c.ownMarkBeforeWindowMs) {
+            messages_.serviceReceipts.insert(u"owner"_s,
+                                             windowStart.toMSecsSinceEpoch() - *c.ownMarkBeforeWindowMs);
+        }
+        messages_.serviceReceipts.insert(u"bea"_s, at(50).toMSecsSinceEpoch());
+        makeBloc();
+        load();
+        ASSERT_TRUE(testing::spinUntil([&] { return bloc_->cacheCursor().has_value(); }));
+        EXPECT_TRUE(bloc_->state().olderCached);
+        EXPECT_FALSE(bloc_->state().hasReachedMax)
+            << "older cached messages exist though the beginning was fetched";
+        EXPECT_EQ(bloc_->state().firstUnreadIndex, c.expected);
+    }
+}
+
+TEST_F(MessagesBlocTest, AReceiptBeforeTheFirstLoadOrOfAnotherChatIsIgnored) {
+    makeBloc();
+    frame({{"action"_L1, u"readUpTo"_s},
+           {"chat_id"_L1, u"elsewhere"_s},
+           {"user_id"_L1, u"bea"_s},
+           {"timestamp"_L1, 5000}});
+    EXPECT_TRUE(bloc_->state().readReceipts.isEmpty());
+    load();
+    frame({{"action"_L1, u"readUpTo"_s},
+           {"chat_id"_L1, u"elsewhere"_s},
+           {"user_id"_L1, u"bea"_s},
+           {"timestamp"_L1, 6000}});
+    frame({{"action"_L1, u"readUpTo"_s},
+           {"chat_id"_L1, chatId_},
+           {"user_id"_L1, u"bea"_s},
+           {"timestamp"_L1, 7000}});
+    frame({{"action"_L1, u"readUpTo"_s},
+           {"chat_id"_L1, chatId_},
+           {"user_id"_L1, u"bea"_s},
+           {"timestamp"_L1, 6500}});
+    EXPECT_EQ(bloc_->state().readReceipts, (QMap<QString, qint64>{{u"bea"_s, 7000}}))
+        << "marks only move forward";
+}
+
+TEST_F(MessagesBlocTest, TheOwnMarkAfterALoadIsSentOnlyWhileOnScreen) {
+    messages_.service.append(line(u"m1"_s, at(10)));
+    connectSocket();
+    int sent = 0;
+    QObject::connect(&stub_.log(), &fake::RequestLog::socketFrameLogged, [&](const fake::SocketFrame& f) {
+        if (f.text.contains(u"\"readUpTo\""_s)) {
+            ++sent;
+        }
+    });
+    makeBloc();
+    bloc_->setOnScreen(false);
+    load();
+    testing::settleFor(50);
+    EXPECT_EQ(sent, 0) << "a hidden window reports nothing read";
+    bloc_->markMessageDisplayed(bloc_->state().messages.first());
+    testing::settleFor(50);
+    EXPECT_EQ(sent, 0);
+    bloc_->setOnScreen(true);
+    ASSERT_TRUE(testing::spinUntil([&] { return sent == 1; }));
+    ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state().readReceipts.contains(u"owner"_s); }));
+    EXPECT_EQ(bloc_->state().readReceipts.value(u"owner"_s), at(10).toMSecsSinceEpoch());
+    EXPECT_EQ(bloc_->state().localReadTimestamp, at(10).toMSecsSinceEpoch());
+}
+
+TEST_F(MessagesBlocTest, ErrorsAndFeedbackReachOnlyTheirHolder) {
+    messages_.service.append(line(u"m1"_s, at(10)));
+    connectSocket();
+    makeBloc();
+    load();
+    QList<CommandFeedback> feedback;
+    QObject::connect(bloc_->streams(), &MessagesSignals::commandFeedback,
+                     [&](const CommandFeedback& f) { feedback.append(f); });
+
+    bloc_->add(MessageDeleteRequested{chatId_, u"m1"_s});
+    frame({{"action"_L1, u"error"_s},
+           {"error"_L1, u"Message not found"_s},
+           {"chat_id"_L1, u"elsewhere"_s},
+           {"message_id"_L1, u"x9"_s}});
+    EXPECT_FALSE(bloc_->state().messages.first().deleted) << "another chat's error is not ours";
+    frame({{"action"_L1, u"error"_s}, {"error"_L1, u"Message not found"_s}});
+    EXPECT_TRUE(bloc_->state().messages.first().deleted) << "an error naming nothing consumes the delete";
+
+    frame({{"action"_L1, u"commandReply"_s}, {"command"_L1, u"roll"_s}, {"text"_L1, u"4"_s}});
+    EXPECT_TRUE(feedback.isEmpty()) << "not the chat on top";
+    int screen = 0;
+    CurrentChatService::instance().enterChat(chatId_, {}, &screen);
+    frame({{"action"_L1, u"commandReply"_s}, {"command"_L1, u"roll"_s}, {"text"_L1, u"4"_s}});
+    socket_->disconnect();
+    ASSERT_TRUE(testing::spinUntil([&] { return socket_->currentStatus() != WebSocketStatus::connected; }));
+    bloc_->add(MessageEditRequested{chatId_, u"m1"_s, u"changed"_s});
+    CurrentChatService::instance().leaveChat(&screen);
+    ASSERT_EQ(feedback.size(), 2);
+    EXPECT_EQ(feedback[0], (CommandFeedback{u"4"_s, false}));
+    EXPECT_TRUE(feedback[1].refusal) << "an edit that cannot be sent is told";
+    EXPECT_FALSE(feedback[1].text.isEmpty());
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The holder over the real messages repository, message cache, outbox and socket against the stand-in.
+class MessagesBlocStandInTest : public testing::MessagesBlocFixture {};
+
+TEST_F(MessagesBlocStandInTest, ACachedPageACatchUpAndASendSwappedAndCountedOnce) {
+    const qint64 start = QDateTime::currentSecsSinceEpoch() - 1000;
+    QList<QJsonObject>& rows = stub_.state<fake::MessagesState>().chats[chatId_];
+    QList<MessageModel> older;
+    for (int i = 0; i < 60; ++i) {
+        const QJsonObject row{{"message_id"_L1, u"m%1"_s.arg(i, 2, 10, QChar(u'0'))},
+                              {"chat_id"_L1, chatId_},
+                              {"user_id"_L1, u"bea"_s},
+                              {"content"_L1, u"line %1"_s.arg(i)},
+                              {"message_type"_L1, u"ooc"_s},
+                              {"created_at"_L1, start + i}};
+        rows.append(row);
+        if (i < 30) {
+            older.append(MessageModel::fromJson(row));
+        }
+    }
+    SqliteMessageCacheDataSource cache(db_, prefs_.preferences);
+    testing::await(cache.cacheMessages(older));
+    MessagesRepositoryImpl repository(*chats_, *socket_, cache);
+    testing::await(repository.setSyncedUpTo(chatId_, QDateTime::fromSecsSinceEpoch(start + 29)));
+    outbox_ = std::make_unique<OutboxService>(nullptr, nullptr, prefs_.preferences,
+                                              std::make_unique<WebSocketOutboxTransport>(*socket_), clock_);
+    outbox_->load(u"owner"_s);
+    connectSocket();
+
+    QList<int> shownSizes;
+    makeBloc(&repository);
+    bloc_->listen(bloc_.get(), [&](const MessagesState& s) {
+        if (s.status == MessagesStatus::success) {
+            shownSizes.append(int(s.messages.size()));
+        }
+    });
+    load();
+    ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state().messages.size() == 60; }));
+    ASSERT_FALSE(shownSizes.isEmpty());
+    EXPECT_EQ(shownSizes.first(), 30) << "the cached page shows first";
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const std::optional<QDateTime> synced = testing::await(repository.syncedUpTo(chatId_));
+        return synced && synced->toSecsSinceEpoch() == start + 59;
+    })) << "the complete catch-up moves the synced mark";
+
+    const qint64 before = listedCount();
+    bloc_->add(MessageAdded{chatId_, u"Hello there"_s, u"ooc"_s, std::nullopt, {}, std::nullopt, {}});
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const Message& last = bloc_->state().messages.last();
+        return !last.messageId.startsWith(u"temp_"_s) && last.content == u"Hello there"_s &&
+               bloc_->state().pendingMessages.isEmpty();
+    }));
+    testing::settleFor(50);
+    const QList<Message>& window = bloc_->state().messages;
+    EXPECT_EQ(window.size(), 61);
+    EXPECT_EQ(window.last().status, MessageStatus::sent);
+    EXPECT_EQ(std::count_if(window.cbegin(), window.cend(),
+                            [](const Message& m) { return m.content == u"Hello there"_s; }),
+              1);
+    EXPECT_EQ(listedCount(), before + 1);
+    bloc_.reset();  // before the repository and cache it uses
+}
+
+}  // namespace
+}  // namespace zt

@@ -184,9 +184,25 @@ Reply createChat(FakeService& service, const Request& request) {
     return Reply::json(row, 201);
 }
 
+// A chat's answer names its blocked users twice: their ids, and their details.
 Reply getChat(FakeService& service, const Request& request) {
-    const QJsonObject* row = find(service.state<ChatsState>(), request.param(u"id"_s));
-    return row ? Reply::json(withChatPlaces(service, *row)) : notFound();
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    const QJsonObject* row = find(state, id);
+    if (!row) {
+        return notFound();
+    }
+    QJsonObject answer = withChatPlaces(service, *row);
+    const auto blocked = state.blocked.find(id);
+    if (blocked != state.blocked.end() && !blocked->second.isEmpty()) {
+        QJsonArray details;
+        for (const QString& user : blocked->second) {
+            details.append(QJsonObject{{"user_id"_L1, user}, {"username"_L1, user}});
+        }
+        answer.insert("blocked_users"_L1, QJsonArray::fromStringList(blocked->second));
+        answer.insert("blocked_user_details"_L1, details);
+    }
+    return Reply::json(answer);
 }
 
 Reply updateChat(FakeService& service, const Request& request) {

@@ -19,6 +19,7 @@ Each language fills its entry when its texts land.
 
 from __future__ import annotations
 
+import re
 from dataclasses import dataclass, field
 from typing import Callable
 
@@ -34,7 +35,23 @@ class LanguageChecks:
         return key in self.exempt.get(check, set())
 
 
-CHECKS: dict[str, LanguageChecks] = {}
+def no_blank_before_mark(key: str, text: str, english: str, given: dict) -> list[str]:
+    """German sets "?", "!", ":" and ";" straight after the word, never after a blank."""
+    found = re.search(r"[ \u00a0\u202f][?!:;]", text)
+    return [f"a blank before {found.group(0)[-1]!r}"] if found else []
+
+
+def no_ai_word(key: str, text: str, english: str, given: dict) -> list[str]:
+    """German says "KI"; "AI" standing as a word is English left behind."""
+    return [f"\"AI\" as a word (German says \"KI\")"] if re.search(r"\bAI\b", text) else []
+
+
+CHECKS: dict[str, LanguageChecks] = {
+    "de": LanguageChecks(
+        exempt={"digits": {"farkleGuideScoreThreeOnes"}},
+        checks=[no_blank_before_mark, no_ai_word],
+    ),
+}
 
 
 def for_language(lang: str) -> LanguageChecks:

@@ -41,6 +41,7 @@
 #include "features/auth/presentation/auth_screens.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/sign_in_screen.h"
+#include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/character/data/datasources/character_cache_data_source.h"
 #include "features/character/data/services/character_services.h"
 #include "features/character/presentation/bloc/character_bloc.h"
@@ -54,6 +55,8 @@
 #include "features/home/main_navigation_screen.h"
 #include "features/notifications/data/push_notification_repository.h"
 #include "features/onboarding/onboarding_services.h"
+#include "features/profile/presentation/account_dialogs.h"
+#include "features/profile/presentation/terms_sheet.h"
 #include "features/profile/profile_services.h"
 #include "global_realtime_listener.h"
 #include "l10n/localizations.h"
@@ -203,9 +206,7 @@ void MyApp::initState() {
     auth.repository = repositories_.auth;
     if (registry_.isRegistered<TermsGate>()) {
         TermsGate* terms = &registry_.get<TermsGate>();
-        auth.signedIn = [terms](const QString& userId) {
-            async::detach(terms->signedIn(userId), QStringLiteral("Terms"));
-        };
+        auth.signedIn = [terms](const QString& userId) { terms->signedIn(userId); };
     }
     auth.push = &registry_.get<PushNotificationRepository>();
     auth.preferences = &preferences;
@@ -457,16 +458,36 @@ void MyApp::buildApp() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     navigator_ = new Navigator(this);
+    // The terms sheet blocks the pages directly; the update gate's banner and screen stand above it.
+    QWidget* content = navigator_;
+    if (registry_.isRegistered<TermsGate>()) {
+        TermsSheetActions actions;
+        AuthBloc* auth = authBloc_.get();
+        actions.signOut = [auth](QWidget* context) { showSignOutDialog(context, *auth); };
+        actions.deleteAccount = [auth](QWidget* context) { showDeleteAccountDialog(context, *auth); };
+        const QUrl web(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
+        actions.openPage = [web](const QString& page, const QString& language) {
+            async::detach(
+                [](QUrl target) -> QCoro::Task<void> {
+                    const bool opened = co_await externalBrowserLauncher()(target);
+                    Q_UNUSED(opened);
+                }(legalPageUrl(web, QLatin1Char('/') + page, language)),
+                QStringLiteral("Terms"));
+        };
+        termsOverlay_ =
+            new TermsGateOverlay(registry_.get<TermsGate>(), navigator_, std::move(actions), this);
+        content = termsOverlay_;
+    }
     // Every page sits under the update overlay: a recommended update's banner above them, a required
     // update's screen over all of them.
     if (registry_.isRegistered<UpdateGate>()) {
         StoreUpdater updater(QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString())),
                              externalBrowserLauncher());
         updateOverlay_ =
-            new UpdateGateOverlay(registry_.get<UpdateGate>(), navigator_, std::move(updater), this);
+            new UpdateGateOverlay(registry_.get<UpdateGate>(), content, std::move(updater), this);
         layout->addWidget(updateOverlay_);
     } else {
-        layout->addWidget(navigator_);
+        layout->addWidget(content);
     }
     navigator_->addObserver(NavigatorUtils::observer());
     mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);

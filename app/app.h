@@ -55,6 +55,7 @@ class LocatorRootServices;
 class MainNavigationScreen;
 class MessagesRepository;
 class Navigator;
+class TermsGateOverlay;
 class UpdateGateOverlay;
 class RootLifecycle;
 class RootMainScreenServices;
@@ -103,6 +104,7 @@ public:
     GlobalRealtimeListener& realtimeListener() const { return *realtime_; }
     Navigator* navigator() const { return navigator_; }
     UpdateGateOverlay* updateOverlay() const { return updateOverlay_; }
+    TermsGateOverlay* termsOverlay() const { return termsOverlay_; }
     // What the home page shows now (the sign-in page or the main screen).
     QWidget* home() const { return homeContent_; }
     // Where notification taps, links and shortcuts are routed.
@@ -181,6 +183,7 @@ private:
     LocalizationScope* localization_ = nullptr;
     Navigator* navigator_ = nullptr;
     UpdateGateOverlay* updateOverlay_ = nullptr;
+    TermsGateOverlay* termsOverlay_ = nullptr;
     QWidget* homePage_ = nullptr;
     QPointer<QWidget> homeContent_;
     // Which kind of home is shown: rebuilt only when it changes.

@@ -10,6 +10,7 @@
 #include "features/chat/presentation/conversation_hooks.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/onboarding/presentation/username_step_service.h"
+#include "features/profile/data/terms_gate.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 
@@ -34,6 +35,22 @@ std::optional<SignedInUser> RootMainScreenServices::currentUser() const {
     SignedInUser user;
     user.id = *remembered;
     return user;
+}
+
+bool RootMainScreenServices::hasTermsGate() const {
+    return registry_.isRegistered<TermsGate>();
+}
+
+QCoro::Task<> RootMainScreenServices::checkTerms(QString userId) {
+    if (registry_.isRegistered<TermsGate>()) {
+        co_await registry_.get<TermsGate>().check(std::move(userId));
+    }
+}
+
+QCoro::Task<> RootMainScreenServices::untilTermsSettled() {
+    if (registry_.isRegistered<TermsGate>()) {
+        co_await registry_.get<TermsGate>().untilSettled();
+    }
 }
 
 void RootMainScreenServices::requestUserRefresh() {

@@ -25,6 +25,9 @@ public:
     int chatsTabCount() const override;
     bool hasNotificationPrompts() const override;
     void setNotificationPromptsReady(bool ready) override;
+    bool hasTermsGate() const override;
+    QCoro::Task<> checkTerms(QString userId) override;
+    QCoro::Task<> untilTermsSettled() override;
     bool hasUsernameStep() const override;
     void warmUpUsernameStep(const QString& userId) override;
     QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context) override;

@@ -29,6 +29,7 @@ void installRoutes(FakeService& service) {
     addChatExtrasRoutes(service);
     addCosmeticsRoutes(service);
     addAppearanceRoutes(service);
+    addProfileRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

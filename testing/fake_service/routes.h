@@ -85,4 +85,7 @@ void addCosmeticsRoutes(FakeService& service);
 // Appearances, public profiles and banners on the profile interface (appearance_state.h).
 void addAppearanceRoutes(FakeService& service);
 
+// The own-profile routes: username, picture, password, language, terms, bug reports (profiles_state.h).
+void addProfileRoutes(FakeService& service);
+
 }  // namespace zt::fake

@@ -66,13 +66,56 @@ QJsonObject profilesToJson(const ProfilesState& state) {
     for (const auto& [userId, profile] : state.byUserId) {
         json.insert(userId, profile);
     }
-    return {{"profiles"_L1, json}};
+    QJsonObject accepted;
+    for (const auto& [userId, version] : state.acceptedTerms) {
+        accepted.insert(userId, version);
+    }
+    QJsonObject locales;
+    for (const auto& [userId, locale] : state.locales) {
+        locales.insert(userId, locale);
+    }
+    QJsonObject uploads;
+    for (const auto& [imageId, type] : state.pictureUploads) {
+        uploads.insert(imageId, type);
+    }
+    QJsonArray passwords;
+    for (const QString& userId : state.passwordSet) {
+        passwords.append(userId);
+    }
+    QJsonArray reports;
+    for (const QJsonObject& report : state.bugReports) {
+        reports.append(report);
+    }
+    return {{"profiles"_L1, json},           {"terms_version"_L1, state.termsVersion},
+            {"accepted_terms"_L1, accepted}, {"locales"_L1, locales},
+            {"picture_uploads"_L1, uploads}, {"next_picture"_L1, state.nextPicture},
+            {"password_set"_L1, passwords},  {"bug_reports"_L1, reports}};
 }
 
 void profilesFromJson(ProfilesState& state, const QJsonObject& json) {
     const QJsonObject profiles = json.value("profiles"_L1).toObject();
     for (auto it = profiles.constBegin(); it != profiles.constEnd(); ++it) {
         state.byUserId[it.key()] = it.value().toObject();
+    }
+    state.termsVersion = json.value("terms_version"_L1).toString();
+    const QJsonObject accepted = json.value("accepted_terms"_L1).toObject();
+    for (auto it = accepted.constBegin(); it != accepted.constEnd(); ++it) {
+        state.acceptedTerms[it.key()] = it.value().toString();
+    }
+    const QJsonObject locales = json.value("locales"_L1).toObject();
+    for (auto it = locales.constBegin(); it != locales.constEnd(); ++it) {
+        state.locales[it.key()] = it.value().toString();
+    }
+    const QJsonObject uploads = json.value("picture_uploads"_L1).toObject();
+    for (auto it = uploads.constBegin(); it != uploads.constEnd(); ++it) {
+        state.pictureUploads[it.key()] = it.value().toString();
+    }
+    state.nextPicture = json.value("next_picture"_L1).toInt(1);
+    for (const QJsonValue& userId : json.value("password_set"_L1).toArray()) {
+        state.passwordSet.insert(userId.toString());
+    }
+    for (const QJsonValue& report : json.value("bug_reports"_L1).toArray()) {
+        state.bugReports.append(report.toObject());
     }
 }
 
@@ -104,6 +147,12 @@ const DemoAccount& seedDemoAccount(FakeService& service) {
         {"username"_L1, QString::fromLatin1(kDemoUsername)},
         {"display_name"_L1, QString::fromLatin1(kDemoDisplayName)},
         {"avatar_url"_L1, QString::fromLatin1(kDemoAvatarPath)}};
+    // The terms on offer; the demo account agreed to them when it was made.
+    ProfilesState& profiles = service.state<ProfilesState>();
+    if (profiles.termsVersion.isEmpty()) {
+        profiles.termsVersion = QString::fromLatin1(kSeedTermsVersion);
+    }
+    profiles.acceptedTerms[demo.userId] = profiles.termsVersion;
     // An account that has been used: its first-run questions are answered (AI on, the filter on).
     const qint64 now = service.state<ServiceClock>().nowMs();
     service.state<ProfilePreferencesState>().documents[demo.userId] = {{"ai_features"_L1, true},

@@ -24,6 +24,8 @@ struct DemoAccount {
 inline constexpr char kDemoEmail[] = "demo@example.com";
 inline constexpr char kDemoUsername[] = "demo";
 inline constexpr char kDemoDisplayName[] = "Demo Wanderer";
+// The terms version the local world offers (the demo account has agreed to it).
+inline constexpr char kSeedTermsVersion[] = "2026-12-01";
 inline constexpr char kDemoAvatarPath[] = "/files/seed/avatar_demo.png";
 
 // Makes the demo account (confirmed, with user name, display name and avatar picture, its AI and

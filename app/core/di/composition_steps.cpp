@@ -151,8 +151,10 @@ void registerNetworkServices(CompositionContext& context) {
     registry.registerLazySingleton<MediaService>([&registry, preferences, clock] {
         return std::make_unique<MediaService>(registry.get<HttpService>(), *preferences, clock);
     });
-    registry.registerLazySingleton<ProfileService>([&registry] {
-        return std::make_unique<ProfileService>(balanceRefresher(registry), registry.get<HttpService>());
+    registry.registerLazySingleton<ProfileService>([&registry, clock] {
+        return std::make_unique<ProfileService>(
+            balanceRefresher(registry), registry.get<HttpService>(),
+            std::make_shared<AuthProfileCache>(registry.get<AuthService>()), clock);
     });
     registry.registerLazySingleton<AppleAdsAttribution>([&registry, preferences, clock] {
         // Attribution is off in this build.
@@ -257,7 +259,7 @@ void registerProfileServices(CompositionContext& context) {
             std::make_unique<HttpTourApi>(registry.get<HttpService>(), profileBase(registry)), *prefsPtr);
     });
     registry.registerSingleton<TermsGate>(
-        std::make_shared<TermsGate>(std::make_unique<HttpTermsApi>(http, profile)));
+        std::make_shared<TermsGate>(std::make_unique<HttpTermsApi>(http, profile), &context.clock));
     registry.registerSingleton<RatingPrompt>(
         std::make_shared<RatingPrompt>(preferences, std::make_unique<HttpRatingAskedApi>(http, profile)));
     async::Clock* clock = &context.clock;

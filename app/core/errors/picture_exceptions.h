@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <exception>
 
+#include "core/services/http_response.h"
+
 namespace zt {
 
 class AnimatedPictureCreditsException : public std::exception {
@@ -26,6 +28,9 @@ public:
         const QJsonDocument json = QJsonDocument::fromJson(body);
         return json.isObject() &&
                json.object().value(QStringLiteral("error")) == QStringLiteral("picture_not_allowed");
+    }
+    static bool isIn(const HttpResponse& response) {
+        return isIn(response.statusCode, response.body.toUtf8());
     }
 };
 

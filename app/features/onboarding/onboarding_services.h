@@ -73,9 +73,12 @@ private:
     std::unique_ptr<HttpTourApi> api_;
 };
 
+// What the service answered a token (features/profile/data/profile_service.h).
+enum class AppleAdsDelivery;
+
 class AppleAdsAttribution {
 public:
-    using TokenSender = std::function<QCoro::Task<void>(QString token)>;
+    using TokenSender = std::function<QCoro::Task<AppleAdsDelivery>(QString token)>;
 
     AppleAdsAttribution(prefs::Preferences&, TokenSender sender, bool enabled, async::Clock&);
 

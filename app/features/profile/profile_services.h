@@ -1,8 +1,8 @@
 #pragma once
 // The profile-side services the shell builds, starts and calls: the app lock's privacy cover, the
 // profile service, bug reports, the terms gate, the rating prompt, the app icon and the profile
-// update listener. Until the profile layer fills them in, no terms are pending, no rating is asked
-// and no profile update is applied.
+// update listener. The rating prompt and the app icon are still the forms the shell needs: no rating
+// is asked.
 
 #include <qcoro/qcorotask.h>
 
@@ -12,6 +12,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "features/profile/data/bug_report_service.h"
+#include "features/profile/data/profile_service.h"
+#include "features/profile/data/terms_api.h"
+#include "features/profile/data/terms_gate.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -40,47 +45,6 @@ public:
 private:
     LocaleRefresh refreshLocale_;
     bool started_ = false;
-};
-
-class ProfileService {
-public:
-    using BalanceRefresher = std::function<void()>;
-
-    ProfileService(BalanceRefresher refreshBalance, HttpService& http);
-
-    // PROFILE_API_URL, "" when absent.
-    QString baseUrl() const;
-    QCoro::Task<void> sendAppleAdsToken(QString token);
-    // True when the service accepted the language; never throws.
-    QCoro::Task<bool> updateLocale(QString language);
-
-private:
-    BalanceRefresher refreshBalance_;
-};
-
-class BugReportService {
-public:
-    explicit BugReportService(HttpService&) {}
-};
-
-class HttpTermsApi {
-public:
-    HttpTermsApi(HttpService&, QString) {}
-};
-
-class TermsGate {
-public:
-    explicit TermsGate(std::unique_ptr<HttpTermsApi> api);
-    ~TermsGate();
-
-    // Handed to the sign-in state holder.
-    QCoro::Task<void> signedIn(QString userId);
-    void signedOut() {}
-    // Re-checks pending terms.
-    void resumed(const QString&) {}
-
-private:
-    std::unique_ptr<HttpTermsApi> api_;
 };
 
 class HttpRatingAskedApi {

@@ -1,0 +1,99 @@
+// The set-password dialog: the exact comparison and the length rule before anything is sent, a
+// refusal's text without its first "Exception: ", and success closing the dialog.
+
+#include "features/profile/presentation/account_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/errors/app_exception.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/widgets/alert_dialog.h"
+#include "l10n/localizations.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class SetPasswordDialogTest : public ::testing::Test {
+protected:
+    SetPasswordDialogTest() {
+        new LocalizationScope(u"en", &window_);
+        navigator_ = new Navigator(&window_);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->addWidget(navigator_);
+        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, {}}, [this] {
+            page_ = new QWidget;
+            return page_;
+        }));
+        window_.resize(480, 700);
+        window_.show();
+    }
+
+    AppAlertDialog* open() {
+        SetPasswordActions actions;
+        actions.setPassword = [this](QString password) -> QCoro::Task<void> {
+            sent_.append(password);
+            if (refusal_) {
+                throw Exception::fromService(*refusal_);
+            }
+            co_return;
+        };
+        actions.succeeded = [this](bool) { ++successes_; };
+        return showSetPasswordDialog(page_, false, actions);
+    }
+    void submit(AppAlertDialog* dialog, const QString& password, const QString& confirmation) {
+        dialog->findChild<QLineEdit*>(u"new-password"_s)->setText(password);
+        dialog->findChild<QLineEdit*>(u"confirm-password"_s)->setText(confirmation);
+        dialog->findChild<QPushButton*>(u"set-password-submit"_s)->click();
+    }
+    QString error(AppAlertDialog* dialog) {
+        QLabel* label = dialog->findChild<QLabel*>(u"set-password-error"_s);
+        return label->isVisibleTo(dialog) ? label->text() : QString();
+    }
+
+    QWidget window_;
+    Navigator* navigator_;
+    QWidget* page_ = nullptr;
+    QStringList sent_;
+    std::optional<QString> refusal_;
+    int successes_ = 0;
+};
+
+TEST_F(SetPasswordDialogTest, RulesComeBeforeAnyRequest) {
+    AppAlertDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(u"new-password"_s)->echoMode(), QLineEdit::Password);
+    submit(dialog, u" abcdefgh"_s, u"abcdefgh"_s);  // no trimming
+    EXPECT_EQ(error(dialog), u"Passwords do not match"_s);
+    submit(dialog, u"abcdefg"_s, u"abcdefg"_s);  // 7 units
+    EXPECT_EQ(error(dialog), u"Password must be at least 8 characters"_s);
+    EXPECT_TRUE(sent_.isEmpty());
+
+    refusal_ = u"Exception: weak"_s;
+    submit(dialog, u"abcdefgh"_s, u"abcdefgh"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return !error(dialog).startsWith(u"Password must"_s); }));
+    EXPECT_EQ(error(dialog), u"Exception: weak"_s);  // only the first "Exception: " goes
+    EXPECT_EQ(sent_, QStringList{u"abcdefgh"_s});
+
+    refusal_.reset();
+    submit(dialog, u"abcdefgh"_s, u"abcdefgh"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return successes_ == 1; }));
+    EXPECT_TRUE(testing::spinUntil([&] { return navigator_->depth() == 1; }));
+}
+
+TEST(PasswordFailureTextTest, OnlyTheFirstExceptionPrefixGoes) {
+    EXPECT_EQ(passwordFailureText(u"Exception: Too short"_s), u"Too short"_s);
+    EXPECT_EQ(passwordFailureText(u"Exception: Exception: x"_s), u"Exception: x"_s);
+    EXPECT_EQ(passwordFailureText(u"Plain"_s), u"Plain"_s);
+}
+
+}  // namespace
+}  // namespace zt

@@ -8,6 +8,7 @@
 #include "core/services/outbox_transport.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
 #include "features/chat/data/repositories/messages_repository_impl.h"
+#include "features/chat/media/chat_picture_jobs.h"
 #include "testing/fake_service/messages_state.h"
 #include "tests/integration/messages_bloc_test_support.h"
 
@@ -423,6 +424,89 @@ TEST_F(MessagesBlocStandInTest, ACachedPageACatchUpAndASendSwappedAndCountedOnce
               1);
     EXPECT_EQ(listedCount(), before + 1);
     bloc_.reset();  // before the repository and cache it uses
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class MessagesBlocChangesTest : public testing::MessagesBlocFixture {
+protected:
+    QDateTime at(qint64 seconds) const { return QDateTime::fromSecsSinceEpoch(1'800'000'000 + seconds); }
+};
+
+TEST_F(MessagesBlocChangesTest, GamesTombstonesAndLatePictures) {
+    Message game = line(u"g1"_s, at(1));
+    FarkleGame card;
+    card.rev = 3;
+    game.game = card;
+    messages_.service = {game, line(u"m2"_s, at(2))};
+    makeBloc();
+    load();
+    messages_.cached.append(line(u"old"_s, at(-100)));  // cached, outside the window
+    auto held = [&](const QString& id) {
+        for (const Message& m : bloc_->state().messages) {
+            if (m.messageId == id) {
+                return m;
+            }
+        }
+        return Message{};
+    };
+
+    struct Rev {
+        int rev;
+        bool applied;
+    };
+    for (const Rev& r : {Rev{2, false}, Rev{3, true}, Rev{4, true}}) {
+        FarkleGame next;
+        next.rev = r.rev;
+        const QString text = u"rev %1"_s.arg(r.rev);
+        bloc_->add(GameCardUpdated{chatId_, u"g1"_s, text, next});
+        EXPECT_EQ(held(u"g1"_s).content == text, r.applied) << r.rev;
+    }
+    bloc_->add(MessageEdited{chatId_, u"g1"_s, u"edited"_s, 1});
+    EXPECT_FALSE(held(u"g1"_s).edited) << "a game card is not edited";
+
+    bloc_->add(MessageDeleted{chatId_, u"m2"_s, true});
+    EXPECT_EQ(held(u"m2"_s).messageType, MessageType::system);
+    EXPECT_TRUE(held(u"m2"_s).content.isEmpty());
+    const QStringList before = windowIds();
+    bloc_->add(MessageDeleted{chatId_, u"old"_s, true});
+    EXPECT_EQ(windowIds(), before) << "a message outside the window changes only the cache";
+    EXPECT_FALSE(before.contains(u"old"_s));
+    const auto cachedOld = std::find_if(messages_.cached.cbegin(), messages_.cached.cend(),
+                                        [](const Message& m) { return m.messageId == u"old"_s; });
+    ASSERT_NE(cachedOld, messages_.cached.cend());
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return std::any_of(messages_.cached.cbegin(), messages_.cached.cend(), [](const Message& m) {
+            return m.messageId == u"old"_s && m.messageType == MessageType::system;
+        });
+    })) << "the cached copy becomes a tombstone";
+
+    Attachment picture;
+    picture.id = u"p1"_s;
+    picture.url = u"https://cdn.example.com/p1.png"_s;
+    picture.generated = true;
+    ChatPictureJobs::instance().startPainting(u"g1"_s);
+    bloc_->add(MessageAttachmentsUpdated{chatId_, u"g1"_s, {picture}, false});
+    ASSERT_TRUE(testing::spinUntil([&] { return !held(u"g1"_s).attachments.isEmpty(); }))
+        << "shown once preloaded";
+    EXPECT_TRUE(ChatPictureJobs::instance().isRevealed(u"g1"_s));
+    EXPECT_FALSE(ChatPictureJobs::instance().isPainting(u"g1"_s));
+}
+
+TEST_F(MessagesBlocChangesTest, AChatThatIsGoneEndsTheLoad) {
+    stub_.state<fake::MessagesState>().goneChats.insert(chatId_);
+    SqliteMessageCacheDataSource cache(db_, prefs_.preferences);
+    MessagesRepositoryImpl repository(*chats_, *socket_, cache);
+    makeBloc(&repository);
+    bloc_->add(MessagesLoadRequested{chatId_});
+    ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state().chatGone; }));
+    bloc_.reset();
 }
 
 }  // namespace

@@ -30,12 +30,15 @@
 #include "core/services/chat_service.h"
 #include "core/services/chat_settings_sync.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/credits_service.h"
 #include "core/services/deep_link_service.h"
 #include "core/services/event_link_router.h"
+#include "core/services/iap_service.h"
 #include "core/services/websocket_service.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/calm_moment.h"
+#include "core/utils/top_snackbar.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/auth_screens.h"
@@ -382,11 +385,28 @@ void MyApp::initRouting() {
             });
         }));
     }
+    if (registry_.isRegistered<CreditsService>()) {
+        CreditsService* credits = &registry_.get<CreditsService>();
+        ports.refreshCredits = [credits] { async::detach(credits->getBalance(), QStringLiteral("Balance")); };
+    }
+    if (registry_.isRegistered<IapService>()) {
+        registry_.get<IapService>().onCreditedLater = [alive] {
+            if (alive) {
+                alive->onPurchaseCreditedLater();
+            }
+        };
+    }
     ports.chatJoinedViaLink = [] { Analytics::chatJoinedViaLink(); };
     ports.shortcutOpened = [](const QString& target, const QString& via) {
         Analytics::shortcutOpened(target, via);
     };
     routing_ = std::make_unique<RootRouting>(std::move(ports));
+}
+
+void MyApp::onPurchaseCreditedLater() {
+    if (navigator_) {
+        showTopSuccessSnackBar(navigator_, localization_->localizations().creditsAdded());
+    }
 }
 
 QCoro::Task<std::shared_ptr<DesktopIntegration>> MyApp::startDesktop(

@@ -143,6 +143,8 @@ private:
     void initGlobalRealtimeListener();
     void initUnreadGroups();
     void initRouting();
+    // A store purchase credited after it had to wait: "Credits added!" while the window is there.
+    void onPurchaseCreditedLater();
     QCoro::Task<void> initDesktop();
     void buildApp();
     void applyLocale();

@@ -178,8 +178,11 @@ TEST_F(CosmeticsScreensTest, ShortOfCreditsOnTheSecondOfThreeTheRunGoesOnOnceThe
         namesEighty = namesEighty || label->text().contains(u"80 credits"_s);
     }
     EXPECT_TRUE(namesEighty);
-    stub_.state<fake::CosmeticsState>().balances[u"me"_s] = 500;  // bought meanwhile
-    pressAction(dialog, 0);
+    // Credits bought on the purchase page the dialog opens: back in the dialog the balance covers it.
+    dialog->findChild<QPushButton*>(u"paywall-buy-credits"_s)->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return navigator_->top()->name() == u"purchase_credits"_s; }));
+    stub_.state<fake::CosmeticsState>().balances[u"me"_s] = 500;
+    navigator_->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return run->done; }));
     EXPECT_TRUE(*run->value);
     EXPECT_TRUE(shop_->isOwned(u"border.b"_s) && shop_->isOwned(u"border.c"_s));
@@ -190,7 +193,7 @@ TEST_F(CosmeticsScreensTest, ShortOfCreditsOnTheSecondOfThreeTheRunGoesOnOnceThe
     auto refused = testing::start(unlockCosmetics(page_, items({u"border.b"_s, u"border.c"_s})));
     auto* again = waitFor<AppAlertDialog>(u"insufficient-credits"_s);
     ASSERT_NE(again, nullptr);
-    pressAction(again, 0);  // closed without credits: nothing more is unlocked
+    pressAction(again, 0);  // cancelled: nothing more is unlocked
     ASSERT_TRUE(testing::spinUntil([&] { return refused->done; }));
     EXPECT_FALSE(*refused->value);
     EXPECT_FALSE(shop_->isOwned(u"border.c"_s));

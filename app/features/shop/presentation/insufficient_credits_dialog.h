@@ -1,16 +1,61 @@
 #pragma once
-// The not-enough-credits dialog for an action costing `amount` credits against the current balance.
-// Until the credits screens offer the ways to get credits here, it tells the cost and the balance
-// and completes with true only when the balance (asked again on closing) covers the amount.
+// The one paywall: what the wanted action costs, what the user has, and the ways to get credits
+// (buy them; an advertisement where ads are offered; the earn page while the user can still earn).
+// Answers true only when a balance fetched after buying, earning or an ad reaches the cost; false
+// when the user cancels or dismisses it (a tap outside, Escape).
+//
+//     if (balance < cost && !co_await showInsufficientCreditsDialog(this, cost)) co_return;
+//
+// The rewarded-ad button appears only while the ad service is enabled and ads are offered, and the
+// earn button only while a rewards state says the user can earn more: on the desktop neither shows.
 
 #include <qcoro/qcorotask.h>
 
-#include <QtGlobal>
+#include <QWidget>
+#include <functional>
 
-class QWidget;
+#include "core/widgets/alert_dialog.h"
 
 namespace zt {
 
-QCoro::Task<bool> showInsufficientCreditsDialog(QWidget* context, qint64 amount);
+class AdRewardService;
+class CreditsService;
+class RewardsService;
+
+struct PaywallServices {
+    CreditsService* credits = nullptr;
+    RewardsService* rewards = nullptr;  // none: no earn button, no refresh
+    AdRewardService* ads = nullptr;     // none or disabled: no ad button
+    // Opens the purchase screen over `context` and settles when it is left.
+    std::function<QCoro::Task<void>(QWidget* context)> openPurchase;
+
+    static PaywallServices fromLocator();
+};
+
+QCoro::Task<bool> showInsufficientCreditsDialog(QWidget* context, qint64 cost);
+QCoro::Task<bool> showInsufficientCreditsDialog(QWidget* context, qint64 cost, PaywallServices services);
+
+class InsufficientCreditsDialog : public AppAlertDialog {
+    Q_OBJECT
+public:
+    InsufficientCreditsDialog(qint64 cost, PaywallServices services, QWidget* parent = nullptr);
+
+    QPushButton* buyButton() const { return buy_; }
+    QWidget* earnButton() const { return earn_; }
+    QWidget* adButton() const { return ad_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> openPurchaseScreen();
+
+    qint64 cost_;
+    PaywallServices services_;
+    QPushButton* buy_ = nullptr;
+    QWidget* earn_ = nullptr;
+    QWidget* ad_ = nullptr;
+    bool started_ = false;
+};
 
 }  // namespace zt

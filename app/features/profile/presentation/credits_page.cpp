@@ -1,0 +1,185 @@
+#include "features/profile/presentation/credits_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/layout/content_box.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/overlays.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/iap_service.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/alert_dialog.h"
+#include "l10n/app_localizations.h"
+#include "libs/locator/locator.h"
+
+namespace zt {
+
+namespace {
+
+// A rounded chip in the warning colour.
+class BonusChip : public QLabel {
+public:
+    BonusChip(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setObjectName(QStringLiteral("credits-bonus-chip"));
+        setContentsMargins(10, 4, 10, 4);
+        const ZtTokens tokens = zt(parent);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, tokens.colors.warning);
+        setPalette(p);
+        QFont f = font();
+        f.setBold(true);
+        setFont(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = zt(this).colors.warning;
+        fill.setAlphaF(0.15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+QLabel* label(const QString& text, QWidget* parent, const QColor& colour, int pointSize = 0,
+              bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    QFont f = l->font();
+    if (pointSize > 0) {
+        f.setPointSizeF(pointSize);
+    }
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+}  // namespace
+
+CreditsScreenServices CreditsScreenServices::fromLocator() {
+    locator::Locator& registry = locator::locator();
+    CreditsScreenServices services;
+    services.credits = &registry.get<CreditsService>();
+    if (registry.isRegistered<IapService>()) {
+        services.iap = &registry.get<IapService>();
+    }
+    if (registry.isRegistered<ConnectivityService>()) {
+        services.connectivity = &registry.get<ConnectivityService>();
+    }
+    return services;
+}
+
+CreditsPageFrame::CreditsPageFrame(const QString& title, QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    const ZtTokens tokens = zt(parent ? parent : this);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, tokens.colors.bg);
+    setPalette(p);
+
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    bar_ = new QWidget;
+    bar_->setObjectName(QStringLiteral("credits-app-bar"));
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    auto* back = new QToolButton(bar_);
+    back->setObjectName(QStringLiteral("credits-back"));
+    back->setAutoRaise(true);
+    back->setIconSize(QSize(24, 24));
+    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    back->setFixedSize(40, 40);
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->pop();
+        }
+    });
+    row->addWidget(back);
+    title_ = new QLabel(title, bar_);
+    title_->setObjectName(QStringLiteral("credits-title"));
+    QFont f = title_->font();
+    f.setPointSizeF(f.pointSizeF() * 1.35);
+    f.setBold(true);
+    title_->setFont(f);
+    QPalette tp = title_->palette();
+    tp.setColor(QPalette::WindowText, tokens.colors.ink);
+    title_->setPalette(tp);
+    row->addWidget(title_, 1);
+    column_->addWidget(new ContentAppBar(kMaxContentWidth, bar_, tokens.colors.bg));
+}
+
+QToolButton* CreditsPageFrame::addAction(Glyph glyph, const QString& tooltip,
+                                         std::function<void()> onPressed) {
+    auto* button = new QToolButton(bar_);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setIcon(glyphIcon(glyph, zt(this).colors.ink, 24));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+    static_cast<QHBoxLayout*>(bar_->layout())->addWidget(button);
+    return button;
+}
+
+void CreditsPageFrame::setBody(QWidget* body) {
+    if (body_) {
+        column_->removeWidget(body_);
+        body_->deleteLater();
+    }
+    body_ = new ContentBox(kMaxContentWidth, body);
+    column_->addWidget(body_, 1);
+}
+
+void showPurchaseSuccessDialog(QWidget* context, const PurchaseResult& result) {
+    const PurchaseResult shown = result;
+    QPointer<QWidget> parent(context);
+    showAppDialog(
+        context,
+        [shown, parent]() -> QWidget* {
+            const AppLocalizations& l10n = AppLocalizations::of(parent.data());
+            const ZtTokens tokens = zt(parent.data());
+            auto* dialog = new AppAlertDialog(parent.data());
+            dialog->setObjectName(QStringLiteral("purchase-success-dialog"));
+            dialog->setTitle(l10n.purchaseSuccessful());
+            dialog->titleLabel()->setAlignment(Qt::AlignCenter);
+            auto* body = new QWidget;
+            auto* column = new QVBoxLayout(body);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(12);
+            column->addWidget(new GlyphIcon(Glyph::checkCircle, 48, tokens.colors.success, body), 0,
+                              Qt::AlignHCenter);
+            QLabel* added =
+                label(l10n.plusCredits(shown.creditsAdded), body, tokens.colors.primary, 18, true);
+            added->setObjectName(QStringLiteral("purchase-success-added"));
+            column->addWidget(added);
+            if (shown.bonusCredits > 0) {
+                column->addWidget(new BonusChip(l10n.includesBonusCredits(shown.bonusCredits), body), 0,
+                                  Qt::AlignHCenter);
+            }
+            QLabel* balance = label(l10n.newBalance(shown.newBalance), body, tokens.colors.inkMuted);
+            balance->setObjectName(QStringLiteral("purchase-success-balance"));
+            column->addWidget(balance);
+            dialog->setContent(body);
+            dialog->addAction(l10n.done(), AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog); });
+            return dialog;
+        },
+        true, QStringLiteral("purchase_success"));
+}
+
+}  // namespace zt

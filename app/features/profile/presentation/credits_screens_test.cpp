@@ -1,0 +1,287 @@
+// The credits pages against the stand-in in a window: the purchase screen (packs with their number,
+// chip and ribbon, card payment unavailable, offline, a card checkout that is paid in the browser and
+// updates the balance, a refused launcher), the history (kinds, amounts, shortened descriptions,
+// paging that keeps its list and token on failures) and the paywall (a dismissal and a purchase that
+// falls short answer false or keep it open; one that reaches the cost answers true).
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/services/connectivity_service.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/services/testing/fake_reachability_source.h"
+#include "core/widgets/controls_test_support.h"
+#include "features/profile/presentation/checkout_waiting_dialog.h"
+#include "features/profile/presentation/purchase_credits_screen.h"
+#include "features/profile/presentation/purchase_history_screen.h"
+#include "features/shop/presentation/insufficient_credits_dialog.h"
+#include "l10n/localizations.h"
+#include "libs/async/detach.h"
+#include "libs/prefs/preferences.h"
+#include "testing/fake_service/cosmetics_state.h"
+#include "testing/fake_service/credits_state.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/service_bases.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using fake::Step;
+
+class CreditsScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
+        ASSERT_TRUE(dir_.isValid());
+        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        http_ = std::make_unique<HttpService>(tokens_);
+        credits_ =
+            std::make_unique<CreditsService>(*http_, *prefs_, stub_.url(fake::base::credits).toString());
+        auto source = std::make_unique<testing::FakeReachabilitySource>();
+        reach_ = source.get();
+        connectivity_ = std::make_unique<ConnectivityService>(std::move(source));
+        testing::await(connectivity_->initialize());
+    }
+
+    CreditsScreenServices services() {
+        CreditsScreenServices s;
+        s.credits = credits_.get();
+        s.connectivity = connectivity_.get();
+        s.launcher = [this](QUrl url) -> QCoro::Task<bool> {
+            opened_.append(url);
+            if (payInBrowser_) {
+                // The user presses Pay on the page.
+                co_await http_->post(url.toString() + u"/pay"_s);
+            }
+            co_return launcherAnswer_;
+        };
+        return s;
+    }
+    PurchaseCreditsScreen* openPurchase() {
+        window_.navigator()->push(std::make_unique<ShownAtOncePageRoute>(
+            RouteSettings{u"purchase_credits"_s, {}},
+            [this] { return new PurchaseCreditsScreen(services(), window_.home()); }));
+        auto* screen = qobject_cast<PurchaseCreditsScreen*>(window_.navigator()->top()->content());
+        EXPECT_TRUE(testing::spinUntil([&] { return !screen->loading(); }));
+        return screen;
+    }
+    PackCard* card(PurchaseCreditsScreen* screen, const QString& id) {
+        for (PackCard* c : screen->packCards()) {
+            if (c->product().productId == id) {
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    QWidget* top() { return window_.topContent(); }
+    fake::CreditsState& state() { return stub_.state<fake::CreditsState>(); }
+
+    fake::FakeService stub_;
+    QTemporaryDir dir_;
+    testing::FakeIdTokenSource tokens_;
+    std::unique_ptr<prefs::Preferences> prefs_;
+    std::unique_ptr<HttpService> http_;
+    std::unique_ptr<CreditsService> credits_;
+    testing::FakeReachabilitySource* reach_ = nullptr;
+    std::unique_ptr<ConnectivityService> connectivity_;
+    testing::ControlsWindow window_;
+    QList<QUrl> opened_;
+    bool launcherAnswer_ = true;
+    bool payInBrowser_ = false;
+};
+
+TEST_F(CreditsScreensTest, PacksShowTheirNumberChipAndTheFirstPurchaseRibbon) {
+    PurchaseCreditsScreen* screen = openPurchase();
+    ASSERT_TRUE(screen->cardAvailable());
+    ASSERT_EQ(screen->packCards().size(), 5);
+    PackCard* first = card(screen, u"credits_100"_s);
+    EXPECT_EQ(first->creditsText(), u"100"_s);  // the base: the bonus is shown apart
+    EXPECT_EQ(first->chipText(), u"🎉 DOUBLE! +100 bonus"_s);
+    EXPECT_TRUE(first->showsRibbon());
+    EXPECT_EQ(card(screen, u"credits_300"_s)->chipText(), u"🎁 +30 bonus"_s);
+    EXPECT_FALSE(card(screen, u"credits_300"_s)->showsRibbon());
+    EXPECT_EQ(first->findChild<QPushButton*>(u"credits-pack-buy"_s)->text(), u"$0.99"_s);
+    EXPECT_TRUE(screen->findChild<QWidget*>(u"credits-buy-on-phone"_s) == nullptr);
+
+    const CreditProduct plain{u"credits_9"_s, 9, 0, 9, false, u"1.00"_s};
+    EXPECT_EQ(PurchaseCreditsScreen::shownCredits(plain), 9);
+}
+
+TEST_F(CreditsScreensTest, WithoutCardPaymentThePacksGiveWayToThePhoneNote) {
+    state().cardAvailable = false;
+    PurchaseCreditsScreen* screen = openPurchase();
+    EXPECT_EQ(screen->products()->size(), 5);  // loaded, not shown
+    EXPECT_TRUE(screen->packCards().isEmpty());
+    EXPECT_TRUE(screen->findChild<QWidget*>(u"credits-buy-on-phone"_s) != nullptr);
+}
+
+TEST_F(CreditsScreensTest, OfflineSendsNothing) {
+    reach_->set({ConnectionKind::none});
+    const size_t before = stub_.log().requests().size();
+    PurchaseCreditsScreen* screen = openPurchase();
+    EXPECT_TRUE(screen->offline());
+    EXPECT_TRUE(screen->findChild<QWidget*>(u"credits-offline"_s) != nullptr);
+    EXPECT_EQ(stub_.log().requests().size(), before);
+}
+
+TEST_F(CreditsScreensTest, ACardPurchasePaidInTheBrowserShowsTheSuccessAndTheNewBalance) {
+    QList<std::optional<qint64>> shown;
+    QObject::connect(&credits_->balanceNotifier(), &BalanceNotifier::valueChanged,
+                     [&](std::optional<qint64> v) { shown.append(v); });
+    PurchaseCreditsScreen* screen = openPurchase();
+    payInBrowser_ = true;
+    Q_EMIT card(screen, u"credits_100"_s)->buy();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return top() && top()->objectName() == u"purchase-success-dialog"_s; }));
+    EXPECT_EQ(opened_.size(), 1);
+    EXPECT_EQ(top()->findChild<QLabel*>(u"purchase-success-added"_s)->text(), u"+200 credits"_s);
+    EXPECT_EQ(top()->findChild<QLabel*>(u"purchase-success-balance"_s)->text(), u"New balance: 700"_s);
+    EXPECT_EQ(credits_->balance(), 700);
+    EXPECT_EQ(shown.last(), 700);
+    EXPECT_FALSE(screen->buying());
+    // The reload ends the first-purchase offer.
+    ASSERT_TRUE(testing::spinUntil([&] { return !card(screen, u"credits_100"_s)->showsRibbon(); }));
+}
+
+TEST_F(CreditsScreensTest, WhileTheWaitingDialogIsOpenEveryPackIsDisabledAndCloseShowsNothing) {
+    PurchaseCreditsScreen* screen = openPurchase();
+    Q_EMIT card(screen, u"credits_300"_s)->buy();
+    ASSERT_TRUE(testing::spinUntil([&] { return qobject_cast<CheckoutWaitingDialog*>(top()) != nullptr; }));
+    EXPECT_EQ(screen->buying(), u"credits_300"_s);
+    for (PackCard* c : screen->packCards()) {
+        EXPECT_FALSE(c->isEnabled());
+    }
+    auto* dialog = qobject_cast<CheckoutWaitingDialog*>(top());
+    dialog->actions().first()->click();  // Close
+    ASSERT_TRUE(testing::spinUntil([&] { return !screen->buying(); }));
+    EXPECT_EQ(top(), screen);  // back on the purchase page
+    for (PackCard* c : screen->packCards()) {
+        EXPECT_TRUE(c->isEnabled());
+    }
+    EXPECT_TRUE(window_.said().isEmpty());
+}
+
+TEST_F(CreditsScreensTest, ARefusedLauncherShowsNoDialogButTheFailure) {
+    launcherAnswer_ = false;
+    PurchaseCreditsScreen* screen = openPurchase();
+    Q_EMIT card(screen, u"credits_300"_s)->buy();
+    ASSERT_TRUE(testing::spinUntil([&] { return !window_.said().isEmpty(); }));
+    EXPECT_EQ(window_.said().last(), u"Purchase failed. Please try again."_s);
+    EXPECT_EQ(top(), screen);  // back on the purchase page
+    EXPECT_FALSE(screen->buying());
+}
+
+TEST(TransactionTexts, KindsAmountsAndDescriptions) {
+    const auto l10n = lookupAppLocalizations(u"en");
+    EXPECT_EQ(transactionKindOf(u"purchase"_s, *l10n).label, u"Purchase"_s);
+    EXPECT_EQ(transactionKindOf(u"ai_action"_s, *l10n).label, u"Replies & summaries"_s);
+    const TransactionKind unknown = transactionKindOf(u"lottery"_s, *l10n);
+    EXPECT_EQ(unknown.label, u"lottery"_s);
+    EXPECT_EQ(unknown.glyph, Glyph::receipt);
+    EXPECT_EQ(unknown.tone, TransactionKind::Tone::muted);
+
+    EXPECT_EQ(amountText(0, *l10n), u"Free"_s);
+    EXPECT_EQ(amountText(-25, *l10n), u"-25"_s);
+    EXPECT_EQ(amountText(100, *l10n), u"+100"_s);
+
+    const std::pair<const char*, const char*> cuts[] = {
+        {"Lanternfall [gpt] (42 messages)", "Lanternfall"},
+        {"Seats (The Brass Tavern)", "Seats"},
+        {" (whole)", " (whole)"},
+        {" [kept] (cut)", " [kept]"},
+        {"Plain", "Plain"},
+        {"", ""},
+    };
+    for (const auto& [from, to] : cuts) {
+        EXPECT_EQ(shortDescription(QString::fromUtf8(from)), QString::fromUtf8(to)) << from;
+    }
+}
+
+TEST_F(CreditsScreensTest, HistoryPagesKeepTheirListAndTokenWhenARequestFails) {
+    for (int i = 0; i < 31; ++i) {
+        state().transactions.append(QJsonObject{{"transaction_id"_L1, u"t%1"_s.arg(i)},
+                                                {"amount"_L1, -1},
+                                                {"transaction_type"_L1, u"ai_action"_s},
+                                                {"description"_L1, u"Reply"_s},
+                                                {"balance_after"_L1, 100 - i},
+                                                {"created_at"_L1, 1700000000 - i}});
+    }
+    window_.navigator()->push(std::make_unique<ShownAtOncePageRoute>(
+        RouteSettings{u"purchase_history"_s, {}},
+        [this] { return new PurchaseHistoryScreen(*credits_, window_.home()); }));
+    auto* screen =
+        qobject_cast<PurchaseHistoryScreen*>(top() ? top() : window_.navigator()->top()->content());
+    ASSERT_TRUE(testing::spinUntil([&] { return !screen->loading(); }));
+    EXPECT_EQ(screen->model().records().size(), 30);
+    EXPECT_EQ(screen->model().rowCount(), 31);  // the Load More item
+    ASSERT_TRUE(screen->nextToken());
+
+    const QString transactions = fake::base::credits + u"/transactions"_s;
+    stub_.script(u"GET"_s, transactions, {Step::status(500)});
+    testing::await(screen->loadMore());
+    EXPECT_TRUE(screen->nextToken());  // Load More stays to try again
+    EXPECT_EQ(screen->model().records().size(), 30);
+    stub_.script(u"GET"_s, transactions, {Step::drop()});
+    testing::await(screen->loadTransactions());
+    EXPECT_EQ(screen->model().records().size(), 30);  // a failed refresh keeps the list
+
+    testing::await(screen->loadMore());
+    EXPECT_EQ(screen->model().records().size(), 31);
+    EXPECT_FALSE(screen->nextToken());
+    EXPECT_EQ(screen->model().rowCount(), 31);
+    screen->list()->resize(600, 400);
+    screen->list()->grab();  // paints every kind of row without tripping over one
+}
+
+TEST_F(CreditsScreensTest, ThePaywallAnswersByTheFreshBalance) {
+    credits_->applyBalance(5);
+    qint64 afterPurchase = 5;
+    PaywallServices paywall;
+    paywall.credits = credits_.get();
+    paywall.openPurchase = [&](QWidget*) -> QCoro::Task<void> {
+        stub_.state<fake::CosmeticsState>().startingBalance = afterPurchase;
+        co_return;
+    };
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<void> {
+        answer = co_await showInsufficientCreditsDialog(window_.home(), 50, paywall);
+    };
+    async::detach(ask(), u"test"_s);
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return qobject_cast<InsufficientCreditsDialog*>(top()) != nullptr; }));
+    auto* dialog = qobject_cast<InsufficientCreditsDialog*>(top());
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"paywall-costs"_s)->text(),
+              u"This action costs 50 credits.\nYour balance: 5 credits."_s);
+    EXPECT_EQ(dialog->earnButton(), nullptr);
+    EXPECT_EQ(dialog->adButton(), nullptr);
+
+    afterPurchase = 20;  // bought, but fewer than the cost
+    dialog->buyButton()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return credits_->balance() == 20; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top(), dialog);
+    EXPECT_FALSE(answer);
+
+    afterPurchase = 60;
+    dialog->buyButton()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+
+    answer.reset();
+    async::detach(ask(), u"test"_s);
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return qobject_cast<InsufficientCreditsDialog*>(top()) != nullptr; }));
+    window_.navigator()->pop();  // a tap outside
+    ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+}
+
+}  // namespace
+}  // namespace zt

@@ -9,6 +9,7 @@
 #include "account_fan_out.h"
 #include "core/analytics/analytics.h"
 #include "core/app_lock/app_lock.h"
+#include "core/app_lock/app_lock_gate.h"
 #include "core/app_update/app_version.h"
 #include "core/app_update/update_gate.h"
 #include "core/app_update/update_gate_overlay.h"
@@ -505,10 +506,12 @@ void MyApp::buildApp() {
                              externalBrowserLauncher());
         updateOverlay_ =
             new UpdateGateOverlay(registry_.get<UpdateGate>(), content, std::move(updater), this);
-        layout->addWidget(updateOverlay_);
-    } else {
-        layout->addWidget(content);
+        content = updateOverlay_;
     }
+    // Outermost: the app lock covers the update gate and the terms sheet too.
+    AppLock* lock = registry_.isRegistered<AppLock>() ? &registry_.get<AppLock>() : nullptr;
+    lockGate_ = new AppLockGate(lock, content, this);
+    layout->addWidget(lockGate_);
     navigator_->addObserver(NavigatorUtils::observer());
     mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);
     navigator_->push(

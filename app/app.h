@@ -55,6 +55,7 @@ class LocatorRootServices;
 class MainNavigationScreen;
 class MessagesRepository;
 class Navigator;
+class AppLockGate;
 class TermsGateOverlay;
 class UpdateGateOverlay;
 class RootLifecycle;
@@ -186,6 +187,7 @@ private:
     Navigator* navigator_ = nullptr;
     UpdateGateOverlay* updateOverlay_ = nullptr;
     TermsGateOverlay* termsOverlay_ = nullptr;
+    AppLockGate* lockGate_ = nullptr;
     QWidget* homePage_ = nullptr;
     QPointer<QWidget> homeContent_;
     // Which kind of home is shown: rebuilt only when it changes.

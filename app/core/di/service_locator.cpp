@@ -84,7 +84,8 @@ void registerCoreSettings(CompositionContext& context, std::shared_ptr<prefs::Pr
     registry.registerSingleton<CosmeticMotion>(std::make_shared<CosmeticMotion>(context.preferences));
     registry.registerSingleton<CosmeticEffects>(std::make_shared<CosmeticEffects>(context.preferences));
     // The desktop has no local authentication: the lock is unsupported and stays off.
-    registry.registerSingleton<AppLock>(std::make_shared<AppLock>());
+    registry.registerSingleton<AppLock>(std::make_shared<AppLock>(
+        std::make_shared<LocalAuthAuthenticator>(), &context.preferences, false, false, &context.clock));
 }
 
 // Phase C: the frame-time judges, which keep their verdict for one build.

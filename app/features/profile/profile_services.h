@@ -34,16 +34,27 @@ class HttpService;
 class UpdateGate;
 class WebSocketService;
 
+// Keeps what the system may show of the app (task-switcher previews, notification contents) in step
+// with the lock: `protecting` while the lock is on and the device can check. There is no recents
+// object on this system; after the first sync every change calls `refreshLocale`, which registers the
+// device again so the minimal-content flag follows.
 class AppLockPrivacy {
 public:
     using LocaleRefresh = std::function<void()>;
     AppLockPrivacy(AppLock& lock, LocaleRefresh refreshLocale);
+    ~AppLockPrivacy();
     // Listens to the lock and applies its state at once.
-    void start() { started_ = true; }
+    void start();
     bool isStarted() const { return started_; }
+    std::optional<bool> applied() const { return applied_; }
 
 private:
+    void sync();
+
+    AppLock& lock_;
     LocaleRefresh refreshLocale_;
+    std::unique_ptr<QObject> context_;
+    std::optional<bool> applied_;
     bool started_ = false;
 };
 

@@ -1,0 +1,208 @@
+#include "core/app_lock/app_lock_gate.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kMaxWidth = 560;
+
+// The brand square with the lock.
+class LockBadge final : public QWidget {
+public:
+    explicit LockBadge(QWidget* parent) : QWidget(parent) { setFixedSize(88, 88); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ZtTokens tokens = zt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF box(rect());
+        painter.setBrush(tokens.brandGradient(box));
+        const qreal radius = tokens.borderRadius(24);
+        painter.drawRoundedRect(box, radius, radius);
+        // A rounded padlock: the shackle and the body.
+        const QColor ink = tokens.colors.onPrimary;
+        painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(32, 22, 24, 26), 0, 180 * 16);
+        painter.drawLine(QPointF(32, 35), QPointF(32, 42));
+        painter.drawLine(QPointF(56, 35), QPointF(56, 42));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawRoundedRect(QRectF(24, 40, 40, 28), 6, 6);
+    }
+};
+
+void setInk(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+AppLockScreen::AppLockScreen(std::function<void()> onUnlock, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("app-lock-cover"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* centre = new QVBoxLayout(this);
+    centre->setContentsMargins(32, 32, 32, 32);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(kMaxWidth);
+    centre->addStretch(1);
+    centre->addWidget(column, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    auto* stack = new QVBoxLayout(column);
+    stack->setSpacing(16);
+    badge_ = new LockBadge(column);
+    stack->addWidget(badge_, 0, Qt::AlignHCenter);
+    title_ = new QLabel(column);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title_->setFont(bold);
+    stack->addWidget(title_);
+    body_ = new QLabel(column);
+    body_->setAlignment(Qt::AlignCenter);
+    body_->setWordWrap(true);
+    stack->addWidget(body_);
+    unlock_ = new QPushButton(column);
+    unlock_->setObjectName(QStringLiteral("app-lock-unlock"));
+    unlock_->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
+    unlock_->setMinimumHeight(44);
+    unlock_->setMinimumWidth(280);
+    connect(unlock_, &QPushButton::clicked, this, [onUnlock = std::move(onUnlock)] { onUnlock(); });
+    stack->addWidget(unlock_);
+    problem_ = new QLabel(column);
+    problem_->setObjectName(QStringLiteral("app-lock-problem"));
+    problem_->setAlignment(Qt::AlignCenter);
+    problem_->setWordWrap(true);
+    stack->addWidget(problem_);
+    setState(true, false, std::nullopt);
+}
+
+void AppLockScreen::setState(bool locked, bool checking, std::optional<AppLockProblem> problem) {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    title_->setText(l10n.appLockLockedTitle());
+    body_->setText(l10n.appLockLockedBody());
+    unlock_->setText(l10n.appLockUnlock());
+    setInk(title_, tokens.colors.ink);
+    setInk(body_, tokens.colors.inkMuted);
+    setInk(problem_, tokens.colors.danger);
+    title_->setVisible(locked);
+    body_->setVisible(locked);
+    unlock_->setVisible(locked);
+    unlock_->setEnabled(!checking);
+    const QString text = !problem                             ? QString()
+                         : *problem == AppLockProblem::failed ? l10n.appLockFailed()
+                                                              : l10n.appLockTooManyTries();
+    problem_->setText(text);
+    problem_->setAccessibleName(text);  // announced as it appears
+    problem_->setVisible(locked && problem.has_value());
+}
+
+QString AppLockScreen::problemText() const {
+    return problem_->isVisibleTo(this) ? problem_->text() : QString();
+}
+
+void AppLockScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), zt(this).colors.surface);
+}
+
+void AppLockScreen::keyPressEvent(QKeyEvent* event) {
+    // Nothing beneath reacts to keys while the cover stands.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+AppLockGate::AppLockGate(AppLock* lock, QWidget* child, QWidget* parent)
+    : QWidget(parent), lock_(lock), child_(child) {
+    setObjectName(QStringLiteral("AppLockGate"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child_);
+    if (lock) {
+        connect(lock, &AppLock::changed, this, &AppLockGate::rebuild);
+    }
+    rebuild();
+}
+
+AppLockTexts AppLockGate::unlockTexts() const {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    return {l10n.appLockReasonUnlock(), l10n.cancel()};
+}
+
+void AppLockGate::rebuild() {
+    if (!lock_) {
+        return;
+    }
+    const bool covering = lock_->covering();
+    if (covering && !screen_) {
+        QPointer<AppLockGate> self(this);
+        screen_ = new AppLockScreen(
+            [self] {
+                if (self && self->lock_) {
+                    async::detach(self->lock_->unlock(self->unlockTexts()), QStringLiteral("AppLock"));
+                }
+            },
+            this);
+        screen_->setGeometry(rect());
+        screen_->show();
+        screen_->raise();
+        screen_->setFocus();
+    } else if (!covering && screen_) {
+        screen_->hide();
+        screen_->deleteLater();
+        screen_ = nullptr;
+    }
+    if (screen_) {
+        screen_->setState(lock_->locked(), lock_->checking(), lock_->problem());
+    }
+    if (child_) {
+        child_->setEnabled(!lock_->locked());
+    }
+    if (lock_->promptDue() && !promptScheduled_) {
+        // After this turn, like after the frame: the prompt opens once per engagement.
+        promptScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            promptScheduled_ = false;
+            promptIfDue();
+        });
+    }
+}
+
+void AppLockGate::promptIfDue() {
+    if (lock_ && lock_->promptDue()) {
+        async::detach(lock_->unlock(unlockTexts()), QStringLiteral("AppLock"));
+    }
+}
+
+void AppLockGate::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (screen_) {
+        screen_->setGeometry(rect());
+    }
+}
+
+}  // namespace zt

@@ -91,15 +91,22 @@ public:
     AppIconService(prefs::Preferences&, UpdateGate&) {}
 };
 
-// Applies realtime profile-picture, username and appearance updates.
+// Routes the realtime profile-picture, username and appearance events of every user (the signed-in
+// one included) to the services that hold copies of user data. A second `start` replaces the
+// subscriptions, so each event is delivered once.
 class ProfileUpdateListener {
 public:
-    ProfileUpdateListener(WebSocketService&, ChatService&, AppearanceService&) {}
+    ProfileUpdateListener(WebSocketService& socket, ChatService& chats, AppearanceService& appearances);
+    ~ProfileUpdateListener();
     // (Re)subscribes.
-    void start() { started_ = true; }
+    void start();
     bool isStarted() const { return started_; }
 
 private:
+    WebSocketService& socket_;
+    ChatService& chats_;
+    AppearanceService& appearances_;
+    QList<QMetaObject::Connection> subscriptions_;
     bool started_ = false;
 };
 

@@ -37,7 +37,6 @@
 #include "features/chat/data/services/chat_services.h"
 #include "features/chat/domain/remembered_switches.h"
 #include "features/chat/media/chat_media_services.h"
-#include "features/chat/presentation/conversation_hooks.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/emojis/emoji_services.h"
@@ -129,10 +128,8 @@ void registerNetworkServices(CompositionContext& context) {
     registry.registerLazySingleton<ChatRolesStore>([&registry] {
         return std::make_unique<ChatRolesStore>(
             std::make_shared<HttpRolesApi>(registry.get<HttpService>(), dotenv::env()),
-            registry.get<WebSocketService>());
+            &registry.get<WebSocketService>());
     });
-    NewInChat::rolesShown = &ChatRolesScope::rolesRowShown;
-    NewInChat::channelBackgroundsShown = &ChatRolesScope::channelBackgroundsRowShown;
     registry.registerLazySingleton<ChatActivityService>(
         [&registry] { return ChatActivityService::of(registry.get<ChatService>()); });
     registry.registerLazySingleton<CharacterService>([&registry] {

@@ -75,4 +75,42 @@ RoleException RoleException::of(const HttpResponse& response) {
 
 RolesApi::~RolesApi() = default;
 
+namespace {
+RoleException rolesOff() {
+    return RoleException(RoleErrorKind::off, 400);
+}
+}  // namespace
+
+QCoro::Task<RolesSnapshot> NoRolesApi::getRoles(QString, QString) {
+    throw rolesOff();
+    co_return RolesSnapshot{};
+}
+
+QCoro::Task<ChatRole> NoRolesApi::createRole(QString, std::optional<quint32>, QString, QSet<QString>,
+                                             QString) {
+    throw rolesOff();
+    co_return ChatRole{};
+}
+
+QCoro::Task<ChatRole> NoRolesApi::updateRole(QString, QString, bool, std::optional<quint32>,
+                                             std::optional<QString>, std::optional<QSet<QString>>) {
+    throw rolesOff();
+    co_return ChatRole{};
+}
+
+QCoro::Task<void> NoRolesApi::deleteRole(QString, QString) {
+    throw rolesOff();
+    co_return;
+}
+
+QCoro::Task<QList<ChatRole>> NoRolesApi::reorderRoles(QString, QStringList) {
+    throw rolesOff();
+    co_return QList<ChatRole>{};
+}
+
+QCoro::Task<QStringList> NoRolesApi::setMemberRoles(QString, QString, QStringList) {
+    throw rolesOff();
+    co_return QStringList{};
+}
+
 }  // namespace zt

@@ -89,4 +89,19 @@ public:
     virtual QCoro::Task<QStringList> setMemberRoles(QString chatId, QString userId, QStringList roleIds) = 0;
 };
 
+// The roles interface while there is no service to ask (the fallback store): every operation fails at
+// once with RoleException(off, 400).
+class NoRolesApi final : public RolesApi {
+public:
+    QCoro::Task<RolesSnapshot> getRoles(QString chatId, QString ownerId) override;
+    QCoro::Task<ChatRole> createRole(QString chatId, std::optional<quint32> color, QString name,
+                                     QSet<QString> perms, QString requestId) override;
+    QCoro::Task<ChatRole> updateRole(QString chatId, QString roleId, bool clearColor,
+                                     std::optional<quint32> color, std::optional<QString> name,
+                                     std::optional<QSet<QString>> perms) override;
+    QCoro::Task<void> deleteRole(QString chatId, QString roleId) override;
+    QCoro::Task<QList<ChatRole>> reorderRoles(QString chatId, QStringList ids) override;
+    QCoro::Task<QStringList> setMemberRoles(QString chatId, QString userId, QStringList roleIds) override;
+};
+
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include "features/chat/roles/domain/chat_roles.h"
 
+#include <algorithm>
+
 #include "features/chat/domain/json_values.h"
 
 namespace zt {
@@ -39,6 +41,76 @@ std::optional<quint32> parseRoleColor(const QJsonValue& value) {
     return rgb | 0xFF000000u;
 }
 
+namespace {
+
+struct PermissionName {
+    RolePermission permission;
+    const char* wire;
+};
+
+constexpr PermissionName kPermissionNames[] = {
+    {RolePermission::deleteMessages, "delete_messages"},
+    {RolePermission::kick, "kick"},
+    {RolePermission::ban, "ban"},
+    {RolePermission::requests, "requests"},
+    {RolePermission::characters, "characters"},
+    {RolePermission::narrate, "narrate"},
+    {RolePermission::editInfo, "edit_info"},
+    {RolePermission::backgrounds, "backgrounds"},
+    {RolePermission::channels, "channels"},
+    {RolePermission::roles, "roles"},
+};
+
+}  // namespace
+
+const QList<RolePermission>& allRolePermissions() {
+    static const QList<RolePermission> all = [] {
+        QList<RolePermission> list;
+        for (const auto& name : kPermissionNames) {
+            list.append(name.permission);
+        }
+        return list;
+    }();
+    return all;
+}
+
+QString rolePermissionWireName(RolePermission permission) {
+    return QLatin1String(kPermissionNames[int(permission)].wire);
+}
+
+std::optional<RolePermission> rolePermissionOfWire(const QString& wire) {
+    for (const auto& name : kPermissionNames) {
+        if (wire == QLatin1String(name.wire)) {
+            return name.permission;
+        }
+    }
+    return std::nullopt;
+}
+
+const QList<RolePermissionGroup>& allRolePermissionGroups() {
+    static const QList<RolePermissionGroup> all = {RolePermissionGroup::people, RolePermissionGroup::messages,
+                                                   RolePermissionGroup::chat};
+    return all;
+}
+
+const QList<RolePermission>& rolePermissionsOf(RolePermissionGroup group) {
+    static const QList<RolePermission> people = {RolePermission::requests, RolePermission::kick,
+                                                 RolePermission::ban};
+    static const QList<RolePermission> messages = {RolePermission::deleteMessages, RolePermission::narrate,
+                                                   RolePermission::characters};
+    static const QList<RolePermission> chat = {RolePermission::editInfo, RolePermission::backgrounds,
+                                               RolePermission::channels, RolePermission::roles};
+    switch (group) {
+        case RolePermissionGroup::people:
+            return people;
+        case RolePermissionGroup::messages:
+            return messages;
+        case RolePermissionGroup::chat:
+            break;
+    }
+    return chat;
+}
+
 ChatRoles::ChatRoles(QMap<QString, QStringList> memberRoles, QString createdBy, QList<ChatRole> roles)
     : createdBy_(std::move(createdBy)), roles_(std::move(roles)) {
     for (auto it = memberRoles.begin(); it != memberRoles.end(); ++it) {
@@ -46,6 +118,196 @@ ChatRoles::ChatRoles(QMap<QString, QStringList> memberRoles, QString createdBy, 
             memberRoles_.insert(it.key(), it.value());
         }
     }
+}
+
+const ChatRoles::Lookups& ChatRoles::lookups() const {
+    if (!lookups_) {
+        auto built = std::make_shared<Lookups>();
+        for (int i = 0; i < roles_.size(); ++i) {
+            // The first of two equal ids keeps its rank, as the list's own order says.
+            built->rank.insert(roles_[i].id, i);
+        }
+        for (auto it = memberRoles_.begin(); it != memberRoles_.end(); ++it) {
+            int top = -1;
+            for (const QString& id : it.value()) {
+                const auto found = built->rank.constFind(id);
+                if (found != built->rank.cend() && (top < 0 || *found < top)) {
+                    top = *found;
+                }
+            }
+            if (top >= 0) {
+                built->top.insert(it.key(), top);
+            }
+        }
+        lookups_ = std::move(built);
+    }
+    return *lookups_;
+}
+
+bool ChatRoles::operator==(const ChatRoles& other) const {
+    return createdBy_ == other.createdBy_ && roles_ == other.roles_ && memberRoles_ == other.memberRoles_;
+}
+
+bool ChatRoles::can(const QString& user, RolePermission permission) const {
+    if (user.isEmpty()) {
+        return false;
+    }
+    if (user == createdBy_) {
+        return true;
+    }
+    const auto held = memberRoles_.constFind(user);
+    if (held == memberRoles_.cend()) {
+        return false;
+    }
+    const QString wire = rolePermissionWireName(permission);
+    const Lookups& look = lookups();
+    for (const QString& id : *held) {
+        const auto found = look.rank.constFind(id);
+        if (found != look.rank.cend() && roles_[*found].perms.contains(wire)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int ChatRoles::rankOf(const QString& user) const {
+    if (user.isEmpty()) {
+        return int(roles_.size());
+    }
+    if (user == createdBy_) {
+        return -1;
+    }
+    const Lookups& look = lookups();
+    return look.top.value(user, int(roles_.size()));
+}
+
+bool ChatRoles::outranks(const QString& user, const QString& target) const {
+    if (user.isEmpty() || user == target || target == createdBy_) {
+        return false;
+    }
+    return rankOf(user) < rankOf(target);
+}
+
+bool ChatRoles::canOn(const QString& user, RolePermission permission, const QString& target) const {
+    return can(user, permission) && outranks(user, target);
+}
+
+std::optional<ChatRole> ChatRoles::topRoleOf(const QString& user) const {
+    if (user.isEmpty()) {
+        return std::nullopt;
+    }
+    const Lookups& look = lookups();
+    const auto found = look.top.constFind(user);
+    if (found == look.top.cend()) {
+        return std::nullopt;
+    }
+    return roles_[*found];
+}
+
+QList<ChatRole> ChatRoles::rolesOf(const QString& user) const {
+    const auto held = memberRoles_.constFind(user);
+    if (held == memberRoles_.cend()) {
+        return {};
+    }
+    QList<int> indices;
+    const Lookups& look = lookups();
+    for (const QString& id : *held) {
+        const auto found = look.rank.constFind(id);
+        if (found != look.rank.cend() && !indices.contains(*found)) {
+            indices.append(*found);
+        }
+    }
+    std::sort(indices.begin(), indices.end());
+    QList<ChatRole> result;
+    for (int i : indices) {
+        result.append(roles_[i]);
+    }
+    return result;
+}
+
+QStringList ChatRoles::holdersOf(const QString& roleId) const {
+    QStringList users;
+    for (auto it = memberRoles_.begin(); it != memberRoles_.end(); ++it) {
+        if (it.value().contains(roleId)) {
+            users.append(it.key());
+        }
+    }
+    return users;
+}
+
+bool ChatRoles::mayEditRole(const QString& user, const QString& roleId) const {
+    if (!can(user, RolePermission::roles)) {
+        return false;
+    }
+    const Lookups& look = lookups();
+    const auto found = look.rank.constFind(roleId);
+    return found != look.rank.cend() && rankOf(user) < *found;
+}
+
+int ChatRoles::firstMovableIndex(const QString& user) const {
+    return rankOf(user) + 1;
+}
+
+bool ChatRoles::mayMove(const QString& user, int from, int to) const {
+    const int count = int(roles_.size());
+    if (from < 0 || from >= count || !mayEditRole(user, roles_[from].id)) {
+        return false;
+    }
+    return to >= firstMovableIndex(user) && to < count;
+}
+
+ChatRoles ChatRoles::moved(int from, int to) const {
+    QList<ChatRole> list = roles_;
+    const ChatRole role = list.takeAt(from);
+    list.insert(to, role);
+    return ChatRoles(memberRoles_, createdBy_, std::move(list));
+}
+
+ChatRoles ChatRoles::withRole(const ChatRole& role) const {
+    QList<ChatRole> list = roles_;
+    const Lookups& look = lookups();
+    const auto found = look.rank.constFind(role.id);
+    if (found != look.rank.cend()) {
+        list[*found] = role;
+    } else {
+        list.append(role);
+    }
+    return ChatRoles(memberRoles_, createdBy_, std::move(list));
+}
+
+ChatRoles ChatRoles::withoutRole(const QString& roleId) const {
+    QList<ChatRole> list;
+    for (const ChatRole& role : roles_) {
+        if (role.id != roleId) {
+            list.append(role);
+        }
+    }
+    QMap<QString, QStringList> members;
+    for (auto it = memberRoles_.begin(); it != memberRoles_.end(); ++it) {
+        QStringList ids = it.value();
+        ids.removeAll(roleId);
+        members.insert(it.key(), ids);
+    }
+    return ChatRoles(std::move(members), createdBy_, std::move(list));
+}
+
+ChatRoles ChatRoles::withMemberRoles(const QString& user, const QStringList& roleIds) const {
+    const QStringList before = memberRoles_.value(user);
+    QMap<QString, QStringList> members = memberRoles_;
+    members.insert(user, roleIds);
+    QList<ChatRole> list;
+    for (ChatRole role : roles_) {
+        role.memberCount += (roleIds.contains(role.id) ? 1 : 0) - (before.contains(role.id) ? 1 : 0);
+        list.append(role);
+    }
+    return ChatRoles(std::move(members), createdBy_, std::move(list));
+}
+
+std::optional<ChatRoles> rolesFromChatJson(const QJsonObject& row, const QString& ownerId) {
+    if (!row.value(QLatin1String("roles")).isArray()) {
+        return std::nullopt;
+    }
+    return rolesFromJson(row, ownerId);
 }
 
 ChatRoles rolesFromJson(const QJsonObject& json, const QString& ownerId) {

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include "testing/fake_service/chat_events.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/roles_state.h"
 #include "testing/fake_service/routes.h"
@@ -31,6 +33,19 @@ bool validName(const QString& name) {
     const QString trimmed = name.trimmed();
     return !trimmed.isEmpty() && trimmed.size() <= 24 &&
            trimmed.compare(u"Owner"_s, Qt::CaseInsensitive) != 0;
+}
+
+// A role name with one of the chats' refused words is a content refusal, as chat texts are.
+std::optional<Reply> refusedName(FakeService& service, const QString& name) {
+    for (const QString& word : service.state<ChatsState>().refusedWords) {
+        if (!word.isEmpty() && name.contains(word, Qt::CaseInsensitive)) {
+            return Reply::json(QJsonObject{{"reason"_L1, u"content_not_allowed"_s},
+                                           {"category"_L1, u"spam_scam"_s},
+                                           {"field"_L1, u"name"_s}},
+                               422);
+        }
+    }
+    return std::nullopt;
 }
 
 bool nameTaken(const QJsonArray& roles, const QString& name, const QString& exceptId) {
@@ -93,6 +108,9 @@ Reply createRole(FakeService& service, const Request& request) {
     if (!validName(name)) {
         return refusal(400, u"role_name_invalid"_s);
     }
+    if (auto refused = refusedName(service, name)) {
+        return *refused;
+    }
     if (nameTaken(chat->roles, name, {})) {
         return refusal(409, u"role_name_taken"_s);
     }
@@ -129,6 +147,9 @@ Reply updateRole(FakeService& service, const Request& request) {
         const QString name = body.value("name"_L1).toString();
         if (!validName(name)) {
             return refusal(400, u"role_name_invalid"_s);
+        }
+        if (auto refused = refusedName(service, name)) {
+            return *refused;
         }
         if (nameTaken(chat->roles, name, id)) {
             return refusal(409, u"role_name_taken"_s);
@@ -221,21 +242,30 @@ Reply setMemberRoles(FakeService& service, const Request& request) {
     return Reply::json(QJsonObject{{"role_ids"_L1, ids}});
 }
 
+// Every accepted change tells the connected clients that the chat's roles changed.
+template <typename Handler>
+auto announcing(FakeService& service, Handler handler) {
+    return [&service, handler](const Request& r) {
+        Reply reply = handler(service, r);
+        if (reply.status >= 200 && reply.status < 300) {
+            announceChatSettingsUpdated(service, r.param(u"id"_s), QJsonObject{{"roles_changed"_L1, true}});
+        }
+        return reply;
+    };
+}
+
 }  // namespace
 
 void addRolesRoutes(FakeService& service) {
     const QString roles = base::chat + "/chats/<id>/roles"_L1;
     service.route(u"GET"_s, roles, [&service](const Request& r) { return getRoles(service, r); });
-    service.route(u"POST"_s, roles, [&service](const Request& r) { return createRole(service, r); });
-    service.route(u"PUT"_s, roles + "/<roleId>"_L1,
-                  [&service](const Request& r) { return updateRole(service, r); });
-    service.route(u"DELETE"_s, roles + "/<roleId>"_L1,
-                  [&service](const Request& r) { return deleteRole(service, r); });
+    service.route(u"POST"_s, roles, announcing(service, createRole));
+    service.route(u"PUT"_s, roles + "/<roleId>"_L1, announcing(service, updateRole));
+    service.route(u"DELETE"_s, roles + "/<roleId>"_L1, announcing(service, deleteRole));
     // Added after "/<roleId>" so that it wins for "order".
-    service.route(u"PUT"_s, roles + "/order"_L1,
-                  [&service](const Request& r) { return reorderRoles(service, r); });
+    service.route(u"PUT"_s, roles + "/order"_L1, announcing(service, reorderRoles));
     service.route(u"PUT"_s, base::chat + "/chats/<id>/members/<userId>/roles"_L1,
-                  [&service](const Request& r) { return setMemberRoles(service, r); });
+                  announcing(service, setMemberRoles));
 }
 
 }  // namespace zt::fake

@@ -4,6 +4,7 @@
 
 #include "core/services/websocket_service.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/roles/data/roles_service.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -272,7 +273,7 @@ bool rolesRowShown(const Chat& chat, const QString& user, const std::optional<Ch
 
 bool channelBackgroundsRowShown(const Chat& chat, const QString& user,
                                 const std::optional<ChatRoles>& roles) {
-    if (!chat.channel || !ChannelsSwitch::on().value() || user.isEmpty()) {
+    if (!chat.channel || !shownAsChannel(chat) || user.isEmpty()) {
         return false;
     }
     if (user == chat.createdBy) {

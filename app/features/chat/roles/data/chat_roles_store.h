@@ -61,6 +61,9 @@ public:
     // The registered store; without one a process-wide store over NoRolesApi, built on first use.
     static ChatRolesStore& app();
 
+    // The interface the store fetches with; role edits go through the same one.
+    const std::shared_ptr<RolesApi>& api() const { return api_; }
+
     // The main chat's id for a linked channel, else the id itself.
     QString keyOf(const QString& chatId) const;
     // Without creating a slot.

@@ -35,6 +35,7 @@
 #include "features/chat/media/chat_media_services.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/conversation_hooks.h"
+#include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/emojis/emoji_services.h"

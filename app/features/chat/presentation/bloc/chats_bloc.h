@@ -144,11 +144,4 @@ private:
     QHash<QString, QStringList> counted_;  // chat id -> recently counted message ids, oldest first
 };
 
-// Every remembered per-chat search of the chat screens.
-class ChatSearchStateCache {
-public:
-    ChatSearchStateCache() = delete;
-    static void clearAll() {}
-};
-
 }  // namespace zt

@@ -40,6 +40,10 @@ public:
     bool remembers = true;
     bool remembersSpeaker() const override { return remembers; }
     Speaker loadSpeaker(const QString& chatId) const override { return Speaker::character(chatId + "-hero"); }
+    void saveSpeaker(const QString&, const Speaker&) override {}
+    QStringList loadRecentOrder(const QString&) const override { return {}; }
+    void saveRecentOrder(const QString&, const QStringList&) override {}
+    void setRemembersSpeaker(bool) override {}
 };
 
 TEST(Speaker, OpeningSpeakerFollowsTheRememberSwitch) {

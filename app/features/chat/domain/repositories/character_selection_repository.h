@@ -3,6 +3,7 @@
 // preferences store lives with the chat data layer.
 
 #include <QString>
+#include <QStringList>
 
 #include "features/chat/domain/speaker.h"
 
@@ -16,6 +17,12 @@ public:
     virtual bool remembersSpeaker() const = 0;
     // The remembered speaker of a chat; the user themself when there is none.
     virtual Speaker loadSpeaker(const QString& chatId) const = 0;
+    // The user as themself removes the remembered speaker.
+    virtual void saveSpeaker(const QString& chatId, const Speaker& speaker) = 0;
+    // The user's characters in the chat, most recently used first.
+    virtual QStringList loadRecentOrder(const QString& chatId) const = 0;
+    virtual void saveRecentOrder(const QString& chatId, const QStringList& characterIds) = 0;
+    virtual void setRemembersSpeaker(bool value) = 0;
 };
 
 // The speaker the composer starts with in a chat: the remembered one when speakers are remembered,

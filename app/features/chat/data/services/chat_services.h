@@ -2,8 +2,8 @@
 // The chat services of the service side as the shell registers and calls them. The built ones live
 // in their own files, included here for the shell (places, mutes, unread marks, folders, open channel
 // rows, join requests, media objects, reports, link previews, activity; the chat interface's client
-// is core/services/chat_service.h; the speaker memory is character_selection_storage_service.h). The
-// rest (translation, summaries) hold nothing yet: every call returns at once with an empty answer.
+// is core/services/chat_service.h; the speaker memory is character_selection_storage_service.h, the
+// summaries chat_summary_service.h). Translation holds nothing yet: every call returns at once.
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +30,7 @@
 #include "features/chat/activity/chat_activity.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/services/character_selection_storage_service.h"
+#include "features/chat/data/services/chat_summary_service.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/domain/chat.h"
 
@@ -58,11 +59,6 @@ public:
 
 private:
     std::unique_ptr<HttpTranslationApi> api_;
-};
-
-class ChatSummaryService {
-public:
-    ChatSummaryService(SummaryStore&, AiService&, WebSocketService&) {}
 };
 
 }  // namespace zt

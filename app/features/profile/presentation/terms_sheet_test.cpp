@@ -13,8 +13,8 @@
 #include <deque>
 
 #include "features/profile/data/terms_gate.h"
-#include "libs/async/fake_clock.h"
 #include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
 #include "testing/support/test_support.h"
 
 namespace zt {

@@ -11,10 +11,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/content/content_assets.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/services/testing/fake_reachability_source.h"
+#include "core/theme/theme_catalog.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/profile/presentation/checkout_waiting_dialog.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
@@ -28,6 +32,7 @@
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
+#include "tests/integration/transport_test_support.h"
 
 namespace zt {
 namespace {
@@ -281,6 +286,81 @@ TEST_F(CreditsScreensTest, ThePaywallAnswersByTheFreshBalance) {
     window_.navigator()->pop();  // a tap outside
     ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
+}
+
+TEST_F(CreditsScreensTest, ShotsForTheEye) {
+    const QString folder = qEnvironmentVariable("ZT_CREDITS_SHOTS");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "set ZT_CREDITS_SHOTS to a folder to render the credits pages and dialogs";
+    }
+    for (const QJsonValue& row :
+         QJsonArray{QJsonObject{{"transaction_id"_L1, u"a"_s},
+                                {"amount"_L1, -5},
+                                {"transaction_type"_L1, u"ai_action"_s},
+                                {"description"_L1, u"Summary of Lanternfall [gpt] (42 messages)"_s},
+                                {"balance_after"_L1, 340},
+                                {"created_at"_L1, 1766800000}},
+                    QJsonObject{{"transaction_id"_L1, u"b"_s},
+                                {"amount"_L1, 0},
+                                {"transaction_type"_L1, u"ai_draft"_s},
+                                {"description"_L1, u""_s},
+                                {"balance_after"_L1, 345},
+                                {"balance_known"_L1, false},
+                                {"created_at"_L1, 1766700000}},
+                    QJsonObject{{"transaction_id"_L1, u"c"_s},
+                                {"amount"_L1, 150},
+                                {"transaction_type"_L1, u"invite_reward"_s},
+                                {"description"_L1, u"Mira joined"_s},
+                                {"balance_after"_L1, 345},
+                                {"created_at"_L1, 1766600000}},
+                    QJsonObject{{"transaction_id"_L1, u"d"_s},
+                                {"amount"_L1, -30},
+                                {"transaction_type"_L1, u"lottery"_s},
+                                {"description"_L1, u"Something new"_s},
+                                {"balance_after"_L1, 195},
+                                {"created_at"_L1, 1766500000}}}) {
+        state().transactions.append(row);
+    }
+    const ThemeCatalog themes =
+        testing::await(ThemeCatalog::load(ContentAssets::builtIn(), ContentAssets::builtIn()));
+    for (const bool dark : {false, true}) {
+        ThemeScope::setAppTheme(ThemeEngine::build(dark ? themes.dark() : themes.light()));
+        for (const int width : {600, 1200}) {
+            const QString tag = u"%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width);
+            window_.window()->resize(width, 860);
+            auto shot = [&](const QString& name) {
+                testing::settleFor(400);
+                window_.window()->grab().save(folder + u"/"_s + name + u"_"_s + tag + u".png"_s);
+            };
+            for (const bool card : {true, false}) {
+                state().cardAvailable = card;
+                PurchaseCreditsScreen* screen = openPurchase();
+                shot(card ? u"purchase"_s : u"purchase_no_card"_s);
+                if (card) {
+                    Q_EMIT this->card(screen, u"credits_300"_s)->buy();
+                    shot(u"waiting"_s);
+                    window_.navigator()->pop();
+                    testing::settleFor(300);
+                    showPurchaseSuccessDialog(screen, PurchaseResult{330, 30, 830, u"t"_s, false});
+                    shot(u"success"_s);
+                    window_.navigator()->pop();
+                }
+                window_.navigator()->pop();
+            }
+            window_.navigator()->push(std::make_unique<ShownAtOncePageRoute>(
+                RouteSettings{u"purchase_history"_s, {}},
+                [this] { return new PurchaseHistoryScreen(*credits_, window_.home()); }));
+            shot(u"history"_s);
+            window_.navigator()->pop();
+            credits_->applyBalance(12);
+            PaywallServices paywall;
+            paywall.credits = credits_.get();
+            auto asked = testing::start(showInsufficientCreditsDialog(window_.home(), 50, paywall));
+            shot(u"not_enough"_s);
+            window_.navigator()->pop();
+            testing::settleFor(300);
+        }
+    }
 }
 
 }  // namespace

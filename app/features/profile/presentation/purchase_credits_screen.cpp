@@ -98,7 +98,8 @@ PackCard::PackCard(const CreditProduct& product, const QString& price, QWidget* 
     const AppLocalizations& l10n = AppLocalizations::of(parent);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 18, 16, 18);
+    // Room for the ribbon across the top right corner.
+    row->setContentsMargins(16, 18, ribbon_ ? 56 : 16, 18);
     row->setSpacing(12);
     row->addWidget(new GlyphIcon(Glyph::diamond, 28, tokens.colors.primary, this), 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
@@ -120,6 +121,7 @@ PackCard::PackCard(const CreditProduct& product, const QString& price, QWidget* 
                                  : l10n.bonusCreditsLabel(product.bonusCredits);
         QLabel* chipLabel = text(chip, this, tokens.colors.warning, 0.9, true, Qt::AlignLeft);
         chipLabel->setObjectName(u"credits-pack-chip"_s);
+        chipLabel->setWordWrap(false);
         chip_ = chipLabel;
         column->addWidget(chipLabel, 0, Qt::AlignLeft);
     }
@@ -167,13 +169,14 @@ void PackCard::paintEvent(QPaintEvent*) {
     f.setPointSizeF(f.pointSizeF() * 0.75);
     painter.setFont(f);
     const QFontMetrics metrics(f);
-    const qreal band = metrics.height() + 6;
-    const qreal reach = metrics.horizontalAdvance(label) + 2 * band + 8;
+    const qreal band = metrics.height() + 4;
+    const qreal inset = 34;  // the strip's centre from the corner, along both edges
+    const qreal reach = 2 * inset * 1.4142 + band;
     painter.save();
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), tokens.borderRadius(16), tokens.borderRadius(16));
     painter.setClipPath(clip);
-    painter.translate(width() - reach / 2.0 / 1.4142, reach / 2.0 / 1.4142);
+    painter.translate(width() - inset, inset);
     painter.rotate(45);
     const QRectF strip(-reach / 2.0, -band / 2.0, reach, band);
     painter.setPen(Qt::NoPen);

@@ -143,6 +143,22 @@ TEST_F(RolesApiTest, IdsStayOneSegmentAndAnEmptyAnswerGivesTheSentIds) {
     EXPECT_THROW(run(api_->getRoles(u".."_s, u"o"_s)), Exception);
 }
 
+TEST_F(RolesApiTest, RefusedNamesAreContentRefusalsAndAcceptedChangesAreAnnounced) {
+    const RoleException refused = failureOf([this]() -> QCoro::Task<void> {
+        co_await api_->createRole(u"c1"_s, std::nullopt, u"Forbidden guard"_s, {}, u"req-9"_s);
+    }());
+    EXPECT_EQ(refused.kind(), RoleErrorKind::other);
+    EXPECT_EQ(refused.status(), 422);
+    EXPECT_TRUE(refused.refusal().has_value());
+
+    const ChatRole guard = run(api_->createRole(u"c1"_s, std::nullopt, u"Guard"_s, {}, u"req-9"_s));
+    const RoleException renamed = failureOf([this, id = guard.id]() -> QCoro::Task<void> {
+        co_await api_->updateRole(u"c1"_s, id, false, std::nullopt, u"forbidden"_s, std::nullopt);
+    }());
+    EXPECT_EQ(renamed.status(), 422);
+    EXPECT_TRUE(renamed.refusal().has_value());
+}
+
 TEST(PrefetchIntegration, FillsEmptyChatsFromTheServicePages) {
     fake::FakeService stub;
     ASSERT_TRUE(stub.start());

@@ -36,7 +36,7 @@ class LanguageChecks:
 
 
 def no_blank_before_mark(key: str, text: str, english: str, given: dict) -> list[str]:
-    """German sets "?", "!", ":" and ";" straight after the word, never after a blank."""
+    """German and Spanish set "?", "!", ":" and ";" straight after the word, never after a blank."""
     found = re.search(r"[ \u00a0\u202f][?!:;]", text)
     return [f"a blank before {found.group(0)[-1]!r}"] if found else []
 
@@ -46,10 +46,28 @@ def no_ai_word(key: str, text: str, english: str, given: dict) -> list[str]:
     return [f"\"AI\" as a word (German says \"KI\")"] if re.search(r"\bAI\b", text) else []
 
 
+def opening_marks_match(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Spanish opens every question with "¿" and every exclamation with "¡", lower-case lines too."""
+    faults = []
+    for opening, closing in (("¿", "?"), ("¡", "!")):
+        if text.count(opening) != text.count(closing):
+            faults.append(f"{text.count(opening)} {opening!r} for {text.count(closing)} {closing!r}")
+    return faults
+
+
+def no_ampersand(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Spanish writes "y" for "&"."""
+    return ['"&" (Spanish writes "y")'] if "&" in text else []
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
         checks=[no_blank_before_mark, no_ai_word],
+    ),
+    "es": LanguageChecks(
+        exempt={"digits": {"farkleGuideScoreThreeOnes"}},
+        checks=[opening_marks_match, no_blank_before_mark, no_ampersand],
     ),
 }
 

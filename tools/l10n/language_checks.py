@@ -60,6 +60,18 @@ def no_ampersand(key: str, text: str, english: str, given: dict) -> list[str]:
     return ['"&" (Spanish writes "y")'] if "&" in text else []
 
 
+def no_ampersand_it(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Italian writes "e" (or "ed") for "&"."""
+    return ['"&" (Italian writes "e")'] if "&" in text else []
+
+
+def typographic_apostrophe_only_where_given(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Italian keeps the straight apostrophe; the curly one stands only in the text that asks for it."""
+    if key == "worldGuidelinesWarning":
+        return []
+    return ['a curly apostrophe "\u2019"'] if "\u2019" in text else []
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
@@ -68,6 +80,10 @@ CHECKS: dict[str, LanguageChecks] = {
     "es": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
         checks=[opening_marks_match, no_blank_before_mark, no_ampersand],
+    ),
+    "it": LanguageChecks(
+        exempt={"digits": {"characterModelAdultsOnly"}},
+        checks=[no_blank_before_mark, no_ampersand_it, typographic_apostrophe_only_where_given],
     ),
 }
 

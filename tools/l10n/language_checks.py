@@ -72,6 +72,33 @@ def typographic_apostrophe_only_where_given(key: str, text: str, english: str, g
     return ['a curly apostrophe "\u2019"'] if "\u2019" in text else []
 
 
+def one_space_before_mark(key: str, text: str, english: str, given: dict) -> list[str]:
+    """French plain texts set exactly one ordinary space before "?", "!", ":" and ";"."""
+    if "{" in text:
+        return []  # messages place their no-break spaces as written, checked against the given forms
+    faults = []
+    for found in re.finditer(r"[?!:;]", text):
+        at = found.start()
+        before = text[:at]
+        if re.search(r"\d$", before) and re.match(r"\d", text[at + 1 :]):
+            continue  # a time or ratio, not a sentence mark
+        if not before.endswith(" ") or before.endswith("  ") or re.search(r"[\u00a0\u202f] ?$", before):
+            faults.append(f"not one ordinary space before {found.group(0)!r}")
+    return faults
+
+
+def typographic_apostrophe_once(key: str, text: str, english: str, given: dict) -> list[str]:
+    """French plain texts elide with the straight apostrophe; one written text keeps the typographic one."""
+    if "{" not in text and "\u2019" in text and key != "worldGuidelinesBrowseBody":
+        return ["a typographic apostrophe"]
+    return []
+
+
+def no_ampersand_fr(key: str, text: str, english: str, given: dict) -> list[str]:
+    """French writes "et" where English writes "&"."""
+    return ["\"&\" instead of \"et\""] if "&" in text else []
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
@@ -84,6 +111,9 @@ CHECKS: dict[str, LanguageChecks] = {
     "it": LanguageChecks(
         exempt={"digits": {"characterModelAdultsOnly"}},
         checks=[no_blank_before_mark, no_ampersand_it, typographic_apostrophe_only_where_given],
+    ),
+    "fr": LanguageChecks(
+        checks=[one_space_before_mark, typographic_apostrophe_once, no_ampersand_fr],
     ),
 }
 

@@ -87,7 +87,7 @@ class ExtractorRun(unittest.TestCase):
     def test_a_rerun_keeps_keys_added_by_hand(self):
         spec, out = Path(tempfile.mkdtemp()), Path(tempfile.mkdtemp())
         (spec / "texts.md").write_text("\n".join([
-            "# Part 1.1: Catalogue texts for the shell", "",
+            "# Section 1.1: Catalogue texts for the shell", "",
             "`cancel`, `ok`, `save`.", "",
             "| `cancel` | none | \"Cancel\" |", "| `ok` | none | \"OK\" |", "| `save` | none | \"Save\" |", "",
         ]), encoding="utf-8")
@@ -207,7 +207,7 @@ def given_manifest() -> cat.Manifest:
     return cat.Manifest(keys, cat.LANGUAGES, ["en"])
 
 
-GERMAN_PLAIN = """# Part 1.1: German catalogue texts
+GERMAN_PLAIN = """# Section 1.1: German catalogue texts
 
 | Key | German text |
 |---|---|
@@ -222,7 +222,7 @@ text of `buyCredits` is "Buy Credits", the German one "Credits kaufen" for `buyC
 *Texts that stay in English.* The texts of these 2 keys are identical to their English texts: `dmGif`, `chats`.
 """
 
-GERMAN_MESSAGES = r"""# Part 1.2: German messages with arguments
+GERMAN_MESSAGES = r"""# Section 1.2: German messages with arguments
 
 | Key | Arguments | Text | Note |
 |---|---|---|---|
@@ -238,7 +238,7 @@ Table A (value of {1} in `rule`):
 | "other" | "Das" |
 """
 
-FRENCH_MESSAGES = """# Part 1.3: French messages with arguments
+FRENCH_MESSAGES = """# Section 1.3: French messages with arguments
 
 | key | arguments | text | remarks |
 |---|---|---|---|
@@ -253,7 +253,7 @@ Case list 1 (`rule`):
 | other | "Cela" |
 """
 
-JAPANESE_MESSAGES = """# Part 2.1: Japanese messages with placeholders
+JAPANESE_MESSAGES = """# Section 2.1: Japanese messages with placeholders
 
 | Key | Count | Japanese forms | English forms | Plural | One form |
 |---|---|---|---|---|---|
@@ -299,7 +299,7 @@ class GivenTexts(unittest.TestCase):
             '- `gotIt` returns "Compris !" and `forgotPassword` "Mot de passe oublié ?", each with a space.',
             '- `channelJoin`, `farkleJoin` and `worldJoin` return "Rejoindre".',
         ])
-        given = self.read("fr", "# Part 1.1: French catalogue texts\n\n" + prose + "\n")
+        given = self.read("fr", "# Section 1.1: French catalogue texts\n\n" + prose + "\n")
         self.assertEqual(given["texts"], {"gotIt": "Compris !", "channelJoin": "Rejoindre",
                                           "farkleJoin": "Rejoindre", "worldJoin": "Rejoindre"})
         self.assertEqual(given["fragments"], {"forgotPassword": ["Mot de passe oublié ?"]})

@@ -1,13 +1,9 @@
 #include "core/app_update/plain_http.h"
 
-#include <qcoro/qcoronetworkreply.h>
-
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 
 #include "core/errors/app_exception.h"
+#include "core/services/network_transfer.h"
 #include "libs/async/shared_result.h"
 #include "libs/async/timeout.h"
 
@@ -29,34 +25,20 @@ NetworkPlainHttp::NetworkPlainHttp() : network_(std::make_unique<QNetworkAccessM
 NetworkPlainHttp::~NetworkPlainHttp() = default;
 
 QCoro::Task<PlainReply> NetworkPlainHttp::send(PlainRequest request) {
-    QNetworkRequest out(request.url);
-    for (const auto& [name, value] : request.headers) {
-        out.setRawHeader(name, value);
-    }
+    const QString host = request.url.host();
     // Callers bound the wait themselves; this only ends a transfer that stalls far longer.
     constexpr int stalledMs = 120'000;
-    out.setTransferTimeout(stalledMs);
-    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QPointer<QNetworkReply> reply = request.body.isEmpty() && request.method != "POST"
-                                        ? network_->sendCustomRequest(out, request.method)
-                                        : network_->sendCustomRequest(out, request.method, request.body);
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!reply) {
-        throw NetworkException(QStringLiteral("The request was dropped"));
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice.
+    QCoro::Task<TransferAnswer> sending =
+        transfer(*network_, TransferRequest{std::move(request.method), std::move(request.url),
+                                            std::move(request.headers), std::move(request.body), stalledMs,
+                                            QNetworkRequest::SameOriginRedirectPolicy});
+    TransferAnswer answer = co_await std::move(sending);
+    if (!answer.status) {
+        throw NetworkException(
+            QStringLiteral("SocketException: no answer from %1: %2").arg(host, answer.errorString));
     }
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw NetworkException(QStringLiteral("SocketException: no answer from %1: %2")
-                                   .arg(request.url.host(), reply->errorString()));
-    }
-    PlainReply answer;
-    answer.status = status.toInt();
-    answer.body = reply->readAll();
-    for (const QNetworkReply::RawHeaderPair& pair : reply->rawHeaderPairs()) {
-        answer.headers.append({pair.first, pair.second});
-    }
-    co_return answer;
+    co_return PlainReply{*answer.status, std::move(answer.body), std::move(answer.headers)};
 }
 
 QCoro::Task<PlainReply> sendWithin(PlainHttp& http, async::Clock& clock, qint64 limitMs,

@@ -1,13 +1,9 @@
 #include "core/services/auth/auth_http.h"
 
-#include <qcoro/qcoronetworkreply.h>
-
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 
 #include "core/errors/app_exception.h"
+#include "core/services/network_transfer.h"
 #include "libs/cognito/user_pool_config.h"
 
 namespace zt {
@@ -21,29 +17,20 @@ NetworkAuthHttp::NetworkAuthHttp() : network_(std::make_unique<QNetworkAccessMan
 NetworkAuthHttp::~NetworkAuthHttp() = default;
 
 QCoro::Task<AuthHttpReply> NetworkAuthHttp::send(AuthHttpRequest request) {
-    QNetworkRequest out(request.url);
-    for (const auto& [name, value] : request.headers) {
-        out.setRawHeader(name, value);
+    const QString host = request.url.host();
+    // Named first: GCC 12 destroys a temporary of a co_await expression twice. The headers hold
+    // tokens meant for this address only, so no redirect is followed.
+    QCoro::Task<TransferAnswer> sending =
+        transfer(*network_,
+                 TransferRequest{std::move(request.method), std::move(request.url),
+                                 std::move(request.headers), std::move(request.body),
+                                 static_cast<int>(kTimeout.count()), QNetworkRequest::ManualRedirectPolicy});
+    TransferAnswer answer = co_await std::move(sending);
+    if (!answer.status) {
+        throw NetworkException(QStringLiteral("No answer from %1: %2").arg(host, answer.errorString),
+                               answer.timedOut);
     }
-    out.setTransferTimeout(static_cast<int>(kTimeout.count()));
-    // The headers hold tokens meant for this address only.
-    out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QPointer<QNetworkReply> reply = request.body.isEmpty() && request.method != "POST"
-                                        ? network_->sendCustomRequest(out, request.method)
-                                        : network_->sendCustomRequest(out, request.method, request.body);
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!reply) {
-        throw NetworkException(QStringLiteral("The request was dropped"));
-    }
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError;
-        throw NetworkException(
-            QStringLiteral("No answer from %1: %2").arg(request.url.host(), reply->errorString()), timedOut);
-    }
-    co_return AuthHttpReply{status.toInt(), reply->readAll()};
+    co_return AuthHttpReply{*answer.status, std::move(answer.body)};
 }
 
 }  // namespace zt

@@ -9,6 +9,7 @@
 
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/brand_badge.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -19,33 +20,18 @@ namespace {
 
 constexpr int kMaxWidth = 560;
 
-// The brand square with the lock.
-class LockBadge final : public QWidget {
-public:
-    explicit LockBadge(QWidget* parent) : QWidget(parent) { setFixedSize(88, 88); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ZtTokens tokens = zt(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF box(rect());
-        painter.setBrush(tokens.brandGradient(box));
-        const qreal radius = tokens.borderRadius(24);
-        painter.drawRoundedRect(box, radius, radius);
-        // A rounded padlock: the shackle and the body.
-        const QColor ink = tokens.colors.onPrimary;
-        painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawArc(QRectF(32, 22, 24, 26), 0, 180 * 16);
-        painter.drawLine(QPointF(32, 35), QPointF(32, 42));
-        painter.drawLine(QPointF(56, 35), QPointF(56, 42));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ink);
-        painter.drawRoundedRect(QRectF(24, 40, 40, 28), 6, 6);
-    }
-};
+// The lock drawn on the brand square: a rounded padlock, the shackle and the body.
+void drawPadlock(QPainter& painter, const ZtTokens& tokens) {
+    const QColor ink = tokens.colors.onPrimary;
+    painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(32, 22, 24, 26), 0, 180 * 16);
+    painter.drawLine(QPointF(32, 35), QPointF(32, 42));
+    painter.drawLine(QPointF(56, 35), QPointF(56, 42));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(24, 40, 40, 28), 6, 6);
+}
 
 void setInk(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -68,7 +54,7 @@ AppLockScreen::AppLockScreen(std::function<void()> onUnlock, QWidget* parent) : 
     centre->addStretch(1);
     auto* stack = new QVBoxLayout(column);
     stack->setSpacing(16);
-    badge_ = new LockBadge(column);
+    badge_ = new BrandBadge(88, 24, drawPadlock, column);
     stack->addWidget(badge_, 0, Qt::AlignHCenter);
     title_ = new QLabel(column);
     title_->setAlignment(Qt::AlignCenter);

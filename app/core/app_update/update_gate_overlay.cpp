@@ -15,6 +15,7 @@
 #include "core/errors/app_exception.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/brand_badge.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -143,29 +144,6 @@ void UpdateBanner::paintEvent(QPaintEvent*) {
 
 // ---- UpdateRequiredScreen ----
 
-namespace {
-
-// The square badge of the required screen: the brand gradient with a white update icon.
-class UpdateBadge final : public QWidget {
-public:
-    explicit UpdateBadge(QWidget* parent) : QWidget(parent) { setFixedSize(88, 88); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ZtTokens tokens = zt(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF box(rect());
-        painter.setBrush(tokens.brandGradient(box));
-        const qreal radius = tokens.borderRadius(24);
-        painter.drawRoundedRect(box, radius, radius);
-        paintGlyph(painter, Glyph::refresh, QRectF(24, 24, 40, 40), Qt::white);
-    }
-};
-
-}  // namespace
-
 UpdateRequiredScreen::UpdateRequiredScreen(std::optional<QString> message, std::function<void()> onUpdate,
                                            QWidget* parent)
     : QWidget(parent), message_(std::move(message)) {
@@ -192,7 +170,14 @@ UpdateRequiredScreen::UpdateRequiredScreen(std::optional<QString> message, std::
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
     stack->addStretch(1);
-    stack->addWidget(new UpdateBadge(column), 0, Qt::AlignHCenter);
+    // The brand square with a white update icon.
+    auto* badge = new BrandBadge(
+        88, 24,
+        [](QPainter& painter, const ZtTokens&) {
+            paintGlyph(painter, Glyph::refresh, QRectF(24, 24, 40, 40), Qt::white);
+        },
+        column);
+    stack->addWidget(badge, 0, Qt::AlignHCenter);
     title_ = new QLabel(column);
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/bool_notifier.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/brand_badge.h"
 #include "features/auth/presentation/auth_texts.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/cubit/sign_in_cubit.h"
@@ -35,28 +36,6 @@
 #include "libs/async/detach.h"
 
 namespace zt {
-
-namespace {
-
-// The brand mark of narrow windows: a rounded square of the brand gradient with a white bolt.
-class BrandMark : public QWidget {
-public:
-    explicit BrandMark(QWidget* parent) : QWidget(parent) { setFixedSize(100, 100); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ZtTokens tokens = zt(this);
-        const QRectF box = rect();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.brandGradient(box));
-        painter.drawRoundedRect(box, tokens.borderRadius(20), tokens.borderRadius(20));
-        paintAuthIcon(painter, AuthIcon::bolt, QRectF(20, 20, 60, 60), Qt::white);
-    }
-};
-
-}  // namespace
 
 SignInScreen::SignInScreen(AuthScreenServices services, QWidget* parent)
     : QWidget(parent), services_(services), cubit_(std::make_unique<SignInCubit>()) {
@@ -94,7 +73,13 @@ void SignInScreen::buildForm(QWidget* form) {
     column->setContentsMargins(8, 16, 8, 16);
     column->setSpacing(0);
 
-    brandMark_ = new BrandMark(form);
+    // The brand mark of narrow windows: the brand square with a white bolt.
+    brandMark_ = new BrandBadge(
+        100, 20,
+        [](QPainter& painter, const ZtTokens&) {
+            paintAuthIcon(painter, AuthIcon::bolt, QRectF(20, 20, 60, 60), Qt::white);
+        },
+        form);
     column->addWidget(brandMark_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
     column->addWidget(authHeading(texts.welcomeToZantu(), 28, form));

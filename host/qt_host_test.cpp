@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/method_channel.h"
@@ -155,8 +156,8 @@ TEST(ShowRequestServerTest, AcceptsOnlyTheFixedRequest) {
     EXPECT_FALSE(sendShowRequest(dir.filePath(QStringLiteral("nobody.socket"))));
 }
 
-// The child: with few descriptors, a flood of connections makes an accept fail and the local server
-// close itself; once the flood is gone, a show request must get through again.
+// The child: a connection waits while every descriptor is taken, so the local server's accept fails
+// and it closes itself; once descriptors are free again, a show request must get through.
 TEST(ShowRequestHelper, DISABLED_FloodWithFewDescriptors) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zantux.socket"));
@@ -165,6 +166,7 @@ TEST(ShowRequestHelper, DISABLED_FloodWithFewDescriptors) {
     int requests = 0;
     QObject::connect(&server, &ShowRequestServer::showRequested, [&] { ++requests; });
 
+    // A low limit keeps the filling below short whatever the machine allows.
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     int open = 0;
@@ -176,21 +178,34 @@ TEST(ShowRequestHelper, DISABLED_FloodWithFewDescriptors) {
 
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
+    ASSERT_LT(static_cast<std::size_t>(name.size()), sizeof(address.sun_path));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-    std::vector<int> flood;
-    for (int i = 0; i < 200 && server.isListening(); ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0) {
-            flood.push_back(fd);
-            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    // The peer is queued before the descriptors run out: the server only sees it afterwards.
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    std::vector<int> taken;
+    const auto takeAll = [&taken] {
+        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+            taken.push_back(fd);
         }
-        QCoreApplication::processEvents();
-    }
-    ASSERT_FALSE(server.isListening()) << "the flood did not exhaust the descriptors";
-    for (const int fd : flood) {
+        return errno;
+    };
+    ASSERT_EQ(takeAll(), EMFILE);
+    // The descriptor the closing server gives back is taken too, so it cannot listen again yet.
+    zt::testing::spinUntil(
+        [&] {
+            takeAll();
+            return !server.isListening();
+        },
+        5000);
+    ASSERT_FALSE(server.isListening()) << "the accept did not run out of descriptors";
+    for (const int fd : taken) {
         ::close(fd);
     }
+    ::close(peer);
     ASSERT_TRUE(zt::testing::spinUntil(
         [&] {
             if (requests == 0 && server.isListening()) {

@@ -4,9 +4,11 @@
 //
 //     announceChatSettingsUpdated(service, "c1", {{"title", "New title"}});
 //     announceParticipantChanged(service, "c1", "join_requested", "u7");
+//     announceCharacterChanged(service, "c1", "edited", {"ch1"}, "u7");
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace zt::fake {
 
@@ -22,5 +24,12 @@ int announceChatSettingsUpdated(FakeService& service, const QString& chatId,
 int announceParticipantChanged(FakeService& service, const QString& chatId, const QString& changeType,
                                const QString& targetUserId, const QString& targetUsername = {},
                                const QString& changedBy = {});
+
+// {"action": "chatCharacterChanged", "chat_id", "change_type", "character_ids", "changed_by",
+// "changed_at" (epoch seconds)}; the character routes send "added" (AI characters too), "removed" and
+// "updated"; "edited" (a character's own details changed) is for the character routes and tests.
+// Answers how many clients got it.
+int announceCharacterChanged(FakeService& service, const QString& chatId, const QString& changeType,
+                             const QStringList& characterIds, const QString& changedBy);
 
 }  // namespace zt::fake

@@ -6,7 +6,8 @@
 // is the "sub" of a JWT token, or the token itself.
 //
 // Actions: "ping" → "pong" (or nothing, or late); "joinChat" and "leaveChat" keep the membership
-// (answered "joinedChat" / "leftChat"; the other members hear "participantJoined"); "readUpTo" goes to
+// (answered "joinedChat" / "leftChat"; the other members hear "participantJoined"; a scripted refusal of
+// chat_room_state.h answers "error" instead); "readUpTo" goes to
 // every member of the chat; "typing" to the other members; "editMessage", "deleteMessage" and
 // "reactToMessage" go to the members, or answer the error texts the service uses; "command" makes
 // the dice, coin and game messages of dice_state.h into a "newMessage" for the members, or answers

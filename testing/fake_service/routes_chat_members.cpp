@@ -1,6 +1,7 @@
 // The stand-in's calls on who and what takes part in a chat (chats_state.h):
 //   characters: GET|POST|DELETE /chats/<id>/characters, PUT /chats/<id>/characters/<cid>,
-//               POST /chats/<id>/ai-characters (at most 20 AI characters);
+//               POST /chats/<id>/ai-characters (at most 20 AI characters); each change is announced
+//               as "chatCharacterChanged" ("added", "removed", "updated");
 //   invitations: GET /invitations, GET|POST /chats/<id>/invitations,
 //               DELETE /chats/<id>/invitations/<inv>, PUT /invitations/<inv>/accept|reject;
 //   join requests: GET /chats/<id>/join-requests, GET /join-requests/incoming (404 while switched off),
@@ -78,6 +79,7 @@ Reply addCharacters(FakeService& service, const Request& request, bool ai) {
         }
         list.append(row);
     }
+    announceCharacterChanged(service, id, u"added"_s, ids, callerOf(request));
     return Reply::json(QJsonObject{{"added"_L1, int(ids.size())}}, 201);
 }
 
@@ -91,6 +93,7 @@ Reply removeCharacters(FakeService& service, const Request& request) {
         }
     }
     state.characters[request.param(u"id"_s)] = kept;
+    announceCharacterChanged(service, request.param(u"id"_s), u"removed"_s, ids, callerOf(request));
     return Reply::empty(204);
 }
 
@@ -109,6 +112,8 @@ Reply updateCharacter(FakeService& service, const Request& request) {
             }
         }
         list[i] = row;
+        announceCharacterChanged(service, request.param(u"id"_s), u"updated"_s, {request.param(u"cid"_s)},
+                                 callerOf(request));
         return Reply::json(row);
     }
     return Reply::error(404, u"Character not in this chat"_s, u"character_not_found"_s);

@@ -7,6 +7,7 @@
 
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chat_places_state.h"
+#include "testing/fake_service/chat_room_state.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/realtime_state.h"
@@ -184,7 +185,26 @@ Reply createChat(FakeService& service, const Request& request) {
     return Reply::json(row, 201);
 }
 
-// A chat's answer names its blocked users twice: their ids, and their details.
+// The blocked users by the name and picture the chat's participant rows knew them by.
+QJsonArray blockedDetails(const QJsonObject& chat, const QStringList& users) {
+    QJsonArray details;
+    for (const QString& user : users) {
+        QJsonObject detail{{"user_id"_L1, user}, {"username"_L1, user}};
+        for (const QJsonValue& v : chat.value("participants"_L1).toArray()) {
+            const QJsonObject p = v.toObject();
+            if (p.value("user_id"_L1).toString() == user && p.value("username"_L1).isString()) {
+                detail.insert("username"_L1, p.value("username"_L1));
+                if (p.contains("avatar"_L1)) {
+                    detail.insert("avatar"_L1, p.value("avatar"_L1));
+                }
+            }
+        }
+        details.append(detail);
+    }
+    return details;
+}
+
+// A chat's answer names its blocked users twice: their ids, and (unless switched off) their details.
 Reply getChat(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     const QString id = request.param(u"id"_s);
@@ -195,12 +215,10 @@ Reply getChat(FakeService& service, const Request& request) {
     QJsonObject answer = withChatPlaces(service, *row);
     const auto blocked = state.blocked.find(id);
     if (blocked != state.blocked.end() && !blocked->second.isEmpty()) {
-        QJsonArray details;
-        for (const QString& user : blocked->second) {
-            details.append(QJsonObject{{"user_id"_L1, user}, {"username"_L1, user}});
-        }
         answer.insert("blocked_users"_L1, QJsonArray::fromStringList(blocked->second));
-        answer.insert("blocked_user_details"_L1, details);
+        if (service.state<ChatRoomState>().blockedUserDetails) {
+            answer.insert("blocked_user_details"_L1, blockedDetails(*row, blocked->second));
+        }
     }
     return Reply::json(answer);
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "testing/fake_service/chat_room_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/messages_state.h"
@@ -127,6 +128,13 @@ private:
         const QString chat = f.value(u"chat_id"_s).toString();
         if (chat.isEmpty()) {
             error(id, u"Invalid action format"_s);
+            return;
+        }
+        ChatRoomState& room = service_.state<ChatRoomState>();
+        if (const auto refused = room.joinRefusals.find(chat);
+            refused != room.joinRefusals.end() && refused->second > 0) {
+            --refused->second;
+            error(id, room.joinRefusalText, {{u"chat_id"_s, chat}});
             return;
         }
         toMembers(chat, QJsonObject{{u"action"_s, u"participantJoined"_s},

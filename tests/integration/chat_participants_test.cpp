@@ -1,11 +1,12 @@
 // The chat participants holder against the stand-in's chat: active members only, blocked users from
-// their details or, without details, from their ids (a blank name shows the id), a lost connection
-// during a load that keeps the lists without an error text while another failure words one, and kick
-// and block that read the chat again or answer their refusal.
+// their details or, without details (scripted, and the stand-in's own answer), from their ids (a blank name
+// shows the id), a lost connection during a load that keeps the lists without an error text while another
+// failure words one, and kick and block that read the chat again or answer their refusal.
 
 #include <QJsonArray>
 
 #include "features/chat/presentation/cubit/chat_participants_cubit.h"
+#include "testing/fake_service/chat_room_state.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "tests/integration/chat_test_support.h"
 
@@ -89,6 +90,14 @@ TEST_F(ChatParticipantsTest, BlockedUsersComeFromTheirDetailsElseFromTheirIds) {
                      QJsonObject{{"chat_id"_L1, chatId_}, {"blocked_users"_L1, QJsonArray{u"eve"_s}}}))});
     testing::await(cubit_->loadParticipants());
     EXPECT_EQ(idsOf(cubit_->state().blockedUsers), QStringList{u"eve:eve:blocked"_s});
+    // And the stand-in's own answer without details.
+    stub_.clearScripts();
+    stub_.state<fake::ChatRoomState>().blockedUserDetails = false;
+    const QJsonObject answer = testing::await(chats_->getChat(chatId_));
+    EXPECT_FALSE(answer.contains("blocked_user_details"_L1));
+    EXPECT_EQ(answer.value("blocked_users"_L1).toArray(), QJsonArray{u"dave"_s});
+    testing::await(cubit_->loadParticipants());
+    EXPECT_EQ(idsOf(cubit_->state().blockedUsers), QStringList{u"dave:dave:blocked"_s});
 }
 
 TEST_F(ChatParticipantsTest, ALostConnectionKeepsTheListsWhileOtherFailuresAreWorded) {

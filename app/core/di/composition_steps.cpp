@@ -463,8 +463,8 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
                                                         registry.get<MessageCacheDataSource>());
     });
     registry.registerLazySingleton<ChatCharactersRepository>([&registry] {
-        return std::make_unique<ChatCharactersRepository>(registry.get<ChatService>(),
-                                                          *registry.get<LocalStores>().characterStore);
+        return std::make_unique<ChatCharactersRepositoryImpl>(registry.get<ChatService>(),
+                                                              *registry.get<LocalStores>().characterStore);
     });
     registry.registerLazySingleton<PushNotificationRepository>(
         [] { return std::make_unique<PushNotificationRepositoryImpl>(); });

@@ -1,7 +1,7 @@
 #pragma once
-// The chat characters repository and the remembered speaker per chat (kept by
-// CharacterSelectionStorageService). The characters repository answers nothing yet. (The chat and
-// messages repositories live in features/chat/data/repositories.)
+// The chat characters repository (the chat service joined with the per-chat character cache) and the
+// remembered speaker per chat (kept by CharacterSelectionStorageService). (The chat and messages
+// repositories live in features/chat/data/repositories.)
 
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +17,7 @@
 #include "features/chat/data/services/character_selection_storage_service.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
+#include "features/chat/domain/repositories/chat_characters_repository.h"
 
 namespace zt {
 
@@ -26,9 +27,25 @@ class MessageCacheDataSource;
 class SqliteChatCharacterStore;
 class CharacterSelectionStorageService;
 
-class ChatCharactersRepository {
+// Reads ask the service and keep the cache current without waiting for it; writes go to the service
+// only and wrap its failures with the operation's text (see ChatCharactersRepository).
+class ChatCharactersRepositoryImpl final : public ChatCharactersRepository {
 public:
-    ChatCharactersRepository(ChatService&, SqliteChatCharacterStore&) {}
+    ChatCharactersRepositoryImpl(ChatService& service, SqliteChatCharacterStore& store)
+        : service_(service), store_(store) {}
+
+    QCoro::Task<QList<ChatCharacter>> getChatCharacters(QString chatId) override;
+    QCoro::Task<QList<ChatCharacter>> getCachedCharacters(QString chatId) override;
+    QCoro::Task<void> addCharactersToChat(QString chatId, QStringList characterIds) override;
+    QCoro::Task<void> removeCharactersFromChat(QString chatId, QStringList characterIds) override;
+    QCoro::Task<void> updateCharacter(QString chatId, QString characterId,
+                                      ChatCharacter::Changes changes) override;
+    QCoro::Task<void> addAiCharacterToChat(QString chatId, QString characterId,
+                                           std::optional<QString> aiPrompt) override;
+
+private:
+    ChatService& service_;
+    SqliteChatCharacterStore& store_;
 };
 
 // Every call goes to the storage service, which keeps the speakers per account.

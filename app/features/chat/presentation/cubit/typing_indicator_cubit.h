@@ -3,7 +3,8 @@
 //
 //     TypingIndicatorCubit typing(chatId, room, clock, lifecycle);
 //     composer.textChanged -> typing.onTextChanged(text);
-//     charactersSpeaker    -> typing.setSpeakingAs(characterId);   // none: the user or the narrator
+//     composerSpeaker(characters, &typing,                   // none: the user or the narrator
+//                     [&](const auto& id) { typing.setSpeakingAs(id); });
 //     typing.listen([](const TypingIndicatorState& s) { motion.setPeopleTyping(s); });
 //
 // Outgoing: the first non-empty text sends "typing" once, repeated every 5 s while the text stays

@@ -1,0 +1,245 @@
+#pragma once
+// The app's one virtualised list: a scroll area that paints the rows of a PaintedListModel through
+// one delegate per row kind (painted_list_rows.h). No widget per row: only embeds (voice, video) are
+// widgets, pooled over the rows on screen.
+//
+//     PaintedList list(clock);
+//     list.setDelegate(kMessageKind, messageKind);
+//     list.setModel(&model);
+//     list.setReversed(true);          // index 0 at the bottom, offset 0 = the newest end
+//     connect(&list, &PaintedList::rowActivated, ...);
+//
+// What it guarantees:
+// - Offsets: `offset()` is the distance scrolled from the list's leading end (the top, or the bottom
+//   of a reversed list); a row's edge (`edgeOf`) is the sum of the heights before it in that
+//   direction. Both are doubles: corrections below a pixel are kept.
+// - Layout runs only for the rows within one screen above and below the viewport; the others keep a
+//   measured height or the kind's estimate. Layouts of rows two screens away are freed.
+// - Whenever the content's dimensions change (rows in or out, a new height) the place keeper is asked
+//   for a correction, which is added to the offset; without a keeper the first row on screen stays
+//   where it was. The reader's own scrolling is never corrected.
+// - Time comes from the injectable clock; the frame ticker runs only while a row, the overlay, a
+//   programmatic scroll, a swipe's return or an edge auto-scroll moves. Only dirty rows repaint, each
+//   with its kind's overhang.
+// - Scroll moves are told to the nearest CosmeticClockScope; rows paint with its clock.
+// - Input: a click activates a row (`rowClicked` with the part), the keyboard moves a current row
+//   (Up, Down, Page Up/Down, Home, End) and activates it (Enter, Space); a horizontal drag swipes rows
+//   whose kind allows it and springs back over 150 ms; drags over rows that accept them mark the
+//   target, drops are told, and a drag near an edge scrolls the list.
+// UI thread only.
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/widgets/painted_list_rows.h"
+#include "core/widgets/row_heights.h"
+
+namespace zt::async {
+class Clock;
+class Timer;
+}  // namespace zt::async
+
+namespace zt {
+
+class PaintedListModel;
+
+class PaintedList : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kFrameMs = 16;
+    static constexpr qint64 kSwipeReturnMs = 150;
+    static constexpr double kEdgeScrollZone = 40;    // px from an edge where a drag scrolls
+    static constexpr double kEdgeScrollSpeed = 900;  // px per second at the very edge
+
+    explicit PaintedList(async::Clock& clock, QWidget* parent = nullptr);
+    ~PaintedList() override;
+
+    void setModel(PaintedListModel* model);
+    PaintedListModel* model() const { return model_; }
+    void setDelegate(int kind, std::shared_ptr<const PaintedRowDelegate> delegate);
+    const PaintedRowDelegate* delegateFor(int kind) const;
+
+    void setReversed(bool reversed);
+    bool reversed() const { return reversed_; }
+    void setPlaceKeeper(PaintedListPlaceKeeper* keeper) { keeper_ = keeper; }
+    void addOverlay(const PaintedListOverlay* overlay);
+    void removeOverlay(const PaintedListOverlay* overlay);
+    // Lays every row out again at the next layout (theme, translation, scale changed).
+    void bumpLayoutGeneration();
+
+    async::Clock& clock() const { return clock_; }
+    qint64 nowMs() const;
+
+    // Geometry, in the list's scroll coordinates (see the header comment).
+    double offset() const { return offset_; }
+    double maxOffset() const;
+    double contentHeight() const { return heights_.total(); }
+    double viewportHeight() const;
+    qsizetype rowCount() const { return heights_.size(); }
+    double edgeOf(qsizetype index) const { return heights_.before(index); }
+    double heightOf(qsizetype index) const {
+        return index >= 0 && index < heights_.size() ? heights_.at(index) : 0;
+    }
+    // The row's box in viewport coordinates.
+    QRectF rowRect(qsizetype index) const;
+    // Rows that overlap the viewport, first and last (in index order); nullopt when none.
+    std::optional<std::pair<qsizetype, qsizetype>> visibleRange() const;
+    // Rows laid out now (those within a screen of the viewport).
+    bool laidOut(qsizetype index) const;
+    qsizetype indexAt(QPointF viewportPoint) const;
+    QString keyAt(qsizetype index) const;
+    qsizetype indexOf(const QString& key) const;
+    const PaintedRowLayout* layoutOf(qsizetype index) const;
+
+    // Moves. `setOffset` is a programmatic jump (not reported as the reader's scrolling).
+    void setOffset(double offset);
+    // The offset that puts the row's leading edge `alignment` × the viewport's height from the leading
+    // end of the viewport.
+    double offsetFor(qsizetype index, double alignment) const;
+    void jumpTo(qsizetype index, double alignment = 0);
+    // Animates the offset to the row over `durationMs` (ease-out); `done` runs when it arrived or was
+    // replaced by another move (false then).
+    void animateTo(qsizetype index, double alignment, qint64 durationMs, std::function<void(bool)> done = {});
+    bool animating() const { return animation_.has_value(); }
+    // The reader scrolls by `delta` px toward the older end (wheel, scroll bar, keys).
+    void scrollByReader(double delta);
+
+    // Lays out and corrects now instead of at the next paint (tests, snapshots).
+    void layoutNow();
+    // Repaints one row (its box and its overhang).
+    void updateRow(qsizetype index);
+    void updateRow(const QString& key);
+
+    // The row painted alone, with its overhang and `margin` around it, at the device pixel ratio.
+    QImage snapshot(qsizetype index, int margin = 0) const;
+
+    // The keyboard's current row (-1 = none).
+    qsizetype currentIndex() const { return current_; }
+    void setCurrentIndex(qsizetype index);
+    double swipeOffset(const QString& key) const;
+    // Embeds bound now (tests): row key → widget.
+    QHash<QString, QWidget*> boundEmbeds() const;
+    // Frames painted and rows painted in them (tests and benchmarks).
+    int paintedFrames() const { return frames_; }
+    int paintedRows() const { return rowsPainted_; }
+
+Q_SIGNALS:
+    void offsetChanged(double offset);
+    // After a paint: what is on screen may have changed.
+    void framePainted();
+    void rowClicked(qsizetype index, int part, QPointF local);
+    void rowActivated(qsizetype index);
+    void currentChanged(qsizetype index);
+    // A swipe was let go at `offset` (before it returns to 0).
+    void rowSwiped(qsizetype index, double offset);
+    void rowDropped(qsizetype index, const QMimeData* mime);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Slot {
+        std::shared_ptr<PaintedRowLayout> layout;
+        const PaintedRowData* data = nullptr;  // the data the layout was made from
+        int width = -1;
+        quint64 generation = 0;
+    };
+    struct Animation {
+        double from = 0;
+        double to = 0;
+        qint64 startMs = 0;
+        qint64 durationMs = 0;
+        qsizetype index = 0;
+        double alignment = 0;
+        std::function<void(bool)> done;
+    };
+    struct Swipe {
+        QString key;
+        double offset = 0;
+        double releasedAt = 0;
+        std::optional<qint64> releasedMs;
+    };
+
+    void onInserted(qsizetype first, qsizetype count);
+    void onRemoved(qsizetype first, qsizetype count);
+    void onChanged(qsizetype first, qsizetype count);
+    void onReset();
+
+    // Measures the rows within reach, frees far layouts, applies the correction; true when a height
+    // changed.
+    bool relayout();
+    const PaintedRowLayout* ensureLayout(qsizetype index);
+    double shownHeight(qsizetype index, const PaintedRowLayout& layout, qint64 now) const;
+    void applyOffset(double offset, bool byReader);
+    void syncScrollBar();
+    void syncEmbeds();
+    void scheduleFrame();
+    void frame();
+    bool movingNow(qint64 now) const;
+    RowPaintContext contextFor(qsizetype index, qint64 now, const ZtTokens& tokens) const;
+    QRectF repaintRect(qsizetype index) const;
+    double viewportYOf(double scrollY) const;
+    void noteDefaultAnchor();
+    void moveCurrent(qsizetype to);
+    void updateDropTarget(QPointF pos, const QMimeData* mime);
+
+    async::Clock& clock_;
+    QPointer<PaintedListModel> model_;
+    QHash<int, std::shared_ptr<const PaintedRowDelegate>> delegates_;
+    QList<const PaintedListOverlay*> overlays_;
+    PaintedListPlaceKeeper* keeper_ = nullptr;
+    bool reversed_ = false;
+
+    RowHeights heights_;
+    QList<Slot> slots_;
+    quint64 generation_ = 1;
+    double offset_ = 0;
+    bool syncingBar_ = false;
+    bool pendingContentChange_ = false;
+    qsizetype reachLo_ = 0;  // the rows laid out by the last layout
+    qsizetype reachHi_ = -1;
+    // Without a place keeper: the first row on screen and where it stood.
+    QString defaultAnchorKey_;
+    double defaultAnchorY_ = 0;
+    bool defaultAnchorPinned_ = true;
+
+    std::unique_ptr<async::Timer> ticker_;
+    std::optional<Animation> animation_;
+    std::optional<Swipe> swipe_;
+    std::optional<QPointF> pressPos_;
+    qsizetype pressIndex_ = -1;
+    qsizetype hover_ = -1;
+    qsizetype current_ = -1;
+    qsizetype dropTarget_ = -1;
+    double edgeScrollSpeed_ = 0;
+    qint64 lastFrameMs_ = 0;
+
+    // Embeds: pooled widgets per embed kind, and the ones bound to rows on screen.
+    QHash<int, QList<QWidget*>> pool_;
+    QHash<QString, std::pair<int, QWidget*>> bound_;
+
+    int frames_ = 0;
+    int rowsPainted_ = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,262 @@
+// Pointer, keyboard and drag input of the painted list.
+#include <QDragMoveEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "libs/async/clock.h"
+
+namespace zt {
+
+namespace {
+constexpr double kSwipeSlop = 8;
+constexpr double kWheelNotchPx = 60;
+}  // namespace
+
+bool PaintedList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave)
+        leaveEvent(event);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void PaintedList::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        bumpLayoutGeneration();
+}
+
+void PaintedList::wheelEvent(QWheelEvent* event) {
+    const double dy = !event->pixelDelta().isNull() ? event->pixelDelta().y()
+                                                    : event->angleDelta().y() / 120.0 * kWheelNotchPx;
+    if (dy == 0)
+        return;
+    scrollByReader(reversed_ ? dy : -dy);
+    event->accept();
+}
+
+void PaintedList::setCurrentIndex(qsizetype index) {
+    if (index < -1 || index >= heights_.size())
+        index = -1;
+    if (index == current_)
+        return;
+    const qsizetype before = current_;
+    current_ = index;
+    updateRow(before);
+    updateRow(current_);
+    Q_EMIT currentChanged(current_);
+}
+
+void PaintedList::moveCurrent(qsizetype to) {
+    if (!model_ || model_->size() == 0)
+        return;
+    const qsizetype n = model_->size();
+    to = std::clamp<qsizetype>(to, 0, n - 1);
+    // Step over rows that cannot be current, in the direction of travel.
+    const qsizetype step = to >= current_ ? 1 : -1;
+    qsizetype at = to;
+    while (at >= 0 && at < n) {
+        const PaintedRow& row = model_->at(at);
+        const PaintedRowDelegate* d = delegateFor(row.kind);
+        if (d && d->selectable(row))
+            break;
+        at += step;
+    }
+    if (at < 0 || at >= n)
+        return;
+    setCurrentIndex(at);
+    // Bring it fully on screen with the least move.
+    const double edge = edgeOf(at);
+    const double h = heightOf(at);
+    if (edge < offset_) {
+        applyOffset(edge, true);
+    } else if (edge + h > offset_ + viewportHeight()) {
+        applyOffset(edge + h - viewportHeight(), true);
+    }
+    relayout();
+}
+
+void PaintedList::keyPressEvent(QKeyEvent* event) {
+    // Up means toward the top of the screen: older rows in a reversed list.
+    const qsizetype up = reversed_ ? 1 : -1;
+    const qsizetype page = [&] {
+        const auto range = visibleRange();
+        return range ? std::max<qsizetype>(1, range->second - range->first) : 1;
+    }();
+    const qsizetype from = current_ < 0 ? (visibleRange() ? visibleRange()->first : 0) : current_;
+    const qsizetype last = model_ ? model_->size() - 1 : -1;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            moveCurrent(current_ < 0 ? from : from + up);
+            break;
+        case Qt::Key_Down:
+            moveCurrent(current_ < 0 ? from : from - up);
+            break;
+        case Qt::Key_PageUp:
+            moveCurrent(from + up * page);
+            break;
+        case Qt::Key_PageDown:
+            moveCurrent(from - up * page);
+            break;
+        case Qt::Key_Home:
+            moveCurrent(reversed_ ? last : 0);
+            break;
+        case Qt::Key_End:
+            moveCurrent(reversed_ ? 0 : last);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (current_ >= 0)
+                Q_EMIT rowActivated(current_);
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void PaintedList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    pressPos_ = event->position();
+    pressIndex_ = indexAt(event->position());
+    updateRow(pressIndex_);
+    event->accept();
+}
+
+void PaintedList::mouseMoveEvent(QMouseEvent* event) {
+    const qsizetype over = indexAt(event->position());
+    if (over != hover_) {
+        updateRow(hover_);
+        hover_ = over;
+        updateRow(hover_);
+    }
+    if (!pressPos_ || pressIndex_ < 0 || !model_)
+        return;
+    const QPointF moved = event->position() - *pressPos_;
+    const PaintedRow& row = model_->at(pressIndex_);
+    const PaintedRowDelegate* d = delegateFor(row.kind);
+    const SwipeRange range = d ? d->swipeRange(row) : SwipeRange{};
+    if (!swipe_ && range.any() && std::abs(moved.x()) > kSwipeSlop &&
+        std::abs(moved.x()) > std::abs(moved.y()))
+        swipe_ = Swipe{row.key, 0, 0, std::nullopt};
+    if (swipe_ && swipe_->key == row.key && !swipe_->releasedMs) {
+        swipe_->offset = std::clamp(moved.x(), range.minimum, range.maximum);
+        updateRow(pressIndex_);
+    }
+}
+
+void PaintedList::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressPos_) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const qsizetype pressed = pressIndex_;
+    pressPos_.reset();
+    pressIndex_ = -1;
+    updateRow(pressed);
+    if (swipe_ && !swipe_->releasedMs && pressed >= 0 && swipe_->key == keyAt(pressed)) {
+        Q_EMIT rowSwiped(pressed, swipe_->offset);
+        swipe_->releasedAt = swipe_->offset;
+        swipe_->releasedMs = nowMs();
+        scheduleFrame();
+        return;
+    }
+    const qsizetype at = indexAt(event->position());
+    if (at < 0 || at != pressed || !model_)
+        return;
+    const PaintedRow& row = model_->at(at);
+    const PaintedRowDelegate* d = delegateFor(row.kind);
+    const PaintedRowLayout* layout = layoutOf(at);
+    if (!d || !layout)
+        return;
+    const QPointF local = event->position() - rowRect(at).topLeft();
+    const int part = d->hitTest(row, *layout, local);
+    if (part < 0)
+        return;
+    Q_EMIT rowClicked(at, part, local);
+    if (d->selectable(row)) {
+        setCurrentIndex(at);
+        Q_EMIT rowActivated(at);
+    }
+}
+
+void PaintedList::leaveEvent(QEvent*) {
+    if (hover_ < 0)
+        return;
+    updateRow(hover_);
+    hover_ = -1;
+}
+
+double PaintedList::swipeOffset(const QString& key) const {
+    return swipe_ && swipe_->key == key ? swipe_->offset : 0;
+}
+
+void PaintedList::updateDropTarget(QPointF pos, const QMimeData* mime) {
+    qsizetype target = -1;
+    if (const qsizetype at = indexAt(pos); at >= 0 && model_) {
+        const PaintedRow& row = model_->at(at);
+        const PaintedRowDelegate* d = delegateFor(row.kind);
+        if (d && d->acceptsDrop(row, mime))
+            target = at;
+    }
+    if (target != dropTarget_) {
+        updateRow(dropTarget_);
+        dropTarget_ = target;
+        updateRow(dropTarget_);
+    }
+    // Near an edge the list scrolls toward it, faster closer in.
+    const double h = viewportHeight();
+    double speed = 0;
+    if (pos.y() < kEdgeScrollZone)
+        speed = kEdgeScrollSpeed * (1 - std::max(0.0, pos.y()) / kEdgeScrollZone);
+    else if (pos.y() > h - kEdgeScrollZone)
+        speed = -kEdgeScrollSpeed * (1 - std::max(0.0, h - pos.y()) / kEdgeScrollZone);
+    // Positive speed moves toward the top of the screen.
+    edgeScrollSpeed_ = reversed_ ? speed : -speed;
+    if (edgeScrollSpeed_ != 0)
+        scheduleFrame();
+}
+
+void PaintedList::dragEnterEvent(QDragEnterEvent* event) {
+    event->acceptProposedAction();
+    updateDropTarget(event->position(), event->mimeData());
+}
+
+void PaintedList::dragMoveEvent(QDragMoveEvent* event) {
+    updateDropTarget(event->position(), event->mimeData());
+    if (dropTarget_ >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PaintedList::dragLeaveEvent(QDragLeaveEvent*) {
+    updateRow(dropTarget_);
+    dropTarget_ = -1;
+    edgeScrollSpeed_ = 0;
+}
+
+void PaintedList::dropEvent(QDropEvent* event) {
+    updateDropTarget(event->position(), event->mimeData());
+    const qsizetype target = dropTarget_;
+    updateRow(dropTarget_);
+    dropTarget_ = -1;
+    edgeScrollSpeed_ = 0;
+    if (target < 0) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT rowDropped(target, event->mimeData());
+}
+
+}  // namespace zt

@@ -1,0 +1,190 @@
+#pragma once
+// The row kinds of the painted list (painted_list.h): what a row is, how a kind lays it out, paints
+// it and answers pointer questions about it. Every long list of the app is one PaintedList whose
+// rows are values of a few kinds; a screen adds a kind by writing a delegate, never a second list.
+//
+//     struct NoteRow : PaintedRowData { QString text; };
+//     class NoteKind : public PaintedRowDelegate {
+//         std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row, const RowLayoutContext& c)
+//             const override { ... measure dataAs<NoteRow>(row).text at c.width ... }
+//         void paint(QPainter& p, const PaintedRow& row, const PaintedRowLayout& l,
+//                    const RowPaintContext& c) const override { ... }
+//     };
+//     list.setDelegate(kNoteKind, std::make_shared<NoteKind>());
+//     model.append({"note:1", kNoteKind, std::make_shared<NoteRow>(NoteRow{{}, "hello"})});
+//
+// Contract:
+// - Rows are immutable values (a key unique in the model, a kind, shared data). An edit replaces the
+//   row; the list lays a replaced row out again, and keeps the layout of a row whose data pointer
+//   did not change.
+// - Layouts are measured at one width and cached by the list per row until the width, the row, the
+//   theme or the list's layout generation changes; rows far off screen lose their layout (their
+//   height stays known).
+// - Paint and hit tests get the row's box at the origin: (0, 0, width, height). Painting may reach
+//   past the box by the kind's overhang (decorations around an avatar); the list repaints that much
+//   around a dirty row, but hit boxes, heights and the reading place use the box alone.
+// - Everything a paint reads comes in the const context: tokens, pixel ratio, time, flags. Delegates
+//   must not reach for globals and must not change the row.
+// - Embeds: a kind whose rows need an interactive widget (voice, video) names an embed kind; the list
+//   keeps a pool of such widgets and binds them only to rows on screen.
+// UI thread only.
+
+#include <QMargins>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/theme/zt_tokens.h"
+
+class QMimeData;
+class QPainter;
+class QWidget;
+
+namespace zt {
+
+class PaintedList;
+
+// Base of the data a kind keeps in its rows.
+struct PaintedRowData {
+    virtual ~PaintedRowData() = default;
+};
+
+struct PaintedRow {
+    QString key;
+    int kind = 0;
+    std::shared_ptr<const PaintedRowData> data;
+};
+
+template <typename T>
+const T& dataAs(const PaintedRow& row) {
+    return static_cast<const T&>(*row.data);
+}
+
+// A kind's measured form of one row at one width. Kinds subclass it for their cached text layouts.
+struct PaintedRowLayout {
+    virtual ~PaintedRowLayout() = default;
+    double height = 0;
+};
+
+struct RowLayoutContext {
+    int width = 0;
+    const ZtTokens* tokens = nullptr;
+    qreal pixelRatio = 1;
+};
+
+struct RowPaintContext {
+    const ZtTokens* tokens = nullptr;
+    qreal pixelRatio = 1;
+    qint64 nowMs = 0;            // the list's monotonic clock
+    double cosmeticSeconds = 0;  // the list's cosmetic clock scope (0 outside one)
+    int index = -1;
+    int width = 0;
+    double height = 0;     // the height shown now (may be animating)
+    bool current = false;  // the keyboard's current row, while the list has focus
+    bool hovered = false;
+    bool pressed = false;
+    bool dropTarget = false;  // a drag hovers over the row and the kind accepts it
+    double swipeOffset = 0;   // the row is being swiped by this much (already applied)
+    QRectF visible;           // the part of the viewport the row may be seen in, row coordinates
+};
+
+// Where a horizontal swipe may take a row: [minimum, maximum] px; {0, 0} = no swipe.
+struct SwipeRange {
+    double minimum = 0;
+    double maximum = 0;
+    bool any() const { return minimum < 0 || maximum > 0; }
+};
+
+class PaintedRowDelegate {
+public:
+    virtual ~PaintedRowDelegate() = default;
+
+    virtual std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
+                                                     const RowLayoutContext& context) const = 0;
+    virtual void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+                       const RowPaintContext& context) const = 0;
+
+    // A guess used for rows not laid out yet (they stay unmeasured until they come within a screen).
+    virtual double estimatedHeight(const PaintedRow&, int width) const {
+        (void)width;
+        return 48;
+    }
+    // How far paint reaches outside the box (positive margins grow it).
+    virtual QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const { return {}; }
+
+    // The height shown at `nowMs`, for rows that grow or shrink on their own (entrances, leaving
+    // typing rows); the list ticks while `movingAt` holds for a row on screen.
+    virtual double shownHeight(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const {
+        (void)nowMs;
+        return layout.height;
+    }
+    virtual bool movingAt(const PaintedRow&, const PaintedRowLayout&, qint64 nowMs) const {
+        (void)nowMs;
+        return false;
+    }
+
+    // The part of the row under `local` (row coordinates): -1 = none, 0 = the row itself, other
+    // numbers are the kind's own (a button, a grid cell).
+    virtual int hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
+        return (local.y() >= 0 && local.y() < layout.height) ? 0 : -1;
+    }
+    // Whether a pointer or the keyboard may make the row current and activate it.
+    virtual bool selectable(const PaintedRow&) const { return true; }
+    // How far the row may be swiped sideways.
+    virtual SwipeRange swipeRange(const PaintedRow&) const { return {}; }
+    // Whether a drag carrying `mime` may be dropped on the row.
+    virtual bool acceptsDrop(const PaintedRow&, const QMimeData*) const { return false; }
+
+    // Embeds: 0 = none; otherwise the pool the row's widget comes from.
+    virtual int embedKind(const PaintedRow&) const { return 0; }
+    virtual QWidget* createEmbed(int embedKind, QWidget* parent) const {
+        (void)embedKind;
+        (void)parent;
+        return nullptr;
+    }
+    // Binds a pooled widget to the row and says where it sits (row coordinates).
+    virtual QRectF bindEmbed(QWidget*, const PaintedRow&, const PaintedRowLayout& layout) const {
+        return QRectF(0, 0, 0, layout.height);
+    }
+};
+
+// Painted above every row (entrance copies, flights, drop marks); repainted while it moves.
+class PaintedListOverlay {
+public:
+    virtual ~PaintedListOverlay() = default;
+    virtual void paint(QPainter& painter, const PaintedList& list, const RowPaintContext& context) const = 0;
+    virtual bool movingAt(qint64 nowMs) const {
+        (void)nowMs;
+        return false;
+    }
+};
+
+// Keeps what the reader looks at in place while the content changes (the message list's reading
+// place). Without one the list keeps the first row on screen where it was.
+class PaintedListPlaceKeeper {
+public:
+    virtual ~PaintedListPlaceKeeper() = default;
+    // The content's dimensions changed (rows in or out, heights): the shift to add to the offset.
+    virtual double correctionFor(const PaintedList& list) = 0;
+    // The reader (not a correction, not a programmatic move) moved the offset by `delta`.
+    virtual void scrolled(double delta) = 0;
+    // A frame was painted; positions are final.
+    virtual void framePainted(const PaintedList& list) = 0;
+};
+
+// Equal cells of a grid row: `columns` cells of `cellWidth` with `spacing` between, at the left.
+struct GridCells {
+    int columns = 1;
+    double cellWidth = 0;
+    double spacing = 0;
+
+    // As many cells of at least `minCellWidth` as fit in `width`, sharing the width evenly.
+    static GridCells fit(double width, double minCellWidth, double spacing);
+    QRectF cell(int column, double height) const;
+    // The column under `x`, or -1 in a gap or outside.
+    int columnAt(double x) const;
+};
+
+}  // namespace zt

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/widgets/painted_list_model.h"
 #include "core/widgets/painted_list_rows.h"
 #include "core/widgets/row_heights.h"
 
@@ -45,8 +46,6 @@ class Timer;
 }  // namespace zt::async
 
 namespace zt {
-
-class PaintedListModel;
 
 class PaintedList : public QAbstractScrollArea {
     Q_OBJECT

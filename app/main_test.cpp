@@ -165,11 +165,11 @@ protected:
     void writeEnv(const QByteArray& text) {
         QFile file(dir_.filePath(QStringLiteral(".env.prod")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        // The account service cannot start without a user pool to sign in to, nor the chat service
-        // without its address.
+        // The account service cannot start without a user pool to sign in to, nor the chat and
+        // character services without their addresses.
         file.write(text +
                    "USER_POOL_ID=us-east-1_test\nUSER_POOL_CLIENT_ID=test-client\nCHAT_API_URL=http://"
-                   "127.0.0.1:1/chat\n");
+                   "127.0.0.1:1/chat\nCHARACTER_API_URL=http://127.0.0.1:1/character\n");
     }
     void start() { testing::await(main(StartContext{&view_, dir_.path()})); }
     QString failureReason() const {

@@ -26,6 +26,7 @@ void installRoutes(FakeService& service) {
     addChatPlacesRoutes(service);
     addFoldersRoutes(service);
     addMediaRoutes(service);
+    addCharacterRoutes(service);
     addChatExtrasRoutes(service);
     addCosmeticsRoutes(service);
     addAppearanceRoutes(service);

@@ -72,6 +72,9 @@ void addFoldersRoutes(FakeService& service);
 // Media objects, their CDN copies and the chats' media history (media_state.h).
 void addMediaRoutes(FakeService& service);
 
+// The character interface: characters, avatars, banners, slots and portraits (characters_state.h).
+void addCharacterRoutes(FakeService& service);
+
 // Link previews, chat activity and moderation reports (chat_extras_state.h).
 void addChatExtrasRoutes(FakeService& service);
 

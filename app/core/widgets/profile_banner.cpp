@@ -110,6 +110,13 @@ void ProfileBanner::load() {
     if (!url_ || url_->isEmpty()) {
         return;
     }
+    // Only web addresses are fetched: the network layer would also read file: and qrc: addresses,
+    // and a banner address comes from the service.
+    const QString scheme = QUrl(*url_).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        failed_ = true;
+        return;
+    }
     // The picture for the asked width at this screen's density, zoomed.
     const int wanted = int(requestWidth_ * framing().zoom * devicePixelRatioF());
     static QNetworkAccessManager* network = new QNetworkAccessManager;

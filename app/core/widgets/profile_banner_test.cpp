@@ -53,10 +53,15 @@ TEST(ProfileBannerTest, ContentKeysFollowTheState) {
     EXPECT_EQ(banner.contentKey(), u"image"_s);
     banner.setImage(std::nullopt);
     banner.setPending(false);
-    banner.setUrl(u"file:///nowhere/banner.png"_s);
-    EXPECT_EQ(banner.contentKey(), u"banner:file:///nowhere/banner.png"_s);
+    // Only web addresses are fetched: a local file or resource address is the fallback at once.
+    for (const QString& local : {u"file:///nowhere/banner.png"_s, u"qrc:/icons/app.png"_s}) {
+        banner.setUrl(local);
+        EXPECT_EQ(banner.contentKey(), u"fallback"_s);
+        EXPECT_FALSE(banner.loaded());
+    }
+    banner.setUrl(u"http://127.0.0.1:1/banner.png"_s);
+    EXPECT_EQ(banner.contentKey(), u"banner:http://127.0.0.1:1/banner.png"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return banner.contentKey() == u"fallback"_s; }));
-    EXPECT_FALSE(banner.loaded());
 }
 
 }  // namespace

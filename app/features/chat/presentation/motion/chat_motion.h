@@ -118,6 +118,8 @@ public:
     ~ChatMotion() override;
 
     MotionTime now() const;
+    // The motion time of a reading of the same clock's monotonicMs() (a painted list's nowMs).
+    MotionTime timeAt(qint64 monotonicMs) const { return MotionTime{(monotonicMs - startMs_) * 1000}; }
 
     bool atBottom() const { return atBottom_; }
     void setAtBottom(bool atBottom) { atBottom_ = atBottom; }

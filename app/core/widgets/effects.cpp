@@ -160,10 +160,13 @@ void blurImage(QImage& image, double sigma) {
     if (sigma <= 0 || image.isNull()) {
         return;
     }
+    // The blur hands back a new image: keep the pixel ratio, or a high-density mask paints twice its size.
+    const qreal dpr = image.devicePixelRatio();
     if (image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     canvas::blurImage(image, sigma, sigma, canvas::TileMode::Clamp);
+    image.setDevicePixelRatio(dpr);
 }
 
 void paintBoxShadow(QPainter& painter, const QRectF& box, qreal radius, const BoxShadow& shadow) {

@@ -44,6 +44,22 @@ TEST(EffectsTest, ABoxShadowFallsBelowTheBoxAndIsCached) {
     EXPECT_EQ(margins.left(), margins.right());
 }
 
+TEST(EffectsTest, AShadowOnAHighDensityImageStaysAroundItsBox) {
+    QImage image(QSize(200, 200) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    const BoxShadow shadow{QColor::fromRgba(0x80000000), QPointF(0, 4), 16, 0};
+    {
+        QPainter painter(&image);
+        effects::paintBoxShadow(painter, QRectF(20, 20, 60, 36), 12, shadow);
+    }
+    // Within the shadow's reach of the box, darkened; past it (right and below), untouched.
+    const QMarginsF reach = effects::shadowMargins(shadow);
+    EXPECT_LT(qGray(image.pixel(2 * 50, 2 * 60)), 255);
+    EXPECT_EQ(image.pixel(2 * static_cast<int>(80 + reach.right() + 2), 2 * 38), QColor(Qt::white).rgb());
+    EXPECT_EQ(image.pixel(2 * 50, 2 * static_cast<int>(56 + reach.bottom() + 2)), QColor(Qt::white).rgb());
+}
+
 TEST(EffectsTest, BlurSpreadsAndKeepsTheEdges) {
     QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);

@@ -28,6 +28,7 @@ void installRoutes(FakeService& service) {
     addMediaRoutes(service);
     addCharacterRoutes(service);
     addChatExtrasRoutes(service);
+    addTranslationRoutes(service);
     addCosmeticsRoutes(service);
     addAppearanceRoutes(service);
     addProfileRoutes(service);

@@ -78,6 +78,9 @@ void addCharacterRoutes(FakeService& service);
 // Link previews, chat activity and moderation reports (chat_extras_state.h).
 void addChatExtrasRoutes(FakeService& service);
 
+// Translations of chat lines and more of them for credits (translation_state.h).
+void addTranslationRoutes(FakeService& service);
+
 // The remote app configuration, the install funnel's endpoint and published content
 // (lifecycle_state.h).
 void addLifecycleRoutes(FakeService& service);

@@ -11,9 +11,11 @@
 
 #include "core/ai_consent/ai_features_service.h"
 #include "core/ai_consent/ai_region.h"
+#include "core/ai_features/model_settings.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/services/ai/ai_service.h"
 #include "core/utils/bool_notifier.h"
+#include "core/utils/value_notifier.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -31,6 +33,11 @@ public:
     // The account's reply-model settings.
     QCoro::Task<void> load();
     void reset() {}
+    // The current settings (the defaults until the service's answer is known).
+    ValueNotifier<ModelSettings>& settings() { return settings_; }
+
+private:
+    ValueNotifier<ModelSettings> settings_;
 };
 
 class AiDraftService {

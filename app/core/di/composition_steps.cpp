@@ -303,9 +303,10 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
     prefs::Preferences* preferences = &context.preferences;
     async::Clock* clock = &context.clock;
 
-    registry.registerLazySingleton<TranslationService>([&registry, preferences] {
+    registry.registerLazySingleton<TranslationService>([&registry, preferences, clock] {
         return std::make_unique<TranslationService>(
-            std::make_unique<HttpTranslationApi>(registry.get<HttpService>()), *preferences);
+            std::make_unique<HttpTranslationApi>(registry.get<HttpService>(), chatApiUrl()), *preferences,
+            clock);
     });
     registry.registerLazySingleton<MessagePrefetchService>([&registry] {
         PrefetchCaches caches;

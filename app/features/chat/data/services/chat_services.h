@@ -3,7 +3,7 @@
 // in their own files, included here for the shell (places, mutes, unread marks, folders, open channel
 // rows, join requests, media objects, reports, link previews, activity; the chat interface's client
 // is core/services/chat_service.h; the speaker memory is character_selection_storage_service.h, the
-// summaries chat_summary_service.h). Translation holds nothing yet: every call returns at once.
+// summaries chat_summary_service.h, translation translation_service.h).
 
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +32,7 @@
 #include "features/chat/data/services/character_selection_storage_service.h"
 #include "features/chat/data/services/chat_summary_service.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
+#include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/chat.h"
 
 namespace zt::prefs {
@@ -43,22 +44,5 @@ namespace zt {
 class HttpService;
 class SummaryStore;
 class AiService;
-
-class HttpTranslationApi {
-public:
-    explicit HttpTranslationApi(HttpService&) {}
-};
-
-class TranslationService {
-public:
-    TranslationService(std::unique_ptr<HttpTranslationApi> api, prefs::Preferences&);
-    ~TranslationService();
-
-    void signedIn(const QString&) {}
-    void reset() {}
-
-private:
-    std::unique_ptr<HttpTranslationApi> api_;
-};
 
 }  // namespace zt

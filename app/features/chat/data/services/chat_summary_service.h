@@ -11,7 +11,7 @@
 // its failure (InsufficientCreditsException and ModelKeyException pass unchanged). A socket that falls
 // silent for 60 s ends the answer with what has arrived. `cancelled`, when given and set, stops the
 // generation at its next piece without storing anything more. Keeps no state between calls.
-// UI thread only.
+// The summary holders reach it through the two virtual calls, which tests replace. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
@@ -41,17 +41,18 @@ public:
 
     ChatSummaryService(SummaryStore& store, AiService& ai, WebSocketService& socket,
                        async::Clock* clock = nullptr);
+    virtual ~ChatSummaryService() = default;
 
     // `messages` in display order, oldest first. No messages: one done piece "No messages yet.".
     // A successful answer ends with one more done piece with empty text.
-    QCoro::Task<void> startSummaryGeneration(QString chatId, QString locale, qint64 messageCount,
-                                             QList<Message> messages, ChunkSink onChunk,
-                                             std::shared_ptr<bool> cancelled = {});
+    virtual QCoro::Task<void> startSummaryGeneration(QString chatId, QString locale, qint64 messageCount,
+                                                     QList<Message> messages, ChunkSink onChunk,
+                                                     std::shared_ptr<bool> cancelled = {});
     // The transport choice and the storing, without the closing piece.
     QCoro::Task<void> generateSummaryStream(QString chatId, QString locale, qint64 messageCount,
                                             QList<Message> messages, ChunkSink onChunk,
                                             std::shared_ptr<bool> cancelled = {});
-    QCoro::Task<std::optional<SummaryRecord>> getCachedSummary(QString chatId);
+    virtual QCoro::Task<std::optional<SummaryRecord>> getCachedSummary(QString chatId);
 
     // The stored name of a provider; venice when no piece named one.
     static QString providerName(const std::optional<AiProvider>& provider);

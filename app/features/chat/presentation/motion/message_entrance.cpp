@@ -1,7 +1,9 @@
 #include "features/chat/presentation/motion/message_entrance.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
+#include <QWidget>
 #include <algorithm>
 
 namespace zt {
@@ -137,6 +139,50 @@ void MessageEntrance::paint(QPainter& painter) const {
     }
     painter.setOpacity(painter.opacity() * look_.opacity);
     content_(painter, rowBox_);
+    painter.restore();
+}
+
+MessageEntrance& EntranceRows::entranceOf(const QString& key, bool mine) {
+    auto it = rows_.find(key);
+    if (it == rows_.end()) {
+        it = rows_.insert(key, std::make_shared<MessageEntrance>(motion_, key, mine));
+    }
+    (*it)->setMine(mine);
+    return **it;
+}
+
+double EntranceRows::shownHeight(const QString& key, bool mine, double rowHeight, qint64 nowMs) {
+    motion_.arm(key);
+    const std::optional<Entrance> entrance = motion_.entranceFor(key);
+    if (!entrance) {
+        rows_.remove(key);
+        return rowHeight;
+    }
+    const MotionTime now = motion_.timeAt(nowMs);
+    const EntranceLook look =
+        EntranceLook::of(*entrance, mine, entrance->progressAt(now), entrance->valueAt(now));
+    return EntranceAlign{look.value, look.fromHeight, look.anchorBottom}.layout(rowHeight).height;
+}
+
+void EntranceRows::paint(QPainter& painter, const QString& key, bool mine, double width, double rowHeight,
+                         const MessageEntrance::Painter& content) {
+    if (!motion_.entranceFor(key)) {
+        rows_.remove(key);
+        if (content) {
+            content(painter, QRectF(0, 0, width, rowHeight));
+        }
+        return;
+    }
+    MessageEntrance& entrance = entranceOf(key, mine);
+    entrance.setContent(content);
+    // Lay the row out in the coordinates of the widget being painted (the list's viewport), so the flight
+    // layer finds it there, then paint it in those coordinates.
+    auto* host = dynamic_cast<QWidget*>(painter.device());
+    const QTransform toDevice = painter.transform();
+    entrance.layout(host, toDevice.map(QPointF(0, 0)), width, rowHeight);
+    painter.save();
+    painter.setTransform(QTransform::fromTranslate(toDevice.dx(), toDevice.dy()).inverted() * toDevice);
+    entrance.paint(painter);
     painter.restore();
 }
 

@@ -18,6 +18,7 @@
 // frame); `EntranceClock` reads the same entrance without arming it, for parts of a row (avatar, bubble)
 // that follow the entrance.
 
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -122,6 +123,46 @@ private:
     FlightTarget target_;
     EntranceLook look_;
     QRectF rowBox_;
+};
+
+// The entrances of a painted list's message rows, for the row kinds' delegates (whose methods are const):
+// one MessageEntrance per row that is entering, made when the row first asks and dropped when its entrance
+// is over.
+//
+//     double shownHeight(row, layout, nowMs) const override {
+//         return entrances_->shownHeight(key, mine, layout.height, nowMs);
+//     }
+//     bool movingAt(row, layout, nowMs) const override { return entrances_->movingAt(key); }
+//     void paint(QPainter& p, row, layout, context) const override {
+//         entrances_->paint(p, key, mine, context.width, layout.height, paintRowContent);
+//     }
+//
+// `paint` takes the row's place in the list's viewport from the painter (the list paints each row into its
+// viewport, translated to the row's slot), so a flying row's copy lands where the row is. The content
+// painter is kept for the flight layer until the flight ends: it must own what it paints (capture the row's
+// data and layout by shared pointer, not by reference).
+class EntranceRows {
+public:
+    explicit EntranceRows(ChatMotion& motion) : motion_(motion) {}
+
+    // The slot's height at `nowMs` (the list's clock) for a row laid out `rowHeight` high; arms the row's
+    // entrance at its first frame.
+    double shownHeight(const QString& key, bool mine, double rowHeight, qint64 nowMs);
+    // The row's entrance still plays.
+    bool movingAt(const QString& key) const { return motion_.entranceFor(key).has_value(); }
+    // Paints the row into its slot (the painter at the slot's top-left): unchanged without an entrance, else
+    // with the entrance's scale and opacity, or not at all while it flies.
+    void paint(QPainter& painter, const QString& key, bool mine, double width, double rowHeight,
+               const MessageEntrance::Painter& content);
+
+    // Rows with an entrance object now (tests).
+    int entering() const { return static_cast<int>(rows_.size()); }
+
+private:
+    MessageEntrance& entranceOf(const QString& key, bool mine);
+
+    ChatMotion& motion_;
+    QHash<QString, std::shared_ptr<MessageEntrance>> rows_;
 };
 
 }  // namespace zt

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/motion/bubble_reveal.h"
 #include "features/chat/presentation/motion/double_avatar.h"
 #include "libs/async/fake_clock.h"
@@ -216,6 +218,86 @@ TEST_F(MessageEntranceTest, TheRegistryKeepsOnlyTheVeryTargetItHolds) {
     EXPECT_EQ(notices_, before);
     first.setFlying({});  // nothing left to fly
     EXPECT_TRUE(motion_.flights().isEmpty());
+}
+
+// A message row kind that plays its rows' entrances through EntranceRows, as the message list does.
+struct Line : PaintedRowData {
+    bool mine = false;
+};
+
+class LineKind final : public PaintedRowDelegate {
+public:
+    explicit LineKind(std::shared_ptr<EntranceRows> entrances) : entrances_(std::move(entrances)) {}
+    mutable int contentPaints = 0;
+
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
+        auto l = std::make_shared<PaintedRowLayout>();
+        l->height = 40;
+        return l;
+    }
+    double shownHeight(const PaintedRow& row, const PaintedRowLayout& l, qint64 nowMs) const override {
+        return entrances_->shownHeight(row.key, dataAs<Line>(row).mine, l.height, nowMs);
+    }
+    bool movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64) const override {
+        return entrances_->movingAt(row.key);
+    }
+    void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& l,
+               const RowPaintContext& context) const override {
+        entrances_->paint(painter, row.key, dataAs<Line>(row).mine, context.width, l.height,
+                          [this](QPainter& p, const QRectF& box) {
+                              ++contentPaints;
+                              p.fillRect(box.adjusted(200, 4, -10, -4), Qt::blue);
+                          });
+    }
+
+private:
+    std::shared_ptr<EntranceRows> entrances_;
+};
+
+TEST_F(MessageEntranceTest, EntranceRowsPlayInsideThePaintedList) {
+    auto entrances = std::make_shared<EntranceRows>(motion_);
+    auto kind = std::make_shared<LineKind>(entrances);
+    PaintedListModel model;
+    PaintedList list(clock_);
+    list.setDelegate(1, kind);
+    list.setModel(&model);
+    list.setReversed(true);
+    list.resize(400, 300);
+    auto line = [](bool mine) {
+        auto data = std::make_shared<Line>();
+        data->mine = mine;
+        return data;
+    };
+    model.update({PaintedRow{u"h1"_s, 1, line(false)}});
+    list.layoutNow();
+
+    motion_.observe(history_ + QList<Message>{sent_}, u"me"_s);
+    model.update({PaintedRow{u"temp_1"_s, 1, line(true)}, PaintedRow{u"h1"_s, 1, line(false)}});
+    list.layoutNow();
+    EXPECT_TRUE(motion_.entranceFor(u"temp_1"_s)->armed);  // its first frame armed it
+    EXPECT_EQ(list.heightOf(0), 0.0);                      // the slot starts empty
+    clock_.advance(100);
+    list.layoutNow();
+    EXPECT_GT(list.heightOf(0), 0.0);
+    EXPECT_LT(list.heightOf(0), 40.0);
+
+    const int before = kind->contentPaints;
+    list.grab();
+    EXPECT_EQ(kind->contentPaints, before + 1);  // only h1: the flying row is left to the layer
+    QCoreApplication::processEvents();
+    const FlightTarget* target = motion_.flights().target(u"temp_1"_s);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->host(), list.viewport());
+    EXPECT_EQ(target->box().width(), list.viewport()->width());
+    EXPECT_NEAR(target->box().top(), list.rowRect(0).top(), 1e-9);
+
+    clock_.advance(800);  // the sent spring settles in 706.566 ms
+    list.layoutNow();
+    list.grab();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(motion_.flights().isEmpty());
+    EXPECT_EQ(entrances->entering(), 0);
+    EXPECT_EQ(list.heightOf(0), 40.0);
 }
 
 // ---- bubble reveal ----

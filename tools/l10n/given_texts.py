@@ -426,6 +426,7 @@ class Given:
         self.read_lists(lines, tables)
         prose = "\n".join(line for line in lines if not line.startswith("|"))
         self.read_prose(prose, tables)
+        self.read_shared_messages(prose, tables)
         self.read_lists_of_keys(kind, lines)
         if re.search(r"keep the English order|in all others the order is the English one|first appear in the "
                      r"same order as in English|Only one \w+ message orders its values differently", text):
@@ -470,6 +471,12 @@ class Given:
             else:
                 roles.append("")
         if "key" not in roles and "keyshow" not in roles:
+            return
+        if header == ["key", "arguments taken", "number the text shows"]:
+            self.read_fixed_numbers(rows)
+            return
+        if header == ["one form", "other form", "keys"]:
+            self.read_word_forms(rows)
             return
         same_table = bool(re.match(r"^\*?T1\b", title)) and "english" in title.lower()
         for cells in rows:
@@ -528,6 +535,67 @@ class Given:
             return
         for n in names:
             self.add_text(n, message, "table")
+
+    def read_fixed_numbers(self, rows: list[list[str]]):
+        """Keys that take a number and show a fixed one instead: the number (or the quoted phrase that
+        holds it) must stand in the text."""
+        for cells in rows:
+            if len(cells) != 3:
+                continue
+            quotes = re.findall(QUOTE_RE, cells[2])
+            pieces = quotes or re.findall(r"\d+", cells[2])
+            for n in re.findall(KEY_RE, cells[0]):
+                for piece in pieces:
+                    self.add_fragment(n, piece)
+
+    def read_word_forms(self, rows: list[list[str]]):
+        """The words that the one and the other form of a plural message differ in."""
+        for cells in rows:
+            if len(cells) != 3:
+                continue
+            words = [q for c in cells[:2] for q in re.findall(QUOTE_RE, c)]
+            for n in re.findall(KEY_RE, cells[2]):
+                for word in words:
+                    self.add_fragment(n, word)
+
+    def read_shared_messages(self, prose: str, tables):
+        """Messages told beside another key: "Keys with the same <language> text: `a` and `b` (form);
+        …", "`a` and `b`, which share one text in English, differ in <language>: form and form." and
+        "One message equals the English text: `a`, form."."""
+        name = LANGUAGE_NAMES[self.lang]
+        for line in prose.split("\n"):
+            shared = re.search(rf"Keys with the same {name} text: (.*)$", line)
+            if shared:
+                rest = shared.group(1)
+                for pair in re.finditer(rf"{KEY_RE} and {KEY_RE} \(", rest):
+                    try:
+                        message, end = read_message(rest[pair.end():], tables, whole=False)
+                    except NotationError:
+                        continue  # told in words ("the same plural message")
+                    if rest[pair.end() + end:pair.end() + end + 1] == ")":
+                        for n in pair.group(1), pair.group(2):
+                            self.add_text(n, message, "pair")
+            differ = re.search(rf"{KEY_RE} and {KEY_RE}, which share one text in English, differ in "
+                               rf"{name}: (.*)$", line)
+            if differ:
+                rest = differ.group(3)
+                # The two forms are joined by "and"; try each "and" until both halves read whole.
+                for m in re.finditer(r" and ", rest):
+                    try:
+                        first, _ = read_message(rest[:m.start()], tables)
+                        second, _ = read_message(rest[m.end():].split(". ", 1)[0], tables)
+                    except NotationError:
+                        continue
+                    self.add_text(differ.group(1), first, "pair")
+                    self.add_text(differ.group(2), second, "pair")
+                    break
+            equal = re.search(rf"One message equals the English text: {KEY_RE}, (.*)$", line)
+            if equal:
+                try:
+                    message, _ = read_message(equal.group(2), tables)
+                except NotationError:
+                    continue
+                self.add_text(equal.group(1), message, "prose")
 
     def read_forms(self, names: list[str], count: str, cell: str):
         arg = re.fullmatch(r"\{(\d+)\}", count.strip())

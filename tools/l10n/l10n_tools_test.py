@@ -185,6 +185,7 @@ GIVEN_KEYS = {
     "buyCredits": [], "count": ["int"], "line": ["text", "text"], "rule": ["text", "text"],
     "pair": ["text", "text"], "gone": ["text"], "gotIt": [], "forgotPassword": [], "attachmentKindGifs": [],
     "attachmentKindPdfs": [], "bugReportHint": [], "channelJoin": [], "worldJoin": [], "farkleJoin": [],
+    "pairToo": ["text", "text"], "timeLeft": ["text"], "msgs": ["int"], "full": ["int"], "goal": ["int", "int"],
 }
 GIVEN_ENGLISH = {
     "chatPin": "Pin", "worldSettingMature": "NSFW" + NBSP + "(18+)", "and": " and ", "aiMore": "More",
@@ -195,6 +196,8 @@ GIVEN_ENGLISH = {
     "pair": "{1} and {2}", "gone": "{1} left", "gotIt": "Got it!", "forgotPassword": "Forgot password?",
     "attachmentKindGifs": "GIFs", "attachmentKindPdfs": "PDFs", "bugReportHint": "e.g. it crashed",
     "channelJoin": "Join", "worldJoin": "Join", "farkleJoin": "Join",
+    "pairToo": "{1} and {2}", "timeLeft": "{1} left", "msgs": "{1} msgs", "full": "Up to {1} chats",
+    "goal": "{1} to {2} people",
 }
 
 
@@ -275,6 +278,21 @@ All other keys keep the English order of first appearance.
 `gone` is {1} "が退出しました".
 """
 
+PORTUGUESE_MESSAGES = """# Section 2.3: Portuguese messages with placeholders
+
+| Key | Arguments taken | Number the text shows |
+|---|---|---|
+| `full` | one integer | 20 |
+| `goal` | two integers | 2 and 6 ("De 2 a 6 pessoas") |
+
+- Keys with the same Portuguese text: `pair` and `pairToo` ({1} " e " {2}); `count` and `msgs` (the same plural message). `gone` and `timeLeft`, which share one text in English, differ in Portuguese: {1} " saíram" and "Faltam " {1}.
+- One message equals the English text: `msgs`, {1} " msgs".
+
+| One form | Other form | Keys |
+|---|---|---|
+| "conversa" | "conversas" | `count` |
+"""
+
 
 class GivenTexts(unittest.TestCase):
     def read(self, lang: str, *docs: str) -> dict:
@@ -318,6 +336,13 @@ class GivenTexts(unittest.TestCase):
         for lang, texts in want.items():
             with self.subTest(lang=lang):
                 self.assertEqual(self.read(lang, docs[lang])["texts"], texts)
+
+    def test_texts_told_beside_another_key_and_fixed_words(self):
+        given = self.read("pt", PORTUGUESE_MESSAGES)
+        self.assertEqual(given["texts"], {"pair": "{1} e {2}", "pairToo": "{1} e {2}", "gone": "{1} saíram",
+                                          "timeLeft": "Faltam {1}", "msgs": "{1} msgs"})
+        # The fixed number, the phrase that holds it, and the words the plural forms differ in.
+        self.assertEqual(given["fragments"], {"full": ["20"], "goal": ["De 2 a 6 pessoas"], "count": ["conversa", "conversas"]})
 
     def test_structure_facts(self):
         given = self.read("ja", JAPANESE_MESSAGES)
@@ -452,7 +477,8 @@ class StrictChecks(unittest.TestCase):
                 self.assertIn(expected, problems[0])
 
     def test_mended_keys_are_exempt_and_printed(self):
-        german = {**STRICT_GERMAN, "welcome": "Hallo", "@@mended": {"welcome": "the written text greets twice"}}
+        german = {**STRICT_GERMAN, "welcome": "Hallo", "count": "{1, plural, =1{Ein Ding} other{{1} Dinge}}",
+                  "@@mended": {"welcome": "the written text greets twice", "count": "one counts 0 as well"}}
         problems, report = val.validate(self.make(german))
         self.assertEqual(problems, [])
         self.assertIn("de: mended welcome: the written text greets twice", report)

@@ -20,8 +20,13 @@ Each language fills its entry when its texts land.
 from __future__ import annotations
 
 import re
+import sys
 from dataclasses import dataclass, field
+from pathlib import Path
 from typing import Callable
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import catalogue as cat  # noqa: E402
 
 Check = Callable[[str, str, str, dict], list[str]]
 
@@ -99,6 +104,37 @@ def no_ampersand_fr(key: str, text: str, english: str, given: dict) -> list[str]
     return ["\"&\" instead of \"et\""] if "&" in text else []
 
 
+# Portuguese joins the article to a preposition before the product name ("do", "ao", "no", "pelo",
+# "pro"); only after "app" does the name stand bare.
+_PT_BEFORE_PRODUCT = {"o", "do", "ao", "no", "pelo", "pro", "app"}
+
+
+def article_before_product_name(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Portuguese says "o Zantux", "do Zantux", "no app Zantux", never a bare "Zantux"."""
+    faults = []
+    for found in re.finditer(r"Zantux", text):
+        before = re.search(r"(\w+)\s+$", text[: found.start()])
+        if not before or before.group(1).lower() not in _PT_BEFORE_PRODUCT:
+            faults.append('"Zantux" without its article (o, do, ao, no, pelo, pro) or "app" before it')
+    return faults
+
+
+def no_guillemets(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Portuguese quotes with straight or curly double quotes, never with guillemets."""
+    return ["guillemets"] if re.search("[\u00ab\u00bb\u2039\u203a]", text) else []
+
+
+def english_argument_order(key: str, text: str, english: str, given: dict) -> list[str]:
+    """The arguments first appear in English's order, given texts included (a name may repeat)."""
+    if "{" not in english:
+        return []
+    got = cat.arg_order(cat.parse_message(text))
+    want = cat.arg_order(cat.parse_message(english))
+    if [a for a in got if a in want] != [a for a in want if a in got]:
+        return [f"arguments first appear in the order {got}, English {want}"]
+    return []
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
@@ -114,6 +150,9 @@ CHECKS: dict[str, LanguageChecks] = {
     ),
     "fr": LanguageChecks(
         checks=[one_space_before_mark, typographic_apostrophe_once, no_ampersand_fr],
+    ),
+    "pt": LanguageChecks(
+        checks=[article_before_product_name, no_guillemets, english_argument_order],
     ),
 }
 

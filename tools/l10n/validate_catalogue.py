@@ -10,7 +10,7 @@ with its key: every key has a text; a text equal to English is listed in "@@same
 given equal), and every listed key is equal to English and listed by the written texts or
 English-only; the given whole texts and fragments (given/<lang>.json) stand, save keys in
 "@@mended" (printed); each message takes the parameters English takes, in the order the given data
-fixes, with the given plural forms; a plain text keeps English's digit runs and final ellipsis;
+fixes, with the given plural forms (save mended keys); a plain text keeps English's digit runs and final ellipsis;
 no-break spaces are neither added nor lost (in messages, beside the one after "NSFW"); "Zantux"
 stands exactly in the keys the written texts list; and the language's own checks
 (language_checks.py) pass. Other languages get a report of how many texts still answer in English;
@@ -115,7 +115,7 @@ def strict_faults(lang: str, texts: dict, markers: dict, given: dict, manifest: 
             if want is not None and [a for a in got if a in want] != [a for a in want if a in got]:
                 faults.append(f"{name}: {k}: arguments in the order {got}, the given order is {want}")
         plural = given.get("plurals", {}).get(k)
-        if plural and not is_given:
+        if plural and not is_given and k not in mended:  # a mended plural may choose by exact count
             forms = cat.plural_forms(nodes).get(plural["arg"], [])
             if forms != plural["forms"] and not (plural["forms"] == ["other"] and not forms):
                 faults.append(f"{name}: {k}: plural forms {forms} on {{{plural['arg']}}}, given {plural['forms']}")

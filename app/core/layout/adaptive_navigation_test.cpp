@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +87,22 @@ TEST_F(AdaptiveNavigationTest, BarLabelsShrinkBelow390) {
     resizeTo(390);
     EXPECT_FALSE(frame_->bar()->shrinksLabels());
     EXPECT_NE(frame_->bar()->button(0)->labelPixelSize(), 11);
+}
+
+TEST_F(AdaptiveNavigationTest, ARailLabelTooWideForTheRailStepsDownBeforeItIsCut) {
+    QList<AdaptiveDestination> list = destinations();
+    list[3].label = QStringLiteral("Personagens");
+    frame_->setDestinations(list);
+    resizeTo(900);
+    ASSERT_EQ(frame_->mode(), AdaptiveNavigation::Mode::rail);
+    const NavigationDestinationButton* chats = frame_->rail()->button(0);
+    const NavigationDestinationButton* characters = frame_->rail()->button(3);
+    EXPECT_EQ(chats->shownLabelPixelSize(), chats->labelPixelSize());
+    EXPECT_LT(characters->shownLabelPixelSize(), characters->labelPixelSize());
+    EXPECT_GE(characters->shownLabelPixelSize(), characters->labelPixelSize() - 2);
+    QFont shown = characters->font();
+    shown.setPixelSize(characters->shownLabelPixelSize());
+    EXPECT_LE(QFontMetrics(shown).horizontalAdvance(characters->label()), characters->width() - 4);
 }
 
 TEST_F(AdaptiveNavigationTest, EveryPlaceReportsTapsAlsoOnTheSelectedDestination) {

@@ -1,6 +1,7 @@
 #include "core/widgets/navigation_bar.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,9 @@ constexpr int kBarIndicatorTop = 12;
 constexpr int kRailPad = 4;
 constexpr int kLabelGap = 4;
 constexpr int kLabelHeight = 16;
+// A label a little wider than its room (a translated destination name) steps down this many pixels
+// at most before it is cut short.
+constexpr int kLabelShrinkLimit = 2;
 constexpr int kRailButtonHeight = kRailPad + kIndicatorHeight + kLabelGap + kLabelHeight + kRailPad;
 
 QColor overlay(const QColor& given, const QColor& content, double alpha) {
@@ -109,7 +113,16 @@ QFont NavigationDestinationButton::labelFont() const {
     QFont f = font();
     f.setPixelSize(labelSize_);
     f.setWeight(static_cast<QFont::Weight>(selected_ ? style().selectedLabelWeight : style().labelWeight));
+    const qreal room = labelRect().width();
+    for (int step = 0; step < kLabelShrinkLimit && QFontMetricsF(f).horizontalAdvance(text()) > room;
+         ++step) {
+        f.setPixelSize(f.pixelSize() - 1);
+    }
     return f;
+}
+
+int NavigationDestinationButton::shownLabelPixelSize() const {
+    return labelFont().pixelSize();
 }
 
 void NavigationDestinationButton::placeIcons() {

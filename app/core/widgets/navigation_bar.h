@@ -42,6 +42,8 @@ public:
     bool isSelected() const { return selected_; }
     void setLabelPixelSize(int size);
     int labelPixelSize() const { return labelSize_; }
+    // The size the label is painted at: up to two pixels smaller when the label is too wide.
+    int shownLabelPixelSize() const;
     QString label() const { return text(); }
 
     QSize sizeHint() const override;

@@ -7,8 +7,10 @@
 
 #include "core/theme/color_utils.h"
 #include "core/widgets/effects.h"
+#include "core/widgets/painted_list.h"
 #include "features/chat/presentation/motion/bubble_reveal.h"
 #include "features/chat/presentation/motion/message_entrance.h"
+#include "features/chat/presentation/widgets/reading_place.h"
 
 namespace zt {
 
@@ -143,6 +145,10 @@ std::shared_ptr<const TypingFooterRow> TypingFooterRow::of(const ChatMotion& mot
         }
     }
     return row;
+}
+
+QString TypingFooterKind::key() {
+    return ReadingPlace::bottomKey();
 }
 
 TypingFooterKind::TypingFooterKind(ChatMotion& motion, TypistResolver typist)

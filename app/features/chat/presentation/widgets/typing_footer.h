@@ -4,8 +4,8 @@
 //
 //     auto footer = std::make_shared<TypingFooterKind>(motion, typistResolver);
 //     list.setDelegate(kTypingFooterKind, footer);
-//     // on every motion.changed() and block-list change:
-//     rows.append({TypingFooterKind::kKey, kTypingFooterKind, TypingFooterRow::of(motion, blockedIds)});
+//     // on every motion.changed() and block-list change, as index 0 (the bottom) of the reversed list:
+//     rows.prepend({TypingFooterKind::key(), kTypingFooterKind, TypingFooterRow::of(motion, blockedIds)});
 //
 // A typing row shows the typist's avatar (or, while a person writes as one of their characters, both
 // avatars, the character in front), their name in a small pill and a typing bubble with three bouncing
@@ -105,8 +105,8 @@ struct TypingFooterRow final : PaintedRowData {
 
 class TypingFooterKind final : public PaintedRowDelegate {
 public:
-    // The footer's row key.
-    static QString key() { return QStringLiteral("typing-footer"); }
+    // The footer's row key: it is the list's bottom row, the one the reading place pins at the newest end.
+    static QString key();
 
     static constexpr double kSidePadding = 16;
     static constexpr double kAvatarSlot = 48;

@@ -501,16 +501,20 @@ QCoro::Task<> ChatCharactersBloc::addAiCharacter(AiCharacterAdded event, Emitter
         emit(state().copyWith({.status = Status::success, .characters = fresh}));
         co_return;
     }
-    qCWarning(lcChatCharacters).noquote()
-        << "[ChatCharactersBloc] ❌ Error adding an AI character: " + failureText(failure);
     try {
         std::rethrow_exception(failure);
     } catch (const ContentRefusalException& refused) {
+        qCInfo(lcChatCharacters).noquote()
+            << "[ChatCharactersBloc] AI character refused: " + refused.refusal().toString();
         emit(state().copyWith(
             {.status = Status::failure, .joinRefusal = CharacterJoinRefusal{refused.refusal(), 1}}));
-    } catch (const AiCharactersFull&) {
+    } catch (const AiCharactersFull& full) {
+        qCInfo(lcChatCharacters).noquote()
+            << "[ChatCharactersBloc] AI character not added: " + full.toString();
         emit(state().copyWith({.status = Status::failure, .aiCharactersFull = true}));
     } catch (...) {
+        qCWarning(lcChatCharacters).noquote()
+            << "[ChatCharactersBloc] ❌ Error adding an AI character: " + failureText(failure);
         report(failure, u"ChatCharacterAiAdded"_s, std::nullopt);
         emit(state().copyWith({.status = Status::failure, .errorMessage = kAiAddFailed}));
     }

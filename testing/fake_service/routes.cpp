@@ -21,6 +21,7 @@ void installRoutes(FakeService& service) {
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);
     addAiSummaryRoutes(service);
+    addAiReplyRoutes(service);
     addMailboxRoutes(service);
     addFileRoutes(service);
     addChatPlacesRoutes(service);

@@ -37,6 +37,9 @@ void addRolesRoutes(FakeService& service);
 // GET and PUT of the profile preferences document (profile_preferences_state.h).
 void addProfilePreferencesRoutes(FakeService& service);
 
+// The socket's "aiRespond" and "aiEvaluateTurn" (ai_reply_state.h).
+void addAiReplyRoutes(FakeService& service);
+
 // POST "/ai/summarize" of the chat interface, as server-sent events (ai_summary_state.h).
 void addAiSummaryRoutes(FakeService& service);
 

@@ -1,0 +1,86 @@
+#include "features/chat/presentation/widgets/dice_compose_seam.h"
+
+#include "features/dice/domain/entities/dice_notation.h"
+#include "features/dice/domain/entities/dice_theme_spec.h"
+#include "features/dice/presentation/painting/dice_caches.h"
+#include "features/dice/presentation/widgets/dice_tray_sheet.h"
+#include "l10n/app_localizations.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+
+namespace {
+
+QStringView leftTrimmed(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace()) {
+        ++i;
+    }
+    return text.mid(i);
+}
+
+}  // namespace
+
+bool isRollCommand(QStringView text) {
+    const QStringView trimmed = leftTrimmed(text);
+    if (!trimmed.startsWith(u'/')) {
+        return false;
+    }
+    const QStringView rest = trimmed.mid(1);
+    qsizetype end = 0;
+    while (end < rest.size() && !rest.at(end).isSpace()) {
+        ++end;
+    }
+    const QString word = rest.left(end).toString().toLower();
+    return word == "roll"_L1 || word == "r"_L1 || word == "dice"_L1;
+}
+
+QString rollCommandArgs(QStringView text) {
+    const QStringView trimmed = leftTrimmed(text);
+    if (!trimmed.startsWith(u'/')) {
+        return {};
+    }
+    const QStringView rest = trimmed.mid(1);
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest.at(i).isSpace()) {
+            return rest.mid(i + 1).trimmed().toString();
+        }
+    }
+    return {};
+}
+
+std::optional<QString> validateRollInput(QStringView args, const AppLocalizations& texts) {
+    const auto [notation, label] = splitRollInput(args);
+    if (notation.isEmpty()) {
+        return texts.diceErrorPickOne();
+    }
+    const DiceParseResult parsed = parseDiceNotation(notation);
+    if (parsed.ok()) {
+        return std::nullopt;
+    }
+    return describeDiceNotationError(*parsed.error, texts);
+}
+
+QString describeDiceNotationError(const DiceNotationError& error, const AppLocalizations& texts) {
+    return diceNotationErrorText(texts, error, true);
+}
+
+QCoro::Task<std::optional<DiceRollIntent>> openDiceTray(QWidget* context, QString chatId,
+                                                        std::optional<QString> initialText) {
+    const std::optional<DiceRollRequest> request =
+        co_await DiceTraySheet::show(context, std::move(chatId), std::move(initialText));
+    if (!request) {
+        co_return std::nullopt;
+    }
+    co_return DiceRollIntent{request->notation, request->label, request->themeId};
+}
+
+void warmDiceGlyphs() {
+    const DiceThemeSpec theme = resolveDiceTheme(QString());
+    DiceFaceAtlasCache::instance().warm(theme);
+    DiceGlyphCache::instance().warm();
+    DiceTextureCache::instance().warm(theme);
+}
+
+}  // namespace zt

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/navigation/route.h"
 
@@ -31,6 +33,7 @@ struct State {
     bool dropRequested = false;
     // Resumes counted, so a reconcile queued for an earlier resume knows it is stale.
     quint64 resumes = 0;
+    std::vector<std::pair<QPointer<QWidget>, std::function<bool()>>> conditions;
 };
 
 State& state() {
@@ -75,7 +78,15 @@ bool canRestore(const QWidget* widget) {
         return false;
     }
     const Route* route = Route::of(widget);
-    return route == nullptr || route->isCurrent();
+    if (route != nullptr && !route->isCurrent()) {
+        return false;
+    }
+    for (const auto& [field, mayRestore] : state().conditions) {
+        if (field == widget && mayRestore && !mayRestore()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Runs `step` after a zero-length delay.
@@ -309,6 +320,15 @@ void KeyboardReconciler::releaseFocus(QWidget* context) {
         }
     }
     later([] { state().dropRequested = false; });
+}
+
+void KeyboardReconciler::setRestoreCondition(QWidget* field, std::function<bool()> mayRestore) {
+    auto& conditions = state().conditions;
+    std::erase_if(conditions,
+                  [field](const auto& entry) { return entry.first.isNull() || entry.first == field; });
+    if (field != nullptr && mayRestore) {
+        conditions.emplace_back(field, std::move(mayRestore));
+    }
 }
 
 void KeyboardReconciler::reset() {

@@ -51,6 +51,10 @@ public:
     // Drops the focus of the window that holds `context`, by request.
     static void releaseFocus(QWidget* context);
 
+    // An extra condition for giving `field` its focus back (the composer: only while its emoji picker
+    // is closed). Kept until the field is destroyed; a later call replaces it.
+    static void setRestoreCondition(QWidget* field, std::function<bool()> mayRestore);
+
     // Whether the widget is (or lies inside) an editable text field.
     static bool isEditable(const QWidget* widget);
 

@@ -10,6 +10,14 @@ QCoro::Task<void> EmojiService::refreshCache() {
     co_return;
 }
 
+std::optional<CustomEmoji> EmojiService::getEmojiById(const QString& emojiId) const {
+    const auto it = known_.constFind(emojiId.toLower());
+    if (it == known_.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
 EmojiRepository::EmojiRepository(QString baseUrl, TokenSupplier token, QNetworkAccessManager&, EmojiService&)
     : baseUrl_(std::move(baseUrl)), token_(std::move(token)) {}
 

@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -39,16 +40,29 @@ private:
     QString locale_;
 };
 
+// A custom emoji as the message views read it.
+struct CustomEmoji {
+    QString id;
+    QString name;
+    QString url;
+    bool operator==(const CustomEmoji&) const = default;
+};
+
 class EmojiService {
 public:
     EmojiService(HttpService&, prefs::Preferences&) {}
+
+    // The known emoji of an id (any letter case), or none; never waits.
+    std::optional<CustomEmoji> getEmojiById(const QString& emojiId) const;
+    // Makes an emoji known (the emoji layer fills them from the service).
+    void remember(const CustomEmoji& emoji) { known_.insert(emoji.id.toLower(), emoji); }
 
     // Loads the user's own emojis cached in the preferences store; a broken cache is ignored.
     QCoro::Task<void> initializeCaches();
     // Reloads the user's custom emojis.
     QCoro::Task<void> refreshCache();
     // Drops them and their preferences.
-    void clearUserData() {}
+    void clearUserData() { known_.clear(); }
 
     // Whether fetching this custom emoji failed before (the failed ids are remembered).
     bool hasFailed(const QString& emojiId) const { return failed_.contains(emojiId); }
@@ -57,6 +71,7 @@ public:
 
 private:
     QSet<QString> failed_;
+    QHash<QString, CustomEmoji> known_;
 };
 
 class GifRepository {

@@ -82,7 +82,7 @@ QSize AiMoreButton::sizeHint() const {
 }
 
 void AiMoreButton::paintEvent(QPaintEvent*) {
-    const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -50,7 +50,7 @@ void AiReplyCostBadge::paintEvent(QPaintEvent*) {
     if (credits() < 1) {
         return;
     }
-    const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

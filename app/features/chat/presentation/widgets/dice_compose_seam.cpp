@@ -68,12 +68,13 @@ QString describeDiceNotationError(const DiceNotationError& error, const AppLocal
 
 QCoro::Task<std::optional<DiceRollIntent>> openDiceTray(QWidget* context, QString chatId,
                                                         std::optional<QString> initialText) {
-    const std::optional<DiceRollRequest> request =
-        co_await DiceTraySheet::show(context, std::move(chatId), std::move(initialText));
+    QCoro::Task<std::optional<DiceRollRequest>> tray =
+        DiceTraySheet::show(context, std::move(chatId), std::move(initialText));
+    const std::optional<DiceRollRequest> request = co_await std::move(tray);
     if (!request) {
         co_return std::nullopt;
     }
-    co_return DiceRollIntent{request->notation, request->label, request->themeId};
+    co_return DiceRollIntent::of(*request);
 }
 
 void warmDiceGlyphs() {

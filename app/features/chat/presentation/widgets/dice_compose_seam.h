@@ -16,20 +16,14 @@
 #include <QStringView>
 #include <optional>
 
+#include "features/dice/domain/entities/dice_roll.h"
+
 class QWidget;
 
 namespace zt {
 
 class AppLocalizations;
 struct DiceNotationError;
-
-// What the dice tray asks to roll.
-struct DiceRollIntent {
-    QString notation;
-    QString label;
-    QString themeId;
-    bool operator==(const DiceRollIntent&) const = default;
-};
 
 // "/roll", "/r" or "/dice" (any case) as the whole first word after the slash.
 bool isRollCommand(QStringView text);

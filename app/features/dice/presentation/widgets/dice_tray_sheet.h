@@ -11,16 +11,11 @@
 #include <QString>
 #include <optional>
 
+#include "features/dice/domain/entities/dice_roll.h"
+
 class QWidget;
 
 namespace zt {
-
-struct DiceRollRequest {
-    QString notation;
-    QString label;
-    QString themeId;
-    bool operator==(const DiceRollRequest&) const = default;
-};
 
 class DiceTraySheet {
 public:

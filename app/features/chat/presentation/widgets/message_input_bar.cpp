@@ -1,0 +1,379 @@
+#include "features/chat/presentation/widgets/message_input_bar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_scope.h"
+#include "core/utils/keyboard_reconciler.h"
+#include "core/utils/top_snackbar.h"
+#include "features/chat/presentation/cubit/message_composer_cubit.h"
+#include "features/chat/presentation/cubit/typing_indicator_cubit.h"
+#include "features/chat/presentation/mentions/mention_picker.h"
+#include "features/chat/presentation/mentions/mention_text_field.h"
+#include "features/chat/presentation/widgets/composer_keys.h"
+#include "features/chat/presentation/widgets/composer_pill.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
+#include "libs/bloc/bloc_base.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+
+namespace {
+
+enum class ComposerIcon { send, mic };
+
+QIcon composerIcon(ComposerIcon kind, const QColor& colour) {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(24 * scale, 24 * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (kind == ComposerIcon::send) {
+            QPainterPath plane;
+            plane.moveTo(3, 20.5);
+            plane.lineTo(21.5, 12);
+            plane.lineTo(3, 3.5);
+            plane.lineTo(3, 10);
+            plane.lineTo(15, 12);
+            plane.lineTo(3, 14);
+            plane.closeSubpath();
+            painter.fillPath(plane, colour);
+        } else {
+            painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(9, 3, 6, 11), 3, 3);
+            QPainterPath cup;
+            cup.moveTo(6, 11);
+            cup.cubicTo(6, 18, 18, 18, 18, 11);
+            painter.drawPath(cup);
+            painter.drawLine(QPointF(12, 17), QPointF(12, 21));
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QToolButton* iconButton(const QString& key, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext context, QWidget* parent)
+    : QWidget(parent),
+      view_(std::move(view)),
+      context_(std::move(context)),
+      clock_(context_.clock != nullptr ? *context_.clock : async::systemClock()) {
+    Q_ASSERT(view_.controller != nullptr && context_.composer != nullptr);
+    setObjectName(u"message-input-bar"_s);
+    build();
+    followComposerState();
+    connect(view_.controller, &MentionTextEditingController::valueChanged, this,
+            &MessageInputBarState::onTextChanged);
+    for (bloc::BlocBase* holder : std::as_const(context_.watched)) {
+        if (holder != nullptr) {
+            connect(holder, &bloc::BlocBase::stateChanged, this, [this] {
+                refreshHint();
+                refreshMentionPanel();
+            });
+        }
+    }
+    // The shell's reconciler brings the focus back on return; the composer only adds its conditions.
+    KeyboardReconciler::setRestoreCondition(field_, [this] { return !pickerOpen_; });
+    tellNarration();
+    refreshHint();
+    refreshButtons();
+}
+
+MessageInputBarState::~MessageInputBarState() {
+    // The children go after this destructor: nothing of them may call back into the composer.
+    field_->removeEventFilter(this);
+    disconnect(view_.controller, nullptr, this, nullptr);
+    if (backGuard_) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+void MessageInputBarState::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    mentionSlot_ = new ComposerSlot(clock_, this);
+    mentionSlot_->setObjectName(u"composer-mention-slot"_s);
+    speakerSlot_ = new ComposerSlot(clock_, this);
+    speakerSlot_->setObjectName(u"composer-speaker-slot"_s);
+    replySlot_ = new ComposerSlot(clock_, this);
+    replySlot_->setObjectName(u"composer-reply-slot"_s);
+    column->addWidget(mentionSlot_);
+    column->addWidget(speakerSlot_);
+    column->addWidget(replySlot_);
+
+    bar_ = new QWidget(this);
+    bar_->setObjectName(u"composer-bar"_s);
+    auto* barColumn = new QVBoxLayout(bar_);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(0);
+    inputRow_ = new QWidget(bar_);
+    inputRow_->setObjectName(u"composer-row"_s);
+    auto* row = new QHBoxLayout(inputRow_);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(4);
+
+    const std::shared_ptr<const ToolkitTheme> themeHeld = ThemeScope::of(this);
+    const ToolkitTheme& theme = *themeHeld;
+    field_ = new MentionTextField(*view_.controller);
+    field_->setObjectName(u"composer-field"_s);
+    field_->setKeyHandler([this](QKeyEvent* event) { return onComposerKey(event); });
+    field_->installEventFilter(this);
+    connect(field_, &MentionTextField::textEdited, this, [this](const QString& text) {
+        if (context_.typing != nullptr) {
+            context_.typing->onTextChanged(text);
+        }
+    });
+    const QColor fill = theme.input.fill.isValid() ? theme.input.fill : theme.scheme.surfaceContainerHighest;
+    pill_ =
+        new ComposerPill(field_, fill, theme.tokensOrFallback().borderRadius(24), field_, clock_, inputRow_);
+    pill_->setContentsMargins(12, 4, 12, 4);
+    row->addWidget(pill_, 1, Qt::AlignBottom);
+
+    send_ = iconButton(u"composer-send"_s, inputRow_);
+    send_->setIcon(composerIcon(ComposerIcon::send, theme.scheme.primary));
+    connect(send_, &QToolButton::clicked, this, [this] { send(); });
+    row->addWidget(send_, 0, Qt::AlignBottom);
+    mic_ = iconButton(u"composer-mic"_s, inputRow_);
+    mic_->setIcon(composerIcon(ComposerIcon::mic, theme.scheme.onSurfaceVariant));
+    row->addWidget(mic_, 0, Qt::AlignBottom);
+    barColumn->addWidget(inputRow_);
+    column->addWidget(bar_);
+
+    // The emoji picker's space lies below the bar; it stays empty until the picker opens.
+    pickerSpace_ = new QWidget(this);
+    pickerSpace_->setObjectName(u"composer-picker-space"_s);
+    pickerSpace_->setFixedHeight(0);
+    column->addWidget(pickerSpace_);
+}
+
+void MessageInputBarState::followComposerState() {
+    MessageComposerCubit& composer = *context_.composer;
+    const auto follow = [this](const MessageComposerState& state) {
+        if (state.redraft && state.redraft != lastRedraft_) {
+            lastRedraft_ = state.redraft;
+            compose(state.redraft->second);
+        }
+        const std::optional<QString> replyId =
+            state.replyingTo ? std::optional<QString>(state.replyingTo->messageId) : std::nullopt;
+        if (replyId != lastReplyId_) {
+            lastReplyId_ = replyId;
+            if (state.replyingTo) {
+                replySlot_->setChild(new ReplyPreview(
+                    *state.replyingTo, context_.emojis, [this] { context_.composer->cancelReply(); }, this));
+            } else {
+                replySlot_->setChild(nullptr);
+            }
+        }
+    };
+    lastRedraft_ = composer.state().redraft;
+    follow(composer.state());
+    composer.listen(this, follow);
+}
+
+void MessageInputBarState::setMayNarrate(bool mayNarrate) {
+    if (view_.mayNarrate != mayNarrate) {
+        view_.mayNarrate = mayNarrate;
+        tellNarration();
+    }
+}
+
+void MessageInputBarState::tellNarration() {
+    if (context_.tellNarration) {
+        context_.tellNarration(view_.mayNarrate);
+    }
+}
+
+Speaker MessageInputBarState::speaker() const {
+    const Speaker current = context_.speaker ? context_.speaker() : Speaker::yourself();
+    if (view_.isDirect && current.characterId && context_.ownCharacterIds) {
+        const QStringList own = context_.ownCharacterIds();
+        // A remembered character the user has since deleted: the message goes out as the user.
+        if (!own.isEmpty() && !own.contains(*current.characterId)) {
+            return Speaker::yourself();
+        }
+    }
+    return current;
+}
+
+QString MessageInputBarState::hintText() const {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const Speaker current = context_.speaker ? context_.speaker() : Speaker::yourself();
+    if (view_.isDirect && !current.characterId) {
+        return l10n.typeAMessage();
+    }
+    if (current.narrator) {
+        return l10n.composerHintNarrator();
+    }
+    if (!current.characterId) {
+        return l10n.composerHintOoc();
+    }
+    if (context_.characterOf) {
+        if (const std::optional<CandidateCharacter> character = context_.characterOf(*current.characterId);
+            character && !character->name.trimmed().isEmpty()) {
+            return l10n.composerHintAs(character->name);
+        }
+    }
+    return l10n.typeAMessage();
+}
+
+void MessageInputBarState::refreshHint() {
+    field_->setPlaceholderText(hintText());
+}
+
+void MessageInputBarState::setAttachments(QList<Attachment> attachments) {
+    attachments_ = std::move(attachments);
+    refreshButtons();
+}
+
+void MessageInputBarState::refreshButtons() {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const bool sendable = !view_.controller->text().trimmed().isEmpty() || !attachments_.isEmpty();
+    send_->setVisible(sendable);
+    send_->setToolTip(l10n.send());
+    mic_->setVisible(!sendable);
+    mic_->setEnabled(!uploading_);
+    mic_->setToolTip(l10n.voiceRecordHoldHint());
+}
+
+void MessageInputBarState::onTextChanged() {
+    refreshButtons();
+    followMention();
+}
+
+void MessageInputBarState::closeEmojiPicker() {
+    if (!pickerOpen_) {
+        return;
+    }
+    pickerOpen_ = false;
+    if (view_.onEmojiPickerChanged) {
+        view_.onEmojiPickerChanged(false);
+    }
+}
+
+void MessageInputBarState::compose(const QString& text) {
+    closeEmojiPicker();
+    view_.controller->setValue({text, TextSelection::collapsed(int(text.size())), {}});
+    field_->setFocus(Qt::OtherFocusReason);
+}
+
+void MessageInputBarState::rememberCustomEmoji(const QString& name, const QString& kind, const QString& id) {
+    customEmojiCodes_.put(name, kind, id);
+}
+
+void MessageInputBarState::showError(const QString& message) {
+    showTopErrorSnackBar(this, message);
+}
+
+bool MessageInputBarState::onComposerKey(QKeyEvent* event) {
+    const ComposerKey key = ComposerKey::of(*event);
+    if (mentionQuery_ && mentionPicker_) {
+        const int at = mentionQuery_->at;
+        const bool used = mentionPicker_->handleKey(key, [this, at] {
+            dismissedMentionAt_ = at;
+            closeMention();
+        });
+        if (used) {
+            return true;
+        }
+    }
+    switch (composerEnter(key, view_.controller->value(), event->modifiers().testFlag(Qt::ShiftModifier))) {
+        case ComposerEnter::pass:
+            return false;
+        case ComposerEnter::send:
+            send();
+            return true;
+        case ComposerEnter::swallow:
+            return true;
+    }
+    return false;
+}
+
+void MessageInputBarState::onFocusChanged(bool focused) {
+    if (!focused) {
+        closeMention();
+        return;
+    }
+    if (pickerOpen_) {
+        pickerOpen_ = false;
+        if (view_.onEmojiPickerChanged) {
+            view_.onEmojiPickerChanged(false);
+        }
+    }
+}
+
+void MessageInputBarState::watchBackNavigation() {
+    const bool wanted = mentionQuery_.has_value() || speakerOpen_;
+    if (wanted == backGuard_) {
+        return;
+    }
+    backGuard_ = wanted;
+    if (wanted) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool MessageInputBarState::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        onFocusChanged(event->type() == QEvent::FocusIn);
+    }
+    // While a panel shows, the back button closes it instead of leaving the chat.
+    if (backGuard_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && window() != nullptr &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
+        if (mentionQuery_) {
+            dismissedMentionAt_ = mentionQuery_->at;
+            closeMention();
+        } else if (speakerOpen_) {
+            speakerOpen_ = false;
+            speakerSlot_->setChild(nullptr);
+            watchBackNavigation();
+            field_->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessageInputBarState::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeMentionPanel();
+}
+
+void MessageInputBarState::paintEvent(QPaintEvent*) {
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
+    QPainter painter(this);
+    const QRect barBox = bar_->geometry();
+    painter.fillRect(barBox, scheme.surface);
+    QColor shadow = scheme.shadow.isValid() ? scheme.shadow : QColor(Qt::black);
+    shadow.setAlphaF(0.06f);
+    painter.fillRect(QRect(barBox.left(), barBox.top() - 1, barBox.width(), 1), shadow);
+}
+
+}  // namespace zt

@@ -1,0 +1,268 @@
+#include "features/chat/presentation/widgets/reply_preview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_scope.h"
+#include "core/widgets/glyphs.h"
+#include "l10n/app_localizations.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+
+namespace {
+
+constexpr int kPicture = 36;
+constexpr int kInlineEmoji = 16;
+
+bool isVisual(AttachmentType type) {
+    return type == AttachmentType::image || type == AttachmentType::gif || type == AttachmentType::sticker;
+}
+
+QColor variantInk(const ColorScheme& scheme) {
+    return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+}
+
+// The second line: the fixed label in italics, or the text with small emoji boxes, cut with "…".
+class ReplyContentLine : public QWidget {
+public:
+    ReplyContentLine(ReplyLine line, ReplyEmojiLookup emojis, QWidget* parent)
+        : QWidget(parent), line_(std::move(line)), emojis_(std::move(emojis)) {
+        QFont f = font();
+        f.setPixelSize(13);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(std::max(QFontMetrics(f).height(), kInlineEmoji) + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const ColorScheme scheme = ThemeScope::of(this)->scheme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(variantInk(scheme));
+        if (line_.label) {
+            QFont italic = font();
+            italic.setItalic(true);
+            painter.setFont(italic);
+            painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                             QFontMetrics(italic).elidedText(*line_.label, Qt::ElideRight, width()));
+            return;
+        }
+        const QFontMetrics fm(font());
+        qreal x = 0;
+        const qreal limit = width();
+        for (const ReplyPiece& piece : line_.pieces) {
+            if (x >= limit) {
+                break;
+            }
+            if (piece.emojiId) {
+                const std::optional<ReplyEmoji> emoji = emojis_ ? emojis_(*piece.emojiId) : std::nullopt;
+                if (emoji) {
+                    // Pictures come through the picture cache; until it delivers, the box stays empty.
+                    x += 1 + kInlineEmoji + 1;
+                    continue;
+                }
+                QFont italic = font();
+                italic.setItalic(true);
+                painter.setFont(italic);
+                const QString text = piece.text;
+                const QString shown = QFontMetrics(italic).elidedText(text, Qt::ElideRight, int(limit - x));
+                painter.drawText(QRectF(x, 0, limit - x, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+                x += QFontMetrics(italic).horizontalAdvance(shown);
+                painter.setFont(font());
+                continue;
+            }
+            QString text = piece.text;
+            text.replace(u'\n', u' ');
+            const QString shown = fm.elidedText(text, Qt::ElideRight, int(limit - x));
+            painter.drawText(QRectF(x, 0, limit - x, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+            x += fm.horizontalAdvance(shown);
+            if (shown != text) {
+                break;
+            }
+        }
+    }
+
+private:
+    ReplyLine line_;
+    ReplyEmojiLookup emojis_;
+};
+
+// The 36 × 36 picture at the right; empty until the picture cache delivers it.
+class PictureBox : public QWidget {
+public:
+    explicit PictureBox(QWidget* parent) : QWidget(parent) { setFixedSize(kPicture, kPicture); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ThemeScope::of(this)->scheme.surfaceContainerHighest);
+        painter.drawRoundedRect(rect(), 4, 4);
+    }
+};
+
+}  // namespace
+
+const QRegularExpression& ReplyPreview::emojiPattern() {
+    static const QRegularExpression pattern(
+        u":([es]:)?([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}):"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+bool ReplyPreview::isSingleEmojiContent(const QString& content) {
+    const QString trimmed = content.trimmed();
+    const QRegularExpressionMatch m = emojiPattern().match(trimmed);
+    return m.hasMatch() && m.capturedStart() == 0 && m.capturedEnd() == trimmed.size();
+}
+
+std::optional<QString> ReplyPreview::getEmojiUrl(const QString& content, const ReplyEmojiLookup& emojis) {
+    const QRegularExpressionMatch m = emojiPattern().match(content.trimmed());
+    if (!m.hasMatch() || !emojis) {
+        return std::nullopt;
+    }
+    const std::optional<ReplyEmoji> emoji = emojis(m.captured(2));
+    if (!emoji) {
+        return std::nullopt;
+    }
+    return emoji->url;
+}
+
+QString ReplyPreview::getEmojiName(const QString& content, const ReplyEmojiLookup& emojis,
+                                   const AppLocalizations& texts) {
+    const QRegularExpressionMatch m = emojiPattern().match(content.trimmed());
+    if (m.hasMatch() && emojis) {
+        if (const std::optional<ReplyEmoji> emoji = emojis(m.captured(2))) {
+            return emoji->name;
+        }
+    }
+    return texts.customEmoji();
+}
+
+ReplyLine ReplyPreview::lineFor(const Message& message, const ReplyEmojiLookup& emojis,
+                                const AppLocalizations& texts) {
+    ReplyLine line;
+    const QString& content = message.content;
+    const std::optional<Attachment> attachment =
+        message.attachments.isEmpty() ? std::nullopt : std::optional<Attachment>(message.attachments.first());
+    const bool visual = attachment && isVisual(attachment->type);
+    const bool singleEmoji = isSingleEmojiContent(content);
+
+    if (singleEmoji) {
+        line.label = u':' + getEmojiName(content, emojis, texts) + u':';
+    } else if (visual) {
+        switch (attachment->type) {
+            case AttachmentType::image:
+                line.label = u"📷 "_s + texts.photo();
+                break;
+            case AttachmentType::sticker:
+                line.label = u"🏷\uFE0F "_s + texts.stickerLabel();
+                break;
+            default:
+                line.label = u"🎞\uFE0F GIF"_s;
+                break;
+        }
+    } else if (content.isEmpty() && attachment) {
+        switch (attachment->type) {
+            case AttachmentType::file:
+                line.label = u"📎 "_s + attachment->fileName;
+                break;
+            case AttachmentType::video:
+                line.label = u"🎥 "_s + texts.dmVideo();
+                break;
+            case AttachmentType::audio:
+                line.label = u"🎤 "_s + texts.dmAudio();
+                break;
+            default:
+                break;
+        }
+    }
+    if (!line.label) {
+        qsizetype at = 0;
+        QRegularExpressionMatchIterator codes = emojiPattern().globalMatch(content);
+        while (codes.hasNext()) {
+            const QRegularExpressionMatch code = codes.next();
+            if (code.capturedStart() > at) {
+                line.pieces.append({content.mid(at, code.capturedStart() - at), std::nullopt});
+            }
+            line.pieces.append(
+                {u':' + getEmojiName(code.captured(), emojis, texts) + u':', code.captured(2)});
+            at = code.capturedEnd();
+        }
+        if (at < content.size() || line.pieces.isEmpty()) {
+            line.pieces.append({content.mid(at), std::nullopt});
+        }
+    }
+    if (visual) {
+        line.pictureUrl = attachment->thumbnailUrl.value_or(attachment->url);
+        line.pictureCropped = true;
+    } else if (singleEmoji) {
+        line.pictureUrl = getEmojiUrl(content, emojis);
+    }
+    return line;
+}
+
+ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::function<void()> onCancel,
+                           QWidget* parent)
+    : QWidget(parent), message_(std::move(message)), emojis_(std::move(emojis)) {
+    setObjectName(u"reply-preview"_s);
+    const AppLocalizations& texts =
+        AppLocalizations::of(parent != nullptr ? static_cast<QObject*>(parent) : this);
+    line_ = lineFor(message_, emojis_, texts);
+    const ColorScheme scheme = ThemeScope::of(parent != nullptr ? parent : this)->scheme;
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 4, 6);
+    row->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->setContentsMargins(0, 0, 0, 0);
+    // A fixed text: the composer's own words, the same in every language.
+    auto* title = new QLabel(u"Replying to"_s, this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(12);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, scheme.primary);
+    title->setPalette(titlePalette);
+    column->addWidget(title);
+    column->addWidget(new ReplyContentLine(line_, emojis_, this));
+    row->addLayout(column, 1);
+    if (line_.pictureUrl) {
+        row->addSpacing(8);
+        auto* picture = new PictureBox(this);
+        picture->setObjectName(u"reply-picture"_s);
+        row->addWidget(picture);
+    }
+    close_ = new QToolButton(this);
+    close_->setObjectName(u"reply-cancel"_s);
+    close_->setAutoRaise(true);
+    close_->setIcon(glyphIcon(Glyph::clear, variantInk(scheme), 20));
+    close_->setToolTip(texts.cancel());
+    close_->setCursor(Qt::PointingHandCursor);
+    connect(close_, &QToolButton::clicked, this, [onCancel = std::move(onCancel)] {
+        if (onCancel) {
+            onCancel();
+        }
+    });
+    row->addWidget(close_);
+}
+
+void ReplyPreview::paintEvent(QPaintEvent*) {
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), scheme.surfaceContainerHigh);
+    painter.fillRect(QRect(0, 0, 3, height()), scheme.primary);
+}
+
+}  // namespace zt

@@ -1,15 +1,14 @@
 #include "features/chat/presentation/mentions/mention_picker.h"
 
-#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/theme/theme_scope.h"
 #include "core/utils/display_text.h"
+#include "core/widgets/painted_list.h"
 #include "features/chat/presentation/widgets/composer_keys.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -24,16 +23,6 @@ QFont sized(QFont font, int pixels, int weight = QFont::Normal) {
     font.setPixelSize(pixels);
     font.setWeight(QFont::Weight(weight));
     return font;
-}
-
-void paintInitialDisc(QPainter& painter, const QRectF& box, const QString& name, const ColorScheme& scheme,
-                      const QFont& base) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(scheme.primaryContainer);
-    painter.drawEllipse(box);
-    painter.setPen(scheme.onPrimaryContainer);
-    painter.setFont(sized(base, int(box.height() * 0.45), QFont::DemiBold));
-    painter.drawText(box, Qt::AlignCenter, initialOf(name));
 }
 
 }  // namespace
@@ -108,103 +97,88 @@ private:
     int counts_[2] = {0, 0};
 };
 
-// The rows of the current tab, painted; a click picks.
-class MentionRowsView : public QAbstractScrollArea {
-public:
-    MentionRowsView(MentionPicker& picker, MentionPicker::OnPick& onPick, QWidget* parent)
-        : QAbstractScrollArea(parent), picker_(picker), onPick_(onPick) {
-        setObjectName(u"mention_rows"_s);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setCursor(Qt::PointingHandCursor);
-        viewport()->setAutoFillBackground(false);
-        verticalScrollBar()->setSingleStep(MentionPicker::kRowHeight / 3);
-    }
-    void refresh() {
-        const int content = int(picker_.rows().size()) * MentionPicker::kRowHeight;
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
-        viewport()->update();
-    }
-    int rowAt(QPoint point) const {
-        const int row = (point.y() + verticalScrollBar()->value()) / MentionPicker::kRowHeight;
-        return row >= 0 && row < picker_.rows().size() ? row : -1;
-    }
+// A row of the picker on the app's painted list: the candidate, whether it is highlighted, and the
+// player's line ("You" or the owner's name), already in the reader's language.
+struct MentionRowData : PaintedRowData {
+    MentionCandidate candidate;
+    bool highlighted = false;
+    QString ownerLine;
+};
 
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QAbstractScrollArea::resizeEvent(event);
-        refresh();
+constexpr int kMentionRowKind = 1;
+
+class MentionRowKind : public PaintedRowDelegate {
+public:
+    explicit MentionRowKind(QFont font) : font_(std::move(font)) {}
+
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
+        auto layout = std::make_shared<PaintedRowLayout>();
+        layout->height = MentionPicker::kRowHeight;
+        return layout;
     }
-    void scrollContentsBy(int, int) override { viewport()->update(); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const int row = rowAt(event->position().toPoint());
-        if (row >= 0 && event->button() == Qt::LeftButton && onPick_) {
-            const Mention mention = picker_.rows().at(row).mention;
-            onPick_(mention);
-        }
-    }
-    void paintEvent(QPaintEvent*) override {
-        const ColorScheme scheme = ThemeScope::of(this)->scheme;
-        const AppLocalizations& l10n = AppLocalizations::of(this);
-        QPainter painter(viewport());
+    double estimatedHeight(const PaintedRow&, int) const override { return MentionPicker::kRowHeight; }
+
+    void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout&,
+               const RowPaintContext& context) const override {
+        const MentionRowData& data = dataAs<MentionRowData>(row);
+        const MentionCandidate& c = data.candidate;
+        const ThemeColors& colors = context.tokens->colors;
         painter.setRenderHint(QPainter::Antialiasing);
-        const int offset = verticalScrollBar()->value();
-        const int first = offset / MentionPicker::kRowHeight;
-        const int last = (offset + viewport()->height()) / MentionPicker::kRowHeight;
-        const QList<MentionCandidate>& rows = picker_.rows();
-        for (int i = first; i <= last && i < rows.size(); ++i) {
-            const MentionCandidate& c = rows.at(i);
-            const QRectF box(4, i * MentionPicker::kRowHeight - offset + 2, viewport()->width() - 8,
-                             MentionPicker::kRowHeight - 4);
-            if (i == picker_.highlighted()) {
-                QColor tint = scheme.primary;
-                tint.setAlphaF(0.12f);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(tint);
-                painter.drawRoundedRect(box, 12, 12);
-            }
-            paintInitialDisc(painter, QRectF(box.left() + 12, box.center().y() - 18, 36, 36), c.name(),
-                             scheme, font());
-            const qreal textLeft = box.left() + 12 + 36 + 16;
-            const qreal textWidth = box.right() - 12 - textLeft;
-            const bool twoLines = c.isAi || c.ownerName.has_value();
-            const QFont title = sized(font(), 15, QFont::DemiBold);
-            painter.setFont(title);
-            painter.setPen(scheme.onSurface);
-            const QRectF titleBox(textLeft, twoLines ? box.top() + 8 : box.top(), textWidth,
-                                  twoLines ? 22 : box.height());
-            painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
-                             QFontMetrics(title).elidedText(c.name(), Qt::ElideRight, int(textWidth)));
-            const QFont small = sized(font(), 12);
-            if (c.isAi) {
-                const QRectF pill(textLeft, box.top() + 32, 24, 16);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(scheme.tertiary);
-                painter.drawRoundedRect(pill, 8, 8);
-                painter.setPen(scheme.onTertiary);
-                painter.setFont(sized(font(), 10, QFont::Bold));
-                painter.drawText(pill, Qt::AlignCenter, u"AI"_s);
-            } else if (c.ownerName) {
-                const QString owner = c.mine ? l10n.tourSampleYou() : *c.ownerName;
-                paintInitialDisc(painter, QRectF(textLeft, box.top() + 32, 16, 16), *c.ownerName, scheme,
-                                 font());
-                painter.setFont(small);
-                painter.setPen(scheme.onSurfaceVariant);
-                painter.drawText(QRectF(textLeft + 22, box.top() + 30, textWidth - 22, 20),
-                                 Qt::AlignVCenter | Qt::AlignLeft,
-                                 QFontMetrics(small).elidedText(owner, Qt::ElideRight, int(textWidth - 22)));
-            }
+        const QRectF box(4, 2, context.width - 8, MentionPicker::kRowHeight - 4);
+        if (data.highlighted || context.hovered) {
+            QColor tint = colors.primary;
+            tint.setAlphaF(data.highlighted ? 0.12f : 0.06f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint);
+            painter.drawRoundedRect(box, 12, 12);
+        }
+        paintDisc(painter, QRectF(box.left() + 12, box.center().y() - 18, 36, 36), c.name(), colors);
+        const qreal textLeft = box.left() + 12 + 36 + 16;
+        const qreal textWidth = box.right() - 12 - textLeft;
+        const bool twoLines = c.isAi || !data.ownerLine.isEmpty();
+        const QFont title = sized(font_, 15, QFont::DemiBold);
+        painter.setFont(title);
+        painter.setPen(colors.ink);
+        const QRectF titleBox(textLeft, twoLines ? box.top() + 8 : box.top(), textWidth,
+                              twoLines ? 22 : box.height());
+        painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(title).elidedText(c.name(), Qt::ElideRight, int(textWidth)));
+        if (c.isAi) {
+            const QRectF pill(textLeft, box.top() + 32, 24, 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colors.secondary);
+            painter.drawRoundedRect(pill, 8, 8);
+            painter.setPen(colors.onSecondary);
+            painter.setFont(sized(font_, 10, QFont::Bold));
+            painter.drawText(pill, Qt::AlignCenter, u"AI"_s);
+        } else if (!data.ownerLine.isEmpty()) {
+            paintDisc(painter, QRectF(textLeft, box.top() + 32, 16, 16), c.ownerName.value_or(data.ownerLine),
+                      colors);
+            const QFont small = sized(font_, 12);
+            painter.setFont(small);
+            painter.setPen(colors.inkMuted);
+            painter.drawText(
+                QRectF(textLeft + 22, box.top() + 30, textWidth - 22, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(small).elidedText(data.ownerLine, Qt::ElideRight, int(textWidth - 22)));
         }
     }
 
 private:
-    MentionPicker& picker_;
-    MentionPicker::OnPick& onPick_;
+    void paintDisc(QPainter& painter, const QRectF& box, const QString& name,
+                   const ThemeColors& colors) const {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primaryContainer);
+        painter.drawEllipse(box);
+        painter.setPen(colors.onPrimaryContainer);
+        painter.setFont(sized(font_, int(box.height() * 0.45), QFont::DemiBold));
+        painter.drawText(box, Qt::AlignCenter, initialOf(name));
+    }
+
+    QFont font_;
 };
 
 MentionPicker::MentionPicker(QString query, MentionCandidates candidates, OnPick onPick, int maxHeight,
-                             QWidget* parent)
+                             async::Clock& clock, QWidget* parent)
     : QWidget(parent),
       query_(std::move(query)),
       candidates_(std::move(candidates)),
@@ -220,7 +194,21 @@ MentionPicker::MentionPicker(QString query, MentionCandidates candidates, OnPick
     column->setSpacing(0);
     tabs_ = new MentionTabBar(*this, this);
     column->addWidget(tabs_);
-    rowsView_ = new MentionRowsView(*this, onPick_, this);
+    rowsModel_ = new PaintedListModel(this);
+    rowsView_ = new PaintedList(clock, this);
+    rowsView_->setObjectName(u"mention_rows"_s);
+    rowsView_->setFrameShape(QFrame::NoFrame);
+    rowsView_->setFocusPolicy(Qt::NoFocus);
+    rowsView_->viewport()->setCursor(Qt::PointingHandCursor);
+    rowsView_->setDelegate(kMentionRowKind, std::make_shared<MentionRowKind>(font()));
+    rowsView_->setModel(rowsModel_);
+    connect(rowsView_, &PaintedList::rowClicked, this, [this](qsizetype index, int, QPointF) {
+        const QList<MentionCandidate>& rows = rowsOf(tab_);
+        if (index >= 0 && index < rows.size() && onPick_) {
+            const Mention mention = rows.at(index).mention;
+            onPick_(mention);
+        }
+    });
     column->addWidget(rowsView_);
     empty_ = new QLabel(this);
     empty_->setObjectName(u"mention_empty"_s);
@@ -231,10 +219,6 @@ MentionPicker::MentionPicker(QString query, MentionCandidates candidates, OnPick
 }
 
 MentionPicker::~MentionPicker() = default;
-
-QAbstractScrollArea* MentionPicker::rowsView() const {
-    return rowsView_;
-}
 
 QString MentionPicker::rowKey(const MentionCandidate& candidate) {
     return u"mention_"_s + mentionKindName(candidate.mention.kind) + u'_' + candidate.mention.id;
@@ -273,7 +257,7 @@ void MentionPicker::chooseTab(int tab) {
     if (tab != tab_) {
         tab_ = tab;
         highlighted_ = 0;
-        rowsView_->verticalScrollBar()->setValue(0);
+        rowsView_->setOffset(0);
     }
     refresh();
 }
@@ -337,17 +321,17 @@ void MentionPicker::move(int delta) {
 }
 
 void MentionPicker::reveal(int index) {
-    QScrollBar* bar = rowsView_->verticalScrollBar();
-    const int viewport = rowsView_->viewport()->height();
-    const int top = index * kRowHeight;
-    const int bottom = top + kRowHeight;
-    int offset = bar->value();
+    rowsView_->layoutNow();
+    const double viewport = rowsView_->viewportHeight();
+    const double top = double(index) * kRowHeight;
+    const double bottom = top + kRowHeight;
+    double offset = rowsView_->offset();
     if (top < offset) {
         offset = top;
     } else if (bottom > offset + viewport) {
         offset = bottom - viewport;
     }
-    bar->setValue(std::clamp(offset, 0, bar->maximum()));
+    rowsView_->setOffset(std::clamp(offset, 0.0, std::max(0.0, rowsView_->maxOffset())));
 }
 
 void MentionPicker::refresh() {
@@ -365,9 +349,35 @@ void MentionPicker::refresh() {
     }
     const int listHeight = std::min(int(rows.size()) * kRowHeight, std::max(0, maxHeight_ - kTabHeight - 5));
     rowsView_->setFixedHeight(std::max(listHeight, 0));
-    rowsView_->refresh();
+    fillRows();
     tabs_->update();
     updateGeometry();
+}
+
+void MentionPicker::fillRows() {
+    const AppLocalizations* l10n =
+        LocalizationScope::nearest(this) != nullptr ? &AppLocalizations::of(this) : nullptr;
+    QList<PaintedRow> next;
+    const QList<MentionCandidate>& rows = rowsOf(tab_);
+    next.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        auto data = std::make_shared<MentionRowData>();
+        data->candidate = rows.at(i);
+        data->highlighted = i == highlighted_;
+        if (!rows.at(i).isAi && rows.at(i).ownerName) {
+            data->ownerLine =
+                rows.at(i).mine && l10n != nullptr ? l10n->tourSampleYou() : *rows.at(i).ownerName;
+        }
+        next.append({rowKey(rows.at(i)), kMentionRowKind, std::move(data)});
+    }
+    // Another tab shows other people: start its list afresh instead of morphing one into the other.
+    if (!rowsModel_->rows().isEmpty() && !next.isEmpty() &&
+        (rowsModel_->rows().first().key.startsWith(u"mention_user_"_s) !=
+         next.first().key.startsWith(u"mention_user_"_s))) {
+        rowsModel_->reset(next);
+    } else {
+        rowsModel_->update(next);
+    }
 }
 
 QSize MentionPicker::sizeHint() const {

@@ -18,14 +18,18 @@
 
 #include "features/chat/presentation/mentions/mention_candidates.h"
 
-class QAbstractScrollArea;
 class QLabel;
+
+namespace zt::async {
+class Clock;
+}
 
 namespace zt {
 
 struct ComposerKey;
-class MentionRowsView;
 class MentionTabBar;
+class PaintedList;
+class PaintedListModel;
 
 class MentionPicker : public QWidget {
     Q_OBJECT
@@ -37,7 +41,7 @@ public:
     using OnPick = std::function<void(const Mention& mention)>;
 
     MentionPicker(QString query, MentionCandidates candidates, OnPick onPick, int maxHeight,
-                  QWidget* parent = nullptr);
+                  async::Clock& clock, QWidget* parent = nullptr);
     ~MentionPicker() override;
 
     // New inputs from the composer (a changed query, candidates loaded meanwhile).
@@ -56,8 +60,8 @@ public:
     void chooseTab(int tab);
     // The row's key: "mention_" + kind + "_" + id.
     static QString rowKey(const MentionCandidate& candidate);
-    // The rows' view (scrolls), and the empty line (shown while the tab has no rows).
-    QAbstractScrollArea* rowsView() const;
+    // The rows on the app's painted list, and the empty line (shown while the tab has no rows).
+    PaintedList* rowsView() const { return rowsView_; }
     QLabel* emptyLine() const { return empty_; }
     MentionTabBar* tabBar() const { return tabs_; }
 
@@ -70,6 +74,7 @@ private:
     void move(int delta);
     void reveal(int index);
     void refresh();
+    void fillRows();
 
     QString query_;
     MentionCandidates candidates_;
@@ -79,7 +84,8 @@ private:
     int highlighted_ = 0;
     bool tabChosen_ = false;
     MentionTabBar* tabs_ = nullptr;
-    MentionRowsView* rowsView_ = nullptr;
+    PaintedListModel* rowsModel_ = nullptr;
+    PaintedList* rowsView_ = nullptr;
     QLabel* empty_ = nullptr;
 };
 

@@ -12,6 +12,9 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
+#include "features/character/presentation/bloc/character_bloc.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "features/chat/presentation/cubit/typing_indicator_cubit.h"
 #include "features/chat/presentation/mentions/mention_picker.h"
@@ -84,6 +87,7 @@ MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext
       clock_(context_.clock != nullptr ? *context_.clock : async::systemClock()) {
     Q_ASSERT(view_.controller != nullptr && context_.composer != nullptr);
     setObjectName(u"message-input-bar"_s);
+    readTheChatHolders();
     build();
     followComposerState();
     connect(view_.controller, &MentionTextEditingController::valueChanged, this,
@@ -109,6 +113,72 @@ MessageInputBarState::~MessageInputBarState() {
     disconnect(view_.controller, nullptr, this, nullptr);
     if (backGuard_) {
         qApp->removeEventFilter(this);
+    }
+}
+
+void MessageInputBarState::readTheChatHolders() {
+    if (ChatCharactersBloc* characters = context_.characters) {
+        const QPointer<ChatCharactersBloc> holder(characters);
+        if (!context_.speaker) {
+            context_.speaker = [holder] { return holder ? holder->state().speaker : Speaker::yourself(); };
+        }
+        if (!context_.chatCharacters) {
+            context_.chatCharacters = [holder] {
+                return holder ? holder->state().characters : QList<ChatCharacter>();
+            };
+        }
+        if (!context_.tellNarration) {
+            context_.tellNarration = [holder](bool mayNarrate) {
+                if (holder && !holder->isClosed()) {
+                    holder->add(ChatNarrationAllowed{mayNarrate});
+                }
+            };
+        }
+        context_.watched.append(characters);
+        if (TypingIndicatorCubit* typing = context_.typing) {
+            const QPointer<TypingIndicatorCubit> typist(typing);
+            composerSpeaker(*characters, this, [typist](const std::optional<QString>& characterId) {
+                if (typist) {
+                    typist->setSpeakingAs(characterId);
+                }
+            });
+        }
+    }
+    if (MessagesBloc* messages = context_.messages) {
+        const QPointer<MessagesBloc> holder(messages);
+        if (!context_.participants) {
+            context_.participants = [holder] {
+                return holder ? holder->state().participants.values() : QList<ChatParticipant>();
+            };
+        }
+        context_.watched.append(messages);
+    }
+    if (CharacterBloc* own = context_.ownCharacters) {
+        const QPointer<CharacterBloc> holder(own);
+        if (!context_.ownCharacterIds) {
+            context_.ownCharacterIds = [holder] {
+                QStringList ids;
+                if (holder) {
+                    for (const CharacterSummary& c : holder->state().characters) {
+                        ids.append(c.id);
+                    }
+                }
+                return ids;
+            };
+        }
+        // The user's own characters answer first; the lookup given (the shared cache) after them.
+        CandidateCharacterLookup fallback = std::move(context_.characterOf);
+        context_.characterOf = [holder, fallback](const QString& id) -> std::optional<CandidateCharacter> {
+            if (holder) {
+                for (const CharacterSummary& c : holder->state().characters) {
+                    if (c.id == id) {
+                        return CandidateCharacter{c.name, std::nullopt};
+                    }
+                }
+            }
+            return fallback ? fallback(id) : std::nullopt;
+        };
+        context_.watched.append(own);
     }
 }
 

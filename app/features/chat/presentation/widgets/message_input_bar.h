@@ -52,10 +52,13 @@ class BlocBase;
 namespace zt {
 
 class BoolNotifier;
+class CharacterBloc;
+class ChatCharactersBloc;
 class ComposerPill;
 class ComposerSlot;
 class MentionTextField;
 class MessageComposerCubit;
+class MessagesBloc;
 class TypingIndicatorCubit;
 class WebSocketService;
 
@@ -86,10 +89,16 @@ struct ComposerCommands {
     static ComposerCommands over(WebSocketService& socket);
 };
 
-// The state holders and services the composer reads, given by the chat screen.
+// The state holders and services the composer reads, given by the chat screen. With the chat's
+// holders given, the readers below that are left unset read them: the speaker, the chat's
+// characters and the narration permission from `characters`, the participants from `messages`, the
+// user's own characters from `ownCharacters`; each given holder is watched.
 struct ComposerContext {
     MessageComposerCubit* composer = nullptr;
     TypingIndicatorCubit* typing = nullptr;
+    ChatCharactersBloc* characters = nullptr;
+    MessagesBloc* messages = nullptr;
+    CharacterBloc* ownCharacters = nullptr;
     ComposerCommands commands;
     // Who speaks now (the chat characters holder's speaker); the user themself when unset.
     std::function<Speaker()> speaker;
@@ -171,6 +180,7 @@ private:
     void tellNarration();
     void followComposerState();
     void watchBackNavigation();
+    void readTheChatHolders();
 
     // The send path and commands (message_input_bar_send.cpp).
     QCoro::Task<> rollDice(bool clearText, std::optional<QString> label, QString notation, QString themeId);

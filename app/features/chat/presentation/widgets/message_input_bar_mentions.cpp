@@ -140,7 +140,7 @@ int MessageInputBarState::mentionPanelMaxHeight() const {
 QWidget* MessageInputBarState::buildMentionPanel(const MentionQuery& query) {
     auto* picker = new MentionPicker(
         query.query, mentionCandidates(query.query), [this](const Mention& mention) { pickMention(mention); },
-        mentionPanelMaxHeight(), this);
+        mentionPanelMaxHeight(), clock_, this);
     // Taps on the panel leave the focus in the text field.
     picker->setFocusPolicy(Qt::NoFocus);
     for (QWidget* child : picker->findChildren<QWidget*>()) {

@@ -32,7 +32,7 @@ struct ModelSettings {
     std::optional<SavedModelKey> key;
     ModelRestriction restriction = ModelRestriction::none;
     // The reply price of the picked character model, when one is picked.
-    std::optional<int> characterModelReplyCredits;
+    std::optional<int> characterModelReplyCredits = std::nullopt;
 
     // The own key pays, so AI requests cost no credits.
     bool usesOwnKey() const { return key.has_value() && restriction == ModelRestriction::none; }

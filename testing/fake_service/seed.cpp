@@ -76,6 +76,62 @@ QJsonValue readFile(const QString& path, QString* error) {
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
+// The long chat of long_chat.json: `count` messages evenly over `span_min` minutes up to now, the voices'
+// lines in turn, with a long text, a sized picture or an event line at their steps.
+QJsonArray longChatMessages(const QJsonObject& fixture, qint64 nowSeconds) {
+    const QString chatId = fixture.value("chat"_L1).toObject().value("chat_id"_L1).toString();
+    const int count = fixture.value("count"_L1).toInt();
+    const qint64 spanSeconds = qint64(fixture.value("span_min"_L1).toDouble() * 60);
+    const int longEvery = qMax(1, fixture.value("long_every"_L1).toInt(1'000'000));
+    const int pictureEvery = qMax(1, fixture.value("picture_every"_L1).toInt(1'000'000));
+    const int eventEvery = qMax(1, fixture.value("event_every"_L1).toInt(1'000'000));
+    const QJsonArray voices = fixture.value("voices"_L1).toArray();
+    const QJsonArray longLines = fixture.value("long_lines"_L1).toArray();
+    const QJsonArray pictures = fixture.value("pictures"_L1).toArray();
+    const QJsonArray events = fixture.value("events"_L1).toArray();
+    QJsonArray out;
+    if (chatId.isEmpty() || count <= 0 || voices.isEmpty()) {
+        return out;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject voice = voices.at(i % voices.size()).toObject();
+        QJsonObject m{{"message_id"_L1, u"%1_%2"_s.arg(chatId).arg(i + 1)},
+                      {"chat_id"_L1, chatId},
+                      {"created_at"_L1, nowSeconds - spanSeconds + spanSeconds * i / count},
+                      {"attachments"_L1, QJsonArray()}};
+        if (i > 0 && i % eventEvery == 0 && !events.isEmpty()) {
+            const QJsonObject event = events.at((i / eventEvery) % events.size()).toObject();
+            m.insert("user_id"_L1, event.value("user_id"_L1));
+            m.insert("username"_L1, event.value("username"_L1));
+            m.insert("message_type"_L1, u"system"_s);
+            m.insert("content"_L1, QString());
+            m.insert("chat_event"_L1, event.value("chat_event"_L1));
+            out.append(m);
+            continue;
+        }
+        m.insert("user_id"_L1, voice.value("user_id"_L1));
+        m.insert("username"_L1, voice.value("username"_L1));
+        m.insert("message_type"_L1, voice.value("message_type"_L1));
+        if (voice.contains("character_id"_L1)) {
+            m.insert("character_id"_L1, voice.value("character_id"_L1));
+        }
+        const QJsonArray lines = voice.value("lines"_L1).toArray();
+        QString content =
+            lines.isEmpty() ? QString() : lines.at((i / voices.size()) % lines.size()).toString();
+        if (i % longEvery == 0 && !longLines.isEmpty()) {
+            content = longLines.at((i / longEvery) % longLines.size()).toString();
+        }
+        if (i % pictureEvery == 0 && !pictures.isEmpty()) {
+            QJsonObject picture = pictures.at((i / pictureEvery) % pictures.size()).toObject();
+            picture.insert("id"_L1, u"att_%1_%2"_s.arg(chatId).arg(i + 1));
+            m.insert("attachments"_L1, QJsonArray{picture});
+        }
+        m.insert("content"_L1, content);
+        out.append(m);
+    }
+    return out;
+}
+
 }  // namespace
 
 SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 nowSeconds) {
@@ -104,6 +160,15 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
     const QJsonObject lists = read("lists.json").toObject();
     seed.chatFolders = lists.value("chat_folders"_L1).toArray();
     seed.pins = lists.value("pins"_L1).toObject();
+    // The long chat is optional: test folders may leave it out.
+    if (dir.exists(u"long_chat.json"_s)) {
+        const QJsonObject longChat = read("long_chat.json").toObject();
+        const QJsonObject chat = longChat.value("chat"_L1).toObject();
+        if (!chat.isEmpty()) {
+            seed.chats.append(chat);
+            seed.messages.insert(chat.value("chat_id"_L1).toString(), longChatMessages(longChat, nowSeconds));
+        }
+    }
     return seed;
 }
 

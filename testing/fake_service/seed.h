@@ -12,6 +12,8 @@
 //   credits.json     {"balance", "transactions": history rows, newest first} (read by seedWorld,
 //                    credits_state.h)
 //   lists.json       "chat_folders" (the folder set's folders), "pins" (chat id → {"pinned_ago_min"})
+//   long_chat.json   (optional) one chat row and how to make its hundreds of messages: voices with
+//                    lines taken in turn, long texts, sized pictures and event lines at fixed steps
 //
 // Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo
 // account's user id, and a key "<name>_ago_min" becomes "<name>_at", that many minutes before the seed

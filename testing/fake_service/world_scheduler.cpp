@@ -37,7 +37,8 @@ WorldScheduler::WorldScheduler(FakeService& service, async::Clock& clock, const 
     : QObject(&service),
       service_(service),
       clock_(clock),
-      ambientTimer_(clock.createTimer([this] { ambient(); })) {
+      ambientTimer_(clock.createTimer([this] { ambient(); })),
+      typingTimer_(clock.createTimer([this] { typeAround(); })) {
     QFile file(QDir(seedFolder).filePath(u"activity.json"_s));
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcFakeService).noquote() << "no activity plan:" << file.fileName() << file.errorString();
@@ -51,6 +52,15 @@ WorldScheduler::WorldScheduler(FakeService& service, async::Clock& clock, const 
     }
     aiLines_ = texts(plan.value("ai_lines"_L1));
     ambientLines_ = plan.value("ambient"_L1).toArray();
+    const QJsonObject typing = plan.value("typing"_L1).toObject();
+    for (auto it = typing.constBegin(); it != typing.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        TypingPlan chatPlan{it.key(), texts(entry.value("people"_L1)), 5000, 0};
+        chatPlan.forMs = qint64(entry.value("for_ms"_L1).toDouble(5000));
+        if (!chatPlan.people.isEmpty()) {
+            typingPlans_.append(chatPlan);
+        }
+    }
 
     const SeedFixtures seed = readSeed(seedFolder, service.state<DemoAccount>().userId, 0);
     for (const QJsonValue& person : seed.people) {
@@ -94,6 +104,31 @@ void WorldScheduler::setActive(bool active) {
     } else {
         ambientTimer_->cancel();
     }
+    if (active && !typingPlans_.isEmpty()) {
+        typingTimer_->startRepeating(typingEveryMs);
+    } else {
+        typingTimer_->cancel();
+    }
+}
+
+void WorldScheduler::sendTyping(const QString& chatId, const QString& userId, bool on) {
+    const QJsonObject frame{{"action"_L1, u"typingIndicator"_s},
+                            {"chatId"_L1, chatId},
+                            {"userId"_L1, userId},
+                            {"username"_L1, usernameOf(userId)},
+                            {"isTyping"_L1, on}};
+    for (int id : connectionsOf(chatId)) {
+        service_.sockets().sendJson(id, frame);
+    }
+}
+
+void WorldScheduler::typeAround() {
+    for (TypingPlan& plan : typingPlans_) {
+        const QString person = plan.people.at(plan.next++ % plan.people.size());
+        const QString chatId = plan.chatId;
+        sendTyping(chatId, person, true);
+        after(plan.forMs, [this, chatId, person] { sendTyping(chatId, person, false); });
+    }
 }
 
 void WorldScheduler::after(qint64 ms, std::function<void()> work) {
@@ -126,16 +161,7 @@ void WorldScheduler::answer(const QString& chatId, bool byAi) {
     }
     const QString person = plan.people.at(turn % plan.people.size());
     const QString line = plan.lines.at(turn % plan.lines.size());
-    const auto typing = [this, chatId, person](bool on) {
-        const QJsonObject frame{{"action"_L1, u"typingIndicator"_s},
-                                {"chatId"_L1, chatId},
-                                {"userId"_L1, person},
-                                {"username"_L1, usernameOf(person)},
-                                {"isTyping"_L1, on}};
-        for (int id : connectionsOf(chatId)) {
-            service_.sockets().sendJson(id, frame);
-        }
-    };
+    const auto typing = [this, chatId, person](bool on) { sendTyping(chatId, person, on); };
     after(typingAfterMs, [typing] { typing(true); });
     after(answerAfterMs, [this, typing, chatId, person, line] {
         typing(false);

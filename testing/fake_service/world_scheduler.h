@@ -13,6 +13,9 @@
 //   "ai"), "aiTyping" off and "aiResponseComplete".
 // - Now and then: every `ambientEveryMs` one of the "ambient" lines arrives in its chat (unread
 //   counts, notifications and the tray badge change).
+// - Typing without answering: every `typingEveryMs`, in each chat listed under "typing", the next of
+//   its people types for its "for_ms" and stops ("typingIndicator" on, later off), so an open chat
+//   shows typing rows come and go.
 //
 // Frames go to the connections that joined the chat and to every connection of the chat's active
 // members (ChatsState).
@@ -52,6 +55,7 @@ public:
     qint64 answerAfterMs = 4000;
     qint64 aiWordMs = 120;
     qint64 ambientEveryMs = 75'000;
+    qint64 typingEveryMs = 20'000;
 
 private:
     struct Answers {
@@ -65,6 +69,8 @@ private:
     void answer(const QString& chatId, bool byAi);
     void streamAi(const QString& chatId, const QString& characterId, std::optional<int> asker);
     void ambient();
+    void typeAround();
+    void sendTyping(const QString& chatId, const QString& userId, bool on);
     // Stores a message of `userId` in the chat and sends it to the chat's connections.
     QJsonObject post(const QString& chatId, const QString& userId, const QString& content,
                      const QJsonObject& extra = {});
@@ -82,6 +88,14 @@ private:
     QJsonArray ambientLines_;
     int nextAmbient_ = 0;
     std::unique_ptr<async::Timer> ambientTimer_;
+    struct TypingPlan {
+        QString chatId;
+        QStringList people;
+        qint64 forMs = 5000;
+        int next = 0;
+    };
+    QList<TypingPlan> typingPlans_;
+    std::unique_ptr<async::Timer> typingTimer_;
     std::vector<std::unique_ptr<async::Timer>> pending_;
     int answersGiven_ = 0;
 };

@@ -287,6 +287,42 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
     EXPECT_FALSE(run.service.state<fake::RolesState>().chats.empty());
 }
 
+TEST(LocalWorldTest, TheLongChatPagesBackThroughItsHundredsOfMessages) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    fake::seedWorld(run.service);
+    const QString demo = run.service.state<fake::DemoAccount>().userId;
+    const auto page = [&](const QString& query) {
+        const AuthHttpReply reply =
+            run.send("GET", u"/chat/chats/chat_longroad/messages?limit=100"_s + query, {}, demo);
+        EXPECT_EQ(reply.status, 200);
+        return QJsonDocument::fromJson(reply.body).object().value("messages"_L1).toArray();
+    };
+    // Newest page first, then older pages by `before` (epoch seconds of the oldest seen) to the start.
+    QJsonArray newest = page({});
+    ASSERT_EQ(newest.size(), 100);
+    int seen = int(newest.size());
+    int pictures = 0, lines = 0, longTexts = 0;
+    QJsonArray current = newest;
+    while (current.size() == 100) {
+        const qint64 oldest = current.first().toObject().value("created_at"_L1).toInteger();
+        current = page(u"&before=%1"_s.arg(oldest));
+        for (const QJsonValue& value : current) {
+            const QJsonObject m = value.toObject();
+            EXPECT_LT(m.value("created_at"_L1).toInteger(), oldest);
+            pictures += m.value("attachments"_L1).toArray().isEmpty() ? 0 : 1;
+            lines += m.value("message_type"_L1) == "system"_L1 ? 1 : 0;
+            longTexts += m.value("content"_L1).toString().size() > 300 ? 1 : 0;
+        }
+        seen += int(current.size());
+    }
+    EXPECT_GE(seen, 500);
+    EXPECT_GT(pictures, 10);
+    EXPECT_GT(lines, 10);
+    EXPECT_GT(longTexts, 10);
+}
+
 TEST(LocalWorldTest, TheSeededFoldersAndPinsNameSeededChats) {
     QTemporaryDir dir;
     async::FakeClock clock;

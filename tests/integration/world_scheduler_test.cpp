@@ -1,6 +1,7 @@
 // The seeded world's people on a fake clock, heard by a real socket client signed in as the demo user:
 // a member types and answers a message after the set delays, the AI character streams its answer word
-// by word, a line arrives now and then, and nothing moves while the scheduler is off.
+// by word, a line arrives now and then, the long chat's members type now and then, and nothing moves
+// while the scheduler is off.
 
 #include "testing/fake_service/world_scheduler.h"
 
@@ -150,6 +151,28 @@ TEST_F(WorldSchedulerTest, LinesArriveNowAndThenOnlyWhileActive) {
     EXPECT_TRUE(arrives(u"newMessage"_s, [](const QJsonObject& f) {
         return f.value("message"_L1).toObject().value("chat_id"_L1) == "chat_guild_tavern"_L1;
     }));
+}
+
+TEST_F(WorldSchedulerTest, TheLongChatShowsTypingNowAndThenWithoutAnswers) {
+    const auto typingIn = [](const QString& person, bool on) {
+        return [person, on](const QJsonObject& f) {
+            return f.value("chatId"_L1) == "chat_longroad"_L1 && f.value("userId"_L1) == person &&
+                   f.value("isTyping"_L1).toBool() == on;
+        };
+    };
+    clock_.advance(scheduler_->typingEveryMs);
+    EXPECT_FALSE(frame(u"typingIndicator"_s).has_value());  // off: nothing
+
+    scheduler_->setActive(true);
+    const qsizetype before = messagesOf(u"chat_longroad"_s).size();
+    EXPECT_GE(before, 500);
+    clock_.advance(scheduler_->typingEveryMs);
+    ASSERT_TRUE(arrives(u"typingIndicator"_s, typingIn(u"user_sela"_s, true)));
+    clock_.advance(6000);
+    ASSERT_TRUE(arrives(u"typingIndicator"_s, typingIn(u"user_sela"_s, false)));
+    clock_.advance(scheduler_->typingEveryMs - 6000);
+    ASSERT_TRUE(arrives(u"typingIndicator"_s, typingIn(u"user_tobin"_s, true)));
+    EXPECT_EQ(messagesOf(u"chat_longroad"_s).size(), before);
 }
 
 }  // namespace

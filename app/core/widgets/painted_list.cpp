@@ -268,7 +268,12 @@ bool PaintedList::relayout() {
         bool changed = false;
         for (qsizetype i = lo; i <= hi; ++i) {
             const PaintedRowLayout* layout = ensureLayout(i);
-            const double shown = layout ? shownHeight(i, *layout, now) : 0;
+            double shown = layout ? shownHeight(i, *layout, now) : 0;
+            if (layout) {
+                const PaintedRow& row = model_->at(i);
+                if (const PaintedRowDelegate* d = delegateFor(row.kind); d && d->fillsRemaining(row))
+                    shown = std::max(shown, viewportHeight() - (heights_.total() - heights_.at(i)));
+            }
             if (shown != heights_.at(i)) {
                 heights_.set(i, shown);
                 changed = true;
@@ -390,7 +395,8 @@ void PaintedList::scrollByReader(double delta) {
 
 void PaintedList::syncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
-    const int max = int(std::ceil(maxOffset()));
+    // Less than half a pixel to scroll is nothing to scroll.
+    const int max = int(std::lround(maxOffset()));
     const int value = reversed_ ? max - int(std::lround(offset_)) : int(std::lround(offset_));
     syncingBar_ = true;
     bar->setRange(0, max);
@@ -458,7 +464,7 @@ void PaintedList::syncEmbeds() {
             bound_.insert(it.key(), {want.kind, widget});
         }
         const PaintedRow& row = model_->at(want.index);
-        const QRectF box = want.delegate->bindEmbed(widget, row, *layoutOf(want.index))
+        const QRectF box = want.delegate->bindEmbed(widget, row, *layoutOf(want.index), heightOf(want.index))
                                .translated(rowRect(want.index).topLeft());
         widget->setGeometry(box.toAlignedRect());
         widget->show();

@@ -125,6 +125,10 @@ public:
         return false;
     }
 
+    // A row that grows to fill what the other rows leave of the viewport (an empty card above a few
+    // lines); its laid-out height is its least.
+    virtual bool fillsRemaining(const PaintedRow&) const { return false; }
+
     // The part of the row under `local` (row coordinates): -1 = none, 0 = the row itself, other
     // numbers are the kind's own (a button, a grid cell).
     virtual int hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
@@ -144,9 +148,10 @@ public:
         (void)parent;
         return nullptr;
     }
-    // Binds a pooled widget to the row and says where it sits (row coordinates).
-    virtual QRectF bindEmbed(QWidget*, const PaintedRow&, const PaintedRowLayout& layout) const {
-        return QRectF(0, 0, 0, layout.height);
+    // Binds a pooled widget to the row and says where it sits (row coordinates; `shownHeight` is the
+    // row's height on screen now).
+    virtual QRectF bindEmbed(QWidget*, const PaintedRow&, const PaintedRowLayout&, double shownHeight) const {
+        return QRectF(0, 0, 0, shownHeight);
     }
 };
 

@@ -68,8 +68,8 @@ public:
         ++created;
         return new QLabel(parent);
     }
-    QRectF bindEmbed(QWidget*, const PaintedRow&, const PaintedRowLayout& l) const override {
-        return QRectF(10, 0, 100, l.height);
+    QRectF bindEmbed(QWidget*, const PaintedRow&, const PaintedRowLayout&, double height) const override {
+        return QRectF(10, 0, 100, height);
     }
     mutable int created = 0;
 };

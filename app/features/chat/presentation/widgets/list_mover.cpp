@@ -45,6 +45,10 @@ void ListMover::attach(PaintedList* list) {
     list_ = list;
 }
 
+PaintedList* ListMover::list() const {
+    return list_.data();
+}
+
 bool ListMover::isFar(qsizetype index) const {
     const auto range = list_ ? list_->visibleRange() : std::nullopt;
     if (!range)

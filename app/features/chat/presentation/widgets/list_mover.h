@@ -31,7 +31,7 @@ public:
     ~ListMover() override;
 
     void attach(PaintedList* list);
-    PaintedList* list() const { return list_; }
+    PaintedList* list() const;
 
     int generation() const { return generation_; }
     qsizetype initialIndex() const { return initialIndex_; }

@@ -31,6 +31,10 @@ void ReadingPlace::attach(PaintedList* list) {
     scheduleNote();
 }
 
+PaintedList* ReadingPlace::list() const {
+    return list_.data();
+}
+
 void ReadingPlace::letGo() {
     anchorKey_.reset();
     scheduleNote();

@@ -46,7 +46,7 @@ public:
 
     // Becomes the list's place keeper (and stops keeping another list's place).
     void attach(PaintedList* list);
-    PaintedList* list() const { return list_; }
+    PaintedList* list() const;
 
     bool atBottom() const { return atBottom_; }
     const std::optional<QString>& anchorKey() const { return anchorKey_; }

@@ -1,0 +1,275 @@
+#include "features/chat/presentation/widgets/message_list_items.h"
+
+#include "core/utils/username_rules.h"
+#include "features/chat/presentation/lines/chat_event_line.h"
+#include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/widgets/game_card_row.h"
+#include "features/chat/presentation/widgets/live_roll_tracker.h"
+#include "features/chat/presentation/widgets/reading_place.h"
+#include "l10n/app_localizations.h"
+
+namespace zt {
+
+namespace {
+
+// The footer without typing rows: a spacer of 1 px (the footer kind's own form when no motion).
+struct EmptyFooter final : PaintedRowData {};
+
+struct LoadingRow final : PaintedRowData {};
+
+bool listed(const Message& m, const QSet<QString>& blocked) {
+    return !m.deleted && !blocked.contains(m.userId);
+}
+
+}  // namespace
+
+// The inputs a message row was built from: values compared as values, shared collections and the
+// motion by identity.
+struct MessageListItems::Kept {
+    struct Inputs {
+        Message message;
+        bool dateAbove = false;
+        bool firstUnread = false;
+        std::optional<QString> me;
+        QString chatOwnerId;
+        bool highlighted = false;
+        bool tumble = false;
+        ChatMotion* motion = nullptr;
+        bool showTypeLabels = false;
+        bool isDirect = false;
+        QMap<QString, ChatParticipant> participants;
+        QList<ChatCharacter> characters;
+        std::optional<Message> repliedTo;
+        bool offersMore = false;
+
+        bool same(const Inputs& o) const {
+            return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
+                   me == o.me && chatOwnerId == o.chatOwnerId && highlighted == o.highlighted &&
+                   tumble == o.tumble && motion == o.motion && showTypeLabels == o.showTypeLabels &&
+                   isDirect == o.isDirect && participants.isSharedWith(o.participants) &&
+                   characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
+                   offersMore == o.offersMore;
+        }
+    };
+    Inputs inputs;
+    std::shared_ptr<const PaintedRowData> row;
+};
+
+MessageListItems::MessageListItems(ChatMotion* motion, LiveRollTracker& rolls, const AppLocalizations& l10n,
+                                   QString unknownUser)
+    : motion_(motion),
+      rolls_(rolls),
+      l10n_(l10n),
+      unknownUser_(std::move(unknownUser)),
+      dates_(std::make_unique<MessageRowKind>(
+          MessageRowTexts{{}, l10n.today(), l10n.yesterday(), unknownUser_})) {}
+
+MessageListItems::~MessageListItems() = default;
+
+qsizetype MessageListItems::keptRows() const {
+    return kept_.size();
+}
+
+QString MessageListItems::keyFor(const Message& message) const {
+    return motion_ ? motion_->keyFor(message) : message.messageId;
+}
+
+qsizetype MessageListItems::rowForMessageId(const QString& messageId) const {
+    return rowById_.value(messageId, -1);
+}
+
+int MessageListItems::firstUnreadIn(const MessagesState& state, const QSet<QString>& blocked) {
+    const int at = state.firstUnreadIndex;
+    if (at < 0 || at >= state.messages.size() || !listed(state.messages[at], blocked))
+        return -1;
+    int before = 0;
+    for (int i = 0; i < at; ++i)
+        before += listed(state.messages[i], blocked) ? 1 : 0;
+    return before;
+}
+
+bool MessageListItems::rebuildsFor(const MessagesState& previous, const MessagesState& next) {
+    const bool same =
+        previous.status == next.status && previous.messages.isSharedWith(next.messages) &&
+        previous.participants.isSharedWith(next.participants) && previous.quoted.isSharedWith(next.quoted) &&
+        previous.firstUnreadIndex == next.firstUnreadIndex && previous.hasReachedMax == next.hasReachedMax &&
+        previous.error == next.error && previous.errorMessage == next.errorMessage;
+    return !same;
+}
+
+bool MessageListItems::offersMore(const Message& m, const QList<ChatCharacter>& characters,
+                                  bool aiFeaturesOn) {
+    if (!aiFeaturesOn || m.userId != QLatin1String("ai") || m.deleted || !m.characterId)
+        return false;
+    for (const ChatCharacter& c : characters)
+        if (c.characterId == *m.characterId && c.isAi)
+            return true;
+    return false;
+}
+
+MessageListItems::Built MessageListItems::build(const MessagesState& state, const MessageListInputs& in) {
+    Built built;
+    for (const Message& m : state.messages)
+        if (listed(m, in.blockedUserIds))
+            built.visible.append(m);
+    const bool live = state.status == MessagesStatus::success || state.status == MessagesStatus::loadingMore;
+    if (live)
+        rolls_.observe(state.messages);
+    rowById_.clear();
+    const QList<Message>& visible = built.visible;
+    const qsizetype n = visible.size();
+    if (n == 0) {
+        kept_.clear();
+        return built;
+    }
+    const QString me = in.me.value_or(QString());
+    if (live && motion_)
+        motion_->observe(visible, me);
+    const ChatLineGroups groups = ChatLineGroups::of(visible, me);
+    const QList<bool> dateAbove = groups.datesAbove(visible, in.isSameDay);
+
+    bool allLines = true;
+    for (const Message& m : visible)
+        allLines = allLines && m.messageType == MessageType::system;
+    if (allLines) {
+        built.linesOnly = true;
+        for (qsizetype j = 0; j < n; ++j)
+            built.lineRows.append(lineRow(visible, n - j - 1, groups, dateAbove, in));
+        kept_.clear();
+        return built;
+    }
+
+    const qsizetype extra = state.status == MessagesStatus::loadingMore ? 1 : 0;
+    built.itemCount = n + extra + 1;
+    built.firstUnread = state.firstUnreadIndex < 0 ? -1 : firstUnreadIn(state, in.blockedUserIds);
+
+    QHash<QString, const Message*> byId;
+    byId.reserve(state.messages.size());
+    for (const Message& m : state.messages)
+        byId.insert(m.messageId, &m);
+    QSet<QString> keys;
+    keys.reserve(n);
+    QList<QString> keyOf(n);
+    for (qsizetype k = 0; k < n; ++k) {
+        keyOf[k] = keyFor(visible[k]);
+        keys.insert(keyOf[k]);
+    }
+    for (auto it = kept_.begin(); it != kept_.end();)
+        it = keys.contains(it.key()) ? std::next(it) : kept_.erase(it);
+
+    built.rows.reserve(built.itemCount);
+    const auto footer = footer_ ? footer_(in.blockedUserIds) : nullptr;
+    built.rows.append(PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
+                                 footer ? footer : std::make_shared<EmptyFooter>()});
+    for (qsizetype i = 1; i <= n; ++i) {
+        const qsizetype k = n - i;
+        const Message& m = visible[k];
+        const QString& key = keyOf[k];
+        rowById_.insert(m.messageId, i);
+        if (m.messageType == MessageType::system) {
+            built.rows.append(lineRow(visible, k, groups, dateAbove, in));
+        } else if (m.game) {
+            auto card = std::make_shared<GameCardRow>();
+            card->message = m;
+            card->me = in.me;
+            card->participants = state.participants;
+            card->dateAbove = dateAbove.value(k);
+            card->highlighted = in.highlightedMessageId && *in.highlightedMessageId == m.messageId;
+            card->rowKey = QStringLiteral("game:") + key;
+            card->title = sanitizeUsername(m.username, unknownUser_);
+            card->dateText = dates_->dateText(m.createdAt);
+            built.rows.append(PaintedRow{placeKey(key), MessageListKinds::game, card});
+        } else {
+            built.rows.append(
+                PaintedRow{placeKey(key), MessageListKinds::message,
+                           messageRow(m, key, k, n, state, in, dateAbove, built.firstUnread, byId)});
+        }
+    }
+    if (extra)
+        built.rows.append(
+            PaintedRow{loadingKey(), MessageListKinds::loading, std::make_shared<LoadingRow>()});
+    return built;
+}
+
+PaintedRow MessageListItems::lineRow(const QList<Message>& visible, qsizetype k, const ChatLineGroups& groups,
+                                     const QList<bool>& dateAbove, const MessageListInputs& in) {
+    const Message& m = visible[k];
+    const QString key = keyFor(m);
+    const std::optional<QList<Message>> run = groups.runEndingAt(k);
+    // A grouped run of lines never enters.
+    if (run && motion_)
+        motion_->settle(key);
+    auto line = std::make_shared<ChatEventLine>();
+    line->message = m;
+    line->me = in.me;
+    line->run = run;
+    line->lineKey = QStringLiteral("line:") + key;
+    line->drawn = groups.draws(visible, k);
+    if (line->drawn) {
+        line->dateAbove = dateAbove.value(k);
+        line->dateText = dates_->dateText(m.createdAt);
+        line->text = ChatEventLine::textOf(l10n_, m, in.me, run, unknownUser_);
+    }
+    return PaintedRow{placeKey(key), MessageListKinds::line, line};
+}
+
+std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
+    const Message& m, const QString& key, qsizetype k, qsizetype n, const MessagesState& state,
+    const MessageListInputs& in, const QList<bool>& dateAbove, int firstUnread,
+    const QHash<QString, const Message*>& byId) {
+    Kept::Inputs inputs;
+    inputs.message = m;
+    inputs.dateAbove = dateAbove.value(k);
+    inputs.firstUnread = k == firstUnread;
+    inputs.me = in.me;
+    inputs.chatOwnerId = in.chatOwnerId;
+    inputs.highlighted = in.highlightedMessageId && *in.highlightedMessageId == m.messageId;
+    inputs.tumble = rolls_.shouldTumble(m, key);
+    inputs.motion = motion_;
+    inputs.showTypeLabels = in.showTypeLabels;
+    inputs.isDirect = in.isDirect;
+    inputs.participants = state.participants;
+    inputs.characters = in.characters;
+    if (m.replyToMessageId) {
+        if (const Message* replied = byId.value(*m.replyToMessageId))
+            inputs.repliedTo = *replied;
+        else if (auto q = state.quoted.constFind(*m.replyToMessageId); q != state.quoted.cend())
+            inputs.repliedTo = *q;
+    }
+    inputs.offersMore = k == n - 1 && in.onAiMore && offersMore(m, in.characters, in.aiFeaturesOn);
+
+    if (auto found = kept_.constFind(key); found != kept_.cend() && found->inputs.same(inputs))
+        return found->row;
+
+    auto row = std::make_shared<MessageRow>();
+    row->message = m;
+    row->dateAbove = inputs.dateAbove;
+    row->showUnreadDivider = inputs.firstUnread;
+    row->me = in.me;
+    row->chatOwnerId = in.chatOwnerId;
+    row->highlighted = inputs.highlighted;
+    if (in.onReply)
+        row->onReply = [f = in.onReply, m] { f(m); };
+    const bool own = in.me && *in.me == m.userId;
+    if (in.onInfo && own && !m.messageId.startsWith(QLatin1String("temp_")) &&
+        m.status != MessageStatus::failed)
+        row->onInfo = [f = in.onInfo, m] { f(m); };
+    if (in.onJumpToMessage)
+        row->onJumpTo = in.onJumpToMessage;
+    row->tumble = inputs.tumble;
+    row->onThrown = [rolls = &rolls_, key] { rolls->thrown(key); };
+    row->motion = motion_;
+    row->motionKey = key;
+    row->showTypeLabels = in.showTypeLabels;
+    row->isDirect = in.isDirect;
+    if (inputs.offersMore)
+        row->onMore = [f = in.onAiMore, m] { f(m); };
+    row->rowKey = QStringLiteral("row:") + key;
+    row->participants = state.participants;
+    row->characters = in.characters;
+    row->repliedTo = inputs.repliedTo;
+    kept_.insert(key, Kept{std::move(inputs), row});
+    return row;
+}
+
+}  // namespace zt

@@ -1,0 +1,452 @@
+#include "features/chat/presentation/widgets/message_list_view.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/app_lock/app_lock.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/settled_blur.h"
+#include "core/widgets/share_sheet.h"
+#include "features/chat/presentation/bloc/messages_bloc.h"
+#include "features/chat/presentation/lines/chat_event_line.h"
+#include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/widgets/empty_chat_card.h"
+#include "features/chat/presentation/widgets/game_card_row.h"
+#include "features/chat/presentation/widgets/list_mover.h"
+#include "features/chat/presentation/widgets/live_roll_tracker.h"
+#include "features/chat/presentation/widgets/reading_place.h"
+#include "features/chat/presentation/widgets/typing_footer.h"
+#include "features/friends/friends_services.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+namespace {
+
+constexpr qsizetype kPagingReachCached = 40;
+constexpr qsizetype kPagingReach = 3;
+
+// The footer while no typing rows can be shown: 1 px.
+class SpacerKind final : public PaintedRowDelegate {
+public:
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
+        auto l = std::make_shared<PaintedRowLayout>();
+        l->height = 1;
+        return l;
+    }
+    void paint(QPainter&, const PaintedRow&, const PaintedRowLayout&, const RowPaintContext&) const override {
+    }
+    double estimatedHeight(const PaintedRow&, int) const override { return 1; }
+    bool selectable(const PaintedRow&) const override { return false; }
+};
+
+// The centred spinner above the oldest message while an older page loads.
+class LoadingKind final : public PaintedRowDelegate {
+public:
+    static constexpr double kHeight = 48;
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
+        auto l = std::make_shared<PaintedRowLayout>();
+        l->height = kHeight;
+        return l;
+    }
+    void paint(QPainter& p, const PaintedRow&, const PaintedRowLayout&,
+               const RowPaintContext& c) const override {
+        const QRectF box(c.width / 2.0 - 10, kHeight / 2 - 10, 20, 20);
+        p.setPen(QPen(c.tokens->colors.primary, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const int start = int((c.nowMs % 1000) * 360 / 1000) * 16;
+        p.drawArc(box, -start, 270 * 16);
+    }
+    double estimatedHeight(const PaintedRow&, int) const override { return kHeight; }
+    bool movingAt(const PaintedRow&, const PaintedRowLayout&, qint64) const override { return true; }
+    bool selectable(const PaintedRow&) const override { return false; }
+};
+
+// The empty card above the lines of a chat that has only event lines: an embed that fills what the
+// lines leave of the viewport.
+struct CardRow final : PaintedRowData {};
+
+class CardKind final : public PaintedRowDelegate {
+public:
+    using Make = std::function<EmptyChatCard*(QWidget* parent)>;
+    CardKind(Make make, std::function<int()> cardHeight)
+        : make_(std::move(make)), height_(std::move(cardHeight)) {}
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
+        auto l = std::make_shared<PaintedRowLayout>();
+        l->height = height_() + 48;
+        return l;
+    }
+    void paint(QPainter&, const PaintedRow&, const PaintedRowLayout&, const RowPaintContext&) const override {
+    }
+    bool fillsRemaining(const PaintedRow&) const override { return true; }
+    bool selectable(const PaintedRow&) const override { return false; }
+    int embedKind(const PaintedRow&) const override { return 1; }
+    QWidget* createEmbed(int, QWidget* parent) const override { return make_(parent); }
+    QRectF bindEmbed(QWidget* widget, const PaintedRow&, const PaintedRowLayout&,
+                     double height) const override {
+        // Centred in what the row fills; the list moves it with the row.
+        const QSize size = widget->sizeHint();
+        const QWidget* host = widget->parentWidget();
+        const double width = host ? host->width() : size.width();
+        return QRectF((width - size.width()) / 2.0, std::max(0.0, (height - size.height()) / 2.0),
+                      size.width(), size.height());
+    }
+
+private:
+    Make make_;
+    std::function<int()> height_;
+};
+
+}  // namespace
+
+MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      config_(std::move(config)),
+      clock_(clock),
+      rolls_(std::make_unique<LiveRollTracker>()) {
+    setObjectName(QStringLiteral("message-list"));
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    items_ = std::make_unique<MessageListItems>(config_.motion, *rolls_, l10n, l10n.unknownUser());
+    backdrop_ = new BackdropGroup(this);
+
+    pages_ = new QStackedLayout(this);
+    pages_->setContentsMargins(0, 0, 0, 0);
+
+    auto* loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner(28, 3, std::nullopt, loading), 0, Qt::AlignCenter);
+    pages_->addWidget(loading);
+
+    auto* failure = new QWidget(this);
+    auto* failureLayout = new QVBoxLayout(failure);
+    failureLayout->addStretch();
+    failureLayout->addWidget(new GlyphIcon(Glyph::wifiOff, 40, std::nullopt, failure), 0, Qt::AlignHCenter);
+    failure_ = new QLabel(failure);
+    failure_->setObjectName(QStringLiteral("message-list-failure"));
+    failure_->setAlignment(Qt::AlignCenter);
+    failure_->setWordWrap(true);
+    failureLayout->addWidget(failure_);
+    failureLayout->addStretch();
+    pages_->addWidget(failure);
+
+    emptyArea_ = new QScrollArea(this);
+    emptyArea_->setFrameShape(QFrame::NoFrame);
+    emptyArea_->setWidgetResizable(true);
+    emptyArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* emptyHolder = new QWidget(emptyArea_);
+    auto* emptyLayout = new QVBoxLayout(emptyHolder);
+    emptyCard_ = makeCard(emptyHolder);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(emptyCard_, 0, Qt::AlignCenter);
+    emptyLayout->addStretch();
+    emptyArea_->setWidget(emptyHolder);
+    pages_->addWidget(emptyArea_);
+
+    linesModel_ = new PaintedListModel(this);
+    linesList_ = new PaintedList(clock_, this);
+    linesList_->setObjectName(QStringLiteral("message-list-lines"));
+    linesList_->setReversed(true);
+    linesList_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>());
+    QPointer<MessageListView> self(this);
+    linesList_->setDelegate(
+        MessageListKinds::card,
+        std::make_shared<CardKind>([self](QWidget* p) { return self ? self->makeCard(p) : nullptr; },
+                                   [self] { return self ? self->emptyCard_->sizeHint().height() : 0; }));
+    linesList_->setModel(linesModel_);
+    pages_->addWidget(linesList_);
+
+    model_ = new PaintedListModel(this);
+    list_ = new PaintedList(clock_, this);
+    list_->setObjectName(QStringLiteral("message-list-rows"));
+    list_->setReversed(true);
+    const MessageRowTexts texts{l10n.unreadMessagesDivider(), l10n.today(), l10n.yesterday(),
+                                l10n.unknownUser()};
+    list_->setDelegate(MessageListKinds::message, std::make_shared<MessageRowKind>(texts));
+    list_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>());
+    list_->setDelegate(MessageListKinds::game, std::make_shared<GameCardKind>());
+    list_->setDelegate(MessageListKinds::loading, std::make_shared<LoadingKind>());
+    if (config_.motion) {
+        list_->setDelegate(MessageListKinds::footer, std::make_shared<TypingFooterKind>(*config_.motion));
+        ChatMotion* motion = config_.motion;
+        // The same rows as last time keep the footer's data (and so its layout).
+        auto last = std::make_shared<std::shared_ptr<const TypingFooterRow>>();
+        items_->setFooterData(
+            [motion, last](const QSet<QString>& blocked) -> std::shared_ptr<const PaintedRowData> {
+                auto now = TypingFooterRow::of(*motion, blocked);
+                if (*last && (*last)->presences == now->presences)
+                    return *last;
+                *last = now;
+                return now;
+            });
+        // Typing rows came, went or changed: only the footer row is new.
+        connect(motion, &ChatMotion::changed, this, [this] {
+            if (page_ == Page::list)
+                rebuild();
+        });
+    } else {
+        list_->setDelegate(MessageListKinds::footer, std::make_shared<SpacerKind>());
+    }
+    list_->setModel(model_);
+    pages_->addWidget(list_);
+    connect(list_, &PaintedList::framePainted, this, &MessageListView::checkPaging);
+    connect(list_, &PaintedList::offsetChanged, this, &MessageListView::checkPaging);
+
+    place_ = config_.place;
+    mover_ = config_.mover;
+    if (config_.place) {
+        config_.place->attach(list_);
+        const auto copyBottom = [this] {
+            if (config_.motion && config_.place)
+                config_.motion->setAtBottom(config_.place->atBottom());
+        };
+        copyBottom();
+        connect(config_.place, &ReadingPlace::atBottomChanged, this, copyBottom);
+    }
+    if (config_.mover) {
+        config_.mover->attach(list_);
+        connect(config_.mover, &ListMover::restarted, this, &MessageListView::onRestart);
+    }
+    if (config_.friends) {
+        connect(config_.friends, &FriendsService::blockChanged, this, &MessageListView::loadBlocked);
+        loadBlocked();
+    }
+    showPage(Page::loading);
+}
+
+MessageListView::~MessageListView() {
+    for (const auto& c : followed_)
+        disconnect(c);
+    if (place_ && place_->list() == list_)
+        place_->attach(nullptr);
+    if (mover_ && mover_->list() == list_)
+        mover_->attach(nullptr);
+}
+
+EmptyChatCard* MessageListView::makeCard(QWidget* parent) {
+    const bool isOwner = config_.me && *config_.me == config_.chatOwnerId;
+    const QString target = config_.parentChatId.value_or(config_.chatId);
+    EmptyChatCard::Options options;
+    options.title = config_.emptyTitle;
+    options.isOwner = isOwner;
+    options.needsCharacter = needsCharacter();
+    options.onAddCharacter = config_.onAddCharacter;
+    options.onInviteFriends = [invite = config_.onInviteFriends, target] {
+        if (invite)
+            invite(target);
+    };
+    QPointer<MessageListView> self(this);
+    options.onShareLink = [self] {
+        if (self)
+            self->shareInvite();
+    };
+    return new EmptyChatCard(std::move(options), parent);
+}
+
+void MessageListView::follow(MessagesBloc& messages, ChatCharactersBloc* characters) {
+    for (const auto& c : followed_)
+        disconnect(c);
+    followed_.clear();
+    QPointer<MessagesBloc> bloc(&messages);
+    setLoadMore([bloc] {
+        if (bloc)
+            bloc->add(MessagesLoadMoreRequested{});
+    });
+    followed_.append(connect(&messages, &MessagesBloc::stateChanged, this, [this, bloc] {
+        if (bloc)
+            setState(bloc->state());
+    }));
+    setState(messages.state());
+    if (characters) {
+        QPointer<ChatCharactersBloc> chars(characters);
+        followed_.append(connect(characters, &ChatCharactersBloc::stateChanged, this, [this, chars] {
+            if (chars)
+                setCharacters(chars->state());
+        }));
+        setCharacters(characters->state());
+    }
+}
+
+void MessageListView::setState(const MessagesState& state) {
+    if (hasState_ && !rebuildsFor(state_, state)) {
+        // Read by paging and the empty card all the same.
+        state_.olderCached = state.olderCached;
+        return;
+    }
+    state_ = state;
+    hasState_ = true;
+    pageAsked_ = false;
+    rebuild();
+}
+
+void MessageListView::setCharacters(const ChatCharactersState& characters) {
+    const bool rebuildRows = !characters_.characters.isSharedWith(characters.characters);
+    characters_ = characters;
+    if (emptyCard_)
+        emptyCard_->setNeedsCharacter(needsCharacter());
+    if (rebuildRows && hasState_)
+        rebuild();
+}
+
+void MessageListView::setHighlightedMessageId(const std::optional<QString>& id) {
+    if (highlighted_ == id)
+        return;
+    highlighted_ = id;
+    if (hasState_)
+        rebuild();
+}
+
+void MessageListView::setBlockedUserIds(const QSet<QString>& ids) {
+    if (blocked_ == ids)
+        return;
+    blocked_ = ids;
+    if (hasState_)
+        rebuild();
+}
+
+bool MessageListView::needsCharacter() const {
+    return config_.onAddCharacter && characters_.status == ChatCharactersStatus::success &&
+           !characters_.hasCharacterOf(config_.me);
+}
+
+QString MessageListView::failureText() const {
+    return state_.errorMessage.value_or(AppLocalizations::of(this).failedToLoadMessages());
+}
+
+void MessageListView::showPage(Page page) {
+    page_ = page;
+    pages_->setCurrentIndex(int(page));
+}
+
+void MessageListView::rebuild() {
+    if (!hasState_)
+        return;
+    if (state_.status == MessagesStatus::loading && state_.messages.isEmpty()) {
+        showPage(Page::loading);
+        return;
+    }
+    if (state_.status == MessagesStatus::failure) {
+        failure_->setText(failureText());
+        showPage(Page::failure);
+        return;
+    }
+    MessageListInputs in;
+    in.me = config_.me;
+    in.chatOwnerId = config_.chatOwnerId;
+    in.highlightedMessageId = highlighted_;
+    in.showTypeLabels = config_.showTypeLabels;
+    in.isDirect = config_.isDirect;
+    in.blockedUserIds = blocked_;
+    in.characters = characters_.characters;
+    in.isSameDay = config_.isSameDay;
+    in.aiFeaturesOn = config_.aiFeaturesOn;
+    in.onReply = config_.onReply;
+    in.onInfo = config_.onInfo;
+    in.onJumpToMessage = config_.onJumpToMessage;
+    in.onAiMore = config_.onAiMore;
+    const MessageListItems::Built built = items_->build(state_, in);
+    visibleCount_ = built.visible.size();
+    if (built.visible.isEmpty()) {
+        emptyCard_->setNeedsCharacter(needsCharacter());
+        showPage(Page::empty);
+        return;
+    }
+    if (built.linesOnly) {
+        QList<PaintedRow> rows = built.lineRows;
+        rows.append(
+            PaintedRow{QStringLiteral("empty-card"), MessageListKinds::card, std::make_shared<CardRow>()});
+        linesModel_->update(rows);
+        showPage(Page::linesOnly);
+        const qsizetype n = built.visible.size();
+        if (!state_.hasReachedMax && state_.status == MessagesStatus::success && linesAskedAt_ != n) {
+            linesAskedAt_ = n;
+            QPointer<MessageListView> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->loadMore_)
+                    self->loadMore_();
+            });
+        }
+        return;
+    }
+    itemCount_ = built.itemCount;
+    model_->update(built.rows);
+    showPage(Page::list);
+    if (config_.place)
+        config_.place->scheduleNote();
+}
+
+void MessageListView::checkPaging() {
+    if (page_ != Page::list || pageAsked_ || !loadMore_)
+        return;
+    const auto range = list_->visibleRange();
+    if (!range)
+        return;
+    const qsizetype top = range->second;
+    const qsizetype reach = state_.olderCached ? kPagingReachCached : kPagingReach;
+    if (top >= itemCount_ - reach && state_.status != MessagesStatus::loadingMore && !state_.hasReachedMax) {
+        // One ask per state: the loading state that answers it keeps it from asking twice.
+        pageAsked_ = true;
+        loadMore_();
+    }
+}
+
+void MessageListView::onRestart() {
+    if (!config_.mover)
+        return;
+    const qsizetype last = std::max<qsizetype>(0, itemCount_ - 1);
+    list_->jumpTo(std::clamp<qsizetype>(config_.mover->initialIndex(), 0, last),
+                  config_.mover->initialAlignment());
+    QPointer<ListMover> mover(config_.mover);
+    QTimer::singleShot(0, this, [mover] {
+        if (mover)
+            mover->started();
+    });
+}
+
+void MessageListView::loadBlocked() {
+    if (!config_.friends)
+        return;
+    const auto load = [](QPointer<MessageListView> self,
+                         QPointer<FriendsService> friends) -> QCoro::Task<void> {
+        if (!friends)
+            co_return;
+        auto pending = friends->getBlockedUserIds();
+        const QSet<QString> ids = co_await std::move(pending);
+        if (self)
+            self->setBlockedUserIds(ids);
+    };
+    async::detach(load(QPointer<MessageListView>(this), QPointer<FriendsService>(config_.friends)),
+                  QStringLiteral("MessageList"));
+}
+
+QString MessageListView::shareLink() const {
+    QString base = config_.webBase.toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/chats/") + config_.parentChatId.value_or(config_.chatId) +
+           QStringLiteral("/join");
+}
+
+void MessageListView::shareInvite() {
+    const QString text = AppLocalizations::of(this).shareChatMessage(config_.chatTitle, shareLink());
+    QPointer<MessageListView> self(this);
+    async::detach(AppLock::trip([self, text]() -> QCoro::Task<void> {
+                      if (!self)
+                          co_return;
+                      auto shown = showShareSheet(self, text);
+                      co_await shown;
+                  }),
+                  QStringLiteral("MessageList"));
+}
+
+}  // namespace zt

@@ -1,0 +1,164 @@
+#pragma once
+// The scrolling body of an open chat: the chat's messages as a reversed painted list whose bottom
+// row is the typing footer, newest message above it, older ones further up.
+//
+//     MessageListView::Config config{...};          // the chat, its callbacks, motion, place, mover
+//     auto* list = new MessageListView(config, clock, parent);
+//     list->follow(messagesBloc, &charactersBloc);  // or setState()/setCharacters() by hand
+//
+// What it shows, for every state that `rebuildsFor` lets through:
+// - loading with no messages: a spinner; a failure (with or without messages): an error icon over
+//   the state's message or "Failed to load messages";
+// - no visible message (deleted ones and those of blocked users are never listed): the empty card;
+// - only event lines: the lines with the empty card above them, asking for older pages once per new
+//   number of lines until a real message or the start of the chat turns up;
+// - else the list: rows keyed by the messages' motion keys (see MessageListItems), updated in place
+//   (never a reset), so the reading place keeps the row being read still.
+// Older pages are asked for when the topmost row on screen is within 40 rows of the end while the
+// cache holds older messages, else within 3, unless a page is loading or the start was reached. Blocked
+// users come from FriendsService and are loaded again on every block change. A far move of the mover
+// restarts the list at its index. One backdrop capture serves the list's blurred effects; scroll moves
+// reach the nearest cosmetic clock scope through the painted list. UI thread only.
+
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/bloc/messages_state.h"
+#include "features/chat/presentation/widgets/message_list_items.h"
+
+class QStackedLayout;
+class QLabel;
+class QScrollArea;
+
+namespace zt::async {
+class Clock;
+}
+
+namespace zt {
+
+class BackdropGroup;
+class ChatMotion;
+class EmptyChatCard;
+class FriendsService;
+class ListMover;
+class LiveRollTracker;
+class MessagesBloc;
+class PaintedList;
+class PaintedListModel;
+class ReadingPlace;
+
+class MessageListView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Config {
+        ChatLineGroups::SameDay isSameDay = ChatLineGroups::sameLocalDay;
+        QString chatOwnerId;
+        std::optional<QString> emptyTitle;  // "Say hi to {name}." in a direct chat
+        bool showTypeLabels = true;
+        bool isDirect = false;
+        QString chatId;
+        std::optional<QString> parentChatId;
+        QString chatTitle;
+        std::optional<QString> me;  // the signed-in user
+        std::function<void(const Message&)> onReply;
+        std::function<void(const Message&)> onInfo;
+        std::function<void(const QString& messageId)> onJumpToMessage;
+        std::function<void()> onAddCharacter;          // none in a direct chat
+        std::function<void(const Message&)> onAiMore;  // none in a direct chat
+        // Opens the invite-friends dialog for a chat id.
+        std::function<void(const QString& chatId)> onInviteFriends;
+        ChatMotion* motion = nullptr;
+        ReadingPlace* place = nullptr;
+        ListMover* mover = nullptr;
+        FriendsService* friends = nullptr;
+        QUrl webBase;  // the service's public web address (WEB_APP_URL)
+        bool aiFeaturesOn = false;
+    };
+
+    MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
+    ~MessageListView() override;
+
+    // The list's rebuild filter: false only when the status, the messages, participants and quoted
+    // collections (the same objects), the first unread index, the end flag and the error are unchanged.
+    static bool rebuildsFor(const MessagesState& previous, const MessagesState& next) {
+        return MessageListItems::rebuildsFor(previous, next);
+    }
+    static bool offersMore(const Message& message, const QList<ChatCharacter>& characters,
+                           bool aiFeaturesOn) {
+        return MessageListItems::offersMore(message, characters, aiFeaturesOn);
+    }
+
+    // Follows the chat's state holders: their states and the paging requests.
+    void follow(MessagesBloc& messages, ChatCharactersBloc* characters);
+    void setState(const MessagesState& state);
+    void setCharacters(const ChatCharactersState& characters);
+    // What asks the state holder for an older page.
+    void setLoadMore(std::function<void()> loadMore) { loadMore_ = std::move(loadMore); }
+    void setHighlightedMessageId(const std::optional<QString>& id);
+    void setBlockedUserIds(const QSet<QString>& ids);
+
+    enum class Page { loading, failure, empty, linesOnly, list };
+    Page page() const { return page_; }
+    PaintedList& list() const { return *list_; }
+    PaintedListModel& model() const { return *model_; }
+    PaintedList& linesList() const { return *linesList_; }
+    const MessageListItems& items() const { return *items_; }
+    qsizetype itemCount() const { return itemCount_; }
+    // The list index the jumps address (1 = the newest visible message), -1 when not listed.
+    qsizetype rowForMessageId(const QString& messageId) const { return items_->rowForMessageId(messageId); }
+    const QSet<QString>& blockedUserIds() const { return blocked_; }
+    QString failureText() const;
+    EmptyChatCard* emptyCard() const { return emptyCard_; }
+    BackdropGroup* backdrop() const { return backdrop_; }
+    // The invitation link of the chat (of the parent chat for a channel).
+    QString shareLink() const;
+
+private:
+    void rebuild();
+    void showPage(Page page);
+    void checkPaging();
+    void onRestart();
+    void loadBlocked();
+    void shareInvite();
+    bool needsCharacter() const;
+    EmptyChatCard* makeCard(QWidget* parent);
+
+    Config config_;
+    async::Clock& clock_;
+    std::unique_ptr<LiveRollTracker> rolls_;
+    std::unique_ptr<MessageListItems> items_;
+    MessagesState state_;
+    bool hasState_ = false;
+    ChatCharactersState characters_;
+    std::optional<QString> highlighted_;
+    QSet<QString> blocked_;
+    std::function<void()> loadMore_;
+    qsizetype itemCount_ = 0;
+    qsizetype visibleCount_ = 0;
+    std::optional<qsizetype> linesAskedAt_;
+    bool pageAsked_ = false;
+    Page page_ = Page::loading;
+
+    QStackedLayout* pages_ = nullptr;
+    QLabel* failure_ = nullptr;
+    QScrollArea* emptyArea_ = nullptr;
+    EmptyChatCard* emptyCard_ = nullptr;
+    PaintedListModel* model_ = nullptr;
+    PaintedList* list_ = nullptr;
+    PaintedListModel* linesModel_ = nullptr;
+    PaintedList* linesList_ = nullptr;
+    BackdropGroup* backdrop_ = nullptr;
+    QList<QMetaObject::Connection> followed_;
+    // The screen's place and mover may go first.
+    QPointer<ReadingPlace> place_;
+    QPointer<ListMover> mover_;
+};
+
+}  // namespace zt

@@ -1,0 +1,415 @@
+// The message list over states of the chat's messages: the diffing table (older page, arrival, edit in
+// place, a temporary message confirmed, blocked users) that never resets the rows, kept rows handed
+// back as the same objects, the rebuild filter, the first unread mapping, the paging rule (40 with
+// older messages cached, else 3), the lines-only view asking once per number of lines, the loading,
+// failure and empty views with the buttons that fit the user, the invitation link, and a far move
+// restarting the list at its index.
+#include "features/chat/presentation/widgets/message_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/widgets/empty_chat_card.h"
+#include "features/chat/presentation/widgets/list_mover.h"
+#include "features/chat/presentation/widgets/reading_place.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QDateTime kBase = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+
+Message msg(const QString& id, const QString& user, int minute, const QString& text = {},
+            MessageType type = MessageType::ic) {
+    Message m;
+    m.messageId = id;
+    m.chatId = u"chat"_s;
+    m.userId = user;
+    m.username = user;
+    m.content = text.isEmpty() ? u"line "_s + id : text;
+    m.messageType = type;
+    m.createdAt = kBase.addSecs(minute * 60);
+    return m;
+}
+
+Message joined(const QString& id, const QString& user, int minute) {
+    Message m = msg(id, user, minute, u" "_s, MessageType::system);
+    m.content.clear();
+    m.chatEvent = ChatEvent{};
+    m.chatEvent->kind = ChatEventKind::memberJoined;
+    m.chatEvent->targetId = user;
+    m.chatEvent->targetName = user;
+    return m;
+}
+
+QList<Message> history(int from, int count) {
+    QList<Message> out;
+    for (int i = from; i < from + count; ++i)
+        out.append(msg(u"m%1"_s.arg(i, 4, 10, QChar('0')), i % 3 == 0 ? u"bob"_s : u"amy"_s, i));
+    return out;
+}
+
+MessagesState withMessages(const MessagesState& s, const QList<Message>& messages,
+                           MessagesStatus status = MessagesStatus::success) {
+    return s.copyWith({.status = status, .messages = messages});
+}
+
+struct Told {
+    int inserted = 0, removed = 0, changed = 0;
+};
+
+class MessageListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_.advance(1000);
+        motion_ = std::make_unique<ChatMotion>(clock_);
+        place_ = std::make_unique<ReadingPlace>();
+        mover_ = std::make_unique<ListMover>(*place_);
+    }
+    MessageListView& make(std::function<void(MessageListView::Config&)> tune = {}) {
+        MessageListView::Config config;
+        config.me = u"me"_s;
+        config.chatOwnerId = u"owner"_s;
+        config.chatId = u"chat"_s;
+        config.chatTitle = u"The Long Road"_s;
+        config.webBase = QUrl(u"https://web.test/"_s);
+        config.motion = motion_.get();
+        config.place = place_.get();
+        config.mover = mover_.get();
+        config.onReply = [](const Message&) {};
+        if (tune)
+            tune(config);
+        host_ = std::make_unique<QWidget>();
+        new LocalizationScope(u"en", host_.get());
+        host_->resize(400, 600);
+        view_ = new MessageListView(config, clock_, host_.get());
+        view_->resize(400, 600);
+        host_->show();
+        view_->setLoadMore([this] { ++loadMores_; });
+        PaintedListModel& model = view_->model();
+        QObject::connect(&model, &PaintedListModel::rowsInserted,
+                         [this](qsizetype, qsizetype n) { told_.inserted += n; });
+        QObject::connect(&model, &PaintedListModel::rowsRemoved,
+                         [this](qsizetype, qsizetype n) { told_.removed += n; });
+        QObject::connect(&model, &PaintedListModel::rowsChanged,
+                         [this](qsizetype, qsizetype n) { told_.changed += n; });
+        return *view_;
+    }
+    void show(const MessagesState& s) {
+        state_ = s;
+        told_ = {};
+        view_->setState(s);
+        view_->list().layoutNow();
+    }
+    QStringList keys() const {
+        QStringList out;
+        for (const PaintedRow& row : view_->model().rows())
+            out.append(row.key);
+        return out;
+    }
+    const PaintedRowData* dataOf(const QString& key) const {
+        const qsizetype at = view_->model().indexOf(key);
+        return at < 0 ? nullptr : view_->model().at(at).data.get();
+    }
+
+    async::FakeClock clock_;
+    std::unique_ptr<ChatMotion> motion_;
+    std::unique_ptr<ReadingPlace> place_;
+    std::unique_ptr<ListMover> mover_;
+    std::unique_ptr<QWidget> host_;
+    MessageListView* view_ = nullptr;
+    MessagesState state_;
+    Told told_;
+    int loadMores_ = 0;
+};
+
+TEST_F(MessageListViewTest, StatesAreMergedIntoTheRowsInPlaceNeverReset) {
+    make();
+    show(withMessages({}, history(100, 100)));
+    ASSERT_EQ(view_->page(), MessageListView::Page::list);
+    ASSERT_EQ(view_->model().size(), 101);  // the footer and the messages
+    EXPECT_EQ(keys().first(), ReadingPlace::bottomKey());
+    EXPECT_EQ(keys()[1], u"place:m0199"_s);  // newest at index 1
+    const PaintedRowData* kept = dataOf(u"place:m0150"_s);
+
+    struct Case {
+        const char* what;
+        std::function<MessagesState(const MessagesState&)> next;
+        int inserted, removed, changed;
+        std::function<void()> check;
+    };
+    const QList<Case> cases = {
+        {"an older page of 100 above",
+         [](const MessagesState& s) { return withMessages(s, history(0, 100) + s.messages); }, 100, 0, 1,
+         [&] {  // the old first message loses its date divider to the new first
+             EXPECT_EQ(keys().last(), u"place:m0000"_s);
+             EXPECT_FALSE(static_cast<const MessageRow*>(dataOf(u"place:m0100"_s))->dateAbove);
+         }},
+        {"an arrival below",
+         [](const MessagesState& s) {
+             return withMessages(s, s.messages + QList<Message>{msg(u"new1"_s, u"amy"_s, 500)});
+         },
+         1, 0, 0, [&] { EXPECT_EQ(keys()[1], u"place:new1"_s); }},
+        {"an edit in place",
+         [](const MessagesState& s) {
+             QList<Message> m = s.messages;
+             m[150].content = u"edited"_s;
+             m[150].edited = true;
+             return withMessages(s, m);
+         },
+         0, 0, 1,
+         [&] {
+             EXPECT_EQ(static_cast<const MessageRow*>(dataOf(u"place:m0150"_s))->message.content,
+                       u"edited"_s);
+         }},
+        {"an own message sent",
+         [](const MessagesState& s) {
+             return withMessages(s, s.messages + QList<Message>{msg(u"temp_x"_s, u"me"_s, 501, u"hello"_s)});
+         },
+         1, 0, 0, [&] { EXPECT_EQ(keys()[1], u"place:temp_x"_s); }},
+        {"the same message confirmed: same key, no entrance",
+         [](const MessagesState& s) {
+             QList<Message> m = s.messages;
+             m.last().messageId = u"srv_1"_s;
+             return withMessages(s, m);
+         },
+         0, 0, 1,
+         [&] {
+             EXPECT_EQ(keys()[1], u"place:temp_x"_s);
+             EXPECT_EQ(view_->rowForMessageId(u"srv_1"_s), 1);
+             EXPECT_EQ(view_->items().keyFor(state_.messages.last()), u"temp_x"_s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.next(state_));
+        EXPECT_EQ(told_.inserted, c.inserted);
+        EXPECT_EQ(told_.removed, c.removed);
+        EXPECT_EQ(told_.changed, c.changed);
+        c.check();
+    }
+    EXPECT_EQ(dataOf(u"place:m0151"_s) != nullptr, true);
+    EXPECT_EQ(dataOf(u"place:m0150"_s) == kept, false);  // edited: a new row
+    EXPECT_EQ(view_->model().resetCount(), 0);
+
+    // Blocking bob takes his rows out (the jump index skips them), unblocking brings them back.
+    const qsizetype before = view_->model().size();
+    told_ = {};
+    view_->setBlockedUserIds({u"bob"_s});
+    EXPECT_EQ(view_->rowForMessageId(u"m0198"_s), -1);
+    EXPECT_EQ(view_->rowForMessageId(u"m0199"_s), 3);  // temp_x and new1 are below it
+    EXPECT_EQ(told_.removed, 67);
+    EXPECT_EQ(told_.inserted, 0);
+    view_->setBlockedUserIds({});
+    EXPECT_EQ(view_->model().size(), before);
+    EXPECT_EQ(view_->model().resetCount(), 0);
+}
+
+TEST_F(MessageListViewTest, RowsWhoseInputsStayAreTheSameObjects) {
+    make();
+    show(withMessages({}, history(0, 30)));
+    const PaintedRowData* older = dataOf(u"place:m0010"_s);
+    show(withMessages(state_, state_.messages + QList<Message>{msg(u"n"_s, u"amy"_s, 100)}));
+    EXPECT_EQ(dataOf(u"place:m0010"_s), older);
+    EXPECT_EQ(told_.changed, 0);
+    // A new participants map is an input of every row: all of them are built again.
+    ChatParticipant amy;
+    amy.userId = u"amy"_s;
+    amy.username = u"Amy"_s;
+    const QMap<QString, ChatParticipant> people{{u"amy"_s, amy}};
+    show(state_.copyWith({.participants = people}));
+    EXPECT_NE(dataOf(u"place:m0010"_s), older);
+    EXPECT_EQ(view_->items().keptRows(), 31);
+    // Rows of messages that left are dropped from the kept rows.
+    show(withMessages(state_, state_.messages.mid(20)));
+    EXPECT_EQ(view_->items().keptRows(), 11);
+}
+
+TEST(MessageListRulesTest, RebuildsOnlyForWhatTheListShows) {
+    MessagesState s;
+    s.messages = history(0, 3);
+    struct Case {
+        const char* what;
+        MessagesState next;
+        bool rebuilds;
+    };
+    const QList<Case> cases = {
+        {"a copy", s, false},
+        {"older cached", s.copyWith({.olderCached = true}), false},
+        {"read receipts", s.copyWith({.readReceipts = QMap<QString, qint64>{{u"a"_s, 1}}}), false},
+        {"chat gone", s.copyWith({.chatGone = true}), false},
+        {"a new list of equal messages", s.copyWith({.messages = history(0, 3)}), true},
+        {"status", s.copyWith({.status = MessagesStatus::loadingMore}), true},
+        {"first unread", s.copyWith({.firstUnreadIndex = 1}), true},
+        {"reached the start", s.copyWith({.hasReachedMax = true}), true},
+        {"an error", s.copyWith({.error = u"x"_s}), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageListView::rebuildsFor(s, c.next), c.rebuilds) << c.what;
+}
+
+TEST(MessageListRulesTest, TheFirstUnreadIndexIsMappedPastHiddenMessages) {
+    MessagesState s;
+    s.messages = history(0, 6);  // m0000, m0003 are bob's
+    s.messages[1].deleted = true;
+    struct Case {
+        int index;
+        QSet<QString> blocked;
+        int mapped;
+    };
+    for (const Case& c : {Case{-1, {}, -1}, Case{9, {}, -1}, Case{1, {}, -1}, Case{2, {}, 1}, Case{4, {}, 3},
+                          Case{4, {u"bob"_s}, 1}, Case{3, {u"bob"_s}, -1}}) {
+        s.firstUnreadIndex = c.index;
+        EXPECT_EQ(MessageListItems::firstUnreadIn(s, c.blocked), c.mapped) << c.index;
+    }
+}
+
+TEST_F(MessageListViewTest, AsksForOlderPagesNearTheTop) {
+    make();
+    show(withMessages({}, history(0, 200)));
+    ASSERT_GT(view_->itemCount(), 200);
+    struct Case {
+        bool olderCached;
+        qsizetype topIndex;
+        bool asks;
+    };
+    for (const Case& c :
+         {Case{true, 150, false}, Case{true, 162, true}, Case{false, 162, false}, Case{false, 198, true}}) {
+        show(state_.copyWith({.firstUnreadIndex = int(c.topIndex)}));  // a new state: a new ask allowed
+        view_->setState(state_.copyWith({.olderCached = c.olderCached}));
+        loadMores_ = 0;
+        // The top row on screen at `topIndex`.
+        PaintedList& list = view_->list();
+        list.jumpTo(c.topIndex, 1.0);
+        list.setOffset(list.edgeOf(c.topIndex) + list.heightOf(c.topIndex) - list.viewportHeight());
+        list.viewport()->repaint();
+        EXPECT_EQ(view_->list().visibleRange()->second, c.topIndex);
+        EXPECT_EQ(loadMores_ > 0, c.asks) << c.olderCached << " " << c.topIndex;
+    }
+    // While a page loads, or at the start of the chat, nothing more is asked.
+    show(state_.copyWith({.status = MessagesStatus::loadingMore}));
+    EXPECT_EQ(view_->model().rows().last().key, MessageListItems::loadingKey());
+    loadMores_ = 0;
+    view_->list().jumpTo(view_->itemCount() - 1, 1.0);
+    view_->list().viewport()->repaint();
+    show(state_.copyWith({.status = MessagesStatus::success, .hasReachedMax = true}));
+    view_->list().viewport()->repaint();
+    EXPECT_EQ(loadMores_, 0);
+}
+
+TEST_F(MessageListViewTest, OnlyLinesAskOncePerNumberOfLines) {
+    make();
+    show(withMessages({}, {joined(u"j1"_s, u"amy"_s, 1), joined(u"j2"_s, u"bob"_s, 90)}));
+    EXPECT_EQ(view_->page(), MessageListView::Page::linesOnly);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loadMores_, 1);
+    show(withMessages(state_, state_.messages));  // same count again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loadMores_, 1);
+    show(withMessages(state_, QList<Message>{joined(u"j0"_s, u"cy"_s, 0)} + state_.messages));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loadMores_, 2);
+    show(state_.copyWith({.messages = state_.messages + QList<Message>{joined(u"j3"_s, u"dee"_s, 200)},
+                          .hasReachedMax = true}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loadMores_, 2);
+    // The empty card stands above the lines and fills the rest of the view.
+    const PaintedList& lines = view_->linesList();
+    EXPECT_EQ(lines.keyAt(lines.rowCount() - 1), u"empty-card"_s);
+    EXPECT_DOUBLE_EQ(lines.contentHeight(), lines.viewportHeight());
+}
+
+TEST_F(MessageListViewTest, LoadingFailureAndEmptyViews) {
+    make();
+    show(MessagesState{}.copyWith({.status = MessagesStatus::loading}));
+    EXPECT_EQ(view_->page(), MessageListView::Page::loading);
+    show(state_.copyWith({.status = MessagesStatus::failure}));
+    EXPECT_EQ(view_->page(), MessageListView::Page::failure);
+    EXPECT_EQ(view_->failureText(), u"Failed to load messages"_s);
+    show(state_.copyWith({.status = MessagesStatus::failure, .errorMessage = u"No connection"_s}));
+    EXPECT_EQ(view_->failureText(), u"No connection"_s);
+    show(state_.copyWith({.status = MessagesStatus::success, .messages = history(0, 1)}));
+    EXPECT_EQ(view_->page(), MessageListView::Page::list);
+    view_->setBlockedUserIds({u"bob"_s});  // the only message is bob's
+    EXPECT_EQ(view_->page(), MessageListView::Page::empty);
+    EXPECT_EQ(view_->emptyCard()->title(), u"No messages yet"_s);
+}
+
+TEST_F(MessageListViewTest, TheEmptyCardOffersWhatFitsTheUser) {
+    struct Case {
+        const char* who;
+        QString me;
+        bool hasCharacter;
+        QStringList filled, outlined;
+    };
+    const QList<Case> cases = {
+        {"member with a character", u"me"_s, true, {}, {}},
+        {"member without one", u"me"_s, false, {u"empty_chat_add_character"_s}, {}},
+        {"creator with a character",
+         u"owner"_s,
+         true,
+         {u"empty_chat_invite_friends"_s, u"empty_chat_share_link"_s},
+         {}},
+        {"creator without one",
+         u"owner"_s,
+         false,
+         {u"empty_chat_add_character"_s},
+         {u"empty_chat_invite_friends"_s, u"empty_chat_share_link"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        QString invited;
+        make([&](MessageListView::Config& config) {
+            config.me = c.me;
+            config.onAddCharacter = [] {};
+            config.parentChatId = u"parent"_s;
+            config.onInviteFriends = [&invited](const QString& id) { invited = id; };
+        });
+        ChatCharactersState characters;
+        characters.status = ChatCharactersStatus::success;
+        if (c.hasCharacter) {
+            ChatCharacter own;
+            own.characterId = u"c1"_s;
+            own.ownerId = c.me;
+            characters.characters = {own};
+        }
+        view_->setCharacters(characters);
+        show(withMessages({}, {}));
+        ASSERT_EQ(view_->page(), MessageListView::Page::empty);
+        QStringList filled, outlined;
+        for (QPushButton* b : view_->emptyCard()->findChildren<QPushButton*>()) {
+            (b->property("ztButton").toString() == u"filled"_s ? filled : outlined).append(b->objectName());
+        }
+        EXPECT_EQ(filled, c.filled);
+        EXPECT_EQ(outlined, c.outlined);
+        if (auto* invite = view_->emptyCard()->findChild<QPushButton*>(u"empty_chat_invite_friends"_s)) {
+            invite->click();
+            EXPECT_EQ(invited, u"parent"_s);  // a channel invites to its parent chat
+        }
+    }
+    EXPECT_EQ(view_->shareLink(), u"https://web.test/chats/parent/join"_s);
+}
+
+TEST_F(MessageListViewTest, AFarMoveRestartsTheListAtItsIndex) {
+    make();
+    show(withMessages({}, history(0, 300)));
+    view_->list().viewport()->repaint();
+    ASSERT_TRUE(mover_->isFar(250));
+    auto move = mover_->moveTo(250);
+    EXPECT_TRUE(move.isReady());
+    EXPECT_EQ(mover_->generation(), 1);
+    EXPECT_EQ(view_->list().visibleRange()->first, 250);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mover_->initialIndex(), 0);  // started after the frame
+}
+
+}  // namespace
+}  // namespace zt

@@ -656,7 +656,7 @@ std::optional<QString> LocatorRootServices::knownCharacterName(
         return std::nullopt;
     }
     if (holders_.characters) {
-        for (const CharacterSummary& character : holders_.characters->state().characters) {
+        for (const Character& character : holders_.characters->state().characters) {
             if (character.id == *characterId) {
                 return character.name;
             }

@@ -27,13 +27,20 @@ class MessageCacheDataSource;
 class OutboxService;
 class WebSocketService;
 
-// The keys and addresses of protected chat media.
+// The keys and addresses of protected chat media: pictures whose cache key is protected stay in the
+// long-lived protected image cache. One set for the process, kept under "protected_media_keys".
 class ProtectedMedia {
 public:
+    static constexpr const char* kKeysPreference = "protected_media_keys";
+
     ProtectedMedia() = delete;
-    static void load(prefs::Preferences&) {}
+    // Reads the saved keys; later changes are saved to `preferences`, which must outlive their use.
+    static void load(prefs::Preferences& preferences);
+    // Adds a cache key; saves the set when the key was new. Answers whether it was new.
+    static bool addKey(const QString& key);
+    static bool isProtected(const QString& key);
     // Empties and saves the protected key and address sets.
-    static void clear() {}
+    static void clear();
 };
 
 // The cache of protected chat media files.

@@ -52,13 +52,23 @@ QJsonObject charactersToJson(const CharactersState& state) {
     for (const auto& [id, row] : state.byId) {
         rows.append(row);
     }
-    return {{"characters"_L1, rows}};
+    QJsonObject history;
+    for (const auto& [id, images] : state.avatarHistory) {
+        history.insert(id, images);
+    }
+    // The next id lasts too, so a new character of a later run never takes an old one's id.
+    return {{"characters"_L1, rows}, {"avatar_history"_L1, history}, {"next_id"_L1, state.nextId}};
 }
 
 void charactersFromJson(CharactersState& state, const QJsonObject& json) {
     for (const QJsonValue& row : json.value("characters"_L1).toArray()) {
         state.byId[row.toObject().value("character_id"_L1).toString()] = row.toObject();
     }
+    const QJsonObject history = json.value("avatar_history"_L1).toObject();
+    for (auto it = history.begin(); it != history.end(); ++it) {
+        state.avatarHistory[it.key()] = it.value().toArray();
+    }
+    state.nextId = qMax(state.nextId, json.value("next_id"_L1).toInt(1));
 }
 
 QJsonObject profilesToJson(const ProfilesState& state) {

@@ -154,29 +154,29 @@ QCoro::Task<> CharacterInfoBloc::load(QString id, Emitter emit) {
         }
         co_return;
     }
+    // The id is taken before the first emit: a listener that asks for it again joins this load.
+    const int token = ++nextToken_;
+    async::Completer<void> done;
+    pending_.insert(id, Pending{token, done.result()});
     if (wasCached) {
         emit(state().copyWith(CharacterInfoStatus::success, memory_.value(id)));
     } else {
         emit(state().copyWith(CharacterInfoStatus::loading));
     }
-    const int token = ++nextToken_;
-    const async::SharedResult<void> done = async::shared(fetch(id, wasCached, emit));
-    if (!done.isReady()) {
-        pending_.insert(id, Pending{token, done});
-    }
     std::exception_ptr failure;
     try {
-        co_await done;
+        co_await fetch(id, wasCached, emit);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (emit.isDone()) {
-        co_return;
+    if (!emit.isDone()) {
+        release(id, token);
     }
-    release(id, token);
     if (failure) {
+        done.fail(failure);
         std::rethrow_exception(failure);
     }
+    done.complete();
 }
 
 QCoro::Task<void> CharacterInfoBloc::fetch(QString id, bool wasCached, Emitter emit) {

@@ -159,7 +159,7 @@ void MessageInputBarState::readTheChatHolders() {
             context_.ownCharacterIds = [holder] {
                 QStringList ids;
                 if (holder) {
-                    for (const CharacterSummary& c : holder->state().characters) {
+                    for (const Character& c : holder->state().characters) {
                         ids.append(c.id);
                     }
                 }
@@ -170,7 +170,7 @@ void MessageInputBarState::readTheChatHolders() {
         CandidateCharacterLookup fallback = std::move(context_.characterOf);
         context_.characterOf = [holder, fallback](const QString& id) -> std::optional<CandidateCharacter> {
             if (holder) {
-                for (const CharacterSummary& c : holder->state().characters) {
+                for (const Character& c : holder->state().characters) {
                     if (c.id == id) {
                         return CandidateCharacter{c.name, std::nullopt};
                     }

@@ -269,7 +269,7 @@ QCoro::Task<void> setupServiceLocator(locator::Locator& registry, PlatformServic
         std::make_shared<ThemeCubit>(catalog, *preferences, AccountPrefs::signedIn(*preferences), clock));
     std::shared_ptr<CosmeticsCatalog> cosmeticsCatalog = co_await cosmetics;
     registry.registerSingleton<CosmeticsCatalog>(cosmeticsCatalog);
-    AppImageCache::manager();
+    AppImageCache::configure();
     ProtectedMedia::load(*preferences);
 
     // Phase F: the account initialisation runs beside the opening of the local cache; both are

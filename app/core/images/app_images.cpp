@@ -1,156 +1,143 @@
 #include "core/images/app_images.h"
 
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
-
-#include <QBuffer>
-#include <QCache>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QtConcurrent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <cmath>
 
-#include "core/errors/app_exception.h"
+#include "core/images/app_image_cache.h"
+#include "core/images/protected_media.h"
+#include "core/services/protected_cache_manager.h"
 
 namespace zt {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-struct Memory {
-    QCache<QString, QImage> images{AppImages::kMemoryEntries};
-    AppImages::Fetcher fetcher;
-    int fetches = 0;
-    int evictions = 0;
-};
-
-Memory& memory() {
-    static Memory m;
-    return m;
+std::optional<double>& fixedRatio() {
+    static std::optional<double> ratio;
+    return ratio;
 }
 
-QCoro::Task<QByteArray> fetchFromNetwork(QUrl url) {
-    static QNetworkAccessManager* network = new QNetworkAccessManager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network->get(request);
-    co_await reply;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        throw NetworkException(u"Failed to load picture: "_s +
-                               (status ? QString::number(status) : reply->errorString()));
-    }
-    co_return reply->readAll();
+int& evictions() {
+    static int count = 0;
+    return count;
 }
 
-QImage decode(const QByteArray& bytes, int pixels) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (pixels > 0) {
-        const QSize full = reader.size();
-        if (full.isValid() && (full.width() > pixels || full.height() > pixels)) {
-            reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding));
-        }
-    }
-    return reader.read();
+double ratioOr(std::optional<double> ratio) {
+    return ratio.value_or(AppImages::devicePixelRatio());
 }
 
 }  // namespace
 
-QString ImageRequest::baseKey() const {
-    return cacheKey && !cacheKey->isEmpty() ? u"key:"_s + *cacheKey : u"url:"_s + url.toString();
+const QList<int>& AppImages::buckets() {
+    static const QList<int> sizes{64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048};
+    return sizes;
 }
 
-QString ImageRequest::memoryKey() const {
-    return baseKey() + u'@' + QString::number(pixels);
-}
-
-int AppImages::avatarBucket(double size, double pixelRatio) {
-    const double wanted = size * pixelRatio * 1.25;
-    if (!(wanted > 0) || !std::isfinite(wanted)) {
-        return 0;
+std::optional<int> AppImages::bucketFor(double physicalSize) {
+    if (std::isnan(physicalSize) || physicalSize <= 0) {
+        return 64;
     }
-    for (const int bucket : kBuckets) {
-        if (bucket >= wanted) {
+    for (int bucket : buckets()) {
+        if (bucket >= physicalSize) {
             return bucket;
         }
-    }
-    return 0;
-}
-
-ImageRequest AppImages::avatar(double pixelRatio, const QString& url, double size,
-                               std::optional<QString> cacheKey) {
-    return {QUrl(url), std::move(cacheKey), avatarBucket(size, pixelRatio)};
-}
-
-bool AppImages::isFetchable(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == "http"_L1 || scheme == "https"_L1) && !url.host().isEmpty();
-}
-
-std::optional<QImage> AppImages::fromMemory(const ImageRequest& request) {
-    if (const QImage* hit = memory().images.object(request.memoryKey())) {
-        return *hit;
     }
     return std::nullopt;
 }
 
-QCoro::Task<QImage> AppImages::load(ImageRequest request) {
-    if (const std::optional<QImage> hit = fromMemory(request)) {
-        co_return *hit;
-    }
-    if (!isFetchable(request.url)) {
-        throw Exception(u"Pictures are fetched from web addresses only"_s);
-    }
-    ++memory().fetches;
-    QByteArray bytes;
-    if (memory().fetcher) {
-        bytes = co_await memory().fetcher(request.url);
-    } else {
-        bytes = co_await fetchFromNetwork(request.url);
-    }
-    const int pixels = request.pixels;
-    QFuture<QImage> decoding = QtConcurrent::run([bytes, pixels] { return decode(bytes, pixels); });
-    const QImage picture = co_await decoding;
-    if (picture.isNull()) {
-        throw Exception(u"The picture could not be decoded"_s);
-    }
-    memory().images.insert(request.memoryKey(), new QImage(picture));
-    co_return picture;
+std::shared_ptr<const image_cache::NetworkImageProvider> AppImages::raw(const QString& url,
+                                                                        std::optional<QString> cacheKey) {
+    return std::make_shared<image_cache::NetworkImageProvider>(url, cacheKey, &managerFor(cacheKey, url));
 }
 
-QCoro::Task<void> AppImages::evict(QString url, std::optional<QString> cacheKey) {
-    ++memory().evictions;
-    const QString base = ImageRequest{QUrl(url), std::move(cacheKey), 0}.baseKey() + u'@';
-    for (const QString& key : memory().images.keys()) {
-        if (key.startsWith(base)) {
-            memory().images.remove(key);
-        }
+image_cache::ProviderPtr AppImages::resized(std::shared_ptr<const image_cache::NetworkImageProvider> provider,
+                                            std::optional<int> width, std::optional<int> height) {
+    if (!width && !height) {
+        return provider;
     }
-    co_return;
+    return std::make_shared<image_cache::ResizedImageProvider>(std::move(provider), width, height);
 }
 
-void AppImages::clearMemory() {
-    memory().images.clear();
+image_cache::ProviderPtr AppImages::avatar(const QString& url, double size,
+                                           std::optional<double> devicePixelRatio,
+                                           std::optional<QString> cacheKey) {
+    const std::optional<int> side = bucketFor(size * ratioOr(devicePixelRatio) * 1.25);
+    return resized(raw(url, std::move(cacheKey)), side, side);
 }
 
-void AppImages::setFetcherForTests(Fetcher fetcher) {
-    memory().fetcher = std::move(fetcher);
-    memory().fetches = 0;
-    memory().evictions = 0;
+image_cache::ProviderPtr AppImages::thumbnail(const QString& url, std::optional<double> devicePixelRatio,
+                                              double size) {
+    return avatar(url, size, devicePixelRatio);
 }
 
-int AppImages::fetchCount() {
-    return memory().fetches;
+image_cache::ProviderPtr AppImages::background(const QString& url, double width,
+                                               std::optional<double> devicePixelRatio) {
+    return resized(raw(url), bucketFor(width * ratioOr(devicePixelRatio) * 0.5));
+}
+
+image_cache::ProviderPtr AppImages::banner(const QString& url, double width,
+                                           std::optional<double> devicePixelRatio) {
+    return resized(raw(url), bucketFor(width * ratioOr(devicePixelRatio)));
+}
+
+image_cache::ProviderPtr AppImages::emoji(const QString& url, bool large) {
+    const int side = large ? 512 : 256;
+    return resized(raw(url), side, side);
+}
+
+image_cache::ProviderPtr AppImages::attachment(const QString& url, int physicalWidth) {
+    return resized(raw(url), physicalWidth);
+}
+
+double AppImages::devicePixelRatio() {
+    if (fixedRatio()) {
+        return *fixedRatio();
+    }
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return 1.0;
+    }
+    if (QWindow* focused = QGuiApplication::focusWindow()) {
+        return focused->devicePixelRatio();
+    }
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return windows.isEmpty() ? 1.0 : windows.first()->devicePixelRatio();
+}
+
+void AppImages::setDevicePixelRatioForTests(std::optional<double> ratio) {
+    fixedRatio() = ratio;
+}
+
+image_cache::CacheManager& AppImages::managerFor(const std::optional<QString>& cacheKey, const QString& url) {
+    return ProtectedMedia::isProtected(cacheKey, url) ? ProtectedCacheManager::instance()
+                                                      : AppImageCache::manager();
+}
+
+std::optional<QString> AppImages::keyOf(const image_cache::ProviderPtr& provider) {
+    return provider ? provider->immediateKey() : std::nullopt;
+}
+
+bool AppImages::isFetchable(const QUrl& url) {
+    return image_cache::isWebAddress(url);
 }
 
 int AppImages::evictCount() {
-    return memory().evictions;
+    return evictions();
+}
+
+QCoro::Task<void> AppImages::evict(QString url, std::optional<QString> cacheKey) {
+    ++evictions();
+    image_cache::ImageMemoryCache& memory = image_cache::ImageMemoryCache::instance();
+    const QString key = raw(url, cacheKey)->key();
+    memory.evict(key);
+    for (int bucket : buckets()) {
+        memory.evict(image_cache::ResizedImageProvider::keyFor(key, bucket, bucket));
+        memory.evict(image_cache::ResizedImageProvider::keyFor(key, bucket, std::nullopt));
+    }
+    try {
+        co_await managerFor(cacheKey, url).removeFile(cacheKey.value_or(url));
+    } catch (...) {
+        // A file that cannot be removed is fetched again once it goes stale.
+    }
 }
 
 }  // namespace zt

@@ -1,71 +1,78 @@
 #pragma once
-// The front of the picture caches: pictures asked for at a decoded size, answered from memory when
-// they were decoded before, else fetched and decoded.
+// The one way network pictures are fetched and decoded: builders that turn a URL and a logical size
+// into an image provider whose decode size is rounded up to a size bucket, so the same picture shown
+// at slightly different sizes, and the copy the warm-up decoded ahead, share one decoded picture.
 //
-//     const ImageRequest request = AppImages::avatar(devicePixelRatioF(), url, 2 * radius, mediaId);
-//     if (auto hit = AppImages::fromMemory(request)) draw(*hit);       // synchronous
-//     QImage picture = co_await AppImages::load(request);               // throws on failure
-//     co_await AppImages::evict(url, mediaId);                          // every decoded size goes
+//     InstantImage avatar(AppImages::avatar(url, 40, std::nullopt, imageId));
+//     co_await AppImages::evict(url, imageId);   // a broken avatar: forget it, load it once more
 //
-// Pictures are fetched with a plain GET (no account headers) from http and https addresses only: the
-// network layer would also read file: and qrc: addresses, and these addresses come from outside.
-// Decoding runs on a worker thread (bytes in, image out) within Qt's allocation limit, so a picture
-// too large to decode is a load failure. The memory cache is keyed by the cache key (the media id for
-// media pictures) when given, else the address, and the decoded size. UI thread only.
+// - Buckets (physical pixels): 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048. A size that is
+//   not a number or not above 0 asks for 64; above 2048 there is no bucket and the picture keeps its
+//   own size (the builders then give the plain network provider).
+// - Every builder picks its disk cache with `managerFor`: the protected cache for the user's own
+//   pictures (ProtectedMedia), else the default one (AppImageCache).
+// UI thread only.
 
 #include <qcoro/qcorotask.h>
 
-#include <QByteArray>
-#include <QImage>
+#include <QList>
 #include <QString>
 #include <QUrl>
-#include <array>
-#include <functional>
 #include <optional>
 
+#include "libs/image_cache/image_pipeline.h"
+
 namespace zt {
-
-// One picture at one decoded size (0: as it comes).
-struct ImageRequest {
-    QUrl url;
-    std::optional<QString> cacheKey;
-    int pixels = 0;
-
-    // The key of every decoded size of this picture.
-    QString baseKey() const;
-    QString memoryKey() const;
-    bool operator==(const ImageRequest&) const = default;
-};
 
 class AppImages {
 public:
     AppImages() = delete;
 
-    static constexpr std::array<int, 11> kBuckets{64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048};
-    static constexpr int kMemoryEntries = 400;
+    static const QList<int>& buckets();
+    static std::optional<int> bucketFor(double physicalSize);
 
-    // The smallest bucket at or above size × ratio × 1.25; 0 (no resize) above 2048 and for sizes
-    // that are not positive numbers.
-    static int avatarBucket(double size, double pixelRatio);
-    static ImageRequest avatar(double pixelRatio, const QString& url, double size,
-                               std::optional<QString> cacheKey = std::nullopt);
+    // Square, both sides bucketFor(size × ratio × 1.25).
+    static image_cache::ProviderPtr avatar(const QString& url, double size,
+                                           std::optional<double> devicePixelRatio = std::nullopt,
+                                           std::optional<QString> cacheKey = std::nullopt);
+    static image_cache::ProviderPtr thumbnail(const QString& url,
+                                              std::optional<double> devicePixelRatio = std::nullopt,
+                                              double size = 48);
+    // Width bucketFor(width × ratio × 0.5), height free.
+    static image_cache::ProviderPtr background(const QString& url, double width,
+                                               std::optional<double> devicePixelRatio = std::nullopt);
+    // Width bucketFor(width × ratio), height free.
+    static image_cache::ProviderPtr banner(const QString& url, double width,
+                                           std::optional<double> devicePixelRatio = std::nullopt);
+    // 256 × 256, or 512 × 512 when large.
+    static image_cache::ProviderPtr emoji(const QString& url, bool large = false);
+    // Width exactly `physicalWidth`, height free.
+    static image_cache::ProviderPtr attachment(const QString& url, int physicalWidth);
 
-    // Whether the address may be fetched: http or https with a host.
-    static bool isFetchable(const QUrl& url);
+    // The ratio of the application's window (the focused one, else the first), 1.0 without any.
+    static double devicePixelRatio();
+    // Tests: a fixed ratio (none restores the windows' one).
+    static void setDevicePixelRatioForTests(std::optional<double> ratio);
 
-    static std::optional<QImage> fromMemory(const ImageRequest& request);
-    // Throws zt::Exception when the address is not fetchable, the fetch fails or the bytes do not
-    // decode.
-    static QCoro::Task<QImage> load(ImageRequest request);
-    // Drops the raw picture and every decoded size of it from memory.
+    static image_cache::CacheManager& managerFor(const std::optional<QString>& cacheKey, const QString& url);
+
+    // Drops the picture's plain and bucketed decodes (square and width-only) from memory and its
+    // file from its disk cache; never fails. Decodes at attachment widths stay.
     static QCoro::Task<void> evict(QString url, std::optional<QString> cacheKey = std::nullopt);
-    static void clearMemory();
 
-    // Tests: where bytes come from instead of the network, and how many loads went out.
-    using Fetcher = std::function<QCoro::Task<QByteArray>(QUrl)>;
-    static void setFetcherForTests(Fetcher fetcher);
-    static int fetchCount();
+    // Whether an address may be fetched: http or https with a host (others would read local files).
+    static bool isFetchable(const QUrl& url);
+    // Tests: how many evictions ran.
     static int evictCount();
+
+    // The provider's memory key when it has one at once.
+    static std::optional<QString> keyOf(const image_cache::ProviderPtr& provider);
+
+    static std::shared_ptr<const image_cache::NetworkImageProvider> raw(
+        const QString& url, std::optional<QString> cacheKey = std::nullopt);
+    static image_cache::ProviderPtr resized(std::shared_ptr<const image_cache::NetworkImageProvider> provider,
+                                            std::optional<int> width,
+                                            std::optional<int> height = std::nullopt);
 };
 
 }  // namespace zt

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/images/protected_media.h"
+#include "core/services/protected_cache_manager.h"
 #include "features/chat/domain/message.h"
 
 namespace zt::prefs {
@@ -26,33 +28,6 @@ class MediaService;
 class MessageCacheDataSource;
 class OutboxService;
 class WebSocketService;
-
-// The keys and addresses of protected chat media: pictures whose cache key is protected stay in the
-// long-lived protected image cache. One set for the process, kept under "protected_media_keys".
-class ProtectedMedia {
-public:
-    static constexpr const char* kKeysPreference = "protected_media_keys";
-
-    ProtectedMedia() = delete;
-    // Reads the saved keys; later changes are saved to `preferences`, which must outlive their use.
-    static void load(prefs::Preferences& preferences);
-    // Adds a cache key; saves the set when the key was new. Answers whether it was new.
-    static bool addKey(const QString& key);
-    static bool isProtected(const QString& key);
-    // Empties and saves the protected key and address sets.
-    static void clear();
-};
-
-// The cache of protected chat media files.
-class ProtectedCacheManager {
-public:
-    static ProtectedCacheManager& instance();
-    // Deletes its files.
-    QCoro::Task<void> emptyCache();
-
-private:
-    ProtectedCacheManager() = default;
-};
 
 class ImageWarmupService {
 public:

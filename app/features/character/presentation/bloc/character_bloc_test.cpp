@@ -177,7 +177,7 @@ TEST_F(CharacterBlocTest, AnAddedCopyMovesToTheEndAndPicturesAreProtected) {
     make();
     bloc_->add(CharacterLoadRequested{});
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(ProtectedMedia::isProtected(u"face-a"_s));
+    EXPECT_TRUE(ProtectedMedia::isProtected(u"face-a"_s, QString()));
     Character moved = bloc_->state().characters.first();
     moved.name = u"Anna II"_s;
     bloc_->add(CharacterAdded{moved});

@@ -151,7 +151,7 @@ void CharacterAvatar::rebuild() {
     if (isValidUrl(inputs_.imageUrl)) {
         // A fresh view per attempt: a retry loads the picture afresh.
         image_ = new InstantImage(
-            AppImages::avatar(devicePixelRatioF(), *inputs_.imageUrl, 2 * inputs_.radius, inputs_.cacheKey),
+            AppImages::avatar(*inputs_.imageUrl, 2 * inputs_.radius, devicePixelRatioF(), inputs_.cacheKey),
             this);
         image_->setGeometry(rect());
         image_->setClipPath(shapeOf(rect(), inputs_.radius, inputs_.cornerRadius));

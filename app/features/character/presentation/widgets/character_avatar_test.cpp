@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 
 #include "core/content/content_assets.h"
+#include "core/images/app_image_cache.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/services/http_service.h"
+#include "core/services/protected_cache_manager.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/theme/theme_catalog.h"
 #include "core/theme/theme_engine.h"
@@ -48,16 +50,25 @@ QByteArray png(QColor colour) {
 class AvatarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppImages::clearMemory();
-        AppImages::setFetcherForTests([this](QUrl url) -> QCoro::Task<QByteArray> {
-            fetched_.append(url.toString());
-            if (url.path().contains("broken"_L1)) {
-                throw Exception(u"404"_s);
-            }
-            co_return png(Qt::red);
-        });
+        AppImageCache::clearMemory();
+        for (image_cache::CacheManager* cache :
+             {&AppImageCache::manager(), &ProtectedCacheManager::instance()}) {
+            testing::await(cache->emptyCache());
+            cache->setFetcher([this](QUrl url) -> QCoro::Task<image_cache::FetchAnswer> {
+                fetched_.append(url.toString());
+                if (url.path().contains("broken"_L1)) {
+                    co_return image_cache::FetchAnswer{404, {}, {}, {}};
+                }
+                co_return image_cache::FetchAnswer{200, png(Qt::red), {}, {}};
+            });
+        }
     }
-    void TearDown() override { AppImages::setFetcherForTests({}); }
+    void TearDown() override {
+        for (image_cache::CacheManager* cache :
+             {&AppImageCache::manager(), &ProtectedCacheManager::instance()}) {
+            cache->setFetcher({});
+        }
+    }
 
     QStringList fetched_;
 };

@@ -209,8 +209,11 @@ TEST(ResolveTest, AMemoryHitIsSynchronousAndOneKeyLoadsOnce) {
     QTemporaryDir dir;
     CacheManager disk(CacheConfig{QStringLiteral("pictures"), 60, 10}, dir.path());
     int fetches = 0;
-    disk.setFetcher([&fetches](QUrl) -> QCoro::Task<FetchAnswer> {
+    async::Completer<void> gate;
+    disk.setFetcher([&fetches, &gate](QUrl) -> QCoro::Task<FetchAnswer> {
         ++fetches;
+        async::SharedResult<void> open = gate.result();
+        co_await open;
         co_return FetchAnswer{200, pngBytes({200, 100}), {}, {}};
     });
     ImageMemoryCache memory;
@@ -222,6 +225,7 @@ TEST(ResolveTest, AMemoryHitIsSynchronousAndOneKeyLoadsOnce) {
     std::shared_ptr<ImageStream> joined = resolveImage(small, memory);
     EXPECT_EQ(first, joined);
     EXPECT_FALSE(first->settledNow());
+    gate.complete();
     ASSERT_TRUE(await(first->wait()));
     EXPECT_EQ(first->image()->size(), QSize(64, 32));
     EXPECT_FALSE(first->synchronous());

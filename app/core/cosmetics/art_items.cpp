@@ -334,4 +334,8 @@ void ArtItems::use(QList<ArtItem> items) {
     registry() = std::move(next);
 }
 
+std::shared_ptr<cosmetics::AvatarArt> ArtItems::border(const std::optional<QString>&) {
+    return nullptr;
+}
+
 }  // namespace zt

@@ -20,9 +20,14 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/cosmetics/cosmetics_catalog.h"
+
+namespace zt::cosmetics {
+class AvatarArt;
+}
 
 namespace zt {
 
@@ -115,6 +120,10 @@ public:
     // Null for no id and for an id the index does not hold.
     static const ArtItem* byId(const std::optional<QString>& id);
     static QList<ArtItem> all();
+
+    // The picture border of an id (an item of the index with a ring fit), as the border registry's
+    // last resort. Null for now: the picture painters are not in yet.
+    static std::shared_ptr<cosmetics::AvatarArt> border(const std::optional<QString>& id);
 
     // Replaces the registry (start-up and tests).
     static void use(QList<ArtItem> items);

@@ -1,0 +1,78 @@
+#pragma once
+// The painter contract of everything drawn round a round avatar: borders, headwear and creatures,
+// avatar effects and the picture painters.
+//
+//     auto border = borderArtFor(look.border);            // an AvatarArt or null
+//     {
+//         AvatarArt::RoomLoan loan(*border, effect->hasHeadRoom() ? effect->headRoom(r) : nullptr);
+//         border->paintBack(canvas, centre, r, t);           // under the avatar picture
+//         border->paintFront(canvas, centre, r, t);          // over it
+//         border->paintOrnaments(canvas, centre, r, t);      // right after the front
+//     }                                                      // room is null again, even on a throw
+//
+// A decoration view never knows which painter it holds; every operation has a default that draws
+// nothing, so a painter overrides only what it draws. `t` is the cosmetic clock time in seconds when
+// the view animates, else the art's `stillTime`; a painter accepts any t (negative too) and draws a
+// complete, stable picture for it. `room` is the keep-clear region of the headwear worn with a
+// border, lent for one decoration pass and cleared after it (`RoomLoan`); only the pass writes it.
+//
+// Layout rule for every avatar decoration: painting may reach 0.75 r + 6 beyond the avatar's box
+// (`kReachFactor`, `kReachPadding`); layout and input keep the avatar's box.
+//
+// Painters are plain objects used on the UI thread only.
+
+#include <QPointF>
+#include <memory>
+
+namespace zt::canvas {
+class Canvas;
+}
+
+namespace zt::cosmetics {
+
+class HeadRoom;
+
+class AvatarArt {
+public:
+    static constexpr double kReachFactor = 0.75;
+    static constexpr double kReachPadding = 6;
+    // How far painting may reach beyond the avatar's box at this radius.
+    static double reachBeyond(double radius) { return kReachFactor * radius + kReachPadding; }
+
+    AvatarArt() = default;
+    virtual ~AvatarArt();
+    AvatarArt(const AvatarArt&) = delete;
+    AvatarArt& operator=(const AvatarArt&) = delete;
+
+    // Lent by the decoration pass while it paints this art; null otherwise.
+    std::shared_ptr<HeadRoom> room;
+
+    // True exactly for the arts that override `headRoom`.
+    virtual bool hasHeadRoom() const { return false; }
+    // The keep-clear region of this art at this radius, about the avatar centre.
+    virtual std::shared_ptr<HeadRoom> headRoom(double radius);
+    // Behind the avatar picture.
+    virtual void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t);
+    // Over the avatar picture.
+    virtual void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t);
+    // A further layer right after `paintFront`.
+    virtual void paintOrnaments(canvas::Canvas& canvas, QPointF centre, double radius, double t);
+    // The time at which the art is drawn when it does not move.
+    virtual double stillTime() const { return 1.2; }
+    // Whether the view may keep the drawing in a held or baked image.
+    virtual bool canCache() const { return true; }
+
+    // Lends `room` to `art` for its lifetime and clears it at the end, also when painting throws.
+    class RoomLoan {
+    public:
+        RoomLoan(AvatarArt& art, std::shared_ptr<HeadRoom> room) : art_(art) { art_.room = std::move(room); }
+        ~RoomLoan() { art_.room.reset(); }
+        RoomLoan(const RoomLoan&) = delete;
+        RoomLoan& operator=(const RoomLoan&) = delete;
+
+    private:
+        AvatarArt& art_;
+    };
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,75 @@
+#include "core/cosmetics/borders/border_registry.h"
+
+#include <algorithm>
+
+#include "core/cosmetics/art_items.h"
+#include "core/cosmetics/avatar_art.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+// Each painter takes its line when its code lands: the `make` slot of its id.
+std::vector<BorderEntry> makeEntries() {
+    auto entry = [](const char* id, std::optional<double> reach, std::optional<double> still) {
+        return BorderEntry{QString::fromLatin1(id), reach, still, {}};
+    };
+    return {
+        entry("border.aurora", 22, 2.0),         entry("border.neon", 22, 1.2),
+        entry("border.ember", 17, 2.35),         entry("border.frost", 23, 0.55),
+        entry("border.sakura", 25.5, 1.6),       entry("border.gold", 20, 0.35),
+        entry("border.galaxy", 16.5, 1.0),       entry("border.storm", 34.5, std::nullopt),
+        entry("border.soulfire", 17, 2.35),      entry("border.arcane", 27, 0.3),
+        entry("border.horizon", 26, 1.4),        entry("border.koi", 20, 1.1),
+        entry("border.fairylights", 17, 0.8),    entry("border.sweetheart", 31.5, 0.35),
+        entry("border.thornrose", 26.5, 1.1),    entry("border.prism", 15.5, 0.3),
+        entry("border.jackolantern", 18.5, 0.9), entry("border.cloudnine", 16, 2.0),
+        entry("border.dragoncoil", 20.5, 7.8),   entry("border.holly", 18, 0.6),
+        entry("border.crescent", 21, 1.4),       entry("border.lunarhalo", std::nullopt, 2.2),
+        entry("border.clockwork", 20.5, 1.3),    entry("border.wave", 11.5, std::nullopt),
+        entry("border.toadstool", 20, 1.0),      entry("border.angelwings", 1, 0.0),
+        entry("border.whitethorn", 26.5, 1.1),
+    };
+}
+
+const BorderEntry* entryOf(const QString& id) {
+    const auto& entries = borderEntries();
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const BorderEntry& e) { return e.id == id; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+const std::vector<BorderEntry>& borderEntries() {
+    static const std::vector<BorderEntry> entries = makeEntries();
+    return entries;
+}
+
+std::shared_ptr<AvatarArt> borderArtFor(const std::optional<QString>& id) {
+    if (id) {
+        if (const BorderEntry* e = entryOf(*id); e != nullptr && e->make) {
+            return e->make();
+        }
+    }
+    return ArtItems::border(id);
+}
+
+double borderReachBelow(const std::optional<QString>& id, double radius) {
+    if (!id || !borderArtFor(id)) {
+        return 0;
+    }
+    if (const BorderEntry* e = entryOf(*id); e != nullptr && e->reach) {
+        return *e->reach * std::max(1.0, radius / 60);
+    }
+    if (const ArtItem* item = ArtItems::byId(id); item != nullptr && item->ring) {
+        return item->ring->reachBelow * radius + 1;
+    }
+    return AvatarArt::reachBeyond(radius);
+}
+
+double gapBelowDressedAvatar(const std::optional<QString>& id, double radius) {
+    const double reach = borderReachBelow(id, radius);
+    return reach == 0 ? 8 : std::max(8.0, reach + 4);
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,104 @@
+#include "core/cosmetics/borders_sets/still_art.h"
+
+#include <QLocale>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "core/cosmetics/shader_images.h"
+#include "libs/canvas/picture.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+struct Cache {
+    std::list<std::pair<QString, std::shared_ptr<const StillArt>>> order;  // insertion order
+    std::unordered_map<QString, decltype(order)::iterator> index;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+canvas::Paint& stillPaint() {
+    static canvas::Paint paint = [] {
+        canvas::Paint p;
+        p.antiAlias = true;
+        p.filterQuality = canvas::FilterQuality::Medium;
+        return p;
+    }();
+    return paint;
+}
+
+}  // namespace
+
+std::shared_ptr<const StillArt> StillArt::of(const QString& key,
+                                             const std::function<void(canvas::Canvas&)>& draw, double half) {
+    Cache& c = cache();
+    if (auto it = c.index.find(key); it != c.index.end()) {
+        return it->second->second;
+    }
+    while (int(c.order.size()) >= kCapacity) {
+        c.index.erase(c.order.front().first);
+        c.order.pop_front();
+    }
+    const int n = int(std::ceil(2 * half * kScale));
+    canvas::PictureRecorder recorder;
+    canvas::Canvas& canvas = recorder.beginRecording(QRectF(0, 0, n, n));
+    canvas.scale(kScale);
+    canvas.translate(half, half);
+    if (draw) {
+        draw(canvas);
+    }
+    QImage image = recorder.endRecording().toImage(std::max(1, n), std::max(1, n));
+    auto still = std::make_shared<const StillArt>(std::move(image), half);
+    c.order.emplace_back(key, still);
+    c.index[key] = std::prev(c.order.end());
+    return still;
+}
+
+std::shared_ptr<const ShaderImage> StillArt::shaderOf(const QString& key,
+                                                      const std::function<void(canvas::Canvas&)>& draw,
+                                                      double half) {
+    const int n = int(std::ceil(half * 2 * kScale));
+    return ShaderImages::instance().get(QStringLiteral("still-art:") + key, n, n,
+                                        [draw, half](canvas::Canvas& c) {
+                                            c.scale(kScale);
+                                            c.translate(half, half);
+                                            if (draw) {
+                                                draw(c);
+                                            }
+                                        });
+}
+
+void StillArt::draw(canvas::Canvas& canvas, QPointF centre) const {
+    if (image_.isNull()) {
+        return;
+    }
+    canvas.drawImageRect(image_, QRectF(0, 0, image_.width(), image_.height()),
+                         QRectF(centre.x() - half_, centre.y() - half_, 2 * half_, 2 * half_), stillPaint());
+}
+
+QString StillArt::number(double x) {
+    if (std::isfinite(x) && x == std::floor(x) && std::abs(x) < 1e21) {
+        return QString::number(x, 'f', 0) + QStringLiteral(".0");
+    }
+    return QString::number(x, 'g', QLocale::FloatingPointShortest);
+}
+
+int StillArt::cachedCount() {
+    return int(cache().order.size());
+}
+
+void StillArt::clearCache() {
+    cache().order.clear();
+    cache().index.clear();
+}
+
+QPointF unitAt(double a) {
+    return {std::cos(a), std::sin(a)};
+}
+
+}  // namespace zt::cosmetics

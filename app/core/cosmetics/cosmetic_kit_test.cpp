@@ -1,0 +1,258 @@
+// The drawing kit's numbers and batches: hash01 bit-exact at the reference values, noise1, rampAt,
+// bump and sceneScale at their ends; the glow ramp's steps and packed colours; the glow batch falling
+// back to single glows before its sprite is ready and flushing once at the 16-bit vertex bound;
+// sparkles dimmed below five feathers, their transparent feather ring, the 1,001st dropped; prism
+// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
+#include "core/cosmetics/glow_batch.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/soft_disc.h"
+#include "core/cosmetics/sparkle_batch.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using canvas::CallLogCanvas;
+using canvas::Color;
+
+TEST(CosmeticArt, HashIsBitExactAtTheReferenceValues) {
+    EXPECT_EQ(hashBits(0, 0), 1020716019u);
+    EXPECT_EQ(hashBits(1, 0), 2763460210u);
+    EXPECT_EQ(hashBits(0, 1), 129135820u);
+    EXPECT_EQ(hashBits(-1, 0), 403681470u);
+    EXPECT_EQ(hashBits(4294967295LL, 0), 403681470u);
+    EXPECT_DOUBLE_EQ(hash01(0, 0), 1020716019.0 / 4294967296.0);
+    EXPECT_NEAR(hash01(0, 0), 0.2376540, 1e-7);
+    for (int i = -50; i < 5000; ++i) {
+        ASSERT_LT(hash01(i, 7), 1.0);
+        ASSERT_GE(hash01(i, 7), 0.0);
+    }
+    EXPECT_DOUBLE_EQ(hashRange(0, 0, 10, 20), 10 + 10 * hash01(0, 0));
+}
+
+TEST(CosmeticArt, NoisePassesThroughTheHashAndIsContinuous) {
+    EXPECT_NEAR(noise1(0, 0.5), 0.44054, 1e-5);
+    EXPECT_DOUBLE_EQ(noise1(4, 3.0), hash01(3, 4));
+    EXPECT_NEAR(noise1(4, 3.0 - 1e-9), noise1(4, 3.0 + 1e-9), 1e-7);
+    EXPECT_NEAR(noise1(9, -2.0 - 1e-9), noise1(9, -2.0 + 1e-9), 1e-7);
+}
+
+TEST(CosmeticArt, RampBumpAndSceneScaleEnds) {
+    const Color colors[] = {0xFF000000, 0x80FF0000, 0x0000FF00};
+    EXPECT_EQ(rampAt(colors, -1), Color(0xFF000000));
+    EXPECT_EQ(rampAt(colors, 2), Color(0x0000FF00));
+    EXPECT_EQ(rampAt(colors, 0.5), Color(0x80FF0000));
+    const Color two[] = {0xFF000000, 0xFFFFFFFF};
+    EXPECT_EQ(rampAt(two, 0.5), Color(0xFF808080));
+
+    EXPECT_EQ(bump(0), 0);
+    EXPECT_EQ(bump(1), 0);
+    EXPECT_DOUBLE_EQ(bump(0.5), 1);
+    EXPECT_EQ(bump(-0.3), 0);
+    EXPECT_EQ(bump(7), 0);
+
+    EXPECT_NEAR(sceneScale(QSizeF(1000, 200)), 200.0 / 340, 1e-12);
+    EXPECT_DOUBLE_EQ(sceneScale(QSizeF(100, 100)), 0.4);
+    EXPECT_DOUBLE_EQ(sceneScale(QSizeF(800, 900)), 1.6);
+}
+
+TEST(CosmeticArt, DrawUnitScalesAndMirrors) {
+    CallLogCanvas log;
+    drawUnit(log, unitLeaf(), fillPaint(), QPointF(10, 20), 0, 3);
+    drawUnit(log, unitLeaf(), fillPaint(), QPointF(10, 20), 0, 3, -3);
+    const auto paths = log.named(QStringLiteral("drawPath"));
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0].transform.map(QPointF(0, -1)), QPointF(10, 17));
+    EXPECT_EQ(paths[1].transform.map(QPointF(0, -1)), QPointF(10, 23));
+    EXPECT_EQ(log.saveCount(), 1);
+    EXPECT_EQ(strokePaint().strokeWidth, 1);
+    EXPECT_EQ(lightPaint().blendMode, canvas::BlendMode::Plus);
+}
+
+TEST(GlowRamp, StepsPackedColoursAndSkippedGlows) {
+    const GlowRamp ramp({0xFF000000, 0xFFFFFFFF}, 0.22, 2);
+    EXPECT_EQ(ramp.shaderAt(0.49), ramp.stepShaders()[0]);
+    EXPECT_EQ(ramp.shaderAt(0.5), ramp.stepShaders()[1]);
+    EXPECT_EQ(ramp.vertexColor(0.49, 1) & 0xFFFFFF, 0);
+    EXPECT_EQ(ramp.colorAt(0.25), Color(0xFF404040));
+    const std::int32_t opaque = ramp.vertexColor(1, 1);
+    EXPECT_LT(opaque, 0);
+    EXPECT_EQ(quint32(opaque) >> 24, 255u);
+    EXPECT_EQ(quint32(ramp.vertexColor(1, 0)) >> 24, 0u);
+
+    CallLogCanvas log;
+    canvas::Paint paint = lightPaint();
+    ramp.draw(log, paint, QPointF(5, 5), 10, 0, 0.004);
+    ramp.draw(log, paint, QPointF(5, 5), 0.05, 0, 1);
+    EXPECT_EQ(log.count(QStringLiteral("drawCircle")), 0);
+    ramp.draw(log, paint, QPointF(5, 5), 10, 0, 1, M_PI / 2, 3);
+    const auto circle = log.named(QStringLiteral("drawCircle")).at(0);
+    const QPointF tip = circle.transform.map(QPointF(1, 0)) - QPointF(5, 5);
+    EXPECT_NEAR(tip.x(), 0, 1e-9);
+    EXPECT_NEAR(tip.y(), 30, 1e-9);
+    EXPECT_EQ(circle.blendMode, canvas::BlendMode::Plus);
+}
+
+TEST(GlowBatch, DrawsOneByOneUntilTheSpriteIsReadyThenBatchesAndFlushesAtTheBound) {
+    ShaderImages::instance().clear();
+    const GlowRamp ramp({0x00FF6A14, 0xFFFFAE48}, 0.31);
+    GlowBatch batch(ramp);
+    CallLogCanvas log;
+    batch.begin(log, lightPaint());
+    batch.add(QPointF(1, 1), 4, 0.5, 1);
+    batch.flush();
+    EXPECT_EQ(log.count(QStringLiteral("drawCircle")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("drawVertices")), 0);
+
+    testing::drainSprites();
+    log.clear();
+    batch.begin(log, lightPaint());
+    for (int i = 0; i < 16384; ++i) {
+        batch.add(QPointF(i % 100, i / 100), 3, 0.5, 0.8);
+    }
+    batch.flush();
+    const auto batches = log.named(QStringLiteral("drawVertices"));
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].vertexCount, 16383 * 4);
+    EXPECT_EQ(batches[1].vertexCount, 4);
+    EXPECT_EQ(batches[0].blendMode, canvas::BlendMode::Plus);
+    EXPECT_EQ(batches[0].vertexMode, canvas::BlendMode::Modulate);
+    EXPECT_EQ(batches[0].shader, canvas::Shader::Kind::Image);
+    EXPECT_EQ(log.count(QStringLiteral("drawCircle")), 0);
+
+    // Cores that round to the same ten-thousandth share one sprite.
+    EXPECT_EQ(GlowRamp({0xFFFFFFFF, 0xFFFFFFFF}, 0.22).sprite(),
+              GlowRamp({0xFFFFFFFF, 0xFFFFFFFF}, 0.2200001).sprite());
+}
+
+TEST(SparkleBatch, SmallSparklesAreDrawnAtFiveFeathersAndDimmed) {
+    SparkleBatch batch;
+    batch.add(QPointF(0, 0), 0, 2, 0xFFFFFFFF, 0.5);
+    CallLogCanvas log(1, true);
+    batch.flush(log);
+    const auto call = log.named(QStringLiteral("drawVertices")).at(0);
+    ASSERT_EQ(call.vertexCount, 65);
+    EXPECT_EQ(call.indexCount, 288);
+    const auto& v = *call.vertices;
+    // The tip of the upper arm (outline point 0) sits at the drawn size 2.5.
+    EXPECT_NEAR(v.positions()[1].y(), -2.5, 1e-5);
+    const double outerTip = v.positions()[33].y();
+    EXPECT_NEAR(outerTip, -2.5 - 0.5, 1e-5);
+    EXPECT_EQ(v.colors()[0].toRgb() >> 24, quint32(alphaOf(0.64)));
+    for (int k = 0; k < 32; ++k) {
+        EXPECT_EQ(v.colors()[size_t(33 + k)].toRgb() >> 24, 0u);
+    }
+    EXPECT_EQ(call.blendMode, canvas::BlendMode::SrcOver);
+}
+
+TEST(SparkleBatch, LargeSparklesKeepTheirAlphaAndTheBatchCapsAtAThousand) {
+    SparkleBatch batch;
+    batch.add(QPointF(0, 0), 0.3, 10, 0xFFFFFFFF, 0.5);
+    CallLogCanvas log(1, true);
+    batch.flush(log);
+    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    EXPECT_EQ(v.colors()[0].toRgb() >> 24, 255u);
+    // Inner ring at point 4 (mid-arm, thick) is opaque.
+    EXPECT_EQ(v.colors()[size_t(1 + 4)].toRgb() >> 24, 255u);
+
+    log.clear();
+    batch.flush(log);
+    EXPECT_EQ(log.count(QStringLiteral("drawVertices")), 0);
+    for (int i = 0; i < 1001; ++i) {
+        batch.add(QPointF(i, 0), 0, 4, 0xFFFFFFFF, 0.5);
+    }
+    EXPECT_EQ(batch.count(), 1000);
+    batch.flush(log);
+    EXPECT_EQ(log.named(QStringLiteral("drawVertices")).at(0).vertexCount, 65000);
+    batch.add(QPointF(0, 0), 0, 4, 0xFFFFFFFF, 0.5);
+    EXPECT_EQ(batch.count(), 1);
+}
+
+TEST(PrismGlints, HaloNowSparklesAtFlush) {
+    PrismGlints glints;
+    CallLogCanvas log(1, true);
+    glints.add(log, QPointF(0, 0), 10, 0.019, 0);
+    glints.add(log, QPointF(0, 0), 0.29, 1, 0);
+    EXPECT_EQ(log.calls().size(), 0u);
+    glints.add(log, QPointF(3, 4), 10, 1, 0);
+    const auto halo = log.named(QStringLiteral("drawCircle")).at(0);
+    EXPECT_NEAR(halo.transform.map(QPointF(1, 0)).x(), 3 + 13, 1e-9);
+    EXPECT_EQ(glints.sparkles().count(), 2);
+    glints.flush(log);
+    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    // Outer feather tips of the upper arm: 11.8 + 0.5 and 10 + 0.35 above the centre.
+    EXPECT_NEAR(v.positions()[33].y(), 4 - 11.8 - 0.5, 1e-4);
+    EXPECT_NEAR(v.positions()[65 + 33].y(), 4 - 10 - 0.35, 1e-4);
+}
+
+TEST(SoftDisc, CoverageLevelsAndGradient) {
+    for (double s : {0.01, 0.02}) {
+        EXPECT_NEAR(SoftDisc::covered(0, s), 1, 1e-9);
+        EXPECT_NEAR(SoftDisc::covered(1, s), 0.5, 0.02);
+        EXPECT_NEAR(SoftDisc::covered(1 + 3 * s, s), 0, 0.01);
+    }
+    EXPECT_EQ(SoftDisc::covered(1.0, 0), 1.0);
+    EXPECT_EQ(SoftDisc::covered(1.01, 0), 0.0);
+    EXPECT_EQ(SoftDisc::levelOf(100, 51), 10);
+    EXPECT_EQ(SoftDisc::levelOf(100, 52), 10);
+    EXPECT_EQ(SoftDisc::levelOf(100, 53), 11);
+    EXPECT_EQ(SoftDisc::shaderOf(0x80FF0000, 10), SoftDisc::shaderOf(0xFFFF0000, 10));
+
+    CallLogCanvas log;
+    canvas::Paint paint = fillPaint();
+    SoftDisc::draw(log, paint, QPointF(0, 0), 0xFFFF0000, 5, 5);
+    SoftDisc::draw(log, paint, QPointF(0, 0), 0xFFFF0000, 5, 0);
+    const auto circles = log.named(QStringLiteral("drawCircle"));
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_NEAR(circles[0].transform.map(QPointF(1, 0)).x(), 20, 1e-9);
+    EXPECT_NEAR(circles[1].transform.map(QPointF(1, 0)).x(), 5, 1e-9);
+}
+
+TEST(SoftDiscBatch, WaitsForTheAtlasAndFlushesOnceBeforeTheBound) {
+    ShaderImages::instance().clear();
+    SoftDiscBatch batch;
+    CallLogCanvas log;
+    EXPECT_FALSE(batch.begin(log, fillPaint()));
+    batch.add(QPointF(0, 0), 5, 1, packed(0xFFFFFFFF));
+    batch.flush();
+    EXPECT_EQ(log.calls().size(), 0u);
+
+    testing::drainSprites();
+    for (int grid : {4, 2}) {
+        log.clear();
+        ASSERT_TRUE(batch.begin(log, fillPaint(), grid));
+        for (int i = 0; i < 4096; ++i) {
+            batch.add(QPointF(i % 64, i / 64), 2, 0.5, packed(0xFFFFFFFF));
+        }
+        batch.flush();
+        const auto calls = log.named(QStringLiteral("drawVertices"));
+        ASSERT_EQ(calls.size(), 2u) << grid;
+        EXPECT_EQ(calls[0].vertexCount, 4095 * grid * grid);
+        EXPECT_EQ(calls[0].indexCount, 4095 * (grid - 1) * (grid - 1) * 6);
+        EXPECT_EQ(calls[1].vertexCount, grid * grid);
+    }
+}
+
+TEST(SoftDiscBatch, ColorAtShadesAcrossTheDisc) {
+    testing::drainSprites();
+    SoftDiscBatch batch;
+    CallLogCanvas log(1, true);
+    ASSERT_TRUE(batch.begin(log, fillPaint()));
+    batch.add(QPointF(0, 0), 10, 2, 0,
+              [](double x, double) { return packed(x < 0 ? 0xFFFF0000 : 0xFF0000FF); });
+    batch.flush();
+    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    EXPECT_EQ(v.colors()[0].toRgb(), qPremultiply(0xFFFF0000));
+    EXPECT_EQ(v.colors()[3].toRgb(), qPremultiply(0xFF0000FF));
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

@@ -1,0 +1,176 @@
+#include "core/cosmetics/glow_batch.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/shader_images.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+using canvas::Paint;
+
+GlowRamp::GlowRamp(std::vector<Color> colors, double core, int steps)
+    : colors_(std::move(colors)), core_(core) {
+    steps = std::max(2, steps);
+    stepShaders_.reserve(size_t(steps));
+    stepColors_.reserve(size_t(steps));
+    for (int i = 0; i < steps; ++i) {
+        const Color c = rampAt(colors_, double(i) / (steps - 1));
+        stepColors_.push_back(c);
+        stepShaders_.push_back(gradientOf(c, core_));
+    }
+}
+
+std::shared_ptr<const canvas::Shader> GlowRamp::gradientOf(Color c, double core, QPointF centre,
+                                                           double radius) {
+    const double a = c.opacity();
+    return canvas::Shader::radial(centre, radius,
+                                  {c, c.withOpacity(0.55 * a), c.withOpacity(0.16 * a), c.withAlpha(0)},
+                                  {0.0, core, 0.55, 1.0});
+}
+
+int GlowRamp::stepAt(double t) const {
+    const int steps = int(stepShaders_.size());
+    return int(std::floor(std::clamp(t, 0.0, 1.0) * (steps - 1) + 0.5));
+}
+
+const std::shared_ptr<const canvas::Shader>& GlowRamp::shaderAt(double t) const {
+    return stepShaders_[size_t(stepAt(t))];
+}
+
+Color GlowRamp::colorAt(double t) const {
+    return rampAt(colors_, t);
+}
+
+std::int32_t GlowRamp::vertexColor(double t, double alpha) const {
+    const Color c = stepColors_[size_t(stepAt(t))];
+    const int a = int(c.opacity() * std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
+    return std::int32_t((quint32(a) << 24) | (c.argb & 0x00FFFFFFu));
+}
+
+void GlowRamp::draw(canvas::Canvas& canvas, Paint& paint, QPointF centre, double radius, double t,
+                    double alpha, double angle, double stretch) const {
+    if (alpha <= 0.004 || radius <= 0.05) {
+        return;
+    }
+    paint.shader = shaderAt(t);
+    paint.color = Color(0xFFFFFFFFu).withOpacity(std::clamp(alpha, 0.0, 1.0));
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    if (angle != 0) {
+        canvas.rotate(angle);
+    }
+    canvas.scale(stretch * radius, radius);
+    canvas.drawCircle(QPointF(0, 0), 1, paint);
+    canvas.restore();
+}
+
+std::shared_ptr<const ShaderImage> GlowRamp::sprite() const {
+    const QString key = QStringLiteral("glow-ramp:") + QString::number(std::llround(core_ * 10000));
+    const double core = core_;
+    return ShaderImages::instance().get(key, 128, 128, [core](canvas::Canvas& c) {
+        Paint p = fillPaint();
+        p.shader = gradientOf(0xFFFFFFFFu, core, QPointF(64, 64), 63);
+        c.drawCircle(QPointF(64, 64), 63, p);
+    });
+}
+
+GlowBatch::GlowBatch(const GlowRamp& ramp) : ramp_(ramp) {
+    paint_.color = 0xFFFFFFFFu;
+}
+
+void GlowBatch::begin(canvas::Canvas& canvas, const Paint& paint) {
+    canvas_ = &canvas;
+    beginPaint_ = paint;
+    count_ = 0;
+    sprite_ = ramp_.sprite();
+}
+
+void GlowBatch::room(int quads) {
+    const int capacity = this->capacity();
+    if (capacity >= quads) {
+        return;
+    }
+    const int next = std::clamp(std::max(quads, capacity * 2), 64, kMaxQuads);
+    positions_.resize(size_t(next) * 8);
+    colors_.resize(size_t(next) * 4);
+    textureCoordinates_.resize(size_t(next) * 8);
+    indices_.resize(size_t(next) * 6);
+    for (int q = 0; q < next; ++q) {
+        float* uv = &textureCoordinates_[size_t(q) * 8];
+        const float coords[8] = {0, 0, 128, 0, 128, 128, 0, 128};
+        std::copy(coords, coords + 8, uv);
+        std::uint16_t* ix = &indices_[size_t(q) * 6];
+        const auto b = std::uint16_t(4 * q);
+        ix[0] = b;
+        ix[1] = std::uint16_t(b + 1);
+        ix[2] = std::uint16_t(b + 2);
+        ix[3] = b;
+        ix[4] = std::uint16_t(b + 2);
+        ix[5] = std::uint16_t(b + 3);
+    }
+}
+
+void GlowBatch::add(QPointF centre, double radius, double t, double alpha, double angle, double stretch) {
+    if (alpha <= 0.004 || radius <= 0.05) {
+        return;
+    }
+    if (!sprite_) {
+        if (canvas_ != nullptr) {
+            ramp_.draw(*canvas_, beginPaint_, centre, radius, t, alpha, angle, stretch);
+        }
+        return;
+    }
+    if (count_ * 4 + 4 > 65535) {
+        flush();
+    }
+    room(count_ + 1);
+    double ux = 1;
+    double uy = 0;
+    if (angle != 0) {
+        ux = std::cos(angle);
+        uy = std::sin(angle);
+    }
+    const double vx = -uy;
+    const double vy = ux;
+    const double hx = stretch * radius * 64.0 / 63.0;
+    const double hy = radius * 64.0 / 63.0;
+    const double cx = centre.x();
+    const double cy = centre.y();
+    float* p = &positions_[size_t(count_) * 8];
+    p[0] = float(cx - ux * hx - vx * hy);
+    p[1] = float(cy - uy * hx - vy * hy);
+    p[2] = float(cx + ux * hx - vx * hy);
+    p[3] = float(cy + uy * hx - vy * hy);
+    p[4] = float(cx + ux * hx + vx * hy);
+    p[5] = float(cy + uy * hx + vy * hy);
+    p[6] = float(cx - ux * hx + vx * hy);
+    p[7] = float(cy - uy * hx + vy * hy);
+    const std::int32_t colour = ramp_.vertexColor(t, alpha);
+    std::fill_n(&colors_[size_t(count_) * 4], 4, colour);
+    ++count_;
+}
+
+void GlowBatch::flush() {
+    if (count_ == 0 || !sprite_ || canvas_ == nullptr) {
+        return;
+    }
+    if (sprite_ != boundSprite_) {
+        paint_.shader = sprite_->shader();
+        boundSprite_ = sprite_;
+    }
+    paint_.blendMode = beginPaint_.blendMode;
+    const size_t n = size_t(count_);
+    const canvas::Vertices vertices =
+        canvas::Vertices::raw(canvas::VertexMode::Triangles, std::span<const float>(positions_.data(), n * 8),
+                              std::span<const float>(textureCoordinates_.data(), n * 8),
+                              std::span<const qint32>(reinterpret_cast<const qint32*>(colors_.data()), n * 4),
+                              std::span<const quint16>(indices_.data(), n * 6));
+    canvas_->drawVertices(vertices, canvas::BlendMode::Modulate, paint_);
+    count_ = 0;
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,92 @@
+#pragma once
+// Soft glows without blur filters: a `GlowRamp` holds ready radial gradients for one list of colours
+// and draws one glow as a scaled unit circle; a `GlowBatch` gathers many glows of one ramp as quads
+// over one shared white glow sprite, tinted by vertex colours, and draws them in one vertex batch.
+//
+//     GlowRamp ramp({0x00FF6A14, 0xFFFFAE48, 0xFFFFFBF2});   // once per painter
+//     GlowBatch batch(ramp);
+//     batch.begin(canvas, additive);                          // in a paint pass
+//     for (…) batch.add(p, radius, heat, alpha);
+//     batch.flush();
+//
+// Until the sprite is ready (or when it failed) every `add` draws its glow at once through the ramp,
+// so a batch always draws. A batch flushes by itself before its quads would pass the 16-bit vertex
+// range (16,383 quads). Positions are read in the transform current at `flush`. UI thread only.
+
+#include <QPointF>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "libs/canvas/canvas.h"
+
+namespace zt::cosmetics {
+
+class ShaderImage;
+
+class GlowRamp {
+public:
+    // `colors`: at least two; `core` within 0..0.55; `steps` at least 2.
+    explicit GlowRamp(std::vector<canvas::Color> colors, double core = 0.22, int steps = 16);
+
+    const std::vector<canvas::Color>& colors() const { return colors_; }
+    const std::vector<std::shared_ptr<const canvas::Shader>>& stepShaders() const { return stepShaders_; }
+    const std::vector<canvas::Color>& stepColors() const { return stepColors_; }
+    double core() const { return core_; }
+
+    // One glow now, with the caller's paint (its shader and colour are set and left so; the blend
+    // mode is the caller's): an ellipse of `radius`, `stretch` times longer along its turned x axis.
+    void draw(canvas::Canvas& canvas, canvas::Paint& paint, QPointF centre, double radius, double t,
+              double alpha, double angle = 0, double stretch = 1) const;
+    // The step nearest to t (clamped to 0..1; halves upward).
+    int stepAt(double t) const;
+    const std::shared_ptr<const canvas::Shader>& shaderAt(double t) const;
+    // The exact blend along the colours, not the step's.
+    canvas::Color colorAt(double t) const;
+    // The step colour with its alpha scaled by clamp(alpha, 0, 1), packed.
+    std::int32_t vertexColor(double t, double alpha) const;
+    // The shared white sprite of this core ("glow-ramp:" + round(core × 10000)); null until ready.
+    std::shared_ptr<const ShaderImage> sprite() const;
+
+    // The glow gradient of `color` over the unit circle.
+    static std::shared_ptr<const canvas::Shader> gradientOf(canvas::Color color, double core,
+                                                            QPointF centre = {}, double radius = 1);
+
+private:
+    std::vector<canvas::Color> colors_;
+    double core_;
+    std::vector<std::shared_ptr<const canvas::Shader>> stepShaders_;
+    std::vector<canvas::Color> stepColors_;
+};
+
+class GlowBatch {
+public:
+    static constexpr int kMaxQuads = 16383;
+
+    explicit GlowBatch(const GlowRamp& ramp);
+
+    // Starts a batch (unflushed quads are dropped) and fetches the sprite.
+    void begin(canvas::Canvas& canvas, const canvas::Paint& paint);
+    void add(QPointF centre, double radius, double t, double alpha, double angle = 0, double stretch = 1);
+    void flush();
+
+    int count() const { return count_; }
+    int capacity() const { return int(positions_.size() / 8); }
+
+private:
+    void room(int quads);
+
+    const GlowRamp& ramp_;
+    canvas::Canvas* canvas_ = nullptr;
+    canvas::Paint beginPaint_;
+    std::shared_ptr<const ShaderImage> sprite_;
+    std::shared_ptr<const ShaderImage> boundSprite_;
+    int count_ = 0;
+    std::vector<float> positions_;
+    std::vector<float> textureCoordinates_;
+    std::vector<std::int32_t> colors_;
+    std::vector<std::uint16_t> indices_;
+    canvas::Paint paint_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,172 @@
+#include "core/cosmetics/shader_images.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <cmath>
+#include <exception>
+
+#include "core/content/asset_source.h"
+#include "core/content/content_assets.h"
+#include "libs/async/detach.h"
+#include "libs/canvas/picture.h"
+
+namespace zt::cosmetics {
+
+Q_LOGGING_CATEGORY(lcCosmeticImages, "zt.cosmetics.images")
+
+std::shared_ptr<const canvas::Shader> ShaderImage::shader(canvas::FilterQuality filterQuality,
+                                                          const canvas::Matrix4& matrix,
+                                                          canvas::TileMode tmx) const {
+    std::optional<canvas::Matrix4> m;
+    if (matrix != canvas::identityMatrix4()) {
+        m = matrix;
+    }
+    return canvas::Shader::image(image_, tmx, canvas::TileMode::Clamp, filterQuality, m);
+}
+
+ShaderImages& ShaderImages::instance() {
+    static ShaderImages* images = new ShaderImages();  // lives for the process
+    return *images;
+}
+
+std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int width, int height,
+                                                     const std::function<void(canvas::Canvas&)>& draw) {
+    if (auto it = index_.find(key); it != index_.end()) {
+        // A hit becomes the most recent.
+        order_.splice(order_.end(), order_, it->second);
+        return it->second->second;
+    }
+    if (pending_.contains(key) || failed_.contains(key)) {
+        return nullptr;
+    }
+    canvas::PictureRecorder recorder;
+    const int w = std::max(1, width);
+    const int h = std::max(1, height);
+    canvas::Canvas& c = recorder.beginRecording(QRectF(0, 0, w, h));
+    if (draw) {
+        draw(c);
+    }
+    const canvas::Picture picture = recorder.endRecording();
+    pending_.insert(key);
+    auto* job = canvas::PictureRasterJob::start(picture, QSize(w, h), this);
+    connect(job, &canvas::PictureRasterJob::ready, this, [this, key](const QImage& image) {
+        pending_.remove(key);
+        store(key, image);
+        Q_EMIT ready();
+    });
+    connect(job, &canvas::PictureRasterJob::failed, this, [this, key](const QString& error) {
+        pending_.remove(key);
+        failed_.insert(key);
+        qCDebug(lcCosmeticImages).noquote() << "Sprite" << key << "failed:" << error;
+    });
+    return nullptr;
+}
+
+void ShaderImages::store(const QString& key, QImage image) {
+    if (auto it = index_.find(key); it != index_.end()) {
+        order_.erase(it->second);
+        index_.erase(it);
+    }
+    order_.emplace_back(key, std::make_shared<const ShaderImage>(std::move(image)));
+    index_[key] = std::prev(order_.end());
+    while (int(order_.size()) > kCapacity) {
+        index_.erase(order_.front().first);
+        order_.pop_front();
+    }
+}
+
+void ShaderImages::endLoad(const QString& key) {
+    pending_.remove(key);
+    Q_EMIT ready();
+}
+
+void ShaderImages::clear() {
+    order_.clear();
+    index_.clear();
+    pending_.clear();
+    failed_.clear();
+}
+
+QCoro::Task<void> loadCosmeticImage(QString key, std::function<QCoro::Task<void>()> load) {
+    ShaderImages& images = ShaderImages::instance();
+    images.markPending(key);
+    std::exception_ptr failure;
+    try {
+        co_await load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    images.endLoad(key);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+namespace {
+
+struct EffectState {
+    QHash<QString, QImage> images;
+    QSet<QString> loading;  // never emptied: every name is loaded at most once
+    AssetSource* source = nullptr;
+};
+
+EffectState& effects() {
+    static EffectState state;
+    return state;
+}
+
+QCoro::Task<void> loadEffect(QString name) {
+    AssetSource* source = effects().source;
+    AssetSource& from = source ? *source : ContentAssets::startup();
+    const QString path = EffectPictures::kFolder + name + QStringLiteral(".webp");
+    try {
+        const QByteArray bytes = co_await from.loadBytes(path);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "webp");
+        QImage image = reader.read();  // the first frame at its own size
+        if (image.isNull()) {
+            qCDebug(lcCosmeticImages).noquote() << "Effect picture " + name + ": " + reader.errorString();
+            co_return;
+        }
+        effects().images.insert(name, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    } catch (const std::exception& e) {
+        qCDebug(lcCosmeticImages).noquote() << "Effect picture " + name + ": " + QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace
+
+QImage EffectPictures::image(const QString& name) {
+    EffectState& state = effects();
+    if (auto it = state.images.constFind(name); it != state.images.constEnd()) {
+        return it.value();
+    }
+    if (!state.loading.contains(name)) {
+        state.loading.insert(name);
+        async::detach(
+            loadCosmeticImage(QStringLiteral("effect:") + name, [name] { return loadEffect(name); }),
+            QStringLiteral("EffectPictures"));
+    }
+    return {};
+}
+
+QImage EffectPictures::page(const QString& name, int size, double width) {
+    if (std::isnan(width) || width >= 1.2 * size) {
+        return image(name + QStringLiteral("_card"));
+    }
+    return image(name + QStringLiteral("_chat"));
+}
+
+void EffectPictures::useSource(AssetSource* source) {
+    effects().source = source;
+}
+
+void EffectPictures::reset() {
+    effects().images.clear();
+    effects().loading.clear();
+}
+
+}  // namespace zt::cosmetics

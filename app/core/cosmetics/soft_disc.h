@@ -1,0 +1,84 @@
+#pragma once
+// Discs whose edge looks blurred by a Gaussian, drawn without a blur filter.
+//
+//     SoftDisc::draw(canvas, paint, p, 0xCCFFFFFF, 12, 4);     // one disc, a cached gradient
+//     if (batch.begin(canvas, paint)) {                        // many, from one shared atlas
+//         for (…) batch.add(p, radius, sigma, 0xFFB8DCFF);
+//         batch.flush();
+//     }
+//
+// Softness s is sigma / radius; a disc reaches radius × (1 + 3s). `SoftDisc` samples the exact
+// profile of a blurred disc (`covered`) into a radial gradient per opaque colour and softness level
+// (a twentieth of the radius, up to four radii), kept for the process. `SoftDiscBatch` stamps discs
+// from the atlas "soft-disc-atlas" (41 white discs of softness 0 to 1 in 64 px cells) as grid meshes
+// tinted by vertex colours (grid 4: 16 vertices per disc, so `colorAt` can shade across a disc;
+// grid 2: 4). Until the atlas is ready `begin` answers false and adds are ignored. One flush draws
+// up to 4,095 discs; the batch flushes by itself before that. UI thread only.
+
+#include <QPointF>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "libs/canvas/canvas.h"
+
+namespace zt::cosmetics {
+
+class ShaderImage;
+
+class SoftDisc {
+public:
+    // Coverage of a unit disc blurred with softness s at distance d (in radii) from its centre.
+    static double covered(double d, double s);
+    // The softness level of a draw: round(sigma / radius × 20) within 0..80.
+    static int levelOf(double radius, double sigma);
+    // The disc gradient of `color` at softness s over the unit circle.
+    static std::shared_ptr<const canvas::Shader> gradientOf(canvas::Color color, double s,
+                                                            QPointF centre = {}, double radius = 1);
+    // The cached shader of (opaque colour, level).
+    static const std::shared_ptr<const canvas::Shader>& shaderOf(canvas::Color color, int level);
+
+    // Nothing when the colour's alpha ≤ 0.004 or radius ≤ 0; `stretch` scales vertically only.
+    static void draw(canvas::Canvas& canvas, canvas::Paint& paint, QPointF centre, canvas::Color color,
+                     double radius, double sigma, double stretch = 1);
+};
+
+class SoftDiscBatch {
+public:
+    static constexpr int kMaxDiscs = 4095;
+    using ColorAt = std::function<std::int32_t(double x, double y)>;
+
+    SoftDiscBatch();
+
+    // The shared atlas; null while it is made or after it failed.
+    static std::shared_ptr<const ShaderImage> atlas();
+    // Paints the atlas (512 × 384) onto `canvas`.
+    static void paintAtlas(canvas::Canvas& canvas);
+
+    // `grid` 4 or 2. True when the atlas is ready.
+    bool begin(canvas::Canvas& canvas, const canvas::Paint& paint, int grid = 4);
+    // `colorAt`, when given, wins over `argb`.
+    void add(QPointF centre, double radius, double sigma, std::int32_t argb = 0, const ColorAt& colorAt = {});
+    void flush();
+
+    int count() const { return count_; }
+
+private:
+    void room(int discs);
+
+    std::shared_ptr<const ShaderImage> atlas_;
+    std::shared_ptr<const ShaderImage> boundAtlas_;
+    canvas::Canvas* canvas_ = nullptr;
+    canvas::Paint beginPaint_;
+    int count_ = 0;
+    int grid_ = 4;
+    std::vector<float> positions_;
+    std::vector<float> textureCoordinates_;
+    std::vector<std::int32_t> colors_;
+    std::vector<std::uint16_t> grid4_;
+    std::vector<std::uint16_t> grid2_;
+    canvas::Paint paint_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,237 @@
+// Soft lines, soft rings and streaks: the capped line's cross-sections and transparent ends, the
+// inner side for both orientations, hard edges at σ 0, shared coverage profiles, cdf at its ends;
+// rings drawn by gradient and by quarter image agreeing in pixels, their sixteenth-pixel cache keys,
+// the shaded mesh; streak outlines and their refusals.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/soft_line.h"
+#include "core/cosmetics/soft_ring.h"
+#include "core/cosmetics/streak.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using canvas::CallLogCanvas;
+using canvas::Color;
+
+std::vector<QPointF> straight(int n) {
+    std::vector<QPointF> points;
+    for (int i = 0; i < n; ++i) {
+        points.emplace_back(10 + 5 * i, 20);
+    }
+    return points;
+}
+
+TEST(SoftLine, CappedOpenLineHasTwoMoreCrossSectionsWithTransparentEnds) {
+    SoftLine line;
+    CallLogCanvas log(1, true);
+    canvas::Paint paint = fillPaint();
+    const auto points = straight(9);
+    SoftLine::Options options;
+    options.capped = true;
+    line.draw(
+        log, paint, points, 9, 0xFFFF0000, [](int) { return 2.0; }, 1.0, options);
+    const auto call = log.named(QStringLiteral("drawVertices")).at(0);
+    EXPECT_EQ(call.vertexCount, 11 * 13);
+    EXPECT_EQ(call.indexCount, 10 * 12 * 6);
+    const auto& v = *call.vertices;
+    for (int j = 0; j < 13; ++j) {
+        EXPECT_EQ(v.colors()[size_t(j)].a, 0.0f);
+        EXPECT_EQ(v.colors()[size_t(10 * 13 + j)].a, 0.0f);
+    }
+    // The end cross-sections lie w + 2σ beyond the end points.
+    EXPECT_NEAR(v.positions()[6].x(), 10 - 4, 1e-5);
+    EXPECT_NEAR(v.positions()[10 * 13 + 6].x(), 50 + 4, 1e-5);
+    // The centre of an inner section is nearly opaque, its outermost vertices clear.
+    EXPECT_GT(v.colors()[13 + 6].a, 0.9f);
+    EXPECT_EQ(v.colors()[13 + 0].a, 0.0f);
+    EXPECT_EQ(paint.shader, nullptr);
+    EXPECT_EQ(paint.color, Color(0xFFFFFFFF));
+
+    log.clear();
+    options.capReach = 7;
+    line.draw(
+        log, paint, points, 9, 0xFFFF0000, [](int) { return 2.0; }, 1.0, options);
+    EXPECT_NEAR(log.named(QStringLiteral("drawVertices")).at(0).vertices->positions()[6].x(), 3, 1e-5);
+
+    log.clear();
+    options.closed = true;
+    line.draw(
+        log, paint, points, 9, 0xFFFF0000, [](int) { return 2.0; }, 1.0, options);
+    EXPECT_EQ(log.named(QStringLiteral("drawVertices")).at(0).vertexCount, 9 * 13);
+    EXPECT_FALSE(line.draw(
+        log, paint, points, 1, 0xFFFF0000, [](int) { return 2.0; }, 1.0));
+}
+
+TEST(SoftLine, InsideOnlyLiesInsideForBothOrientations) {
+    const std::vector<QPointF> clockwise{{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const std::vector<QPointF> counter(clockwise.rbegin(), clockwise.rend());
+    for (const auto* square : {&clockwise, &counter}) {
+        SoftLine line;
+        CallLogCanvas log(1, true);
+        canvas::Paint paint = fillPaint();
+        SoftLine::Options options;
+        options.closed = true;
+        options.insideOnly = true;
+        line.draw(
+            log, paint, *square, 4, 0xFF00FF00, [](int) { return 3.0; }, 1.0, options);
+        const auto call = log.named(QStringLiteral("drawVertices")).at(0);
+        EXPECT_EQ(call.vertexCount, 4 * 7);
+        for (const QPointF& p : call.vertices->positions()) {
+            EXPECT_GE(p.x(), -1e-4);
+            EXPECT_LE(p.x(), 40 + 1e-4);
+            EXPECT_GE(p.y(), -1e-4);
+            EXPECT_LE(p.y(), 40 + 1e-4);
+        }
+    }
+}
+
+TEST(SoftLine, HardEdgesSharedProfilesColourAndCdf) {
+    SoftLine line;
+    CallLogCanvas log(1, true);
+    canvas::Paint paint = fillPaint();
+    const auto points = straight(5);
+    line.draw(
+        log, paint, points, 5, 0x80FFFFFF, [](int) { return 2.5; }, 0.0);
+    const auto& v = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    // σ 0: within the half-width opaque (times the colour's alpha), beyond it clear.
+    EXPECT_NEAR(v.colors()[3].a, 128 / 255.0, 1e-3);
+    EXPECT_NEAR(v.colors()[1].a, 128 / 255.0, 1e-3);
+    EXPECT_EQ(v.colors()[0].a, 0.0f);
+    EXPECT_EQ(v.colors()[12].a, 0.0f);
+
+    const int before = SoftLine::profilesComputed();
+    line.draw(
+        log, paint, points, 5, 0xFFFFFFFF, [](int) { return 1.75; }, 0.625);
+    EXPECT_EQ(SoftLine::profilesComputed(), before + 1);
+    line.draw(
+        log, paint, points, 5, 0xFFFFFFFF, [](int i) { return i % 2 ? 1.75 : 1.25; }, 0.625);
+    EXPECT_EQ(SoftLine::profilesComputed(), before + 2);
+
+    log.clear();
+    SoftLine::Options options;
+    options.colorAt = [](double, double) { return std::int32_t(0x00FF0000); };
+    line.draw(
+        log, paint, points, 5, 0x80FFFFFF, [](int) { return 2.0; }, 0.5, options);
+    const auto& red = *log.named(QStringLiteral("drawVertices")).at(0).vertices;
+    const QRgb centre = red.colors()[6].toRgb();
+    EXPECT_GT(qAlpha(centre), 120);
+    EXPECT_EQ(qGreen(centre), 0);
+    EXPECT_EQ(qRed(centre), qAlpha(centre));
+
+    EXPECT_EQ(SoftLine::cdf(-4), 0);
+    EXPECT_NEAR(SoftLine::cdf(0), 0.5, 1e-6);
+    EXPECT_EQ(SoftLine::cdf(4), 1);
+    const double a = SoftLine::cdf(1.0);
+    const double b = SoftLine::cdf(1.0 + 1.0 / 128);
+    EXPECT_NEAR(SoftLine::cdf(1.0 + 0.5 / 128), (a + b) / 2, 1e-12);
+}
+
+TEST(SoftRing, GradientAndQuarterImageAgreeInPixels) {
+    const Color colour = 0xFFFFB449;
+    QImage byImage = canvas::testing::blank(80, 80);
+    QImage byGradient = canvas::testing::blank(80, 80);
+    {
+        canvas::RasterCanvas c(byImage);
+        ASSERT_TRUE(SoftRing::drawsAsImage(c, 28, 5, 2));
+        SoftRing::draw(c, QPointF(40, 40), colour, 28, 5, 2);
+    }
+    {
+        canvas::RasterCanvas c(byGradient);
+        canvas::Paint paint;
+        paint.shader = SoftRing::gradientOf(colour, 28, 5, 2);
+        c.translate(40, 40);
+        c.drawCircle(QPointF(0, 0), SoftRing::reachOf(28, 5, 2), paint);
+    }
+    EXPECT_LE(canvas::testing::maxDifference(byImage, byGradient), 14);
+    // Peak on the centre line, nothing at the centre or past the reach.
+    EXPECT_GT(qAlpha(canvas::testing::px(byImage, 68, 40)), 150);
+    EXPECT_EQ(qAlpha(canvas::testing::px(byImage, 40, 40)), 0);
+    EXPECT_EQ(qAlpha(canvas::testing::px(byImage, 79, 40)), 0);
+}
+
+TEST(SoftRing, WaysCachesAndRefusals) {
+    CallLogCanvas log;
+    SoftRing::draw(log, QPointF(), 0xFFFFFFFF, 0.5, 0.5, 0.1);  // under 4 px: gradient
+    SoftRing::draw(log, QPointF(), 0xFFFFFFFF, 700, 4, 1);      // over 640 px: gradient
+    EXPECT_EQ(log.count(QStringLiteral("drawAtlas")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("drawCircle")), 2);
+    SoftRing::draw(log, QPointF(), 0xFFFFFFFF, 30, 0, 1);
+    SoftRing::draw(log, QPointF(), 0x01FFFFFF, 30, 4, 1);
+    EXPECT_EQ(log.count(QStringLiteral("drawAtlas")), 0);
+
+    const int quarters = SoftRing::cachedQuarters();
+    SoftRing::draw(log, QPointF(3, 4), 0xFFFF0000, 31.01, 4, 1);
+    SoftRing::draw(log, QPointF(3, 4), 0x8000FF00, 31.02, 4, 1);  // same sixteenths, other colour
+    EXPECT_EQ(SoftRing::cachedQuarters(), quarters + 1);
+    const auto atlas = log.named(QStringLiteral("drawAtlas"));
+    ASSERT_EQ(atlas.size(), 2u);
+    EXPECT_EQ(atlas[0].vertexCount, 4);
+    EXPECT_EQ(atlas[1].colors.at(0), Color(0x8000FF00));
+    EXPECT_EQ(atlas[0].transforms[1].ssin, 1.0);
+    EXPECT_EQ(atlas[0].transforms[2].scos, -1.0);
+
+    const int shaders = SoftRing::cachedShaders();
+    SoftRing::draw(log, QPointF(), 0xFFFF0000, 700, 4, 1);
+    SoftRing::draw(log, QPointF(), 0xFF0000FF, 700, 4, 1);
+    SoftRing::draw(log, QPointF(), 0x80FF0000, 700, 4, 1);  // the opaque colour is the key
+    EXPECT_EQ(SoftRing::cachedShaders(), shaders + 2);
+
+    // A ring wider than twice its radius has no hole: the gradient starts opaque.
+    QImage full = canvas::testing::blank(40, 40);
+    {
+        canvas::RasterCanvas c(full);
+        SoftRing::draw(c, QPointF(20, 20), 0xFFFFFFFF, 5, 12, 1);
+    }
+    EXPECT_GT(qAlpha(canvas::testing::px(full, 20, 20)), 250);
+}
+
+TEST(SoftRing, ShadedGlowIsAMeshOfTheShader) {
+    CallLogCanvas log;
+    canvas::Paint paint = strokePaint(4);
+    SoftRing::shadedGlowOf(log, paint, 30, 1);
+    EXPECT_EQ(log.calls().size(), 0u);
+    paint.shader = canvas::Shader::sweep(QPointF(), {0xFFFF0000, 0xFF0000FF, 0xFFFF0000});
+    paint.blendMode = canvas::BlendMode::Plus;
+    SoftRing::shadedGlowOf(log, paint, 30, 1);
+    const auto call = log.named(QStringLiteral("drawVertices")).at(0);
+    EXPECT_EQ(call.vertexCount % 96, 0);
+    EXPECT_EQ(call.indexCount, (call.vertexCount / 96 - 1) * 576);
+    EXPECT_EQ(call.shader, canvas::Shader::Kind::Sweep);
+    EXPECT_EQ(call.blendMode, canvas::BlendMode::Plus);
+    EXPECT_NEAR(call.bounds.right(), SoftRing::reachOf(30, 4, 1), 1e-4);
+}
+
+TEST(Streak, OutlinesAndRefusals) {
+    Streak streak(4);
+    const std::vector<QPointF> one{{0, 0}};
+    EXPECT_FALSE(streak.build(one, 1, 2));
+    EXPECT_TRUE(streak.path().isEmpty());
+    const std::vector<QPointF> shortOne{{0, 0}, {1.5, 0}, {3, 0}};
+    EXPECT_FALSE(streak.build(shortOne, 3, 4));
+    EXPECT_TRUE(streak.path().isEmpty());
+
+    const std::vector<QPointF> same{{5, 5}, {5, 5}, {5, 5}};
+    streak.build(same, 3, 0);
+    EXPECT_EQ(streak.normalAt(1), QPointF(-1, 0));
+
+    const std::vector<QPointF> line{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}};
+    ASSERT_TRUE(streak.build(line, 6, 4, 1, 0));  // only the first four points fit
+    EXPECT_NEAR(streak.path().bounds().right(), 30, 1e-9);
+    EXPECT_NEAR(streak.path().bounds().height(), 4, 1e-9);  // no taper: full width to the end
+    ASSERT_TRUE(streak.build(line, 4, 4, 0.5, 1));
+    EXPECT_NEAR(streak.path().bounds().top(), -2 * (1 - 1.0 / 3), 1e-9);
+    EXPECT_TRUE(streak.path().contains(QPointF(0.01, 0.9)));
+    EXPECT_FALSE(streak.path().contains(QPointF(0.01, 1.1)));
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

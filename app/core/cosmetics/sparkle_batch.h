@@ -1,0 +1,67 @@
+#pragma once
+// Soft-edged four-point stars in one vertex batch, and the prism glints built on them.
+//
+//     SparkleBatch sparkles;                         // once per painter
+//     sparkles.add(p, angle, size, 0xFFFFFFFF, 0.5); // in a paint pass
+//     sparkles.flush(canvas);                        // one draw for the whole pass
+//
+// A sparkle is 65 vertices (the centre, an inner ring and a transparent feather ring round the
+// `unitSparkle` outline), so the soft edge comes from the vertex colours alone: no blur, no texture.
+// A sparkle smaller than five feathers is drawn at that size and dimmed by (size / drawn size)². At
+// most 1,000 sparkles wait for one flush; further adds are dropped. Sparkles always composite
+// source-over. `PrismGlints` draws each glint's pale halo at once and queues two sparkles (a wider
+// blue one under a white one), so every halo of a pass lies under every sparkle. UI thread only.
+
+#include <QPointF>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "libs/canvas/canvas.h"
+
+namespace zt::cosmetics {
+
+class SparkleBatch {
+public:
+    static constexpr int kMaxSparkles = 1000;
+    static constexpr int kVertices = 65;
+    static constexpr int kIndices = 288;
+
+    SparkleBatch();
+
+    // `size`: centre to tip; `feather`: the soft edge's width, logical pixels.
+    void add(QPointF centre, double angle, double size, canvas::Color color, double feather);
+    void flush(canvas::Canvas& canvas);
+
+    int count() const { return count_; }
+
+    // The 32 outline points of the unit sparkle and their outward normals.
+    static const std::array<QPointF, 32>& outline();
+    static const std::array<QPointF, 32>& normals();
+
+private:
+    void room(int sparkles);
+
+    int count_ = 0;
+    std::vector<float> positions_;
+    std::vector<std::int32_t> colors_;
+    std::vector<std::uint16_t> indices_;
+    canvas::Paint paint_;
+};
+
+class PrismGlints {
+public:
+    PrismGlints();
+
+    // Nothing when alpha < 0.02 or size < 0.3.
+    void add(canvas::Canvas& canvas, QPointF centre, double size, double alpha, double angle);
+    void flush(canvas::Canvas& canvas);
+
+    const SparkleBatch& sparkles() const { return sparkles_; }
+
+private:
+    canvas::Paint glint_;
+    SparkleBatch sparkles_;
+};
+
+}  // namespace zt::cosmetics

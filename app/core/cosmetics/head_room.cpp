@@ -183,7 +183,7 @@ double HeadRoom::clearTurn(const std::vector<RoomItem>& items) {
     }
     const QString key = itemsKey(items, QLatin1Char(';'));
     if (auto it = turnCache_.find(key); it != turnCache_.end()) {
-        return it->second;
+        return it.value();
     }
     double result = 0;
     for (int step = 0; step <= 320; ++step) {
@@ -222,7 +222,7 @@ std::vector<double> HeadRoom::clearTurns(const std::vector<std::vector<RoomItem>
         key += QString::number(clusters[i]) + QLatin1Char(':') + itemsKey(groups[i], QLatin1Char(','));
     }
     if (auto it = turnsCache_.find(key); it != turnsCache_.end()) {
-        return it->second;
+        return it.value();
     }
     std::vector<double> turns(n, 0.0);
     std::vector<int> seen;

@@ -13,9 +13,9 @@
 // `clearTurn` and `clearTurns` are cached by text keys (3 decimals for angles, 2 for lengths) and the
 // caches are simply emptied past 256 and 64 entries. UI thread only.
 
+#include <QHash>
 #include <QPointF>
 #include <QString>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,8 +67,8 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     std::vector<unsigned char> mask_;
-    std::unordered_map<QString, double> turnCache_;
-    std::unordered_map<QString, std::vector<double>> turnsCache_;
+    QHash<QString, double> turnCache_;
+    QHash<QString, std::vector<double>> turnsCache_;
 };
 
 }  // namespace zt::cosmetics

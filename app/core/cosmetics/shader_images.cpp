@@ -34,8 +34,8 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
                                                      const std::function<void(canvas::Canvas&)>& draw) {
     if (auto it = index_.find(key); it != index_.end()) {
         // A hit becomes the most recent.
-        order_.splice(order_.end(), order_, it->second);
-        return it->second->second;
+        order_.splice(order_.end(), order_, it.value());
+        return it.value()->second;
     }
     if (pending_.contains(key) || failed_.contains(key)) {
         return nullptr;
@@ -65,13 +65,13 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
 
 void ShaderImages::store(const QString& key, QImage image) {
     if (auto it = index_.find(key); it != index_.end()) {
-        order_.erase(it->second);
+        order_.erase(it.value());
         index_.erase(it);
     }
     order_.emplace_back(key, std::make_shared<const ShaderImage>(std::move(image)));
     index_[key] = std::prev(order_.end());
     while (int(order_.size()) > kCapacity) {
-        index_.erase(order_.front().first);
+        index_.remove(order_.front().first);
         order_.pop_front();
     }
 }

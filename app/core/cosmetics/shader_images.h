@@ -26,7 +26,6 @@
 #include <list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/shader.h"
@@ -87,7 +86,7 @@ private:
     void store(const QString& key, QImage image);
 
     std::list<std::pair<QString, std::shared_ptr<const ShaderImage>>> order_;  // oldest first
-    std::unordered_map<QString, decltype(order_)::iterator> index_;
+    QHash<QString, decltype(order_)::iterator> index_;
     QSet<QString> pending_;
     QSet<QString> failed_;
 };

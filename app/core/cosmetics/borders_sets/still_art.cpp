@@ -1,9 +1,9 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 
+#include <QHash>
 #include <QLocale>
 #include <cmath>
 #include <list>
-#include <unordered_map>
 
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/picture.h"
@@ -14,7 +14,7 @@ namespace {
 
 struct Cache {
     std::list<std::pair<QString, std::shared_ptr<const StillArt>>> order;  // insertion order
-    std::unordered_map<QString, decltype(order)::iterator> index;
+    QHash<QString, decltype(order)::iterator> index;
 };
 
 Cache& cache() {
@@ -38,10 +38,10 @@ std::shared_ptr<const StillArt> StillArt::of(const QString& key,
                                              const std::function<void(canvas::Canvas&)>& draw, double half) {
     Cache& c = cache();
     if (auto it = c.index.find(key); it != c.index.end()) {
-        return it->second->second;
+        return it.value()->second;
     }
     while (int(c.order.size()) >= kCapacity) {
-        c.index.erase(c.order.front().first);
+        c.index.remove(c.order.front().first);
         c.order.pop_front();
     }
     const int n = int(std::ceil(2 * half * kScale));

@@ -199,6 +199,9 @@ MentionPicker::MentionPicker(QString query, MentionCandidates candidates, OnPick
     rowsView_->setObjectName(u"mention_rows"_s);
     rowsView_->setFrameShape(QFrame::NoFrame);
     rowsView_->setFocusPolicy(Qt::NoFocus);
+    // The panel's surface shows through between the rows.
+    rowsView_->setAutoFillBackground(false);
+    rowsView_->viewport()->setAutoFillBackground(false);
     rowsView_->viewport()->setCursor(Qt::PointingHandCursor);
     rowsView_->setDelegate(kMentionRowKind, std::make_shared<MentionRowKind>(font()));
     rowsView_->setModel(rowsModel_);

@@ -77,7 +77,8 @@ int ComposerPill::targetHeight() const {
 QSize ComposerPill::sizeHint() const {
     const double t = eased(QEasingCurve::OutCubic, grow_->value());
     const int height = int(std::round(fromHeight_ + (toHeight_ - fromHeight_) * t));
-    return {child_->sizeHint().width(), height};
+    const QMargins m = contentsMargins();
+    return {child_->sizeHint().width() + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 bool ComposerPill::eventFilter(QObject* watched, QEvent* event) {
@@ -102,9 +103,10 @@ void ComposerPill::resizeEvent(QResizeEvent*) {
 
 void ComposerPill::follow() {
     // The child keeps its own height and stays anchored at the bottom while the pill grows or shrinks.
-    const int h = std::max(height(), 0);
+    const QMargins m = contentsMargins();
     const int childHeight = toHeight_;
-    child_->setGeometry(0, h - childHeight, width(), childHeight);
+    child_->setGeometry(m.left(), height() - m.bottom() - childHeight, width() - m.left() - m.right(),
+                        childHeight);
 }
 
 void ComposerPill::paintEvent(QPaintEvent*) {

@@ -221,7 +221,7 @@ void MessageInputBarState::build() {
     const QColor fill = theme.input.fill.isValid() ? theme.input.fill : theme.scheme.surfaceContainerHighest;
     pill_ =
         new ComposerPill(field_, fill, theme.tokensOrFallback().borderRadius(24), field_, clock_, inputRow_);
-    pill_->setContentsMargins(12, 4, 12, 4);
+    pill_->setContentsMargins(14, 10, 10, 10);
     row->addWidget(pill_, 1, Qt::AlignBottom);
 
     send_ = iconButton(u"composer-send"_s, inputRow_);

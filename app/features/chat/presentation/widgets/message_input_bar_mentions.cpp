@@ -35,12 +35,16 @@ public:
     void setWide(bool wide) {
         if (wide != wide_) {
             wide_ = wide;
+            layout()->setContentsMargins(wide ? 2 : 0, 6, wide ? 2 : 0, wide ? 6 : 0);
             update();
         }
         setMaximumWidth(wide ? kWidePanelWidth : QWIDGETSIZE_MAX);
     }
     bool wide() const { return wide_; }
-    QSize sizeHint() const override { return {kWidePanelWidth, picker_->sizeHint().height() + 6}; }
+    QSize sizeHint() const override {
+        const QMargins m = layout()->contentsMargins();
+        return {kWidePanelWidth, picker_->sizeHint().height() + m.top() + m.bottom()};
+    }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
@@ -53,7 +57,7 @@ protected:
         QPainterPath shape;
         const QRectF box = rect();
         if (wide_) {
-            shape.addRoundedRect(box.adjusted(4, 0, 0, -4), r, r);
+            shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         } else {
             shape.addRoundedRect(box.adjusted(0, 0, 0, r), r, r);
         }

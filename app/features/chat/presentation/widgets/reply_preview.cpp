@@ -103,9 +103,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ThemeScope::of(this)->scheme.surfaceContainerHighest);
-        painter.drawRoundedRect(rect(), 4, 4);
+        const ColorScheme scheme = ThemeScope::of(this)->scheme;
+        painter.setPen(QPen(scheme.outlineVariant, 1));
+        painter.setBrush(scheme.surfaceContainerHighest);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
 };
 

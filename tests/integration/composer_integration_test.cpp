@@ -1,0 +1,164 @@
+// The composer end to end on the stand-in, in a real window over the real state holders (messages,
+// composer, typing, chat characters) and the real socket and outbox: typing "Hi @Ann", picking Ann
+// and sending, then "/roll 2d6"; both arrive at the service and come back into the conversation, the
+// first with Ann's mention, the second as the service's roll.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/services/outbox_transport.h"
+#include "features/chat/data/datasources/sqlite_chat_character_store.h"
+#include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
+#include "features/chat/data/repositories/messages_repository_impl.h"
+#include "features/chat/data/services/chat_repositories.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/bloc/chat_room_socket.h"
+#include "features/chat/presentation/cubit/message_composer_cubit.h"
+#include "features/chat/presentation/cubit/typing_indicator_cubit.h"
+#include "features/chat/presentation/mentions/mention_text_field.h"
+#include "features/chat/presentation/widgets/composer_pill.h"
+#include "features/chat/presentation/widgets/message_input_bar.h"
+#include "l10n/localizations.h"
+#include "testing/fake_service/messages_state.h"
+#include "tests/integration/messages_bloc_test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt::testing {
+namespace {
+
+class ComposerEndToEndTest : public MessagesBlocFixture {
+protected:
+    void SetUp() override {
+        MessagesBlocFixture::SetUp();
+        // Ann is a member of the chat.
+        QJsonObject& chat = world().chats[chatId_];
+        QJsonArray members = chat.value(u"participants"_s).toArray();
+        members.append(
+            QJsonObject{{u"user_id"_s, u"u-ann"_s}, {u"username"_s, u"Ann"_s}, {u"is_active"_s, true}});
+        chat.insert(u"participants"_s, members);
+        await(chats_->getChatParticipantsFull(chatId_, true));
+
+        // Messages travel over the socket, as in the app.
+        outbox_ =
+            std::make_unique<OutboxService>(nullptr, nullptr, prefs_.preferences,
+                                            std::make_unique<WebSocketOutboxTransport>(*socket_), clock_);
+        outbox_->load(u"owner"_s);
+        connectSocket();
+        await(socket_->joinChat(chatId_));
+        // The real messages repository: new messages and acknowledgements come from the socket.
+        messageCache_ = std::make_unique<SqliteMessageCacheDataSource>(db_, prefs_.preferences);
+        messagesRepository_ = std::make_unique<MessagesRepositoryImpl>(*chats_, *socket_, *messageCache_);
+        makeBloc(messagesRepository_.get());
+        load();
+
+        room_ = std::make_unique<WebSocketChatRoom>(*socket_);
+        characterStore_ = std::make_unique<SqliteChatCharacterStore>(db_);
+        charactersRepository_ = std::make_unique<ChatCharactersRepositoryImpl>(*chats_, *characterStore_);
+        selectionStorage_ = std::make_unique<CharacterSelectionStorageService>(prefs_.preferences);
+        selection_ = std::make_unique<CharacterSelectionRepositoryImpl>(*selectionStorage_);
+        characters_ = std::make_unique<ChatCharactersBloc>(*charactersRepository_, *selection_, *room_);
+        characters_->add(ChatCharactersLoadRequested{chatId_, false});
+        composer_ = std::make_unique<MessageComposerCubit>(*bloc_);
+        typing_ = std::make_unique<TypingIndicatorCubit>(chatId_, *room_, clock_);
+
+        setComposerAnimationsDisabled(true);
+        window_ = std::make_unique<QWidget>();
+        new LocalizationScope(u"en", window_.get());
+        auto* column = new QVBoxLayout(window_.get());
+        column->addStretch(1);
+        MessageInputBar view;
+        view.controller = &controller_;
+        view.chatId = chatId_;
+        view.onSend = [this] { ++afterSends_; };
+        ComposerContext context;
+        context.composer = composer_.get();
+        context.typing = typing_.get();
+        context.characters = characters_.get();
+        context.messages = bloc_.get();
+        context.myUserId = u"owner"_s;
+        context.commands = ComposerCommands::over(*socket_);
+        context.clock = &clock_;
+        bar_ = new MessageInputBarState(view, context, window_.get());
+        column->addWidget(bar_);
+        window_->resize(700, 500);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        bar_->field()->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        window_.reset();
+        typing_.reset();
+        composer_.reset();
+        characters_.reset();
+        setComposerAnimationsDisabled(false);
+        MessagesBlocFixture::TearDown();
+        messagesRepository_.reset();
+    }
+
+    const Message* arrived(const std::function<bool(const Message&)>& match) const {
+        for (const Message& m : bloc_->state().messages) {
+            if (match(m)) {
+                return &m;
+            }
+        }
+        return nullptr;
+    }
+
+    MentionTextEditingController controller_;
+    std::unique_ptr<SqliteMessageCacheDataSource> messageCache_;
+    std::unique_ptr<MessagesRepositoryImpl> messagesRepository_;
+    std::unique_ptr<WebSocketChatRoom> room_;
+    std::unique_ptr<SqliteChatCharacterStore> characterStore_;
+    std::unique_ptr<ChatCharactersRepositoryImpl> charactersRepository_;
+    std::unique_ptr<CharacterSelectionStorageService> selectionStorage_;
+    std::unique_ptr<CharacterSelectionRepositoryImpl> selection_;
+    std::unique_ptr<ChatCharactersBloc> characters_;
+    std::unique_ptr<MessageComposerCubit> composer_;
+    std::unique_ptr<TypingIndicatorCubit> typing_;
+    std::unique_ptr<QWidget> window_;
+    MessageInputBarState* bar_ = nullptr;
+    int afterSends_ = 0;
+};
+
+TEST_F(ComposerEndToEndTest, AMentionAndARollArrive) {
+    QTest::keyClicks(bar_->field(), u"Hi @Ann"_s);
+    ASSERT_NE(bar_->mentionPicker(), nullptr);
+    ASSERT_EQ(bar_->mentionPicker()->rows().size(), 1);
+    QTest::keyClick(bar_->field(), Qt::Key_Return);  // picks Ann
+    EXPECT_EQ(controller_.text(), u"Hi @Ann "_s);
+    QTest::keyClick(bar_->field(), Qt::Key_Return);  // sends
+    EXPECT_TRUE(controller_.text().isEmpty());
+
+    fake::MessagesState& service = stub_.state<fake::MessagesState>();
+    ASSERT_TRUE(spinUntil([&] { return service.storedCount() == 1; }));
+    const QJsonObject body = service.arrivals.front().body;
+    EXPECT_EQ(body.value(u"content"_s).toString(), u"Hi @Ann"_s);
+    const QJsonArray mentions = body.value(u"mentions"_s).toArray();
+    ASSERT_EQ(mentions.size(), 1);
+    EXPECT_EQ(mentions.at(0).toObject().value(u"id"_s).toString(), u"u-ann"_s);
+
+    QTest::keyClicks(bar_->field(), u"/roll 2d6"_s);
+    QTest::keyClick(bar_->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        return arrived([](const Message& m) { return m.diceRoll.has_value(); }) != nullptr &&
+               arrived([](const Message& m) {
+                   return m.status == MessageStatus::sent && !m.mentions.isEmpty();
+               }) != nullptr;
+    }));
+    const Message* roll = arrived([](const Message& m) { return m.diceRoll.has_value(); });
+    EXPECT_EQ(roll->diceRoll->notation, u"2d6"_s);
+    const Message* hello = arrived([](const Message& m) { return !m.mentions.isEmpty(); });
+    EXPECT_EQ(hello->content, u"Hi @Ann"_s);
+    EXPECT_EQ(hello->mentions.at(0).name, u"Ann"_s);
+    EXPECT_TRUE(controller_.text().isEmpty());
+    EXPECT_EQ(afterSends_, 2);
+}
+
+}  // namespace
+}  // namespace zt::testing

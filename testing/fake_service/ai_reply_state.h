@@ -6,7 +6,7 @@
 // true, then "newMessage" with the reply (user "ai", the character's id), "aiTyping" false and
 // "aiResponseComplete" (credits used 1). With any other outcome they hear the two typing frames and
 // the asker hears "aiError": held back (code "reply_held_back"), a short balance ("Insufficient
-// credits") or a failure of the user's own key (with "own_key"). "aiEvaluateTurn" answers as
+// credits") or a failure of the user's own key (with "ownKey"). "aiEvaluateTurn" answers as
 // `evaluateCharacter`, and "aiError" "No AI character in this chat" while that is empty. The world's
 // scheduler of scripts/run replaces both actions with its own streamed answers.
 

@@ -69,7 +69,7 @@ void answer(FakeService& service, int asker, const QString& chatId, const QStrin
             break;
         case AiReplyState::Outcome::ownKey:
             error.insert("error"_L1, u"Your provider key was refused"_s);
-            error.insert("own_key"_L1, state.ownKeyProvider);
+            error.insert("ownKey"_L1, state.ownKeyProvider);
             break;
         case AiReplyState::Outcome::reply:
             break;

@@ -1,7 +1,9 @@
 // The composer end to end on the stand-in, in a real window over the real state holders (messages,
 // composer, typing, chat characters) and the real socket and outbox: typing "Hi @Ann", picking Ann
 // and sending, then "/roll 2d6"; both arrive at the service and come back into the conversation, the
-// first with Ann's mention, the second as the service's roll.
+// first with Ann's mention, the second as the service's roll. And asking for an AI reply: the reply
+// arrives; a held-back reply is told, a short balance and an own-key failure are not; offline nothing
+// is sent.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,12 @@
 #include <QVBoxLayout>
 
 #include "core/services/outbox_transport.h"
+#include "core/utils/top_snackbar_view.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
 #include "features/chat/data/repositories/messages_repository_impl.h"
 #include "features/chat/data/services/chat_repositories.h"
+#include "features/chat/presentation/ai_reply/ai_reply_failure.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/chat_room_socket.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
@@ -23,6 +27,7 @@
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "l10n/localizations.h"
+#include "testing/fake_service/ai_reply_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "tests/integration/messages_bloc_test_support.h"
 
@@ -158,6 +163,64 @@ TEST_F(ComposerEndToEndTest, AMentionAndARollArrive) {
     EXPECT_EQ(hello->mentions.at(0).name, u"Ann"_s);
     EXPECT_TRUE(controller_.text().isEmpty());
     EXPECT_EQ(afterSends_, 2);
+}
+
+TEST_F(ComposerEndToEndTest, AskingForAnAiReplyAndTellingItsFailures) {
+    window_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    fake::AiReplyState& ai = stub_.state<fake::AiReplyState>();
+    QList<AiErrorResponse> failures;
+    AiReplyFailureWatch watch(
+        chatId_, *socket_, [&](const AiErrorResponse& e) { failures.append(e); }, clock_);
+    const auto ask = [&](std::optional<QString> character) {
+        auto asking = start(requestAiReply(
+            window_.get(), std::move(character), chatId_, [&] { watch.asked(); }, *socket_));
+        EXPECT_TRUE(spinUntil([&] { return asking->done; }));
+        return asking->value.value_or(false);
+    };
+
+    EXPECT_TRUE(ask(u"ch-oracle"_s));
+    ASSERT_TRUE(spinUntil([&] {
+        return arrived([&](const Message& m) { return m.userId == u"ai"_s && m.content == ai.replyText; }) !=
+               nullptr;
+    }));
+    ASSERT_EQ(ai.requests.size(), 1u);
+    EXPECT_EQ(ai.requests.at(0).action, u"aiRespond"_s);
+    EXPECT_EQ(ai.requests.at(0).characterId, u"ch-oracle"_s);
+    EXPECT_EQ(ai.requests.at(0).locale, u"en_US"_s);
+
+    // Held back: told, with the held-back flag. A short balance and the own key: left to their flows.
+    const struct {
+        fake::AiReplyState::Outcome outcome;
+        int failuresAfter;
+    } outcomes[] = {{fake::AiReplyState::Outcome::heldBack, 1},
+                    {fake::AiReplyState::Outcome::insufficientCredits, 1},
+                    {fake::AiReplyState::Outcome::ownKey, 1}};
+    for (const auto& o : outcomes) {
+        ai.outcome = o.outcome;
+        const size_t asked = ai.requests.size();
+        EXPECT_TRUE(ask(u"ch-oracle"_s));
+        ASSERT_TRUE(spinUntil([&] { return ai.requests.size() == asked + 1; }));
+        spinUntil([] { return false; }, 100);
+        EXPECT_EQ(failures.size(), o.failuresAfter);
+    }
+    ASSERT_FALSE(failures.isEmpty());
+    EXPECT_TRUE(failures.first().heldBack());
+
+    // Without a character the service chooses; with none to choose, its error is told.
+    ai.outcome = fake::AiReplyState::Outcome::reply;
+    EXPECT_TRUE(ask(std::nullopt));
+    ASSERT_TRUE(spinUntil([&] { return failures.size() == 2; }));
+    EXPECT_EQ(ai.requests.back().action, u"aiEvaluateTurn"_s);
+
+    // Offline: nothing is sent.
+    QStringList said;
+    flash::setAnnouncer([&](QWidget*, const QString& text) { said.append(text); });
+    socket_->disconnect();
+    const size_t asked = ai.requests.size();
+    EXPECT_FALSE(ask(u"ch-oracle"_s));
+    EXPECT_EQ(said, QStringList{u"No internet connection. Please check your network and try again."_s});
+    flash::setAnnouncer({});
+    EXPECT_EQ(ai.requests.size(), asked);
 }
 
 }  // namespace

@@ -131,6 +131,25 @@ TEST_F(KeyboardReconcilerTest, AHiddenOrDisabledFieldIsNotRestored) {
     EXPECT_EQ(hides, 1);
 }
 
+TEST_F(KeyboardReconcilerTest, AFieldsOwnConditionCanKeepTheFocusAway) {
+    bool pickerOpen = true;
+    KeyboardReconciler::setRestoreCondition(field, [&] { return !pickerOpen; });
+    focus(field);
+    leave();
+    field->clearFocus();
+    resume();
+    settle();
+    EXPECT_FALSE(field->hasFocus());
+
+    pickerOpen = false;
+    focus(field);
+    leave();
+    field->clearFocus();
+    resume();
+    settle();
+    EXPECT_TRUE(field->hasFocus());
+}
+
 TEST_F(KeyboardReconcilerTest, AFieldUnderANewerPageIsNotRestored) {
     window.hide();
     QWidget frame;

@@ -102,6 +102,25 @@ TEST_F(MentionTextFieldTest, TypingInsideATokenKeepsItsLettersUnstyled) {
     EXPECT_TRUE(styled().isEmpty());
 }
 
+TEST_F(MentionTextFieldTest, AnInputMethodsPreEditIsTheComposingRangeAndDrawsPlain) {
+    pickAnn();
+    QInputMethodEvent preedit(u"ka"_s, {});
+    QApplication::sendEvent(field_, &preedit);
+    EXPECT_EQ(controller_.text(), u"Hi @Ann ka"_s);
+    EXPECT_EQ(controller_.value().composing, (TextRange{8, 10}));
+    EXPECT_EQ(controller_.runs(), (QList<MentionRun>{{0, 10, false}}));
+    EXPECT_TRUE(styled().isEmpty());
+    EXPECT_EQ(shown(), u"Hi @Ann "_s);  // the pre-edit is not part of the document yet
+
+    QInputMethodEvent commit;
+    commit.setCommitString(u"か"_s);
+    QApplication::sendEvent(field_, &commit);
+    EXPECT_EQ(controller_.text(), u"Hi @Ann か"_s);
+    EXPECT_FALSE(controller_.value().isComposing());
+    EXPECT_EQ(styled(), QStringList{u"3+4"_s});
+    EXPECT_EQ(controller_.mentions().size(), 1);
+}
+
 TEST_F(MentionTextFieldTest, PastedRichTextArrivesAsPlainTextAndClearingEmptiesTheEditor) {
     QMimeData rich;
     rich.setHtml(u"<b>bold</b> words"_s);

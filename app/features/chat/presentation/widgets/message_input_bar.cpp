@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 
 #include "core/theme/theme_scope.h"
+#include "core/utils/bool_notifier.h"
 #include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/new_feature_mark.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
@@ -313,6 +315,20 @@ QString MessageInputBarState::hintText() const {
 
 void MessageInputBarState::refreshHint() {
     field_->setPlaceholderText(hintText());
+}
+
+QWidget* MessageInputBarState::withDmDot(QWidget* button) {
+    if (!view_.isDirect) {
+        return button;
+    }
+    BoolNotifier* flag = context_.dmSpeakAsDot;
+    NewFeatureDot::Options options;
+    options.semanticLabel = AppLocalizations::of(this).featureBadgeNew();
+    auto* dotted = new NewFeatureDot(flag != nullptr && flag->value(), button, options);
+    if (flag != nullptr) {
+        connect(flag, &BoolNotifier::valueChanged, dotted, &NewFeatureDot::setShow);
+    }
+    return dotted;
 }
 
 void MessageInputBarState::setAttachments(QList<Attachment> attachments) {

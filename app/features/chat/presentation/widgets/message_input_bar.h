@@ -115,6 +115,8 @@ struct ComposerContext {
     // Tells the chat characters holder whether the user may narrate.
     std::function<void(bool mayNarrate)> tellNarration;
     ReplyEmojiLookup emojis;
+    // Whether the direct-chat speaker button still wears its "new" dot (the screen's discovery flag).
+    BoolNotifier* dmSpeakAsDot = nullptr;
     async::Clock* clock = nullptr;  // default: the system clock
 };
 
@@ -155,6 +157,10 @@ public:
     const QList<Attachment>& attachments() const { return attachments_; }
     bool speakerOpen() const { return speakerOpen_; }
     bool pickerOpen() const { return pickerOpen_; }
+
+    // The speaker button as the input row shows it: in a direct chat inside a "new" dot that follows
+    // the screen's discovery flag, elsewhere the button itself.
+    QWidget* withDmDot(QWidget* button);
 
     // The pending attachments (the attachments part adds them).
     void setAttachments(QList<Attachment> attachments);

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/utils/bool_notifier.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/new_feature_mark.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "features/chat/presentation/mentions/mention_picker.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
@@ -52,6 +54,7 @@ protected:
         context.participants = [this] { return participants_; };
         context.chatCharacters = [] { return QList<ChatCharacter>(); };
         context.myUserId = u"me"_s;
+        context.dmSpeakAsDot = dmDot_;
         context.characterOf = [](const QString& id) -> std::optional<CandidateCharacter> {
             if (id == u"ch-oracle"_s) {
                 return CandidateCharacter{u"Oracle"_s, std::nullopt};
@@ -102,6 +105,7 @@ protected:
     QStringList commands_;
     bool online_ = true;
     int afterSends_ = 0;
+    BoolNotifier* dmDot_ = nullptr;
     MessageInputBarState* bar_ = nullptr;
 };
 
@@ -294,6 +298,24 @@ TEST_F(MessageInputBarTest, TheHintFollowsTheSpeaker) {
         EXPECT_EQ(bar_->hintText(), c.hint);
         EXPECT_EQ(bar_->field()->placeholderText(), c.hint);
     }
+}
+
+TEST_F(MessageInputBarTest, TheDirectChatSpeakerButtonWearsTheNewDotWhileTheFlagSaysSo) {
+    QWidget plain;
+    EXPECT_EQ(bar_->withDmDot(&plain), &plain);  // a group chat: the button itself
+    BoolNotifier unseen(true);
+    dmDot_ = &unseen;
+    make(true);
+    auto* button = new QWidget;
+    auto* dotted = qobject_cast<NewFeatureDot*>(bar_->withDmDot(button));
+    ASSERT_NE(dotted, nullptr);
+    EXPECT_TRUE(dotted->shows());
+    EXPECT_EQ(dotted->child(), button);
+    unseen.setValue(false);
+    EXPECT_FALSE(dotted->shows());
+    delete dotted;
+    dmDot_ = nullptr;
+    make(false);
 }
 
 TEST_F(MessageInputBarTest, RedraftsAndRepliesComeFromTheComposerHolder) {

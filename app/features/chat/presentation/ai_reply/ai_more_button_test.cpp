@@ -1,0 +1,49 @@
+// The price shown by the AI "More" button and the reply button's badge: one credit without settings,
+// the settings' price, nothing with the user's own unrestricted key; both follow changes.
+
+#include "features/chat/presentation/ai_reply/ai_more_button.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ai_features/model_settings.h"
+#include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
+#include "l10n/localizations.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+TEST(AiMoreButton, SaysWhatGoingOnCosts) {
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    int pressed = 0;
+    auto* unset = new AiMoreButton(
+        u"Ann"_s, nullptr, [&] { ++pressed; }, &host);
+    EXPECT_EQ(unset->objectName(), u"ai-more"_s);
+    EXPECT_EQ(unset->credits(), 1);
+    EXPECT_EQ(unset->toolTip(), u"Ann goes on (1 credit)"_s);
+
+    ModelSettingsNotifier settings(ModelSettings{std::nullopt, ModelRestriction::none, 3});
+    auto* priced = new AiMoreButton(
+        u"Ann"_s, &settings, [] {}, &host);
+    AiReplyCostBadge badge(&settings, &host);
+    EXPECT_EQ(priced->toolTip(), u"Ann goes on (3 credits)"_s);
+    EXPECT_EQ(badge.credits(), 3);
+    EXPECT_FALSE(badge.isHidden());
+
+    settings.setValue(
+        ModelSettings{SavedModelKey{u"openai"_s, u"gpt"_s, u"…abcd"_s}, ModelRestriction::none, 3});
+    EXPECT_EQ(priced->credits(), 0);
+    EXPECT_EQ(priced->toolTip(), u"Ann goes on (your own key)"_s);
+    EXPECT_TRUE(badge.isHidden());
+
+    // A restricted key pays nothing: the credits do.
+    settings.setValue(
+        ModelSettings{SavedModelKey{u"openai"_s, u"gpt"_s, u"…abcd"_s}, ModelRestriction::under18, 3});
+    EXPECT_EQ(priced->credits(), 3);
+    EXPECT_FALSE(badge.isHidden());
+}
+
+}  // namespace
+}  // namespace zt

@@ -75,6 +75,12 @@ QString MessageListItems::keyFor(const Message& message) const {
 }
 
 qsizetype MessageListItems::rowForMessageId(const QString& messageId) const {
+    // Indexed on the first question after a build: most builds are never asked.
+    if (rowById_.isEmpty() && !listedIds_.isEmpty()) {
+        rowById_.reserve(listedIds_.size());
+        for (qsizetype k = 0; k < listedIds_.size(); ++k)
+            rowById_.insert(listedIds_[k], listedIds_.size() - k);
+    }
     return rowById_.value(messageId, -1);
 }
 
@@ -116,6 +122,7 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
     if (live)
         rolls_.observe(state.messages);
     rowById_.clear();
+    listedIds_.clear();
     const QList<Message>& visible = built.visible;
     const qsizetype n = visible.size();
     if (n == 0) {
@@ -157,6 +164,9 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
     for (auto it = kept_.begin(); it != kept_.end();)
         it = keys.contains(it.key()) ? std::next(it) : kept_.erase(it);
 
+    listedIds_.reserve(n);
+    for (const Message& m : visible)
+        listedIds_.append(m.messageId);
     built.rows.reserve(built.itemCount);
     const auto footer = footer_ ? footer_(in.blockedUserIds) : nullptr;
     built.rows.append(PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
@@ -165,7 +175,6 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
         const qsizetype k = n - i;
         const Message& m = visible[k];
         const QString& key = keyOf[k];
-        rowById_.insert(m.messageId, i);
         if (m.messageType == MessageType::system) {
             built.rows.append(lineRow(visible, k, groups, dateAbove, in));
         } else if (m.game) {
@@ -177,7 +186,8 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
             card->highlighted = in.highlightedMessageId && *in.highlightedMessageId == m.messageId;
             card->rowKey = QStringLiteral("game:") + key;
             card->title = sanitizeUsername(m.username, unknownUser_);
-            card->dateText = dates_->dateText(m.createdAt);
+            if (card->dateAbove)
+                card->dateText = dates_->dateText(m.createdAt);
             built.rows.append(PaintedRow{placeKey(key), MessageListKinds::game, card});
         } else {
             built.rows.append(
@@ -207,7 +217,8 @@ PaintedRow MessageListItems::lineRow(const QList<Message>& visible, qsizetype k,
     line->drawn = groups.draws(visible, k);
     if (line->drawn) {
         line->dateAbove = dateAbove.value(k);
-        line->dateText = dates_->dateText(m.createdAt);
+        if (line->dateAbove)
+            line->dateText = dates_->dateText(m.createdAt);
         line->text = ChatEventLine::textOf(l10n_, m, in.me, run, unknownUser_);
     }
     return PaintedRow{placeKey(key), MessageListKinds::line, line};

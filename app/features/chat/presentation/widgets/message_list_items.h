@@ -120,7 +120,8 @@ private:
     std::unique_ptr<MessageRowKind> dates_;  // the day texts of dividers
     FooterData footer_;
     QHash<QString, Kept> kept_;
-    QHash<QString, qsizetype> rowById_;
+    QList<QString> listedIds_;  // the visible messages' ids, oldest first
+    mutable QHash<QString, qsizetype> rowById_;
 };
 
 }  // namespace zt

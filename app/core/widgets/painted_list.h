@@ -96,7 +96,8 @@ public:
     qsizetype indexOf(const QString& key) const;
     const PaintedRowLayout* layoutOf(qsizetype index) const;
 
-    // Moves. `setOffset` is a programmatic jump (not reported as the reader's scrolling).
+    // Moves. `setOffset` is a programmatic jump (not reported as the reader's scrolling). A place keeper
+    // still keeps its anchor across it: let the keeper go first (the message list's mover does).
     void setOffset(double offset);
     // The offset that puts the row's leading edge `alignment` × the viewport's height from the leading
     // end of the viewport.

@@ -16,6 +16,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/motion/send_flight_layer.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/reading_place.h"
@@ -92,7 +93,7 @@ protected:
         host_.reset();
     }
 
-    MessageListView* make(bool owner = false) {
+    MessageListView* make(bool owner = false, bool withComposer = false) {
         MessageListView::Config config;
         config.me = owner ? u"owner"_s : u"me"_s;
         config.chatOwnerId = u"owner"_s;
@@ -102,8 +103,11 @@ protected:
         config.place = place_.get();
         config.mover = mover_.get();
         config.onAddCharacter = [] {};
+        // With a composer's place below the list, the flights are drawn over both.
+        if (withComposer)
+            config.flightBody = host_.get();
         auto* view = new MessageListView(config, clock_, host_.get());
-        view->resize(host_->size());
+        view->resize(host_->width(), host_->height() - (withComposer ? 140 : 0));
         host_->show();
         return view;
     }
@@ -199,6 +203,34 @@ TEST_P(MessageListLookTest, LinesOnlyLoadingFailureEmpty) {
     image = shot(view);
     keep(image, name(u"empty"_s));
     EXPECT_EQ(view->page(), MessageListView::Page::empty);
+}
+
+TEST_P(MessageListLookTest, AnEntranceAndASendFlightHalfWay) {
+    MessageListView* view = make(false, true);
+    const QDateTime now = QDateTime::currentDateTime().addSecs(-300);
+    MessagesState state;
+    state.status = MessagesStatus::success;
+    for (int i = 0; i < 12; ++i)
+        state.messages.append(line(u"old%1"_s.arg(i), i % 2 ? u"sela"_s : u"tobin"_s, now.addSecs(i),
+                                   u"An earlier line of the long road, number %1."_s.arg(i)));
+    view->setState(state);
+    view->list().viewport()->repaint();
+    // Sela answers, then the user sends: both enter at the bottom.
+    state.messages.append(line(u"in"_s, u"sela"_s, now.addSecs(100), u"Keep the lanterns low."_s));
+    view->setState(state);
+    view->list().viewport()->repaint();
+    state.messages.append(line(u"temp_out"_s, u"me"_s, now.addSecs(101), u"Agreed, we walk at night."_s));
+    view->setState(state);
+    view->list().viewport()->repaint();
+    clock_.advance(ChatSprings::sent().settle().count() / 2000);
+    view->list().layoutNow();
+    view->list().viewport()->repaint();
+    QCoreApplication::processEvents();  // the flight layer hears of the flying row after the frame
+    const QImage image = host_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    keep(image, name(u"entrance_and_flight"_s));
+    EXPECT_TRUE(motion_->entranceFor(u"temp_out"_s).has_value());
+    EXPECT_GT(view->flightLayer()->paintedFlights(), 0);
+    EXPECT_GT(countOf(image, theme_->tokens->colors.bubbleIc), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MessageListLookTest,

@@ -20,10 +20,13 @@
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/lines/chat_event_line.h"
 #include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/motion/message_entrance.h"
+#include "features/chat/presentation/motion/send_flight_layer.h"
 #include "features/chat/presentation/widgets/empty_chat_card.h"
 #include "features/chat/presentation/widgets/game_card_row.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/live_roll_tracker.h"
+#include "features/chat/presentation/widgets/message_list_entrances.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/typing_footer.h"
 #include "features/friends/friends_services.h"
@@ -172,9 +175,20 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     list_->setReversed(true);
     const MessageRowTexts texts{l10n.unreadMessagesDivider(), l10n.today(), l10n.yesterday(),
                                 l10n.unknownUser()};
-    list_->setDelegate(MessageListKinds::message, std::make_shared<MessageRowKind>(texts));
-    list_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>());
-    list_->setDelegate(MessageListKinds::game, std::make_shared<GameCardKind>());
+    std::shared_ptr<const PaintedRowDelegate> messageKind = std::make_shared<MessageRowKind>(texts);
+    std::shared_ptr<const PaintedRowDelegate> lineKind = std::make_shared<ChatEventLineKind>();
+    std::shared_ptr<const PaintedRowDelegate> gameKind = std::make_shared<GameCardKind>();
+    if (config_.motion) {
+        // Every item plays its entrance; a just-sent bubble flies above the list and the composer.
+        auto entrances = std::make_shared<EntranceRows>(*config_.motion);
+        messageKind = enteringKind(messageKind, entrances, *config_.motion, true);
+        lineKind = enteringKind(lineKind, entrances, *config_.motion, false);
+        gameKind = enteringKind(gameKind, entrances, *config_.motion, false);
+        flights_ = new SendFlightLayer(*config_.motion, config_.flightBody ? config_.flightBody : this);
+    }
+    list_->setDelegate(MessageListKinds::message, messageKind);
+    list_->setDelegate(MessageListKinds::line, lineKind);
+    list_->setDelegate(MessageListKinds::game, gameKind);
     list_->setDelegate(MessageListKinds::loading, std::make_shared<LoadingKind>());
     if (config_.motion) {
         list_->setDelegate(MessageListKinds::footer, std::make_shared<TypingFooterKind>(*config_.motion));

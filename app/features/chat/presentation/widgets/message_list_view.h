@@ -52,6 +52,7 @@ class MessagesBloc;
 class PaintedList;
 class PaintedListModel;
 class ReadingPlace;
+class SendFlightLayer;
 
 class MessageListView : public QWidget {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
         ReadingPlace* place = nullptr;
         ListMover* mover = nullptr;
         FriendsService* friends = nullptr;
+        // What the send flights are drawn over (the list and the composer); the list itself when none.
+        QWidget* flightBody = nullptr;
         QUrl webBase;  // the service's public web address (WEB_APP_URL)
         bool aiFeaturesOn = false;
     };
@@ -117,6 +120,7 @@ public:
     QString failureText() const;
     EmptyChatCard* emptyCard() const { return emptyCard_; }
     BackdropGroup* backdrop() const { return backdrop_; }
+    SendFlightLayer* flightLayer() const { return flights_; }
     // The invitation link of the chat (of the parent chat for a channel).
     QString shareLink() const;
 
@@ -155,6 +159,7 @@ private:
     PaintedListModel* linesModel_ = nullptr;
     PaintedList* linesList_ = nullptr;
     BackdropGroup* backdrop_ = nullptr;
+    SendFlightLayer* flights_ = nullptr;
     QList<QMetaObject::Connection> followed_;
     // The screen's place and mover may go first.
     QPointer<ReadingPlace> place_;

@@ -14,6 +14,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/motion/send_flight_layer.h"
 #include "features/chat/presentation/widgets/empty_chat_card.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/reading_place.h"
@@ -93,6 +94,7 @@ protected:
         view_ = new MessageListView(config, clock_, host_.get());
         view_->resize(400, 600);
         host_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
         view_->setLoadMore([this] { ++loadMores_; });
         PaintedListModel& model = view_->model();
         QObject::connect(&model, &PaintedListModel::rowsInserted,
@@ -288,6 +290,7 @@ TEST_F(MessageListViewTest, AsksForOlderPagesNearTheTop) {
         loadMores_ = 0;
         // The top row on screen at `topIndex`.
         PaintedList& list = view_->list();
+        place_->letGo();  // a programmatic move, as the mover makes it
         list.jumpTo(c.topIndex, 1.0);
         list.setOffset(list.edgeOf(c.topIndex) + list.heightOf(c.topIndex) - list.viewportHeight());
         list.viewport()->repaint();
@@ -298,6 +301,7 @@ TEST_F(MessageListViewTest, AsksForOlderPagesNearTheTop) {
     show(state_.copyWith({.status = MessagesStatus::loadingMore}));
     EXPECT_EQ(view_->model().rows().last().key, MessageListItems::loadingKey());
     loadMores_ = 0;
+    place_->letGo();
     view_->list().jumpTo(view_->itemCount() - 1, 1.0);
     view_->list().viewport()->repaint();
     show(state_.copyWith({.status = MessagesStatus::success, .hasReachedMax = true}));
@@ -396,6 +400,53 @@ TEST_F(MessageListViewTest, TheEmptyCardOffersWhatFitsTheUser) {
         }
     }
     EXPECT_EQ(view_->shareLink(), u"https://web.test/chats/parent/join"_s);
+}
+
+TEST_F(MessageListViewTest, ArrivalsEnterAtTheBottomAndNotWhenScrolledUp) {
+    make();
+    show(withMessages({}, history(0, 100)));  // the first batch never enters
+    view_->list().viewport()->repaint();
+    EXPECT_FALSE(motion_->entranceFor(u"m0099"_s).has_value());
+    EXPECT_EQ(clock_.armedTimerCount(), 0);
+
+    // At the bottom a received message grows in on the received spring and lands on its full height.
+    show(withMessages(state_, state_.messages + QList<Message>{msg(u"in1"_s, u"amy"_s, 200)}));
+    PaintedList& list = view_->list();
+    const double full = view_->list().layoutOf(1)->height;
+    EXPECT_LT(list.heightOf(1), full);
+    const qint64 settleMs = ChatSprings::received().settle().count() / 1000;
+    clock_.advance(settleMs / 2);
+    EXPECT_GT(list.heightOf(1), 0);
+    clock_.advance(settleMs);
+    EXPECT_DOUBLE_EQ(list.heightOf(1), full);
+    EXPECT_FALSE(motion_->entranceFor(u"in1"_s).has_value());
+
+    // Scrolled up nothing enters: the new row has its height at once.
+    list.scrollByReader(300);  // still within a screen: the new row is laid out
+    list.viewport()->repaint();
+    ASSERT_FALSE(place_->atBottom());
+    EXPECT_FALSE(motion_->atBottom());
+    show(withMessages(state_, state_.messages + QList<Message>{msg(u"in2"_s, u"amy"_s, 201)}));
+    EXPECT_FALSE(motion_->entranceFor(u"in2"_s).has_value());
+    EXPECT_DOUBLE_EQ(list.heightOf(1), list.layoutOf(1)->height);
+}
+
+TEST_F(MessageListViewTest, ASentMessageFliesAboveTheList) {
+    make();
+    show(withMessages({}, history(0, 20)));
+    view_->list().viewport()->repaint();
+    show(withMessages(state_,
+                      state_.messages + QList<Message>{msg(u"temp_s"_s, u"me"_s, 300, u"On my way"_s)}));
+    ASSERT_TRUE(motion_->entranceFor(u"temp_s"_s).has_value());
+    EXPECT_TRUE(motion_->entranceFor(u"temp_s"_s)->flies);
+    view_->list().viewport()->repaint();  // the row enters the flight registry instead of painting
+    QCoreApplication::processEvents();    // the registry tells the layer after the frame
+    ASSERT_NE(view_->flightLayer(), nullptr);
+    view_->flightLayer()->repaint();
+    EXPECT_GT(view_->flightLayer()->paintedFlights(), 0);
+    clock_.advance(2000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(motion_->entranceFor(u"temp_s"_s).has_value());
 }
 
 TEST_F(MessageListViewTest, AFarMoveRestartsTheListAtItsIndex) {

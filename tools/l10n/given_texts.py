@@ -8,7 +8,9 @@ taken, and only in forms that cannot be mistaken:
   fragments     any other quote tied to a key ("…" for `key`, "…" (`key`), "…" in `key`,
                 `key` "…", `key` says "…"): the key's text must contain it;
   lists         the keys whose text stays English, the keys whose text names the product;
-  structure     plural forms per key and the order of the arguments, from their tables.
+  structure     plural forms per key (a row per part where a message has two) and the order of
+                the arguments, from their tables; the word each plural form holds, from a table of
+                words by category (one, few, many, other).
 Whatever does not read cleanly is left out: a language's own reader may add it (language_checks).
 
 The message notations (all read by one parser):
@@ -319,6 +321,8 @@ def merge(nodes: list) -> list:
 LANGUAGE_NAMES = {"de": "German", "es": "Spanish", "fr": "French", "it": "Italian", "ja": "Japanese",
                   "ko": "Korean", "pt": "Portuguese", "ru": "Russian", "zh": "Chinese"}
 KEY_RE = r"`([A-Za-z][A-Za-z0-9_]*)`"
+# The head of one part of a whole form told part by part: "a plural part on {3}: ", "on {2} again, ".
+PART_HEAD = r"(?:an? (?:plural |select )?part )?on \{(\d+)\}(?: again)?[,:]\s*"
 QUOTE_RE = r'"((?:[^"\\\n]|\\.)*)"'
 KEY_LIST = r"`[A-Za-z0-9_]+`(?:(?:,? and |, | or |; )`[A-Za-z0-9_]+`)*"
 
@@ -375,6 +379,7 @@ class Given:
         self.product_name: dict[str, set[str]] = {}
         self.plurals: dict[str, dict] = {}
         self.order: dict[str, list[int]] = {}
+        self.category_words: dict[str, list[dict[str, str]]] = {}
         self.keep_english_order = False
         self.notes: list[str] = []
 
@@ -478,6 +483,9 @@ class Given:
         if header == ["one form", "other form", "keys"]:
             self.read_word_forms(rows)
             return
+        if header[1:] == ["one", "few", "many", "other", "keys"]:
+            self.read_category_words(header[1:5], rows)
+            return
         same_table = bool(re.match(r"^\*?T1\b", title)) and "english" in title.lower()
         for cells in rows:
             if len(cells) != len(roles):
@@ -503,6 +511,9 @@ class Given:
 
     def read_text_cell(self, names: list[str], key_cell: str, cell: str, show: bool, tables):
         if show:
+            # A key quoted with its own text (`deleteThread` "Удалить ветку") shows the term in the
+            # form its sentence needs; a term its text does not hold is not asked of it.
+            own = {m.group(1): unescape(m.group(2)) for m in re.finditer(rf"{KEY_RE} {QUOTE_RE}", key_cell)}
             groups = [re.findall(QUOTE_RE, g) for g in cell.split(";")]
             key_groups = [re.findall(KEY_RE, g) for g in key_cell.split(";")]
             if len(groups) == len(key_groups):
@@ -515,7 +526,8 @@ class Given:
                     else:
                         pairs = []
                     for k, q in pairs:
-                        self.add_fragment(k, q)
+                        if k not in own or contains(own[k], unescape(q)):
+                            self.add_fragment(k, q)
             for m in re.finditer(rf"{KEY_RE} {QUOTE_RE}", key_cell):
                 self.add_fragment(m.group(1), m.group(2))
             return
@@ -558,13 +570,27 @@ class Given:
                 for word in words:
                     self.add_fragment(n, word)
 
+    def read_category_words(self, categories: list[str], rows: list[list[str]]):
+        """The noun (or verb) a plural part declines, by category: "| credit | кредит | кредита | – |
+        кредитов | `a`, `b` |"; a dash marks a category the part does not supply."""
+        for cells in rows:
+            if len(cells) != len(categories) + 2:
+                continue
+            words = {c: unescape(w.strip().strip('"')) for c, w in zip(categories, cells[1:-1])
+                     if w.strip() and w.strip() not in ("–", "-", "—")}
+            for n in re.findall(KEY_RE, cells[-1]):
+                k = self.key(n)
+                if k is not None and words and words not in self.category_words.setdefault(k, []):
+                    self.category_words[k].append(words)
+
     def read_shared_messages(self, prose: str, tables):
         """Messages told beside another key: "Keys with the same <language> text: `a` and `b` (form);
         …", "`a` and `b`, which share one text in English, differ in <language>: form and form." and
         "One message equals the English text: `a`, form."."""
         name = LANGUAGE_NAMES[self.lang]
         for line in prose.split("\n"):
-            shared = re.search(rf"Keys with the same {name} text: (.*)$", line)
+            shared = re.search(rf"(?:Keys with the same {name} text|pairs of keys have the same {name} message "
+                               rf"form): (.*)$", line)
             if shared:
                 rest = shared.group(1)
                 for pair in re.finditer(rf"{KEY_RE} and {KEY_RE} \(", rest):
@@ -599,12 +625,20 @@ class Given:
 
     def read_forms(self, names: list[str], count: str, cell: str):
         arg = re.fullmatch(r"\{(\d+)\}", count.strip())
-        forms = [PLURAL_LABELS.get(w) for w in re.split(r",\s*|\s+and\s+", cell.strip()) if w]
+        cell = re.sub(r"\s*\([^)]*\)$", "", cell.strip())  # "one, few, many, other (all four alike)"
+        forms = [PLURAL_LABELS.get(w) for w in re.split(r",\s*|\s+and\s+", cell) if w]
         if not arg or None in forms or "other" not in forms:
             return
+        part = {"arg": int(arg.group(1)), "forms": [f for f in cat.PLURAL_FORMS if f in forms]}
         for n in names:
-            self.plurals[self.key(n)] = {"arg": int(arg.group(1)),
-                                         "forms": [f for f in cat.PLURAL_FORMS if f in forms]}
+            k = self.key(n)
+            known = self.plurals.get(k)
+            if known and known["arg"] != part["arg"]:
+                # A message with a plural part on each of two arguments (a row per part).
+                if part not in known.setdefault("more", []):
+                    known["more"].append(part)
+            else:
+                self.plurals[k] = part
 
     @staticmethod
     def quotes_not_english(text: str) -> list[str]:
@@ -640,6 +674,23 @@ class Given:
             except NotationError:
                 continue
             self.add_text(name, message, "list")
+            self.read_same_shape(message, rest)
+
+    def read_same_shape(self, message: str, rest: str):
+        """"`b` has the same shape with "x", "y", …": b is the message just read with its literal
+        pieces, in order, replaced by the quotes."""
+        m = re.search(rf"{KEY_RE} has the same shape with ((?:{QUOTE_RE}(?:, | and )?)+)", rest)
+        if not m or m.group(1) not in self.manifest.keys:
+            return
+        quotes = [unescape(q) for q in re.findall(QUOTE_RE, m.group(2))]
+        nodes = cat.parse_message(message)
+        pieces = [n for n in cat.walk(nodes) if isinstance(n, cat.Text)]
+        if len(pieces) != len(quotes):
+            self.notes.append(f"{m.group(1)}: {len(quotes)} pieces for the {len(pieces)} of {message!r}")
+            return
+        for piece, quote in zip(pieces, quotes):
+            piece.value = quote
+        self.add_text(m.group(1), cat.format_message(nodes), "list")
 
     def read_list_item(self, name: str, remark: str, rest: str, tables) -> str:
         try:
@@ -647,10 +698,12 @@ class Given:
         except NotationError:
             pass
         key = self.manifest.keys[self.key(name)]
+        if re.search(rf"\sthen\s|^{PART_HEAD}", rest):
+            return self.read_sequence(key, rest, tables)
         first = re.match(r"[`\"]?([A-Za-z=0-9_]+)", rest)
         if not first:
             raise NotationError("no forms")
-        if first.group(1) in PLURAL_LABELS:
+        if first.group(1) in PLURAL_LABELS and (key.plural or not key.select):
             ints = [i + 1 for i, k in enumerate(key.params) if k == "int"]
             choice = re.search(r"plural on \{(\d+)\}", remark)
             arg = int(choice.group(1)) if choice else (key.plural[0] if len(key.plural) == 1 else
@@ -662,6 +715,32 @@ class Given:
         if arg is None or (kind == "select" and re.search(r"\bon \{\d+\},", rest)):
             raise NotationError("which argument chooses is not said")
         return read_branch_list(rest, kind, arg, tables)
+
+    def read_sequence(self, key: cat.Key, rest: str, tables) -> str:
+        """A whole form told part by part: pieces, "then a plural part on {3}: one: …", "a part on
+        {1}, one: …; then " · "; then a part on {2}, …", "on {2} again, none: …", "then one: …"."""
+        text = rest.strip()
+        if text.endswith("."):
+            text = text[:-1]  # the item's full stop after its last piece
+        segments = [seg for part in re.split(r";?\s+then\s+", text)
+                    for seg in re.split(r";\s+(?=(?:an? (?:plural |select )?part )?on \{\d+\})", part)]
+        out = []
+        for seg in segments:
+            head = re.match(rf"^{PART_HEAD}", seg)
+            if head:
+                arg, body = int(head.group(1)), seg[head.end():]
+            elif re.match(r"[`\"]?[A-Za-z=0-9_]+[`\"]?:", seg):
+                # Forms without a head choose by the key's one counted or chosen argument.
+                choices = key.plural or sorted(key.select)
+                if len(choices) != 1:
+                    raise NotationError("which argument chooses is not said")
+                arg, body = choices[0], seg
+            else:
+                out.append(read_message(seg, tables)[0])
+                continue
+            kind = "plural" if arg in key.plural else "select"
+            out.append(read_branch_list(body, kind, arg, tables))
+        return cat.format_message(merge(cat.parse_message("".join(out))))
 
     def read_prose(self, prose: str, tables):
         for m in re.finditer(rf"((?:{KEY_RE}, )*{KEY_RE}(?:,? and {KEY_RE})?(?: both| all)?) (?:is|returns|return) ", prose):
@@ -749,6 +828,8 @@ class Given:
                 out[f"productName{kind.title()}"] = sorted(self.product_name[kind], key=str.lower)
         out["plurals"] = dict(sorted(self.plurals.items(), key=lambda kv: kv[0].lower()))
         out["order"] = dict(sorted(self.order.items(), key=lambda kv: kv[0].lower()))
+        if self.category_words:
+            out["categoryWords"] = dict(sorted(self.category_words.items(), key=lambda kv: kv[0].lower()))
         out["keepEnglishOrder"] = self.keep_english_order
         return out
 

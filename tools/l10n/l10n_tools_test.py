@@ -16,6 +16,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import catalogue as cat  # noqa: E402
 import extract_catalogue as ex  # noqa: E402
 import given_texts as gt  # noqa: E402
+import language_checks as lc  # noqa: E402
 import validate_catalogue as val  # noqa: E402
 
 NBSP = "\u00a0"
@@ -186,6 +187,7 @@ GIVEN_KEYS = {
     "pair": ["text", "text"], "gone": ["text"], "gotIt": [], "forgotPassword": [], "attachmentKindGifs": [],
     "attachmentKindPdfs": [], "bugReportHint": [], "channelJoin": [], "worldJoin": [], "farkleJoin": [],
     "pairToo": ["text", "text"], "timeLeft": ["text"], "msgs": ["int"], "full": ["int"], "goal": ["int", "int"],
+    "total": ["int", "int"], "refused": ["text", "any"],
 }
 GIVEN_ENGLISH = {
     "chatPin": "Pin", "worldSettingMature": "NSFW" + NBSP + "(18+)", "and": " and ", "aiMore": "More",
@@ -198,6 +200,8 @@ GIVEN_ENGLISH = {
     "channelJoin": "Join", "worldJoin": "Join", "farkleJoin": "Join",
     "pairToo": "{1} and {2}", "timeLeft": "{1} left", "msgs": "{1} msgs", "full": "Up to {1} chats",
     "goal": "{1} to {2} people",
+    "total": "{1, plural, one{1 seat} other{{1} seats}} · {2, plural, one{1 credit} other{{2} credits}}",
+    "refused": "{1, select, one{This one} named{{2}} other{These}} can't join",
 }
 
 
@@ -293,6 +297,33 @@ PORTUGUESE_MESSAGES = """# Section 2.3: Portuguese messages with placeholders
 | "conversa" | "conversas" | `count` |
 """
 
+RUSSIAN_MESSAGES = """# Section 2.4: Russian messages with placeholders
+
+Seven pairs of keys have the same Russian message form: `pair` and `pairToo` ({1} " и " {2}), `gone` and `timeLeft` ("Осталось " {1}).
+
+| Key | Count | Forms supplied | One form shows |
+|---|---|---|---|
+| `count` | {1} | one, few, many, other (all four alike) | count |
+| `goal` (first part) | {1} | one, other | count |
+| `goal` (second part) | {2} | one, few, other | count |
+
+| Word | one | few | many | other | Keys |
+|---|---|---|---|---|---|
+| chat | чат | чата | чатов | чата | `count` |
+| person | человек | – | – | людей | `goal` |
+
+| English term | Russian rendering | keys that show it |
+|---|---|---|
+| thread | "ветка" | `chats` "Ветки", `chatPin` |
+
+*Whole forms.*
+
+1. `total` (two plural parts): a part on {1}, one: {1} " место"; other: {1} " мест"; then " · "; then a part on {2}, one: {2} " кредит"; other: {2} " кредитов".
+2. `refused`: one: "Этот"; named: {2}; other: "Эти".
+3. `count`: one: {1} " чат"; other: {1} " чатов". `msgs` has the same shape with " сообщение", " сообщений".
+4. `line`: on {1}, you: "Вы"; other: {2}; then " ушли"; on {1} again, you: "!"; other: ".".
+"""
+
 
 class GivenTexts(unittest.TestCase):
     def read(self, lang: str, *docs: str) -> dict:
@@ -343,6 +374,31 @@ class GivenTexts(unittest.TestCase):
                                           "timeLeft": "Faltam {1}", "msgs": "{1} msgs"})
         # The fixed number, the phrase that holds it, and the words the plural forms differ in.
         self.assertEqual(given["fragments"], {"full": ["20"], "goal": ["De 2 a 6 pessoas"], "count": ["conversa", "conversas"]})
+
+    def test_russian_pairs_parts_and_category_words(self):
+        given = self.read("ru", RUSSIAN_MESSAGES)
+        texts = dict(given["texts"])
+        given["wholeForms"] = {k: texts.pop(k) for k in ("total", "refused", "count", "msgs", "line") if k in texts}
+        self.assertEqual(texts, {"pair": "{1} и {2}", "pairToo": "{1} и {2}", "gone": "Осталось {1}",
+                                 "timeLeft": "Осталось {1}"})
+        # A remark after the forms is no form; a second part on another argument is kept beside the first.
+        self.assertEqual(given["plurals"], {
+            "count": {"arg": 1, "forms": ["one", "few", "many", "other"]},
+            "goal": {"arg": 1, "forms": ["one", "other"], "more": [{"arg": 2, "forms": ["one", "few", "other"]}]},
+        })
+        self.assertEqual(given["categoryWords"], {"count": [{"one": "чат", "few": "чата", "many": "чатов", "other": "чата"}],
+                                                  "goal": [{"one": "человек", "other": "людей"}]})
+        # Whole forms told part by part, a select whose cases look like plural forms, a shape reused.
+        self.assertEqual(given["wholeForms"], {
+            "total": "{1, plural, one{{1} место} other{{1} мест}} · {2, plural, one{{2} кредит} other{{2} кредитов}}",
+            "refused": "{1, select, one{Этот} named{{2}} other{Эти}}",
+            "count": "{1, plural, one{{1} чат} other{{1} чатов}}",
+            "msgs": "{1, plural, one{{1} сообщение} other{{1} сообщений}}",
+            "line": "{1, select, you{Вы} other{{2}}} ушли{1, select, you{!} other{.}}",
+        })
+        # A key quoted with its own text is not asked for a term its text declines.
+        self.assertEqual(given["fragments"]["chats"], ["Ветки"])
+        self.assertEqual(given["fragments"]["chatPin"], ["ветка"])
 
     def test_structure_facts(self):
         given = self.read("ja", JAPANESE_MESSAGES)
@@ -425,7 +481,7 @@ STRICT_GIVEN = {
 
 
 class StrictChecks(unittest.TestCase):
-    def make(self, german: dict) -> Path:
+    def make(self, german: dict, given: dict | None = None) -> Path:
         d = Path(tempfile.mkdtemp())
         keys = {}
         for name, text in STRICT_ENGLISH.items():
@@ -438,7 +494,7 @@ class StrictChecks(unittest.TestCase):
         cat.dump_json(d / "en.json", {"@@locale": "en", **STRICT_ENGLISH})
         cat.dump_json(d / "de.json", german)
         (d / "given").mkdir()
-        cat.dump_json(d / "given" / "de.json", STRICT_GIVEN)
+        cat.dump_json(d / "given" / "de.json", given or STRICT_GIVEN)
         return d
 
     def test_a_sound_language_passes_and_its_markers_are_no_keys(self):
@@ -482,6 +538,33 @@ class StrictChecks(unittest.TestCase):
         problems, report = val.validate(self.make(german))
         self.assertEqual(problems, [])
         self.assertIn("de: mended welcome: the written text greets twice", report)
+
+    def test_each_part_of_a_two_part_plural_is_checked(self):
+        given = {**STRICT_GIVEN, "plurals": {"count": {"arg": 1, "forms": ["one", "other"],
+                                                       "more": [{"arg": 2, "forms": ["one", "other"]}]}}}
+        german = {**STRICT_GERMAN, "count": "{1, plural, one{1 Ding} other{{1} Dinge}}"}
+        problems, _ = val.validate(self.make(german, given))
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("count: plural forms [] on {2}, given ['one', 'other']", problems[0])
+
+    def test_russian_checks(self):
+        ru = lc.for_language("ru")
+        given = {"sameAsEnglish": ["dmGif"], "mended": {"slots": "inserts the count"},
+                 "categoryWords": {"count": [{"one": "чат", "few": "чата", "other": "чатов"}],
+                                   "slots": [{"one": "1 слот", "other": "слотов"}]}}
+
+        def faults(key, text):
+            return [f for check in ru.checks for f in check(key, text, "", given)]
+
+        self.assertEqual(faults("count", "{1, plural, one{{1} чат} few{{1} чата} other{{1} чатов}}"), [])
+        self.assertEqual(faults("count", "Всего: {1, plural, one{{1} чат} few{{1} чат} other{{1} чатов}}"),
+                         ["no plural part declines as one 'чат', few 'чата', other 'чатов'"])
+        # A mended key may say its count otherwise; Latin is fine where the text is English by nature.
+        self.assertEqual(faults("slots", "{1, plural, one{{1} слот} other{{1} слотов}}"), [])
+        self.assertEqual(faults("dmGif", "GIF"), [])
+        self.assertEqual(faults("about", "About Zantux"), ["no Cyrillic letter"])
+        self.assertEqual(faults("versionInfo", "{1} ({2})"), [])
+        self.assertTrue(ru.exempts("digits", "farkleGuideScoreFive"))
 
     def test_incomplete_language_only_reports_unless_checked(self):
         d = self.make({"@@locale": "de", "hello": "Hallo {1}"})

@@ -13,6 +13,7 @@ The validator runs the shared checks (validate_catalogue.py) on every language i
            "productName" (where "Zantux" stands)
   checks   functions (key, text, english, given) -> list of fault lines (empty when it fits);
            `text` and `english` are the message sources, `given` the language's given data
+           with "mended" (the language's @@mended map) beside it
 
 Each language fills its entry when its texts land.
 """
@@ -135,6 +136,39 @@ def english_argument_order(key: str, text: str, english: str, given: dict) -> li
     return []
 
 
+# Russian texts that stay in Latin letters: outside names and formats standing alone, and the
+# English-only GIF label written the English way.
+_RU_LATIN = {"attachmentGif", "attachmentKindGifs", "attachmentKindPdfs"}
+
+
+def cyrillic_text(key: str, text: str, english: str, given: dict) -> list[str]:
+    """A Russian text with letters holds Cyrillic ones, save those equal to English by nature."""
+    if key in _RU_LATIN or key in given.get("sameAsEnglish", []):
+        return []
+    literal = cat.literal_text(cat.parse_message(text))
+    if re.search(r"[^\W\d_]", literal) and not re.search("[\u0400-\u04ff]", literal):
+        return ["no Cyrillic letter"]
+    return []
+
+
+def category_words(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Each form of a plural part holds the word the written texts give for its category ("кредит",
+    "кредита", "кредитов"); a mended key may say its count otherwise."""
+    rows = given.get("categoryWords", {}).get(key, [])
+    if not rows or key in given.get("mended", {}):
+        return []
+    parts = [n for n in cat.walk(cat.parse_message(text)) if isinstance(n, cat.Plural)]
+    faults = []
+    for words in rows:
+        def holds(part: cat.Plural) -> bool:
+            return all(c in part.forms and re.search(rf"(?<!\w){re.escape(w)}(?!\w)",
+                                                     cat.format_message(part.forms[c]))
+                       for c, w in words.items())
+        if not any(holds(p) for p in parts):
+            faults.append("no plural part declines as " + ", ".join(f"{c} {w!r}" for c, w in words.items()))
+    return faults
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
@@ -153,6 +187,11 @@ CHECKS: dict[str, LanguageChecks] = {
     ),
     "pt": LanguageChecks(
         checks=[article_before_product_name, no_guillemets, english_argument_order],
+    ),
+    "ru": LanguageChecks(
+        # The die faces of the scoring guide are words ("Каждая пятёрка" for "Each 5").
+        exempt={"digits": {"farkleGuideScoreFive", "farkleGuideScoreOne", "farkleGuideScoreThreeOnes"}},
+        checks=[cyrillic_text, category_words],
     ),
 }
 

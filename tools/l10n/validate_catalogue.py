@@ -10,9 +10,9 @@ with its key: every key has a text; a text equal to English is listed in "@@same
 given equal), and every listed key is equal to English and listed by the written texts or
 English-only; the given whole texts and fragments (given/<lang>.json) stand, save keys in
 "@@mended" (printed); each message takes the parameters English takes, in the order the given data
-fixes, with the given plural forms (save mended keys); a plain text keeps English's digit runs and final ellipsis;
-no-break spaces are neither added nor lost (in messages, beside the one after "NSFW"); "Zantux"
-stands exactly in the keys the written texts list; and the language's own checks
+fixes, with the given plural forms of each part (save mended keys); a plain text keeps English's
+digit runs and final ellipsis; no-break spaces are neither added nor lost (in messages, beside the
+one after "NSFW"); "Zantux" stands exactly in the keys the written texts list; and the language's own checks
 (language_checks.py) pass. Other languages get a report of how many texts still answer in English;
 --check LANG runs the strict checks on one of them.
 
@@ -116,9 +116,10 @@ def strict_faults(lang: str, texts: dict, markers: dict, given: dict, manifest: 
                 faults.append(f"{name}: {k}: arguments in the order {got}, the given order is {want}")
         plural = given.get("plurals", {}).get(k)
         if plural and not is_given and k not in mended:  # a mended plural may choose by exact count
-            forms = cat.plural_forms(nodes).get(plural["arg"], [])
-            if forms != plural["forms"] and not (plural["forms"] == ["other"] and not forms):
-                faults.append(f"{name}: {k}: plural forms {forms} on {{{plural['arg']}}}, given {plural['forms']}")
+            for part in [plural] + plural.get("more", []):  # a part on each of two arguments
+                forms = cat.plural_forms(nodes).get(part["arg"], [])
+                if forms != part["forms"] and not (part["forms"] == ["other"] and not forms):
+                    faults.append(f"{name}: {k}: plural forms {forms} on {{{part['arg']}}}, given {part['forms']}")
         if not is_given:
             literal, eng_literal = cat.literal_text(nodes), cat.literal_text(eng_nodes)
             if not key.params and not own.exempts("digits", k) and \
@@ -138,7 +139,7 @@ def strict_faults(lang: str, texts: dict, markers: dict, given: dict, manifest: 
             elif k not in keys_naming and "Zantux" in text:
                 faults.append(f"{name}: {k}: names Zantux, which the written texts do not list")
         for check in own.checks:
-            faults += [f"{name}: {k}: {f}" for f in check(k, text, eng, given)]
+            faults += [f"{name}: {k}: {f}" for f in check(k, text, eng, {**given, "mended": mended})]
     lines = [f"{lang}: mended {k}: {why}" for k, why in sorted(mended.items())]
     return faults, lines
 

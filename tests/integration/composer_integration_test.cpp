@@ -14,6 +14,9 @@
 
 #include "core/services/outbox_transport.h"
 #include "core/utils/top_snackbar_view.h"
+#include "features/character/data/datasources/character_cache_data_source.h"
+#include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
 #include "features/chat/data/repositories/messages_repository_impl.h"
@@ -28,6 +31,7 @@
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "l10n/localizations.h"
 #include "testing/fake_service/ai_reply_state.h"
+#include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "tests/integration/messages_bloc_test_support.h"
 
@@ -47,6 +51,26 @@ protected:
             QJsonObject{{u"user_id"_s, u"u-ann"_s}, {u"username"_s, u"Ann"_s}, {u"is_active"_s, true}});
         chat.insert(u"participants"_s, members);
         await(chats_->getChatParticipantsFull(chatId_, true));
+        // An AI character plays in the chat; the client knows it only through the character cache.
+        world().characters[chatId_] = QJsonArray{QJsonObject{{u"character_id"_s, u"ch-oracle"_s},
+                                                             {u"owner_id"_s, u"u-ann"_s},
+                                                             {u"added_at"_s, 1700000000},
+                                                             {u"is_ai"_s, true}}};
+        stub_.state<fake::CharactersState>().byId[u"ch-oracle"_s] =
+            QJsonObject{{u"character_id"_s, u"ch-oracle"_s},
+                        {u"name"_s, u"Oracle"_s},
+                        {u"tag"_s, u"oracle"_s},
+                        {u"created_by"_s, u"u-ann"_s},
+                        {u"created_at"_s, 1690000000},
+                        {u"updated_at"_s, 1700000000}};
+        dotenv::env().loadFromString(u"CHARACTER_API_URL="_s + stub_.url(fake::base::character).toString());
+        CharacterService::resetBatchRouteForTests();
+        CharacterRepository::forgetGoneForTests();
+        characterService_ =
+            std::make_unique<CharacterService>(CharacterService::BalanceRefresher{}, *http_, &clock_);
+        characterCache_ = std::make_unique<CharacterCacheDataSource>(prefs_.preferences, clock_);
+        characterRepository_ = std::make_unique<CharacterRepository>(*characterService_, *characterCache_,
+                                                                     std::make_unique<CharacterChanges>());
 
         // Messages travel over the socket, as in the app.
         outbox_ =
@@ -68,6 +92,8 @@ protected:
         selection_ = std::make_unique<CharacterSelectionRepositoryImpl>(*selectionStorage_);
         characters_ = std::make_unique<ChatCharactersBloc>(*charactersRepository_, *selection_, *room_);
         characters_->add(ChatCharactersLoadRequested{chatId_, false});
+        ASSERT_TRUE(spinUntil([&] { return characters_->state().characters.size() == 1; }));
+        characterInfo_ = std::make_unique<CharacterInfoBloc>(*characterRepository_, socket_.get());
         composer_ = std::make_unique<MessageComposerCubit>(*bloc_);
         typing_ = std::make_unique<TypingIndicatorCubit>(chatId_, *room_, clock_);
 
@@ -85,6 +111,7 @@ protected:
         context.typing = typing_.get();
         context.characters = characters_.get();
         context.messages = bloc_.get();
+        context.characterCache = characterInfo_.get();
         context.myUserId = u"owner"_s;
         context.commands = ComposerCommands::over(*socket_);
         context.clock = &clock_;
@@ -101,6 +128,8 @@ protected:
         typing_.reset();
         composer_.reset();
         characters_.reset();
+        characterInfo_.reset();
+        characterRepository_.reset();
         setComposerAnimationsDisabled(false);
         MessagesBlocFixture::TearDown();
         messagesRepository_.reset();
@@ -124,6 +153,10 @@ protected:
     std::unique_ptr<CharacterSelectionStorageService> selectionStorage_;
     std::unique_ptr<CharacterSelectionRepositoryImpl> selection_;
     std::unique_ptr<ChatCharactersBloc> characters_;
+    std::unique_ptr<CharacterService> characterService_;
+    std::unique_ptr<CharacterCacheDataSource> characterCache_;
+    std::unique_ptr<CharacterRepository> characterRepository_;
+    std::unique_ptr<CharacterInfoBloc> characterInfo_;
     std::unique_ptr<MessageComposerCubit> composer_;
     std::unique_ptr<TypingIndicatorCubit> typing_;
     std::unique_ptr<QWidget> window_;
@@ -163,6 +196,24 @@ TEST_F(ComposerEndToEndTest, AMentionAndARollArrive) {
     EXPECT_EQ(hello->mentions.at(0).name, u"Ann"_s);
     EXPECT_TRUE(controller_.text().isEmpty());
     EXPECT_EQ(afterSends_, 2);
+}
+
+TEST_F(ComposerEndToEndTest, ACharacterNotLoadedYetIsListedOnceTheCacheHasIt) {
+    QTest::keyClicks(bar_->field(), u"@Or"_s);
+    // The panel opens at once (the query holds no space) and fills in when the character arrives.
+    ASSERT_NE(bar_->mentionPicker(), nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        return bar_->mentionPicker() != nullptr &&
+               bar_->mentionPicker()->tab() == MentionPicker::characters &&
+               bar_->mentionPicker()->rows().size() == 1;
+    }));
+    const MentionCandidate& oracle = bar_->mentionPicker()->rows().at(0);
+    EXPECT_EQ(oracle.name(), u"Oracle"_s);
+    EXPECT_TRUE(oracle.isAi);
+    QTest::keyClick(bar_->field(), Qt::Key_Tab);
+    EXPECT_EQ(controller_.text(), u"@Oracle "_s);
+    ASSERT_EQ(controller_.mentions().size(), 1);
+    EXPECT_EQ(controller_.mentions().at(0).kind, MentionKind::character);
 }
 
 TEST_F(ComposerEndToEndTest, AskingForAnAiReplyAndTellingItsFailures) {

@@ -15,6 +15,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/new_feature_mark.h"
 #include "features/character/presentation/bloc/character_bloc.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
@@ -155,6 +156,22 @@ void MessageInputBarState::readTheChatHolders() {
         }
         context_.watched.append(messages);
     }
+    if (CharacterInfoBloc* cache = context_.characterCache) {
+        const QPointer<CharacterInfoBloc> holder(cache);
+        if (!context_.characterOf) {
+            context_.characterOf = [holder](const QString& id) -> std::optional<CandidateCharacter> {
+                if (!holder || holder->isClosed()) {
+                    return std::nullopt;
+                }
+                const std::optional<Character> character = holder->getCachedOrLoad(id);
+                if (!character) {
+                    return std::nullopt;
+                }
+                return CandidateCharacter{character->name, character->avatarImageId};
+            };
+        }
+        context_.watched.append(cache);
+    }
     if (CharacterBloc* own = context_.ownCharacters) {
         const QPointer<CharacterBloc> holder(own);
         if (!context_.ownCharacterIds) {
@@ -174,7 +191,7 @@ void MessageInputBarState::readTheChatHolders() {
             if (holder) {
                 for (const Character& c : holder->state().characters) {
                     if (c.id == id) {
-                        return CandidateCharacter{c.name, std::nullopt};
+                        return CandidateCharacter{c.name, c.avatarImageId};
                     }
                 }
             }

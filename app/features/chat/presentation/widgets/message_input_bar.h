@@ -53,6 +53,7 @@ namespace zt {
 
 class BoolNotifier;
 class CharacterBloc;
+class CharacterInfoBloc;
 class ChatCharactersBloc;
 class ComposerPill;
 class ComposerSlot;
@@ -99,6 +100,7 @@ struct ComposerContext {
     ChatCharactersBloc* characters = nullptr;
     MessagesBloc* messages = nullptr;
     CharacterBloc* ownCharacters = nullptr;
+    CharacterInfoBloc* characterCache = nullptr;  // the shared by-id character cache
     ComposerCommands commands;
     // Who speaks now (the chat characters holder's speaker); the user themself when unset.
     std::function<Speaker()> speaker;

@@ -6,9 +6,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/display_text.h"
 #include "core/widgets/painted_list.h"
+#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/widgets/composer_keys.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -132,7 +134,8 @@ public:
             painter.setBrush(tint);
             painter.drawRoundedRect(box, 12, 12);
         }
-        paintDisc(painter, QRectF(box.left() + 12, box.center().y() - 18, 36, 36), c.name(), colors);
+        _Initial::paint(painter, QRectF(box.left() + 12, box.center().y() - 18, 36, 36), c.name(), 18,
+                        std::nullopt, *context.tokens);
         const qreal textLeft = box.left() + 12 + 36 + 16;
         const qreal textWidth = box.right() - 12 - textLeft;
         const bool twoLines = c.isAi || !data.ownerLine.isEmpty();
@@ -152,8 +155,8 @@ public:
             painter.setFont(sized(font_, 10, QFont::Bold));
             painter.drawText(pill, Qt::AlignCenter, u"AI"_s);
         } else if (!data.ownerLine.isEmpty()) {
-            paintDisc(painter, QRectF(textLeft, box.top() + 32, 16, 16), c.ownerName.value_or(data.ownerLine),
-                      colors);
+            _Initial::paint(painter, QRectF(textLeft, box.top() + 32, 16, 16),
+                            c.ownerName.value_or(data.ownerLine), 8, std::nullopt, *context.tokens);
             const QFont small = sized(font_, 12);
             painter.setFont(small);
             painter.setPen(colors.inkMuted);
@@ -164,16 +167,6 @@ public:
     }
 
 private:
-    void paintDisc(QPainter& painter, const QRectF& box, const QString& name,
-                   const ThemeColors& colors) const {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.primaryContainer);
-        painter.drawEllipse(box);
-        painter.setPen(colors.onPrimaryContainer);
-        painter.setFont(sized(font_, int(box.height() * 0.45), QFont::DemiBold));
-        painter.drawText(box, Qt::AlignCenter, initialOf(name));
-    }
-
     QFont font_;
 };
 

@@ -41,6 +41,7 @@ struct MessageListItems::Kept {
         QList<ChatCharacter> characters;
         std::optional<Message> repliedTo;
         bool offersMore = false;
+        ReadState readState = ReadState::sent;
 
         bool same(const Inputs& o) const {
             return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
@@ -48,7 +49,7 @@ struct MessageListItems::Kept {
                    tumble == o.tumble && motion == o.motion && showTypeLabels == o.showTypeLabels &&
                    isDirect == o.isDirect && participants.isSharedWith(o.participants) &&
                    characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
-                   offersMore == o.offersMore;
+                   offersMore == o.offersMore && readState == o.readState;
         }
     };
     Inputs inputs;
@@ -61,8 +62,7 @@ MessageListItems::MessageListItems(ChatMotion* motion, LiveRollTracker& rolls, c
       rolls_(rolls),
       l10n_(l10n),
       unknownUser_(std::move(unknownUser)),
-      dates_(std::make_unique<MessageRowKind>(
-          MessageRowTexts{{}, l10n.today(), l10n.yesterday(), unknownUser_})) {}
+      dates_(std::make_unique<MessageRowKind>(MessageRowTexts::of(l10n))) {}
 
 MessageListItems::~MessageListItems() = default;
 
@@ -168,6 +168,9 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
     for (const Message& m : visible)
         listedIds_.append(m.messageId);
     built.rows.reserve(built.itemCount);
+    // What the own lines' read states are read from, once per build.
+    receipts_ = ReadReceipts(state.readReceipts.cbegin(), state.readReceipts.cend());
+    people_ = state.participants.values();
     const auto footer = footer_ ? footer_(in.blockedUserIds) : nullptr;
     built.rows.append(PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
                                  footer ? footer : std::make_shared<EmptyFooter>()});
@@ -248,6 +251,9 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
             inputs.repliedTo = *q;
     }
     inputs.offersMore = k == n - 1 && in.onAiMore && offersMore(m, in.characters, in.aiFeaturesOn);
+    if (in.me && *in.me == m.userId && m.status == MessageStatus::sent) {
+        inputs.readState = readStateOf(m, receipts_, people_, *in.me);
+    }
 
     if (auto found = kept_.constFind(key); found != kept_.cend() && found->inputs.same(inputs))
         return found->row;
@@ -279,6 +285,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->participants = state.participants;
     row->characters = in.characters;
     row->repliedTo = inputs.repliedTo;
+    row->readState = inputs.readState;
     kept_.insert(key, Kept{std::move(inputs), row});
     return row;
 }

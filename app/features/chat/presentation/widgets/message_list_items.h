@@ -122,6 +122,8 @@ private:
     QHash<QString, Kept> kept_;
     QList<QString> listedIds_;  // the visible messages' ids, oldest first
     mutable QHash<QString, qsizetype> rowById_;
+    ReadReceipts receipts_;
+    QList<ChatParticipant> people_;
 };
 
 }  // namespace zt

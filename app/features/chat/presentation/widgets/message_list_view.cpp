@@ -173,9 +173,9 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     list_ = new PaintedList(clock_, this);
     list_->setObjectName(QStringLiteral("message-list-rows"));
     list_->setReversed(true);
-    const MessageRowTexts texts{l10n.unreadMessagesDivider(), l10n.today(), l10n.yesterday(),
-                                l10n.unknownUser()};
-    std::shared_ptr<const PaintedRowDelegate> messageKind = std::make_shared<MessageRowKind>(texts);
+    rowKind_ = std::make_shared<MessageRowKind>(MessageRowTexts::of(l10n), std::function<QDateTime()>{},
+                                                config_.rowSources);
+    std::shared_ptr<const PaintedRowDelegate> messageKind = rowKind_;
     std::shared_ptr<const PaintedRowDelegate> lineKind = std::make_shared<ChatEventLineKind>();
     std::shared_ptr<const PaintedRowDelegate> gameKind = std::make_shared<GameCardKind>();
     if (config_.motion) {
@@ -213,6 +213,7 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     }
     list_->setModel(model_);
     pages_->addWidget(list_);
+    wireRows();
     connect(list_, &PaintedList::framePainted, this, &MessageListView::checkPaging);
     connect(list_, &PaintedList::offsetChanged, this, &MessageListView::checkPaging);
 

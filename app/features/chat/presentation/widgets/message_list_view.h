@@ -83,6 +83,17 @@ public:
         QWidget* flightBody = nullptr;
         QUrl webBase;  // the service's public web address (WEB_APP_URL)
         bool aiFeaturesOn = false;
+        // What message rows read of the app (emoji, pictures, character names, the content filter).
+        MessageRowSources rowSources;
+        // Taps on a row's pieces: a link (none: through the link safety dialog), a mention, a failed
+        // line's badge, a safety card's Report, a reaction chip (the key and whether to add it).
+        std::function<void(const QUrl&)> onOpenLink;
+        std::function<void(const Mention&, const Message&)> onOpenMention;
+        std::function<void(const Message&)> onFailedTap;
+        std::function<void(const Message&)> onReport;
+        std::function<void(const Message&, const QString& key, bool add)> onReact;
+        // A message row first came into the viewport, or its message id changed under its key.
+        std::function<void(const Message&)> onDisplayed;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -133,11 +144,28 @@ private:
     void shareInvite();
     bool needsCharacter() const;
     EmptyChatCard* makeCard(QWidget* parent);
+    // Row input and what rows report (message_list_row_events.cpp).
+    void wireRows();
+    void rowClicked(qsizetype index, int part, QPointF local);
+    void rowSwiped(qsizetype index, double offset);
+    void noteDisplayed();
+    // A live update (a picture, a name, an emoji) concerns these rows only: they are laid out anew.
+    void invalidateRows(const std::function<bool(const MessageRow&)>& which);
 
+public:
+    // A participant's picture or name changed: that sender's rows are laid out anew.
+    void senderChanged(const QString& userId);
+    // An emoji finished loading (found or failed): the rows whose text holds its id.
+    void emojiLoaded(const QString& emojiId);
+    const MessageRowKind& rowKind() const { return *rowKind_; }
+
+private:
     Config config_;
     async::Clock& clock_;
     std::unique_ptr<LiveRollTracker> rolls_;
     std::unique_ptr<MessageListItems> items_;
+    std::shared_ptr<MessageRowKind> rowKind_;
+    QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
     MessagesState state_;
     bool hasState_ = false;
     ChatCharactersState characters_;

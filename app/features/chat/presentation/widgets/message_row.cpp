@@ -2,82 +2,17 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
+#include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
 #include "core/utils/username_rules.h"
+#include "features/chat/domain/message_text.h"
+#include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/row_pieces.h"
+#include "l10n/app_localizations.h"
 
 namespace zt {
-
-namespace {
-
-constexpr double kBand = 28;
-constexpr double kMaxBubbleShare = 0.78;
-
-QFont bodyFont() {
-    QFont f;
-    f.setPixelSize(14);
-    return f;
-}
-
-QFont nameFont() {
-    QFont f;
-    f.setPixelSize(12);
-    f.setBold(true);
-    return f;
-}
-
-// Lays `text` out wrapped at `width`; returns its height.
-double wrap(QTextLayout& layout, double width) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    return y;
-}
-
-double naturalWidth(const QTextLayout& layout) {
-    double w = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        w = std::max(w, layout.lineAt(i).naturalTextWidth());
-    return std::ceil(w);
-}
-
-struct MessageRowLayout final : PaintedRowLayout {
-    double dividerHeight = 0;
-    double unreadHeight = 0;
-    QString dateText;
-    QRectF bubble;  // row coordinates
-    QString name;
-    std::unique_ptr<QTextLayout> body;
-    QPointF bodyAt;
-    QPointF nameAt;
-};
-
-QColor bubbleColour(const Message& m, const ZtTokens& tokens) {
-    switch (m.messageType) {
-        case MessageType::ooc:
-            return tokens.colors.bubbleOoc;
-        case MessageType::narrator:
-            return tokens.colors.bubbleNarrator;
-        default:
-            return tokens.colors.bubbleIc;
-    }
-}
-
-}  // namespace
 
 QString MessageRow::senderName(const QString& fallback) const {
     const auto participant = participants.constFind(message.userId);
@@ -89,60 +24,75 @@ QString MessageRow::senderName(const QString& fallback) const {
     return sanitizeUsername(message.username, fallback);
 }
 
-MessageRowKind::MessageRowKind(MessageRowTexts texts, std::function<QDateTime()> now)
-    : texts_(std::move(texts)), now_(std::move(now)) {}
+bool MessageRow::containsEmojiId(const QString& emojiId) const {
+    const QString wanted = emojiId.toLower();
+    auto it = customEmojiCode().globalMatch(message.content);
+    while (it.hasNext())
+        if (it.next().captured(2).toLower() == wanted)
+            return true;
+    return false;
+}
+
+bool MessageRow::aiCharacter() const {
+    if (message.userId == QLatin1String("ai"))
+        return true;
+    if (!message.characterId)
+        return false;
+    for (const ChatCharacter& c : characters)
+        if (c.characterId == *message.characterId)
+            return c.isAi;
+    return false;
+}
+
+MessageRowTexts MessageRowTexts::of(const AppLocalizations& l10n) {
+    MessageRowTexts t;
+    t.unreadDivider = l10n.unreadMessagesDivider();
+    t.today = l10n.today();
+    t.yesterday = l10n.yesterday();
+    t.unknownUser = l10n.unknownUser();
+    t.failed = l10n.messageFailed();
+    t.narrator = l10n.narrator();
+    t.yesterdayAt = l10n.yesterdayAtTime(QStringLiteral("%1"));
+    t.locale = l10n.localeName();
+    t.heads = l10n.coinHeads();
+    t.tails = l10n.coinTails();
+    t.safetySelling = l10n.safetyWarningSelling();
+    t.safetyMoney = l10n.safetyWarningMoney();
+    t.report = l10n.report();
+    return t;
+}
+
+MessageRowKind::MessageRowKind(MessageRowTexts texts, std::function<QDateTime()> now,
+                               MessageRowSources sources)
+    : texts_(std::move(texts)), now_(std::move(now)), sources_(std::move(sources)) {}
 
 QString MessageRowKind::dateText(const QDateTime& at) const {
-    const QDate today = (now_ ? now_() : QDateTime::currentDateTime()).date();
-    const qint64 days = at.date().daysTo(today);
+    const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
+    const qint64 days = MessagePresentation::wholeDays(at, now);
     if (days == 0)
         return texts_.today;
     if (days == 1)
         return texts_.yesterday;
-    return QLocale().toString(at.date(), QLocale::ShortFormat);
+    const QString full = timeText(at);
+    const qsizetype comma = full.indexOf(QLatin1Char(','));
+    return comma < 0 ? full : full.left(comma);
 }
 
-std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
-                                                         const RowLayoutContext& context) const {
-    const MessageRow& r = dataAs<MessageRow>(row);
-    auto out = std::make_shared<MessageRowLayout>();
-    double y = 0;
-    if (r.dateAbove) {
-        out->dividerHeight = kBand;
-        out->dateText = dateText(r.message.createdAt);
-        y += kBand;
-    }
-    if (r.showUnreadDivider) {
-        out->unreadHeight = kBand;
-        y += kBand;
-    }
-    y += 4;
-    const double maxBubble = std::max(60.0, (context.width - 2 * kSide) * kMaxBubbleShare);
-    const double textWidth = maxBubble - 2 * kBubblePadding;
-    out->name = r.senderName(texts_.unknownUser);
-    const QFontMetricsF nameMetrics(nameFont());
-    out->body = std::make_unique<QTextLayout>(r.message.content, bodyFont());
-    const double bodyHeight = r.message.content.isEmpty() ? 0 : wrap(*out->body, textWidth);
-    const double width = std::clamp(
-        std::max(naturalWidth(*out->body), nameMetrics.horizontalAdvance(out->name)) + 2 * kBubblePadding,
-        60.0, maxBubble);
-    const double height =
-        kBubblePadding + nameMetrics.height() + (bodyHeight > 0 ? 2 + bodyHeight : 0) + kBubblePadding;
-    const double x = r.mine() ? context.width - kSide - width : kSide;
-    out->bubble = QRectF(x, y, width, height);
-    out->nameAt = QPointF(x + kBubblePadding, y + kBubblePadding);
-    out->bodyAt = QPointF(x + kBubblePadding, y + kBubblePadding + nameMetrics.height() + 2);
-    out->height = y + height + kGap;
-    return out;
-}
-
-double MessageRowKind::estimatedHeight(const PaintedRow& row, int width) const {
-    const MessageRow& r = dataAs<MessageRow>(row);
-    // About 60 characters a line at a typical width.
-    const double perLine = std::max(20.0, width * kMaxBubbleShare / 7.5);
-    const double lines = std::ceil(std::max<qsizetype>(1, r.message.content.size()) / perLine);
-    return 4 + 2 * kBubblePadding + 16 + 2 + lines * 18 + kGap + (r.dateAbove ? kBand : 0) +
-           (r.showUnreadDivider ? kBand : 0);
+QString MessageRowKind::timeText(const QDateTime& at) const {
+    // The timestamp rules without a catalogue at hand: the row was given its texts.
+    const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
+    const qint64 days = MessagePresentation::wholeDays(at, now);
+    const QLocale locale(texts_.locale);
+    const QString clock = locale.toString(at, QStringLiteral("HH:mm"));
+    if (days == 0)
+        return clock;
+    if (days == 1)
+        return texts_.yesterdayAt.isEmpty()
+                   ? texts_.yesterday + QLatin1Char(' ') + clock
+                   : QString(texts_.yesterdayAt).replace(QStringLiteral("%1"), clock);
+    if (days > 6)
+        return locale.toString(at, QStringLiteral("MMM d, HH:mm"));
+    return locale.toString(at, QStringLiteral("dddd HH:mm"));
 }
 
 SwipeRange MessageRowKind::swipeRange(const PaintedRow& row) const {
@@ -152,61 +102,79 @@ SwipeRange MessageRowKind::swipeRange(const PaintedRow& row) const {
     return SwipeRange{r.onInfo ? -80.0 : 0.0, r.onReply ? 80.0 : 0.0};
 }
 
-void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const ZtTokens& tokens) {
-    QFont f;
-    f.setPixelSize(11);
-    f.setBold(true);
-    painter.setFont(f);
-    const QFontMetricsF metrics(f);
-    const double w = metrics.horizontalAdvance(text) + 20;
-    const QRectF pill(band.center().x() - w / 2, band.center().y() - 10, w, 20);
-    painter.setPen(Qt::NoPen);
-    QColor fill = tokens.colors.surface;
-    fill.setAlphaF(tokens.isDark() ? 0.35 : 0.55);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(pill, tokens.borderRadius(10), tokens.borderRadius(10));
-    painter.setPen(tokens.colors.inkMuted);
-    painter.drawText(pill, Qt::AlignCenter, text);
+void MessageRowKind::swiped(const MessageRow& row, double offset) {
+    if (offset >= 60 && row.onReply)
+        row.onReply();
+    else if (offset <= -60 && row.onInfo)
+        row.onInfo();
 }
 
-void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
-                           const RowPaintContext& context) const {
-    const MessageRow& r = dataAs<MessageRow>(row);
+int MessageRowKind::hitTest(const PaintedRow&, const PaintedRowLayout& base, QPointF local) const {
     const auto& l = static_cast<const MessageRowLayout&>(base);
-    const ZtTokens& tokens = *context.tokens;
-    if (r.highlighted) {
-        QColor glow = tokens.colors.primaryContainer;
-        glow.setAlphaF(0.3);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawRoundedRect(QRectF(4, 0, context.width - 8, context.height), tokens.borderRadius(8),
-                                tokens.borderRadius(8));
-    }
-    if (l.dividerHeight > 0)
-        paintDayDivider(painter, QRectF(0, 0, context.width, kBand), l.dateText, tokens);
-    if (l.unreadHeight > 0) {
-        const QRectF band(0, l.dividerHeight, context.width, kBand);
-        painter.setPen(QPen(tokens.notice(), 1));
-        painter.drawLine(QPointF(kSide, band.center().y()),
-                         QPointF(context.width - kSide, band.center().y()));
-        paintDayDivider(painter, band, texts_.unreadDivider, tokens);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(bubbleColour(r.message, tokens));
-    const double radius = tokens.borderRadius(12);
-    painter.drawRoundedRect(l.bubble, radius, radius);
-    painter.setPen(tokens.colors.bubbleInk);
-    painter.setFont(nameFont());
-    const QFontMetricsF nameMetrics(nameFont());
-    painter.drawText(l.nameAt + QPointF(0, nameMetrics.ascent()), l.name);
-    painter.setPen(tokens.colors.bubbleInk);
-    if (l.body)
-        l.body->draw(&painter, l.bodyAt);
-    if (context.current) {
-        painter.setPen(QPen(tokens.colors.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(l.bubble.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
-    }
+    if (local.y() < 0 || local.y() >= l.height)
+        return -1;
+    for (const MessageRowLayout::Hit& h : l.hits)
+        if (h.box.contains(local))
+            return h.part;
+    return 0;
+}
+
+QString MessageRowKind::hitKey(const PaintedRowLayout& base, QPointF local) {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    for (const MessageRowLayout::Hit& h : l.hits)
+        if (h.box.contains(local))
+            return h.key;
+    return {};
+}
+
+QRectF MessageRowKind::bubbleRect(const PaintedRowLayout& base) {
+    return static_cast<const MessageRowLayout&>(base).bubble;
+}
+
+void MessageRowKind::keepOnly(const QSet<QString>& motionKeys) const {
+    for (auto it = live_.begin(); it != live_.end();)
+        it = motionKeys.contains(it.key()) ? std::next(it) : live_.erase(it);
+}
+
+void MessageRowKind::setLifted(const QString& motionKey, bool lifted) const {
+    live(motionKey).lifted = lifted;
+}
+
+bool MessageRowKind::lifted(const QString& motionKey) const {
+    const auto it = live_.constFind(motionKey);
+    return it != live_.cend() && it->lifted;
+}
+
+double MessageRowKind::highlightOpacityAt(const QString& motionKey, qint64 nowMs) const {
+    const auto it = live_.constFind(motionKey);
+    if (it == live_.cend() || !it->highlightSince)
+        return 0;
+    const double t = std::clamp(double(nowMs - *it->highlightSince) / kHighlightMs, 0.0, 1.0);
+    // From 0.30 down to 0.15, where it stays while the row is highlighted.
+    return (1 - t * 0.5) * 0.3;
+}
+
+double MessageRowKind::unreadOpacityAt(const QString& motionKey, qint64 nowMs) const {
+    const auto it = live_.constFind(motionKey);
+    if (it == live_.cend() || !it->unreadSince)
+        return 0;
+    const double t = std::clamp(double(nowMs - *it->unreadSince) / kUnreadFadeMs, 0.0, 1.0);
+    const double eased = t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    return it->unread ? eased : 1 - eased;
+}
+
+bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64 nowMs) const {
+    const MessageRow& r = dataAs<MessageRow>(row);
+    const auto it = live_.constFind(r.motionKey);
+    if (it == live_.cend())
+        return r.highlighted || r.showUnreadDivider || r.message.status == MessageStatus::sending;
+    const bool highlighting = it->highlightSince && nowMs - *it->highlightSince < kHighlightMs;
+    const bool fading = it->unreadSince && nowMs - *it->unreadSince < kUnreadFadeMs;
+    return highlighting || fading || r.message.status == MessageStatus::sending;
+}
+
+void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const ZtTokens& tokens) {
+    DateDivider::paint(painter, band, text, tokens);
 }
 
 }  // namespace zt

@@ -1,18 +1,29 @@
 #pragma once
 // One message of the message list as a row of the painted list: the row's inputs (what the list
-// hands it) and the kind that lays it out and paints it. This form shows the sender and the plain
-// text in a bubble, a date divider and the unread marker above it, and the jump highlight; the full
-// row (avatar, meta pill, reply preview, attachments, reactions, the swipe to reply) grows here.
+// hands it) and the kind that lays it out, paints it and answers where a pointer is on it.
 //
 //     auto row = std::make_shared<MessageRow>();   // built by the message list, kept while its inputs
 //     row->message = m; row->rowKey = "row:" + key; ...   // stay the same
 //     list.setDelegate(MessageListKinds::message, std::make_shared<MessageRowKind>(texts));
 //
-// The row never changes once handed to the list; new inputs make a new row.
+// What a row shows, top to bottom: the day divider and the unread marker above it, then another
+// user's message (avatar on the left; a meta pill of name, type label, time and "(edited)"; the
+// reply preview; the bubble in the type's colour; reactions) or the user's own (right aligned in the
+// primary container colour, 0.7 opaque while sending, the status badge off its bottom right corner).
+// The body is one QTextLayout of plain text with formats (links, _actions_, mentions, inline emoji
+// and sticker slots): HTML or Markdown in a message shows as written. A message of attachments only
+// or of emoji only has no bubble.
+//
+// The row never changes once handed to the list; new inputs make a new row. Live state the kind keeps
+// per row (the jump highlight's start, the unread marker's fade) is in a table keyed by motion key,
+// pruned by `keepOnly` to the rows that exist. UI thread only.
 
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,9 +32,11 @@
 #include "features/chat/domain/chat_character.h"
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/message.h"
+#include "features/chat/domain/read_state.h"
 
 namespace zt {
 
+class AppLocalizations;
 class ChatMotion;
 
 struct MessageRow final : PaintedRowData {
@@ -48,10 +61,15 @@ struct MessageRow final : PaintedRowData {
     QMap<QString, ChatParticipant> participants;
     QList<ChatCharacter> characters;
     std::optional<Message> repliedTo;
+    // Of the user's own sent lines: who has read it.
+    ReadState readState = ReadState::sent;
 
     bool mine() const { return me && *me == message.userId; }
     // The participant's name, else the message's, cleaned; `fallback` when there is none.
     QString senderName(const QString& fallback) const;
+    // A custom emoji code in the content carries `emojiId` (any letter case).
+    bool containsEmojiId(const QString& emojiId) const;
+    bool aiCharacter() const;
 };
 
 // The texts a message row shows, from the catalogue of the list's screen.
@@ -60,33 +78,120 @@ struct MessageRowTexts {
     QString today;
     QString yesterday;
     QString unknownUser;
+    QString edited = QStringLiteral("(edited)");
+    QString failed;       // "Failed"
+    QString narrator;     // the narrator type label
+    QString yesterdayAt;  // "Yesterday {1}" with "%1" for the time
+    QString locale = QStringLiteral("en_US");
+    QString heads;
+    QString tails;
+    QString safetySelling;
+    QString safetyMoney;
+    QString report;
+
+    static MessageRowTexts of(const AppLocalizations& l10n);
+};
+
+// What the rows read of the rest of the app, each optional.
+struct MessageRowSources {
+    // A known custom emoji's picture address by id (lower case); none while unknown.
+    std::function<std::optional<QString>(const QString& emojiId)> emojiUrl;
+    // Whether fetching the emoji failed before; and the ask to fetch it (once per id is the asker's).
+    std::function<bool(const QString& emojiId)> emojiFailed;
+    std::function<void(const QString& emojiId)> fetchEmoji;
+    // A picture at hand for an address and size (null: not yet; asks for it).
+    std::function<const QImage*(const QString& url, int pixels)> picture;
+    std::function<bool(const QString& url)> pictureFailed;
+    // The loaded name of a character.
+    std::function<std::optional<QString>(const QString& characterId)> characterName;
+    // The content filter (none: the text as written).
+    std::function<QString(const QString&)> filterText;
+    std::function<QString(const QString&)> censor;
 };
 
 class MessageRowKind final : public PaintedRowDelegate {
 public:
     static constexpr double kSide = 16;
-    static constexpr double kBubblePadding = 10;
-    static constexpr double kGap = 6;
+    static constexpr double kBubblePadX = 12;
+    static constexpr double kBubblePadY = 8;
+    static constexpr double kColumnMax = 560;
+    static constexpr double kAvatar = 32;
+    static constexpr double kAvatarGap = 12;
+    static constexpr double kRowGap = 18;
+    static constexpr double kUnreadBand = 40;
+    static constexpr double kLinkCardMax = 280;
+    static constexpr qint64 kHighlightMs = 500;
+    static constexpr qint64 kUnreadFadeMs = 300;
 
-    explicit MessageRowKind(MessageRowTexts texts, std::function<QDateTime()> now = {});
+    // The parts `hitTest` answers besides 0 (the row): a link, a mention, the failed badge, the reply
+    // preview, a reaction chip, an attachment, an emoji; `hitKey` names which.
+    enum Part : int {
+        link = 10,
+        mention,
+        failedBadge,
+        replyPreview,
+        reaction,
+        attachment,
+        emoji,
+        avatar,
+        safetyReport
+    };
+
+    explicit MessageRowKind(MessageRowTexts texts, std::function<QDateTime()> now = {},
+                            MessageRowSources sources = {});
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
-    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {0, 2, 0, 2}; }
+    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {0, 2, 0, 8}; }
     SwipeRange swipeRange(const PaintedRow& row) const override;
+    int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
 
-    // The divider's text for a day: today, yesterday, else the local date.
+    // The key of what `hitTest` found at `local`: a link's URI, "user:" / "character:" + a mention's
+    // id, a reaction key, an attachment's index, an emoji id; empty elsewhere.
+    static QString hitKey(const PaintedRowLayout& layout, QPointF local);
+    // The bubble's rectangle (what the hold menu lifts), row coordinates.
+    static QRectF bubbleRect(const PaintedRowLayout& layout);
+    // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
+    static void swiped(const MessageRow& row, double offset);
+
+    // The divider's text for a day: 0 whole days "Today", 1 "Yesterday", else the weekday or date.
     QString dateText(const QDateTime& at) const;
+    QString timeText(const QDateTime& at) const;
+
+    // The live state of rows: only these motion keys keep theirs.
+    void keepOnly(const QSet<QString>& motionKeys) const;
+    // While the hold menu shows its lifted copy, the bubble of that row is drawn hidden.
+    void setLifted(const QString& motionKey, bool lifted) const;
+    bool lifted(const QString& motionKey) const;
+    // When a row's highlight or unread marker started (tests: the fades).
+    double highlightOpacityAt(const QString& motionKey, qint64 nowMs) const;
+    double unreadOpacityAt(const QString& motionKey, qint64 nowMs) const;
+
+    const MessageRowSources& sources() const { return sources_; }
+    const MessageRowTexts& texts() const { return texts_; }
 
 private:
+    struct Live {
+        std::optional<qint64> highlightSince;
+        std::optional<qint64> unreadSince;
+        bool unread = false;
+        bool lifted = false;
+    };
+    Live& live(const QString& key) const { return live_[key]; }
+    void paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,
+                   const RowPaintContext& context) const;
+
     MessageRowTexts texts_;
     std::function<QDateTime()> now_;
+    MessageRowSources sources_;
+    mutable QHash<QString, Live> live_;
 };
 
-// The text of a day divider and of the unread marker share one look with the event lines.
+// The text of the unread marker and the day dividers of the event lines share one look.
 void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const ZtTokens& tokens);
 
 }  // namespace zt

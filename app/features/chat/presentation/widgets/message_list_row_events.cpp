@@ -1,0 +1,133 @@
+// What the message list does with its message rows' input and reports: taps on a row's pieces,
+// let-go swipes, rows entering the viewport, and live updates that concern only some rows.
+#include <QPointer>
+
+#include "core/widgets/link_safety_dialog.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/chat/domain/reactions.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+namespace {
+
+const MessageRow* messageRowAt(const PaintedListModel& model, qsizetype index) {
+    if (index < 0 || index >= model.size())
+        return nullptr;
+    const PaintedRow& row = model.at(index);
+    return row.kind == MessageListKinds::message ? &dataAs<MessageRow>(row) : nullptr;
+}
+
+}  // namespace
+
+void MessageListView::wireRows() {
+    connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
+    connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
+    connect(list_, &PaintedList::framePainted, this, &MessageListView::noteDisplayed);
+}
+
+void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
+    const MessageRow* row = messageRowAt(*model_, index);
+    const PaintedRowLayout* layout = list_->layoutOf(index);
+    if (!row || !layout)
+        return;
+    const QString key = MessageRowKind::hitKey(*layout, local);
+    const Message& m = row->message;
+    switch (part) {
+        case MessageRowKind::link: {
+            const QUrl uri(key);
+            if (config_.onOpenLink)
+                config_.onOpenLink(uri);
+            else
+                async::detach(openLinkSafely(this, uri), QStringLiteral("MessageList"));
+            break;
+        }
+        case MessageRowKind::mention:
+            if (config_.onOpenMention)
+                for (const Mention& mention : m.mentions)
+                    if (mentionKindName(mention.kind) + QLatin1Char(':') + mention.id == key) {
+                        config_.onOpenMention(mention, m);
+                        break;
+                    }
+            break;
+        case MessageRowKind::failedBadge:
+            if (config_.onFailedTap)
+                config_.onFailedTap(m);
+            break;
+        case MessageRowKind::safetyReport:
+            if (config_.onReport)
+                config_.onReport(m);
+            break;
+        case MessageRowKind::replyPreview:
+            if (row->onJumpTo && !key.isEmpty())
+                row->onJumpTo(key);
+            break;
+        case MessageRowKind::reaction: {
+            // Reacting needs a known reader and a line the service has confirmed.
+            const bool canReact = row->me && !m.deleted && !m.messageId.startsWith(QLatin1String("temp_")) &&
+                                  m.status == MessageStatus::sent;
+            if (canReact && config_.onReact)
+                config_.onReact(m, key, !m.reactions.value(*row->me).contains(key));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MessageListView::rowSwiped(qsizetype index, double offset) {
+    if (const MessageRow* row = messageRowAt(*model_, index))
+        MessageRowKind::swiped(*row, offset);
+}
+
+void MessageListView::noteDisplayed() {
+    if (page_ != Page::list)
+        return;
+    const auto range = list_->visibleRange();
+    QSet<QString> keys;
+    for (qsizetype i = 0; i < model_->size(); ++i)
+        if (const MessageRow* row = messageRowAt(*model_, i))
+            keys.insert(row->motionKey);
+    rowKind_->keepOnly(keys);
+    for (auto it = displayed_.begin(); it != displayed_.end();)
+        it = keys.contains(it.key()) ? std::next(it) : displayed_.erase(it);
+    if (!range)
+        return;
+    const QRectF viewport(QPointF(0, 0), QSizeF(list_->viewport()->size()));
+    for (qsizetype i = range->first; i <= range->second; ++i) {
+        const MessageRow* row = messageRowAt(*model_, i);
+        // Only rows inside the viewport count, not those laid out in the margin around it.
+        if (!row || !list_->rowRect(i).intersects(viewport))
+            continue;
+        auto seen = displayed_.find(row->motionKey);
+        if (seen != displayed_.end() && *seen == row->message.messageId)
+            continue;
+        displayed_.insert(row->motionKey, row->message.messageId);
+        if (config_.onDisplayed)
+            config_.onDisplayed(row->message);
+    }
+}
+
+void MessageListView::invalidateRows(const std::function<bool(const MessageRow&)>& which) {
+    for (qsizetype i = 0; i < model_->size(); ++i) {
+        const MessageRow* row = messageRowAt(*model_, i);
+        if (!row || !which(*row))
+            continue;
+        // A copy of the data is a new row to the list: it is laid out again, the others keep theirs.
+        PaintedRow fresh = model_->at(i);
+        fresh.data = std::make_shared<MessageRow>(*row);
+        model_->replace(i, fresh);
+    }
+}
+
+void MessageListView::senderChanged(const QString& userId) {
+    invalidateRows([&](const MessageRow& r) { return r.message.userId == userId; });
+}
+
+void MessageListView::emojiLoaded(const QString& emojiId) {
+    invalidateRows([&](const MessageRow& r) { return r.containsEmojiId(emojiId); });
+}
+
+}  // namespace zt

@@ -1,0 +1,456 @@
+// The measuring half of the message row kind: boxes, the body's text layout and the hit regions.
+#include "features/chat/presentation/widgets/message_row_layout.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+#include "core/theme/zt_tokens.h"
+#include "features/chat/domain/message_text.h"
+#include "features/chat/domain/reactions.h"
+#include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/message_row.h"
+#include "features/chat/presentation/widgets/row_pieces.h"
+
+namespace zt {
+
+namespace {
+
+QFont sized(double px, QFont::Weight weight = QFont::Normal, bool italic = false) {
+    QFont f;
+    f.setPixelSize(int(px));
+    f.setWeight(weight);
+    f.setItalic(italic);
+    return f;
+}
+
+// Wraps `layout` at `width`; returns its height.
+double wrapText(QTextLayout& layout, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+double naturalWidth(const QTextLayout& layout) {
+    double w = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        w = std::max(w, layout.lineAt(i).naturalTextWidth());
+    return std::ceil(w);
+}
+
+// The boxes a run of text covers, one per line it reaches.
+QList<QRectF> runBoxes(const QTextLayout& layout, int start, int length, QPointF at) {
+    QList<QRectF> out;
+    const int end = start + length;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int ls = line.textStart(), le = ls + line.textLength();
+        const int s = std::max(start, ls), e = std::min(end, le);
+        if (s >= e)
+            continue;
+        const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
+        out.append(QRectF(at.x() + std::min(x1, x2), at.y() + line.y(), std::abs(x2 - x1), line.height()));
+    }
+    return out;
+}
+
+struct JumboSizes {
+    double font;
+    double emoji;
+};
+JumboSizes jumboSizes(int count) {
+    if (count <= 1)
+        return {56, 72};
+    if (count <= 3)
+        return {44, 56};
+    return {34, 44};
+}
+
+}  // namespace
+
+std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
+                                                         const RowLayoutContext& context) const {
+    const MessageRow& r = dataAs<MessageRow>(row);
+    const Message& m = r.message;
+    const ZtTokens& tokens = *context.tokens;
+    auto out = std::make_shared<MessageRowLayout>();
+    MessageRowLayout& l = *out;
+    const double width = context.width;
+    l.own = r.mine();
+
+    double y = 0;
+    if (r.dateAbove) {
+        l.dividerHeight = DateDivider::kHeight;
+        l.dateText = dateText(m.createdAt);
+        y += l.dividerHeight;
+    }
+    if (r.showUnreadDivider) {
+        l.unreadTop = y;
+        l.unreadHeight = kUnreadBand;
+        y += kUnreadBand;
+    }
+    const double contentTop = y;
+    l.mentioned = !m.deleted && mentionsMe(r.me, m.mentions, m.userId, m.content);
+    y += 4;
+
+    const double column = std::max(80.0, std::min(kColumnMax, width - 2 * kSide - kAvatar - kAvatarGap));
+    const double columnLeft =
+        l.own ? width - kSide - kAvatar - kAvatarGap - column : kSide + kAvatar + kAvatarGap;
+    const double columnRight = columnLeft + column;
+    l.avatar = QRectF(l.own ? width - kSide - kAvatar : kSide, y, kAvatar, kAvatar);
+    const QString sender = r.senderName(texts_.unknownUser);
+    l.avatarInitial = sender.left(1).toUpper();
+    if (auto p = r.participants.constFind(m.userId); p != r.participants.cend() && p->profilePicture)
+        l.avatarUrl = *p->profilePicture;
+
+    // The meta line: a name (a character's, or the sender's for out-of-character lines and a player's
+    // narration), the type label, the time and the edited mark.
+    std::optional<QString> name;
+    if (m.characterId && sources_.characterName)
+        name = sources_.characterName(*m.characterId);
+    const bool playersNarration = m.messageType == MessageType::narrator && m.userId != QLatin1String("ai");
+    if (!name && (m.messageType == MessageType::ooc || (!l.own && playersNarration)))
+        name = sender;
+    const QString label = r.showTypeLabels
+                              ? MessagePresentation::typeLabel(m.messageType, r.aiCharacter(), nullptr)
+                              : QString();
+    const QString shownLabel =
+        m.messageType == MessageType::narrator && !texts_.narrator.isEmpty() && r.showTypeLabels
+            ? texts_.narrator
+            : label;
+    using Piece = MessageRowLayout::Piece;
+    QList<Piece> pieces;
+    const double timeSize = l.own ? 11 : 12;
+    auto add = [&](Piece::Role role, const QString& text, const QFont& font) {
+        if (!text.isEmpty())
+            pieces.append(Piece{role, text, {}, font});
+    };
+    const QFont nameFont = sized(12, QFont::Bold);
+    const QFont labelFont = sized(10, QFont::Bold);
+    const QFont timeFont = sized(timeSize);
+    const QFont editedFont = sized(timeSize, QFont::Normal, true);
+    if (l.own) {
+        if (m.edited)
+            add(Piece::edited, texts_.edited, editedFont);
+        add(Piece::time, timeText(m.createdAt), timeFont);
+        add(Piece::label, shownLabel, labelFont);
+        if (name)
+            add(Piece::name, *name, nameFont);
+    } else {
+        if (name)
+            add(Piece::name, *name, nameFont);
+        add(Piece::label, shownLabel, labelFont);
+        add(Piece::time, timeText(m.createdAt), timeFont);
+        if (m.edited)
+            add(Piece::edited, texts_.edited, editedFont);
+    }
+    double pillWidth = 0, pillText = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QFontMetricsF fm(pieces[i].font);
+        pillWidth +=
+            (i ? (pieces[i].role == Piece::edited ? 4 : 8) : 0) + fm.horizontalAdvance(pieces[i].text);
+        pillText = std::max(pillText, fm.height());
+    }
+    pillWidth = std::min(pillWidth, column - 2 * MetadataPill::kPadX);
+    const double pillHeight = pillText + 2 * MetadataPill::kPadY;
+    const double pillLeft = l.own ? columnRight - pillWidth - 2 * MetadataPill::kPadX : columnLeft;
+    l.pill = QRectF(pillLeft, y, pillWidth + 2 * MetadataPill::kPadX, pillHeight);
+    double x = pillLeft + MetadataPill::kPadX;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QFontMetricsF fm(pieces[i].font);
+        x += i ? (pieces[i].role == Piece::edited ? 4 : 8) : 0;
+        const double w =
+            std::min(fm.horizontalAdvance(pieces[i].text), l.pill.right() - MetadataPill::kPadX - x);
+        pieces[i].box = QRectF(x, y + MetadataPill::kPadY, std::max(0.0, w), pillText);
+        x += w;
+    }
+    l.meta = pieces;
+    y += pillHeight + 4;
+
+    if (r.repliedTo) {
+        const double w = std::min(column, 320.0);
+        l.reply = QRectF(l.own ? columnRight - w : columnLeft, y, w, 40);
+        l.replyName = r.repliedTo->username ? *r.repliedTo->username : texts_.unknownUser;
+        if (auto p = r.participants.constFind(r.repliedTo->userId);
+            p != r.participants.cend() && !p->username.isEmpty())
+            l.replyName = p->username;
+        l.replyText = withoutActionMarks(withoutLinkMarks(r.repliedTo->content)).simplified();
+        l.hits.append({l.reply, replyPreview, r.repliedTo->messageId});
+        y += 40 + 4;
+    }
+
+    // The body.
+    const bool sending = m.status == MessageStatus::sending;
+    QColor ink = tokens.colors.bubbleInk;
+    if (l.own) {
+        ink = tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
+                                                         : tokens.colors.onPrimary;
+        if (sending)
+            ink.setAlphaF(ink.alphaF() * 0.7);
+    }
+    const MessageSpanStyle style{ink, tokens.colors.primary, 15};
+    QString text = m.content;
+    if (sources_.filterText || sources_.censor)
+        text = filterContentPreservingEmojis(text, sources_.filterText, sources_.censor);
+    const QString trimmed = text.trimmed();
+    const bool hasRoll = m.diceRoll || m.coinFlip;
+    const std::optional<JumboEmoji> jumbo =
+        (m.attachments.isEmpty() && !hasRoll) ? JumboEmoji::of(trimmed) : std::nullopt;
+    l.bare = (m.content.isEmpty() && !m.attachments.isEmpty()) || jumbo.has_value();
+    const double padX = l.bare ? 0 : kBubblePadX, padY = l.bare ? 0 : kBubblePadY;
+    const double bodyMax = column - 2 * padX;
+    auto emojiKnown = [&](const QString& id) {
+        return sources_.emojiUrl && sources_.emojiUrl(id).has_value();
+    };
+
+    QList<int> stickers, others;
+    for (int i = 0; i < m.attachments.size(); ++i)
+        (m.attachments[i].type == AttachmentType::sticker ? stickers : others).append(i);
+    double bodyW = 0, bodyH = 0;
+    QList<AttachmentBox> wrapBoxes;
+    auto addWrap = [&](const QList<int>& which, double spacing, bool inlined) {
+        if (which.isEmpty())
+            return;
+        QList<AttachmentBox> boxes =
+            MessageAttachments::wrap(m.attachments, which, bodyMax, spacing, inlined);
+        const QSizeF ext = MessageAttachments::extent(boxes);
+        const double top = bodyH > 0 ? bodyH + spacing : 0;
+        for (AttachmentBox& b : boxes)
+            wrapBoxes.append({b.index, b.box.translated(0, top)});
+        bodyH = top + ext.height();
+        bodyW = std::max(bodyW, ext.width());
+    };
+    auto layText = [&](MessageSpans spans, double fontSize) {
+        MessageSpanStyle s = style;
+        s.fontSize = fontSize;
+        l.text = std::make_unique<QTextLayout>(spans.text, s.font());
+        l.text->setFormats(spans.formats);
+        bodyH = wrapText(*l.text, bodyMax);
+        bodyW = naturalWidth(*l.text);
+        l.spans = std::move(spans);
+    };
+
+    if (m.diceRoll) {
+        l.body = MessageRowLayout::Body::dice;
+        l.blockText = QString::number(m.diceRoll->total);
+        l.blockDetail = m.diceRoll->label ? *m.diceRoll->label + QStringLiteral(" · ") + m.diceRoll->notation
+                                          : m.diceRoll->notation;
+        bodyW = 200;
+        bodyH = 64;
+    } else if (m.coinFlip) {
+        l.body = MessageRowLayout::Body::coin;
+        l.blockText = m.coinFlip->side == CoinSide::heads ? texts_.heads : texts_.tails;
+        l.blockDetail = m.coinFlip->label.value_or(QString());
+        bodyW = 200;
+        bodyH = 64;
+    } else if (m.attachments.isEmpty() && [&] {
+                   const auto match = customEmojiCode().match(trimmed);
+                   return match.hasMatch() && match.capturedStart() == 0 &&
+                          match.capturedLength() == trimmed.size();
+               }()) {
+        // One custom emoji alone: drawn large, or the large placeholder while it is missing.
+        l.body = MessageRowLayout::Body::largeEmoji;
+        l.bare = true;
+        l.blockId = customEmojiCode().match(trimmed).captured(2).toLower();
+        bodyW = bodyH = emojiKnown(l.blockId) ? 72 : 48;
+    } else if (jumbo) {
+        const JumboSizes j = jumboSizes(jumbo->count);
+        MessageSpans spans;
+        MessageSpanStyle s = style;
+        s.fontSize = j.font;
+        qsizetype from = 0;
+        auto it = customEmojiCode().globalMatch(trimmed);
+        while (it.hasNext()) {
+            const auto match = it.next();
+            spans.appendPlain(trimmed.mid(from, match.capturedStart() - from),
+                              MessageSpans::baseFormat(s, false));
+            MessageSpans::Slot slot;
+            slot.id = match.captured(2).toLower();
+            slot.width = slot.height = emojiKnown(slot.id) ? j.emoji : (j.emoji > 48 ? 48 : 36);
+            spans.appendSlot(slot, s);
+            from = match.capturedEnd();
+        }
+        spans.appendPlain(trimmed.mid(from), MessageSpans::baseFormat(s, false));
+        layText(std::move(spans), j.font);
+    } else if (customEmojiCode().match(text).hasMatch()) {
+        layText(MessageSpans::of(text, m.mentions, r.me, style, 36), 15);
+        for (MessageSpans::Slot& slot : l.spans.slots)
+            if (!emojiKnown(slot.id))
+                slot.width = slot.height = 36;
+        addWrap(stickers, 4, true);
+        addWrap(others, 8, false);
+    } else if (!text.isEmpty() && !stickers.isEmpty()) {
+        MessageSpans spans;
+        spans.appendText(text, m.mentions, r.me, style);
+        spans.appendPlain(QStringLiteral(" "), MessageSpans::baseFormat(style, false));
+        for (const int i : stickers) {
+            const QSizeF size = MessageAttachments::stickerSize(m.attachments[i], true);
+            MessageSpans::Slot slot;
+            slot.kind = MessageSpans::SlotKind::sticker;
+            slot.id = m.attachments[i].id;
+            slot.attachment = i;
+            slot.width = size.width();
+            slot.height = size.height();
+            slot.side = 2;
+            spans.appendSlot(slot, style);
+        }
+        layText(std::move(spans), 15);
+        addWrap(others, 8, false);
+    } else {
+        if (!text.isEmpty())
+            layText(MessageSpans::of(text, m.mentions, r.me, style, 36), 15);
+        QList<int> all;
+        for (int i = 0; i < m.attachments.size(); ++i)
+            all.append(i);
+        addWrap(all, 8, false);
+    }
+
+    // The first link's card, under the body.
+    std::optional<QUrl> firstLink;
+    if (!hasRoll && !sending && !jumbo)
+        for (const LinkPiece& p : splitLinks(m.content))
+            if (p.link) {
+                firstLink = p.link;
+                break;
+            }
+    double cardTop = 0;
+    if (firstLink) {
+        l.link = *firstLink;
+        cardTop = bodyH + 8;
+        const double cw = std::min(kLinkCardMax, bodyMax);
+        bodyW = std::max(bodyW, cw);
+        bodyH = cardTop + 64;
+    }
+
+    const double bubbleW = std::max(bodyW + 2 * padX, l.bare ? 0.0 : 48.0);
+    const double bubbleH = bodyH + 2 * padY;
+    const double bubbleLeft = l.own ? columnRight - bubbleW : columnLeft;
+    l.bubble = QRectF(bubbleLeft, y, bubbleW, std::max(bubbleH, l.bare ? 0.0 : 34.0));
+    const QPointF bodyAt(bubbleLeft + padX, y + padY);
+    l.textAt = bodyAt;
+    if (l.body != MessageRowLayout::Body::text)
+        l.block = QRectF(bodyAt, QSizeF(bodyW, bodyH));
+    if (l.text) {
+        for (const MessageSpans::Slot& slot : l.spans.slots) {
+            const QTextLine line = l.text->lineForTextPosition(slot.at);
+            if (!line.isValid()) {
+                l.slotBoxes.append(QRectF());
+                continue;
+            }
+            const double sx = bodyAt.x() + line.cursorToX(slot.at) + slot.side;
+            const double sy = bodyAt.y() + line.y() + (line.height() - slot.height) / 2;
+            l.slotBoxes.append(QRectF(sx, sy, slot.width, slot.height));
+            if (slot.kind == MessageSpans::SlotKind::emoji)
+                l.hits.append({l.slotBoxes.last(), emoji, slot.id});
+        }
+        for (const MessageSpans::Link& link : l.spans.links)
+            for (const QRectF& b : runBoxes(*l.text, link.start, link.length, bodyAt))
+                l.hits.append({b, MessageRowKind::link, link.key()});
+        for (const MessageSpans::MentionRun& run : l.spans.mentions)
+            for (const QRectF& b : runBoxes(*l.text, run.start, run.length, bodyAt))
+                l.hits.append({b, mention, run.key()});
+    }
+    for (const AttachmentBox& b : wrapBoxes) {
+        l.attachments.append({b.index, b.box.translated(bodyAt)});
+        l.hits.append({l.attachments.last().box, attachment, QString::number(b.index)});
+    }
+    if (firstLink) {
+        l.linkCard = QRectF(bodyAt.x(), bodyAt.y() + cardTop, std::min(kLinkCardMax, bodyMax), 64);
+        l.hits.append({l.linkCard, MessageRowKind::link, firstLink->toString()});
+    }
+    y = l.bubble.bottom();
+
+    // The own line's badge hangs off the bubble's bottom right corner.
+    l.badge = MessageStatusBadge::kindOf(m, r.me, r.readState);
+    if (l.badge != BadgeKind::none) {
+        l.badgeBox = MessageStatusBadge::place(l.badge, l.bubble, jumbo.has_value(), texts_.failed);
+        if (l.badge == BadgeKind::failed)
+            l.hits.prepend({l.badgeBox, failedBadge, m.messageId});
+        y = std::max(y, l.badgeBox.bottom());
+    }
+
+    // Reactions: one chip per key, most people first.
+    const QList<ReactionGroup> groups = groupReactions(m.reactions);
+    if (!groups.isEmpty()) {
+        y += 4;
+        const QFontMetricsF fm(sized(12, QFont::DemiBold));
+        QList<MessageRowLayout::Chip> chips;
+        double cx = 0, cy = 0;
+        for (const ReactionGroup& g : groups) {
+            const int count = int(g.userIds.size());
+            const double w = 8 + 21 + (count > 1 ? 4 + fm.horizontalAdvance(QString::number(count)) : 0) + 8;
+            if (cx > 0 && cx + w > column) {
+                cx = 0;
+                cy += 28 + 4;
+            }
+            chips.append({g.reaction, count, r.me && g.userIds.contains(*r.me), QRectF(cx, cy, w, 28)});
+            cx += w + 4;
+        }
+        // Own lines align their chips to the end, line by line.
+        double lineRight = 0;
+        for (qsizetype i = 0; i < chips.size(); ++i) {
+            MessageRowLayout::Chip& c = chips[i];
+            if (l.own) {
+                qsizetype j = i;
+                lineRight = 0;
+                while (j < chips.size() && chips[j].box.top() == c.box.top())
+                    lineRight = chips[j++].box.right();
+                const double shift = columnRight - lineRight;
+                for (qsizetype k = i; k < j; ++k)
+                    chips[k].box.translate(shift, y);
+                i = j - 1;
+            } else {
+                c.box.translate(columnLeft, y);
+            }
+        }
+        for (const MessageRowLayout::Chip& c : chips)
+            l.hits.append({c.box, reaction, c.key});
+        l.chips = chips;
+        y += cy + 28;
+    }
+
+    // Another user's line that looks like a scam carries the safety card.
+    if (!l.own && m.safetyWarning && !m.deleted) {
+        y += 8;
+        l.safetyText = *m.safetyWarning == SafetyWarning::selling ? texts_.safetySelling : texts_.safetyMoney;
+        const double w = std::min(column, 420.0);
+        QTextLayout probe(l.safetyText, sized(13));
+        const double h = wrapText(probe, w - 16 - 24 - 8);
+        l.safetyCard = QRectF(columnLeft, y, w, 12 + h + 8 + 28 + 10);
+        l.safetyReport = QRectF(l.safetyCard.right() - 12 - 90, l.safetyCard.bottom() - 10 - 28, 90, 28);
+        l.hits.append({l.safetyReport, safetyReport, m.messageId});
+        y = l.safetyCard.bottom();
+    }
+
+    l.hits.append({l.avatar, avatar, m.userId});
+    y = std::max(y, l.avatar.bottom());
+    l.content = QRectF(0, contentTop, width, y + kRowGap - contentTop);
+    l.height = y + kRowGap;
+    return out;
+}
+
+double MessageRowKind::estimatedHeight(const PaintedRow& row, int width) const {
+    const MessageRow& r = dataAs<MessageRow>(row);
+    const double perLine = std::max(20.0, std::min(kColumnMax, width * 0.8) / 7.5);
+    const double lines = std::ceil(std::max<qsizetype>(1, r.message.content.size()) / perLine);
+    double attachments = 0;
+    for (const Attachment& a : r.message.attachments)
+        attachments += MessageAttachments::itemSize(a).height() + 8;
+    return 4 + 22 + 4 + 2 * kBubblePadY + lines * 20 + attachments + kRowGap +
+           (r.dateAbove ? DateDivider::kHeight : 0) + (r.showUnreadDivider ? kUnreadBand : 0) +
+           (r.repliedTo ? 44 : 0) + (r.message.reactions.isEmpty() ? 0 : 32);
+}
+
+}  // namespace zt

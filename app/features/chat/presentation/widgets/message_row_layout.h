@@ -1,0 +1,89 @@
+#pragma once
+// The measured form of one message row (message_row.h) at one width: every box in row coordinates,
+// the body's text layout with its slots, and the hit regions. Shared by the row's layout, paint and
+// hit tests only.
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <QUrl>
+#include <memory>
+
+#include "core/widgets/painted_list_rows.h"
+#include "features/chat/presentation/widgets/message_attachments.h"
+#include "features/chat/presentation/widgets/message_spans.h"
+#include "features/chat/presentation/widgets/message_status_badge.h"
+
+namespace zt {
+
+struct MessageRowLayout final : PaintedRowLayout {
+    bool own = false;
+    double dividerHeight = 0;
+    double unreadTop = 0;
+    double unreadHeight = 0;
+    QString dateText;
+    QRectF content;  // below the dividers: what the mention highlight covers
+    bool mentioned = false;
+
+    QRectF avatar;
+    QString avatarInitial;
+    QString avatarUrl;
+
+    struct Piece {
+        enum Role { name, label, time, edited } role = time;
+        QString text;
+        QRectF box;
+        QFont font;
+    };
+    QRectF pill;
+    QList<Piece> meta;
+
+    QRectF reply;
+    QString replyName;
+    QString replyText;
+
+    QRectF bubble;
+    bool bare = false;
+
+    enum class Body { text, largeEmoji, dice, coin };
+    Body body = Body::text;
+    std::unique_ptr<QTextLayout> text;
+    QPointF textAt;
+    MessageSpans spans;
+    QList<QRectF> slotBoxes;  // per spans.slots, row coordinates
+    QRectF block;             // the large emoji, the dice or coin block
+    QString blockId;          // the large emoji's id
+    QString blockText;        // the dice or coin block's text
+    QString blockDetail;
+
+    QList<AttachmentBox> attachments;  // row coordinates
+    QRectF linkCard;
+    QUrl link;
+
+    BadgeKind badge = BadgeKind::none;
+    QRectF badgeBox;
+
+    struct Chip {
+        QString key;
+        int count = 0;
+        bool mine = false;
+        QRectF box;
+    };
+    QList<Chip> chips;
+
+    QRectF safetyCard;
+    QString safetyText;
+    QRectF safetyReport;
+
+    struct Hit {
+        QRectF box;
+        int part = 0;
+        QString key;
+    };
+    QList<Hit> hits;  // the first that contains a point wins
+};
+
+}  // namespace zt

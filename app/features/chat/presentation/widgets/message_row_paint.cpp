@@ -1,0 +1,426 @@
+// The painting half of the message row kind.
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "core/theme/zt_tokens.h"
+#include "features/chat/domain/reactions.h"
+#include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/message_row.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/row_pieces.h"
+
+namespace zt {
+
+namespace {
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(c.alphaF() * a);
+    return c;
+}
+
+void softShadow(QPainter& painter, const QRectF& box, double radius) {
+    // Black at 0.15, 2 px down, softened by two wider passes instead of a blur per frame.
+    painter.setPen(Qt::NoPen);
+    for (int i = 3; i >= 1; --i) {
+        painter.setBrush(QColor(0, 0, 0, 12));
+        painter.drawRoundedRect(box.translated(0, 2).adjusted(-i, -i + 1, i, i), radius + i, radius + i);
+    }
+}
+
+void placeholderSpinner(QPainter& painter, const QRectF& box, double size, double stroke,
+                        const QColor& colour) {
+    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), 90 * 16,
+                    -270 * 16);
+}
+
+void dissatisfiedFace(QPainter& painter, const QRectF& box, double size, const QColor& colour) {
+    const QRectF f(box.center().x() - size / 2 + 1, box.center().y() - size / 2 + 1, size - 2, size - 2);
+    painter.setPen(QPen(colour, std::max(1.2, size / 14)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(f);
+    painter.drawPoint(f.center() + QPointF(-size * 0.17, -size * 0.1));
+    painter.drawPoint(f.center() + QPointF(size * 0.17, -size * 0.1));
+    painter.drawArc(QRectF(f.center().x() - size * 0.2, f.center().y() + size * 0.12, size * 0.4, size * 0.3),
+                    20 * 16, 140 * 16);
+}
+
+void drawPicture(QPainter& painter, const QImage& picture, const QRectF& box) {
+    const QSizeF fit = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(box.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), picture);
+}
+
+}  // namespace
+
+void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
+                           const RowPaintContext& context) const {
+    const MessageRow& r = dataAs<MessageRow>(row);
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    const ZtTokens& tokens = *context.tokens;
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Live state: when the highlight and the unread marker began.
+    Live& state = live(r.motionKey);
+    if (r.highlighted && !state.highlightSince)
+        state.highlightSince = context.nowMs;
+    else if (!r.highlighted)
+        state.highlightSince.reset();
+    if (r.showUnreadDivider != state.unread) {
+        state.unread = r.showUnreadDivider;
+        state.unreadSince = context.nowMs;
+    }
+
+    if (r.highlighted) {
+        QColor glow =
+            tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
+        glow.setAlphaF(highlightOpacityAt(r.motionKey, context.nowMs));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawRoundedRect(QRectF(4, 0, context.width - 8, context.height), tokens.borderRadius(8),
+                                tokens.borderRadius(8));
+    }
+    if (l.dividerHeight > 0)
+        DateDivider::paint(painter, QRectF(0, 0, context.width, l.dividerHeight), l.dateText, tokens);
+    if (l.unreadHeight > 0) {
+        painter.save();
+        painter.setOpacity(unreadOpacityAt(r.motionKey, context.nowMs));
+        const QRectF band(0, l.unreadTop, context.width, l.unreadHeight);
+        QFont f;
+        f.setPixelSize(12);
+        f.setBold(true);
+        const double tw = QFontMetricsF(f).horizontalAdvance(texts_.unreadDivider);
+        const double cy = band.center().y();
+        const double tl = band.center().x() - tw / 2;
+        painter.setPen(QPen(tokens.notice(), 1.5));
+        painter.drawLine(QPointF(kSide, cy), QPointF(tl - 16, cy));
+        painter.drawLine(QPointF(tl + tw + 16, cy), QPointF(context.width - kSide, cy));
+        painter.setFont(f);
+        painter.drawText(QRectF(tl, band.top(), tw + 1, band.height()), Qt::AlignCenter,
+                         texts_.unreadDivider);
+        painter.restore();
+    }
+    if (l.mentioned)
+        MentionHighlight::paint(painter, l.content, tokens);
+
+    // The swipe's icons, drawn where the row was before it moved.
+    const double swipe = context.swipeOffset;
+    if (std::abs(swipe) > 10) {
+        const double d = std::abs(swipe) / 60;
+        const double size = 32 * std::clamp(d, 0.5, 1.0);
+        const double cx = swipe > 0 ? 8 + 16 - swipe : context.width - 8 - 16 - swipe;
+        const QPointF c(cx, l.bubble.center().y());
+        painter.save();
+        painter.setOpacity(std::clamp(d, 0.0, 1.0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tokens.colors.surfaceMuted);
+        painter.drawEllipse(c, size / 2, size / 2);
+        painter.setPen(QPen(tokens.colors.ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        const double s = size / 32;
+        if (swipe > 0) {
+            QPainterPath arrow;
+            arrow.moveTo(c + QPointF(-2 * s, -6 * s));
+            arrow.lineTo(c + QPointF(-7 * s, -1 * s));
+            arrow.lineTo(c + QPointF(-2 * s, 4 * s));
+            arrow.moveTo(c + QPointF(-7 * s, -1 * s));
+            arrow.quadTo(c + QPointF(6 * s, -1 * s), c + QPointF(7 * s, 6 * s));
+            painter.drawPath(arrow);
+        } else {
+            painter.drawEllipse(c, 7 * s, 7 * s);
+            painter.drawLine(c + QPointF(0, -1 * s), c + QPointF(0, 4 * s));
+            painter.drawPoint(c + QPointF(0, -4 * s));
+        }
+        painter.restore();
+    }
+
+    // Avatar: the sender's picture when at hand, else a circle with the initial.
+    {
+        const QImage* picture =
+            (!l.avatarUrl.isEmpty() && sources_.picture) ? sources_.picture(l.avatarUrl, 64) : nullptr;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 0x33));
+        painter.drawEllipse(l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5));
+        if (picture && !picture->isNull()) {
+            QPainterPath clip;
+            clip.addEllipse(l.avatar);
+            painter.save();
+            painter.setClipPath(clip);
+            painter.drawImage(l.avatar, *picture);
+            painter.restore();
+        } else {
+            painter.setBrush(tokens.colors.primaryContainer);
+            painter.drawEllipse(l.avatar);
+            QFont f;
+            f.setPixelSize(14);
+            f.setBold(true);
+            painter.setFont(f);
+            painter.setPen(tokens.colors.onPrimaryContainer);
+            painter.drawText(l.avatar, Qt::AlignCenter, l.avatarInitial);
+        }
+    }
+
+    // Meta pill.
+    if (!l.meta.isEmpty()) {
+        MetadataPill::paint(painter, l.pill, tokens);
+        for (const MessageRowLayout::Piece& p : l.meta) {
+            painter.setFont(p.font);
+            QColor c = tokens.colors.inkMuted;
+            if (p.role == MessageRowLayout::Piece::label)
+                c = tokens.colors.primary;
+            else if (p.role == MessageRowLayout::Piece::name)
+                c = tokens.colors.ink;
+            else if (p.role == MessageRowLayout::Piece::edited)
+                c = withAlpha(c, 0.7);
+            painter.setPen(c);
+            painter.drawText(p.box, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5));
+        }
+    }
+
+    // Reply preview: the quoted sender and the start of the quoted text.
+    if (!l.reply.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(tokens.colors.surface, tokens.isDark() ? 0.55 : 0.75));
+        painter.drawRoundedRect(l.reply, tokens.borderRadius(8), tokens.borderRadius(8));
+        painter.setBrush(tokens.colors.primary);
+        painter.drawRoundedRect(QRectF(l.reply.left(), l.reply.top() + 4, 3, l.reply.height() - 8), 1.5, 1.5);
+        QFont nf;
+        nf.setPixelSize(12);
+        nf.setBold(true);
+        QFont tf;
+        tf.setPixelSize(12);
+        const double tx = l.reply.left() + 10, tw = l.reply.width() - 18;
+        painter.setFont(nf);
+        painter.setPen(tokens.colors.primary);
+        painter.drawText(QRectF(tx, l.reply.top() + 4, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(nf).elidedText(l.replyName, Qt::ElideRight, tw));
+        painter.setFont(tf);
+        painter.setPen(tokens.colors.inkMuted);
+        painter.drawText(QRectF(tx, l.reply.top() + 20, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(tf).elidedText(l.replyText, Qt::ElideRight, tw));
+    }
+
+    // The bubble and what is in it, hidden while the hold menu lifts its copy.
+    if (!state.lifted) {
+        const bool sending = r.message.status == MessageStatus::sending;
+        if (!l.bare) {
+            QColor fill = MessagePresentation::typeColor(r.message.messageType, tokens, l.own);
+            if (l.own && sending)
+                fill.setAlphaF(fill.alphaF() * 0.7);
+            const double radius = tokens.borderRadius(12);
+            softShadow(painter, l.bubble, radius);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(l.bubble, radius, radius);
+        }
+        paintBody(painter, r, l, context);
+    }
+    MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
+
+    // Reaction chips.
+    for (const MessageRowLayout::Chip& c : l.chips) {
+        painter.setPen(c.mine ? QPen(tokens.colors.primary, 1.5) : QPen(tokens.colors.line, 1));
+        painter.setBrush(c.mine ? withAlpha(tokens.colors.primary, 0.16) : tokens.colors.surface);
+        painter.drawRoundedRect(c.box.adjusted(0.5, 0.5, -0.5, -0.5), c.box.height() / 2, c.box.height() / 2);
+        const QRectF glyph(c.box.left() + 8, c.box.center().y() - 10.5, 21, 21);
+        if (const auto id = reactionEmojiId(c.key)) {
+            const std::optional<QString> url =
+                sources_.emojiUrl ? sources_.emojiUrl(id->toLower()) : std::nullopt;
+            const QImage* picture = (url && sources_.picture) ? sources_.picture(*url, 64) : nullptr;
+            if (picture && !picture->isNull())
+                drawPicture(painter, *picture, glyph);
+            else
+                dissatisfiedFace(painter, glyph, 18, tokens.colors.inkMuted);
+        } else {
+            QFont f;
+            f.setPixelSize(16);
+            painter.setFont(f);
+            painter.setPen(tokens.colors.ink);
+            painter.drawText(glyph, Qt::AlignCenter, c.key);
+        }
+        if (c.count > 1) {
+            QFont f;
+            f.setPixelSize(12);
+            f.setWeight(QFont::DemiBold);
+            painter.setFont(f);
+            painter.setPen(c.mine ? tokens.colors.primary : tokens.colors.inkMuted);
+            painter.drawText(
+                QRectF(glyph.right() + 4, c.box.top(), c.box.right() - glyph.right() - 8, c.box.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, QString::number(c.count));
+        }
+    }
+
+    // The safety card under a line that looks like a scam.
+    if (!l.safetyCard.isEmpty()) {
+        painter.setPen(QPen(withAlpha(tokens.colors.warning, 0.6), 1));
+        painter.setBrush(withAlpha(tokens.colors.warning, 0.12));
+        painter.drawRoundedRect(l.safetyCard, tokens.borderRadius(12), tokens.borderRadius(12));
+        const QRectF shield(l.safetyCard.left() + 12, l.safetyCard.top() + 12, 18, 20);
+        QPainterPath s;
+        s.moveTo(shield.center().x(), shield.top());
+        s.lineTo(shield.right(), shield.top() + 4);
+        s.quadTo(shield.right(), shield.bottom() - 4, shield.center().x(), shield.bottom());
+        s.quadTo(shield.left(), shield.bottom() - 4, shield.left(), shield.top() + 4);
+        s.closeSubpath();
+        painter.setPen(QPen(tokens.colors.warning, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(s);
+        QFont f;
+        f.setPixelSize(13);
+        painter.setFont(f);
+        painter.setPen(tokens.colors.ink);
+        const QRectF text(shield.right() + 10, l.safetyCard.top() + 12,
+                          l.safetyCard.right() - shield.right() - 22,
+                          l.safetyReport.top() - l.safetyCard.top() - 16);
+        painter.drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, l.safetyText);
+        painter.setPen(QPen(tokens.colors.danger, 1));
+        painter.drawRoundedRect(l.safetyReport, 14, 14);
+        QFont bf;
+        bf.setPixelSize(13);
+        bf.setWeight(QFont::DemiBold);
+        painter.setFont(bf);
+        painter.setPen(tokens.colors.danger);
+        painter.drawText(l.safetyReport, Qt::AlignCenter, texts_.report);
+    }
+
+    if (context.current) {
+        const double radius = tokens.borderRadius(12);
+        painter.setPen(QPen(tokens.colors.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(l.bubble.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+    }
+}
+
+void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,
+                               const RowPaintContext& context) const {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    const ZtTokens& tokens = *context.tokens;
+    const QColor muted = tokens.colors.inkMuted;
+    const Message& m = r.message;
+    auto emojiPicture = [&](const QString& id, int pixels) -> const QImage* {
+        const std::optional<QString> url = sources_.emojiUrl ? sources_.emojiUrl(id) : std::nullopt;
+        return (url && sources_.picture) ? sources_.picture(*url, pixels) : nullptr;
+    };
+    auto missing = [&](const QString& id, const QRectF& box, bool large) {
+        if (sources_.emojiFailed && sources_.emojiFailed(id)) {
+            dissatisfiedFace(painter, box, large ? 48 : 24, muted);
+            return;
+        }
+        if (sources_.fetchEmoji)
+            sources_.fetchEmoji(id);
+        placeholderSpinner(painter, box, large ? 16 : 12, large ? 1.5 : 1, muted);
+    };
+    auto emojiAt = [&](const QString& id, const QRectF& box) {
+        const bool known = sources_.emojiUrl && sources_.emojiUrl(id).has_value();
+        if (!known) {
+            missing(id, box, box.width() >= 48);
+            return;
+        }
+        const QImage* picture = emojiPicture(id, box.width() > 48 ? 512 : 256);
+        if (picture && !picture->isNull())
+            drawPicture(painter, *picture, box);
+        else
+            placeholderSpinner(painter, box, box.width() > 48 ? 16 : 12, 1, muted);
+    };
+
+    switch (l.body) {
+        case MessageRowLayout::Body::largeEmoji:
+            emojiAt(l.blockId, l.block);
+            break;
+        case MessageRowLayout::Body::dice:
+        case MessageRowLayout::Body::coin: {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(tokens.colors.surface, 0.6));
+            painter.drawRoundedRect(l.block, tokens.borderRadius(10), tokens.borderRadius(10));
+            const QRectF die(l.block.left() + 10, l.block.top() + 10, 44, 44);
+            painter.setBrush(tokens.colors.primary);
+            if (l.body == MessageRowLayout::Body::coin)
+                painter.drawEllipse(die);
+            else
+                painter.drawRoundedRect(die, 8, 8);
+            QFont big;
+            big.setPixelSize(l.body == MessageRowLayout::Body::coin ? 18 : 20);
+            big.setBold(true);
+            painter.setFont(big);
+            painter.setPen(tokens.colors.onPrimary);
+            painter.drawText(die, Qt::AlignCenter,
+                             l.body == MessageRowLayout::Body::coin ? l.blockText.left(1) : l.blockText);
+            QFont title;
+            title.setPixelSize(15);
+            title.setBold(true);
+            QFont detail;
+            detail.setPixelSize(12);
+            const double tx = die.right() + 10, tw = l.block.right() - 10 - tx;
+            painter.setFont(title);
+            painter.setPen(tokens.colors.ink);
+            painter.drawText(QRectF(tx, l.block.top() + 12, tw, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                             l.body == MessageRowLayout::Body::coin ? l.blockText : l.blockDetail);
+            if (l.body == MessageRowLayout::Body::coin && !l.blockDetail.isEmpty()) {
+                painter.setFont(detail);
+                painter.setPen(muted);
+                painter.drawText(QRectF(tx, l.block.top() + 34, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                                 QFontMetricsF(detail).elidedText(l.blockDetail, Qt::ElideRight, tw));
+            }
+            break;
+        }
+        case MessageRowLayout::Body::text:
+            if (l.text)
+                l.text->draw(&painter, l.textAt);
+            for (qsizetype i = 0; i < l.spans.slots.size() && i < l.slotBoxes.size(); ++i) {
+                const MessageSpans::Slot& slot = l.spans.slots[i];
+                if (slot.kind == MessageSpans::SlotKind::emoji) {
+                    emojiAt(slot.id, l.slotBoxes[i]);
+                } else if (slot.attachment >= 0 && slot.attachment < m.attachments.size()) {
+                    const Attachment& a = m.attachments[slot.attachment];
+                    const QString src = MessageAttachments::sourceOf(a);
+                    const QImage* picture = sources_.picture ? sources_.picture(src, 360) : nullptr;
+                    const bool failed = sources_.pictureFailed && sources_.pictureFailed(src);
+                    MessageAttachments::paint(painter, a, l.slotBoxes[i], tokens, picture, failed, {});
+                }
+            }
+            break;
+    }
+
+    for (const AttachmentBox& b : l.attachments) {
+        const Attachment& a = m.attachments[b.index];
+        const bool pictured = a.type == AttachmentType::image || a.type == AttachmentType::gif ||
+                              a.type == AttachmentType::sticker;
+        const QString src = MessageAttachments::sourceOf(a);
+        const QImage* picture = pictured && sources_.picture
+                                    ? sources_.picture(src, MessageAttachments::sourcePixels(a))
+                                    : nullptr;
+        const bool failed = pictured && sources_.pictureFailed && sources_.pictureFailed(src);
+        MessageAttachments::paint(painter, a, b.box, tokens, picture, failed, {});
+    }
+
+    if (!l.linkCard.isEmpty()) {
+        // The card of the first link; the preview's title and picture come with Chat services II's
+        // answers, until then the address itself.
+        QColor ink = l.own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk;
+        painter.setPen(QPen(withAlpha(ink, 0.25), 1));
+        painter.setBrush(withAlpha(tokens.colors.surface, 0.35));
+        painter.drawRoundedRect(l.linkCard, tokens.borderRadius(10), tokens.borderRadius(10));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(ink, 0.6));
+        painter.drawRoundedRect(QRectF(l.linkCard.left(), l.linkCard.top() + 8, 3, l.linkCard.height() - 16),
+                                1.5, 1.5);
+        QFont host;
+        host.setPixelSize(13);
+        host.setBold(true);
+        QFont url;
+        url.setPixelSize(11);
+        const double tx = l.linkCard.left() + 12, tw = l.linkCard.width() - 22;
+        painter.setFont(host);
+        painter.setPen(ink);
+        painter.drawText(QRectF(tx, l.linkCard.top() + 12, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(host).elidedText(l.link.host(), Qt::ElideRight, tw));
+        painter.setFont(url);
+        painter.setPen(withAlpha(ink, 0.7));
+        painter.drawText(QRectF(tx, l.linkCard.top() + 34, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(url).elidedText(l.link.toString(), Qt::ElideMiddle, tw));
+    }
+}
+
+}  // namespace zt

@@ -1,0 +1,408 @@
+// The message row's rules: span composition over the message grammar (action text with a mention,
+// Ann and Annabel, a sticker inline and alone, a censored word beside an emoji code, HTML shown as
+// written), the emoji and sticker slots' boxes; the geometry table (file sizes, GIFs, stickers, the
+// jumbo badge offsets); the own line's badge (a member who joined later never makes it "all"; sending
+// to sent changes tint and tick) and the failed sheet's offers; day dividers in whole 24-hour periods
+// and the timestamp texts; the highlight ending at 0.15; swipes; and live updates that re-lay out only
+// the rows they concern.
+#include "features/chat/presentation/widgets/message_row.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/widgets/message_attachments.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/message_spans.h"
+#include "features/chat/presentation/widgets/message_status_badge.h"
+#include "features/chat/presentation/widgets/row_pieces.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString kEmoji = u"0a1b2c3d-0000-4000-8000-00000000abcd"_s;
+
+MessageSpanStyle style() {
+    return MessageSpanStyle{QColor(20, 20, 20), QColor(90, 60, 200), 15};
+}
+
+Mention userMention(const QString& id, const QString& name) {
+    Mention m;
+    m.kind = MentionKind::user;
+    m.id = id;
+    m.name = name;
+    return m;
+}
+
+// The text of each format run, with whether it is italic, bold (700) and underlined.
+struct Piece {
+    QString text;
+    bool italic = false;
+    bool bold = false;
+    bool underline = false;
+    bool operator==(const Piece&) const = default;
+};
+[[maybe_unused]] void PrintTo(const Piece& r, std::ostream* os) {
+    *os << '"' << r.text.toStdString() << '"' << (r.italic ? " i" : "") << (r.bold ? " b" : "")
+        << (r.underline ? " u" : "");
+}
+QList<Piece> runs(const MessageSpans& s) {
+    QList<Piece> out;
+    for (const QTextLayout::FormatRange& f : s.formats)
+        out.append(Piece{s.text.mid(f.start, f.length), f.format.fontItalic(),
+                         f.format.fontWeight() >= QFont::Bold, f.format.fontUnderline()});
+    return out;
+}
+
+TEST(MessageSpansTest, ActionTextWithAMentionIsItalicAndTheMentionBoldOnATint) {
+    const QList<Mention> known = {userMention(u"u-ann"_s, u"Ann"_s)};
+    const MessageSpans s = MessageSpans::of(u"_waves at @Ann_ hi"_s, known, u"me"_s, style());
+    EXPECT_EQ(s.text, u"waves at @Ann hi"_s);
+    EXPECT_EQ(runs(s), (QList<Piece>{{u"waves at "_s, true, false, false},
+                                     {u"@Ann"_s, true, true, false},
+                                     {u" hi"_s, false, false, false}}));
+    ASSERT_EQ(s.mentions.size(), 1);
+    EXPECT_EQ(s.mentions[0].key(), u"user:u-ann"_s);
+    EXPECT_FALSE(s.mentions[0].mine);
+    EXPECT_NEAR(s.formats[1].format.background().color().alphaF(), 0.16, 0.01);
+    // The same mention of the reader is tinted more.
+    const MessageSpans mine = MessageSpans::of(u"hi @Ann"_s, known, u"u-ann"_s, style());
+    ASSERT_EQ(mine.mentions.size(), 1);
+    EXPECT_TRUE(mine.mentions[0].mine);
+    EXPECT_NEAR(mine.formats.last().format.background().color().alphaF(), 0.28, 0.01);
+}
+
+TEST(MessageSpansTest, TheLongerNameWinsOverTheShorterItHolds) {
+    const QList<Mention> known = {userMention(u"u-ann"_s, u"Ann"_s),
+                                  userMention(u"u-annabel"_s, u"Annabel"_s)};
+    const MessageSpans s = MessageSpans::of(u"ask @Annabel now"_s, known, u"me"_s, style());
+    ASSERT_EQ(s.mentions.size(), 1);
+    EXPECT_EQ(s.mentions[0].mention.id, u"u-annabel"_s);
+    EXPECT_EQ(s.text.mid(s.mentions[0].start, s.mentions[0].length), u"@Annabel"_s);
+}
+
+TEST(MessageSpansTest, LinksAreUnderlinedAndNeverItalicAndHtmlShowsAsWritten) {
+    const MessageSpans s = MessageSpans::of(u"_see_ www.example.com. <b>x</b>"_s, {}, u"me"_s, style());
+    ASSERT_EQ(s.links.size(), 1);
+    EXPECT_EQ(s.links[0].uri.toString(), u"https://www.example.com"_s);
+    const Piece link = runs(s)[2];
+    EXPECT_EQ(link.text, u"www.example.com"_s);
+    EXPECT_TRUE(link.underline);
+    EXPECT_FALSE(link.italic);
+    EXPECT_TRUE(s.text.endsWith(u"<b>x</b>"_s));
+}
+
+TEST(MessageSpansTest, AnEmojiCodeBecomesOneSlotAsWideAsItsBox) {
+    const MessageSpans s =
+        MessageSpans::of(u"hello :e:"_s + kEmoji.toUpper() + u":"_s, {}, u"me"_s, style(), 36);
+    ASSERT_EQ(s.slots.size(), 1);
+    EXPECT_EQ(s.slots[0].id, kEmoji);  // lower case
+    EXPECT_EQ(s.text, u"hello "_s + QString(MessageSpans::kSlot));
+    QTextLayout layout(s.text, style().font());
+    layout.setFormats(s.formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const double w = line.cursorToX(s.slots[0].at + 1) - line.cursorToX(s.slots[0].at);
+    EXPECT_NEAR(w, 36 + 2, 1.0);
+    EXPECT_GE(line.height(), 36 + 2 - 1);
+}
+
+TEST(MessageSpansTest, TheFilterCensorsAroundEmojiCodesAndKeepsThem) {
+    const QString code = u":e:"_s + kEmoji + u":"_s;
+    const auto filter = [](const QString& t) { return QString(t).replace(u"darn"_s, u"****"_s); };
+    EXPECT_EQ(filterContentPreservingEmojis(u"darn "_s + code + u" darn"_s, filter, filter),
+              u"**** "_s + code + u" ****"_s);
+    // A code holding the censored letters is never touched.
+    EXPECT_EQ(filterContentPreservingEmojis(u"no codes darn"_s, filter, filter), u"no codes ****"_s);
+}
+
+TEST(MessageAttachmentsTest, GeometryTable) {
+    EXPECT_EQ(MessageAttachments::formatFileSize(512), u"512 B"_s);
+    EXPECT_EQ(MessageAttachments::formatFileSize(1023), u"1023 B"_s);
+    EXPECT_EQ(MessageAttachments::formatFileSize(1024), u"1.0 KB"_s);
+    EXPECT_EQ(MessageAttachments::formatFileSize(1536), u"1.5 KB"_s);
+    EXPECT_EQ(MessageAttachments::formatFileSize(1048576), u"1.0 MB"_s);
+
+    struct Case {
+        const char* what;
+        AttachmentType type;
+        std::optional<int> w, h;
+        bool inlined;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"square GIF", AttachmentType::gif, 100, 100, false, {280, 280}},
+        {"tall GIF", AttachmentType::gif, 100, 200, false, {150, 300}},
+        {"unsized GIF", AttachmentType::gif, std::nullopt, std::nullopt, false, {280, 200}},
+        {"portrait sticker", AttachmentType::sticker, 100, 200, false, {90, 180}},
+        {"portrait sticker inline", AttachmentType::sticker, 100, 200, true, {12, 24}},
+        {"landscape sticker", AttachmentType::sticker, 200, 100, false, {180, 90}},
+        {"unsized sticker", AttachmentType::sticker, std::nullopt, std::nullopt, false, {180, 180}},
+    };
+    for (const Case& c : cases) {
+        Attachment a;
+        a.type = c.type;
+        a.width = c.w;
+        a.height = c.h;
+        const QSizeF got = c.type == AttachmentType::gif ? MessageAttachments::gifSize(a)
+                                                         : MessageAttachments::stickerSize(a, c.inlined);
+        EXPECT_NEAR(got.width(), c.size.width(), 0.01) << c.what;
+        EXPECT_NEAR(got.height(), c.size.height(), 0.01) << c.what;
+    }
+}
+
+TEST(MessageAttachmentsTest, TwoImagesAndAVoiceNoteWrapInOrder) {
+    QList<Attachment> all(3);
+    all[0].type = all[1].type = AttachmentType::image;
+    all[2].type = AttachmentType::audio;
+    const QList<AttachmentBox> boxes = MessageAttachments::wrap(all, {0, 1, 2}, 420, 8);
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0].box, QRectF(0, 0, 200, 200));
+    EXPECT_EQ(boxes[1].box, QRectF(208, 0, 200, 200));
+    EXPECT_EQ(boxes[2].box.topLeft(), QPointF(0, 208));
+}
+
+Message ownLine(MessageStatus status = MessageStatus::sent) {
+    Message m;
+    m.messageId = u"m1"_s;
+    m.chatId = u"chat"_s;
+    m.userId = u"me"_s;
+    m.content = u"hello"_s;
+    m.status = status;
+    m.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 30));
+    return m;
+}
+
+TEST(MessageStatusBadgeTest, AMemberWhoJoinedLaterNeverMakesItAll) {
+    const Message m = ownLine();
+    ChatParticipant late;
+    late.userId = u"bob"_s;
+    late.joinedAt = m.createdAt.toSecsSinceEpoch() + 60;
+    ChatParticipant me;
+    me.userId = u"me"_s;
+    const QList<ChatParticipant> people = {me, late};
+    EXPECT_EQ(MessageStatusBadge::kindOf(m, u"me"_s, readStateOf(m, {}, people, u"me"_s)), BadgeKind::sent);
+    const ReadReceipts read = {{u"bob"_s, m.createdAt.toMSecsSinceEpoch() + 5000}};
+    const BadgeKind after = MessageStatusBadge::kindOf(m, u"me"_s, readStateOf(m, read, people, u"me"_s));
+    EXPECT_EQ(after, BadgeKind::partly);
+    EXPECT_EQ(MessageStatusBadge::key(after), u"ticks-partly"_s);
+}
+
+TEST(MessageStatusBadgeTest, SendingToSentChangesTintAndTick) {
+    ZtTokens tokens;
+    tokens.colors.primary = QColor(1, 2, 3);
+    tokens.colors.inkMuted = QColor(4, 5, 6);
+    EXPECT_EQ(MessageStatusBadge::kindOf(ownLine(MessageStatus::sending), u"me"_s, ReadState::all),
+              BadgeKind::sending);
+    EXPECT_EQ(MessageStatusBadge::key(BadgeKind::sending), QString());
+    EXPECT_EQ(MessageStatusBadge::kindOf(ownLine(), u"me"_s, ReadState::sent), BadgeKind::sent);
+    EXPECT_EQ(MessageStatusBadge::key(BadgeKind::sent), u"ticks-sent"_s);
+    EXPECT_EQ(MessageStatusBadge::tint(BadgeKind::all, tokens), tokens.colors.primary);
+    EXPECT_EQ(MessageStatusBadge::tint(BadgeKind::partly, tokens), tokens.colors.inkMuted);
+    EXPECT_EQ(MessageStatusBadge::kindOf(ownLine(), u"someone"_s, ReadState::all), BadgeKind::none);
+}
+
+TEST(MessageStatusBadgeTest, JumboBadgeSitsTwelveOutAndTwelveDown) {
+    const QRectF bubble(100, 100, 80, 72);
+    const QRectF jumbo = MessageStatusBadge::place(BadgeKind::sent, bubble, true, {});
+    EXPECT_DOUBLE_EQ(jumbo.right(), bubble.right() + 12);
+    EXPECT_DOUBLE_EQ(jumbo.bottom(), bubble.bottom() + 12);
+    const QRectF plain = MessageStatusBadge::place(BadgeKind::sent, bubble, false, {});
+    EXPECT_DOUBLE_EQ(plain.right(), bubble.right() + 8);
+    EXPECT_DOUBLE_EQ(plain.bottom(), bubble.bottom() + 10);
+    EXPECT_EQ(MessageStatusBadge::reach(true), 18);
+    EXPECT_EQ(MessageStatusBadge::reach(false), 16);
+}
+
+TEST(FailedMessageSheetTest, OffersByRefusalComposerAndText) {
+    using O = FailedMessageSheet::Option;
+    EXPECT_EQ(FailedMessageSheet::offer(true, true, u"hi"_s).options, (QList<O>{O::edit, O::remove}));
+    EXPECT_EQ(FailedMessageSheet::offer(true, false, u"hi"_s).options, (QList<O>{O::remove}));
+    EXPECT_EQ(FailedMessageSheet::offer(true, true, u"  "_s).options, (QList<O>{O::remove}));
+    EXPECT_EQ(FailedMessageSheet::offer(false, true, u"hi"_s).options, (QList<O>{O::retry, O::remove}));
+}
+
+TEST(DateDividerTest, WholeDayPeriodsNotCalendarDays) {
+    const auto l10n = lookupAppLocalizations(u"en");
+    const QDateTime now(QDate(2024, 5, 10), QTime(8, 0));  // a Friday
+    struct Case {
+        QDateTime at;
+        QString label;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 5, 9), QTime(23, 0)), u"Today"_s},  // yesterday by the calendar
+        {now.addSecs(-30 * 3600), u"Yesterday"_s},
+        {now.addDays(-3), u"Tuesday 08:00"_s},
+        {now.addDays(-8), u"May 2"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DateDivider::label(c.at, now, *l10n, u"en_US"_s), c.label) << c.at.toString().toStdString();
+    EXPECT_EQ(MessagePresentation::formatTimestamp(now.addSecs(-24 * 3600), *l10n, u"en_US"_s, now),
+              u"Yesterday 08:00"_s);
+    EXPECT_EQ(MessagePresentation::formatTimestamp(now.addSecs(-23 * 3600), *l10n, u"en_US"_s, now),
+              u"09:00"_s);
+    EXPECT_EQ(MessagePresentation::typeLabel(MessageType::ic, true), u"AI"_s);
+    EXPECT_EQ(MessagePresentation::typeLabel(MessageType::system), QString());
+    EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0), 0);
+    EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.55), 1);
+    EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.9), 1);
+}
+
+// A row laid out by the kind, for its boxes.
+class MessageRowKindTest : public ::testing::Test {
+protected:
+    std::shared_ptr<PaintedRowLayout> lay(const std::shared_ptr<MessageRow>& row, int width = 600) {
+        PaintedRow painted{u"place:k"_s, 2, row};
+        RowLayoutContext context;
+        context.width = width;
+        context.tokens = &tokens_;
+        return kind_.layout(painted, context);
+    }
+    std::shared_ptr<MessageRow> row(const Message& m) {
+        auto r = std::make_shared<MessageRow>();
+        r->message = m;
+        r->me = u"me"_s;
+        r->motionKey = m.messageId;
+        return r;
+    }
+    ZtTokens tokens_;
+    MessageRowKind kind_{MessageRowTexts{}, [] { return QDateTime(QDate(2024, 5, 1), QTime(13, 0)); }};
+};
+
+TEST_F(MessageRowKindTest, AStickerWithTextIsInlineAndAloneIsFullSize) {
+    Message m = ownLine();
+    Attachment sticker;
+    sticker.type = AttachmentType::sticker;
+    sticker.id = u"s1"_s;
+    sticker.url = u"https://cdn.example.com/s.png"_s;
+    m.attachments = {sticker};
+    auto withText = lay(row(m));
+    const auto& a = static_cast<const MessageRowLayout&>(*withText);
+    ASSERT_EQ(a.spans.slots.size(), 1);
+    EXPECT_EQ(a.spans.slots[0].kind, MessageSpans::SlotKind::sticker);
+    EXPECT_NEAR(a.slotBoxes[0].width(), 24, 0.01);
+    EXPECT_TRUE(a.attachments.isEmpty());
+
+    m.content.clear();
+    auto alone = lay(row(m));
+    const auto& b = static_cast<const MessageRowLayout&>(*alone);
+    EXPECT_TRUE(b.spans.slots.isEmpty());
+    ASSERT_EQ(b.attachments.size(), 1);
+    EXPECT_EQ(b.attachments[0].box.size(), QSizeF(180, 180));
+    EXPECT_TRUE(b.bare);
+}
+
+TEST_F(MessageRowKindTest, LinkAndMentionHitsAreKeyedByUriAndKindId) {
+    Message m = ownLine();
+    m.userId = u"bob"_s;
+    m.content = u"hi @Ann see https://example.com/a"_s;
+    m.mentions = {userMention(u"u-ann"_s, u"Ann"_s)};
+    auto layout = lay(row(m));
+    const auto& l = static_cast<const MessageRowLayout&>(*layout);
+    QStringList keys;
+    for (const auto& h : l.hits)
+        keys << QString::number(h.part) + u"="_s + h.key;
+    EXPECT_TRUE(keys.contains(QString::number(MessageRowKind::mention) + u"=user:u-ann"_s))
+        << keys.join(u' ').toStdString();
+    EXPECT_TRUE(keys.contains(QString::number(MessageRowKind::link) + u"=https://example.com/a"_s));
+    EXPECT_FALSE(l.linkCard.isEmpty());  // the card of the first link
+    // A line still sending shows no card.
+    m.userId = u"me"_s;
+    m.status = MessageStatus::sending;
+    auto sending = lay(row(m));
+    EXPECT_TRUE(static_cast<const MessageRowLayout&>(*sending).linkCard.isEmpty());
+}
+
+TEST_F(MessageRowKindTest, HighlightFadesFromThirtyToFifteenAndSwipesActAtSixty) {
+    auto r = row(ownLine());
+    r->highlighted = true;
+    auto layout = lay(r);
+    QImage image(600, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    RowPaintContext context;
+    context.tokens = &tokens_;
+    context.width = 600;
+    context.height = layout->height;
+    context.nowMs = 1000;
+    kind_.paint(painter, PaintedRow{u"place:k"_s, 2, r}, *layout, context);
+    EXPECT_NEAR(kind_.highlightOpacityAt(r->motionKey, 1000), 0.30, 1e-9);
+    EXPECT_NEAR(kind_.highlightOpacityAt(r->motionKey, 1250), 0.225, 1e-9);
+    EXPECT_NEAR(kind_.highlightOpacityAt(r->motionKey, 5000), 0.15, 1e-9);
+
+    int replies = 0, infos = 0;
+    r->onReply = [&] { ++replies; };
+    MessageRowKind::swiped(*r, 59);
+    MessageRowKind::swiped(*r, -60);  // no details offered: nothing
+    EXPECT_EQ(replies, 0);
+    MessageRowKind::swiped(*r, 60);
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(kind_.swipeRange(PaintedRow{u"k"_s, 2, r}).minimum, 0);
+    r->onInfo = [&] { ++infos; };
+    MessageRowKind::swiped(*r, -60);
+    EXPECT_EQ(infos, 1);
+    EXPECT_EQ(kind_.swipeRange(PaintedRow{u"k"_s, 2, r}).minimum, -80);
+}
+
+TEST(MessageRowTest, EmojiIdsMatchInAnyCase) {
+    MessageRow r;
+    r.message.content = u"look :e:"_s + kEmoji.toUpper() + u":"_s;
+    EXPECT_TRUE(r.containsEmojiId(kEmoji));
+    EXPECT_TRUE(r.containsEmojiId(kEmoji.toUpper()));
+    EXPECT_FALSE(r.containsEmojiId(u"0a1b2c3d-0000-4000-8000-00000000ffff"_s));
+}
+
+// Live updates through the list: only the rows they concern are new objects (laid out again).
+TEST(MessageListLiveUpdatesTest, AUsernameEventRebuildsOnlyThatSendersRowsAndEmojiMatchAnyCase) {
+    async::FakeClock clock;
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    MessageListView::Config config;
+    config.me = u"me"_s;
+    auto* view = new MessageListView(config, clock, &host);
+    MessagesState state;
+    state.status = MessagesStatus::success;
+    for (int i = 0; i < 6; ++i) {
+        Message m = ownLine();
+        m.messageId = u"m%1"_s.arg(i);
+        m.userId = i % 2 ? u"bob"_s : u"amy"_s;
+        m.content = i == 4 ? u"x :e:"_s + kEmoji.toUpper() + u":"_s : u"line"_s;
+        m.createdAt = m.createdAt.addSecs(i * 60);
+        state.messages.append(m);
+    }
+    view->setState(state);
+    auto snapshot = [&] {
+        QHash<QString, const PaintedRowData*> out;
+        for (const PaintedRow& r : view->model().rows())
+            out.insert(r.key, r.data.get());
+        return out;
+    };
+    auto changed = [&](const QHash<QString, const PaintedRowData*>& before) {
+        QStringList out;
+        for (const PaintedRow& r : view->model().rows())
+            if (before.value(r.key) != r.data.get())
+                out << r.key;
+        out.sort();
+        return out;
+    };
+    auto before = snapshot();
+    view->senderChanged(u"bob"_s);
+    EXPECT_EQ(changed(before), (QStringList{u"place:m1"_s, u"place:m3"_s, u"place:m5"_s}));
+    before = snapshot();
+    view->emojiLoaded(kEmoji);
+    EXPECT_EQ(changed(before), (QStringList{u"place:m4"_s}));
+}
+
+}  // namespace
+}  // namespace zt

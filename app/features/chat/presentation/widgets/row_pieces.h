@@ -1,0 +1,59 @@
+#pragma once
+// The small painted pieces the message row and the event lines put around a message: the day
+// divider, the mention highlight, the blurred meta pill, the translation footer and the typist's tuck
+// behind a character avatar. Each is a value with a paint (or a pure rule); none holds state.
+//
+//     const QString label = DateDivider::label(m.createdAt, now, l10n, locale);
+//     DateDivider::paint(painter, band, label, tokens);
+
+#include <QColor>
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+
+#include "features/chat/domain/message.h"
+
+class QPainter;
+
+namespace zt {
+
+class AppLocalizations;
+struct ZtTokens;
+
+struct DateDivider {
+    static constexpr double kHeight = 16 + 16 + 16;  // 16 px above and below a line of text
+
+    // 0 whole 24-hour periods: "Today"; 1: "Yesterday"; else the timestamp's text before its first
+    // comma (the weekday and time within a week, the month and day beyond).
+    static QString label(const QDateTime& at, const QDateTime& now, const AppLocalizations& l10n,
+                         const QString& locale);
+    // A divider line, the label with 16 px each side and a divider line, centred in `band`.
+    static void paint(QPainter& painter, const QRectF& band, const QString& label, const ZtTokens& tokens);
+};
+
+struct MentionHighlight {
+    // The primary colour at 0.08 with a 3 px line at 0.75 on the start side.
+    static void paint(QPainter& painter, const QRectF& box, const ZtTokens& tokens);
+};
+
+struct MetadataPill {
+    static constexpr double kPadX = 8;
+    static constexpr double kPadY = 3;
+    // The frosted pill behind a meta line: the surface colour at 0.55 (0.35 dark) with corners of 10
+    // scaled by the theme.
+    static void paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens);
+};
+
+struct TranslationFooter {
+    // The line under a translated message, or empty when the translation shows nothing here.
+    static QString text(const MessageTranslation& translation, const AppLocalizations& l10n,
+                        const QString& languageName);
+    static QString toggleText(const MessageTranslation& translation, const AppLocalizations& l10n);
+};
+
+struct TypistTuck {
+    // The ease-in-cubic of t / 0.55 clamped to [0, 1]: the typist is tucked away at t = 0.55.
+    static double tuckAt(double t);
+};
+
+}  // namespace zt

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
@@ -92,22 +94,6 @@ protected:
 private:
     ReplyLine line_;
     ReplyEmojiLookup emojis_;
-};
-
-// The 36 × 36 picture at the right; empty until the picture cache delivers it.
-class PictureBox : public QWidget {
-public:
-    explicit PictureBox(QWidget* parent) : QWidget(parent) { setFixedSize(kPicture, kPicture); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = ThemeScope::of(this)->scheme;
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.setBrush(scheme.surfaceContainerHighest);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
 };
 
 }  // namespace
@@ -240,8 +226,25 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
     row->addLayout(column, 1);
     if (line_.pictureUrl) {
         row->addSpacing(8);
-        auto* picture = new PictureBox(this);
+        // A visual attachment fills its box with round corners; an emoji fits its box. A picture that
+        // fails to load leaves the space empty.
+        InstantImageOptions options;
+        options.width = kPicture;
+        options.height = kPicture;
+        options.fit = line_.pictureCropped ? ImageFit::cover : ImageFit::contain;
+        auto* picture = new InstantImage(line_.pictureCropped
+                                             ? AppImages::thumbnail(*line_.pictureUrl, std::nullopt, kPicture)
+                                             : AppImages::emoji(*line_.pictureUrl),
+                                         options, this);
         picture->setObjectName(u"reply-picture"_s);
+        picture->setFixedSize(kPicture, kPicture);
+        picture->setPlaceholder([](QPainter&, const QRectF&) {});
+        picture->setErrorPainter([](QPainter&, const QRectF&) {});
+        if (line_.pictureCropped) {
+            QPainterPath corners;
+            corners.addRoundedRect(QRectF(0, 0, kPicture, kPicture), 4, 4);
+            picture->setClipPath(corners);
+        }
         row->addWidget(picture);
     }
     close_ = new QToolButton(this);

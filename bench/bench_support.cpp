@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -82,6 +83,36 @@ int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
         return 1;
     }
     std::printf("ratio=%.3f\n", last);
+    return 0;
+}
+
+int runWithRatiosSlowestLast(int argc, char** argv,
+                             const std::vector<std::pair<std::string, std::string>>& pairs) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    std::vector<std::pair<double, std::string>> ratios;
+    for (const auto& [measured, baseline] : pairs) {
+        double measuredSeconds = 0;
+        double baselineSeconds = 0;
+        if (!reporter.meanSeconds(measured, &measuredSeconds) ||
+            !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
+            std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+            return 1;
+        }
+        ratios.emplace_back(measuredSeconds / baselineSeconds, measured + "/" + baseline);
+    }
+    if (ratios.empty()) {
+        std::fprintf(stderr, "nothing measured\n");
+        return 1;
+    }
+    std::stable_sort(ratios.begin(), ratios.end());
+    for (const auto& [ratio, name] : ratios) {
+        std::printf("%s ratio=%.3f\n", name.c_str(), ratio);
+    }
+    std::printf("ratio=%.3f\n", ratios.back().first);
     return 0;
 }
 

@@ -17,4 +17,9 @@ int runWithRatio(int argc, char** argv, const std::string& measured, const std::
 // pair in order, then "ratio=" of the last pair as the last line.
 int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs);
 
+// The same, with the pairs printed from the smallest ratio to the largest, so the last line is the
+// slowest case's "ratio=".
+int runWithRatiosSlowestLast(int argc, char** argv,
+                             const std::vector<std::pair<std::string, std::string>>& pairs);
+
 }  // namespace zt::bench

@@ -1,0 +1,140 @@
+// One table over every id of every avatar registry (and a probe painter built from the drawing kit,
+// so the table itself is exercised before painters join): radii 10, 24, 29.9, 30, 54, 120 and the
+// still time, t = 0, 1.37, 97.5, −3. For each case, after the sprite registry is drained, two frames
+// of all passes are byte-identical, and equal to the frame of a painter first used at another
+// radius; the geometry holds no NaN or infinity; no pixel above alpha 8/255 lies outside the half
+// side 3 r + 12; at r 60 and 120 none lies lower than r + borderReachBelow + 1 below the centre.
+// Ids that paint beyond 0.75 r + 6 of the avatar's box are listed (a finding, not a failure).
+
+#include <gtest/gtest.h>
+
+#include <QPointF>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/cosmetic_review.h"
+
+namespace zt::cosmetics {
+namespace {
+
+struct Frame {
+    QImage image;
+    QPointF centre;
+};
+
+Frame paintFrame(AvatarArt& art, double radius, double t) {
+    const double half = 3 * radius + 12 + 8;
+    const int side = int(std::ceil(2 * half));
+    Frame frame{canvas::testing::blank(side, side), QPointF(side / 2.0, side / 2.0)};
+    canvas::RasterCanvas c(frame.image);
+    review::paintPasses(c, art, frame.centre, radius, t);
+    return frame;
+}
+
+bool finite(const QTransform& m) {
+    return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) &&
+           std::isfinite(m.m22()) && std::isfinite(m.dx()) && std::isfinite(m.dy());
+}
+
+bool finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
+}
+
+// The first non-finite value of the logged geometry, or empty.
+QString badGeometry(AvatarArt& art, double radius, double t) {
+    canvas::CallLogCanvas log(1, true);
+    review::paintPasses(log, art, QPointF(0, 0), radius, t);
+    for (const canvas::CanvasCall& call : log.calls()) {
+        if (!finite(call.transform) || !finite(call.bounds) || !std::isfinite(call.strokeWidth) ||
+            !std::isfinite(call.blurSigma)) {
+            return call.name;
+        }
+        if (call.vertices) {
+            for (const QPointF& p : call.vertices->positions()) {
+                if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
+                    return call.name + QStringLiteral(" vertex");
+                }
+            }
+        }
+    }
+    return {};
+}
+
+struct Extent {
+    double outside = 0;    // how far visible pixels reach beyond the half side 3 r + 12
+    double below = -1e9;   // the lowest visible pixel below the centre
+    double beyondBox = 0;  // the farthest visible pixel beyond the avatar's box
+};
+
+Extent extentOf(const Frame& frame, double radius) {
+    Extent e;
+    const double limit = 3 * radius + 12;
+    for (int y = 0; y < frame.image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(frame.image.constScanLine(y));
+        for (int x = 0; x < frame.image.width(); ++x) {
+            if (qAlpha(row[x]) <= 8) {
+                continue;
+            }
+            // The pixel's far edges from the centre.
+            const double dx = std::max(std::abs(x - frame.centre.x()), std::abs(x + 1 - frame.centre.x()));
+            const double dy = std::max(std::abs(y - frame.centre.y()), std::abs(y + 1 - frame.centre.y()));
+            e.outside = std::max(e.outside, std::max(dx, dy) - limit);
+            e.below = std::max(e.below, y + 1 - frame.centre.y());
+            e.beyondBox = std::max(e.beyondBox, std::max(dx, dy) - radius);
+        }
+    }
+    return e;
+}
+
+TEST(CosmeticsSmoke, EveryAvatarArtDrawsStableBoundedFramesAtEveryRadiusAndTime) {
+    std::vector<review::ReviewedArt> arts = review::avatarArts();
+    arts.push_back(review::probeArt());
+    const double radii[] = {10, 24, 29.9, 30, 54, 60, 120};
+    const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
+    QStringList beyond;
+    for (const review::ReviewedArt& entry : arts) {
+        for (double radius : radii) {
+            for (const std::optional<double>& time : times) {
+                auto art = entry.make();
+                const double t = time.value_or(art->stillTime());
+                SCOPED_TRACE(qPrintable(QStringLiteral("%1 r %2 t %3").arg(entry.id).arg(radius).arg(t)));
+                paintFrame(*art, radius, t);  // starts every sprite it needs
+                review::drainSprites();
+                const Frame first = paintFrame(*art, radius, t);
+                const Frame second = paintFrame(*art, radius, t);
+                ASSERT_TRUE(canvas::testing::sameBytes(first.image, second.image));
+                auto moved = entry.make();
+                paintFrame(*moved, radius * 1.7 + 3, t);
+                review::drainSprites();
+                ASSERT_TRUE(canvas::testing::sameBytes(first.image, paintFrame(*moved, radius, t).image));
+                EXPECT_EQ(badGeometry(*art, radius, t), QString());
+
+                const Extent e = extentOf(first, radius);
+                EXPECT_LE(e.outside, 0.0);
+                if (radius == 60 || radius == 120) {
+                    const double reach = entry.registry == QLatin1String("border")
+                                             ? borderReachBelow(entry.id, radius)
+                                             : AvatarArt::reachBeyond(radius);
+                    EXPECT_LE(e.below, radius + reach + 1);
+                }
+                if (e.beyondBox > AvatarArt::reachBeyond(radius) + 0.5 && !beyond.contains(entry.id)) {
+                    beyond << entry.id;
+                }
+            }
+        }
+    }
+    if (!beyond.isEmpty()) {
+        std::printf("Painting beyond 0.75 r + 6: %s\n", qPrintable(beyond.join(QStringLiteral(", "))));
+        RecordProperty("beyond_reach", beyond.join(QLatin1Char(',')).toStdString());
+    }
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

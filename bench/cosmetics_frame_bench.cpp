@@ -1,0 +1,82 @@
+// One frame of every registered avatar art (and the kit probe), all passes, at r 24 and 54 into its
+// painted square (the avatar's box and 0.75 r + 6 round it), each against a plain QPainter fill of
+// that square. The pairs print from the fastest to the slowest; "ratio=" of the slowest is last.
+// Every painter issue reruns it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "core/cosmetics/avatar_art.h"
+#include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/cosmetic_review.h"
+
+namespace {
+
+using namespace zt::cosmetics;
+
+int sideOf(double radius) {
+    return int(std::ceil(2 * (radius + AvatarArt::reachBeyond(radius))));
+}
+
+void plainFill(benchmark::State& state, double radius) {
+    const int side = sideOf(radius);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, side, side), QColor::fromRgba(0x80FF8040));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void frame(benchmark::State& state, const review::ReviewedArt& entry, double radius) {
+    const int side = sideOf(radius);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    auto art = entry.make();
+    const QPointF centre(side / 2.0, side / 2.0);
+    {
+        zt::canvas::RasterCanvas warm(image);
+        review::paintPasses(warm, *art, centre, radius, 0);
+    }
+    review::drainSprites();
+    int frameIndex = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        zt::canvas::RasterCanvas canvas(image);
+        review::paintPasses(canvas, *art, centre, radius, 1.0 + frameIndex++ / 30.0);
+        canvas.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<review::ReviewedArt> arts = review::avatarArts();
+    arts.push_back(review::probeArt());
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (double radius : {24.0, 54.0}) {
+        const std::string fill = "plain_fill/r" + std::to_string(int(radius));
+        benchmark::RegisterBenchmark(fill.c_str(), [radius](benchmark::State& s) {
+            plainFill(s, radius);
+        })->Unit(benchmark::kMicrosecond);
+        for (const review::ReviewedArt& entry : arts) {
+            const std::string name = entry.id.toStdString() + "/r" + std::to_string(int(radius));
+            benchmark::RegisterBenchmark(name.c_str(), [entry, radius](benchmark::State& s) {
+                frame(s, entry, radius);
+            })->Unit(benchmark::kMicrosecond);
+            pairs.emplace_back(name, fill);
+        }
+    }
+    return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
+}

@@ -1,0 +1,131 @@
+// cosmetics_gallery [folder] [--scale N]: renders PNG sheets for review by eye: the drawing kit
+// ("kit.png"), and every registered avatar art round a placeholder avatar at r 16, 24 and 54 at its
+// still time with a strip of t from 0 to 3 s at r 24, on a light and a dark ground
+// ("avatar_arts_light.png", "avatar_arts_dark.png").
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+
+#include "core/cosmetics/avatar_art.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/text.h"
+#include "tools/cosmetics_gallery/cosmetic_review.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt::cosmetics;
+
+void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
+    canvas::TextStyle style;
+    style.fontSize = 11;
+    style.color = colour;
+    c.drawParagraph(canvas::Paragraph(text, style), at);
+}
+
+bool save(const QImage& sheet, const QString& path) {
+    if (!sheet.save(path)) {
+        std::fprintf(stderr, "cosmetics_gallery: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+QImage kitSheet(double scale) {
+    const auto scenes = review::kitScenes();
+    constexpr int kCell = 220;
+    constexpr int kColumns = 4;
+    const int rows = int((scenes.size() + kColumns - 1) / kColumns);
+    QImage sheet(int(std::ceil(kColumns * kCell * scale)), int(std::ceil(rows * kCell * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    // Sprites are made on the first paint; draw once, let them arrive, then draw the sheet.
+    for (int pass = 0; pass < 2; ++pass) {
+        sheet.fill(0xFFF4F1EA);
+        canvas::RasterCanvas c(sheet);
+        c.scale(scale);
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            c.save();
+            c.translate(double(int(i) % kColumns) * kCell + 10, double(int(i) / kColumns) * kCell + 4);
+            c.drawRect(QRectF(0, 0, 200, 200), canvas::Paint::fill(scenes[i].dark ? 0xFF14161F : 0xFFFFFFFF));
+            c.clipRect(QRectF(0, 0, 200, 200));
+            c.save();
+            scenes[i].draw(c);
+            c.restore();
+            c.drawRect(QRectF(0, 186, 200, 14), canvas::Paint::fill(0xD0FFFFFF));
+            label(c, scenes[i].title, QPointF(4, 186), 0xFF202020);
+            c.restore();
+        }
+        c.end();
+        review::drainSprites();
+    }
+    return sheet;
+}
+
+QImage artSheet(double scale, bool dark) {
+    auto arts = review::avatarArts();
+    arts.push_back(review::probeArt());  // the kit alone, so the sheet shows the frame before painters join
+    const double radii[] = {16, 24, 54};
+    constexpr int kStrip = 7;  // t = 0, 0.5, … 3
+    constexpr double kRow = 190;
+    const double width = 140 + 3 * 150 + kStrip * 90;
+    const int rows = std::max<int>(1, int(arts.size()));
+    QImage sheet(int(std::ceil(width * scale)), int(std::ceil((rows * kRow + 30) * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    const canvas::Color ground = dark ? 0xFF14161F : 0xFFF4F1EA;
+    const canvas::Color ink = dark ? 0xFFE8E8EE : 0xFF202020;
+    for (int pass = 0; pass < 2; ++pass) {
+        sheet.fill(ground.argb);
+        canvas::RasterCanvas c(sheet);
+        c.scale(scale);
+        label(c, QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 0.5, … 3 s"), QPointF(10, 8),
+              ink);
+        for (size_t i = 0; i < arts.size(); ++i) {
+            const double y = 30 + double(i) * kRow;
+            label(c, arts[i].id, QPointF(10, y + kRow / 2 - 8), ink);
+            for (int k = 0; k < 3; ++k) {
+                auto art = arts[i].make();
+                const QPointF centre(140 + 150 * k + 75, y + kRow / 2);
+                review::paintPasses(c, *art, centre, radii[k], art->stillTime(), true);
+            }
+            auto art = arts[i].make();
+            for (int k = 0; k < kStrip; ++k) {
+                const QPointF centre(140 + 3 * 150 + 90 * k + 45, y + kRow / 2);
+                review::paintPasses(c, *art, centre, 24, 0.5 * k, true);
+                label(c, QString::number(0.5 * k) + QStringLiteral(" s"), centre + QPointF(-10, 62), ink);
+            }
+        }
+        c.end();
+        review::drainSprites();
+    }
+    return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString folder = QStringLiteral(".");
+    double scale = 1.0;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) {
+            scale = std::max(0.25, args[++i].toDouble());
+        } else {
+            folder = args[i];
+        }
+    }
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
+    ok = save(artSheet(scale, false), dir.filePath(QStringLiteral("avatar_arts_light.png"))) && ok;
+    ok = save(artSheet(scale, true), dir.filePath(QStringLiteral("avatar_arts_dark.png"))) && ok;
+    return ok ? 0 : 1;
+}

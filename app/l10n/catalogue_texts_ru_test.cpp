@@ -104,7 +104,11 @@ TEST_F(RussianCatalogueTexts, PlainTextsKeepTheirCharacters) {
     EXPECT_TRUE(ru_.worldSettingMatureSubtitle().contains(u"NSFW (18+)"_qs));
     EXPECT_EQ(ru_.and_(), u" и ");
     EXPECT_EQ(ru_.alreadyHaveAccount(), u"Уже есть аккаунт? ");
-    EXPECT_EQ(ru_.byCreatingAccountAgree(), u"Создавая аккаунт, вы соглашаетесь с нашими ");
+    // The terms line joins the opening to the documents' titles, which stay in the nominative.
+    EXPECT_EQ(ru_.bySigningInAgree() + ru_.termsOfService() + ru_.and_() + ru_.privacyPolicy(),
+              u"Входя в систему, вы соглашаетесь с нашими документами: Условия использования и Политика "
+              u"конфиденциальности");
+    EXPECT_EQ(ru_.byCreatingAccountAgree(), u"Создавая аккаунт, вы соглашаетесь с нашими документами: ");
     EXPECT_EQ(ru_.feedbackMessage().count(u"\n\n"_qs), 1);
     EXPECT_EQ(ru_.feedbackMessage().count(u'\n'), 2);
     EXPECT_FALSE(ru_.feedbackMessage().endsWith(u'\n'));

@@ -1,7 +1,8 @@
 // Renders the composer bar in a host window 420 and 1300 px wide, for looking at: the four hints,
 // standing mentions drawn highlighted, the mention panel (the full width when narrow, 420 wide at the
-// start when wide) and a reply preview. Each picture is checked for what its layout must show; with
-// ZT_LOOK_DIR set they are also written there as PNG files.
+// start when wide) and reply previews (a text, a photo, a text with a known and an unknown emoji). Each
+// picture is checked for what its layout must show; with ZT_LOOK_DIR set they are also written there as PNG
+// files.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,12 @@ protected:
             return QList<ChatCharacter>{oracle, knight};
         };
         context.myUserId = u"me"_s;
+        context.emojis = [](const QString& id) -> std::optional<ReplyEmoji> {
+            if (id == u"11111111-2222-3333-4444-555555555555"_s) {
+                return ReplyEmoji{u"cat"_s, u"https://cdn.example/cat.png"_s};
+            }
+            return std::nullopt;
+        };
         context.characterOf = [](const QString& id) -> std::optional<CandidateCharacter> {
             if (id == u"ch-oracle"_s) {
                 return CandidateCharacter{u"Oracle"_s, std::nullopt};
@@ -196,6 +203,12 @@ TEST_P(ComposerLookTest, ReplyPreview) {
     shot(u"reply_photo"_s);
     ASSERT_NE(bar_->replyPreview(), nullptr);
     EXPECT_NE(bar_->replyPreview()->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+    Message emojis;
+    emojis.messageId = u"m3"_s;
+    emojis.content =
+        u"so :e:11111111-2222-3333-4444-555555555555: and :e:aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee: ok"_s;
+    composer_.startReply(emojis);
+    shot(u"reply_emojis"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ComposerLookTest, ::testing::Values(420, 1300));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -259,6 +260,20 @@ TEST_F(MessageInputBarTest, EscapeKeepsThatAtDismissedUntilTheCaretLeavesIt) {
     EXPECT_EQ(bar_->dismissedMentionAt(), std::nullopt);
     key(Qt::Key_End);
     EXPECT_TRUE(bar_->mentionQuery().has_value());
+}
+
+TEST_F(MessageInputBarTest, TheBackButtonDismissesTheMentionPanelInsteadOfLeaving) {
+    type(u"Hi @A"_s);
+    ASSERT_TRUE(bar_->mentionQuery().has_value());
+    QMouseEvent back(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::BackButton, Qt::BackButton,
+                     Qt::NoModifier);
+    const bool delivered = QApplication::sendEvent(window_.home(), &back);
+    EXPECT_TRUE(delivered);
+    EXPECT_FALSE(bar_->mentionQuery().has_value());
+    EXPECT_EQ(bar_->dismissedMentionAt(), 3);
+    type(u"n"_s);
+    EXPECT_FALSE(bar_->mentionQuery().has_value());
+    EXPECT_EQ(window_.navigator()->depth(), 1);
 }
 
 TEST_F(MessageInputBarTest, ASpacedQueryMatchingNobodyClosesThePanel) {

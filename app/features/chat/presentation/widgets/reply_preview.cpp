@@ -1,9 +1,11 @@
 #include "features/chat/presentation/widgets/reply_preview.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +43,28 @@ public:
         setFont(f);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(std::max(QFontMetrics(f).height(), kInlineEmoji) + 2);
+        // One picture per known emoji of the line, drawn with it.
+        InstantImageOptions options;
+        options.width = kInlineEmoji;
+        options.height = kInlineEmoji;
+        options.fit = ImageFit::contain;
+        for (const ReplyPiece& piece : line_.pieces) {
+            if (!piece.emojiId || !emojis_ || pictures_.contains(*piece.emojiId)) {
+                continue;
+            }
+            if (const std::optional<ReplyEmoji> emoji = emojis_(*piece.emojiId)) {
+                auto picture =
+                    std::make_shared<InstantImagePaint>(AppImages::emoji(emoji->url), options, clock_);
+                const QPointer<QWidget> self(this);
+                picture->setOnChanged([self] {
+                    if (self) {
+                        self->update();
+                    }
+                });
+                picture->start(nullptr, false);
+                pictures_.insert(*piece.emojiId, picture);
+            }
+        }
     }
 
 protected:
@@ -66,7 +91,11 @@ protected:
             if (piece.emojiId) {
                 const std::optional<ReplyEmoji> emoji = emojis_ ? emojis_(*piece.emojiId) : std::nullopt;
                 if (emoji) {
-                    // Pictures come through the picture cache; until it delivers, the box stays empty.
+                    // Until the picture arrives, or when it fails, the box stays empty.
+                    const QRectF box(x + 1, (height() - kInlineEmoji) / 2.0, kInlineEmoji, kInlineEmoji);
+                    if (const auto picture = pictures_.value(*piece.emojiId)) {
+                        picture->paint(painter, box, clock_.monotonicMs());
+                    }
                     x += 1 + kInlineEmoji + 1;
                     continue;
                 }
@@ -94,6 +123,8 @@ protected:
 private:
     ReplyLine line_;
     ReplyEmojiLookup emojis_;
+    async::Clock& clock_ = async::defaultClock();
+    QHash<QString, std::shared_ptr<InstantImagePaint>> pictures_;
 };
 
 }  // namespace

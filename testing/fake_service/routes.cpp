@@ -30,6 +30,7 @@ void installRoutes(FakeService& service) {
     addCharacterRoutes(service);
     addChatExtrasRoutes(service);
     addTranslationRoutes(service);
+    addChatPictureRoutes(service);
     addCosmeticsRoutes(service);
     addAppearanceRoutes(service);
     addProfileRoutes(service);

@@ -83,6 +83,8 @@ void addChatExtrasRoutes(FakeService& service);
 
 // Translations of chat lines and more of them for credits (translation_state.h).
 void addTranslationRoutes(FakeService& service);
+// AI chat pictures: prices, creation, the pictures served (chat_pictures_state.h).
+void addChatPictureRoutes(FakeService& service);
 
 // The remote app configuration, the install funnel's endpoint and published content
 // (lifecycle_state.h).

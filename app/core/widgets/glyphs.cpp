@@ -523,6 +523,80 @@ QPainterPath shapeOf(Glyph glyph) {
             arrow.lineTo(11, 18.5);
             return stroked(arrow, 2);
         }
+        case Glyph::download: {
+            QPainterPath arrow = line(12, 4, 12, 15);
+            arrow.moveTo(7, 10.5);
+            arrow.lineTo(12, 15.5);
+            arrow.lineTo(17, 10.5);
+            return stroked(arrow, 2).united(stroked(line(5, 19.5, 19, 19.5), 2));
+        }
+        case Glyph::send: {
+            QPainterPath plane;
+            plane.moveTo(3, 20.5);
+            plane.lineTo(21.5, 12);
+            plane.lineTo(3, 3.5);
+            plane.lineTo(3, 10.2);
+            plane.lineTo(15, 12);
+            plane.lineTo(3, 13.8);
+            plane.closeSubpath();
+            return plane;
+        }
+        case Glyph::brokenImage: {
+            QPainterPath frame;
+            frame.moveTo(3.5, 13);
+            frame.lineTo(3.5, 3.5);
+            frame.lineTo(20.5, 3.5);
+            frame.lineTo(20.5, 11);
+            frame.moveTo(20.5, 14);
+            frame.lineTo(20.5, 20.5);
+            frame.lineTo(3.5, 20.5);
+            frame.lineTo(3.5, 16);
+            QPainterPath crack;
+            crack.moveTo(3.5, 14.5);
+            crack.lineTo(8, 10);
+            crack.lineTo(12, 14);
+            crack.lineTo(16, 10);
+            crack.lineTo(20.5, 12.5);
+            return stroked(frame, 1.8).united(stroked(crack, 1.8));
+        }
+        case Glyph::hideImageOutline: {
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+            QPainterPath hills;
+            hills.moveTo(6.5, 17);
+            hills.lineTo(10, 12.5);
+            hills.lineTo(12.5, 15.5);
+            hills.lineTo(15, 12);
+            hills.lineTo(18, 17);
+            hills.closeSubpath();
+            return stroked(frame, 1.8).united(hills).united(stroked(line(2.5, 2.5, 21.5, 21.5), 2));
+        }
+        case Glyph::gifBoxOutline: {
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(3, 4.5, 18, 15), 2.5, 2.5);
+            QPainterPath g;
+            g.moveTo(10, 9.5);
+            g.lineTo(7, 9.5);
+            g.lineTo(7, 14.5);
+            g.lineTo(10, 14.5);
+            g.lineTo(10, 12.2);
+            g.lineTo(8.8, 12.2);
+            QPainterPath i = line(12.5, 9.5, 12.5, 14.5);
+            QPainterPath f = line(15.5, 9.5, 15.5, 14.5);
+            f.moveTo(15.5, 9.5);
+            f.lineTo(18, 9.5);
+            f.moveTo(15.5, 12);
+            f.lineTo(17.5, 12);
+            return stroked(frame, 1.8)
+                .united(stroked(g, 1.5))
+                .united(stroked(i, 1.5))
+                .united(stroked(f, 1.5));
+        }
+        case Glyph::errorOutline: {
+            QPainterPath ring;
+            ring.addEllipse(QRectF(3.5, 3.5, 17, 17));
+            return stroked(ring, 1.8).united(stroked(line(12, 7.5, 12, 13), 2)).united(circle(12, 16.3, 1.2));
+        }
         case Glyph::check: {
             QPainterPath tick;
             tick.moveTo(5, 12.5);

@@ -64,6 +64,12 @@ enum class Glyph {
     tune,
     translate,
     arrowBack,
+    download,
+    send,
+    brokenImage,
+    hideImageOutline,
+    gifBoxOutline,
+    errorOutline,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

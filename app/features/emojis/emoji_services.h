@@ -56,13 +56,19 @@ public:
     std::optional<CustomEmoji> getEmojiById(const QString& emojiId) const;
     // Makes an emoji known (the emoji layer fills them from the service).
     void remember(const CustomEmoji& emoji) { known_.insert(emoji.id.toLower(), emoji); }
+    // The user's own custom emojis; none until they were loaded.
+    const std::optional<QList<CustomEmoji>>& userEmojis() const { return userEmojis_; }
+    void setUserEmojis(std::optional<QList<CustomEmoji>> emojis) { userEmojis_ = std::move(emojis); }
 
     // Loads the user's own emojis cached in the preferences store; a broken cache is ignored.
     QCoro::Task<void> initializeCaches();
     // Reloads the user's custom emojis.
     QCoro::Task<void> refreshCache();
     // Drops them and their preferences.
-    void clearUserData() { known_.clear(); }
+    void clearUserData() {
+        known_.clear();
+        userEmojis_.reset();
+    }
 
     // Whether fetching this custom emoji failed before (the failed ids are remembered).
     bool hasFailed(const QString& emojiId) const { return failed_.contains(emojiId); }
@@ -72,6 +78,7 @@ public:
 private:
     QSet<QString> failed_;
     QHash<QString, CustomEmoji> known_;
+    std::optional<QList<CustomEmoji>> userEmojis_;
 };
 
 class GifRepository {

@@ -2,10 +2,6 @@
 
 namespace zt {
 
-QCoro::Task<void> ImageWarmupService::warmStartup() {
-    co_return;
-}
-
 ChatSounds::ChatSounds(ChatTest isMuted, ChatTest isViewingChat, std::unique_ptr<ChatSoundPlayer> player,
                        prefs::Preferences&, QObject* parent)
     : QObject(parent),

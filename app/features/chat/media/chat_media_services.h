@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/images/protected_media.h"
+#include "core/services/image_warmup_service.h"
 #include "core/services/protected_cache_manager.h"
 #include "features/chat/domain/message.h"
 
@@ -28,25 +29,6 @@ class MediaService;
 class MessageCacheDataSource;
 class OutboxService;
 class WebSocketService;
-
-class ImageWarmupService {
-public:
-    ImageWarmupService(CharacterCacheDataSource&, ChatCacheDataSource&, EmojiService&, MediaService&,
-                       MessageCacheDataSource&, double logicalScreenWidth, ChatParticipantCacheDataSource&)
-        : logicalScreenWidth_(logicalScreenWidth) {}
-
-    double logicalScreenWidth() const { return logicalScreenWidth_; }
-    // Pre-decodes the pictures the first screens show.
-    QCoro::Task<void> warmStartup();
-    // Queues the chat's backdrops, its people's and characters' pictures and the attachments of its
-    // last 40 messages for decoding in the background; returns at once.
-    void warmChat(const QString&, const QList<Message>&) {}
-    // Drops queued warm-ups and the decoded pictures.
-    void reset() {}
-
-private:
-    double logicalScreenWidth_;
-};
 
 // Plays the chat sounds; keeps its own players.
 class ChatSoundPlayer {

@@ -17,6 +17,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/settled_blur.h"
 #include "core/widgets/share_sheet.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/lines/chat_event_line.h"
 #include "features/chat/presentation/motion/chat_motion.h"
@@ -191,7 +192,34 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     list_->setDelegate(MessageListKinds::game, gameKind);
     list_->setDelegate(MessageListKinds::loading, std::make_shared<LoadingKind>());
     if (config_.motion) {
-        list_->setDelegate(MessageListKinds::footer, std::make_shared<TypingFooterKind>(*config_.motion));
+        // Who a typing row shows: the chat's participants and characters, and the shared character cache.
+        QPointer<MessageListView> self(this);
+        QPointer<CharacterInfoBloc> info(config_.characterInfo);
+        TypistResolver typist = [self, info](const TypingPresence& presence, const ZtTokens& tokens) {
+            TypistSources sources;
+            if (self) {
+                sources.participant = [people = self->state_.participants](
+                                          const QString& id) -> std::optional<ChatParticipant> {
+                    const auto it = people.constFind(id);
+                    return it == people.cend() ? std::nullopt : std::optional<ChatParticipant>(*it);
+                };
+                sources.characters = self->characters_.characters;
+            }
+            sources.character = [info](const QString& id) -> std::optional<TypistCharacter> {
+                const std::optional<Character> c = info ? info->getCachedOrLoad(id) : std::nullopt;
+                if (!c)
+                    return std::nullopt;
+                return TypistCharacter{c->name, QImage()};
+            };
+            return chatTypist(presence, sources, tokens);
+        };
+        list_->setDelegate(MessageListKinds::footer,
+                           std::make_shared<TypingFooterKind>(*config_.motion, typist));
+        if (config_.characterInfo) {
+            // A character that arrives in the cache gives its typing row a name.
+            connect(config_.characterInfo, &CharacterInfoBloc::stateChanged, this,
+                    [this] { list_->bumpLayoutGeneration(); });
+        }
         ChatMotion* motion = config_.motion;
         // The same rows as last time keep the footer's data (and so its layout).
         auto last = std::make_shared<std::shared_ptr<const TypingFooterRow>>();

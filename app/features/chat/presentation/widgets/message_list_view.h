@@ -43,6 +43,7 @@ class Clock;
 namespace zt {
 
 class BackdropGroup;
+class CharacterInfoBloc;
 class ChatMotion;
 class EmptyChatCard;
 class FriendsService;
@@ -79,6 +80,7 @@ public:
         ReadingPlace* place = nullptr;
         ListMover* mover = nullptr;
         FriendsService* friends = nullptr;
+        CharacterInfoBloc* characterInfo = nullptr;  // names the characters of typing rows
         // What the send flights are drawn over (the list and the composer); the list itself when none.
         QWidget* flightBody = nullptr;
         QUrl webBase;  // the service's public web address (WEB_APP_URL)

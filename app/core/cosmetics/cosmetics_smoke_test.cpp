@@ -82,15 +82,35 @@ Extent extentOf(const Frame& frame, double radius) {
             if (qAlpha(row[x]) <= 8) {
                 continue;
             }
-            // The pixel's far edges from the centre.
-            const double dx = std::max(std::abs(x - frame.centre.x()), std::abs(x + 1 - frame.centre.x()));
-            const double dy = std::max(std::abs(y - frame.centre.y()), std::abs(y + 1 - frame.centre.y()));
+            // Pixels count at their centres, so an anti-aliased edge on the limit is not a breach.
+            const double dx = std::abs(x + 0.5 - frame.centre.x());
+            const double dy = std::abs(y + 0.5 - frame.centre.y());
             e.outside = std::max(e.outside, std::max(dx, dy) - limit);
-            e.below = std::max(e.below, y + 1 - frame.centre.y());
+            e.below = std::max(e.below, y + 0.5 - frame.centre.y());
             e.beyondBox = std::max(e.beyondBox, std::max(dx, dy) - radius);
         }
     }
     return e;
+}
+
+// A painter that breaks every rule, so the checks above are seen to bite.
+class Breaker final : public AvatarArt {
+public:
+    void paintFront(canvas::Canvas& c, QPointF centre, double radius, double) override {
+        canvas::Paint paint;
+        c.drawCircle(centre + QPointF(0, 3 * radius + 16), 3, paint);
+        c.drawCircle(centre + QPointF(std::nan(""), 0), 3, paint);
+    }
+};
+
+TEST(CosmeticsSmoke, TheChecksSeeABreach) {
+    Breaker art;
+    const Frame frame = paintFrame(art, 30, 0);
+    const Extent e = extentOf(frame, 30);
+    EXPECT_GT(e.outside, 0);
+    EXPECT_GT(e.below, 30 + AvatarArt::reachBeyond(30) + 1);
+    EXPECT_GT(e.beyondBox, AvatarArt::reachBeyond(30));
+    EXPECT_EQ(badGeometry(art, 30, 0), QStringLiteral("drawCircle"));
 }
 
 TEST(CosmeticsSmoke, EveryAvatarArtDrawsStableBoundedFramesAtEveryRadiusAndTime) {

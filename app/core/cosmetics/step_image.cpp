@@ -22,6 +22,7 @@ void StepImage::setHeld(const BoolNotifier* held) {
         return;
     }
     QObject::disconnect(heldConnection_);
+    QObject::disconnect(heldGone_);
     held_ = held;
     if (held_ != nullptr) {
         heldConnection_ = connect(held_, &BoolNotifier::valueChanged, this, [this] {
@@ -29,11 +30,7 @@ void StepImage::setHeld(const BoolNotifier* held) {
                 host_->update();
             }
         });
-        connect(held_, &QObject::destroyed, this, [this](QObject* gone) {
-            if (gone == held_) {
-                held_ = nullptr;
-            }
-        });
+        heldGone_ = connect(held_, &QObject::destroyed, this, [this] { held_ = nullptr; });
     }
     if (host_) {
         host_->update();

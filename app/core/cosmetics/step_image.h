@@ -71,6 +71,7 @@ private:
     QPointer<QWidget> host_;
     const BoolNotifier* held_ = nullptr;
     QMetaObject::Connection heldConnection_;
+    QMetaObject::Connection heldGone_;
     QMarginsF overhang_;
     double ratio_ = 0;
     QImage image_;

@@ -9,26 +9,46 @@ namespace zt::cosmetics {
 
 namespace {
 
-// Each painter takes its line when its code lands: the `make` slot of its id.
+// A painter joins by naming its factory on its line: `made<AuroraBorder>` for a plain constructor, a
+// lambda for a palette variant (`[] { return std::make_shared<EmberBorder>(soulfirePalette()); }`).
+template <typename T>
+[[maybe_unused]] std::shared_ptr<AvatarArt> made() {
+    return std::make_shared<T>();
+}
+
 std::vector<BorderEntry> makeEntries() {
-    auto entry = [](const char* id, std::optional<double> reach, std::optional<double> still) {
-        return BorderEntry{QString::fromLatin1(id), reach, still, {}};
+    auto entry = [](const char* id, std::optional<double> reach, std::optional<double> still,
+                    BorderEntry::Make make) {
+        return BorderEntry{QString::fromLatin1(id), reach, still, std::move(make)};
     };
     return {
-        entry("border.aurora", 22, 2.0),         entry("border.neon", 22, 1.2),
-        entry("border.ember", 17, 2.35),         entry("border.frost", 23, 0.55),
-        entry("border.sakura", 25.5, 1.6),       entry("border.gold", 20, 0.35),
-        entry("border.galaxy", 16.5, 1.0),       entry("border.storm", 34.5, std::nullopt),
-        entry("border.soulfire", 17, 2.35),      entry("border.arcane", 27, 0.3),
-        entry("border.horizon", 26, 1.4),        entry("border.koi", 20, 1.1),
-        entry("border.fairylights", 17, 0.8),    entry("border.sweetheart", 31.5, 0.35),
-        entry("border.thornrose", 26.5, 1.1),    entry("border.prism", 15.5, 0.3),
-        entry("border.jackolantern", 18.5, 0.9), entry("border.cloudnine", 16, 2.0),
-        entry("border.dragoncoil", 20.5, 7.8),   entry("border.holly", 18, 0.6),
-        entry("border.crescent", 21, 1.4),       entry("border.lunarhalo", std::nullopt, 2.2),
-        entry("border.clockwork", 20.5, 1.3),    entry("border.wave", 11.5, std::nullopt),
-        entry("border.toadstool", 20, 1.0),      entry("border.angelwings", 1, 0.0),
-        entry("border.whitethorn", 26.5, 1.1),
+        entry("border.aurora", 22, 2.0, nullptr),
+        entry("border.neon", 22, 1.2, nullptr),
+        entry("border.ember", 17, 2.35, nullptr),
+        entry("border.frost", 23, 0.55, nullptr),
+        entry("border.sakura", 25.5, 1.6, nullptr),
+        entry("border.gold", 20, 0.35, nullptr),
+        entry("border.galaxy", 16.5, 1.0, nullptr),
+        entry("border.storm", 34.5, std::nullopt, nullptr),
+        entry("border.soulfire", 17, 2.35, nullptr),
+        entry("border.arcane", 27, 0.3, nullptr),
+        entry("border.horizon", 26, 1.4, nullptr),
+        entry("border.koi", 20, 1.1, nullptr),
+        entry("border.fairylights", 17, 0.8, nullptr),
+        entry("border.sweetheart", 31.5, 0.35, nullptr),
+        entry("border.thornrose", 26.5, 1.1, nullptr),
+        entry("border.prism", 15.5, 0.3, nullptr),
+        entry("border.jackolantern", 18.5, 0.9, nullptr),
+        entry("border.cloudnine", 16, 2.0, nullptr),
+        entry("border.dragoncoil", 20.5, 7.8, nullptr),
+        entry("border.holly", 18, 0.6, nullptr),
+        entry("border.crescent", 21, 1.4, nullptr),
+        entry("border.lunarhalo", std::nullopt, 2.2, nullptr),
+        entry("border.clockwork", 20.5, 1.3, nullptr),
+        entry("border.wave", 11.5, std::nullopt, nullptr),
+        entry("border.toadstool", 20, 1.0, nullptr),
+        entry("border.angelwings", 1, 0.0, nullptr),
+        entry("border.whitethorn", 26.5, 1.1, nullptr),
     };
 }
 

@@ -21,6 +21,8 @@ namespace zt::cosmetics {
 class AvatarArt;
 
 struct BorderEntry {
+    using Make = std::function<std::shared_ptr<AvatarArt>()>;
+
     QString id;
     // How far the border reaches below the avatar circle at radius 60 (scaled up beyond 60); none for
     // a border whose reach comes from its picture.
@@ -29,7 +31,7 @@ struct BorderEntry {
     // painters themselves); for review and tests.
     std::optional<double> stillTime;
     // Makes the painter; empty until the painter's code is in.
-    std::function<std::shared_ptr<AvatarArt>()> make;
+    Make make;
 };
 
 // The built-in ids in registry order.

@@ -1,10 +1,12 @@
 #pragma once
-// A system message of the message list (someone joined, left, renamed the chat...) as one centred
-// line, with a date divider above it when the list asks. This form shows the line's plain text;
-// the full line (icons, the people and characters named, grouped runs) grows here.
+// A system message of the message list (someone joined, left, renamed the chat...) or a grouped run
+// of joins or leaves as one centred, frosted capsule of its sentence (ChatLineText), wrapped to at
+// most 560 px, with a day divider above it when the list asks. A line without a sentence shows at
+// most its divider.
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/widgets/painted_list_rows.h"
@@ -24,10 +26,22 @@ struct ChatEventLine final : PaintedRowData {
     QString text;       // what the line says
     QString dateText;
 
-    // The line's text: the event in words for the kinds this form knows, else the message's content.
+    // The line's sentence (empty when it has none); names through the lookups when given.
     static QString textOf(const AppLocalizations& l10n, const Message& message,
                           const std::optional<QString>& me, const std::optional<QList<Message>>& run,
-                          const QString& unknownUser);
+                          const QString& unknownUser,
+                          std::function<std::optional<QString>(const QString&)> userName = {},
+                          std::function<std::optional<QString>(const QString&)> characterName = {});
+};
+
+// The frosted capsule of a line's sentence.
+struct ChatLineCapsule {
+    static constexpr double kMaxWidth = 560;
+    static constexpr double kPadX = 12;
+    static constexpr double kPadY = 6;
+    static constexpr double kBelow = 12;
+    // The theme's surface colour at 0.85.
+    static QColor fillOf(const ZtTokens& tokens);
 };
 
 class ChatEventLineKind final : public PaintedRowDelegate {

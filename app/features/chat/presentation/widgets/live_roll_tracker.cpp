@@ -1,12 +1,46 @@
 #include "features/chat/presentation/widgets/live_roll_tracker.h"
 
+#include "libs/async/clock.h"
+
 namespace zt {
 
-void LiveRollTracker::observe(const QList<Message>&) {
-    ++observed_;
+LiveRollTracker::LiveRollTracker(async::Clock* clock) : clock_(clock) {}
+
+qint64 LiveRollTracker::now() const {
+    return clock_ ? clock_->nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
-bool LiveRollTracker::shouldTumble(const Message&, const QString&) const {
+void LiveRollTracker::observe(const QList<Message>& messages) {
+    ++observed_;
+    std::optional<qint64> newestNow;
+    for (const Message& m : messages) {
+        const qint64 at = m.createdAt.toMSecsSinceEpoch();
+        if (!newestNow || at > *newestNow)
+            newestNow = at;
+    }
+    if (!baseline_)
+        baseline_ = newestNow.value_or(0);
+    if (newestNow && (!newest_ || *newestNow > *newest_))
+        newest_ = newestNow;
+}
+
+bool LiveRollTracker::shouldTumble(const Message& message, const QString& motionKey) {
+    if (!message.diceRoll && !message.coinFlip)
+        return false;
+    const qint64 created = message.createdAt.toMSecsSinceEpoch();
+    if (!baseline_ || created <= *baseline_)
+        return false;
+    if (thrown_.contains(motionKey))
+        return false;
+    const qint64 at = now();
+    if (const auto seen = firstSeen_.constFind(motionKey); seen != firstSeen_.cend())
+        return at - *seen <= kTumbleForMs;
+    if (!newest_ || created >= *newest_ - kLateMs) {
+        firstSeen_.insert(motionKey, at);
+        return true;
+    }
+    // Remembered as seen long enough ago that later asks answer no as well.
+    firstSeen_.insert(motionKey, at - kRefusedShiftMs);
     return false;
 }
 

@@ -132,6 +132,7 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
     const QString me = in.me.value_or(QString());
     if (live && motion_)
         motion_->observe(visible, me);
+    participantsNow_ = state.participants;
     const ChatLineGroups groups = ChatLineGroups::of(visible, me);
     const QList<bool> dateAbove = groups.datesAbove(visible, in.isSameDay);
 
@@ -222,7 +223,11 @@ PaintedRow MessageListItems::lineRow(const QList<Message>& visible, qsizetype k,
         line->dateAbove = dateAbove.value(k);
         if (line->dateAbove)
             line->dateText = dates_->dateText(m.createdAt);
-        line->text = ChatEventLine::textOf(l10n_, m, in.me, run, unknownUser_);
+        const auto userName = [people = participantsNow_](const QString& id) -> std::optional<QString> {
+            const auto p = people.constFind(id);
+            return p == people.cend() ? std::nullopt : std::optional<QString>(p->username);
+        };
+        line->text = ChatEventLine::textOf(l10n_, m, in.me, run, unknownUser_, userName, in.characterName);
     }
     return PaintedRow{placeKey(key), MessageListKinds::line, line};
 }

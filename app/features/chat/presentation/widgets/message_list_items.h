@@ -63,6 +63,8 @@ struct MessageListInputs {
     std::function<void(const Message&)> onInfo;
     std::function<void(const QString& messageId)> onJumpToMessage;
     std::function<void(const Message&)> onAiMore;  // none in a direct chat
+    // The loaded name of a character, for event lines.
+    std::function<std::optional<QString>(const QString& characterId)> characterName;
 };
 
 class MessageListItems {
@@ -124,6 +126,7 @@ private:
     mutable QHash<QString, qsizetype> rowById_;
     ReadReceipts receipts_;
     QList<ChatParticipant> people_;
+    QMap<QString, ChatParticipant> participantsNow_;  // of the state being built, for line names
 };
 
 }  // namespace zt

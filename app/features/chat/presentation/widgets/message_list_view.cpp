@@ -118,7 +118,7 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     : QWidget(parent),
       config_(std::move(config)),
       clock_(clock),
-      rolls_(std::make_unique<LiveRollTracker>()) {
+      rolls_(std::make_unique<LiveRollTracker>(&clock_)) {
     setObjectName(QStringLiteral("message-list"));
     const AppLocalizations& l10n = AppLocalizations::of(this);
     items_ = std::make_unique<MessageListItems>(config_.motion, *rolls_, l10n, l10n.unknownUser());
@@ -393,6 +393,7 @@ void MessageListView::rebuild() {
     in.characters = characters_.characters;
     in.isSameDay = config_.isSameDay;
     in.aiFeaturesOn = config_.aiFeaturesOn;
+    in.characterName = config_.rowSources.characterName;
     in.onReply = config_.onReply;
     in.onInfo = config_.onInfo;
     in.onJumpToMessage = config_.onJumpToMessage;

@@ -29,6 +29,7 @@ void installRoutes(FakeService& service) {
     addMediaRoutes(service);
     addCharacterRoutes(service);
     addChatExtrasRoutes(service);
+    addEmojiRoutes(service);
     addTranslationRoutes(service);
     addChatPictureRoutes(service);
     addCosmeticsRoutes(service);

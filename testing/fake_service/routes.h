@@ -80,6 +80,8 @@ void addCharacterRoutes(FakeService& service);
 
 // Link previews, chat activity and moderation reports (chat_extras_state.h).
 void addChatExtrasRoutes(FakeService& service);
+// Custom emojis of other users by id (emojis_state.h).
+void addEmojiRoutes(FakeService& service);
 
 // Translations of chat lines and more of them for credits (translation_state.h).
 void addTranslationRoutes(FakeService& service);

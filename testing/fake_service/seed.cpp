@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 
 #include "testing/fake_service/characters_state.h"
+#include "testing/fake_service/chat_extras_state.h"
+#include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/fake_service.h"
@@ -160,6 +162,12 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
     const QJsonObject lists = read("lists.json").toObject();
     seed.chatFolders = lists.value("chat_folders"_L1).toArray();
     seed.pins = lists.value("pins"_L1).toObject();
+    // The extras (custom emojis, link previews) are optional too.
+    if (dir.exists(u"extras.json"_s)) {
+        const QJsonObject extras = read("extras.json").toObject();
+        seed.emojis = extras.value("emojis"_L1).toArray();
+        seed.linkPreviews = extras.value("link_previews"_L1).toArray();
+    }
     // The long chat is optional: test folders may leave it out.
     if (dir.exists(u"long_chat.json"_s)) {
         const QJsonObject longChat = read("long_chat.json").toObject();
@@ -240,6 +248,14 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
         FoldersState::Set& folders = service.state<FoldersState>().chats;
         folders.folders = seed.chatFolders;
         folders.version = qMax<qint64>(folders.version, 1);
+    }
+    EmojisState& emojis = service.state<EmojisState>();
+    for (const QJsonValue& e : seed.emojis) {
+        emojis.emojis[e.toObject().value("id"_L1).toString().toLower()] = e.toObject();
+    }
+    ChatExtrasState& extras = service.state<ChatExtrasState>();
+    for (const QJsonValue& p : seed.linkPreviews) {
+        extras.previews[p.toObject().value("url"_L1).toString()] = p.toObject();
     }
     ChatPlacesState& places = service.state<ChatPlacesState>();
     for (auto pin = seed.pins.constBegin(); pin != seed.pins.constEnd(); ++pin) {

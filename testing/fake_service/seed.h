@@ -14,6 +14,8 @@
 //   lists.json       "chat_folders" (the folder set's folders), "pins" (chat id → {"pinned_ago_min"})
 //   long_chat.json   (optional) one chat row and how to make its hundreds of messages: voices with
 //                    lines taken in turn, long texts, sized pictures and event lines at fixed steps
+//   extras.json      (optional) "emojis" (other users' custom emojis by id, emojis_state.h) and
+//                    "link_previews" (preview cards by address, chat_extras_state.h)
 //
 // Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo
 // account's user id, and a key "<name>_ago_min" becomes "<name>_at", that many minutes before the seed
@@ -37,6 +39,8 @@ struct SeedFixtures {
     QJsonArray characters;
     QJsonArray chatFolders;
     QJsonObject pins;  // chat id → {"pinned_at": epoch seconds}
+    QJsonArray emojis;        // other users' custom emojis (extras.json)
+    QJsonArray linkPreviews;  // preview cards by address (extras.json)
     QString error;     // a file that could not be read; empty when all were
 };
 

@@ -345,7 +345,7 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         return std::make_unique<GifService>(registry.get<ContentFilterService>(), *preferences);
     });
     registry.registerLazySingleton<EmojiService>([&registry, preferences] {
-        return std::make_unique<EmojiService>(registry.get<HttpService>(), *preferences);
+        return std::make_unique<EmojiService>(registry.get<HttpService>(), *preferences, stickerApiUrl());
     });
     co_await registry.get<EmojiService>().initializeCaches();
     registry.registerLazySingleton<AiService>([&registry, clock] {

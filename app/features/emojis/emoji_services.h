@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+#include <QObject>
+
 #include "libs/bloc/bloc.h"
 
 class QNetworkAccessManager;
@@ -48,9 +50,14 @@ struct CustomEmoji {
     bool operator==(const CustomEmoji&) const = default;
 };
 
-class EmojiService {
+class EmojiService : public QObject {
+    Q_OBJECT
+
 public:
-    EmojiService(HttpService&, prefs::Preferences&) {}
+    static constexpr const char* kFailedKey = "failed_emoji_ids";
+
+    // `baseUrl`: the sticker interface (STICKER_API_URL, else MEDIA_API_URL); "" fetches nothing.
+    EmojiService(HttpService& http, prefs::Preferences& preferences, QString baseUrl = {});
 
     // The known emoji of an id (any letter case), or none; never waits.
     std::optional<CustomEmoji> getEmojiById(const QString& emojiId) const;
@@ -70,13 +77,27 @@ public:
         userEmojis_.reset();
     }
 
-    // Whether fetching this custom emoji failed before (the failed ids are remembered).
-    bool hasFailed(const QString& emojiId) const { return failed_.contains(emojiId); }
+    // Whether fetching this custom emoji failed before (remembered across starts).
+    bool hasFailed(const QString& emojiId) const { return failed_.contains(emojiId.toLower()); }
+    bool isLoading(const QString& emojiId) const { return loading_.contains(emojiId.toLower()); }
+    // Asks the emoji interface for another user's emoji ("/emojis/" + id), unless it is loading,
+    // known, or failed before (and this is no retry). Found: it becomes known; any failure (404
+    // included): the id is remembered as failed. Either way the id is announced on emojiLoadUpdates.
+    // True when the emoji was fetched.
+    QCoro::Task<bool> fetchEmojiById(QString emojiId, bool isRetry = false);
     // Forgets the failure and asks for the emoji again.
-    void retryFailedId(const QString& emojiId) { failed_.remove(emojiId); }
+    void retryFailedId(const QString& emojiId);
+
+Q_SIGNALS:
+    // The id (lower case) of an emoji whose loading finished, found or failed.
+    void emojiLoadUpdates(const QString& emojiId);
 
 private:
+    HttpService& http_;
+    prefs::Preferences& preferences_;
+    QString baseUrl_;
     QSet<QString> failed_;
+    QSet<QString> loading_;
     QHash<QString, CustomEmoji> known_;
     std::optional<QList<CustomEmoji>> userEmojis_;
 };

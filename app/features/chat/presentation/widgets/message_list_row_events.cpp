@@ -5,8 +5,10 @@
 #include "core/widgets/link_safety_dialog.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_row_services.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -23,6 +25,20 @@ const MessageRow* messageRowAt(const PaintedListModel& model, qsizetype index) {
 }  // namespace
 
 void MessageListView::wireRows() {
+    if (MessageRowServices* services = config_.rowServices) {
+        connect(services, &MessageRowServices::emojiLoaded, this, &MessageListView::emojiLoaded);
+        connect(services, &MessageRowServices::pictureArrived, list_->viewport(), qOverload<>(&QWidget::update));
+        connect(services, &MessageRowServices::previewArrived, this, [this](const QString& url) {
+            // Only rows whose first link is that address: an answer for an address a row no longer
+            // shows changes nothing.
+            invalidateRows([&](const MessageRow& r) {
+                for (const LinkPiece& piece : splitLinks(r.message.content))
+                    if (piece.link)
+                        return piece.link->toString() == url;
+                return false;
+            });
+        });
+    }
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
     connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
     connect(list_, &PaintedList::framePainted, this, &MessageListView::noteDisplayed);

@@ -1,5 +1,7 @@
 #include "features/chat/presentation/widgets/message_list_view.h"
 
+#include "features/chat/presentation/widgets/message_row_services.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QLabel>
@@ -174,6 +176,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     list_ = new PaintedList(clock_, this);
     list_->setObjectName(QStringLiteral("message-list-rows"));
     list_->setReversed(true);
+    if (config_.rowServices)
+        config_.rowSources = config_.rowServices->sources();
     rowKind_ = std::make_shared<MessageRowKind>(MessageRowTexts::of(l10n), std::function<QDateTime()>{},
                                                 config_.rowSources);
     std::shared_ptr<const PaintedRowDelegate> messageKind = rowKind_;

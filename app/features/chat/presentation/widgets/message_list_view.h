@@ -44,6 +44,7 @@ namespace zt {
 
 class BackdropGroup;
 class CharacterInfoBloc;
+class MessageRowServices;
 class ChatMotion;
 class EmptyChatCard;
 class FriendsService;
@@ -85,7 +86,9 @@ public:
         QWidget* flightBody = nullptr;
         QUrl webBase;  // the service's public web address (WEB_APP_URL)
         bool aiFeaturesOn = false;
-        // What message rows read of the app (emoji, pictures, character names, the content filter).
+        // What message rows read of the app (emoji, pictures, character names, the content filter):
+        // the services' sources when given (the list then follows their announcements), else these.
+        MessageRowServices* rowServices = nullptr;
         MessageRowSources rowSources;
         // Taps on a row's pieces: a link (none: through the link safety dialog), a mention, a failed
         // line's badge, a safety card's Report, a reaction chip (the key and whether to add it).

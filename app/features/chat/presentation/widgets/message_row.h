@@ -33,6 +33,7 @@
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/message.h"
 #include "features/chat/domain/read_state.h"
+#include "features/chat/data/link_preview_service.h"
 
 namespace zt {
 
@@ -102,6 +103,8 @@ struct MessageRowSources {
     // A picture at hand for an address and size (null: not yet; asks for it).
     std::function<const QImage*(const QString& url, int pixels)> picture;
     std::function<bool(const QString& url)> pictureFailed;
+    // A link's preview card when its answer is held (the first ask starts the lookup).
+    std::function<std::optional<LinkPreview>(const QString& url)> linkPreview;
     // The loaded name of a character.
     std::function<std::optional<QString>(const QString& characterId)> characterName;
     // The content filter (none: the text as written).

@@ -325,13 +325,21 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
                 firstLink = p.link;
                 break;
             }
-    double cardTop = 0;
+    double cardTop = 0, cardHeight = 64;
     if (firstLink) {
         l.link = *firstLink;
+        if (sources_.linkPreview)
+            if (const std::optional<LinkPreview> preview = sources_.linkPreview(firstLink->toString())) {
+                l.previewed = true;
+                l.linkSite = preview->siteName.value_or(preview->domain);
+                l.linkTitle = preview->title;
+                l.linkDescription = preview->description.value_or(QString());
+                cardHeight = 10 + 16 + 4 + 18 + (l.linkDescription.isEmpty() ? 0 : 4 + 16) + 10;
+            }
         cardTop = bodyH + 8;
         const double cw = std::min(kLinkCardMax, bodyMax);
         bodyW = std::max(bodyW, cw);
-        bodyH = cardTop + 64;
+        bodyH = cardTop + cardHeight;
     }
 
     const double bubbleW = std::max(bodyW + 2 * padX, l.bare ? 0.0 : 48.0);
@@ -367,7 +375,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         l.hits.append({l.attachments.last().box, attachment, QString::number(b.index)});
     }
     if (firstLink) {
-        l.linkCard = QRectF(bodyAt.x(), bodyAt.y() + cardTop, std::min(kLinkCardMax, bodyMax), 64);
+        l.linkCard = QRectF(bodyAt.x(), bodyAt.y() + cardTop, std::min(kLinkCardMax, bodyMax), cardHeight);
         l.hits.append({l.linkCard, MessageRowKind::link, firstLink->toString()});
     }
     y = l.bubble.bottom();

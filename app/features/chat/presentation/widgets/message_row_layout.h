@@ -62,6 +62,10 @@ struct MessageRowLayout final : PaintedRowLayout {
     QList<AttachmentBox> attachments;  // row coordinates
     QRectF linkCard;
     QUrl link;
+    bool previewed = false;  // the card shows the preview's site, title and description
+    QString linkSite;
+    QString linkTitle;
+    QString linkDescription;
 
     BadgeKind badge = BadgeKind::none;
     QRectF badgeBox;

@@ -396,8 +396,8 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
     }
 
     if (!l.linkCard.isEmpty()) {
-        // The card of the first link; the preview's title and picture come with Chat services II's
-        // answers, until then the address itself.
+        // The card of the first link: the preview's site, title and description once its answer is
+        // held, the address until then (and when the address has no preview).
         QColor ink = l.own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk;
         painter.setPen(QPen(withAlpha(ink, 0.25), 1));
         painter.setBrush(withAlpha(tokens.colors.surface, 0.35));
@@ -409,17 +409,37 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
         QFont host;
         host.setPixelSize(13);
         host.setBold(true);
-        QFont url;
-        url.setPixelSize(11);
+        QFont small;
+        small.setPixelSize(11);
         const double tx = l.linkCard.left() + 12, tw = l.linkCard.width() - 22;
-        painter.setFont(host);
-        painter.setPen(ink);
-        painter.drawText(QRectF(tx, l.linkCard.top() + 12, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(host).elidedText(l.link.host(), Qt::ElideRight, tw));
-        painter.setFont(url);
-        painter.setPen(withAlpha(ink, 0.7));
-        painter.drawText(QRectF(tx, l.linkCard.top() + 34, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(url).elidedText(l.link.toString(), Qt::ElideMiddle, tw));
+        if (l.previewed) {
+            double y = l.linkCard.top() + 10;
+            painter.setFont(small);
+            painter.setPen(withAlpha(ink, 0.7));
+            painter.drawText(QRectF(tx, y, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(small).elidedText(l.linkSite, Qt::ElideRight, tw));
+            y += 20;
+            painter.setFont(host);
+            painter.setPen(ink);
+            painter.drawText(QRectF(tx, y, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(host).elidedText(l.linkTitle, Qt::ElideRight, tw));
+            y += 22;
+            if (!l.linkDescription.isEmpty()) {
+                painter.setFont(small);
+                painter.setPen(withAlpha(ink, 0.8));
+                painter.drawText(QRectF(tx, y, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                                 QFontMetricsF(small).elidedText(l.linkDescription, Qt::ElideRight, tw));
+            }
+        } else {
+            painter.setFont(host);
+            painter.setPen(ink);
+            painter.drawText(QRectF(tx, l.linkCard.top() + 12, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(host).elidedText(l.link.host(), Qt::ElideRight, tw));
+            painter.setFont(small);
+            painter.setPen(withAlpha(ink, 0.7));
+            painter.drawText(QRectF(tx, l.linkCard.top() + 34, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(small).elidedText(l.link.toString(), Qt::ElideMiddle, tw));
+        }
     }
 }
 

@@ -1,0 +1,109 @@
+#include "features/chat/presentation/widgets/message_row_services.h"
+
+#include "core/content_filter/content_filter_service.h"
+#include "core/images/app_images.h"
+#include "features/chat/data/link_preview_service.h"
+#include "features/emojis/emoji_services.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+namespace {
+
+QCoro::Task<> lookUpPreview(LinkPreviewService& previews, QString url, std::shared_ptr<bool> alive,
+                            std::function<void(const QString&)> done) {
+    const std::optional<LinkPreview> answer = co_await previews.preview(url);
+    (void)answer;
+    if (*alive)
+        done(url);
+}
+
+}  // namespace
+
+MessageRowServices::MessageRowServices(EmojiService* emojis, LinkPreviewService* previews,
+                                       ContentFilterService* filter, CharacterName characterName, QObject* parent)
+    : QObject(parent),
+      emojis_(emojis),
+      previews_(previews),
+      filter_(filter),
+      characterName_(std::move(characterName)) {
+    if (emojis_)
+        connect(emojis_, &EmojiService::emojiLoadUpdates, this, &MessageRowServices::emojiLoaded);
+}
+
+MessageRowServices::~MessageRowServices() {
+    *alive_ = false;
+}
+
+MessageRowSources MessageRowServices::sources() {
+    MessageRowSources s;
+    if (emojis_) {
+        s.emojiUrl = [this](const QString& id) -> std::optional<QString> {
+            const auto emoji = emojis_->getEmojiById(id);
+            return emoji ? std::optional<QString>(emoji->url) : std::nullopt;
+        };
+        s.emojiFailed = [this](const QString& id) { return emojis_->hasFailed(id); };
+        s.fetchEmoji = [this](const QString& id) { fetchEmoji(id); };
+    }
+    s.picture = [this](const QString& url, int pixels) { return picture(url, pixels); };
+    s.pictureFailed = [this](const QString& url) { return pictureFailed(url); };
+    if (previews_)
+        s.linkPreview = [this](const QString& url) { return linkPreview(url); };
+    s.characterName = characterName_;
+    if (filter_) {
+        s.filterText = [this](const QString& text) { return filter_->enabled() ? filter_->filterText(text) : text; };
+        s.censor = [this](const QString& text) { return filter_->enabled() ? filter_->censorAlways(text) : text; };
+    }
+    return s;
+}
+
+void MessageRowServices::fetchEmoji(const QString& emojiId) {
+    // One fetch per id however many rows hold it: a loading or failed id is not asked for again.
+    if (!emojis_ || emojis_->isLoading(emojiId) || emojis_->hasFailed(emojiId) || emojis_->getEmojiById(emojiId))
+        return;
+    async::detach(emojis_->fetchEmojiById(emojiId), QStringLiteral("MessageRow"));
+}
+
+const QImage* MessageRowServices::picture(const QString& url, int pixels) {
+    if (url.isEmpty())
+        return nullptr;
+    const QString key = url + QLatin1Char('@') + QString::number(pixels);
+    if (const auto it = pictures_.constFind(key); it != pictures_.cend())
+        return &*it;
+    if (askedPictures_.contains(key) || failedPictures_.contains(url) || !AppImages::isFetchable(QUrl(url)))
+        return nullptr;
+    askedPictures_.insert(key);
+    std::shared_ptr<image_cache::ImageStream> stream = image_cache::resolveImage(AppImages::attachment(url, pixels));
+    if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
+        // A memory hit paints in this very frame.
+        return &*pictures_.insert(key, stream->image()->frames.first());
+    }
+    ++pictureLoads_;
+    streams_.insert(key, stream);
+    connect(stream.get(), &image_cache::ImageStream::settled, this, [this, key, url] {
+        const std::shared_ptr<image_cache::ImageStream> done = streams_.take(key);
+        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty())
+            pictures_.insert(key, done->image()->frames.first());
+        else
+            failedPictures_.insert(url);
+        Q_EMIT pictureArrived(url);
+    });
+    if (stream->settledNow())
+        Q_EMIT stream->settled();
+    return nullptr;
+}
+
+std::optional<LinkPreview> MessageRowServices::linkPreview(const QString& url) {
+    if (!previews_)
+        return std::nullopt;
+    if (previews_->knows(url))
+        return previews_->known(url);
+    if (!askedPreviews_.contains(url)) {
+        askedPreviews_.insert(url);
+        async::detach(lookUpPreview(*previews_, url, alive_, [this](const QString& u) { Q_EMIT previewArrived(u); }),
+                      QStringLiteral("MessageRow"));
+    }
+    return std::nullopt;
+}
+
+}  // namespace zt

@@ -6,9 +6,9 @@
 
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_extras_state.h"
-#include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/fake_service_log.h"
 #include "testing/fake_service/folders_state.h"

@@ -38,10 +38,10 @@ struct SeedFixtures {
     QJsonObject messages;  // chat id → messages
     QJsonArray characters;
     QJsonArray chatFolders;
-    QJsonObject pins;  // chat id → {"pinned_at": epoch seconds}
+    QJsonObject pins;         // chat id → {"pinned_at": epoch seconds}
     QJsonArray emojis;        // other users' custom emojis (extras.json)
     QJsonArray linkPreviews;  // preview cards by address (extras.json)
-    QString error;     // a file that could not be read; empty when all were
+    QString error;            // a file that could not be read; empty when all were
 };
 
 // Reads the fixture files of `folder` with the placeholders resolved.

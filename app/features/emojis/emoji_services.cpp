@@ -11,7 +11,8 @@ namespace zt {
 
 EmojiService::EmojiService(HttpService& http, prefs::Preferences& preferences, QString baseUrl)
     : http_(http), preferences_(preferences), baseUrl_(std::move(baseUrl)) {
-    for (const QString& id : preferences_.getStringList(QString::fromLatin1(kFailedKey)).value_or(QStringList()))
+    for (const QString& id :
+         preferences_.getStringList(QString::fromLatin1(kFailedKey)).value_or(QStringList()))
         failed_.insert(id.toLower());
 }
 
@@ -23,8 +24,8 @@ QCoro::Task<bool> EmojiService::fetchEmojiById(QString emojiId, bool isRetry) {
     bool found = false;
     if (!baseUrl_.isEmpty()) {
         try {
-            const HttpResponse response = co_await http_.get(baseUrl_ + QStringLiteral("/emojis/") +
-                                                              HttpService::pathSegment(id));
+            const HttpResponse response =
+                co_await http_.get(baseUrl_ + QStringLiteral("/emojis/") + HttpService::pathSegment(id));
             if (response.statusCode == 200) {
                 const QJsonObject body = QJsonDocument::fromJson(response.body.toUtf8()).object();
                 CustomEmoji emoji;
@@ -43,7 +44,8 @@ QCoro::Task<bool> EmojiService::fetchEmojiById(QString emojiId, bool isRetry) {
     loading_.remove(id);
     if (!found) {
         failed_.insert(id);
-        preferences_.setStringList(QString::fromLatin1(kFailedKey), QStringList(failed_.cbegin(), failed_.cend()));
+        preferences_.setStringList(QString::fromLatin1(kFailedKey),
+                                   QStringList(failed_.cbegin(), failed_.cend()));
     }
     Q_EMIT emojiLoadUpdates(id);
     co_return found;
@@ -52,7 +54,8 @@ QCoro::Task<bool> EmojiService::fetchEmojiById(QString emojiId, bool isRetry) {
 void EmojiService::retryFailedId(const QString& emojiId) {
     const QString id = emojiId.toLower();
     if (failed_.remove(id))
-        preferences_.setStringList(QString::fromLatin1(kFailedKey), QStringList(failed_.cbegin(), failed_.cend()));
+        preferences_.setStringList(QString::fromLatin1(kFailedKey),
+                                   QStringList(failed_.cbegin(), failed_.cend()));
     async::detach(fetchEmojiById(id, true), QStringLiteral("Emoji"));
 }
 

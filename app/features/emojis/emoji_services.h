@@ -5,13 +5,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <variant>
-
-#include <QObject>
 
 #include "libs/bloc/bloc.h"
 

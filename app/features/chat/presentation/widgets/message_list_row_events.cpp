@@ -2,6 +2,7 @@
 // let-go swipes, rows entering the viewport, and live updates that concern only some rows.
 #include <QPointer>
 
+#include "core/services/chat_service.h"
 #include "core/widgets/link_safety_dialog.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -27,7 +28,8 @@ const MessageRow* messageRowAt(const PaintedListModel& model, qsizetype index) {
 void MessageListView::wireRows() {
     if (MessageRowServices* services = config_.rowServices) {
         connect(services, &MessageRowServices::emojiLoaded, this, &MessageListView::emojiLoaded);
-        connect(services, &MessageRowServices::pictureArrived, list_->viewport(), qOverload<>(&QWidget::update));
+        connect(services, &MessageRowServices::pictureArrived, list_->viewport(),
+                qOverload<>(&QWidget::update));
         connect(services, &MessageRowServices::previewArrived, this, [this](const QString& url) {
             // Only rows whose first link is that address: an answer for an address a row no longer
             // shows changes nothing.
@@ -38,6 +40,12 @@ void MessageListView::wireRows() {
                 return false;
             });
         });
+    }
+    if (ChatService* chats = config_.chatService) {
+        connect(chats, &ChatService::usernameUpdates, this,
+                [this](const UsernameUpdateEvent& e) { senderChanged(e.userId); });
+        connect(chats, &ChatService::profilePictureUpdates, this,
+                [this](const ProfilePictureUpdateEvent& e) { senderChanged(e.userId); });
     }
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
     connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
@@ -123,6 +131,8 @@ void MessageListView::noteDisplayed() {
         displayed_.insert(row->motionKey, row->message.messageId);
         if (config_.onDisplayed)
             config_.onDisplayed(row->message);
+        else if (displayedTo_)
+            displayedTo_(row->message);
     }
 }
 

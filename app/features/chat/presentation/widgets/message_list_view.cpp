@@ -1,7 +1,5 @@
 #include "features/chat/presentation/widgets/message_list_view.h"
 
-#include "features/chat/presentation/widgets/message_row_services.h"
-
 #include <qcoro/qcorotask.h>
 
 #include <QLabel>
@@ -30,6 +28,7 @@
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/live_roll_tracker.h"
 #include "features/chat/presentation/widgets/message_list_entrances.h"
+#include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/typing_footer.h"
 #include "features/friends/friends_services.h"
@@ -309,6 +308,12 @@ void MessageListView::follow(MessagesBloc& messages, ChatCharactersBloc* charact
         if (bloc)
             bloc->add(MessagesLoadMoreRequested{});
     });
+    // Rows entering the viewport mark the conversation read through the state holder.
+    if (!config_.onDisplayed)
+        displayedTo_ = [bloc](const Message& m) {
+            if (bloc)
+                bloc->markMessageDisplayed(m);
+        };
     followed_.append(connect(&messages, &MessagesBloc::stateChanged, this, [this, bloc] {
         if (bloc)
             setState(bloc->state());

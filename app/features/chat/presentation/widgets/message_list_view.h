@@ -44,6 +44,7 @@ namespace zt {
 
 class BackdropGroup;
 class CharacterInfoBloc;
+class ChatService;
 class MessageRowServices;
 class ChatMotion;
 class EmptyChatCard;
@@ -97,8 +98,11 @@ public:
         std::function<void(const Message&)> onFailedTap;
         std::function<void(const Message&)> onReport;
         std::function<void(const Message&, const QString& key, bool add)> onReact;
-        // A message row first came into the viewport, or its message id changed under its key.
+        // A message row first came into the viewport, or its message id changed under its key (none:
+        // the followed MessagesBloc's markMessageDisplayed).
         std::function<void(const Message&)> onDisplayed;
+        // Username and picture changes of people: the list re-lays out only their rows.
+        ChatService* chatService = nullptr;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -170,7 +174,8 @@ private:
     std::unique_ptr<LiveRollTracker> rolls_;
     std::unique_ptr<MessageListItems> items_;
     std::shared_ptr<MessageRowKind> rowKind_;
-    QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
+    QHash<QString, QString> displayed_;                // motion key -> the message id marked displayed
+    std::function<void(const Message&)> displayedTo_;  // the followed state holder's, without a callback
     MessagesState state_;
     bool hasState_ = false;
     ChatCharactersState characters_;

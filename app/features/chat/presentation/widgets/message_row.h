@@ -29,11 +29,11 @@
 #include <optional>
 
 #include "core/widgets/painted_list_rows.h"
+#include "features/chat/data/link_preview_service.h"
 #include "features/chat/domain/chat_character.h"
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/message.h"
 #include "features/chat/domain/read_state.h"
-#include "features/chat/data/link_preview_service.h"
 
 namespace zt {
 

@@ -21,7 +21,8 @@ QCoro::Task<> lookUpPreview(LinkPreviewService& previews, QString url, std::shar
 }  // namespace
 
 MessageRowServices::MessageRowServices(EmojiService* emojis, LinkPreviewService* previews,
-                                       ContentFilterService* filter, CharacterName characterName, QObject* parent)
+                                       ContentFilterService* filter, CharacterName characterName,
+                                       QObject* parent)
     : QObject(parent),
       emojis_(emojis),
       previews_(previews),
@@ -51,15 +52,20 @@ MessageRowSources MessageRowServices::sources() {
         s.linkPreview = [this](const QString& url) { return linkPreview(url); };
     s.characterName = characterName_;
     if (filter_) {
-        s.filterText = [this](const QString& text) { return filter_->enabled() ? filter_->filterText(text) : text; };
-        s.censor = [this](const QString& text) { return filter_->enabled() ? filter_->censorAlways(text) : text; };
+        s.filterText = [this](const QString& text) {
+            return filter_->enabled() ? filter_->filterText(text) : text;
+        };
+        s.censor = [this](const QString& text) {
+            return filter_->enabled() ? filter_->censorAlways(text) : text;
+        };
     }
     return s;
 }
 
 void MessageRowServices::fetchEmoji(const QString& emojiId) {
     // One fetch per id however many rows hold it: a loading or failed id is not asked for again.
-    if (!emojis_ || emojis_->isLoading(emojiId) || emojis_->hasFailed(emojiId) || emojis_->getEmojiById(emojiId))
+    if (!emojis_ || emojis_->isLoading(emojiId) || emojis_->hasFailed(emojiId) ||
+        emojis_->getEmojiById(emojiId))
         return;
     async::detach(emojis_->fetchEmojiById(emojiId), QStringLiteral("MessageRow"));
 }
@@ -73,7 +79,8 @@ const QImage* MessageRowServices::picture(const QString& url, int pixels) {
     if (askedPictures_.contains(key) || failedPictures_.contains(url) || !AppImages::isFetchable(QUrl(url)))
         return nullptr;
     askedPictures_.insert(key);
-    std::shared_ptr<image_cache::ImageStream> stream = image_cache::resolveImage(AppImages::attachment(url, pixels));
+    std::shared_ptr<image_cache::ImageStream> stream =
+        image_cache::resolveImage(AppImages::attachment(url, pixels));
     if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
         // A memory hit paints in this very frame.
         return &*pictures_.insert(key, stream->image()->frames.first());
@@ -100,8 +107,9 @@ std::optional<LinkPreview> MessageRowServices::linkPreview(const QString& url) {
         return previews_->known(url);
     if (!askedPreviews_.contains(url)) {
         askedPreviews_.insert(url);
-        async::detach(lookUpPreview(*previews_, url, alive_, [this](const QString& u) { Q_EMIT previewArrived(u); }),
-                      QStringLiteral("MessageRow"));
+        async::detach(
+            lookUpPreview(*previews_, url, alive_, [this](const QString& u) { Q_EMIT previewArrived(u); }),
+            QStringLiteral("MessageRow"));
     }
     return std::nullopt;
 }

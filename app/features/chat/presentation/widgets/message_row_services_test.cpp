@@ -52,11 +52,12 @@ protected:
         http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
         prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
         emojis_ = std::make_unique<EmojiService>(*http_, *prefs_, stub_.url(fake::base::sticker).toString());
-        previews_ = std::make_unique<LinkPreviewService>(*http_, stub_.url(fake::base::chat).toString(), &clock_);
-        stub_.state<fake::EmojisState>().emojis[kFound] =
-            QJsonObject{{"id"_L1, kFound}, {"name"_L1, u"wave"_s}, {"url"_L1, u"https://cdn.example/wave.png"_s}};
-        stub_.state<fake::ChatExtrasState>().previews[kLink] =
-            QJsonObject{{"url"_L1, kLink}, {"title"_L1, u"Storm on the flats"_s}, {"site_name"_L1, u"News"_s}};
+        previews_ =
+            std::make_unique<LinkPreviewService>(*http_, stub_.url(fake::base::chat).toString(), &clock_);
+        stub_.state<fake::EmojisState>().emojis[kFound] = QJsonObject{
+            {"id"_L1, kFound}, {"name"_L1, u"wave"_s}, {"url"_L1, u"https://cdn.example/wave.png"_s}};
+        stub_.state<fake::ChatExtrasState>().previews[kLink] = QJsonObject{
+            {"url"_L1, kLink}, {"title"_L1, u"Storm on the flats"_s}, {"site_name"_L1, u"News"_s}};
         services_ = std::make_unique<MessageRowServices>(emojis_.get(), previews_.get(), nullptr);
         new LocalizationScope(u"en", &host_);
         host_.resize(600, 900);
@@ -104,9 +105,11 @@ protected:
 
 TEST_F(MessageRowServicesTest, AnUnknownEmojiIsFetchedOnceThenDrawnAndOnlyItsRowsRelaidOut) {
     const QString code = u":e:"_s + kFound.toUpper() + u":"_s;
-    show({line(0, u"hi "_s + code), line(1, u"plain"_s), line(2, code + u" again"_s), line(3, u"gone :e:"_s + kGone + u":"_s)});
+    show({line(0, u"hi "_s + code), line(1, u"plain"_s), line(2, code + u" again"_s),
+          line(3, u"gone :e:"_s + kGone + u":"_s)});
     const auto before = rows();
-    ASSERT_TRUE(testing::spinUntil([&] { return emojis_->getEmojiById(kFound) && emojis_->hasFailed(kGone); }));
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return emojis_->getEmojiById(kFound) && emojis_->hasFailed(kGone); }));
     paint();
     auto& asks = stub_.state<fake::EmojisState>().asks;
     EXPECT_EQ(asks[kFound], 1);
@@ -125,9 +128,11 @@ TEST_F(MessageRowServicesTest, AnUnknownEmojiIsFetchedOnceThenDrawnAndOnlyItsRow
 }
 
 TEST_F(MessageRowServicesTest, ALinkGetsItsCardOnce) {
-    show({line(0, u"read "_s + kLink), line(1, u"and again "_s + kLink), line(2, u"other https://x.example/a"_s)});
+    show({line(0, u"read "_s + kLink), line(1, u"and again "_s + kLink),
+          line(2, u"other https://x.example/a"_s)});
     const auto before = rows();
-    ASSERT_TRUE(testing::spinUntil([&] { return previews_->knows(kLink) && previews_->knows(u"https://x.example/a"_s); }));
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return previews_->knows(kLink) && previews_->knows(u"https://x.example/a"_s); }));
     QCoreApplication::processEvents();
     paint();
     EXPECT_EQ(stub_.state<fake::ChatExtrasState>().previewAsks[kLink], 1);

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTest>
 #include <QTextLayout>
 
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
@@ -402,6 +404,64 @@ TEST(MessageListLiveUpdatesTest, AUsernameEventRebuildsOnlyThatSendersRowsAndEmo
     before = snapshot();
     view->emojiLoaded(kEmoji);
     EXPECT_EQ(changed(before), (QStringList{u"place:m4"_s}));
+}
+
+// Rows are marked displayed when they first come into the viewport (not the margin laid out around
+// it), and again when a confirmed message replaces its temporary copy under the same key.
+TEST(MessageListDisplayedTest, RowsInTheViewportOnlyAndAgainForANewIdUnderTheSameKey) {
+    async::FakeClock clock;
+    clock.advance(1000);
+    ChatMotion motion(clock);
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    host.resize(400, 500);
+    QStringList displayed;
+    MessageListView::Config config;
+    config.me = u"me"_s;
+    config.motion = &motion;
+    config.onDisplayed = [&](const Message& m) { displayed << m.messageId; };
+    auto* view = new MessageListView(config, clock, &host);
+    view->resize(host.size());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    MessagesState state;
+    state.status = MessagesStatus::success;
+    for (int i = 0; i < 120; ++i) {
+        Message m = ownLine();
+        m.messageId = u"m%1"_s.arg(i, 3, 10, QChar(u'0'));
+        m.userId = u"bob"_s;
+        m.createdAt = m.createdAt.addSecs(i * 60);
+        state.messages.append(m);
+    }
+    auto paint = [&] {
+        clock.advance(2000);  // past any entrance
+        view->list().layoutNow();
+        view->list().viewport()->repaint();
+        view->list().viewport()->repaint();
+    };
+    view->setState(state);
+    paint();
+    ASSERT_FALSE(displayed.isEmpty());
+    EXPECT_LT(displayed.size(), 20);  // the rows on screen, not all that were laid out
+    EXPECT_TRUE(displayed.contains(u"m119"_s));
+    EXPECT_FALSE(displayed.contains(u"m090"_s)) << displayed.join(u' ').toStdString();
+    const qsizetype seen = displayed.size();
+    paint();
+    EXPECT_EQ(displayed.size(), seen);
+
+    Message mine = ownLine(MessageStatus::sending);
+    mine.messageId = u"temp_x"_s;
+    mine.createdAt = state.messages.last().createdAt.addSecs(60);
+    state.messages.append(mine);
+    view->setState(state);
+    paint();
+    EXPECT_EQ(displayed.last(), u"temp_x"_s);
+    state.messages.last().messageId = u"srv_1"_s;
+    state.messages.last().status = MessageStatus::sent;
+    view->setState(state);
+    paint();
+    EXPECT_EQ(displayed.last(), u"srv_1"_s);
+    EXPECT_EQ(displayed.count(u"srv_1"_s), 1);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // geometry, layout only within a screen, the first row kept still without a place keeper, a place
 // keeper's correction, rows that grow on the clock (ticking only while they move), animated moves,
 // the keyboard's current row, swipes, drop targets with edge scrolling, pooled embeds, snapshots at
-// the pixel ratio with the overhang, and grid cells.
+// the pixel ratio with the overhang, grid cells, and scroll moves told to the cosmetic clock scope.
 #include "core/widgets/painted_list.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/widgets/painted_list_model.h"
 #include "libs/async/fake_clock.h"
 
@@ -387,6 +388,25 @@ TEST_F(ListFixture, SnapshotsCarryTheOverhangAtThePixelRatio) {
     EXPECT_EQ(shot.pixelColor(3, 10), QColor(Qt::gray));  // the overhang is painted
     EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0);          // the margin is clear
     EXPECT_TRUE(list->snapshot(99).isNull());
+}
+
+TEST(PaintedListScopeTest, ScrollMovesReachTheCosmeticClockScope) {
+    async::FakeClock clock;
+    QWidget screen;
+    auto* scope = new CosmeticClockScope(&screen, 30, clock);
+    PaintedListModel model;
+    auto* list = new PaintedList(clock, &screen);
+    list->setDelegate(kPlain, std::make_shared<BoxKind>());
+    list->resize(300, 400);
+    screen.show();
+    list->setModel(&model);
+    model.update(boxes(0, 100));
+    list->layoutNow();
+    EXPECT_FALSE(scope->scrolling().value());
+    list->scrollByReader(120);
+    EXPECT_TRUE(scope->scrolling().value());
+    clock.advance(CosmeticClockScope::kScrollSettleMs);
+    EXPECT_FALSE(scope->scrolling().value());
 }
 
 TEST(GridCellsTest, FitsCellsAndFindsColumns) {

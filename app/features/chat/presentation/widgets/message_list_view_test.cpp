@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/motion/chat_motion.h"
@@ -20,6 +24,7 @@
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
+#include "testing/support/test_support.h"
 
 namespace zt {
 namespace {
@@ -447,6 +452,36 @@ TEST_F(MessageListViewTest, ASentMessageFliesAboveTheList) {
     clock_.advance(2000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(motion_->entranceFor(u"temp_s"_s).has_value());
+}
+
+TEST(MessageListShareTest, TheShareButtonShowsTheInvitationWithACopyButton) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    MessageListView::Config config;
+    config.me = u"owner"_s;
+    config.chatOwnerId = u"owner"_s;
+    config.chatId = u"chat"_s;
+    config.chatTitle = u"The Long Road"_s;
+    config.webBase = QUrl(u"https://web.test"_s);
+    auto* view = new MessageListView(config, clock, window.home());
+    window.add(view);
+    view->setState(MessagesState{}.copyWith({.status = MessagesStatus::success}));
+    ASSERT_EQ(view->page(), MessageListView::Page::empty);
+    auto* share = view->emptyCard()->findChild<QPushButton*>(u"empty_chat_share_link"_s);
+    ASSERT_NE(share, nullptr);
+    share->click();
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return window.topContent() != nullptr; }));
+    auto* text = window.topContent()->findChild<ClampedText*>(u"share-sheet-text"_s);
+    ASSERT_NE(text, nullptr);
+    const QString invitation = u"Join \"The Long Road\" on Zantux!\nhttps://web.test/chats/chat/join"_s;
+    EXPECT_EQ(text->text(), invitation);
+    auto* copy = window.topContent()->findChild<QPushButton*>(u"share-sheet-copy"_s);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), u"Copy"_s);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), invitation);
+    ASSERT_TRUE(zt::testing::spinUntil([&] { return window.topContent() == nullptr; }));
+    EXPECT_EQ(window.said(), QStringList{u"Copied to clipboard"_s});
 }
 
 TEST_F(MessageListViewTest, AFarMoveRestartsTheListAtItsIndex) {

@@ -321,6 +321,10 @@ def merge(nodes: list) -> list:
 LANGUAGE_NAMES = {"de": "German", "es": "Spanish", "fr": "French", "it": "Italian", "ja": "Japanese",
                   "ko": "Korean", "pt": "Portuguese", "ru": "Russian", "zh": "Chinese"}
 KEY_RE = r"`([A-Za-z][A-Za-z0-9_]*)`"
+# Languages whose documents list, in the parentheses after a quote, further keys that follow the
+# same rule without holding that quote (after a semicolon, or after a list of several quotes), and
+# quote a cited label in brackets beside the label's own key.
+KEY_LISTS_AS_EXAMPLES = {"ja"}
 # The head of one part of a whole form told part by part: "a plural part on {3}: ", "on {2} again, ".
 PART_HEAD = r"(?:an? (?:plural |select )?part )?on \{(\d+)\}(?: again)?[,:]\s*"
 QUOTE_RE = r'"((?:[^"\\\n]|\\.)*)"'
@@ -778,8 +782,29 @@ class Given:
                 piece = m.group(1) if form != forms[2] else m.groups()[-1]
                 if form == forms[2] and "English" in prose[m.start():m.end()]:
                     continue
-                for k in re.findall(KEY_RE, m.group("keys")):
-                    self.add_fragment(k, piece)
+                keys = m.group("keys")
+                if form != forms[2] and self.lang in KEY_LISTS_AS_EXAMPLES:
+                    # Keys after a semicolon are further examples of the rule, without this quote.
+                    keys = keys.split("; ")[0]
+                    # The last of several quotes of the language before several keys ("A", "B" and
+                    # "C" (`k1`, `k2`, `k3`)) is not told apart from the others: no key is sure to
+                    # hold it.
+                    before = re.search(rf'{q}(?:,| and| or) $', prose[max(0, m.start() - 80):m.start()])
+                    if (len(re.findall(KEY_RE, keys)) > 1 and before
+                            and not re.fullmatch(r"[ -~]*", before.group(1))):
+                        continue
+                for k in re.findall(KEY_RE, keys):
+                    self.add_fragment(k, self.cited_label(k, piece))
+
+    def cited_label(self, name: str, piece: str) -> str:
+        if self.lang not in KEY_LISTS_AS_EXAMPLES:
+            return piece
+        """A label cited in corner brackets, quoted beside its own key, is that key's text without them
+        ("「オーナー」" (`owner`)): the label itself stands bare."""
+        english = self.english.get(self.key(name) or "", "")
+        if re.fullmatch(r"「[^「」]+」", piece) and english and not re.search(r"[.?!:]", english):
+            return piece[1:-1]
+        return piece
 
     def read_lists_of_keys(self, kind: str, lines: list[str]):
         for line in lines:

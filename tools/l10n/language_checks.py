@@ -169,6 +169,113 @@ def category_words(key: str, text: str, english: str, given: dict) -> list[str]:
     return faults
 
 
+# Japanese texts that stay in Latin letters: formats standing alone, the English-only GIF label
+# written the English way, and the game's own name in its guide's heading.
+_JA_LATIN = {"attachmentGif", "attachmentKindGifs", "attachmentKindPdfs", "farkleGuideFarkleTitle"}
+
+
+def japanese_text(key: str, text: str, english: str, given: dict) -> list[str]:
+    """A Japanese text with letters holds kana or kanji, save those equal to English by nature (a list
+    of names joined by "、" has no letters of its own)."""
+    if key in _JA_LATIN or key in given.get("sameAsEnglish", []):
+        return []
+    literal = cat.literal_text(cat.parse_message(text))
+    if re.search(r"[^\W\d_]", literal) and not re.search("[\u3041-\u30ff\u4e00-\u9fff]", literal):
+        return ["no kana or kanji"]
+    return []
+
+
+def japanese_marks(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Japanese asks and exclaims with the full-width "？" and "！"; plain texts have no ASCII comma or
+    double quote; no text has an ideographic space, half-width katakana or full-width Latin."""
+    literal = cat.literal_text(cat.parse_message(text))
+    faults = [f"ASCII {mark!r}" for mark in "?!" if mark in literal]
+    if "{" not in english:
+        faults += [f"ASCII {mark!r} in a plain text" for mark in ',"' if mark in literal]
+    for pattern, what in (("\u3000", "an ideographic space"), ("[\uff65-\uff9f]", "half-width katakana"),
+                          ("[\uff10-\uff19\uff21-\uff3a\uff41-\uff5a]", "full-width Latin")):
+        if re.search(pattern, literal):
+            faults.append(what)
+    return faults
+
+
+# The counter word after each count, by key and argument.
+_JA_COUNTERS: dict[str, dict[int, str]] = {
+    **{k: {1: "人"} for k in ("channelPeopleCount", "rolesMemberCount", "approveIntoThreadPeople",
+                             "friendsCount", "messageInfoReadBy", "messageInfoNotReadYet", "sessionGoing",
+                             "chatSeatsAdded", "chatCharacterCount", "folderCharacterCount",
+                             "slotsCharactersAdded")},
+    "channelPeopleOfChat": {1: "人", 2: "人"}, "chatLinePeopleMore": {3: "人"},
+    "chatSeatsSheetBody": {1: "人", 2: "席", 3: "人"}, "earnInviteBody": {2: "人"},
+    "earnInviteProgress": {1: "人", 2: "人"},
+    "slotsCharactersSheetBody": {1: "人", 2: "人", 3: "枠", 4: "人"},
+    **{k: {1: "体"} for k in ("charactersSelected", "nCharactersSelected")},
+    "chatLineCharactersMore": {3: "体"},
+    **{k: {1: "件"} for k in ("folderChatCount", "notifMutedChatsCount", "addToFolderButton",
+                             "folderActiveToday", "folderChatsNotRemoved", "deleteFolderJoinedDetail",
+                             "deleteFolderOwnedDetail", "deleteFolderWithChats", "slotsChatsAdded",
+                             "chatThreadCount", "threadGroupMainAndThreads", "deleteChatThreadsNote",
+                             "leaveChatThreadsNote", "deleteThreadsConfirmation", "leaveThreadsConfirmation",
+                             "channelGroupMainAndChannels", "messagesCount", "messagesLoaded",
+                             "searchNMessages", "nResults", "invitationsSent", "invitesSkippedFull",
+                             "joinRequestsShowAll", "translateMoreAdded")},
+    "slotsChatsSheetBody": {1: "件", 2: "件", 3: "枠", 4: "件"}, "translateLimitBody": {1: "件", 2: "件"},
+    **{k: {1: "個"} for k in ("channelLimitReached", "slotsEmojisAdded", "diceThemeLimitReached")},
+    "slotsEmojisSheetBody": {1: "個", 2: "個", 3: "枠", 4: "個"}, "farkleKeepAndRoll": {1: "個", 2: "個"},
+    "imagesReadyToUpload": {1: "枚"}, "slotsImagesAdded": {2: "枚"},
+    "slotsImagesSheetBody": {2: "枚", 3: "枚", 4: "枠", 5: "枚"},
+    **{k: {1: "枠", 2: "枠"} for k in ("slotsUsed", "slotsImagesUsed", "slotsSheetPartial")},
+    **{k: {1: "つ"} for k in ("slotsSheetConfirm", "slotsAddHint", "unlockNameToSaveBody")},
+    **{k: {1: "席", 2: "席"} for k in ("chatSeatsTaken", "farkleSeatsTaken")},
+    **{k: {1: "席"} for k in ("chatSeatsAddHint", "chatSeatsMaxReached", "chatSeatsSheetConfirm")},
+    **{k: {1: "点"} for k in ("shopPieceCount", "shopPackAllFor", "shopPackRestFor", "shopRestOneByOne")},
+    "shopPiecesOwned": {1: "点", 2: "点"}, "tourPageOf": {1: "ページ", 2: "ページ"},
+    **{k: {1: "分"} for k in ("durationMinutes", "farkleMinutes", "sessionReminderBody",
+                             "sessionStartsInMinutes", "sessionTooSoon")},
+    "durationHoursMinutes": {1: "時間", 2: "分"}, "worldBoostDescription": {1: "時間"},
+    "activityLastMessageDays": {1: "日"}, "activityLastMessageWeeks": {1: "週間"},
+    "activityLastMessageMonths": {1: "か月"}, "activityLastMessageYears": {1: "年"}, "sessionTooFar": {1: "日"},
+}
+
+
+def japanese_counters(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Each count is followed by the counter word of what it counts ("{1}件", "{1}人"), also where
+    a plural part follows the count and holds the counter in each form."""
+    counters = _JA_COUNTERS.get(key)
+    if not counters or key in given.get("mended", {}):
+        return []
+    faults: list[str] = []
+
+    def starts(node, counter: str) -> bool:
+        if isinstance(node, cat.Text):
+            return node.value.startswith(counter)
+        if isinstance(node, cat.Plural):
+            return all(form and starts(form[0], counter) for form in node.forms.values())
+        return False
+
+    def visit(seq: list) -> None:
+        for i, node in enumerate(seq):
+            if isinstance(node, cat.Arg) and node.index in counters:
+                if i + 1 < len(seq) and not starts(seq[i + 1], counters[node.index]):
+                    faults.append(f"{{{node.index}}} not followed by {counters[node.index]!r}")
+            elif isinstance(node, cat.Plural):
+                for form in node.forms.values():
+                    visit(form)
+            elif isinstance(node, cat.Select):
+                for case in node.cases.values():
+                    visit(case)
+
+    visit(cat.parse_message(text))
+    return faults
+
+
+def english_order_but_given(key: str, text: str, english: str, given: dict) -> list[str]:
+    """English's order of first appearance, but where the given data fixes another order."""
+    if key in given.get("order", {}):
+        return []
+    return english_argument_order(key, text, english, given)
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
@@ -187,6 +294,17 @@ CHECKS: dict[str, LanguageChecks] = {
     ),
     "pt": LanguageChecks(
         checks=[article_before_product_name, no_guillemets, english_argument_order],
+    ),
+    "ja": LanguageChecks(
+        # Where English spells a count out or leaves it unsaid, Japanese writes the digits with a
+        # counter ("1分", "6個", "1の目3個", "2倍").
+        exempt={"digits": {
+            "aiDraftRateLimited", "chatPictureRateLimited", "diceThemeGeneratingHint", "portraitRateLimited",
+            "diceErrorPickOne", "diceTrayMaxDice", "farkleGuideTurnKeep", "farkleGuideLeaving",
+            "farkleGuideTurnRoll", "farkleHintYourRoll", "farkleGuideHotDice", "farkleHintHotDice",
+            "farkleGuideScoreOne", "farkleGuideScoreFive", "farkleGuideScoreThreeOnes",
+            "farkleGuideScoreThreePairs", "farkleGuideScoreFourOfAKind"}},
+        checks=[japanese_text, japanese_marks, japanese_counters, english_order_but_given],
     ),
     "ru": LanguageChecks(
         # The die faces of the scoring guide are words ("Каждая пятёрка" for "Each 5").

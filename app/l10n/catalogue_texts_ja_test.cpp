@@ -96,7 +96,7 @@ TEST_F(JapaneseCatalogueTexts, ArgumentsStandWhereJapaneseNeedsThem) {
     EXPECT_EQ(ja_.familyRequestBody(u"ミラ"_qs, u"ボー"_qs, u"エララ"_qs),
               u"ミラさんから、エララの家族にボーを加えてほしいとリクエストが届いています");
     EXPECT_EQ(ja_.unlockCosmetic(u"星の枠"_qs, 300), u"300クレジットで星の枠を解放");
-    EXPECT_EQ(ja_.diceErrorUnsupportedSides(7), u"d7 は用意されていません。");
+    EXPECT_EQ(ja_.diceErrorUnsupportedSides(u"7"_qs), u"d7 は用意されていません。");
     EXPECT_EQ(ja_.actionCostsCredits(5, 40), u"この操作には5クレジットが必要です。\n残高: 40クレジット");
     EXPECT_EQ(ja_.chatLineCharactersTwo(u"ミラ"_qs, u"ボー"_qs),
               ja_.chatLinePeopleTwo(u"ミラ"_qs, u"ボー"_qs));

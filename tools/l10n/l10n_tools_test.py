@@ -400,6 +400,23 @@ class GivenTexts(unittest.TestCase):
         self.assertEqual(given["fragments"]["chats"], ["Ветки"])
         self.assertEqual(given["fragments"]["chatPin"], ["ветка"])
 
+    def test_japanese_examples_and_cited_labels(self):
+        prose = "\n".join([
+            '- Parentheses: "（任意）" in `chatPin`; `chats`, `tourNext`.',
+            '- The buttons are cited as "「振る」", "「確定」" and "「キャンセル」" (`aiMore`, `gotIt`, `buyCredits`).',
+            '- A cited name is the text of the item it names: "「参加」" (`channelJoin`); `forgotPassword` cites it '
+            'as "「参加」" (`forgotPassword`), and, in "& more", "など" (`tourNext`, `aiMore`).',
+        ])
+        given = self.read("ja", "# Section 1.1: Japanese plain texts\n\n" + prose + "\n")
+        # Keys after a semicolon follow the rule without the quote; the last of several quotes belongs
+        # to no key for sure; a label quoted beside its own key is its text without the brackets, while a
+        # sentence that cites it holds the brackets.
+        self.assertEqual(given["fragments"], {"chatPin": ["（任意）"], "channelJoin": ["参加"],
+                                              "forgotPassword": ["「参加」"], "tourNext": ["など"],
+                                              "aiMore": ["など"]})
+        # Other languages read such lists as before.
+        self.assertIn("chats", self.read("de", "# Section 1.1: German catalogue texts\n\n" + prose + "\n")["fragments"])
+
     def test_structure_facts(self):
         given = self.read("ja", JAPANESE_MESSAGES)
         self.assertEqual(given["plurals"], {"count": {"arg": 1, "forms": ["=0", "other"]}})
@@ -565,6 +582,34 @@ class StrictChecks(unittest.TestCase):
         self.assertEqual(faults("about", "About Zantux"), ["no Cyrillic letter"])
         self.assertEqual(faults("versionInfo", "{1} ({2})"), [])
         self.assertTrue(ru.exempts("digits", "farkleGuideScoreFive"))
+
+    def test_japanese_checks(self):
+        ja = lc.for_language("ja")
+        given = {"sameAsEnglish": ["dmGif"], "order": {"pair": [2, 1]}}
+        english = {"pair": "{1} of {2}", "line": "{1} and {2}", "kickConfirmation": "Kick \"{1}\"?"}
+
+        def faults(key, text):
+            return [f for check in ja.checks for f in check(key, text, english.get(key, "Text."), given)]
+
+        self.assertEqual(faults("dmGif", "GIF"), [])
+        self.assertEqual(faults("attachmentKindPdfs", "PDF"), [])
+        self.assertEqual(faults("about", "About"), ["no kana or kanji"])
+        self.assertEqual(faults("chatLinePeopleThree", "{1}、{2}、{3}"), [])
+        self.assertEqual(faults("aiThinking", "考え中?"), ["ASCII '?'"])
+        self.assertEqual(faults("chatMute", "ミュート, \u3000ｱ"),
+                         ["ASCII ',' in a plain text", "an ideographic space", "half-width katakana"])
+        self.assertEqual(faults("chatPin", "ＰＩＮ留め"), ["full-width Latin"])
+        # Messages may quote a name in ASCII quotes; the counter follows each count, inside plurals too.
+        self.assertEqual(faults("kickConfirmation", '"{1}"をキックしますか？'), [])
+        self.assertEqual(faults("folderChatCount", "{1, plural, =0{空} other{{1}件のチャット}}"), [])
+        self.assertEqual(faults("folderChatCount", "{1, plural, =0{空} other{{1}個のチャット}}"),
+                         ["{1} not followed by '件'"])
+        self.assertEqual(faults("nCharactersSelected", "{1}{1, plural, one{体} other{人}}を選択中"),
+                         ["{1} not followed by '体'"])
+        # English's order of first appearance, but where the given data fixes another.
+        self.assertEqual(faults("pair", "{2}の{1}"), [])
+        self.assertEqual(faults("line", "{2}と{1}"), ["arguments first appear in the order [2, 1], English [1, 2]"])
+        self.assertTrue(ja.exempts("digits", "farkleGuideTurnRoll"))
 
     def test_incomplete_language_only_reports_unless_checked(self):
         d = self.make({"@@locale": "de", "hello": "Hallo {1}"})

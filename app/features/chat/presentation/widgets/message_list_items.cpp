@@ -66,6 +66,12 @@ MessageListItems::MessageListItems(ChatMotion* motion, LiveRollTracker& rolls, c
 
 MessageListItems::~MessageListItems() = default;
 
+PaintedRow MessageListItems::footerRow(const QSet<QString>& blocked) const {
+    const auto footer = footer_ ? footer_(blocked) : nullptr;
+    return PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
+                      footer ? footer : std::make_shared<EmptyFooter>()};
+}
+
 qsizetype MessageListItems::keptRows() const {
     return kept_.size();
 }
@@ -172,9 +178,7 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
     // What the own lines' read states are read from, once per build.
     receipts_ = ReadReceipts(state.readReceipts.cbegin(), state.readReceipts.cend());
     people_ = state.participants.values();
-    const auto footer = footer_ ? footer_(in.blockedUserIds) : nullptr;
-    built.rows.append(PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
-                                 footer ? footer : std::make_shared<EmptyFooter>()});
+    built.rows.append(footerRow(in.blockedUserIds));
     for (qsizetype i = 1; i <= n; ++i) {
         const qsizetype k = n - i;
         const Message& m = visible[k];

@@ -90,6 +90,8 @@ public:
         QList<PaintedRow> lineRows;  // the lines-only view's rows, newest first
     };
     Built build(const MessagesState& state, const MessageListInputs& inputs);
+    // The footer's row alone (the typing rows changed, nothing else).
+    PaintedRow footerRow(const QSet<QString>& blocked) const;
 
     // The list index of a message (1 = the newest visible), or -1 when it is not listed.
     qsizetype rowForMessageId(const QString& messageId) const;

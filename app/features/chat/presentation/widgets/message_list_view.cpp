@@ -236,8 +236,11 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
             });
         // Typing rows came, went or changed: only the footer row is new.
         connect(motion, &ChatMotion::changed, this, [this] {
-            if (page_ == Page::list)
-                rebuild();
+            if (page_ != Page::list || model_->size() == 0)
+                return;
+            const PaintedRow footer = items_->footerRow(blocked_);
+            if (footer.data != model_->at(0).data)
+                model_->replace(0, footer);
         });
     } else {
         list_->setDelegate(MessageListKinds::footer, std::make_shared<SpacerKind>());

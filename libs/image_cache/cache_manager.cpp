@@ -161,7 +161,9 @@ QCoro::Task<QByteArray> CacheManager::fetchAndStore(QString url, QString key) {
         network_ = std::make_unique<QNetworkAccessManager>();
         fetcher_ = [network = network_.get()](QUrl address) { return plainGet(*network, address); };
     }
-    FetchAnswer answer = co_await fetcher_(QUrl(url));
+    const QUrl address(url);
+    Fetcher fetch = fetcher_;
+    FetchAnswer answer = co_await fetch(address);
     if (!answer.status) {
         throw CacheError(QString(QStringLiteral("no answer: ") + answer.errorString).toStdString());
     }

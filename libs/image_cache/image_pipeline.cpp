@@ -74,13 +74,15 @@ NetworkImageProvider::NetworkImageProvider(QString url, std::optional<QString> c
     : url_(std::move(url)), cacheKey_(std::move(cacheKey)), manager_(manager) {}
 
 QCoro::Task<QByteArray> NetworkImageProvider::bytes() const {
-    QByteArray bytes = co_await manager_->getBytes(url_, key());
+    const QString entry = key();
+    QByteArray bytes = co_await manager_->getBytes(url_, entry);
     co_return bytes;
 }
 
 QCoro::Task<std::shared_ptr<const DecodedImage>> NetworkImageProvider::load() const {
     QByteArray data = co_await bytes();
-    std::shared_ptr<const DecodedImage> image = co_await decodeImage(std::move(data), DecodeBox{});
+    const DecodeBox natural;
+    std::shared_ptr<const DecodedImage> image = co_await decodeImage(std::move(data), natural);
     co_return image;
 }
 

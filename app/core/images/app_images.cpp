@@ -134,7 +134,8 @@ QCoro::Task<void> AppImages::evict(QString url, std::optional<QString> cacheKey)
         memory.evict(image_cache::ResizedImageProvider::keyFor(key, bucket, std::nullopt));
     }
     try {
-        co_await managerFor(cacheKey, url).removeFile(cacheKey.value_or(url));
+        const QString fileKey = cacheKey.value_or(url);
+        co_await managerFor(cacheKey, url).removeFile(fileKey);
     } catch (...) {
         // A file that cannot be removed is fetched again once it goes stale.
     }

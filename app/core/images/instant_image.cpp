@@ -295,6 +295,7 @@ void InstantImage::begin() {
 
 void InstantImage::sync() {
     update();
+    Q_EMIT changed();
     if (state_->failed() && onError_ && !errorTold_) {
         errorTold_ = true;
         // The handler may rebuild (and delete) this view: tell it last.

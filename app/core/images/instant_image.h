@@ -152,6 +152,10 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // What the view shows changed (a frame arrived, a fade step, a failure).
+    void changed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

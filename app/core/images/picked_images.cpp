@@ -17,8 +17,9 @@ public:
     QString describe() const override { return QStringLiteral("FileImage(\"%1\")").arg(file_.name()); }
     QCoro::Task<std::shared_ptr<const image_cache::DecodedImage>> load() const override {
         QByteArray bytes = file_.readAsBytes();
+        const image_cache::DecodeBox natural;
         std::shared_ptr<const image_cache::DecodedImage> image =
-            co_await image_cache::decodeImage(std::move(bytes), image_cache::DecodeBox{});
+            co_await image_cache::decodeImage(std::move(bytes), natural);
         co_return image;
     }
 

@@ -168,7 +168,7 @@ QCoro::Task<bool> confirmAnimatedPicture(QWidget* context) {
         const AppLocalizations& l10n = AppLocalizations::of(guard.data());
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("animated-picture-price"));
-        dialog->setIcon(Glyph::gifBoxOutline);
+        dialog->setIcon(Glyph::gifBoxOutline, 40);
         dialog->setTitle(l10n.transactionTypeAnimatedPicture());
         const auto theme = ThemeScope::of(guard.data());
         dialog->setContent(

@@ -47,12 +47,13 @@ AppAlertDialog::AppAlertDialog(QWidget* parent)
     applyTheme();
 }
 
-void AppAlertDialog::setIcon(std::optional<Glyph> icon) {
+void AppAlertDialog::setIcon(std::optional<Glyph> icon, int size, std::optional<QColor> colour) {
     icon_ = icon;
+    iconColour_ = colour;
     delete iconWidget_;
     iconWidget_ = nullptr;
     if (icon_) {
-        iconWidget_ = new GlyphIcon(*icon_, 24);
+        iconWidget_ = new GlyphIcon(*icon_, size);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 16);
         row->addStretch(1);
@@ -137,7 +138,9 @@ void AppAlertDialog::applyTheme() {
     p.setColor(QPalette::WindowText, style.title.isValid() ? style.title : theme->scheme.onSurface);
     title_->setPalette(p);
     if (auto* glyph = qobject_cast<GlyphIcon*>(iconWidget_)) {
-        glyph->setColor(style.icon.isValid() ? style.icon : theme->scheme.secondary);
+        glyph->setColor(iconColour_            ? *iconColour_
+                        : style.icon.isValid() ? style.icon
+                                               : theme->scheme.secondary);
     }
 }
 

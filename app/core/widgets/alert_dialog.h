@@ -9,6 +9,7 @@
 //     dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog, false);
 //     });
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -33,7 +34,8 @@ public:
 
     explicit AppAlertDialog(QWidget* parent = nullptr);
 
-    void setIcon(std::optional<Glyph> icon);
+    // `colour` defaults to the dialog style's icon colour.
+    void setIcon(std::optional<Glyph> icon, int size = 24, std::optional<QColor> colour = std::nullopt);
     void setTitle(const QString& title);
     // The dialog owns `content`; it scrolls when the window is too short for it.
     void setContent(QWidget* content);
@@ -63,6 +65,7 @@ private:
     QHBoxLayout* actionRow_;
     QList<QPushButton*> actions_;
     std::optional<Glyph> icon_;
+    std::optional<QColor> iconColour_;
 };
 
 }  // namespace zt

@@ -140,12 +140,13 @@ void SegmentedButton::paintEvent(QPaintEvent*) {
         const QRectF box = segmentRect(i);
         const bool on = i == selected_;
         const QColor ink = on ? s.selectedForeground : s.foreground;
-        const int check = on ? 18 + 8 : 0;
+        const bool mark = on && showCheckMark_;
+        const int check = mark ? 18 + 8 : 0;
         const int available = static_cast<int>(box.width()) - 24 - check;
         const QString label = m.elidedText(segments_[i], Qt::ElideRight, std::max(0, available));
         const double contentW = check + m.horizontalAdvance(label);
         double x = box.center().x() - contentW / 2;
-        if (on) {
+        if (mark) {
             paintGlyph(painter, Glyph::check, QRectF(x, (height() - 18) / 2.0, 18, 18), ink);
             x += check;
         }
@@ -153,6 +154,21 @@ void SegmentedButton::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(x, 0, contentW - check + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          label);
     }
+}
+
+}  // namespace zt
+
+namespace zt {
+
+void SegmentedButton::setSegments(QStringList segments) {
+    segments_ = std::move(segments);
+    updateGeometry();
+    update();
+}
+
+void SegmentedButton::setShowCheckMark(bool show) {
+    showCheckMark_ = show;
+    update();
 }
 
 }  // namespace zt

@@ -19,6 +19,10 @@ public:
     int selectedIndex() const { return selected_; }
     void setSelectedIndex(int index);
     int count() const { return static_cast<int>(segments_.size()); }
+    // New labels for the same segments (a price that changed).
+    void setSegments(QStringList segments);
+    // The selected segment's check mark (on by default).
+    void setShowCheckMark(bool show);
     // The segment under a point; -1 when none.
     int segmentAt(const QPoint& point) const;
 
@@ -42,6 +46,7 @@ private:
     void choose(int index);
 
     QStringList segments_;
+    bool showCheckMark_ = true;
     int selected_;
     int hovered_ = -1;
 };

@@ -7,6 +7,7 @@ set(_controls ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app PRIVATE
   ${_controls}/adaptive_button_row.cpp ${_controls}/adaptive_button_row.h
   ${_controls}/alert_dialog.cpp ${_controls}/alert_dialog.h
+  ${_controls}/picture_not_allowed_dialog.cpp ${_controls}/picture_not_allowed_dialog.h
   ${_controls}/avatar_size.cpp ${_controls}/avatar_size.h
   ${_controls}/clamped_text.cpp ${_controls}/clamped_text.h
   ${_controls}/copy_from.cpp ${_controls}/copy_from.h

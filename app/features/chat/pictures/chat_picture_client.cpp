@@ -200,7 +200,8 @@ QString HttpChatPictureClient::picturesUrl(const QString& chatId) const {
 }
 
 QCoro::Task<ChatPicturePrice> HttpChatPictureClient::price(QString chatId) {
-    const HttpResponse r = co_await chats_.httpService().get(picturesUrl(chatId));
+    const QString address = picturesUrl(chatId);
+    const HttpResponse r = co_await chats_.httpService().get(address);
     if (r.statusCode != 200) {
         co_return ChatPicturePrice{};
     }
@@ -221,7 +222,8 @@ QCoro::Task<ChatPictureResult> HttpChatPictureClient::create(ChatPictureRequest 
     HttpResponse r;
     try {
         const QString address = picturesUrl(request.chatId);
-        r = co_await chats_.httpService().post(address, request.toJson(), abort);
+        const QJsonValue body = request.toJson();
+        r = co_await chats_.httpService().post(address, body, abort);
     } catch (...) {
         throw ChatPictureFailed(abort->isAborted() ||
                                 ErrorMessages::isNetworkError(std::current_exception()));

@@ -1,0 +1,110 @@
+#pragma once
+// Where the user orders an AI picture. With a message ("Picture this") it quotes the message, takes
+// the quality and optional context and closes at once with the request; without one ("Create a
+// picture") the request runs inside the sheet behind the painting placeholder, and the picture is
+// offered with Send, Try again and Cancel.
+//
+//     ChatPictureSheetResult r = co_await showChatPictureSheet(this, chatId, client, message);
+//     if (r.request) ...      // with a message
+//     if (r.attachment) ...   // without one: the picture to send
+//
+// A dialog (at most 520 × 720) in wide windows, else a bottom sheet with a drag handle. The prices
+// load when it opens (a failure keeps 15 and 60); a balance below the cost opens the not-enough-credits
+// dialog before any request; a busy sheet ignores further presses. UI thread only.
+
+#include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "features/chat/domain/message.h"
+#include "features/chat/pictures/chat_picture_client.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace zt {
+
+class SegmentedButton;
+
+struct ChatPictureSheetResult {
+    std::optional<ChatPictureRequest> request;
+    std::optional<Attachment> attachment;
+};
+
+class ChatPictureSheet : public QWidget {
+    Q_OBJECT
+public:
+    enum class Stage { form, painting, picture };
+    static constexpr int kMaxLength = 500;
+
+    ChatPictureSheet(QString chatId, std::shared_ptr<ChatPictureClient> client,
+                     std::optional<Message> message, std::shared_ptr<ChatPictureSheetResult> result,
+                     QWidget* parent = nullptr);
+    ~ChatPictureSheet() override;
+
+    Stage stage() const { return stage_; }
+    const ChatPicturePrice& price() const { return price_; }
+    ChatPictureTier tier() const { return tier_; }
+    int cost() const { return price_.of(tier_); }
+    bool ready() const;
+    bool busy() const { return busy_; }
+    const std::optional<ChatPictureResult>& lastResult() const { return result_; }
+
+    // The create button and Try again.
+    QCoro::Task<void> create();
+    QCoro::Task<void> loadPrices();
+    void setTier(ChatPictureTier tier);
+
+    QPlainTextEdit* textField() const { return text_; }
+    QPushButton* createButton() const { return createButton_; }
+    SegmentedButton* tierSelector() const { return tiers_; }
+    QSize sizeHint() const override;
+
+    // Tests: the waiting placeholder's clock start and the time source.
+    qint64 waitingSinceMs() const { return waitingSinceMs_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setStage(Stage stage);
+    void refresh();
+    QWidget* buildForm();
+    QWidget* buildWait();
+    void showPicture();
+    void finish();
+
+    QString chatId_;
+    std::shared_ptr<ChatPictureClient> client_;
+    std::optional<Message> message_;
+    std::shared_ptr<ChatPictureSheetResult> out_;
+    ChatPicturePrice price_;
+    ChatPictureTier tier_ = ChatPictureTier::standard;
+    Stage stage_ = Stage::form;
+    std::optional<ChatPictureResult> result_;
+    qint64 waitingSinceMs_ = 0;
+    bool busy_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    QStackedWidget* stack_ = nullptr;
+    QWidget* form_ = nullptr;
+    QWidget* wait_ = nullptr;
+    QWidget* picture_ = nullptr;
+    SegmentedButton* tiers_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QLabel* balance_ = nullptr;
+    QPushButton* createButton_ = nullptr;
+};
+
+QCoro::Task<ChatPictureSheetResult> showChatPictureSheet(QWidget* context, QString chatId,
+                                                         std::shared_ptr<ChatPictureClient> client,
+                                                         std::optional<Message> message);
+
+}  // namespace zt

@@ -92,8 +92,11 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
             // Reacting needs a known reader and a line the service has confirmed.
             const bool canReact = row->me && !m.deleted && !m.messageId.startsWith(QLatin1String("temp_")) &&
                                   m.status == MessageStatus::sent;
+            const bool add = canReact && !m.reactions.value(*row->me).contains(key);
             if (canReact && config_.onReact)
-                config_.onReact(m, key, !m.reactions.value(*row->me).contains(key));
+                config_.onReact(m, key, add);
+            else if (canReact && reactTo_)
+                reactTo_(m, key, add);
             break;
         }
         default:

@@ -28,6 +28,7 @@
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/live_roll_tracker.h"
 #include "features/chat/presentation/widgets/message_list_entrances.h"
+#include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/typing_footer.h"
@@ -311,6 +312,15 @@ void MessageListView::follow(MessagesBloc& messages, ChatCharactersBloc* charact
         if (bloc)
             bloc->add(MessagesLoadMoreRequested{});
     });
+    // A tap on a reaction chip toggles the reader's reaction; an added one becomes a recent one.
+    if (!config_.onReact)
+        reactTo_ = [bloc](const Message& m, const QString& key, bool add) {
+            if (!bloc)
+                return;
+            bloc->add(MessageReactionRequested{m.chatId, m.messageId, key, add});
+            if (add)
+                RecentReactions::shared().used(key);
+        };
     // Rows entering the viewport mark the conversation read through the state holder.
     if (!config_.onDisplayed)
         displayedTo_ = [bloc](const Message& m) {

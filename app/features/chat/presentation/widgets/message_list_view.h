@@ -175,7 +175,8 @@ private:
     std::unique_ptr<MessageListItems> items_;
     std::shared_ptr<MessageRowKind> rowKind_;
     QHash<QString, QString> displayed_;                // motion key -> the message id marked displayed
-    std::function<void(const Message&)> displayedTo_;  // the followed state holder's, without a callback
+    std::function<void(const Message&)> displayedTo_;
+    std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions  // the followed state holder's, without a callback
     MessagesState state_;
     bool hasState_ = false;
     ChatCharactersState characters_;

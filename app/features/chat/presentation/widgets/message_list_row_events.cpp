@@ -79,6 +79,8 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
         case MessageRowKind::failedBadge:
             if (config_.onFailedTap)
                 config_.onFailedTap(m);
+            else if (failedTo_)
+                failedTo_(m);
             break;
         case MessageRowKind::safetyReport:
             if (config_.onReport)

@@ -29,6 +29,7 @@
 #include "features/chat/presentation/widgets/live_roll_tracker.h"
 #include "features/chat/presentation/widgets/message_list_entrances.h"
 #include "features/chat/domain/recent_reactions.h"
+#include "features/chat/presentation/widgets/failed_message_sheet_view.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/typing_footer.h"
@@ -320,6 +321,11 @@ void MessageListView::follow(MessagesBloc& messages, ChatCharactersBloc* charact
             bloc->add(MessageReactionRequested{m.chatId, m.messageId, key, add});
             if (add)
                 RecentReactions::shared().used(key);
+        };
+    // A failed line's badge opens its sheet: retry, or edit and delete.
+    if (!config_.onFailedTap)
+        failedTo_ = [this, bloc](const Message& m) {
+            showFailedMessageOptions(this, m, bloc, config_.composer, config_.outbox);
         };
     // Rows entering the viewport mark the conversation read through the state holder.
     if (!config_.onDisplayed)

@@ -43,6 +43,8 @@ class Clock;
 namespace zt {
 
 class BackdropGroup;
+class MessageComposerCubit;
+class OutboxService;
 class CharacterInfoBloc;
 class ChatService;
 class MessageRowServices;
@@ -103,6 +105,10 @@ public:
         std::function<void(const Message&)> onDisplayed;
         // Username and picture changes of people: the list re-lays out only their rows.
         ChatService* chatService = nullptr;
+        // What a failed line's sheet reads when the list follows a conversation without onFailedTap:
+        // the refusal of the queued send, and the composer that takes a refused text back.
+        const OutboxService* outbox = nullptr;
+        MessageComposerCubit* composer = nullptr;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -176,7 +182,8 @@ private:
     std::shared_ptr<MessageRowKind> rowKind_;
     QHash<QString, QString> displayed_;                // motion key -> the message id marked displayed
     std::function<void(const Message&)> displayedTo_;
-    std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions  // the followed state holder's, without a callback
+    std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions
+    std::function<void(const Message&)> failedTo_;                       // and for failed lines  // the followed state holder's, without a callback
     MessagesState state_;
     bool hasState_ = false;
     ChatCharactersState characters_;

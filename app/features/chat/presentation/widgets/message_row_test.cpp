@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTextLayout>
 
@@ -17,6 +18,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/widgets/failed_message_sheet_view.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
@@ -260,6 +262,26 @@ TEST(DateDividerTest, WholeDayPeriodsNotCalendarDays) {
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0), 0);
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.55), 1);
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.9), 1);
+}
+
+TEST(FailedMessageSheetTest, TheSheetShowsTheOffersKeyed) {
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    FailedMessageSheetView refused(FailedMessageSheet::offer(true, true, u"hi"_s), ContentRefusal{}, &host);
+    EXPECT_TRUE(refused.findChild<QWidget*>(u"failed_message_reason"_s));
+    EXPECT_TRUE(refused.findChild<QWidget*>(u"failed_message_edit"_s));
+    EXPECT_TRUE(refused.findChild<QWidget*>(u"failed_message_delete"_s));
+    EXPECT_FALSE(refused.findChild<QWidget*>(u"failed_message_retry"_s));
+    FailedMessageSheetView plain(FailedMessageSheet::offer(false, true, u"hi"_s), std::nullopt, &host);
+    EXPECT_TRUE(plain.findChild<QWidget*>(u"failed_message_retry"_s));
+    EXPECT_FALSE(plain.findChild<QWidget*>(u"failed_message_edit"_s));
+    EXPECT_FALSE(plain.findChild<QWidget*>(u"failed_message_reason"_s));
+    int chosen = 0;
+    QObject::connect(&plain, &FailedMessageSheetView::chosen, [&](FailedMessageSheet::Option o) {
+        chosen += o == FailedMessageSheet::Option::retry ? 1 : 0;
+    });
+    plain.findChild<QPushButton*>(u"failed_message_retry"_s)->click();
+    EXPECT_EQ(chosen, 1);
 }
 
 // A row laid out by the kind, for its boxes.

@@ -26,8 +26,8 @@ class FailedMessageSheetView : public QWidget {
     Q_OBJECT
 
 public:
-    FailedMessageSheetView(const FailedMessageSheet::Offer& offer, const std::optional<ContentRefusal>& refusal,
-                           QWidget* parent = nullptr);
+    FailedMessageSheetView(const FailedMessageSheet::Offer& offer,
+                           const std::optional<ContentRefusal>& refusal, QWidget* parent = nullptr);
 
 Q_SIGNALS:
     void chosen(FailedMessageSheet::Option option);

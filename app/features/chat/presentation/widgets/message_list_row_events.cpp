@@ -10,6 +10,7 @@
 #include "features/chat/domain/reactions.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
+#include "features/chat/presentation/widgets/report_dialog.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -83,8 +84,16 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
                 failedTo_(m);
             break;
         case MessageRowKind::safetyReport:
-            if (config_.onReport)
+            if (config_.onReport) {
                 config_.onReport(m);
+            } else {
+                const auto p = state_.participants.constFind(m.userId);
+                showReportDialog(
+                    this,
+                    ReportDialog::Fields::forMessage(
+                        m, p == state_.participants.cend() ? std::nullopt : std::optional(p->username)),
+                    config_.moderation);
+            }
             break;
         case MessageRowKind::replyPreview:
             if (row->onJumpTo && !key.isEmpty())

@@ -44,6 +44,7 @@ namespace zt {
 
 class BackdropGroup;
 class MessageComposerCubit;
+class ModerationService;
 class OutboxService;
 class CharacterInfoBloc;
 class ChatService;
@@ -109,6 +110,8 @@ public:
         // the refusal of the queued send, and the composer that takes a refused text back.
         const OutboxService* outbox = nullptr;
         MessageComposerCubit* composer = nullptr;
+        // Where the safety card's Report sends, without onReport.
+        ModerationService* moderation = nullptr;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -180,10 +183,11 @@ private:
     std::unique_ptr<LiveRollTracker> rolls_;
     std::unique_ptr<MessageListItems> items_;
     std::shared_ptr<MessageRowKind> rowKind_;
-    QHash<QString, QString> displayed_;                // motion key -> the message id marked displayed
+    QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
     std::function<void(const Message&)> displayedTo_;
     std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions
-    std::function<void(const Message&)> failedTo_;                       // and for failed lines  // the followed state holder's, without a callback
+    std::function<void(const Message&)>
+        failedTo_;  // and for failed lines  // the followed state holder's, without a callback
     MessagesState state_;
     bool hasState_ = false;
     ChatCharactersState characters_;

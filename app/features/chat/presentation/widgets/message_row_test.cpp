@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextLayout>
 
@@ -25,6 +26,7 @@
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/message_spans.h"
 #include "features/chat/presentation/widgets/message_status_badge.h"
+#include "features/chat/presentation/widgets/report_dialog.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
@@ -282,6 +284,26 @@ TEST(FailedMessageSheetTest, TheSheetShowsTheOffersKeyed) {
     });
     plain.findChild<QPushButton*>(u"failed_message_retry"_s)->click();
     EXPECT_EQ(chosen, 1);
+}
+
+TEST(ReportDialogTest, SubmitWaitsForAReasonAndTheDescriptionCarriesTheNote) {
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    Message m = ownLine();
+    m.userId = u"bob"_s;
+    const ReportDialog::Fields fields = ReportDialog::Fields::forMessage(m, std::nullopt);
+    EXPECT_EQ(fields.reportedUsername, u"Unknown"_s);
+    EXPECT_EQ(fields.contentType, u"message"_s);
+    ReportDialog dialog(fields, nullptr, &host);
+    EXPECT_FALSE(dialog.submitButton()->isEnabled());
+    dialog.findChild<QRadioButton*>(u"report-reason-spam"_s)->click();
+    EXPECT_TRUE(dialog.submitButton()->isEnabled());
+    EXPECT_EQ(dialog.reason(), u"spam"_s);
+
+    const std::optional<QString> note = u"Character: Vex (c42)"_s;
+    EXPECT_EQ(ReportDialog::descriptionOf(u"  "_s, note), u"Character: Vex (c42)"_s);
+    EXPECT_EQ(ReportDialog::descriptionOf(u"rude"_s, note), u"Character: Vex (c42)\nrude"_s);
+    EXPECT_FALSE(ReportDialog::descriptionOf(u"   "_s, std::nullopt));
 }
 
 // A row laid out by the kind, for its boxes.

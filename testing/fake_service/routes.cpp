@@ -17,6 +17,7 @@ void installRoutes(FakeService& service) {
     addChatChannelsRoutes(service);
     addDiceRoutes(service);
     addCreditsRoutes(service);
+    addModelKeyRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);

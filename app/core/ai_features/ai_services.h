@@ -1,11 +1,14 @@
 #pragma once
 // The AI services the shell builds, starts and resets: the content filter, the AI region, the AI
-// choice and the summary stream (their own headers), and the reply-model settings, AI drafts and
-// questions, which answer at once with nothing until their subsystem fills them in.
+// choice and the summary stream (their own headers), the reply-model settings, and the AI drafts
+// and questions, which answer at once with nothing until their subsystem fills them in.
 
 #include <qcoro/qcorotask.h>
 
+#include <QJsonObject>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -23,22 +26,68 @@ class Preferences;
 
 namespace zt {
 
+class AppLocalizations;
 class CreditsService;
 class HttpService;
 class WebSocketService;
 
-class ModelSettingsService {
+// The reply-model settings of the account on the credits interface (CREDITS_API_URL "/model-key"):
+// the providers an own key can come from, the stored key's summary, the character models and the
+// picked one. The last answer is kept under "model_settings_v1" (one copy per installation) and seeds
+// `settings` at the next start; the restriction follows the content filter's age state for the whole
+// life of the service, without a request.
+//
+//     ModelSettings s = co_await service.saveKey(key, model, provider);   // throws ModelKeyException
+//
+// Every call that reaches the service answers the new settings after storing and publishing them.
+// A refused call (status other than 200, or no JSON object) throws ModelKeyException with one of the
+// known own-key codes or "unavailable"; transport failures and answers of the wrong kinds propagate.
+// Either way the settings and the stored copy stay. Calls are not serialised: the last answer to
+// arrive wins. Request bodies carry the key and are never logged. UI thread only.
+class ModelSettingsService : public QObject {
+    Q_OBJECT
 public:
-    ModelSettingsService(ContentFilterService&, HttpService&, prefs::Preferences&) {}
-    // The account's reply-model settings.
-    QCoro::Task<void> load();
-    void reset() {}
-    // The current settings (the defaults until the service's answer is known).
-    ValueNotifier<ModelSettings>& settings() { return settings_; }
+    // `base` none: CREDITS_API_URL of the loaded configuration (empty when unset: no requests).
+    ModelSettingsService(ContentFilterService& filter, HttpService& http, prefs::Preferences& preferences,
+                         std::optional<QString> base = std::nullopt, QObject* parent = nullptr);
+
+    // GET "/model-key"; without a base, the current settings at once.
+    QCoro::Task<ModelSettings> load();
+    // PUT "/model-key" {"provider", "model", "api_key"}; no "api_key" when `apiKey` is none or empty,
+    // which changes the stored key's model. The service tests the key with the provider first.
+    QCoro::Task<ModelSettings> saveKey(std::optional<QString> apiKey, QString model, QString provider);
+    // DELETE "/model-key".
+    QCoro::Task<ModelSettings> removeKey();
+    // PUT "/model-key/character-model" {"model"}; none goes back to the standard model.
+    QCoro::Task<ModelSettings> pickCharacterModel(std::optional<QString> model);
+    // POST "/model-key/models": the provider's model ids for `apiKey` (none or empty: the stored key).
+    // The settings are not touched.
+    QCoro::Task<QStringList> listModels(std::optional<QString> apiKey, QString provider);
+    // The defaults with the restriction in force now; the stored copy removed.
+    void reset();
+
+    // The current settings (the stored copy, else the defaults, until the service answers).
+    ModelSettingsNotifier& settings() { return settings_; }
+    // The restriction the filter's age state gives.
+    static ModelRestriction restrictionOf(const ContentFilterService& filter);
+    // The object of a 200 answer; else throws ModelKeyException with the answer's known code or
+    // "unavailable".
+    static QJsonObject decode(int statusCode, const QString& body);
 
 private:
-    ValueNotifier<ModelSettings> settings_;
+    QString url(const QString& path) const { return base_ + path; }
+    ModelSettings read(int statusCode, const QString& body);
+    void followAge();
+
+    ContentFilterService& filter_;
+    HttpService& http_;
+    prefs::Preferences& preferences_;
+    QString base_;
+    ModelSettingsNotifier settings_;
 };
+
+// The text for an own-key error code (unknown codes: "Something went wrong").
+QString ownKeyProblemText(const AppLocalizations& texts, const QString& code);
 
 class AiDraftService {
 public:

@@ -14,6 +14,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace zt {
 namespace {
 
+// Settings whose picked character model, and the minor model of restricted users, cost 3 a reply.
+ModelSettings pricedAtThree(std::optional<SavedModelKey> key, ModelRestriction restriction) {
+    ModelSettings s{std::move(key), restriction};
+    s.characterModels = {{u"large"_s, u"Large"_s, 3},
+                         {QString(ModelSettings::kDefaultMinorModel), u"Small"_s, 3}};
+    s.characterModel = u"large"_s;
+    return s;
+}
+
 TEST(AiMoreButton, SaysWhatGoingOnCosts) {
     QWidget host;
     new LocalizationScope(u"en", &host);
@@ -24,7 +33,7 @@ TEST(AiMoreButton, SaysWhatGoingOnCosts) {
     EXPECT_EQ(unset->credits(), 1);
     EXPECT_EQ(unset->toolTip(), u"Ann goes on (1 credit)"_s);
 
-    ModelSettingsNotifier settings(ModelSettings{std::nullopt, ModelRestriction::none, 3});
+    ModelSettingsNotifier settings(pricedAtThree(std::nullopt, ModelRestriction::none));
     auto* priced = new AiMoreButton(
         u"Ann"_s, &settings, [] {}, &host);
     AiReplyCostBadge badge(&settings, &host);
@@ -33,14 +42,14 @@ TEST(AiMoreButton, SaysWhatGoingOnCosts) {
     EXPECT_FALSE(badge.isHidden());
 
     settings.setValue(
-        ModelSettings{SavedModelKey{u"openai"_s, u"gpt"_s, u"…abcd"_s}, ModelRestriction::none, 3});
+        pricedAtThree(SavedModelKey{u"openai"_s, u"gpt"_s, u"…abcd"_s}, ModelRestriction::none));
     EXPECT_EQ(priced->credits(), 0);
     EXPECT_EQ(priced->toolTip(), u"Ann goes on (your own key)"_s);
     EXPECT_TRUE(badge.isHidden());
 
     // A restricted key pays nothing: the credits do.
     settings.setValue(
-        ModelSettings{SavedModelKey{u"openai"_s, u"gpt"_s, u"…abcd"_s}, ModelRestriction::under18, 3});
+        pricedAtThree(SavedModelKey{u"openai"_s, u"gpt"_s, u"…abcd"_s}, ModelRestriction::under18));
     EXPECT_EQ(priced->credits(), 3);
     EXPECT_FALSE(badge.isHidden());
 }

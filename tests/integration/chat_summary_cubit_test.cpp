@@ -185,7 +185,9 @@ TEST_F(ChatSummaryCubitTest, TheCreditCheckStopsAUserShortOfCreditsUnlessAnOwnKe
                           Case{"own key", key, ModelRestriction::none, false},
                           Case{"own key, under 18", key, ModelRestriction::under18, true},
                           Case{"own key, no birthdate", key, ModelRestriction::noBirthdate, true}}) {
-        settings_ = ModelSettings{c.key, c.restriction};
+        settings_ = ModelSettings{};
+        settings_.key = c.key;
+        settings_.restriction = c.restriction;
         states_.clear();
         const int before = paced_->generations;
         auto cubit = cubitOver(*paced_);

@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <array>
 
+#include "core/analytics/analytics.h"
+#include "core/services/ai_chunk_stream.h"
 #include "core/services/ai_exceptions.h"
 #include "core/services/http_service.h"
+#include "core/services/websocket_service.h"
 #include "l10n/app_localizations.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
@@ -221,6 +224,57 @@ QString ownKeyProblemText(const AppLocalizations& texts, const QString& code) {
         return texts.ownKeyUnder18();
     }
     return texts.somethingWentWrong();
+}
+
+QJsonObject AiQaConversationMessage::toJson() const {
+    return {{"role"_L1, role}, {"content"_L1, content}};
+}
+
+namespace {
+
+// The socket's chunks, then the closing chunk once the service said the answer is complete.
+class SocketAnswerStream final : public AiQaAnswerStream {
+public:
+    explicit SocketAnswerStream(AiChunkStream stream) : stream_(std::move(stream)) {}
+
+    QCoro::Task<std::optional<AiQaStreamChunk>> next() override {
+        if (ended_) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<AiChunkResponse>> reading = stream_.next();
+        const std::optional<AiChunkResponse> chunk = co_await std::move(reading);
+        if (chunk) {
+            co_return AiQaStreamChunk{chunk->text, false};
+        }
+        ended_ = true;
+        if (cancelled_) {
+            co_return std::nullopt;
+        }
+        Analytics::questionAsked();
+        co_return AiQaStreamChunk{QString(), true};
+    }
+    void cancel() override {
+        cancelled_ = true;
+        stream_.cancel();
+    }
+
+private:
+    AiChunkStream stream_;
+    bool ended_ = false;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AiQaAnswerStream> AiQaService::askQuestionStream(QString chatId,
+                                                                 QList<AiQaConversationMessage> history,
+                                                                 QString locale, QString question) {
+    QJsonArray turns;
+    for (const AiQaConversationMessage& m : history) {
+        turns.append(m.toJson());
+    }
+    return std::make_unique<SocketAnswerStream>(
+        socket_->requestAiQa(std::move(chatId), turns, std::move(locale), std::move(question)));
 }
 
 AiDraftService::AiDraftService(QString characterBase, QString chatBase, CreditsService&, HttpService&)

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -99,9 +100,51 @@ private:
     QString chatBase_;
 };
 
+// One earlier turn of a questions conversation, sent as history: {"role", "content"}.
+struct AiQaConversationMessage {
+    QString role;  // "user" or "assistant"
+    QString content;
+
+    QJsonObject toJson() const;
+    bool operator==(const AiQaConversationMessage&) const = default;
+};
+
+// One piece of a streamed answer; the closing piece is done and empty.
+struct AiQaStreamChunk {
+    QString text;
+    bool done = false;
+
+    bool operator==(const AiQaStreamChunk&) const = default;
+};
+
+// A streamed answer, read piece by piece: each `next()` the next chunk, the done chunk once the answer
+// is complete, then none. Throws what the socket request throws (not connected, send failed, an AI
+// error, ModelKeyException, InsufficientCreditsException, the 90 s idle time-out). `cancel` stops
+// listening; a waiting `next()` then answers none. Read by one caller at a time.
+class AiQaAnswerStream {
+public:
+    virtual ~AiQaAnswerStream() = default;
+    virtual QCoro::Task<std::optional<AiQaStreamChunk>> next() = 0;
+    virtual void cancel() = 0;
+};
+
+// Questions about a chat, answered by the AI over the realtime socket ("aiQa" → "aiChunk"… "aiDone").
 class AiQaService {
 public:
-    explicit AiQaService(WebSocketService&) {}
+    explicit AiQaService(WebSocketService& socket) : socket_(&socket) {}
+    virtual ~AiQaService() = default;
+
+    // Sends nothing until the first `next()`. A complete answer is counted as "question_asked".
+    virtual std::unique_ptr<AiQaAnswerStream> askQuestionStream(QString chatId,
+                                                                QList<AiQaConversationMessage> history,
+                                                                QString locale, QString question);
+
+protected:
+    // For fakes that answer without a socket.
+    AiQaService() = default;
+
+private:
+    WebSocketService* socket_ = nullptr;
 };
 
 }  // namespace zt

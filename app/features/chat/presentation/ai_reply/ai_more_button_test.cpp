@@ -16,9 +16,11 @@ namespace {
 
 // Settings whose picked character model, and the minor model of restricted users, cost 3 a reply.
 ModelSettings pricedAtThree(std::optional<SavedModelKey> key, ModelRestriction restriction) {
-    ModelSettings s{std::move(key), restriction};
-    s.characterModels = {{u"large"_s, u"Large"_s, 3},
-                         {QString(ModelSettings::kDefaultMinorModel), u"Small"_s, 3}};
+    ModelSettings s;
+    s.key = std::move(key);
+    s.restriction = restriction;
+    s.characterModels = {{u"large"_s, u"Large"_s, 3, 0, 0},
+                         {QString(ModelSettings::kDefaultMinorModel), u"Small"_s, 3, 0, 0}};
     s.characterModel = u"large"_s;
     return s;
 }

@@ -184,21 +184,28 @@ void paintRevealFrame(QPainter& painter, const QImage& child, const QRectF& box,
         QPainter g(&layer);
         paintGlint(g, QRectF(QPointF(0, 0), layer.deviceIndependentSize()), *look.glint);
     }
-    QPointF at = box.topLeft();
+    QRectF target(box.topLeft(), layer.deviceIndependentSize());
     if (look.blurSigma > 0.05) {
-        // Room for the blur to spread; beyond the picture there is nothing.
-        const int reach = canvas::blurReach(look.blurSigma * ratio);
-        QImage spread(layer.size() + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32_Premultiplied);
+        // A wide blur loses nothing when it runs on a smaller copy: shrink by up to 4, blur with the
+        // sigma shrunk alike, and draw it back at full size. Beyond the picture there is nothing.
+        const double sigma = look.blurSigma * ratio;
+        const int shrink = std::clamp(static_cast<int>(sigma / 3), 1, 4);
+        const double small = sigma / shrink;
+        const int reach = canvas::blurReach(small);
+        const QSize inner(std::max(1, layer.width() / shrink), std::max(1, layer.height() / shrink));
+        QImage spread(inner + QSize(2 * reach, 2 * reach), QImage::Format_ARGB32_Premultiplied);
         spread.fill(Qt::transparent);
         {
             QPainter s(&spread);
+            s.setRenderHint(QPainter::SmoothPixmapTransform);
             layer.setDevicePixelRatio(1);
-            s.drawImage(reach, reach, layer);
+            s.drawImage(QRectF(reach, reach, inner.width(), inner.height()), layer);
         }
-        canvas::blurImage(spread, look.blurSigma * ratio, look.blurSigma * ratio, canvas::TileMode::Decal);
-        spread.setDevicePixelRatio(ratio);
+        canvas::blurImage(spread, small, small, canvas::TileMode::Decal);
         layer = spread;
-        at -= QPointF(reach / ratio, reach / ratio);
+        const double unit = double(shrink) / ratio;  // logical px per pixel of the small copy
+        target = QRectF(box.left() - reach * unit, box.top() - reach * unit, spread.width() * unit,
+                        spread.height() * unit);
     }
     painter.save();
     painter.setOpacity(painter.opacity() * look.opacity);
@@ -207,7 +214,7 @@ void paintRevealFrame(QPainter& painter, const QImage& child, const QRectF& box,
     painter.translate(centre);
     painter.scale(look.scale, look.scale);
     painter.translate(-centre);
-    painter.drawImage(at, layer);
+    painter.drawImage(target, layer);
     painter.restore();
 }
 

@@ -72,6 +72,7 @@
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 #include "locator_root_services.h"
+#include "root_chat_screens.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
 #include "root_routing.h"
@@ -225,6 +226,7 @@ void MyApp::initState() {
     characterBloc_ =
         std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
+    installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
 
     // The socket's connected state (repeats dropped) and the network's return feed the return refresh.
     subscriptions_.append(connectionBloc_->listen(this, [this](const ConnectionState& state) {
@@ -401,6 +403,12 @@ void MyApp::initRouting() {
     ports.shortcutOpened = [](const QString& target, const QString& via) {
         Analytics::shortcutOpened(target, via);
     };
+    ChatsBloc* chats = chatsBloc_.get();
+    ports.openChat = [alive, chats](const QString& chatId, bool instant) {
+        if (alive && alive->navigator_) {
+            openChatById(alive->navigator_, *chats, chatId, instant);
+        }
+    };
     routing_ = std::make_unique<RootRouting>(std::move(ports));
 }
 
@@ -514,6 +522,8 @@ void MyApp::buildApp() {
     layout->addWidget(lockGate_);
     navigator_->addObserver(NavigatorUtils::observer());
     mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);
+    ChatsBloc* chats = chatsBloc_.get();
+    mainScreenServices_->setChatsTab([chats] { return buildChatsTab(*chats); });
     navigator_->push(
         std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("home"), QVariant()}, [this] {
             homePage_ = new QWidget;

@@ -74,6 +74,13 @@ int RootMainScreenServices::chatsTabCount() const {
     return ChatsTabCount::current();
 }
 
+QWidget* RootMainScreenServices::buildTabBody(const TabBodyRequest& request) {
+    if (request.tab == AppTab::chats && chatsTab_) {
+        return chatsTab_();
+    }
+    return MainScreenServices::buildTabBody(request);
+}
+
 bool RootMainScreenServices::hasNotificationPrompts() const {
     return registry_.isRegistered<NotificationPrompts>();
 }

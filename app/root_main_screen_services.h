@@ -2,6 +2,8 @@
 // What the main screen asks of the application, answered from the root's state holders and the
 // registered services. Steps whose services this build does not have keep the screen's defaults.
 
+#include <functional>
+
 #include "features/home/main_screen_services.h"
 
 namespace zt::locator {
@@ -23,6 +25,9 @@ public:
     prefs::Preferences* preferences() const override;
     FeatureDiscoveryService* featureDiscovery() const override;
     int chatsTabCount() const override;
+    QWidget* buildTabBody(const TabBodyRequest& request) override;
+    // What the chats tab shows.
+    void setChatsTab(std::function<QWidget*()> build) { chatsTab_ = std::move(build); }
     bool hasNotificationPrompts() const override;
     void setNotificationPromptsReady(bool ready) override;
     bool hasTermsGate() const override;
@@ -37,6 +42,7 @@ public:
 private:
     locator::Locator& registry_;
     AuthBloc& auth_;
+    std::function<QWidget*()> chatsTab_;
 };
 
 // The main screen's start-up conversation holds the permission prompts back while it runs; however

@@ -36,6 +36,8 @@ public:
 
     const std::optional<QString>& currentChatId() const { return current_; }
     bool isViewingChat(const QString& chatId) const { return current_ == chatId; }
+    // The screen on top; null when no chat is open.
+    Screen currentScreen() const { return open_.isEmpty() ? nullptr : open_.last().screen; }
 
     // Calls the top entry's on refresh; nothing when no chat is open.
     void requestRefresh();

@@ -597,6 +597,20 @@ QPainterPath shapeOf(Glyph glyph) {
             ring.addEllipse(QRectF(3.5, 3.5, 17, 17));
             return stroked(ring, 1.8).united(stroked(line(12, 7.5, 12, 13), 2)).united(circle(12, 16.3, 1.2));
         }
+        case Glyph::arrowDown: {
+            QPainterPath arrow = line(12, 4, 12, 19.5);
+            arrow.moveTo(5.5, 13);
+            arrow.lineTo(12, 19.5);
+            arrow.lineTo(18.5, 13);
+            return stroked(arrow, 2);
+        }
+        case Glyph::moreVert: {
+            QPainterPath dots;
+            for (const double y : {5.5, 12.0, 18.5}) {
+                dots.addEllipse(QPointF(12, y), 2, 2);
+            }
+            return dots;
+        }
         case Glyph::check: {
             QPainterPath tick;
             tick.moveTo(5, 12.5);

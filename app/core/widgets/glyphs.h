@@ -70,6 +70,8 @@ enum class Glyph {
     hideImageOutline,
     gifBoxOutline,
     errorOutline,
+    arrowDown,
+    moreVert,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -17,11 +17,6 @@ FeatureDiscoveryService* NewInChat::discovery() {
     return wiredDiscovery;
 }
 
-ChatPaneController& ChatPaneController::instance() {
-    static ChatPaneController controller;
-    return controller;
-}
-
 ChatsTabCount& ChatsTabCount::listenable() {
     static ChatsTabCount count;
     return count;

@@ -1,12 +1,14 @@
 #pragma once
 // What the conversation view lends the rest of the application: the new-item marks of the chat
-// screen, the two-pane chat controller, and the chats tab's unread count. Until the conversation
+// screen, and the chats tab's unread count. Until the conversation
 // view fills them in, nothing is marked new, no pane shows a chat and the count is 0.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "features/chat/presentation/pane/chat_pane_controller.h"
 
 namespace zt {
 
@@ -24,24 +26,6 @@ public:
     // Whether the roles row and the channel-backgrounds row are shown for a chat.
     static RowTest rolesShown;
     static RowTest channelBackgroundsShown;
-};
-
-class ChatPaneController : public QObject {
-    Q_OBJECT
-public:
-    static ChatPaneController& instance();
-
-    bool isShowingPane() const { return showingPane_; }
-    const std::optional<QString>& currentChatId() const { return currentChatId_; }
-    // Whether the pane is shown with a chat in it.
-    bool showsChat() const { return showingPane_ && currentChatId_.has_value(); }
-    // Clears the pane's current and pending chat.
-    void signedOut() { currentChatId_.reset(); }
-
-private:
-    ChatPaneController() = default;
-    bool showingPane_ = false;
-    std::optional<QString> currentChatId_;
 };
 
 // One notifier for every source of the chats tab's count.

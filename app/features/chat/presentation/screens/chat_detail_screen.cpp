@@ -1,0 +1,690 @@
+#include "features/chat/presentation/screens/chat_detail_screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/layout/content_box.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/services/chat_unread_service.h"
+#include "core/services/current_chat_service.h"
+#include "core/services/websocket_service.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/bool_notifier.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/glyphs.h"
+#include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
+#include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/presentation/ai_reply/ai_reply_failure.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/bloc/chat_connection_bloc.h"
+#include "features/chat/presentation/bloc/chat_room_socket.h"
+#include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/bloc/messages_bloc.h"
+#include "features/chat/presentation/cubit/message_composer_cubit.h"
+#include "features/chat/presentation/cubit/typing_indicator_cubit.h"
+#include "features/chat/presentation/mentions/mention_text_controller.h"
+#include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/widgets/list_mover.h"
+#include "features/chat/presentation/widgets/message_input_bar.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/reading_place.h"
+#include "features/chat/roles/data/chat_roles_store.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/detach.h"
+#include "libs/async/shared_result.h"
+#include "libs/async/timeout.h"
+
+namespace zt {
+
+namespace {
+
+async::Clock& clockOf(const ChatScreenSources& sources) {
+    return sources.clock ? *sources.clock : async::defaultClock();
+}
+
+// Warms the participants' cache; the list loads them on its own when this fails.
+QCoro::Task<> preloadParticipants(ChatRepository* repository, QString chatId) {
+    try {
+        co_await repository->getChatParticipantsFull(chatId);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, QWidget* parent)
+    : QWidget(parent), currentChat_(chat), sources_(std::move(sources)), clock_(clockOf(sources_)) {
+    setObjectName(QStringLiteral("chat-detail-screen"));
+    // The scopes, from the outside in: the chat's roles, then one cosmetic clock for the chat.
+    new ChatRolesScope(this, currentChat_);
+    new CosmeticClockScope(this, 30, clock_);
+
+    text_ = std::make_unique<MentionTextEditingController>();
+    motion_ = std::make_unique<ChatMotion>(clock_);
+    place_ = std::make_unique<ReadingPlace>();
+    mover_ = std::make_unique<ListMover>(*place_);
+    pickerSearchUp_ = new BoolNotifier(false, this);
+    aiReplyPending_ = new BoolNotifier(false, this);
+    awayFromBottom_ = new BoolNotifier(false, this);
+
+    // initState, in order: read and enter the chat, clear its notifications, preload participants,
+    // the two timers, the realtime subscriptions, the reading place and the asked-message listener.
+    markRead();
+    enterChat();
+    if (sources_.clearNotifications) {
+        sources_.clearNotifications(currentChat_.id);
+    }
+    if (sources_.chatRepository) {
+        ChatRepository* chats = sources_.chatRepository;
+        const QString chatId = currentChat_.id;
+        async::detach(preloadParticipants(chats, chatId), QStringLiteral("ChatParticipantsPreload"));
+    }
+    const QPointer<ChatDetailScreen> self(this);
+    warmTimer_ = clock_.createTimer([self] {
+        if (self) {
+            self->warmProfiles();
+        }
+    });
+    warmTimer_->startSingleShot(kWarmProfilesMs);
+    notifyAskTimer_ = clock_.createTimer([self] {
+        if (self) {
+            self->askAboutNotifications();
+        }
+    });
+    notifyAskTimer_->startSingleShot(kNotifyAskMs);
+    aiWaitTimer_ = clock_.createTimer([self] {
+        if (self) {
+            self->setAiPending(false);
+        }
+    });
+    highlightTimer_ = clock_.createTimer([self] {
+        if (self) {
+            self->highlighted_.reset();
+            if (self->list_) {
+                self->list_->setHighlightedMessageId(std::nullopt);
+            }
+        }
+    });
+
+    subscribe();
+    connect(place_.get(), &ReadingPlace::atBottomChanged, this,
+            [this](bool atBottom) { awayFromBottom_->setValue(!atBottom); });
+    connect(&CurrentChatService::instance(), &CurrentChatService::askedMessageChanged, this,
+            [this] { async::detach(showAskedMessage(), QStringLiteral("ChatAskedMessage")); });
+
+    createHolders();
+    paneActive_ = ChatPaneScope::isActive(this);
+    followPaneScope();
+    if (LocalizationScope::nearest(this)) {
+        built_ = true;
+        build();
+    }
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            async::detach(self->showAskedMessage(), QStringLiteral("ChatAskedMessage"));
+        }
+    });
+}
+
+ChatDetailScreen::~ChatDetailScreen() {
+    // dispose, in order: timers, subscriptions, holders, the open-chats registry, the focus.
+    warmTimer_.reset();
+    notifyAskTimer_.reset();
+    for (const QMetaObject::Connection& c : subscriptions_) {
+        QObject::disconnect(c);
+    }
+    subscriptions_.clear();
+    aiWaitTimer_.reset();
+    highlightTimer_.reset();
+    CurrentChatService::instance().leaveChat(this);
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    // The views go before the holders they follow.
+    delete body_;
+    body_ = nullptr;
+    list_ = nullptr;
+    composer_ = nullptr;
+    if (typing_) {
+        typing_->close();
+    }
+    if (composerCubit_) {
+        composerCubit_->close();
+    }
+    if (characters_) {
+        characters_->close();
+    }
+    if (characterInfo_) {
+        characterInfo_->close();
+    }
+    if (messagesBloc_) {
+        messagesBloc_->close();
+    }
+    if (connection_) {
+        connection_->close();
+    }
+}
+
+QString ChatDetailScreen::userId() const {
+    return sources_.userId ? sources_.userId() : QString();
+}
+
+bool ChatDetailScreen::isDirect() const {
+    return currentChat_.direct.has_value();
+}
+
+void ChatDetailScreen::createHolders() {
+    if (!sources_.socket || !sources_.connection) {
+        return;
+    }
+    room_ = std::make_unique<WebSocketChatRoom>(*sources_.socket);
+    connection_ = std::make_unique<ChatConnectionBloc>(currentChat_.id, *sources_.connection, *room_, clock_);
+    connection_->add(ChatConnectionJoinRequested{});
+    subscriptions_.append(connection_->listen(this, [this](const ChatConnectionState& state) {
+        if (state.reconnectedSuccessfully && messagesBloc_) {
+            messagesBloc_->add(MessagesRefreshRequested{});
+        }
+    }));
+
+    if (sources_.chats && sources_.messages && sources_.outbox) {
+        MessagesBloc::Extras extras;
+        extras.clock = &clock_;
+        messagesBloc_ =
+            std::make_unique<MessagesBloc>(*sources_.chats, *sources_.connection, *sources_.messages,
+                                           *sources_.outbox, userId(), *sources_.socket, extras);
+        const bool onScreen = paneActive_.value_or(true);
+        messagesBloc_->setOnScreen(onScreen);
+        messagesBloc_->add(MessagesLoadRequested{currentChat_.id});
+        auto wasGone = std::make_shared<bool>(false);
+        subscriptions_.append(messagesBloc_->listen(this, [this, wasGone](const MessagesState& state) {
+            const bool goneNow = state.chatGone && !*wasGone;
+            *wasGone = state.chatGone;
+            if (goneNow) {
+                leaveGoneChat();
+            }
+        }));
+        if (MessagesSignals* streams = messagesBloc_->streams()) {
+            subscriptions_.append(
+                connect(streams, &MessagesSignals::reactionRefusals, this, [this](const QString&) {
+                    showTopErrorSnackBar(this, AppLocalizations::of(this).reactionNotSaved());
+                }));
+            subscriptions_.append(connect(streams, &MessagesSignals::commandFeedback, this,
+                                          [this](const CommandFeedback& feedback) {
+                                              if (feedback.refusal) {
+                                                  showTopErrorSnackBar(this, feedback.text);
+                                              } else {
+                                                  showTopSnackBar(this, feedback.text);
+                                              }
+                                          }));
+        }
+        composerCubit_ = std::make_unique<MessageComposerCubit>(*messagesBloc_);
+    }
+    if (sources_.chatCharacters && sources_.selection) {
+        characters_ =
+            std::make_unique<ChatCharactersBloc>(*sources_.chatCharacters, *sources_.selection, *room_);
+        characters_->add(ChatCharactersLoadRequested{currentChat_.id, isDirect()});
+    }
+    if (sources_.characterRepository) {
+        characterInfo_ = std::make_unique<CharacterInfoBloc>(*sources_.characterRepository, sources_.socket);
+    }
+    typing_ = std::make_unique<TypingIndicatorCubit>(currentChat_.id, *room_, clock_);
+    subscriptions_.append(typing_->listen(this, [this](const TypingIndicatorState& state) {
+        motion_->setPeopleTyping(state.typingUsers, state.speakingAs, userId());
+    }));
+    if (characters_) {
+        TypingIndicatorCubit* typing = typing_.get();
+        subscriptions_.append(composerSpeaker(
+            *characters_, this, [typing](const std::optional<QString>& id) { typing->setSpeakingAs(id); }));
+    }
+}
+
+void ChatDetailScreen::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildAppBar());
+
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("chat-body"));
+    column->addWidget(body_, 1);
+    auto* bodyColumn = new QVBoxLayout(body_);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("chat-content"));
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    auto* box = new ContentBox(kContentMaxWidth, content, body_);
+    bodyColumn->addWidget(box, 1);
+
+    // The message area: the list with the AI button and the scroll-to-bottom button over it.
+    auto* area = new QWidget(content);
+    area->setObjectName(QStringLiteral("chat-message-area"));
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(area, 1);
+
+    const QString me = userId();
+    MessageListView::Config config;
+    config.isSameDay = ChatLineGroups::sameLocalDay;
+    config.chatOwnerId = currentChat_.createdBy;
+    config.isDirect = isDirect();
+    config.showTypeLabels = !isDirect();
+    config.chatId = currentChat_.id;
+    if (currentChat_.channel) {
+        config.parentChatId = currentChat_.channel->parentId;
+    }
+    config.chatTitle = currentChat_.title;
+    if (!me.isEmpty()) {
+        config.me = me;
+    }
+    if (isDirect()) {
+        if (const std::optional<ChatMember> other = currentChat_.direct->otherFor(me)) {
+            config.emptyTitle = AppLocalizations::of(this).dmSayHi(other->name);
+        }
+    }
+    config.onReply = [this](const Message& message) {
+        if (composerCubit_) {
+            composerCubit_->startReply(message);
+        }
+    };
+    config.onJumpToMessage = [this](const QString& id) {
+        async::detach(scrollToMessageById(id), QStringLiteral("ChatJump"));
+    };
+    if (!isDirect()) {
+        config.onAiMore = [this](const Message& message) { triggerAiResponse(message.characterId); };
+    }
+    config.motion = motion_.get();
+    config.place = place_.get();
+    config.mover = mover_.get();
+    config.friends = sources_.friends;
+    config.flightBody = body_;
+    config.webBase = sources_.webBase;
+    config.aiFeaturesOn = sources_.aiFeaturesOn && sources_.aiFeaturesOn();
+    config.onDisplayed = [this](const Message& message) {
+        if (messagesBloc_) {
+            messagesBloc_->markMessageDisplayed(message);
+        }
+    };
+    list_ = new MessageListView(config, clock_, area);
+    areaLayout->addWidget(list_);
+    if (messagesBloc_) {
+        list_->follow(*messagesBloc_, characters_.get());
+    }
+    // A tap anywhere on the list closes the emoji picker and takes the focus away.
+    list_->installEventFilter(this);
+    for (QWidget* child : list_->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+
+    const ZtTokens tokens = zt(this);
+    aiButton_ = new QToolButton(area);
+    aiButton_->setObjectName(QStringLiteral("aiNextButton"));
+    aiButton_->setIcon(glyphIcon(Glyph::smartToyOutline, tokens.colors.onPrimary, 20));
+    aiButton_->setIconSize(QSize(20, 20));
+    aiButton_->setFixedSize(40, 40);
+    aiButton_->setCursor(Qt::PointingHandCursor);
+    aiButton_->hide();
+    connect(aiButton_, &QToolButton::clicked, this, [this] { triggerAiResponse(std::nullopt); });
+    connect(aiReplyPending_, &BoolNotifier::valueChanged, aiButton_,
+            [this](bool pending) { aiButton_->setEnabled(!pending); });
+    auto refreshAiButton = [this] {
+        bool anyAi = false;
+        if (characters_) {
+            for (const ChatCharacter& c : characters_->state().characters) {
+                anyAi = anyAi || c.isAi;
+            }
+        }
+        const bool on = sources_.aiFeaturesOn && sources_.aiFeaturesOn();
+        aiButton_->setVisible(anyAi && on);
+        aiButton_->raise();
+    };
+    if (characters_) {
+        subscriptions_.append(
+            characters_->listen(this, [refreshAiButton](const ChatCharactersState&) { refreshAiButton(); }));
+    }
+    refreshAiButton();
+
+    bottomButton_ = new QToolButton(area);
+    bottomButton_->setObjectName(QStringLiteral("scrollToBottom"));
+    bottomButton_->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 20));
+    bottomButton_->setIconSize(QSize(20, 20));
+    bottomButton_->setFixedSize(40, 40);
+    bottomButton_->setCursor(Qt::PointingHandCursor);
+    bottomButton_->hide();
+    connect(bottomButton_, &QToolButton::clicked, this, [this] { scrollToBottom(); });
+    connect(awayFromBottom_, &BoolNotifier::valueChanged, bottomButton_, [this](bool away) {
+        bottomButton_->setVisible(away);
+        bottomButton_->raise();
+    });
+    area->installEventFilter(this);
+
+    if (composerCubit_) {
+        MessageInputBar view;
+        view.controller = text_.get();
+        view.chatId = currentChat_.id;
+        view.onEmojiPickerChanged = [this](bool open) { emojiPickerOpen_ = open; };
+        view.onSend = [this] { onSend(); };
+        view.isDirect = isDirect();
+        std::optional<ChatRoles> roles = ChatRolesScope::read(this);
+        view.mayNarrate =
+            currentChat_.mayNarrate(me) || chatMay(currentChat_, me, RolePermission::narrate, roles);
+        view.onJumpToMessage = [this](const Message& message) {
+            async::detach(scrollToMessageById(message.messageId), QStringLiteral("ChatJump"));
+        };
+        view.pickerSearchUp = pickerSearchUp_;
+        ComposerContext context;
+        context.composer = composerCubit_.get();
+        context.typing = typing_.get();
+        context.characters = characters_.get();
+        context.messages = messagesBloc_.get();
+        context.ownCharacters = sources_.ownCharacters;
+        context.characterCache = characterInfo_.get();
+        if (sources_.socket) {
+            context.commands = ComposerCommands::over(*sources_.socket);
+        }
+        if (!me.isEmpty()) {
+            context.myUserId = me;
+        }
+        context.clock = &clock_;
+        composer_ = new MessageInputBarState(view, context, content);
+        contentColumn->addWidget(composer_);
+    }
+}
+
+bool ChatDetailScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == (aiButton_ ? aiButton_->parentWidget() : nullptr)) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        aiButton_->move(size.width() - 12 - aiButton_->width(), 12);
+        bottomButton_->move(size.width() - 12 - bottomButton_->width(),
+                            size.height() - 12 - bottomButton_->height());
+        aiButton_->raise();
+        bottomButton_->raise();
+    } else if (event->type() == QEvent::MouseButtonPress && list_ &&
+               (watched == list_ || list_->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+        if (emojiPickerOpen_ && composer_) {
+            composer_->closeEmojiPicker();
+        }
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ChatDetailScreen::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        // The views read the catalogue and the theme of the place the screen was put in.
+        if (!built_ && LocalizationScope::nearest(this)) {
+            built_ = true;
+            build();
+        }
+        if (event->type() == QEvent::ParentChange) {
+            paneActivityChanged();
+            followPaneScope();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ChatDetailScreen::followPaneScope() {
+    ChatPaneScope* scope = ChatPaneScope::of(this);
+    if (scope == followedScope_) {
+        return;
+    }
+    if (followedScope_) {
+        disconnect(followedScope_, nullptr, this, nullptr);
+    }
+    followedScope_ = scope;
+    if (scope) {
+        connect(scope, &ChatPaneScope::activeChanged, this, [this] { paneActivityChanged(); });
+    }
+}
+
+void ChatDetailScreen::updateChat(const Chat& chat) {
+    if (chat.id != currentChat_.id) {
+        return;
+    }
+    currentChat_ = chat;
+    refreshTitles();
+}
+
+// ---- Entering, pausing, resuming and marking read ----
+
+void ChatDetailScreen::markRead() {
+    if (isDirect()) {
+        // Direct chats keep their own unread marks (the direct-messages service).
+        return;
+    }
+    if (sources_.unread) {
+        sources_.unread->markRead(currentChat_.id);
+    }
+}
+
+void ChatDetailScreen::enterChat() {
+    const QPointer<ChatDetailScreen> self(this);
+    CurrentChatService::Callbacks callbacks;
+    callbacks.onPaused = [self] {
+        if (self && self->messagesBloc_) {
+            self->messagesBloc_->setOnScreen(false);
+        }
+    };
+    callbacks.onRefresh = [self] {
+        if (self && self->messagesBloc_) {
+            self->messagesBloc_->add(MessagesRefreshRequested{});
+        }
+    };
+    callbacks.onResumed = [self] {
+        if (self) {
+            self->resumed();
+        }
+    };
+    CurrentChatService::instance().enterChat(currentChat_.id, std::move(callbacks), this);
+    entered_ = true;
+}
+
+void ChatDetailScreen::resumed() {
+    markRead();
+    if (sources_.clearNotifications) {
+        sources_.clearNotifications(currentChat_.id);
+    }
+    if (messagesBloc_) {
+        messagesBloc_->setOnScreen(paneActive_.value_or(true));
+    }
+}
+
+void ChatDetailScreen::paneActivityChanged() {
+    const bool active = ChatPaneScope::isActive(this);
+    if (!paneActive_) {
+        paneActive_ = active;
+        return;
+    }
+    if (*paneActive_ != active) {
+        if (active) {
+            markRead();
+            enterChat();
+        } else {
+            CurrentChatService::instance().leaveChat(this);
+        }
+        if (messagesBloc_) {
+            messagesBloc_->setOnScreen(active);
+        }
+    }
+    paneActive_ = active;
+}
+
+bool ChatDetailScreen::isOnTop() const {
+    return CurrentChatService::instance().currentScreen() == this;
+}
+
+// ---- Sending and the AI reply ----
+
+void ChatDetailScreen::onSend() {
+    ++sentCount_;
+    if (!motion_->atBottom() && list_) {
+        motion_->setAtBottom(true);
+        mover_->jumpTo();
+    }
+}
+
+void ChatDetailScreen::triggerAiResponse(std::optional<QString> characterId) {
+    if (aiReplyPending_->value() || !sources_.socket) {
+        return;
+    }
+    aiCharacterId_ = characterId;
+    const QPointer<ChatDetailScreen> self(this);
+    auto onSent = [self] {
+        if (!self) {
+            return;
+        }
+        self->aiReplyPending_->setValue(true);
+        self->aiWaitTimer_->cancel();
+        self->aiWaitTimer_->startSingleShot(kAiPendingMs);
+        if (self->aiReplyFailures_) {
+            self->aiReplyFailures_->asked();
+        }
+    };
+    async::detach(
+        requestAiReply(this, std::move(characterId), currentChat_.id, std::move(onSent), *sources_.socket),
+        QStringLiteral("ChatAiReply"));
+}
+
+void ChatDetailScreen::setAiPending(bool pending) {
+    aiReplyPending_->setValue(pending);
+    if (!pending) {
+        aiWaitTimer_->cancel();
+    }
+}
+
+// ---- Leaving ----
+
+void ChatDetailScreen::leaveGoneChat() {
+    if (gone_) {
+        return;
+    }
+    gone_ = true;
+    if (sources_.chats) {
+        sources_.chats->add(ChatRefreshRequested{});
+    }
+    showTopSnackBar(this, AppLocalizations::of(this).worldChatNotFound());
+    if (ChatPaneScope::isPaneChat(this)) {
+        ChatPaneController::instance().closeIf(currentChat_.id);
+        return;
+    }
+    closeRoute();
+}
+
+void ChatDetailScreen::closeRoute() {
+    // This screen's own route goes, with whatever the chat pushed above it; a route pushed over the
+    // chat by something else is not taken for the chat.
+    Route* own = Route::of(this);
+    Navigator* navigator = own ? own->navigator() : nullptr;
+    if (!navigator || !navigator->canPop()) {
+        return;
+    }
+    const QList<Route*> routes = navigator->routes();
+    const qsizetype at = routes.indexOf(own);
+    if (at <= 0) {
+        return;
+    }
+    Route* below = routes.at(at - 1);
+    navigator->popUntil([below](const Route* r) { return r == below; });
+}
+
+// ---- Timers ----
+
+QStringList ChatDetailScreen::profilesToWarm(const Chat& chat, const QList<QString>& sendersNewestFirst,
+                                             const QString& me) {
+    QStringList ids;
+    auto add = [&](const QString& id) {
+        if (id.isEmpty() || id == QLatin1String("ai") || id == QLatin1String("system") || id == me ||
+            ids.contains(id) || ids.size() >= kMaxWarmProfiles) {
+            return;
+        }
+        ids.append(id);
+    };
+    if (chat.direct) {
+        if (const std::optional<ChatMember> other = chat.direct->otherFor(me)) {
+            add(other->id);
+        }
+    }
+    for (const QString& sender : sendersNewestFirst) {
+        if (ids.size() >= kMaxWarmProfiles) {
+            break;
+        }
+        add(sender);
+    }
+    return ids;
+}
+
+void ChatDetailScreen::warmProfiles() {
+    warmed_ = true;
+    QList<QString> senders;
+    if (messagesBloc_) {
+        const QList<Message>& messages = messagesBloc_->state().messages;
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            senders.append(it->userId);
+        }
+    }
+    const QStringList ids = profilesToWarm(currentChat_, senders, userId());
+    if (sources_.warmPeople && !ids.isEmpty()) {
+        sources_.warmPeople(ids, devicePixelRatioF());
+    }
+}
+
+void ChatDetailScreen::askAboutNotifications() {
+    if (!ChatPaneScope::isActive(this)) {
+        return;
+    }
+    const QString me = userId();
+    if (me.isEmpty()) {
+        return;
+    }
+    askedNotifications_ = true;
+    if (sources_.askAboutNotifications) {
+        sources_.askAboutNotifications(this, me);
+    }
+}
+
+QCoro::Task<> ChatDetailScreen::showAskedMessage() {
+    const QPointer<ChatDetailScreen> self(this);
+    if (!messagesBloc_) {
+        co_return;
+    }
+    const std::optional<QString> id = CurrentChatService::instance().takeMessageToShow(currentChat_.id);
+    if (!id) {
+        co_return;
+    }
+    if (messagesBloc_->state().status != MessagesStatus::success) {
+        auto loaded = std::make_shared<async::Completer<bool>>();
+        const QMetaObject::Connection watch =
+            messagesBloc_->listen(this, [loaded](const MessagesState& state) {
+                if (state.status == MessagesStatus::success && !loaded->isCompleted()) {
+                    loaded->complete(true);
+                }
+            });
+        const async::SharedResult<bool> result = loaded->result();
+        const std::optional<bool> inTime = co_await async::waitAtMost(clock_, kAskedMessageWaitMs, result);
+        QObject::disconnect(watch);
+        if (!self || !inTime) {
+            co_return;
+        }
+    }
+    co_await scrollToMessageById(*id);
+}
+
+}  // namespace zt

@@ -1,0 +1,157 @@
+// Bringing a message into view: by id (loading the history around it when needed), by message, to
+// the newest end, to the last in-character message; and the highlight that follows a jump.
+
+#include <QTimer>
+
+#include "core/utils/top_snackbar.h"
+#include "features/chat/presentation/bloc/messages_bloc.h"
+#include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/widgets/list_mover.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/detach.h"
+#include "libs/async/shared_result.h"
+#include "libs/async/timeout.h"
+
+namespace zt {
+
+namespace {
+
+constexpr qint64 kHighlightMs = 2000;
+constexpr qint64 kOlderPageWaitMs = 5000;
+
+const Message* findById(const QList<Message>& messages, const QString& id) {
+    for (const Message& m : messages) {
+        if (m.messageId == id) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+// The first state of `bloc` that passes `test`, waited for at most `ms`; false on time-out.
+QCoro::Task<bool> firstStateWhere(MessagesBloc& bloc, QObject* context, async::Clock& clock, qint64 ms,
+                                  std::function<bool(const MessagesState&)> test) {
+    auto seen = std::make_shared<async::Completer<bool>>();
+    const QMetaObject::Connection watch = bloc.listen(context, [seen, test](const MessagesState& state) {
+        if (!seen->isCompleted() && test(state)) {
+            seen->complete(true);
+        }
+    });
+    const async::SharedResult<bool> result = seen->result();
+    bool inTime = false;
+    try {
+        const std::optional<bool> settled = co_await async::waitAtMost(clock, ms, result);
+        inTime = settled.has_value();
+    } catch (...) {
+        inTime = false;
+    }
+    QObject::disconnect(watch);
+    co_return inTime;
+}
+
+}  // namespace
+
+QCoro::Task<> ChatDetailScreen::scrollToMessageById(QString messageId) {
+    const QPointer<ChatDetailScreen> self(this);
+    if (!messagesBloc_) {
+        co_return;
+    }
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    if (!findById(messagesBloc_->state().messages, messageId)) {
+        showTopInfoSnackBar(this, texts.loadingHistory());
+        messagesBloc_->add(MessagesJumpToMessageRequested{messageId});
+        const bool arrived = co_await firstStateWhere(
+            *messagesBloc_, this, clock_, kAskedMessageWaitMs, [messageId](const MessagesState& state) {
+                return findById(state.messages, messageId) != nullptr;
+            });
+        Q_UNUSED(arrived);
+        if (!self || !messagesBloc_) {
+            co_return;
+        }
+    }
+    const Message* found = findById(messagesBloc_->state().messages, messageId);
+    if (!found) {
+        showTopInfoSnackBar(this, AppLocalizations::of(this).messageNotFound());
+        co_return;
+    }
+    scrollToMessage(*found);
+}
+
+void ChatDetailScreen::scrollToMessage(const Message& message) {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    if (message.deleted) {
+        showTopInfoSnackBar(this, texts.thisMessageHasBeenDeleted());
+        return;
+    }
+    // The list's own index: rows it leaves out (deleted, blocked) do not count.
+    const qsizetype index = list_ ? list_->rowForMessageId(message.messageId) : -1;
+    if (index < 0) {
+        showTopInfoSnackBar(this, texts.messageNotFoundInCurrent());
+        return;
+    }
+    highlight(message.messageId);
+    const QPointer<ChatDetailScreen> self(this);
+    QTimer::singleShot(0, this, [self, index] {
+        if (self) {
+            async::detach(self->mover_->moveTo(index, 0.3), QStringLiteral("ChatJumpMove"));
+        }
+    });
+}
+
+void ChatDetailScreen::highlight(const QString& messageId) {
+    highlighted_ = messageId;
+    if (list_) {
+        list_->setHighlightedMessageId(messageId);
+    }
+    highlightTimer_->cancel();
+    highlightTimer_->startSingleShot(kHighlightMs);
+}
+
+void ChatDetailScreen::scrollToBottom() {
+    async::detach(mover_->moveTo(0, 0), QStringLiteral("ChatToBottom"));
+}
+
+QCoro::Task<> ChatDetailScreen::jumpToLastIc() {
+    const QPointer<ChatDetailScreen> self(this);
+    if (!messagesBloc_) {
+        co_return;
+    }
+    auto candidate = [this]() -> std::optional<Message> {
+        const QList<Message>& messages = messagesBloc_->state().messages;
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+            if (it->messageType == MessageType::ic && !it->deleted) {
+                return *it;
+            }
+        }
+        return std::nullopt;
+    };
+    std::optional<Message> found = candidate();
+    while (!found && messagesBloc_->state().olderCached) {
+        const QList<Message> before = messagesBloc_->state().messages;
+        messagesBloc_->add(MessagesLoadMoreRequested{});
+        const bool paged = co_await firstStateWhere(
+            *messagesBloc_, this, clock_, kOlderPageWaitMs,
+            [before](const MessagesState& state) { return !state.messages.isSharedWith(before); });
+        if (!self || !messagesBloc_ || !paged) {
+            break;
+        }
+        found = candidate();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!found) {
+        showTopInfoSnackBar(this, AppLocalizations::of(this).messageNotFound());
+        co_return;
+    }
+    scrollToMessage(*found);
+}
+
+QCoro::Task<> ChatDetailScreen::jumpToLastMessageOf() {
+    // The author sheet comes with the chat activity routes; until then the entry does nothing.
+    co_return;
+}
+
+}  // namespace zt

@@ -1,0 +1,353 @@
+// The chat screen's frame without a service: the lifecycle timers on a fake clock (nothing warmed or
+// asked when the screen closes early), the asked message of another chat left in place, the pane
+// turning inactive and active again; the realtime frames (a settings update without a title, another
+// user kicked, the chat deleted, an AI error of another chat); the entries of both menus; the profile
+// warm-up list; and the chat pane controller with the operations that open chats.
+
+#include "features/chat/presentation/screens/chat_detail_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/navigator_utils.h"
+#include "core/navigation/route.h"
+#include "core/services/current_chat_service.h"
+#include "core/utils/bool_notifier.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/screens/chat_menus.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+Chat groupChat(const QString& id = u"c-1"_s) {
+    Chat chat;
+    chat.id = id;
+    chat.title = u"Lantern Inn"_s;
+    chat.description = u"  A tavern at the edge of the map  "_s;
+    chat.createdBy = u"owner"_s;
+    return chat;
+}
+
+class ChatDetailScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentChatService::instance().reset();
+        new LocalizationScope(u"en", &host_);
+    }
+    void TearDown() override {
+        delete screen_;
+        CurrentChatService::instance().reset();
+    }
+
+    ChatDetailScreen* open(const Chat& chat, QWidget* parent = nullptr) {
+        ChatScreenSources sources;
+        sources.clock = &clock_;
+        sources.userId = [this] { return me_; };
+        sources.warmPeople = [this](const QStringList& ids, double) { warmed_.append(ids); };
+        sources.askAboutNotifications = [this](QWidget*, const QString&) { ++asked_; };
+        screen_ = new ChatDetailScreen(chat, sources, parent ? parent : &host_);
+        return screen_;
+    }
+
+    QWidget host_;
+    async::FakeClock clock_;
+    QString me_ = u"me"_s;
+    QList<QStringList> warmed_;
+    int asked_ = 0;
+    ChatDetailScreen* screen_ = nullptr;
+};
+
+TEST_F(ChatDetailScreenTest, TimersDoNothingForAScreenClosedEarly) {
+    open(groupChat());
+    clock_.advance(1199);
+    delete screen_;
+    screen_ = nullptr;
+    clock_.advance(5000);
+    EXPECT_EQ(asked_, 0);
+    EXPECT_TRUE(warmed_.isEmpty());
+
+    Chat direct = groupChat(u"dm-1"_s);
+    direct.direct = DirectInfo{};
+    direct.direct->members = {ChatMember{u"me"_s, u"Me"_s, {}}, ChatMember{u"u-ann"_s, u"Ann"_s, {}}};
+    open(direct);
+    clock_.advance(ChatDetailScreen::kNotifyAskMs);
+    EXPECT_EQ(asked_, 1);
+    clock_.advance(ChatDetailScreen::kWarmProfilesMs - ChatDetailScreen::kNotifyAskMs - 1);
+    EXPECT_TRUE(warmed_.isEmpty());
+    clock_.advance(1);
+    ASSERT_EQ(warmed_.size(), 1);
+    EXPECT_EQ(warmed_.front(), QStringList{u"u-ann"_s});
+}
+
+TEST_F(ChatDetailScreenTest, EntersTheRegistryAndLeavesAnotherChatsAskedMessage) {
+    CurrentChatService::instance().showMessage(u"c-other"_s, u"m-9"_s);
+    open(groupChat());
+    QApplication::processEvents();
+    EXPECT_TRUE(CurrentChatService::instance().isViewingChat(u"c-1"_s));
+    ASSERT_TRUE(CurrentChatService::instance().askedMessage().has_value());
+    EXPECT_EQ(CurrentChatService::instance().askedMessage()->first, u"c-other"_s);
+    delete screen_;
+    screen_ = nullptr;
+    EXPECT_EQ(CurrentChatService::instance().openCount(), 0);
+}
+
+TEST_F(ChatDetailScreenTest, APaneTurningInactiveLeavesAndActiveEntersAgain) {
+    auto* scope = new ChatPaneScope(&host_);
+    open(groupChat(), scope);
+    EXPECT_EQ(CurrentChatService::instance().openCount(), 1);
+    scope->setActive(false);
+    EXPECT_EQ(CurrentChatService::instance().openCount(), 0);
+    scope->setActive(true);
+    EXPECT_EQ(CurrentChatService::instance().openCount(), 1);
+    delete screen_;
+    screen_ = nullptr;
+}
+
+TEST_F(ChatDetailScreenTest, TitlesFollowSettingsUpdatesThatCarryThem) {
+    open(groupChat());
+    EXPECT_EQ(screen_->titleLabel()->text(), u"Lantern Inn"_s);
+    EXPECT_EQ(screen_->subtitleLabel()->text(), u"A tavern at the edge of the map"_s);
+
+    auto update = std::make_shared<ChatSettingsUpdatedResponse>();
+    update->chatId = u"c-1"_s;
+    update->description = u"Closed for the winter"_s;
+    screen_->handleResponse(update);
+    EXPECT_EQ(screen_->currentChat().title, u"Lantern Inn"_s);
+    EXPECT_EQ(screen_->subtitleLabel()->text(), u"Closed for the winter"_s);
+
+    auto elsewhere = std::make_shared<ChatSettingsUpdatedResponse>();
+    elsewhere->chatId = u"c-2"_s;
+    elsewhere->title = u"Other"_s;
+    screen_->handleResponse(elsewhere);
+    EXPECT_EQ(screen_->titleLabel()->text(), u"Lantern Inn"_s);
+}
+
+// The screen on a navigator over a base page, with a page the chat pushed above it.
+class ChatRouteTest : public ChatDetailScreenTest {
+protected:
+    void SetUp() override {
+        ChatDetailScreenTest::SetUp();
+        navigator_ = std::make_unique<Navigator>();
+        new LocalizationScope(u"en", navigator_.get());
+        navigator_->resize(800, 600);
+        navigator_->push(
+            std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, {}}, [] { return new QWidget; }));
+        navigator_->push(
+            std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"ChatDetailScreen"_s, {}},
+                                                   [this] { return open(groupChat(), navigator_.get()); }));
+        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"message_info"_s, {}},
+                                                                [] { return new QWidget; }));
+        QApplication::processEvents();
+        ASSERT_EQ(navigator_->depth(), 3);
+    }
+    void TearDown() override {
+        screen_ = nullptr;  // the navigator owns it
+        navigator_.reset();
+        CurrentChatService::instance().reset();
+    }
+    void frame(const QString& type, const QString& target) {
+        auto change = std::make_shared<ChatParticipantChangedResponse>();
+        change->chatId = u"c-1"_s;
+        change->changeType = type;
+        change->targetUserId = target;
+        screen_->handleResponse(change);
+        QApplication::processEvents();
+    }
+    std::unique_ptr<Navigator> navigator_;
+};
+
+TEST_F(ChatRouteTest, AnotherUserKickedChangesNothing) {
+    frame(u"kicked"_s, u"u-ann"_s);
+    EXPECT_EQ(navigator_->depth(), 3);
+}
+
+TEST_F(ChatRouteTest, KickedClosesTheChatAndWhatItPushed) {
+    frame(u"kicked"_s, u"me"_s);
+    ASSERT_EQ(navigator_->depth(), 1);
+    EXPECT_EQ(navigator_->top()->name(), u"home"_s);
+}
+
+TEST_F(ChatRouteTest, ADeletedChatClosesWhoeverIsTargeted) {
+    frame(u"chat_deleted"_s, u"u-ann"_s);
+    EXPECT_EQ(navigator_->depth(), 1);
+}
+
+TEST_F(ChatDetailScreenTest, AnAiErrorOfAnyChatEndsTheWaitWithoutADialogBelowTheTop) {
+    ChatDetailScreen* below = open(groupChat(u"c-below"_s));
+    screen_ = nullptr;
+    std::unique_ptr<ChatDetailScreen> keep(below);
+    open(groupChat(u"c-top"_s));
+    for (ChatDetailScreen* s : {below, screen_}) {
+        auto typing = std::make_shared<AiTypingResponse>();
+        typing->chatId = s->currentChat().id;
+        typing->isTyping = true;
+        s->handleResponse(typing);
+        EXPECT_TRUE(s->aiReplyPending().value());
+    }
+    auto error = std::make_shared<AiErrorResponse>();
+    error->error = u"Something else"_s;
+    below->handleResponse(error);
+    screen_->handleResponse(error);
+    EXPECT_FALSE(below->aiReplyPending().value());
+    EXPECT_FALSE(screen_->aiReplyPending().value());
+}
+
+TEST(ChatMenus, GroupEntriesFollowTheFacts) {
+    LocalizationScope scope(u"en");
+    const AppLocalizations& texts = scope.localizations();
+    auto values = [&](const ChatMenuFacts& facts) {
+        QStringList out;
+        for (const ChatMenuEntry& e : groupMenuEntries(facts, texts)) {
+            out.append(e.value);
+        }
+        return out;
+    };
+    const QStringList always{u"search"_s,         u"media"_s,    u"refresh"_s, u"share"_s,
+                             u"jump_to_author"_s, u"settings"_s, u"leave"_s};
+    ChatMenuFacts owner{.mayHere = true, .aiFeaturesOn = true, .hasIcMessage = true, .creator = true};
+    EXPECT_EQ(values(owner), (QStringList{u"invite_friends"_s, u"search"_s, u"media"_s, u"summary"_s,
+                                          u"ai_qa"_s, u"refresh"_s, u"share"_s, u"jump_to_ic"_s,
+                                          u"jump_to_author"_s, u"settings"_s, u"leave"_s}));
+    EXPECT_EQ(groupMenuEntries(owner, texts).last().text, texts.deleteChat());
+    EXPECT_EQ(groupMenuEntries(owner, texts).last().tone, MenuTone::danger);
+    ChatMenuFacts member{.aiFeaturesOn = false};
+    EXPECT_EQ(values(member), always);
+    EXPECT_EQ(groupMenuEntries(member, texts).last().text, texts.leaveChat());
+    EXPECT_EQ(groupMenuEntries(member, texts).last().tone, MenuTone::warning);
+    ChatMenuFacts channelMember{.channel = true};
+    EXPECT_EQ(groupMenuEntries(channelMember, texts).last().text, texts.channelLeave());
+
+    Chat chat = groupChat();
+    ChatRoles roles;
+    EXPECT_FALSE(mayManageRequestsHere(chat, QString(), true, roles));
+    EXPECT_TRUE(mayManageRequestsHere(chat, u"owner"_s, false, std::nullopt));
+    EXPECT_FALSE(mayManageRequestsHere(chat, u"member"_s, true, std::nullopt));
+    EXPECT_FALSE(mayManageRequestsHere(chat, u"member"_s, false, roles));
+}
+
+TEST(ChatMenus, DirectEntriesAndShareLink) {
+    LocalizationScope scope(u"en");
+    const AppLocalizations& texts = scope.localizations();
+    DirectMenuFacts facts{.muted = true, .mutedUntilText = u"Muted until you unmute it"_s, .name = u"Ann"_s};
+    const QList<ChatMenuEntry> entries = directMenuEntries(facts, texts);
+    QStringList values;
+    for (const ChatMenuEntry& e : entries) {
+        values.append(e.value);
+    }
+    EXPECT_EQ(values, (QStringList{u"search"_s, u"media"_s, u"refresh"_s, u"profile"_s, u"mute"_s, u"theme"_s,
+                                   u"translate"_s, u"block"_s, u"remove"_s}));
+    EXPECT_EQ(entries.at(4).text, texts.chatUnmuteTitle());
+    EXPECT_EQ(entries.at(4).secondLine, u"Muted until you unmute it"_s);
+    EXPECT_EQ(entries.at(7).text, texts.dmBlock(u"Ann"_s));
+    EXPECT_EQ(directName(groupChat(), u"me"_s, texts), texts.unknownUser());
+    EXPECT_EQ(chatShareLink(u"https://web.example"_s, u"c-1"_s), u"https://web.example/chats/c-1/join"_s);
+}
+
+TEST(ChatDetailScreenWarmUp, ListsAtMostTwelveDistinctOtherPeople) {
+    Chat direct = groupChat();
+    direct.direct = DirectInfo{};
+    direct.direct->members = {ChatMember{u"me"_s, u"Me"_s, {}}, ChatMember{u"u-0"_s, u"Zed"_s, {}}};
+    QList<QString> senders{u"ai"_s, u"system"_s, u"me"_s, QString(), u"u-0"_s, u"u-1"_s, u"u-1"_s};
+    for (int i = 2; i < 20; ++i) {
+        senders.append(u"u-"_s + QString::number(i));
+    }
+    const QStringList ids = ChatDetailScreen::profilesToWarm(direct, senders, u"me"_s);
+    ASSERT_EQ(ids.size(), ChatDetailScreen::kMaxWarmProfiles);
+    EXPECT_EQ(ids.front(), u"u-0"_s);
+    EXPECT_EQ(ids.at(1), u"u-1"_s);
+    EXPECT_EQ(ids.at(2), u"u-2"_s);
+    QStringList unique = ids;
+    EXPECT_EQ(unique.removeDuplicates(), 0);
+}
+
+class ChatPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ChatPaneController::instance().setVisible(false);
+        ChatPaneController::instance().signedOut();
+        saved_ = ChatPaneController::chatBuilder;
+        ChatPaneController::chatBuilder = [](const Chat& chat) -> QWidget* {
+            auto* w = new QLabel(chat.id);
+            return w;
+        };
+    }
+    void TearDown() override {
+        ChatPaneController::chatBuilder = saved_;
+        ChatPaneController::instance().setVisible(false);
+        ChatPaneController::instance().signedOut();
+    }
+    ChatPaneController::ChatBuilder saved_;
+};
+
+TEST_F(ChatPaneTest, CloseIfOfAnotherChatIsSilentAndAFrameDefersTheNotice) {
+    ChatPaneController& pane = ChatPaneController::instance();
+    pane.show(groupChat(u"a"_s));
+    QSignalSpy changed(&pane, &ChatPaneController::changed);
+    pane.closeIf(u"b"_s);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(pane.currentChatId(), u"a"_s);
+    {
+        ChatPaneController::FrameScope frame;
+        pane.show(groupChat(u"b"_s));
+        pane.closeIf(u"b"_s);
+        EXPECT_EQ(changed.count(), 0);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(pane.currentChatId().has_value());
+}
+
+TEST_F(ChatPaneTest, TwoNarrowOpensLeaveOneChatRoute) {
+    Navigator navigator;
+    navigator.addObserver(NavigatorUtils::observer());
+    navigator.resize(600, 400);
+    navigator.push(
+        std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, {}}, [] { return new QWidget; }));
+    QWidget* home = navigator.top()->content();
+    openChat(home, groupChat(u"a"_s));
+    openChat(home, groupChat(u"b"_s));
+    QApplication::processEvents();
+    int chatRoutes = 0;
+    for (Route* r : navigator.routes()) {
+        chatRoutes += r->name() == ChatPaneController::routeName() ? 1 : 0;
+    }
+    EXPECT_EQ(chatRoutes, 1);
+    EXPECT_EQ(qobject_cast<QLabel*>(navigator.top()->content())->text(), u"b"_s);
+    EXPECT_EQ(ChatPaneController::instance().pendingChat()->id, u"b"_s);
+
+    pushChatOver(&navigator, groupChat(u"b"_s));
+    EXPECT_EQ(navigator.depth(), 3);
+}
+
+TEST_F(ChatPaneTest, PaneChatIsTheFirstRouteOfThePanesNavigatorOnly) {
+    ChatPaneScope scope;
+    auto* navigator = new Navigator(&scope);
+    navigator->resize(600, 400);
+    navigator->push(
+        std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"chat:a"_s, {}}, [] { return new QWidget; }));
+    QWidget* paneChat = navigator->top()->content();
+    navigator->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"ChatDetailScreen"_s, {}},
+                                                           [] { return new QWidget; }));
+    QWidget* above = navigator->top()->content();
+    EXPECT_TRUE(ChatPaneScope::isPaneChat(paneChat));
+    EXPECT_FALSE(ChatPaneScope::isPaneChat(above));
+    EXPECT_TRUE(ChatPaneScope::isInPane(above));
+    QWidget outside;
+    EXPECT_FALSE(ChatPaneScope::isPaneChat(&outside));
+    EXPECT_TRUE(ChatPaneScope::isActive(&outside));
+    scope.setActive(false);
+    EXPECT_FALSE(ChatPaneScope::isActive(paneChat));
+}
+
+}  // namespace
+}  // namespace zt

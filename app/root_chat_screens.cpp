@@ -1,0 +1,107 @@
+#include "root_chat_screens.h"
+
+#include <QUrl>
+
+#include "app.h"
+#include "core/ai_consent/ai_features_service.h"
+#include "core/ai_features/ai_services.h"
+#include "core/connection/connection_repository.h"
+#include "core/services/chat_unread_service.h"
+#include "core/services/credits_service.h"
+#include "core/services/outbox_service.h"
+#include "core/services/websocket_service.h"
+#include "features/auth/domain/current_user.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/character/data/services/character_repository.h"
+#include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/domain/repositories/character_selection_repository.h"
+#include "features/chat/domain/repositories/chat_characters_repository.h"
+#include "features/chat/domain/repositories/messages_repository.h"
+#include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat_list/presentation/chat_list_screen.h"
+#include "features/friends/friends_services.h"
+#include "libs/async/detach.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+
+namespace {
+
+template <typename T>
+T* maybe(locator::Locator& registry) {
+    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
+}
+
+}  // namespace
+
+void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats,
+                        CharacterBloc& characters) {
+    locator::Locator* r = &registry;
+    AuthBloc* authPtr = &auth;
+    ChatsBloc* chatsPtr = &chats;
+    CharacterBloc* ownCharacters = &characters;
+    ChatPaneController::chatBuilder = [r, authPtr, chatsPtr, ownCharacters](const Chat& chat) -> QWidget* {
+        ChatScreenSources sources;
+        sources.chats = chatsPtr;
+        sources.chatRepository = maybe<ChatRepository>(*r);
+        sources.connection = maybe<ConnectionRepository>(*r);
+        sources.messages = maybe<MessagesRepository>(*r);
+        sources.outbox = maybe<OutboxService>(*r);
+        sources.socket = maybe<WebSocketService>(*r);
+        sources.chatCharacters = maybe<ChatCharactersRepository>(*r);
+        sources.selection = maybe<CharacterSelectionRepository>(*r);
+        sources.characterRepository = maybe<CharacterRepository>(*r);
+        sources.ownCharacters = ownCharacters;
+        sources.friends = maybe<FriendsService>(*r);
+        sources.unread = maybe<ChatUnreadService>(*r);
+        sources.direct = maybe<DirectMessagesService>(*r);
+        sources.userId = [r, authPtr] {
+            return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
+        };
+        sources.aiFeaturesOn = [r] {
+            AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
+            return ai && ai->enabled();
+        };
+        sources.refreshCredits = [r] {
+            if (CreditsService* credits = maybe<CreditsService>(*r)) {
+                async::detach(
+                    [](CreditsService* c) -> QCoro::Task<> {
+                        try {
+                            co_await c->getBalance();
+                        } catch (...) {
+                        }
+                    }(credits),
+                    QStringLiteral("ChatCreditsRefresh"));
+            }
+        };
+        sources.replyPrice = [r]() -> qint64 {
+            ModelSettingsService* models = maybe<ModelSettingsService>(*r);
+            return models ? models->settings().value().replyCredits() : 0;
+        };
+        sources.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
+        return new ChatDetailScreen(chat, std::move(sources));
+    };
+}
+
+QWidget* buildChatsTab(ChatsBloc& chats) {
+    return new ChatListScreen(chats);
+}
+
+void openChatById(Navigator* navigator, ChatsBloc& chats, const QString& chatId, bool instant) {
+    Chat chat;
+    chat.id = chatId;
+    for (const Chat& listed : chats.state().chats) {
+        if (listed.id == chatId) {
+            chat = listed;
+            break;
+        }
+    }
+    openChatFrom(
+        navigator, chat, [] { MyApp::showChatsTab(); }, instant);
+}
+
+}  // namespace zt

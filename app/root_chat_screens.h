@@ -1,0 +1,31 @@
+#pragma once
+// The root's side of the chat screens: what every chat screen is built with (the registered services
+// and the root's state holders), the chats tab's list, and opening a chat by id from routing.
+
+#include <QString>
+
+class QWidget;
+
+namespace zt::locator {
+class Locator;
+}
+
+namespace zt {
+
+class AuthBloc;
+class CharacterBloc;
+class ChatsBloc;
+class Navigator;
+
+// Makes every chat screen from now on a `ChatDetailScreen` over these.
+void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats,
+                        CharacterBloc& characters);
+
+// The chats tab's page.
+QWidget* buildChatsTab(ChatsBloc& chats);
+
+// Opens the listed chat with that id (a chat not listed yet opens by its id alone), after switching
+// to the chats tab.
+void openChatById(Navigator* navigator, ChatsBloc& chats, const QString& chatId, bool instant);
+
+}  // namespace zt

@@ -52,6 +52,7 @@
 #include "features/chat/data/datasources/chat_cache_data_source.h"
 #include "features/chat/data/services/chat_repositories.h"
 #include "features/chat/data/services/chat_services.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/conversation_hooks.h"
 #include "features/emojis/emoji_services.h"
@@ -227,6 +228,7 @@ void MyApp::initState() {
         std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
     installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
+    wireUnreadSources(registry_);
 
     // The socket's connected state (repeats dropped) and the network's return feed the return refresh.
     subscriptions_.append(connectionBloc_->listen(this, [this](const ConnectionState& state) {
@@ -277,7 +279,7 @@ void MyApp::initState() {
     initUnreadGroups();
 
     iconBadge_ = std::make_unique<AppIconBadge>(
-        ChatsTabCount::listenable(), [] { return ChatsTabCount::current(); }, IconBadgeTarget::forPlatform());
+        chatsTabCountListenable(), [] { return chatsTabCount(); }, IconBadgeTarget::forPlatform());
     iconBadge_->start();
 
     // The sign-in listener comes last, after every other root listener.

@@ -6,6 +6,8 @@
 #include "core/ai_consent/ai_features_service.h"
 #include "core/ai_features/ai_services.h"
 #include "core/connection/connection_repository.h"
+#include "core/services/chat_mute_service.h"
+#include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/credits_service.h"
 #include "core/services/outbox_service.h"
@@ -14,9 +16,11 @@
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
 #include "features/chat/domain/repositories/chat_characters_repository.h"
 #include "features/chat/domain/repositories/messages_repository.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
@@ -85,6 +89,16 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
         return new ChatDetailScreen(chat, std::move(sources));
     };
+}
+
+void wireUnreadSources(locator::Locator& registry) {
+    UnreadSources::Services services;
+    services.unread = maybe<ChatUnreadService>(registry);
+    services.mutes = maybe<ChatMuteService>(registry);
+    services.places = maybe<ChatPlacesService>(registry);
+    services.direct = maybe<DirectMessagesService>(registry);
+    services.joins = maybe<IncomingJoinRequestsService>(registry);
+    UnreadSources::wire(services);
 }
 
 QWidget* buildChatsTab(ChatsBloc& chats) {

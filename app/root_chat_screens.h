@@ -21,6 +21,10 @@ class Navigator;
 void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats,
                         CharacterBloc& characters);
 
+// Points the unread badges at the registered unread, mute, archive, direct-message and join-request
+// services.
+void wireUnreadSources(locator::Locator& registry);
+
 // The chats tab's page.
 QWidget* buildChatsTab(ChatsBloc& chats);
 

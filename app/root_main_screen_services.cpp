@@ -7,7 +7,7 @@
 #include "core/services/feature_discovery_service.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
-#include "features/chat/presentation/conversation_hooks.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/data/terms_gate.h"
@@ -18,7 +18,7 @@ namespace zt {
 
 RootMainScreenServices::RootMainScreenServices(locator::Locator& registry, AuthBloc& auth, QObject* parent)
     : MainScreenServices(parent), registry_(registry), auth_(auth) {
-    QObject::connect(&ChatsTabCount::listenable(), &ChatsTabCount::changed, this,
+    QObject::connect(&chatsTabCountListenable(), &UnreadSources::changed, this,
                      &MainScreenServices::chatsTabCountChanged);
 }
 
@@ -71,7 +71,7 @@ FeatureDiscoveryService* RootMainScreenServices::featureDiscovery() const {
 }
 
 int RootMainScreenServices::chatsTabCount() const {
-    return ChatsTabCount::current();
+    return zt::chatsTabCount();
 }
 
 QWidget* RootMainScreenServices::buildTabBody(const TabBodyRequest& request) {

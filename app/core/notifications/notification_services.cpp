@@ -1,6 +1,6 @@
 #include "core/notifications/notification_services.h"
 
-#include "features/chat/presentation/conversation_hooks.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 
 namespace zt {
 
@@ -35,7 +35,7 @@ std::unique_ptr<IconBadgeTarget> IconBadgeTarget::forPlatform() {
     return std::make_unique<NoBadge>();
 }
 
-AppIconBadge::AppIconBadge(ChatsTabCount&, CurrentCount current, std::unique_ptr<IconBadgeTarget> target)
+AppIconBadge::AppIconBadge(UnreadSources&, CurrentCount current, std::unique_ptr<IconBadgeTarget> target)
     : current_(std::move(current)), target_(std::move(target)) {}
 
 AppIconBadge::~AppIconBadge() = default;

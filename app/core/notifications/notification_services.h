@@ -22,7 +22,7 @@ class Clock;
 
 namespace zt {
 
-class ChatsTabCount;
+class UnreadSources;
 class HttpService;
 
 class HttpNotificationSettingsApi {
@@ -108,7 +108,7 @@ class AppIconBadge {
 public:
     using CurrentCount = std::function<int()>;
 
-    AppIconBadge(ChatsTabCount& listenable, CurrentCount current, std::unique_ptr<IconBadgeTarget> target);
+    AppIconBadge(UnreadSources& listenable, CurrentCount current, std::unique_ptr<IconBadgeTarget> target);
     ~AppIconBadge();
 
     void start() { started_ = true; }

@@ -17,9 +17,4 @@ FeatureDiscoveryService* NewInChat::discovery() {
     return wiredDiscovery;
 }
 
-ChatsTabCount& ChatsTabCount::listenable() {
-    static ChatsTabCount count;
-    return count;
-}
-
 }  // namespace zt

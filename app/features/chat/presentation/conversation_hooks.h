@@ -1,7 +1,6 @@
 #pragma once
 // What the conversation view lends the rest of the application: the new-item marks of the chat
-// screen, and the chats tab's unread count. Until the conversation
-// view fills them in, nothing is marked new, no pane shows a chat and the count is 0.
+// screen. Until the conversation view fills them in, nothing is marked new.
 
 #include <QObject>
 #include <QString>
@@ -26,21 +25,6 @@ public:
     // Whether the roles row and the channel-backgrounds row are shown for a chat.
     static RowTest rolesShown;
     static RowTest channelBackgroundsShown;
-};
-
-// One notifier for every source of the chats tab's count.
-class ChatsTabCount : public QObject {
-    Q_OBJECT
-public:
-    static ChatsTabCount& listenable();
-    // Group chats with unread messages that count, unread direct messages and waiting join requests.
-    static int current() { return 0; }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    ChatsTabCount() = default;
 };
 
 }  // namespace zt

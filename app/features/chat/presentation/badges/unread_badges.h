@@ -1,0 +1,185 @@
+#pragma once
+// What shows whether chats are unread: the counts behind the chats tab and the application icon,
+// and the small views the chat list and the shell build on them.
+//
+//     UnreadSources::wire({&unread, &mutes, &places, &direct, &joins});   // the composition root
+//     int n = chatsTabCount();                                            // groups + direct + requests
+//     connect(&chatsTabCountListenable(), &UnreadSources::changed, ...);
+//     new UnreadChat(chatId, [](QWidget* parent, bool unread) { return row(parent, unread); });
+//
+// A chat counts when it is neither muted nor archived. A service that is not wired reads as empty:
+// nothing unread, muted or archived, no direct unread chats, no join requests. UI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace zt {
+
+class BoolNotifier;
+class ChatMuteService;
+class ChatPlacesService;
+class ChatUnreadService;
+class DirectMessagesService;
+class IncomingJoinRequestsService;
+
+// The services the badges read, and one notifier for every change of any of them.
+class UnreadSources : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        ChatUnreadService* unread = nullptr;
+        ChatMuteService* mutes = nullptr;
+        ChatPlacesService* places = nullptr;
+        DirectMessagesService* direct = nullptr;
+        IncomingJoinRequestsService* joins = nullptr;
+    };
+
+    static UnreadSources& instance();
+    // Replaces the services (none: everything reads as empty) and tells `changed`.
+    static void wire(Services services);
+
+    QSet<QString> unread() const;
+    QSet<QString> muted() const;
+    QSet<QString> archived() const;
+    // Neither muted nor archived.
+    bool counts(const QString& chatId) const;
+    int countedGroups() const;
+    int directUnread() const;
+    int joinRequestsWaiting() const;
+    int pendingFor(const QString& chatId) const;
+    bool hasJoinRequests() const { return services_.joins != nullptr; }
+    // Whether the unread set reflects the last chat list read from the service.
+    BoolNotifier& listCurrent();
+
+Q_SIGNALS:
+    // Any input of the counts may have changed.
+    void changed();
+    void unreadChanged();
+    void mutedChanged();
+    void joinRequestsChanged();
+
+private:
+    UnreadSources();
+    void connectAll();
+
+    Services services_;
+    QList<QMetaObject::Connection> connections_;
+    BoolNotifier* listCurrent_ = nullptr;
+};
+
+// Counted unread groups + direct unread chats + join requests waiting.
+int chatsTabCount();
+// Fires whenever an input of `chatsTabCount` may have changed.
+UnreadSources& chatsTabCountListenable();
+// True while the unread set reflects the last chat list read from the service (the icon badge waits
+// for it); true for good without an unread service.
+BoolNotifier& chatsTabCountCurrent();
+// The unread group chats (muted or not) and the visible unread direct chats.
+QSet<QString> unreadChatIds();
+
+// An unread dot (no count, or muted: grey) or a count ("99+" from 100).
+class UnreadMarker : public QWidget {
+    Q_OBJECT
+public:
+    UnreadMarker(std::optional<int> count, std::optional<QColor> ringColour = std::nullopt,
+                 bool muted = false, QWidget* parent = nullptr);
+    // The dot or count inside.
+    QWidget* mark() const { return mark_; }
+
+private:
+    QWidget* mark_ = nullptr;
+};
+
+// The grey of a muted chat's unread dot.
+QColor mutedNoticeColor(const QWidget* context);
+
+// A view of one chat's unread (or muted) state, built again only when that chat's own state changes.
+class UnreadChat : public QWidget {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*(QWidget* parent, bool flag)>;
+    enum class Set { unread, muted };
+    UnreadChat(QString chatId, Builder builder, QWidget* parent = nullptr);
+
+    void setChatId(const QString& chatId);
+    bool flag() const { return flag_; }
+    int builds() const { return builds_; }
+    QWidget* content() const { return content_; }
+
+protected:
+    UnreadChat(Set set, QString chatId, Builder builder, QWidget* parent);
+
+private:
+    bool read() const;
+    void rebuild();
+
+    Set set_;
+    QString chatId_;
+    Builder builder_;
+    bool flag_ = false;
+    int builds_ = 0;
+    QWidget* content_ = nullptr;
+};
+
+class MutedChat : public UnreadChat {
+    Q_OBJECT
+public:
+    MutedChat(QString chatId, Builder builder, QWidget* parent = nullptr)
+        : UnreadChat(Set::muted, std::move(chatId), std::move(builder), parent) {}
+};
+
+// Whether any of the chats is unread and counts.
+bool anyUnreadChat(const QStringList& chatIds);
+// How many of the chats are unread and count (as often as listed).
+int unreadCountOf(const QStringList& chatIds);
+
+class AnyUnreadChat : public QWidget {
+    Q_OBJECT
+public:
+    AnyUnreadChat(QStringList chatIds, UnreadChat::Builder builder, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    QStringList chatIds_;
+    UnreadChat::Builder builder_;
+    std::optional<bool> shown_;
+    QWidget* content_ = nullptr;
+};
+
+// A count of the unread chats among `chatIds`; empty at 0.
+class UnreadCountBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnreadCountBadge(QStringList chatIds, QWidget* parent = nullptr);
+    int count() const { return count_; }
+
+private:
+    void rebuild();
+    QStringList chatIds_;
+    int count_ = -1;
+    QWidget* marker_ = nullptr;
+};
+
+// The label of the chat list's group chats tab: "Chats" with a count of the counted unread groups and
+// the join requests waiting (direct chats are not counted here).
+class ChatsTabLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatsTabLabel(QWidget* parent = nullptr);
+    int shownCount() const { return shown_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void rebuild();
+    int shown_ = 0;
+};
+
+}  // namespace zt

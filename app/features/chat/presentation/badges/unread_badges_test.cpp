@@ -1,0 +1,149 @@
+// The unread badges over the real unread, mute and archive services fed by a server list: the counts
+// of the chats tab and the tab label (muted and archived chats count nowhere), the unread chat ids
+// (muting does not matter there), the marker's dot, grey dot and "99+", a row that rebuilds only for
+// its own chat, and the count badge over a set of chats.
+
+#include "features/chat/presentation/badges/unread_badges.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "core/services/chat_mute_service.h"
+#include "core/services/chat_places_service.h"
+#include "core/services/chat_unread_service.h"
+#include "core/storage/account_prefs.h"
+#include "core/theme/notice_dot.h"
+#include "core/utils/bool_notifier.h"
+#include "core/widgets/notice_badge.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+class NoMuteApi final : public ChatMuteApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
+    QCoro::Task<> unmute(QString) override { co_return; }
+};
+
+class NoPlacesApi final : public ChatPlacesApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unpin(QString) override { co_return; }
+    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unarchive(QString) override { co_return; }
+};
+
+class UnreadBadgesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
+        unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
+        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<NoMuteApi>(), *prefs_, &clock_);
+        places_ = std::make_unique<ChatPlacesService>(std::make_unique<NoPlacesApi>(), *prefs_, &clock_);
+        unread_->signedIn(u"me"_s);
+        mutes_->signedIn(u"me"_s);
+        places_->signedIn(u"me"_s);
+        UnreadSources::wire({unread_.get(), mutes_.get(), places_.get(), nullptr, nullptr});
+        new LocalizationScope(u"en", &host_);
+    }
+    void TearDown() override { UnreadSources::wire({}); }
+
+    Chat chat(const QString& id, bool unread, bool muted = false, bool archived = false) const {
+        Chat c;
+        c.id = id;
+        c.title = id;
+        c.unread = unread;
+        c.lastMessageAt = QDateTime::fromMSecsSinceEpoch(clock_.nowMs() - 1000);
+        if (muted) {
+            c.mutedUntil = QDateTime::fromMSecsSinceEpoch(clock_.nowMs() + 3'600'000);
+        }
+        if (archived) {
+            c.archivedAt = QDateTime::fromMSecsSinceEpoch(clock_.nowMs() - 5000);
+        }
+        return c;
+    }
+    void serve(const QList<Chat>& chats) {
+        unread_->expectList();
+        unread_->applyServer(chats);
+        mutes_->applyServer(chats);
+        places_->applyServer(chats, false);
+    }
+
+    QTemporaryDir dir_;
+    async::FakeClock clock_;
+    std::unique_ptr<prefs::Preferences> prefs_;
+    std::unique_ptr<ChatUnreadService> unread_;
+    std::unique_ptr<ChatMuteService> mutes_;
+    std::unique_ptr<ChatPlacesService> places_;
+    QWidget host_;
+};
+
+TEST_F(UnreadBadgesTest, MutedAndArchivedChatsCountNowhereButStayUnread) {
+    serve({chat(u"a"_s, true), chat(u"b"_s, true), chat(u"c"_s, true), chat(u"m"_s, true, true),
+           chat(u"z"_s, true, false, true), chat(u"r"_s, false)});
+    EXPECT_EQ(chatsTabCount(), 3);
+    EXPECT_TRUE(chatsTabCountCurrent().value());
+    EXPECT_TRUE(unreadChatIds().contains(u"m"_s));
+    EXPECT_FALSE(unreadChatIds().contains(u"r"_s));
+    EXPECT_FALSE(anyUnreadChat({u"m"_s}));
+    EXPECT_FALSE(anyUnreadChat({u"z"_s, u"r"_s}));
+    EXPECT_TRUE(anyUnreadChat({u"r"_s, u"a"_s}));
+    EXPECT_EQ(unreadCountOf({u"a"_s, u"a"_s, u"m"_s, u"z"_s, u"r"_s}), 2);
+
+    auto* label = new ChatsTabLabel(&host_);
+    EXPECT_EQ(label->shownCount(), 3);
+    ASSERT_NE(label->findChild<QLabel*>(u"chats-section-unread"_s), nullptr);
+    EXPECT_EQ(label->findChild<QLabel*>(u"chats-section-unread"_s)->text(), u"3"_s);
+
+    auto* badge = new UnreadCountBadge({u"a"_s, u"m"_s}, &host_);
+    EXPECT_EQ(badge->count(), 1);
+    auto* none = new UnreadCountBadge({u"m"_s, u"r"_s}, &host_);
+    EXPECT_EQ(none->count(), 0);
+    EXPECT_EQ(none->findChild<UnreadMarker*>(), nullptr);
+}
+
+TEST_F(UnreadBadgesTest, TheMarkerDrawsADotAGreyDotOrACount) {
+    UnreadMarker dot(std::nullopt, std::nullopt, false, &host_);
+    EXPECT_NE(qobject_cast<NoticeDot*>(dot.mark()), nullptr);
+    UnreadMarker mutedCount(5, std::nullopt, true, &host_);
+    auto* grey = qobject_cast<NoticeDot*>(mutedCount.mark());
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->fillColor(), mutedNoticeColor(&host_));
+    UnreadMarker many(100, std::nullopt, false, &host_);
+    auto* count = qobject_cast<NoticeCount*>(many.mark());
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), u"99+"_s);
+}
+
+TEST_F(UnreadBadgesTest, ARowRebuildsOnlyForItsOwnChat) {
+    serve({chat(u"a"_s, false), chat(u"b"_s, false)});
+    UnreadChat row(u"a"_s, [](QWidget* parent, bool unread) {
+        return new QLabel(unread ? u"unread"_s : u"read"_s, parent);
+    });
+    EXPECT_FALSE(row.flag());
+    const int before = row.builds();
+    serve({chat(u"a"_s, false), chat(u"b"_s, true)});
+    EXPECT_EQ(row.builds(), before);
+    serve({chat(u"a"_s, true), chat(u"b"_s, true)});
+    EXPECT_TRUE(row.flag());
+    EXPECT_EQ(row.builds(), before + 1);
+    row.setChatId(u"c"_s);
+    EXPECT_FALSE(row.flag());
+
+    MutedChat muted(u"b"_s, [](QWidget* parent, bool) { return new QWidget(parent); });
+    EXPECT_FALSE(muted.flag());
+    serve({chat(u"b"_s, true, true)});
+    EXPECT_TRUE(muted.flag());
+}
+
+}  // namespace
+}  // namespace zt

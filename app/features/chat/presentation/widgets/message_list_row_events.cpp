@@ -51,6 +51,12 @@ void MessageListView::wireRows() {
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
     connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
     connect(list_, &PaintedList::framePainted, this, &MessageListView::noteDisplayed);
+    // The rows that exist change with the model only: frames alone never need a new pruning.
+    const auto rowsMoved = [this] { prunePending_ = true; };
+    connect(model_, &PaintedListModel::rowsInserted, this, rowsMoved);
+    connect(model_, &PaintedListModel::rowsRemoved, this, rowsMoved);
+    connect(model_, &PaintedListModel::rowsChanged, this, rowsMoved);
+    connect(model_, &PaintedListModel::modelReset, this, rowsMoved);
 }
 
 void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
@@ -124,13 +130,17 @@ void MessageListView::noteDisplayed() {
     if (page_ != Page::list)
         return;
     const auto range = list_->visibleRange();
-    QSet<QString> keys;
-    for (qsizetype i = 0; i < model_->size(); ++i)
-        if (const MessageRow* row = messageRowAt(*model_, i))
-            keys.insert(row->motionKey);
-    rowKind_->keepOnly(keys);
-    for (auto it = displayed_.begin(); it != displayed_.end();)
-        it = keys.contains(it.key()) ? std::next(it) : displayed_.erase(it);
+    if (prunePending_) {
+        // Walks every row: only after the rows changed, never on every frame of a scroll.
+        prunePending_ = false;
+        QSet<QString> keys;
+        for (qsizetype i = 0; i < model_->size(); ++i)
+            if (const MessageRow* row = messageRowAt(*model_, i))
+                keys.insert(row->motionKey);
+        rowKind_->keepOnly(keys);
+        for (auto it = displayed_.begin(); it != displayed_.end();)
+            it = keys.contains(it.key()) ? std::next(it) : displayed_.erase(it);
+    }
     if (!range)
         return;
     const QRectF viewport(QPointF(0, 0), QSizeF(list_->viewport()->size()));

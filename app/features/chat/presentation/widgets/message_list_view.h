@@ -183,6 +183,7 @@ private:
     std::unique_ptr<LiveRollTracker> rolls_;
     std::unique_ptr<MessageListItems> items_;
     std::shared_ptr<MessageRowKind> rowKind_;
+    bool prunePending_ = true;           // the rows changed since `displayed_` and the row kind were pruned
     QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
     std::function<void(const Message&)> displayedTo_;
     std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions

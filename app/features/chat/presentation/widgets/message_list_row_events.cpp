@@ -1,6 +1,10 @@
 // What the message list does with its message rows' input and reports: taps on a row's pieces,
 // let-go swipes, rows entering the viewport, and live updates that concern only some rows.
+#include <QContextMenuEvent>
 #include <QPointer>
+
+#include "core/utils/username_rules.h"
+#include "l10n/app_localizations.h"
 
 #include "core/services/chat_service.h"
 #include "core/widgets/link_safety_dialog.h"
@@ -9,6 +13,7 @@
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_reactions.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "libs/async/detach.h"
@@ -48,6 +53,7 @@ void MessageListView::wireRows() {
         connect(chats, &ChatService::profilePictureUpdates, this,
                 [this](const ProfilePictureUpdateEvent& e) { senderChanged(e.userId); });
     }
+    list_->viewport()->installEventFilter(this);
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
     connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
     connect(list_, &PaintedList::framePainted, this, &MessageListView::noteDisplayed);
@@ -114,11 +120,55 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
                 config_.onReact(m, key, add);
             else if (canReact && reactTo_)
                 reactTo_(m, key, add);
+            else
+                showReactorsOf(*row);  // who reacted, when the reader may not react here
             break;
         }
         default:
             break;
     }
+}
+
+bool MessageListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::ContextMenu) {
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->pos();
+        const qsizetype index = list_->indexAt(at);
+        const MessageRow* row = messageRowAt(*model_, index);
+        const PaintedRowLayout* layout = row ? list_->layoutOf(index) : nullptr;
+        if (row && layout) {
+            const QRectF box = list_->rowRect(index);
+            const QPointF local = QPointF(at) - box.topLeft();
+            if (rowKind_->hitTest(model_->at(index), *layout, local) == MessageRowKind::reaction)
+                showReactorsOf(*row);
+            else if (config_.onOptions)
+                config_.onOptions(row->message, MessageRowKind::bubbleRect(*layout).translated(box.topLeft()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessageListView::showReactorsOf(const MessageRow& row) {
+    const Message m = row.message;
+    const bool canReact = row.me && !m.deleted && !m.messageId.startsWith(QLatin1String("temp_")) &&
+                          m.status == MessageStatus::sent;
+    std::function<void(const QString&)> onRemove;
+    if (canReact && (config_.onReact || reactTo_))
+        onRemove = [this, m](const QString& key) {
+            if (config_.onReact)
+                config_.onReact(m, key, false);
+            else if (reactTo_)
+                reactTo_(m, key, false);
+        };
+    const QMap<QString, ChatParticipant> people = state_.participants;
+    const QString unknown = AppLocalizations::of(this).unknownUser();
+    showReactors(this, row.me, onRemove, m.reactions,
+                 [people, unknown](const QString& userId) -> std::pair<QString, std::optional<QString>> {
+                     const auto p = people.constFind(userId);
+                     if (p == people.cend())
+                         return {unknown, std::nullopt};
+                     return {sanitizeUsername(p->username, unknown), p->profilePicture};
+                 });
 }
 
 void MessageListView::rowSwiped(qsizetype index, double offset) {

@@ -112,6 +112,9 @@ public:
         MessageComposerCubit* composer = nullptr;
         // Where the safety card's Report sends, without onReport.
         ModerationService* moderation = nullptr;
+        // A right click (or long press) on a message: its options, with the bubble's rectangle in the
+        // list's viewport (the hold menu lifts it; MessageRowKind::setLifted hides the row's own).
+        std::function<void(const Message&, const QRectF& bubble)> onOptions;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -167,6 +170,8 @@ private:
     void rowClicked(qsizetype index, int part, QPointF local);
     void rowSwiped(qsizetype index, double offset);
     void noteDisplayed();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showReactorsOf(const MessageRow& row);
     // A live update (a picture, a name, an emoji) concerns these rows only: they are laid out anew.
     void invalidateRows(const std::function<bool(const MessageRow&)>& which);
 

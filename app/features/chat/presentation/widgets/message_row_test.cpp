@@ -23,6 +23,7 @@
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/message_reactions.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/message_spans.h"
 #include "features/chat/presentation/widgets/message_status_badge.h"
@@ -304,6 +305,21 @@ TEST(ReportDialogTest, SubmitWaitsForAReasonAndTheDescriptionCarriesTheNote) {
     EXPECT_EQ(ReportDialog::descriptionOf(u"  "_s, note), u"Character: Vex (c42)"_s);
     EXPECT_EQ(ReportDialog::descriptionOf(u"rude"_s, note), u"Character: Vex (c42)\nrude"_s);
     EXPECT_FALSE(ReportDialog::descriptionOf(u"   "_s, std::nullopt));
+}
+
+TEST(MessageReactionsTest, TheReadersRowsComeFirstThenEachGroupsPeople) {
+    ReactionMap reactions;
+    reactions.insert(u"bob"_s, {u"👍"_s, u"😂"_s});
+    reactions.insert(u"me"_s, {u"😂"_s, u"👍"_s});
+    reactions.insert(u"amy"_s, {u"👍"_s});
+    const QList<ReactorRow> rows = MessageReactions::reactorRows(reactions, u"me"_s);
+    const QList<ReactorRow> expected = {{u"😂"_s, u"me"_s, true},
+                                        {u"👍"_s, u"me"_s, true},
+                                        {u"👍"_s, u"amy"_s, false},
+                                        {u"👍"_s, u"bob"_s, false},
+                                        {u"😂"_s, u"bob"_s, false}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(MessageReactions::reactorRows(reactions, std::nullopt).size(), 5);
 }
 
 // A row laid out by the kind, for its boxes.

@@ -3,10 +3,8 @@
 #include <QContextMenuEvent>
 #include <QPointer>
 
-#include "core/utils/username_rules.h"
-#include "l10n/app_localizations.h"
-
 #include "core/services/chat_service.h"
+#include "core/utils/username_rules.h"
 #include "core/widgets/link_safety_dialog.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -16,6 +14,7 @@
 #include "features/chat/presentation/widgets/message_reactions.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
+#include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -141,7 +140,8 @@ bool MessageListView::eventFilter(QObject* watched, QEvent* event) {
             if (rowKind_->hitTest(model_->at(index), *layout, local) == MessageRowKind::reaction)
                 showReactorsOf(*row);
             else if (config_.onOptions)
-                config_.onOptions(row->message, MessageRowKind::bubbleRect(*layout).translated(box.topLeft()));
+                config_.onOptions(row->message,
+                                  MessageRowKind::bubbleRect(*layout).translated(box.topLeft()));
             return true;
         }
     }

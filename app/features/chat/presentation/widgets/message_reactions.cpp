@@ -9,7 +9,8 @@
 
 namespace zt {
 
-QList<ReactorRow> MessageReactions::reactorRows(const ReactionMap& reactions, const std::optional<QString>& me) {
+QList<ReactorRow> MessageReactions::reactorRows(const ReactionMap& reactions,
+                                                const std::optional<QString>& me) {
     QList<ReactorRow> rows;
     if (me)
         for (const QString& key : reactions.value(*me))
@@ -21,12 +22,14 @@ QList<ReactorRow> MessageReactions::reactorRows(const ReactionMap& reactions, co
     return rows;
 }
 
-void showReactors(QWidget* context, const std::optional<QString>& me, std::function<void(const QString&)> onRemove,
-                  const ReactionMap& reactions, const Reactor& reactor) {
+void showReactors(QWidget* context, const std::optional<QString>& me,
+                  std::function<void(const QString&)> onRemove, const ReactionMap& reactions,
+                  const Reactor& reactor) {
     const QList<ReactorRow> rows = MessageReactions::reactorRows(reactions, me);
     QList<std::pair<QString, std::optional<QString>>> who;
     for (const ReactorRow& r : rows)
-        who.append(reactor ? reactor(r.userId) : std::pair<QString, std::optional<QString>>{r.userId, std::nullopt});
+        who.append(reactor ? reactor(r.userId)
+                           : std::pair<QString, std::optional<QString>>{r.userId, std::nullopt});
     BottomSheetOptions options;
     options.showDragHandle = true;
     options.scrollControlled = true;

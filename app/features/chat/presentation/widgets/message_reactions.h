@@ -35,7 +35,8 @@ struct MessageReactions {
 using Reactor = std::function<std::pair<QString, std::optional<QString>>(const QString& userId)>;
 
 // `onRemove` (none: the reader may not react) takes back one of the reader's keys after the sheet closed.
-void showReactors(QWidget* context, const std::optional<QString>& me, std::function<void(const QString&)> onRemove,
-                  const ReactionMap& reactions, const Reactor& reactor);
+void showReactors(QWidget* context, const std::optional<QString>& me,
+                  std::function<void(const QString&)> onRemove, const ReactionMap& reactions,
+                  const Reactor& reactor);
 
 }  // namespace zt

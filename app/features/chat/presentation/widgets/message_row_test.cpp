@@ -19,6 +19,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/failed_message_sheet_view.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -320,6 +321,22 @@ TEST(MessageReactionsTest, TheReadersRowsComeFirstThenEachGroupsPeople) {
                                         {u"😂"_s, u"bob"_s, false}};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(MessageReactions::reactorRows(reactions, std::nullopt).size(), 5);
+}
+
+TEST(ConversationCardsTest, StoryPiecesJoinRequestsAndSafetyTexts) {
+    using P = std::pair<QString, bool>;
+    EXPECT_EQ(TourMessage::storyPieces(u"She *smiles* and waves"_s),
+              (QList<P>{{u"She "_s, false}, {u"smiles"_s, true}, {u" and waves"_s, false}}));
+    EXPECT_EQ(TourMessage::storyPieces(u"*nods*"_s), (QList<P>{{u"nods"_s, true}}));
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    const auto censor = [](const QString& t) { return QString(t).replace(u"darn"_s, u"****"_s); };
+    EXPECT_EQ(JoinRequestMessage(u"ann"_s, u"darn, let me in"_s, censor, &host).shownText(),
+              u"****, let me in"_s);
+    EXPECT_EQ(JoinRequestMessage(u"ann"_s, u"darn, let me in"_s, {}, &host).shownText(),
+              u"darn, let me in"_s);
+    const auto l10n = lookupAppLocalizations(u"en");
+    EXPECT_TRUE(SafetyWarningCard::textFor(*l10n, SafetyWarning::selling).contains(u"buying or selling"_s));
 }
 
 // A row laid out by the kind, for its boxes.

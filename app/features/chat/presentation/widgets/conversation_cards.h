@@ -1,0 +1,71 @@
+#pragma once
+// Small cards around and inside messages that other screens use too: the safety warning's text, the
+// bubble of the message written with a request to join a chat, and the simplified bubble of the
+// first-run tour's sample conversations. (The safety card under a message is painted by the message
+// row, message_row.h, with the same text.)
+//
+//     auto* bubble = new JoinRequestMessage(username, text, filter, parent);
+//     auto* sample = new TourMessage({MessageType::narrator, u"Mira"_s, u"20:14"_s, ...}, parent);
+//
+// All text is plain text with formats. UI thread only.
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <utility>
+
+#include "features/chat/domain/message.h"
+
+namespace zt {
+
+class AppLocalizations;
+
+struct SafetyWarningCard {
+    static QString textFor(const AppLocalizations& l10n, SafetyWarning warning);
+};
+
+// What someone wrote with a request to join, through the reader's content filter (none: as written).
+class JoinRequestMessage : public QWidget {
+    Q_OBJECT
+public:
+    JoinRequestMessage(const QString& username, const QString& message,
+                       const std::function<QString(const QString&)>& filter, QWidget* parent = nullptr);
+    const QString& shownText() const { return text_; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+class TourMessage : public QWidget {
+    Q_OBJECT
+public:
+    struct Fields {
+        MessageType type = MessageType::ic;
+        QString name;
+        QString time;  // a ready-made time label
+        QString text;
+        bool isCurrentUser = false;
+        bool isAi = false;
+    };
+    // The story text's pieces: split at "*", pieces at odd places italic, empty pieces dropped.
+    static QList<std::pair<QString, bool>> storyPieces(const QString& text);
+
+    explicit TourMessage(Fields fields, QWidget* parent = nullptr);
+    const Fields& fields() const { return fields_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Fields fields_;
+};
+
+}  // namespace zt

@@ -15,6 +15,7 @@
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/services/character_repository.h"
+#include "features/chat/activity/chat_activity.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
@@ -86,6 +87,11 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             ModelSettingsService* models = maybe<ModelSettingsService>(*r);
             return models ? models->settings().value().replyCredits() : 0;
         };
+        if (ChatActivityService* activity = maybe<ChatActivityService>(*r)) {
+            sources.lastMessageId = [activity](QString chatId, ChatAuthor author) {
+                return activity->lastMessageId(std::move(chatId), std::move(author));
+            };
+        }
         sources.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
         return new ChatDetailScreen(chat, std::move(sources));
     };

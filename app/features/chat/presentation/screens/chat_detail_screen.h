@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "core/models/websocket_response.h"
+#include "features/chat/activity/chat_author.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/presentation/screens/chat_menus.h"
 
@@ -43,6 +44,7 @@ namespace zt {
 
 class AiReplyFailureWatch;
 class BoolNotifier;
+struct JumpAuthorEntry;
 class CharacterBloc;
 class CharacterInfoBloc;
 class CharacterRepository;
@@ -104,6 +106,8 @@ struct ChatScreenSources {
     std::function<QString(const QString& key)> ownKeyProblemText;
     // Clears the shown notifications of a chat.
     std::function<void(const QString& chatId)> clearNotifications;
+    // The author's newest message id in the chat per the service (the chat activity routes).
+    std::function<QCoro::Task<std::optional<QString>>(QString chatId, ChatAuthor author)> lastMessageId;
     QUrl webBase;                   // WEB_APP_URL
     async::Clock* clock = nullptr;  // default: the system clock
 };
@@ -203,6 +207,7 @@ private:
     void scrollToBottom();
     QCoro::Task<> jumpToLastIc();
     QCoro::Task<> jumpToLastMessageOf();
+    QList<JumpAuthorEntry> jumpAuthorEntries();
     void highlight(const QString& messageId);
 
     Chat currentChat_;

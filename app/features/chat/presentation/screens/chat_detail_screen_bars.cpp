@@ -9,11 +9,13 @@
 
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
+#include "core/theme/notice_dot.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/share_sheet.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
@@ -93,6 +95,20 @@ QWidget* ChatDetailScreen::buildAppBar() {
         barButton(bar, Glyph::moreVert, tokens.colors.ink,
                   isDirect() ? QStringLiteral("direct-chat-menu") : QStringLiteral("chat-menu"));
     menu->setToolTip(texts.moreOptions());
+    if (!isDirect()) {
+        // The pending-requests dot over the menu button, for who may answer requests here.
+        auto* dot = new NoticeDot(8, std::nullopt, std::nullopt, 2, QString(), menu);
+        dot->setObjectName(QStringLiteral("chat-menu-pending-dot"));
+        dot->move(menu->width() - 12, 4);
+        auto refreshDot = [this, dot] {
+            const bool may = mayManageRequestsHere(currentChat_, userId(), RolesSwitch::on().value(),
+                                                   ChatRolesScope::read(this));
+            dot->setVisible(may && UnreadSources::instance().hasJoinRequests() &&
+                            UnreadSources::instance().pendingFor(currentChat_.id) > 0);
+        };
+        connect(&UnreadSources::instance(), &UnreadSources::joinRequestsChanged, dot, refreshDot);
+        refreshDot();
+    }
     connect(menu, &QToolButton::clicked, this, [this, menu] { openMenu(menu); });
     row->addWidget(menu);
 
@@ -178,6 +194,7 @@ QList<ChatMenuEntry> ChatDetailScreen::menuEntries() const {
     facts.aiFeaturesOn = sources_.aiFeaturesOn && sources_.aiFeaturesOn();
     facts.creator = !me.isEmpty() && currentChat_.createdBy == me;
     facts.channel = currentChat_.channel.has_value();
+    facts.pendingRequests = UnreadSources::instance().pendingFor(currentChat_.id);
     if (messagesBloc_) {
         for (const Message& m : messagesBloc_->state().messages) {
             if (m.messageType == MessageType::ic && !m.deleted) {
@@ -195,6 +212,10 @@ void ChatDetailScreen::openMenu(QWidget* anchor) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const ChatMenuEntry& entry : menuEntries()) {
         QString text = entry.text;
+        if (entry.badge > 0) {
+            // The count is plain: a chat owner needs the number, not a cap.
+            text += QStringLiteral("   ") + QString::number(entry.badge);
+        }
         if (!entry.secondLine.isEmpty()) {
             text += QLatin1Char('\n') + entry.secondLine;
         }

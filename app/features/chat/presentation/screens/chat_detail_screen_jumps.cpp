@@ -4,8 +4,13 @@
 #include <QTimer>
 
 #include "core/utils/top_snackbar.h"
+#include "core/utils/username_rules.h"
+#include "features/character/presentation/bloc/character_bloc.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/screens/jump_to_author.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "l10n/app_localizations.h"
@@ -149,9 +154,77 @@ QCoro::Task<> ChatDetailScreen::jumpToLastIc() {
     scrollToMessage(*found);
 }
 
+QList<JumpAuthorEntry> ChatDetailScreen::jumpAuthorEntries() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    QList<JumpAuthorEntry> people;
+    if (messagesBloc_) {
+        QList<ChatParticipant> active;
+        for (const ChatParticipant& p : messagesBloc_->state().participants) {
+            if (p.isActive) {
+                active.append(p);
+            }
+        }
+        const QString owner = currentChat_.createdBy;
+        // The creator first, then named members, then unnamed ones; by name, then by id.
+        std::stable_sort(
+            active.begin(), active.end(), [&owner](const ChatParticipant& a, const ChatParticipant& b) {
+                auto rank = [&owner](const ChatParticipant& p) {
+                    return p.userId == owner ? 0 : (p.username.trimmed().isEmpty() ? 2 : 1);
+                };
+                if (rank(a) != rank(b)) {
+                    return rank(a) < rank(b);
+                }
+                const int byName = QString::localeAwareCompare(a.username.toLower(), b.username.toLower());
+                return byName != 0 ? byName < 0 : a.userId < b.userId;
+            });
+        for (const ChatParticipant& p : active) {
+            const QString trimmed = p.username.trimmed();
+            const QString name = trimmed.isEmpty() || looksLikeUuid(trimmed) ? texts.unknownUser() : trimmed;
+            people.append(JumpAuthorEntry{ChatAuthor{p.userId, name, false}, p.profilePicture, std::nullopt});
+        }
+    }
+    QList<JumpAuthorEntry> characters;
+    if (characters_) {
+        for (const ChatCharacter& c : characters_->state().characters) {
+            std::optional<Character> known;
+            if (sources_.ownCharacters) {
+                for (const Character& own : sources_.ownCharacters->state().characters) {
+                    if (own.id == c.characterId) {
+                        known = own;
+                    }
+                }
+            }
+            if (!known && characterInfo_) {
+                known = characterInfo_->getCachedOrLoad(c.characterId);
+            }
+            const QString name = known ? known->name : texts.loading();
+            characters.append(JumpAuthorEntry{ChatAuthor{c.characterId, name, true}, std::nullopt,
+                                              known ? known->avatarImageId : std::nullopt});
+        }
+        std::stable_sort(
+            characters.begin(), characters.end(), [](const JumpAuthorEntry& a, const JumpAuthorEntry& b) {
+                return QString::localeAwareCompare(a.author.name.toLower(), b.author.name.toLower()) < 0;
+            });
+    }
+    return people + characters;
+}
+
 QCoro::Task<> ChatDetailScreen::jumpToLastMessageOf() {
-    // The author sheet comes with the chat activity routes; until then the entry does nothing.
-    co_return;
+    if (!messagesBloc_) {
+        co_return;
+    }
+    const QPointer<ChatDetailScreen> self(this);
+    QPointer<MessagesBloc> bloc(messagesBloc_.get());
+    JumpToAuthorSeams seams;
+    seams.lastMessageId = sources_.lastMessageId;
+    co_await zt::jumpToLastMessageOf(
+        this, currentChat_.id, jumpAuthorEntries(),
+        [self](const QString& id) {
+            if (self) {
+                async::detach(self->scrollToMessageById(id), QStringLiteral("ChatJumpToAuthor"));
+            }
+        },
+        [bloc]() { return bloc ? bloc->state().messages : QList<Message>{}; }, seams);
 }
 
 }  // namespace zt

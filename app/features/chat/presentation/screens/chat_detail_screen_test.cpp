@@ -214,14 +214,17 @@ TEST(ChatMenus, GroupEntriesFollowTheFacts) {
     };
     const QStringList always{u"search"_s,         u"media"_s,    u"refresh"_s, u"share"_s,
                              u"jump_to_author"_s, u"settings"_s, u"leave"_s};
-    ChatMenuFacts owner{.mayHere = true, .aiFeaturesOn = true, .hasIcMessage = true, .creator = true};
+    ChatMenuFacts owner{
+        .mayHere = true, .aiFeaturesOn = true, .hasIcMessage = true, .creator = true, .pendingRequests = 100};
     EXPECT_EQ(values(owner), (QStringList{u"invite_friends"_s, u"search"_s, u"media"_s, u"summary"_s,
                                           u"ai_qa"_s, u"refresh"_s, u"share"_s, u"jump_to_ic"_s,
                                           u"jump_to_author"_s, u"settings"_s, u"leave"_s}));
     EXPECT_EQ(groupMenuEntries(owner, texts).last().text, texts.deleteChat());
     EXPECT_EQ(groupMenuEntries(owner, texts).last().tone, MenuTone::danger);
-    ChatMenuFacts member{.aiFeaturesOn = false};
+    EXPECT_EQ(groupMenuEntries(owner, texts).at(9).badge, 100);
+    ChatMenuFacts member{.aiFeaturesOn = false, .pendingRequests = 3};
     EXPECT_EQ(values(member), always);
+    EXPECT_EQ(groupMenuEntries(member, texts).at(5).badge, 0);
     EXPECT_EQ(groupMenuEntries(member, texts).last().text, texts.leaveChat());
     EXPECT_EQ(groupMenuEntries(member, texts).last().tone, MenuTone::warning);
     ChatMenuFacts channelMember{.channel = true};

@@ -46,7 +46,11 @@ QList<ChatMenuEntry> groupMenuEntries(const ChatMenuFacts& facts, const AppLocal
         entries.append(entry(QStringLiteral("jump_to_ic"), texts.jumpToIc()));
     }
     entries.append(entry(QStringLiteral("jump_to_author"), texts.jumpToLastMessageOf()));
-    entries.append(entry(QStringLiteral("settings"), texts.settings()));
+    ChatMenuEntry settings = entry(QStringLiteral("settings"), texts.settings());
+    if (facts.mayHere) {
+        settings.badge = facts.pendingRequests;
+    }
+    entries.append(settings);
     QString leave;
     if (facts.channel) {
         leave = facts.creator ? texts.channelDelete() : texts.channelLeave();

@@ -19,6 +19,7 @@ struct ChatMenuFacts {
     bool hasIcMessage = false;  // a loaded in-character message that is not deleted
     bool creator = false;       // the user created the chat
     bool channel = false;       // the chat is a channel
+    int pendingRequests = 0;    // join requests waiting for this chat
 };
 
 struct DirectMenuFacts {
@@ -35,6 +36,7 @@ struct ChatMenuEntry {
     QString text;
     MenuTone tone = MenuTone::plain;
     QString secondLine;
+    int badge = 0;  // a count after the text (0: none)
     bool operator==(const ChatMenuEntry&) const = default;
 };
 

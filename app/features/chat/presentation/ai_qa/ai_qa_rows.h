@@ -1,0 +1,41 @@
+#pragma once
+// The rows of the questions screen's list: a turn (the user's question in a bubble on the right, an
+// assistant's answer as Markdown in a bubble on the left), the thinking row while an answer loads and
+// the error row. Bubbles are at most 80 % of the row wide, their lower corner on the speaker's side
+// nearly square. Painted by the app's one list; answers go through MarkdownLayout.
+//
+//     list.setDelegate(kAiQaTurnKind, std::make_shared<AiQaTurnKind>());
+//     model.append({u"turn:0"_s, kAiQaTurnKind, std::make_shared<AiQaTurnRow>(AiQaTurnRow{{}, ...})});
+
+#include <QString>
+
+#include "core/widgets/painted_list_rows.h"
+
+namespace zt {
+
+inline constexpr int kAiQaTurnKind = 41;
+
+struct AiQaTurnRow : PaintedRowData {
+    enum class Kind { question, answer, thinking, error };
+    AiQaTurnRow(Kind k, QString t) : kind(k), text(std::move(t)) {}
+    Kind kind;
+    QString text;  // the turn's text; the thinking and error rows' label
+};
+
+class AiQaTurnKind final : public PaintedRowDelegate {
+public:
+    static constexpr double kMaxShare = 0.8;
+    static constexpr double kPadX = 14;
+    static constexpr double kPadY = 10;
+    static constexpr double kGap = 8;
+
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
+                                             const RowLayoutContext& context) const override;
+    void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+               const RowPaintContext& context) const override;
+    double estimatedHeight(const PaintedRow&, int) const override { return 60; }
+    bool movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64) const override;
+    bool selectable(const PaintedRow&) const override { return false; }
+};
+
+}  // namespace zt

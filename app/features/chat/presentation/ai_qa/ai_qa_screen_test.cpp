@@ -1,0 +1,199 @@
+// The questions screen over scripted answers: who pays (own key, or credits for a restricted user with a
+// key), a suggestion sending its full question, nothing sent while an answer loads, the credits dialog
+// asking the refused question again, clear on an empty screen; and look pictures (empty, conversation,
+// error row) at 500 and 900 px, light and dark, written to ZT_LOOK_DIR when it is set.
+
+#include "features/chat/presentation/ai_qa/ai_qa_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "core/ai_features/model_settings.h"
+#include "core/services/ai_exceptions.h"
+#include "core/services/credits_service.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/ai_qa/ai_qa_test_support.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::Piece;
+
+QCoro::Task<bool> yes(QWidget*) {
+    co_return true;
+}
+
+class AiQaScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{});
+        credits_ = std::make_unique<CreditsService>(*http_, *prefs_, QString());
+    }
+    void open(bool dark = false, int width = 500) {
+        screen_.reset();
+        if (host_) {
+            ThemeScope::install(host_.get(), nullptr);
+        }
+        host_ = std::make_unique<QWidget>();
+        host_->resize(width, 760);
+        new LocalizationScope(u"en", host_.get());
+        QFile file(zt::testing::testDataDir() + u"/../../assets/themes/"_s +
+                   (dark ? u"zantux_dark"_s : u"zantux"_s) + u".json"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        theme_ = ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+        ThemeScope::install(host_.get(), theme_);
+        screen_ = std::make_unique<AiQaScreen>(
+            u"chat-1"_s, u"The Sunken Keep"_s,
+            AiQaScreen::Services{questions_, *credits_, settings_, store_, clock_, yes,
+                                 [this](QWidget*, qint64 cost) -> QCoro::Task<bool> {
+                                     offered_.append(cost);
+                                     co_return buy_;
+                                 }},
+            host_.get());
+        screen_->resize(width, 760);
+        host_->show();
+        settle();
+    }
+    void TearDown() override {
+        screen_.reset();
+        if (host_) {
+            ThemeScope::install(host_.get(), nullptr);
+        }
+    }
+    void settle() {
+        testing::spinUntil([] { return false; }, 30);
+    }
+    QString stripText() {
+        for (QLabel* l : screen_->findChildren<QLabel*>()) {
+            if (l->parentWidget() && l->parentWidget()->objectName() == "ai-qa-disclaimer"_L1) {
+                return l->text();
+            }
+        }
+        return {};
+    }
+    void type(const QString& text) {
+        screen_->field().setText(text);
+        screen_->send();
+        settle();
+    }
+    void look(const QString& name) {
+        const QString folder = qEnvironmentVariable("ZT_LOOK_DIR");
+        if (folder.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(folder);
+        settle();
+        screen_->list().layoutNow();
+        screen_->grab().save(folder + u"/"_s + name + u".png"_s);
+    }
+
+    QTemporaryDir dir_;
+    zt::testing::FakeIdTokenSource tokens_;
+    std::unique_ptr<prefs::Preferences> prefs_;
+    std::unique_ptr<HttpService> http_;
+    std::unique_ptr<CreditsService> credits_;
+    async::FakeClock clock_{QDateTime(QDate(2025, 6, 15), QTime(12, 0), Qt::UTC)};
+    ModelSettingsNotifier settings_;
+    testing::ScriptedQuestions questions_;
+    testing::MemoryQaStore store_;
+    std::shared_ptr<const ToolkitTheme> theme_;
+    std::unique_ptr<QWidget> host_;
+    std::unique_ptr<AiQaScreen> screen_;
+    QList<qint64> offered_;
+    bool buy_ = true;
+};
+
+TEST_F(AiQaScreenTest, StripSaysWhoPays) {
+    open();
+    EXPECT_EQ(stripText(), u"Sending messages costs credits"_s);
+    ModelSettings withKey;
+    withKey.key = SavedModelKey{u"openai"_s, u"gpt-4o"_s, u"…9876"_s};
+    settings_.setValue(withKey);
+    EXPECT_EQ(stripText(), u"Uses your own API key, no credits"_s);
+    settings_.setValue(withKey.withRestriction(ModelRestriction::under18));
+    EXPECT_EQ(stripText(), u"Sending messages costs credits"_s);
+}
+
+TEST_F(AiQaScreenTest, SuggestionSendsItsFullQuestionAndNothingGoesWhileLoading) {
+    open();
+    auto gate = std::make_shared<async::Completer<void>>();
+    questions_.answers = {{{u"First, "_s}, Piece{u"the siege."_s, nullptr, gate}}};
+    screen_->pressSuggestion(2);
+    settle();
+    ASSERT_EQ(questions_.asked.size(), 1);
+    EXPECT_EQ(questions_.asked[0].question, u"What are the key plot points so far?"_s);
+    EXPECT_TRUE(screen_->field().text().isEmpty());
+    EXPECT_EQ(screen_->list().model()->size(), 3) << "question, growing answer, thinking row";
+
+    type(u"And then?"_s);
+    EXPECT_EQ(questions_.asked.size(), 1) << "one question at a time";
+    EXPECT_FALSE(screen_->findChild<QToolButton*>(u"ai-qa-send"_s)->isEnabled());
+
+    gate->complete();
+    settle();
+    EXPECT_EQ(screen_->list().model()->size(), 2);
+    type(u"And then?"_s);
+    EXPECT_EQ(questions_.asked.size(), 2);
+}
+
+TEST_F(AiQaScreenTest, BoughtCreditsAskTheRefusedQuestionAgain) {
+    open();
+    questions_.answers = {{Piece{QString(), std::make_exception_ptr(InsufficientCreditsException(u"no"_s))}},
+                          {{u"Ann."_s}}};
+    type(u"Who leads?"_s);
+    ASSERT_EQ(offered_.size(), 1);
+    EXPECT_GE(offered_[0], 1);
+    ASSERT_EQ(questions_.asked.size(), 2);
+    EXPECT_EQ(questions_.asked[1].question, u"Who leads?"_s);
+    EXPECT_EQ(screen_->list().model()->size(), 2);
+}
+
+TEST_F(AiQaScreenTest, ClearOnAnEmptyScreenStaysEmpty) {
+    open();
+    screen_->bloc().add(AiQaClearConversation{});
+    settle();
+    EXPECT_TRUE(std::holds_alternative<AiQaInitial>(screen_->bloc().state()));
+    EXPECT_EQ(screen_->list().model()->size(), 0);
+}
+
+TEST_F(AiQaScreenTest, LookPictures) {
+    for (const bool dark : {false, true}) {
+        for (const int width : {500, 900}) {
+            const QString tag = u"%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width);
+            store_.rows.clear();
+            open(dark, width);
+            look(u"ai_qa_empty_"_s + tag);
+            questions_.answers = {
+                {{u"## The story so far\n\nAnn, a **knight**, holds the keep while "_s},
+                 {u"Bren scouts the tunnels.\n\n- The gate fell on day two\n- A dragon was seen"_s}},
+                {Piece{QString(), std::make_exception_ptr(ModelKeyException(u"key_no_credit"_s))}}};
+            type(u"What happened recently?"_s);
+            look(u"ai_qa_conversation_"_s + tag);
+            type(u"Who is the dragon?"_s);
+            look(u"ai_qa_error_"_s + tag);
+        }
+    }
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace zt

@@ -324,7 +324,7 @@ KEY_RE = r"`([A-Za-z][A-Za-z0-9_]*)`"
 # Languages whose documents list, in the parentheses after a quote, further keys that follow the
 # same rule without holding that quote (after a semicolon, or after a list of several quotes), and
 # quote a cited label in brackets beside the label's own key.
-KEY_LISTS_AS_EXAMPLES = {"ja"}
+KEY_LISTS_AS_EXAMPLES = {"ja", "ko"}
 # The head of one part of a whole form told part by part: "a plural part on {3}: ", "on {2} again, ".
 PART_HEAD = r"(?:an? (?:plural |select )?part )?on \{(\d+)\}(?: again)?[,:]\s*"
 QUOTE_RE = r'"((?:[^"\\\n]|\\.)*)"'
@@ -784,8 +784,13 @@ class Given:
                     continue
                 keys = m.group("keys")
                 if form != forms[2] and self.lang in KEY_LISTS_AS_EXAMPLES:
-                    # Keys after a semicolon are further examples of the rule, without this quote.
+                    # Keys after a semicolon, or after ", and" behind a single key, are further
+                    # examples of the rule, without this quote.
                     keys = keys.split("; ")[0]
+                    keys = re.sub(rf"^({KEY_RE}), and .*$", r"`\1`", keys)
+                    if re.fullmatch(r"[A-Za-z]+(?: [A-Za-z]+)+", piece) and any(
+                            piece in english for english in self.english.values()):
+                        continue  # an English phrase quoted beside the language's rendering
                     # The last of several quotes of the language before several keys ("A", "B" and
                     # "C" (`k1`, `k2`, `k3`)) is not told apart from the others: no key is sure to
                     # hold it.
@@ -797,12 +802,12 @@ class Given:
                     self.add_fragment(k, self.cited_label(k, piece))
 
     def cited_label(self, name: str, piece: str) -> str:
+        """A label cited in corner brackets or single quotes, quoted beside its own key, is that key's
+        text without them ("「オーナー」" (`owner`)): the label itself stands bare."""
         if self.lang not in KEY_LISTS_AS_EXAMPLES:
             return piece
-        """A label cited in corner brackets, quoted beside its own key, is that key's text without them
-        ("「オーナー」" (`owner`)): the label itself stands bare."""
         english = self.english.get(self.key(name) or "", "")
-        if re.fullmatch(r"「[^「」]+」", piece) and english and not re.search(r"[.?!:]", english):
+        if re.fullmatch(r"「[^「」]+」|'[^']+'", piece) and english and not re.search(r"[.?!:]", english):
             return piece[1:-1]
         return piece
 

@@ -417,6 +417,17 @@ class GivenTexts(unittest.TestCase):
         # Other languages read such lists as before.
         self.assertIn("chats", self.read("de", "# Section 1.1: German catalogue texts\n\n" + prose + "\n")["fragments"])
 
+    def test_korean_labels_and_further_example_keys(self):
+        prose = "\n".join([
+            "- Labels: \"'참가'\" (`channelJoin`) in `forgotPassword`.",
+            '- Dashes: ("일일 한도 — 내일" in `chatPin`, and `chats`, `tourNext`).',
+            '- "1인 개발자" for "a single developer" and "Buy Credits" (`aiMore`; `gotIt`).',
+        ])
+        given = self.read("ko", "# Section 1.1: Korean plain texts\n\n" + prose + "\n")
+        # The label beside its own key stands bare; keys after ", and" behind one key hold no quote;
+        # an English phrase quoted beside the rendering is no piece of the Korean text.
+        self.assertEqual(given["fragments"], {"channelJoin": ["참가"], "chatPin": ["일일 한도 — 내일"]})
+
     def test_structure_facts(self):
         given = self.read("ja", JAPANESE_MESSAGES)
         self.assertEqual(given["plurals"], {"count": {"arg": 1, "forms": ["=0", "other"]}})
@@ -610,6 +621,22 @@ class StrictChecks(unittest.TestCase):
         self.assertEqual(faults("pair", "{2}の{1}"), [])
         self.assertEqual(faults("line", "{2}と{1}"), ["arguments first appear in the order [2, 1], English [1, 2]"])
         self.assertTrue(ja.exempts("digits", "farkleGuideTurnRoll"))
+
+    def test_korean_checks(self):
+        ko = lc.for_language("ko")
+        given = {"sameAsEnglish": ["dmGif"], "order": {}}
+
+        def faults(key, text):
+            return [f for check in ko.checks for f in check(key, text, "Text.", given)]
+
+        self.assertEqual(faults("dmGif", "GIF"), [])
+        self.assertEqual(faults("about", "About"), ["no Hangul"])
+        self.assertEqual(faults("chatPin", "고정。"), ["a full-width mark"])
+        self.assertEqual(faults("chatMute", "알림 끄기 中"), ["Hanja or kana"])
+        self.assertEqual(faults("folderChatCount", "{1, plural, =0{비어 있음} other{채팅 {1}개}}"), [])
+        self.assertEqual(faults("folderChatCount", "{1, plural, =0{비어 있음} other{채팅 {1} 개}}"),
+                         ["{1} not followed by '개'"])
+        self.assertTrue(ko.exempts("digits", "worldChatForAdults"))
 
     def test_incomplete_language_only_reports_unless_checked(self):
         d = self.make({"@@locale": "de", "hello": "Hallo {1}"})

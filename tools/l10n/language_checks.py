@@ -241,7 +241,12 @@ _JA_COUNTERS: dict[str, dict[int, str]] = {
 def japanese_counters(key: str, text: str, english: str, given: dict) -> list[str]:
     """Each count is followed by the counter word of what it counts ("{1}件", "{1}人"), also where
     a plural part follows the count and holds the counter in each form."""
-    counters = _JA_COUNTERS.get(key)
+    return counters_follow(_JA_COUNTERS, key, text, given)
+
+
+def counters_follow(table: dict[str, dict[int, str]], key: str, text: str, given: dict) -> list[str]:
+    """The faults of a message whose counts of `table` do not run straight into their counters."""
+    counters = table.get(key)
     if not counters or key in given.get("mended", {}):
         return []
     faults: list[str] = []
@@ -276,6 +281,70 @@ def english_order_but_given(key: str, text: str, english: str, given: dict) -> l
     return english_argument_order(key, text, english, given)
 
 
+# Korean texts that stay in Latin letters: formats standing alone and the English-only GIF label
+# written the English way.
+_KO_LATIN = {"attachmentGif", "attachmentKindGifs", "attachmentKindPdfs"}
+
+
+def korean_text(key: str, text: str, english: str, given: dict) -> list[str]:
+    """A Korean text with letters holds Hangul, save those equal to English by nature; no text
+    holds Hanja, kana or a full-width mark."""
+    literal = cat.literal_text(cat.parse_message(text))
+    faults = []
+    if (key not in _KO_LATIN and key not in given.get("sameAsEnglish", [])
+            and re.search(r"[^\W\d_]", literal) and not re.search("[\uac00-\ud7a3]", literal)):
+        faults.append("no Hangul")
+    if re.search("[\u4e00-\u9fff\u3040-\u30ff]", literal):
+        faults.append("Hanja or kana")
+    if re.search("[\u3000-\u303f\uff00-\uffef]", literal):
+        faults.append("a full-width mark")
+    return faults
+
+
+# The counter after each count, by key and argument (Korean joins it to the digits).
+_KO_COUNTERS: dict[str, dict[int, str]] = {
+    **{k: {1: "명"} for k in ("channelPeopleCount", "rolesMemberCount", "approveIntoThreadPeople",
+                             "friendsCount", "messageInfoReadBy", "messageInfoNotReadYet", "sessionGoing",
+                             "chatSeatsAdded", "chatCharacterCount", "folderCharacterCount",
+                             "nCharactersSelected", "slotsCharactersAdded")},
+    "channelPeopleOfChat": {1: "명", 2: "명"}, "chatLinePeopleMore": {3: "명"},
+    "chatLineCharactersMore": {3: "명"}, "chatSeatsSheetBody": {1: "명", 2: "석", 3: "명"},
+    "earnInviteBody": {2: "명"}, "earnInviteProgress": {1: "명", 2: "명"},
+    "slotsCharactersSheetBody": {1: "명", 2: "명", 3: "개", 4: "명"},
+    **{k: {1: "개"} for k in ("charactersSelected", "folderChatCount", "notifMutedChatsCount",
+                             "addToFolderButton", "folderActiveToday", "folderChatsNotRemoved",
+                             "deleteFolderJoinedDetail", "deleteFolderOwnedDetail", "deleteFolderWithChats",
+                             "slotsChatsAdded", "chatThreadCount", "threadGroupMainAndThreads",
+                             "deleteChatThreadsNote", "leaveChatThreadsNote", "deleteThreadsConfirmation",
+                             "leaveThreadsConfirmation", "channelGroupMainAndChannels", "channelLimitReached",
+                             "messagesCount", "messagesLoaded", "searchNMessages", "nResults",
+                             "slotsEmojisAdded", "diceThemeLimitReached", "slotsSheetConfirm", "slotsAddHint",
+                             "unlockNameToSaveBody", "shopPieceCount", "shopPackAllFor", "shopPackRestFor",
+                             "shopRestOneByOne", "translateMoreAdded", "invitationsSent",
+                             "imagesReadyToUpload", "aiNextCredits", "creditsPerReply",
+                             "includesBonusCredits")},
+    "aiMoreTooltip": {2: "개"},
+    **{k: {1: "개", 2: "개"} for k in ("slotsUsed", "slotsImagesUsed", "slotsSheetPartial", "shopPiecesOwned",
+                                      "translateLimitBody", "farkleKeepAndRoll")},
+    **{k: {1: "개", 2: "개", 3: "개", 4: "개"} for k in ("slotsChatsSheetBody", "slotsEmojisSheetBody")},
+    "invitesSkippedFull": {1: "건"}, "slotsImagesAdded": {2: "장"},
+    "slotsImagesSheetBody": {2: "장", 3: "장", 4: "개", 5: "장"},
+    **{k: {1: "석", 2: "석"} for k in ("chatSeatsTaken", "farkleSeatsTaken")},
+    **{k: {1: "석"} for k in ("chatSeatsAddHint", "chatSeatsMaxReached", "chatSeatsSheetConfirm")},
+    "tourPageOf": {1: "쪽", 2: "쪽"},
+    **{k: {1: "분"} for k in ("durationMinutes", "farkleMinutes", "sessionReminderBody",
+                             "sessionStartsInMinutes", "sessionTooSoon")},
+    "durationHoursMinutes": {1: "시간", 2: "분"}, "worldBoostDescription": {1: "시간"},
+    "activityLastMessageDays": {1: "일"}, "activityLastMessageWeeks": {1: "주"},
+    "activityLastMessageMonths": {1: "개월"}, "activityLastMessageYears": {1: "년"}, "sessionTooFar": {1: "일"},
+}
+
+
+def korean_counters(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Each count is joined to the counter of what it counts ("{1}명", "채팅 {1}개")."""
+    return counters_follow(_KO_COUNTERS, key, text, given)
+
+
 CHECKS: dict[str, LanguageChecks] = {
     "de": LanguageChecks(
         exempt={"digits": {"farkleGuideScoreThreeOnes"}},
@@ -305,6 +374,18 @@ CHECKS: dict[str, LanguageChecks] = {
             "farkleGuideScoreOne", "farkleGuideScoreFive", "farkleGuideScoreThreeOnes",
             "farkleGuideScoreThreePairs", "farkleGuideScoreFourOfAKind"}},
         checks=[japanese_text, japanese_marks, japanese_counters, english_order_but_given],
+    ),
+    "ko": LanguageChecks(
+        # Where English spells a count out, Korean writes the digit with its counter ("1분", "6개",
+        # "1인 개발자"); the adult mark is "19금" where English says "18+".
+        exempt={"digits": {
+            "aiDraftRateLimited", "chatPictureRateLimited", "diceThemeGeneratingHint", "portraitRateLimited",
+            "farkleGuideTurnKeep", "farkleGuideTurnRoll", "farkleHintYourRoll", "farkleGuideHotDice",
+            "farkleHintHotDice", "aboutDescription", "madeBySoloDeveloper", "worldChatForAdults",
+            "worldSettingMatureSubtitle", "worldSettingMature", "worldMatureBadge", "worldListingAs18Button",
+            "worldShowMature", "worldListingNeeds18Title", "channelNsfwHint", "channelNsfwFromChat",
+            "chatLineModerationNsfw"}},
+        checks=[korean_text, korean_counters, english_order_but_given],
     ),
     "ru": LanguageChecks(
         # The die faces of the scoring guide are words ("Каждая пятёрка" for "Each 5").

@@ -274,6 +274,106 @@ def counters_follow(table: dict[str, dict[int, str]], key: str, text: str, given
     return faults
 
 
+# Chinese texts that stay in Latin letters: the English-only GIF label written the English way and
+# the game's own name in its guide's heading.
+_ZH_LATIN = {"attachmentGif", "farkleGuideFarkleTitle"}
+
+
+def han_text(key: str, text: str, english: str, given: dict) -> list[str]:
+    """A Chinese text with letters holds Han characters, save those equal to English by nature."""
+    if key in _ZH_LATIN or key in given.get("sameAsEnglish", []):
+        return []
+    literal = cat.literal_text(cat.parse_message(text))
+    if re.search(r"[^\W\d_]", literal) and not re.search("[\u4e00-\u9fff]", literal):
+        return ["no Han character"]
+    return []
+
+
+_ZH_FULL_WIDTH = "。，、？！：；（）“”"
+
+
+def chinese_marks(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Chinese punctuates with full-width marks: no ASCII comma, "?" or "!", and no blank beside a
+    full-width mark (the terms line's opening keeps the blank it is joined by)."""
+    faults = []
+    for node in cat.walk(cat.parse_message(text)):
+        if not isinstance(node, cat.Text):
+            continue
+        faults += [f"ASCII {mark!r}" for mark in ",?!" if mark in node.value]
+        if key != "alreadyHaveAccount" and re.search(
+                f"[ \u00a0][{_ZH_FULL_WIDTH}]|[{_ZH_FULL_WIDTH}][ \u00a0]", node.value):
+            faults.append("a blank beside a full-width mark")
+    return sorted(set(faults))
+
+
+# The counter word (or the noun that needs none) after each count, by key and argument.
+_ZH_COUNTERS: dict[str, dict[int, str]] = {
+    **{k: {1: "个"} for k in (
+        "deleteFolderJoinedDetail", "deleteFolderOwnedDetail", "deleteFolderWithChats", "folderChatCount",
+        "folderChatsNotRemoved", "notifMutedChatsCount", "slotsChatsAdded", "channelGroupMainAndChannels",
+        "channelLimitReached", "chatThreadCount", "deleteChatThreadsNote", "deleteThreadsConfirmation",
+        "leaveChatThreadsNote", "leaveThreadsConfirmation", "threadGroupMainAndThreads", "charactersSelected",
+        "chatCharacterCount", "folderCharacterCount", "nCharactersSelected", "slotsCharactersAdded",
+        "chatSeatsAddHint", "chatSeatsMaxReached", "chatSeatsSheetConfirm", "slotsAddHint", "slotsSheetConfirm",
+        "invitationsSent", "invitesSkippedFull", "slotsEmojisAdded", "nResults", "unlockNameToSaveBody",
+        "activityLastMessageMonths", "diceThemeLimitReached", "translateLimitBuy", "addToFolderButton",
+        "folderActiveToday")},
+    **{k: {1: "个", 2: "个", 3: "个", 4: "个"} for k in (
+        "slotsChatsSheetBody", "slotsCharactersSheetBody", "slotsEmojisSheetBody")},
+    **{k: {1: "个", 2: "个"} for k in (
+        "chatSeatsTaken", "farkleSeatsTaken", "slotsImagesUsed", "slotsSheetPartial", "slotsUsed")},
+    "chatLineCharactersMore": {3: "个"},
+    **{k: {1: "条"} for k in ("messagesCount", "messagesLoaded", "searchNMessages")},
+    "translateLimitBody": {1: "条", 2: "条", 3: "个"},
+    "imagesReadyToUpload": {1: "张"}, "slotsImagesAdded": {2: "张"},
+    "slotsImagesSheetBody": {2: "张", 3: "张", 4: "个", 5: "张"},
+    "earnInviteBody": {2: "位"}, "earnInviteProgress": {1: "位", 2: "位"}, "friendsCount": {1: "位"},
+    **{k: {1: "件"} for k in ("shopPackAllFor", "shopPackRestFor", "shopPieceCount", "shopRestOneByOne")},
+    "shopPiecesOwned": {1: "件", 2: "件"}, "farkleKeepAndRoll": {2: "颗"}, "translateMoreAdded": {1: "次"},
+    "tourPageOf": {1: "页", 2: "页"},
+    **{k: {1: "人"} for k in ("approveIntoThreadPeople", "channelPeopleCount", "chatSeatsAdded",
+                             "messageInfoNotReadYet", "messageInfoReadBy", "rolesMemberCount", "sessionGoing")},
+    "channelPeopleOfChat": {1: "人", 2: "人"}, "chatLinePeopleMore": {3: "人"},
+    "chatSeatsSheetBody": {1: "人", 2: "个", 3: "人"},
+    **{k: {1: "分钟"} for k in ("durationMinutes", "farkleMinutes", "sessionReminderBody",
+                               "sessionStartsInMinutes", "sessionTooSoon")},
+    "durationHoursMinutes": {1: "小时", 2: "分"}, "worldBoostDescription": {1: "小时"},
+    "activityLastMessageDays": {1: "天"}, "activityLastMessageWeeks": {1: "周"},
+    "activityLastMessageYears": {1: "年"}, "sessionTooFar": {1: "天"},
+}
+
+
+def chinese_counters(key: str, text: str, english: str, given: dict) -> list[str]:
+    """Each count is followed by its counter word, spaced ("{1} 个") or tight ("{1}件"), also where a
+    plural part follows the count and holds the counter in each form."""
+    counters = _ZH_COUNTERS.get(key)
+    if not counters or key in given.get("mended", {}):
+        return []
+    faults: list[str] = []
+
+    def starts(node, counter: str) -> bool:
+        if isinstance(node, cat.Text):
+            return node.value.lstrip(" ").startswith(counter)
+        if isinstance(node, cat.Plural):
+            return all(form and starts(form[0], counter) for form in node.forms.values())
+        return False
+
+    def visit(seq: list) -> None:
+        for i, node in enumerate(seq):
+            if isinstance(node, cat.Arg) and node.index in counters:
+                if i + 1 >= len(seq) or not starts(seq[i + 1], counters[node.index]):
+                    faults.append(f"{{{node.index}}} not followed by {counters[node.index]!r}")
+            elif isinstance(node, cat.Plural):
+                for form in node.forms.values():
+                    visit(form)
+            elif isinstance(node, cat.Select):
+                for case in node.cases.values():
+                    visit(case)
+
+    visit(cat.parse_message(text))
+    return sorted(set(faults))
+
+
 def english_order_but_given(key: str, text: str, english: str, given: dict) -> list[str]:
     """English's order of first appearance, but where the given data fixes another order."""
     if key in given.get("order", {}):
@@ -391,6 +491,9 @@ CHECKS: dict[str, LanguageChecks] = {
         # The die faces of the scoring guide are words ("Каждая пятёрка" for "Each 5").
         exempt={"digits": {"farkleGuideScoreFive", "farkleGuideScoreOne", "farkleGuideScoreThreeOnes"}},
         checks=[cyrillic_text, category_words],
+    ),
+    "zh": LanguageChecks(
+        checks=[han_text, chinese_marks, chinese_counters, english_order_but_given],
     ),
 }
 

@@ -263,6 +263,9 @@ TEST(DateDividerTest, WholeDayPeriodsNotCalendarDays) {
               u"09:00"_s);
     EXPECT_EQ(MessagePresentation::typeLabel(MessageType::ic, true), u"AI"_s);
     EXPECT_EQ(MessagePresentation::typeLabel(MessageType::system), QString());
+    EXPECT_EQ(messageSenderDetails(*l10n, u"Ann"_s, u"Vex"_s, u"08:00"_s, u"AI"_s),
+              u"as Vex · AI · Asked for by Ann · 08:00"_s);
+    EXPECT_EQ(messageSenderDetails(*l10n, std::nullopt, u""_s, u"08:00"_s, u"IC"_s), u"IC · 08:00"_s);
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0), 0);
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.55), 1);
     EXPECT_DOUBLE_EQ(TypistTuck::tuckAt(0.9), 1);

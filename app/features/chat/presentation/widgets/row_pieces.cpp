@@ -87,6 +87,21 @@ QString TranslationFooter::toggleText(const MessageTranslation& translation, con
     return translation.showingOriginal ? l10n.translateShowTranslation() : l10n.translateShowOriginal();
 }
 
+QString messageSenderDetails(const AppLocalizations& l10n, const std::optional<QString>& askedBy,
+                             const std::optional<QString>& characterName, const QString& time,
+                             const QString& typeLabel) {
+    QStringList parts;
+    if (characterName && !characterName->isEmpty())
+        parts << l10n.messageAsCharacter(*characterName);
+    if (!typeLabel.isEmpty())
+        parts << typeLabel;
+    if (askedBy && !askedBy->isEmpty())
+        parts << l10n.messageAskedForBy(*askedBy);
+    if (!time.isEmpty())
+        parts << time;
+    return parts.join(QStringLiteral(" · "));
+}
+
 double TypistTuck::tuckAt(double t) {
     const double x = std::clamp(t / 0.55, 0.0, 1.0);
     if (x <= 0 || x >= 1)

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
+#include <optional>
 
 #include "features/chat/domain/message.h"
 
@@ -50,6 +51,12 @@ struct TranslationFooter {
                         const QString& languageName);
     static QString toggleText(const MessageTranslation& translation, const AppLocalizations& l10n);
 };
+
+// The details line of a message in its hold menu's sender header: "as " + the character's name, the
+// type label, "Asked for by " + the asker, the time; empty or missing parts left out, joined by " · ".
+QString messageSenderDetails(const AppLocalizations& l10n, const std::optional<QString>& askedBy,
+                             const std::optional<QString>& characterName, const QString& time,
+                             const QString& typeLabel);
 
 struct TypistTuck {
     // The ease-in-cubic of t / 0.55 clamped to [0, 1]: the typist is tucked away at t = 0.55.

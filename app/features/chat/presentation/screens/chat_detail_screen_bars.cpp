@@ -15,6 +15,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/share_sheet.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/ai_qa/ai_qa_screen.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
@@ -244,6 +245,8 @@ void ChatDetailScreen::menuSelected(const QString& value) {
         async::detach(jumpToLastMessageOf(), QStringLiteral("ChatJumpToAuthor"));
     } else if (value == QLatin1String("jump_to_ic")) {
         async::detach(jumpToLastIc(), QStringLiteral("ChatJumpToIc"));
+    } else if (value == QLatin1String("ai_qa")) {
+        openAiQaScreen(this, currentChat_.id, currentChat_.title);
     }
     // The other entries open screens of their own features, which are not part of this build yet.
 }

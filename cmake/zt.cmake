@@ -12,11 +12,23 @@ set(ZT_PCH_HEADERS
   <QtCore/QPointer> <QtCore/QString> <QtCore/QVariant> <QtCore/QJsonObject> <QtCore/QJsonArray>
   <QtCore/QJsonDocument> <functional> <memory> <optional> <string> <vector>)
 
+# One precompiled header for the whole build: a header with debug info is ~150 MB, so a copy per
+# target would cost gigabytes. Every target compiles with the same standard, PIC and sanitizer
+# flags, and the headers above depend on none of the per-target Qt module defines, so GCC accepts
+# the one header everywhere (-Winvalid-pch says so if that ever changes).
+if(ZT_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/zt_pch.cpp "// Builds the shared precompiled header.\n")
+  add_library(zt_pch STATIC ${CMAKE_BINARY_DIR}/zt_pch.cpp)
+  target_link_libraries(zt_pch PRIVATE zt_settings Qt6::Core)
+  target_precompile_headers(zt_pch PRIVATE ${ZT_PCH_HEADERS})
+  target_compile_options(zt_settings INTERFACE -Winvalid-pch)
+endif()
+
 # zt_apply(<target>): the project's settings and, when enabled, the shared precompiled header.
 function(zt_apply target)
   target_link_libraries(${target} PRIVATE zt_settings)
   if(ZT_PCH)
-    target_precompile_headers(${target} PRIVATE ${ZT_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM zt_pch)
   endif()
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "features/dice/presentation/painting/dice_mesh.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>

@@ -4,34 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include "app.h"
-#include "core/di/service_locator.h"
-#include "core/platform/google_services.h"
-#include "core/services/auth/auth_http.h"
-#include "core/services/auth/auth_service.h"
-#include "core/services/testing/fake_reachability_source.h"
-#include "core/storage/preferences_store.h"
-#include "core/utils/top_snackbar_view.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
-#include "libs/async/clock.h"
-#include "libs/cognito/user_pool_client.h"
-#include "libs/cognito/user_pool_transport.h"
-#include "libs/dotenv/dotenv.h"
-#include "libs/locator/locator.h"
-#include "libs/prefs/preferences.h"
-#include "libs/secure_storage/testing/file_secure_storage.h"
-#include "main.h"
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_events.h"
-#include "testing/fake_service/env_file.h"
-#include "testing/fake_service/fake_service.h"
-#include "testing/fake_service/user_pool_state.h"
-#include "testing/support/test_support.h"
+#include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
 namespace {
@@ -40,60 +18,11 @@ using namespace Qt::Literals::StringLiterals;
 using zt::testing::await;
 using zt::testing::spinUntil;
 
-class CharactersAppTest : public ::testing::Test {
+class CharactersAppTest : public zt::testing::WholeAppTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(service_.start()) << service_.errorString().toStdString();
-        ASSERT_TRUE(
-            fake::writeEnvFile(dir_.filePath(u".env.prod"_s), service_.httpPort(), service_.wsPort()));
-        user_ = &service_.state<fake::UserPoolState>().addUser(u"ann@example.com"_s, u"password1"_s);
-        preferences_ = std::make_shared<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        setPreferencesStore(preferences_);
-    }
-
     void TearDown() override {
         info_.reset();
-        delete view_.findChild<MyApp*>();
-        locator::locator().reset();
-        GoogleServices::setCurrent(nullptr);
-        setPlatformServices({});
-        setPreferencesStore(nullptr);
-        dotenv::env().clear();
-        uninstallPrintHook();
-        flash::setAnnouncer({});
-    }
-
-    QString secretsPath() const { return dir_.filePath(u"secrets.json"_s); }
-
-    // An earlier run signed the user in; the session stays in secure storage.
-    void signInEarlier() {
-        dotenv::DotEnv env;
-        env.loadFromString(QString::fromUtf8(fake::envFileText(service_.httpPort(), service_.wsPort())));
-        secure_storage::testing::FileSecureStorage secrets(secretsPath());
-        cognito::UserPoolClient client(secrets, std::make_unique<cognito::NetworkUserPoolTransport>(),
-                                       async::systemClock());
-        NetworkAuthHttp http;
-        AuthService::Dependencies deps;
-        deps.client = &client;
-        deps.secrets = &secrets;
-        deps.http = &http;
-        deps.clock = &async::systemClock();
-        deps.env = &env;
-        AuthService auth(deps);
-        await(auth.initialize());
-        AuthRepository repository(auth);
-        ASSERT_TRUE(await(repository.signIn(u"ann@example.com"_s, u"password1"_s)).isSignedIn);
-        preferences_->setString(u"cached_user_id"_s, user_->sub);
-    }
-
-    void startApp() {
-        PlatformServices platform;
-        platform.secrets = std::make_shared<secure_storage::testing::FileSecureStorage>(secretsPath());
-        platform.reachability = [] { return std::make_unique<zt::testing::FakeReachabilitySource>(); };
-        platform.databaseDirectory = dir_.filePath(u"db"_s);
-        platform.isFreshInstall = [] { return false; };
-        setPlatformServices(platform);
-        await(zt::main(StartContext{&view_, dir_.path()}));
+        WholeAppTest::TearDown();
     }
 
     void seed(const QString& id, const QString& name) {
@@ -103,11 +32,6 @@ protected:
                         {"created_at"_L1, 1'700'000'000}, {"updated_at"_L1, 1'700'000'000}};
     }
 
-    QTemporaryDir dir_;
-    fake::FakeService service_;
-    fake::PoolUser* user_ = nullptr;
-    std::shared_ptr<prefs::Preferences> preferences_;
-    QWidget view_;
     std::unique_ptr<CharacterInfoBloc> info_;
 };
 
@@ -116,10 +40,10 @@ TEST_F(CharactersAppTest, SignedInTheCharactersLoadAndAnEditedEventReReadsThem) 
     seed(u"char_a"_s, u"Wren"_s);
     seed(u"char_b"_s, u"Ives"_s);
     startApp();
-    auto* app = view_.findChild<MyApp*>();
+    auto* app = view().findChild<MyApp*>();
     ASSERT_NE(app, nullptr) << "the start failed";
-    view_.resize(900, 700);
-    view_.show();
+    view().resize(900, 700);
+    view().show();
 
     CharacterBloc& characters = app->characterBloc();
     ASSERT_TRUE(spinUntil([&] { return characters.state().characters.size() == 2; }, 10000));

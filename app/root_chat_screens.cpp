@@ -6,16 +6,21 @@
 #include "core/ai_consent/ai_features_service.h"
 #include "core/ai_features/ai_services.h"
 #include "core/connection/connection_repository.h"
+#include "core/content_filter/content_filter_service.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
+#include "core/services/chat_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/credits_service.h"
+#include "core/services/image_warmup_service.h"
+#include "core/services/moderation_service.h"
 #include "core/services/outbox_service.h"
 #include "core/services/websocket_service.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/chat/activity/chat_activity.h"
+#include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
@@ -26,6 +31,7 @@
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
+#include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
@@ -64,6 +70,13 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.friends = maybe<FriendsService>(*r);
         sources.unread = maybe<ChatUnreadService>(*r);
         sources.direct = maybe<DirectMessagesService>(*r);
+        sources.chatService = maybe<ChatService>(*r);
+        sources.emojis = maybe<EmojiService>(*r);
+        sources.linkPreviews = maybe<LinkPreviewService>(*r);
+        sources.contentFilter = maybe<ContentFilterService>(*r);
+        sources.warmup = maybe<ImageWarmupService>(*r);
+        sources.moderation = maybe<ModerationService>(*r);
+        sources.account = [authPtr] { return authPtr->state().user; };
         sources.userId = [r, authPtr] {
             return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
         };

@@ -2,7 +2,9 @@
 // repository and chat holders: a chat of 500 messages opens on its newest page, a line typed into the
 // composer and sent shows at once and stays under the same row key when the service confirms it, an
 // AI reply asked for from the screen ends its wait when the service completes, and a "kicked" frame
-// for the user closes the screen.
+// for the user closes the screen. The user's own line is named (its optimistic copy carries the
+// account's username, the row the loaded participant's), and an AI character's line by the character
+// once it arrives.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 #include "core/services/current_chat_service.h"
 #include "core/services/outbox_transport.h"
 #include "core/utils/bool_notifier.h"
+#include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/character/testing/character_stand_in.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
 #include "features/chat/data/repositories/messages_repository_impl.h"
@@ -27,6 +31,7 @@
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
 #include "l10n/localizations.h"
 #include "testing/fake_service/messages_state.h"
 #include "tests/integration/messages_bloc_test_support.h"
@@ -90,6 +95,9 @@ protected:
         sources.selection = selection_.get();
         sources.unread = unread_.get();
         sources.userId = [] { return u"owner"_s; };
+        sources.account = [] { return std::optional<User>(User{u"owner"_s, {}, {}, u"Owner Ann"_s, {}}); };
+        sources.chatService = chats_.get();
+        sources.characterRepository = characters_.repository.get();
         sources.clock = &clock_;
         window_->push(std::make_unique<ShownAtOncePageRoute>(
             RouteSettings{u"ChatDetailScreen"_s, {}}, [this, chat, sources] {
@@ -112,6 +120,16 @@ protected:
     }
 
     QString newestKey() const { return screen_->listView()->model().at(1).key; }
+    // The name in the meta line of the newest row, as laid out now.
+    QString newestName() const {
+        const PaintedRowLayout* layout = screen_->listView()->list().layoutOf(1);
+        if (!layout || screen_->listView()->model().at(1).kind != MessageListKinds::message)
+            return {};
+        for (const auto& piece : static_cast<const MessageRowLayout*>(layout)->meta)
+            if (piece.role == MessageRowLayout::Piece::name)
+                return piece.text;
+        return {};
+    }
     const Message& newest() const { return screen_->messagesBloc()->state().messages.last(); }
     int client() { return stub_.sockets().clients().last(); }
 
@@ -121,6 +139,7 @@ protected:
     std::unique_ptr<ChatCharactersRepositoryImpl> charactersRepository_;
     std::unique_ptr<CharacterSelectionStorageService> selectionStorage_;
     std::unique_ptr<CharacterSelectionRepositoryImpl> selection_;
+    CharacterStandIn characters_;
     std::unique_ptr<Navigator> window_;
     QPointer<ChatDetailScreen> screen_;
 };
@@ -144,6 +163,39 @@ TEST_F(ChatScreenEndToEndTest, ASentLineIsConfirmedUnderItsRowKey) {
     ASSERT_TRUE(spinUntil([&] { return screen_->listView()->rowForMessageId(newest().messageId) == 1; }));
     EXPECT_EQ(newestKey(), key);
     EXPECT_EQ(stub_.state<fake::MessagesState>().storedCount(), 1);
+}
+
+TEST_F(ChatScreenEndToEndTest, OwnLinesAreNamedByTheAccountAndAiLinesByTheirCharacter) {
+    characters_.seed(u"c-wren"_s, u"Wren"_s);
+    screen_->composer()->field()->setFocus();
+    QTest::keyClicks(screen_->composer()->field(), u"Evening, all"_s);
+    QTest::keyClick(screen_->composer()->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return newest().content == u"Evening, all"_s; }));
+    EXPECT_EQ(newest().username, u"Owner Ann"_s);  // the optimistic copy carries the account's name
+    // The chat's participants are loaded: the user's own line is named by the user's entry there.
+    ASSERT_TRUE(
+        spinUntil([&] { return screen_->messagesBloc()->state().participants.contains(u"owner"_s); }));
+    const QString listed = screen_->messagesBloc()->state().participants.value(u"owner"_s).username;
+    ASSERT_FALSE(listed.isEmpty());
+    ASSERT_TRUE(spinUntil([&] {
+        screen_->listView()->list().layoutNow();
+        return newestName() == listed;
+    })) << newestName().toStdString();
+
+    stub_.sockets().sendJson(client(),
+                             QJsonObject{{"action"_L1, u"newMessage"_s},
+                                         {"message"_L1, QJsonObject{{"message_id"_L1, u"ai-1"_s},
+                                                                    {"chat_id"_L1, chatId_},
+                                                                    {"user_id"_L1, u"ai"_s},
+                                                                    {"character_id"_L1, u"c-wren"_s},
+                                                                    {"content"_L1, u"Welcome."_s},
+                                                                    {"message_type"_L1, u"ic"_s},
+                                                                    {"created_at"_L1, 1900000000}}}});
+    ASSERT_TRUE(spinUntil([&] { return newest().messageId == u"ai-1"_s; }));
+    ASSERT_TRUE(spinUntil([&] {
+        screen_->listView()->list().layoutNow();
+        return newestName() == u"Wren"_s;
+    })) << newestName().toStdString();
 }
 
 TEST_F(ChatScreenEndToEndTest, AKickedFrameClosesTheScreen) {

@@ -271,6 +271,8 @@ Message MessagesBloc::optimistic(const OutboxEntry& entry) const {
     m.messageId = entry.tempId;
     m.chatId = entry.chatId;
     m.userId = userId_;
+    if (extras_.username)
+        m.username = extras_.username();
     m.content = entry.content;
     m.messageType = parseMessageType(entry.messageType);
     m.createdAt = entry.createdAt;

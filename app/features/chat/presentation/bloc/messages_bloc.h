@@ -26,6 +26,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +76,8 @@ struct MessagesBlocExtras {
     EmojiService* emojis = nullptr;
     ImageWarmupService* warmup = nullptr;
     async::Clock* clock = nullptr;  // "now" of new messages and joins; the default clock when none
+    // The signed-in user's username, carried by their lines until the service's copy replaces them.
+    std::function<std::optional<QString>()> username;
 };
 
 class MessagesBloc : public bloc::Bloc<MessagesEvent, MessagesState> {

@@ -37,6 +37,7 @@
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "l10n/app_localizations.h"
@@ -201,6 +202,15 @@ void ChatDetailScreen::createHolders() {
     if (sources_.chats && sources_.messages && sources_.outbox) {
         MessagesBloc::Extras extras;
         extras.clock = &clock_;
+        extras.chatService = sources_.chatService;
+        extras.emojis = sources_.emojis;
+        extras.warmup = sources_.warmup;
+        if (sources_.account) {
+            extras.username = [account = sources_.account]() -> std::optional<QString> {
+                const std::optional<User> user = account();
+                return user ? user->username : std::nullopt;
+            };
+        }
         messagesBloc_ =
             std::make_unique<MessagesBloc>(*sources_.chats, *sources_.connection, *sources_.messages,
                                            *sources_.outbox, userId(), *sources_.socket, extras);
@@ -320,7 +330,34 @@ void ChatDetailScreen::build() {
             messagesBloc_->markMessageDisplayed(message);
         }
     };
+    // What the rows read of the app: the services of custom emoji, link cards, the content filter
+    // and pictures, the characters' names from the screen's cache, and the account for own lines.
+    MessageRowServices* rowServices = nullptr;
+    if (sources_.emojis || sources_.linkPreviews || sources_.contentFilter || characterInfo_) {
+        QPointer<CharacterInfoBloc> info(characterInfo_.get());
+        rowServices = new MessageRowServices(sources_.emojis, sources_.linkPreviews, sources_.contentFilter,
+                                             [info](const QString& id) -> std::optional<QString> {
+                                                 const std::optional<Character> c =
+                                                     info ? info->getCachedOrLoad(id) : std::nullopt;
+                                                 return c ? std::optional<QString>(c->name) : std::nullopt;
+                                             });
+        config.rowServices = rowServices;
+    }
+    config.characterInfo = characterInfo_.get();
+    config.chatService = sources_.chatService;
+    config.outbox = sources_.outbox;
+    config.composer = composerCubit_.get();
+    config.moderation = sources_.moderation;
+    if (sources_.account) {
+        config.account = [account = sources_.account] {
+            const std::optional<User> user = account();
+            return user ? MessageRowAccount{user->username, user->picture} : MessageRowAccount{};
+        };
+    }
     list_ = new MessageListView(config, clock_, area);
+    if (rowServices) {
+        rowServices->setParent(list_);  // goes with the list it serves
+    }
     areaLayout->addWidget(list_);
     if (messagesBloc_) {
         list_->follow(*messagesBloc_, characters_.get());

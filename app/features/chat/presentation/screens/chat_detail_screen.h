@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "core/models/websocket_response.h"
+#include "features/auth/domain/user.h"
 #include "features/chat/activity/chat_author.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/presentation/screens/chat_menus.h"
@@ -58,7 +59,13 @@ class ChatRepository;
 class ChatRoomSocket;
 class ChatsBloc;
 struct ChatsState;
+class ChatService;
 class ChatUnreadService;
+class ContentFilterService;
+class EmojiService;
+class ImageWarmupService;
+class LinkPreviewService;
+class ModerationService;
 class ConnectionRepository;
 class DirectMessagesService;
 class FriendsService;
@@ -90,8 +97,18 @@ struct ChatScreenSources {
     FriendsService* friends = nullptr;
     ChatUnreadService* unread = nullptr;
     DirectMessagesService* direct = nullptr;
+    // What the message rows and the messages holder read: participants and their updates, custom
+    // emoji, link cards, the content filter, picture warm-up and where reports go.
+    ChatService* chatService = nullptr;
+    EmojiService* emojis = nullptr;
+    LinkPreviewService* linkPreviews = nullptr;
+    ContentFilterService* contentFilter = nullptr;
+    ImageWarmupService* warmup = nullptr;
+    ModerationService* moderation = nullptr;
     // The signed-in user's id; empty when nobody is signed in.
     std::function<QString()> userId;
+    // The signed-in account (its username and picture name the user's own lines).
+    std::function<std::optional<User>()> account;
     // Whether AI features are on.
     std::function<bool()> aiFeaturesOn;
     // Warms the profile pictures of these users (one after another).

@@ -31,6 +31,7 @@ struct MessageListItems::Kept {
         bool dateAbove = false;
         bool firstUnread = false;
         std::optional<QString> me;
+        MessageRowAccount account;
         QString chatOwnerId;
         bool highlighted = false;
         bool tumble = false;
@@ -45,11 +46,11 @@ struct MessageListItems::Kept {
 
         bool same(const Inputs& o) const {
             return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
-                   me == o.me && chatOwnerId == o.chatOwnerId && highlighted == o.highlighted &&
-                   tumble == o.tumble && motion == o.motion && showTypeLabels == o.showTypeLabels &&
-                   isDirect == o.isDirect && participants.isSharedWith(o.participants) &&
-                   characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
-                   offersMore == o.offersMore && readState == o.readState;
+                   me == o.me && account == o.account && chatOwnerId == o.chatOwnerId &&
+                   highlighted == o.highlighted && tumble == o.tumble && motion == o.motion &&
+                   showTypeLabels == o.showTypeLabels && isDirect == o.isDirect &&
+                   participants.isSharedWith(o.participants) && characters.isSharedWith(o.characters) &&
+                   repliedTo == o.repliedTo && offersMore == o.offersMore && readState == o.readState;
         }
     };
     Inputs inputs;
@@ -245,6 +246,8 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     inputs.dateAbove = dateAbove.value(k);
     inputs.firstUnread = k == firstUnread;
     inputs.me = in.me;
+    if (in.me && *in.me == m.userId)
+        inputs.account = in.account;
     inputs.chatOwnerId = in.chatOwnerId;
     inputs.highlighted = in.highlightedMessageId && *in.highlightedMessageId == m.messageId;
     inputs.tumble = rolls_.shouldTumble(m, key);
@@ -272,6 +275,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->dateAbove = inputs.dateAbove;
     row->showUnreadDivider = inputs.firstUnread;
     row->me = in.me;
+    row->account = inputs.account;
     row->chatOwnerId = in.chatOwnerId;
     row->highlighted = inputs.highlighted;
     if (in.onReply)

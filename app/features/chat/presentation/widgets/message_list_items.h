@@ -50,6 +50,7 @@ enum : int { footer = 1, message = 2, line = 3, game = 4, loading = 5, card = 6 
 // What the list reads besides the messages state.
 struct MessageListInputs {
     std::optional<QString> me;
+    MessageRowAccount account;  // the signed-in account's name and picture
     QString chatOwnerId;
     std::optional<QString> highlightedMessageId;
     bool showTypeLabels = true;

@@ -8,6 +8,7 @@
 #include "core/widgets/link_safety_dialog.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -51,6 +52,16 @@ void MessageListView::wireRows() {
                 [this](const UsernameUpdateEvent& e) { senderChanged(e.userId); });
         connect(chats, &ChatService::profilePictureUpdates, this,
                 [this](const ProfilePictureUpdateEvent& e) { senderChanged(e.userId); });
+    }
+    if (CharacterInfoBloc* info = config_.characterInfo) {
+        // A character that arrives in the cache names the lines spoken as it.
+        QPointer<CharacterInfoBloc> guard(info);
+        connect(info, &CharacterInfoBloc::stateChanged, this, [this, guard] {
+            if (!guard || !guard->state().character)
+                return;
+            const QString id = guard->state().character->id;
+            invalidateRows([&](const MessageRow& r) { return r.message.characterId == id; });
+        });
     }
     list_->viewport()->installEventFilter(this);
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);

@@ -413,6 +413,8 @@ void MessageListView::rebuild() {
     }
     MessageListInputs in;
     in.me = config_.me;
+    if (config_.account)
+        in.account = config_.account();
     in.chatOwnerId = config_.chatOwnerId;
     in.highlightedMessageId = highlighted_;
     in.showTypeLabels = config_.showTypeLabels;

@@ -74,6 +74,8 @@ public:
         std::optional<QString> parentChatId;
         QString chatTitle;
         std::optional<QString> me;  // the signed-in user
+        // The signed-in account's username and picture, read at every rebuild (the user's own lines).
+        std::function<MessageRowAccount()> account;
         std::function<void(const Message&)> onReply;
         std::function<void(const Message&)> onInfo;
         std::function<void(const QString& messageId)> onJumpToMessage;

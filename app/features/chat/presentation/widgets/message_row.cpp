@@ -21,7 +21,18 @@ QString MessageRow::senderName(const QString& fallback) const {
         if (!name.isEmpty())
             return name;
     }
-    return sanitizeUsername(message.username, fallback);
+    const QString own = mine() ? sanitizeUsername(account.username, QString()) : QString();
+    return sanitizeUsername(message.username, own.isEmpty() ? fallback : own);
+}
+
+std::optional<QString> MessageRow::senderPicture() const {
+    const auto participant = participants.constFind(message.userId);
+    if (participant != participants.cend() && participant->profilePicture &&
+        !participant->profilePicture->isEmpty())
+        return participant->profilePicture;
+    if (mine() && account.picture && !account.picture->isEmpty())
+        return account.picture;
+    return std::nullopt;
 }
 
 bool MessageRow::containsEmojiId(const QString& emojiId) const {

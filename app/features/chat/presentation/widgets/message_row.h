@@ -40,11 +40,20 @@ namespace zt {
 class AppLocalizations;
 class ChatMotion;
 
+// The signed-in account as its own lines show it: a line sent a moment ago is nobody's participant
+// entry yet and carries no username of its own.
+struct MessageRowAccount {
+    std::optional<QString> username;
+    std::optional<QString> picture;
+    bool operator==(const MessageRowAccount&) const = default;
+};
+
 struct MessageRow final : PaintedRowData {
     Message message;
     bool dateAbove = false;
     bool showUnreadDivider = false;
     std::optional<QString> me;
+    MessageRowAccount account;  // read for the user's own lines only
     QString chatOwnerId;
     bool highlighted = false;
     std::function<void()> onReply;
@@ -66,8 +75,11 @@ struct MessageRow final : PaintedRowData {
     ReadState readState = ReadState::sent;
 
     bool mine() const { return me && *me == message.userId; }
-    // The participant's name, else the message's, cleaned; `fallback` when there is none.
+    // The participant's name, else the message's, else (for the user's own lines) the account's,
+    // cleaned; `fallback` when there is none.
     QString senderName(const QString& fallback) const;
+    // The participant's picture, else (for the user's own lines) the account's.
+    std::optional<QString> senderPicture() const;
     // A custom emoji code in the content carries `emojiId` (any letter case).
     bool containsEmojiId(const QString& emojiId) const;
     bool aiCharacter() const;

@@ -112,8 +112,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     l.avatar = QRectF(l.own ? width - kSide - kAvatar : kSide, y, kAvatar, kAvatar);
     const QString sender = r.senderName(texts_.unknownUser);
     l.avatarInitial = sender.left(1).toUpper();
-    if (auto p = r.participants.constFind(m.userId); p != r.participants.cend() && p->profilePicture)
-        l.avatarUrl = *p->profilePicture;
+    l.avatarUrl = r.senderPicture().value_or(QString());
 
     // The meta line: a name (a character's, or the sender's for out-of-character lines and a player's
     // narration), the type label, the time and the edited mark.
@@ -182,10 +181,12 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     if (r.repliedTo) {
         const double w = std::min(column, 320.0);
         l.reply = QRectF(l.own ? columnRight - w : columnLeft, y, w, 40);
-        l.replyName = r.repliedTo->username ? *r.repliedTo->username : texts_.unknownUser;
-        if (auto p = r.participants.constFind(r.repliedTo->userId);
-            p != r.participants.cend() && !p->username.isEmpty())
-            l.replyName = p->username;
+        MessageRow quoted;
+        quoted.message = *r.repliedTo;
+        quoted.me = r.me;
+        quoted.account = r.account;
+        quoted.participants = r.participants;
+        l.replyName = quoted.senderName(texts_.unknownUser);
         l.replyText = withoutActionMarks(withoutLinkMarks(r.repliedTo->content)).simplified();
         l.hits.append({l.reply, replyPreview, r.repliedTo->messageId});
         y += 40 + 4;

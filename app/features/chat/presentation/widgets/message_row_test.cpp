@@ -437,6 +437,61 @@ TEST_F(MessageRowKindTest, HighlightFadesFromThirtyToFifteenAndSwipesActAtSixty)
     EXPECT_EQ(kind_.swipeRange(PaintedRow{u"k"_s, 2, r}).minimum, -80);
 }
 
+// Who a line is from: the participant, the message's own username, and for the user's own lines
+// (sent a moment ago, before the user is anyone's participant entry) the signed-in account.
+TEST(MessageRowTest, SenderNamesAndPicturesFallBackToTheAccountOnlyOnOwnLines) {
+    ChatParticipant amy;
+    amy.userId = u"amy"_s;
+    amy.username = u"Amy"_s;
+    amy.profilePicture = u"https://cdn.example.com/amy.png"_s;
+    const MessageRowAccount account{u"Owner Ann"_s, u"https://cdn.example.com/me.png"_s};
+    struct Case {
+        const char* name;
+        QString userId;
+        std::optional<QString> username;
+        bool amyListed;
+        QString expectedName;
+        std::optional<QString> expectedPicture;
+    };
+    const Case cases[] = {
+        {"own line, nobody listed", u"me"_s, std::nullopt, false, u"Owner Ann"_s,
+         u"https://cdn.example.com/me.png"_s},
+        {"own line carrying its username", u"me"_s, u"Ann"_s, false, u"Ann"_s,
+         u"https://cdn.example.com/me.png"_s},
+        {"another's line, nobody listed", u"bob"_s, std::nullopt, false, u"Unknown User"_s, std::nullopt},
+        {"another's line with its username", u"bob"_s, u"Bob"_s, false, u"Bob"_s, std::nullopt},
+        {"a listed participant wins", u"amy"_s, u"old name"_s, true, u"Amy"_s,
+         u"https://cdn.example.com/amy.png"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRow r;
+        r.me = u"me"_s;
+        r.account = account;
+        r.message.userId = c.userId;
+        r.message.username = c.username;
+        if (c.amyListed)
+            r.participants.insert(u"amy"_s, amy);
+        EXPECT_EQ(r.senderName(u"Unknown User"_s), c.expectedName);
+        EXPECT_EQ(r.senderPicture(), c.expectedPicture);
+    }
+}
+
+TEST_F(MessageRowKindTest, AnOwnOutOfCharacterLineIsNamedByTheAccount) {
+    Message m = ownLine(MessageStatus::sending);
+    m.messageType = MessageType::ooc;
+    auto r = row(m);
+    r->account = MessageRowAccount{u"Owner Ann"_s, std::nullopt};
+    auto layout = lay(r);
+    const auto& l = static_cast<const MessageRowLayout&>(*layout);
+    QStringList names;
+    for (const auto& p : l.meta)
+        if (p.role == MessageRowLayout::Piece::name)
+            names << p.text;
+    EXPECT_EQ(names, QStringList{u"Owner Ann"_s});
+    EXPECT_EQ(l.avatarInitial, u"O"_s);
+}
+
 TEST(MessageRowTest, EmojiIdsMatchInAnyCase) {
     MessageRow r;
     r.message.content = u"look :e:"_s + kEmoji.toUpper() + u":"_s;

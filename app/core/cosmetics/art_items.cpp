@@ -338,4 +338,8 @@ std::shared_ptr<cosmetics::AvatarArt> ArtItems::border(const std::optional<QStri
     return nullptr;
 }
 
+std::shared_ptr<cosmetics::BubbleArt> ArtItems::bubble(const std::optional<QString>&) {
+    return nullptr;
+}
+
 }  // namespace zt

@@ -27,7 +27,8 @@
 
 namespace zt::cosmetics {
 class AvatarArt;
-}
+class BubbleArt;
+}  // namespace zt::cosmetics
 
 namespace zt {
 
@@ -124,6 +125,9 @@ public:
     // The picture border of an id (an item of the index with a ring fit), as the border registry's
     // last resort. Null for now: the picture painters are not in yet.
     static std::shared_ptr<cosmetics::AvatarArt> border(const std::optional<QString>& id);
+    // The picture bubble of an id (an item of the index of kind bubble), as the bubble registry's
+    // last resort. Null for now: the picture painters are not in yet.
+    static std::shared_ptr<cosmetics::BubbleArt> bubble(const std::optional<QString>& id);
 
     // Replaces the registry (start-up and tests).
     static void use(QList<ArtItem> items);

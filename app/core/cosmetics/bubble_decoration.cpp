@@ -1,0 +1,397 @@
+#include "core/cosmetics/bubble_decoration.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/performance/frame_timings.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+quint64 readyCount = 0;
+
+// Bumped by every `ready` of the sprite registry: stills painted before a sprite arrived are redone.
+quint64 readyGeneration() {
+    static const bool hooked = [] {
+        ShaderImages& images = ShaderImages::instance();
+        QObject::connect(&images, &ShaderImages::ready, &images, [] { ++readyCount; });
+        return true;
+    }();
+    (void)hooked;
+    return readyCount;
+}
+
+// Device pixels per logical unit where the painter draws.
+double scaleOf(const QPainter& painter) {
+    const QTransform m = painter.worldTransform();
+    const double local = std::hypot(m.m11(), m.m12());
+    const double device = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double scale = local * device;
+    return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+QImage blankImage(QSize pixels, double scale) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(0);
+    return image;
+}
+
+}  // namespace
+
+// ---- BubblePainter ----
+
+void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds) {
+    if (!art || !(size.width() > 0 && size.height() > 0)) {
+        return;
+    }
+    if (!shape_ || shape_->size() != size) {
+        shape_.emplace(size, color, radius);
+    }
+    const double t = animating ? seconds : art->stillTime();
+    canvas.save();
+    if (mirrored) {
+        canvas.translate(size.width(), 0);
+        canvas.scale(-1, 1);
+    }
+    if (front) {
+        const bool layer = art->layered();
+        if (layer) {
+            canvas.saveLayer(QRectF(QPointF(0, 0), size).marginsAdded(kBubbleOverhang), canvas::Paint());
+        }
+        still ? art->paintFrontStill(canvas, *shape_) : art->paintFront(canvas, *shape_, t);
+        if (layer) {
+            canvas.restore();
+        }
+    } else {
+        still ? art->paintBackStill(canvas, *shape_) : art->paintBack(canvas, *shape_, t);
+    }
+    canvas.restore();
+}
+
+bool BubblePainter::shouldRepaint(const BubblePainter& old) const {
+    return !(old.art == art && old.clock == clock && old.front == front && old.still == still &&
+             old.animating == animating && old.color == color && old.radius == radius &&
+             old.mirrored == mirrored);
+}
+
+// ---- BubbleLayers ----
+
+void BubbleLayers::setId(const std::optional<QString>& id) {
+    if (resolved_ && id == id_) {
+        return;
+    }
+    id_ = id;
+    art_ = bubbleArtFor(id);
+    resolved_ = true;
+    painted_ = false;
+    invalidate();
+}
+
+void BubbleLayers::setArt(std::shared_ptr<BubbleArt> art) {
+    art_ = std::move(art);
+    resolved_ = true;
+    painted_ = false;
+    invalidate();
+}
+
+void BubbleLayers::invalidate() {
+    still_ = QImage();
+    frameSeconds_.reset();
+}
+
+void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
+                         quint64 contentKey, const Content& content, const CosmeticClock* clock) {
+    PaintTimer timer;
+    if (!resolved_) {
+        setId(id_);
+    }
+    if (!art_ || !(look.size.width() > 0 && look.size.height() > 0)) {
+        painter.save();
+        painter.translate(at);
+        if (content) {
+            content(painter);
+        }
+        painter.restore();
+        return;
+    }
+    const bool animating = seconds.has_value();
+    auto adopt = [&](BubblePainter& slot, bool front, bool still) {
+        BubblePainter fresh;
+        fresh.art = art_;
+        fresh.clock = clock;
+        fresh.animating = animating && !still;
+        fresh.front = front;
+        fresh.still = still;
+        fresh.color = look.color;
+        fresh.radius = look.radius;
+        fresh.mirrored = look.mirrored;
+        if (painted_ && !fresh.shouldRepaint(slot)) {
+            return false;
+        }
+        slot = std::move(fresh);
+        return true;
+    };
+    const bool stillBackChanged = adopt(stillBack_, false, true);
+    const bool stillFrontChanged = adopt(stillFront_, true, true);
+    const bool backChanged = adopt(back_, false, false);
+    const bool frontChanged = adopt(front_, true, false);
+    painted_ = true;
+
+    const double scale = scaleOf(painter);
+    const quint64 ready = readyGeneration();
+    const bool stillStale = stillBackChanged || stillFrontChanged || still_.isNull() || scale != scale_ ||
+                            contentKey != contentKey_ || ready != readyGeneration_ ||
+                            stillBack_.shape() == std::nullopt || stillBack_.shape()->size() != look.size;
+    if (stillStale) {
+        scale_ = scale;
+        contentKey_ = contentKey;
+        readyGeneration_ = ready;
+        renderStill(look, scale, content);
+        frameSeconds_.reset();
+    }
+    const double t = animating ? *seconds : art_->stillTime();
+    if (backChanged || frontChanged || !frameSeconds_ || *frameSeconds_ != t) {
+        renderFrame(look, scale, t);
+        frameSeconds_ = t;
+    }
+    const QSizeF drawn(frame_.width() / scale, frame_.height() / scale);
+    painter.drawImage(QRectF(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()), drawn), frame_);
+}
+
+void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content) {
+    const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
+    QImage image =
+        blankImage(QSize(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale))), scale);
+    const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
+    {
+        canvas::RasterCanvas c(image);
+        c.translate(origin.x(), origin.y());
+        stillBack_.paint(c, look.size, 0);
+    }
+    if (content) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(origin);
+        content(p);
+    }
+    {
+        canvas::RasterCanvas c(image);
+        c.translate(origin.x(), origin.y());
+        stillFront_.paint(c, look.size, 0);
+    }
+    still_ = std::move(image);
+    ++stillRenders_;
+}
+
+void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seconds) {
+    if (frame_.size() != still_.size() || frame_.devicePixelRatio() != scale) {
+        frame_ = blankImage(still_.size(), scale);
+    } else {
+        frame_.fill(0);
+    }
+    const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
+    canvas::RasterCanvas c(frame_);
+    c.translate(origin.x(), origin.y());
+    back_.paint(c, look.size, seconds);
+    c.drawImageRect(still_, QRectF(QPointF(0, 0), QSizeF(still_.size())),
+                    QRectF(-origin, QSizeF(still_.width() / scale, still_.height() / scale)),
+                    canvas::Paint());
+    front_.paint(c, look.size, seconds);
+    c.end();
+    ++frameRenders_;
+}
+
+// ---- BubbleRowDecorations ----
+
+void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
+                                 const std::optional<QString>& bubbleId, const QRectF& bubble,
+                                 const QColor& color, double radius, bool mirrored, bool animate,
+                                 double seconds, quint64 contentKey, const BubbleLayers::Content& content) {
+    std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
+    if (!layers) {
+        layers = std::make_shared<BubbleLayers>();
+    }
+    layers->setId(bubbleId);
+    layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
+                  animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content);
+}
+
+void BubbleRowDecorations::keepOnly(const QSet<QString>& keys) {
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        it = keys.contains(it.key()) ? std::next(it) : rows_.erase(it);
+    }
+}
+
+bool BubbleRowDecorations::draws(const std::optional<QString>& bubbleId) {
+    return bubbleArtFor(bubbleId) != nullptr;
+}
+
+const BubbleLayers* BubbleRowDecorations::layersOf(const QString& rowKey) const {
+    auto it = rows_.constFind(rowKey);
+    return it == rows_.constEnd() ? nullptr : it->get();
+}
+
+// ---- BubbleDecoration ----
+
+BubbleDecoration::BubbleDecoration(QWidget* child, std::optional<QString> bubbleId, QColor color,
+                                   double radius, bool mirrored, bool animate, QWidget* parent)
+    : QWidget(parent),
+      child_(child),
+      color_(std::move(color)),
+      radius_(radius),
+      mirrored_(mirrored),
+      animate_(animate),
+      ticking_(new CosmeticTicking(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(int(kBubbleOverhang.left()), int(kBubbleOverhang.top()),
+                               int(kBubbleOverhang.right()), int(kBubbleOverhang.bottom()));
+    if (child_) {
+        layout->addWidget(child_);
+        watch(child_);
+    }
+    layers_.setId(bubbleId);
+    connect(ticking_, &CosmeticTicking::ticked, this, [this] { update(); });
+    connect(&ShaderImages::instance(), &ShaderImages::ready, this, [this] {
+        layers_.invalidate();
+        update();
+    });
+    syncTicking();
+}
+
+BubbleDecoration::~BubbleDecoration() = default;
+
+bool BubbleDecoration::draws(const std::optional<QString>& id) {
+    return bubbleArtFor(id) != nullptr;
+}
+
+QRectF BubbleDecoration::bubbleRect() const {
+    return QRectF(rect()).marginsRemoved(kBubbleOverhang);
+}
+
+void BubbleDecoration::setBubbleId(const std::optional<QString>& id) {
+    if (id == layers_.id()) {
+        return;
+    }
+    layers_.setId(id);
+    syncTicking();
+    if (child_) {
+        child_->update();  // it paints by itself again when no decoration is left
+    }
+    update();
+}
+
+void BubbleDecoration::setColor(const QColor& color) {
+    if (color != color_) {
+        color_ = color;
+        update();
+    }
+}
+
+void BubbleDecoration::setRadius(double radius) {
+    if (radius != radius_) {
+        radius_ = radius;
+        update();
+    }
+}
+
+void BubbleDecoration::setMirrored(bool mirrored) {
+    if (mirrored != mirrored_) {
+        mirrored_ = mirrored;
+        update();
+    }
+}
+
+void BubbleDecoration::setAnimate(bool animate) {
+    if (animate != animate_) {
+        animate_ = animate;
+        syncTicking();
+        update();
+    }
+}
+
+void BubbleDecoration::markContentChanged() {
+    ++contentKey_;
+    update();
+}
+
+void BubbleDecoration::syncTicking() {
+    ticking_->sync(animate_ && layers_.art() != nullptr);
+}
+
+void BubbleDecoration::watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    for (QObject* object : widget->children()) {
+        if (auto* inner = qobject_cast<QWidget*>(object)) {
+            watch(inner);
+        }
+    }
+}
+
+void BubbleDecoration::paintEvent(QPaintEvent*) {
+    if (layers_.art() == nullptr) {
+        return;
+    }
+    const ZtTokens tokens = zt(this);
+    if (!tokens_ || *tokens_ != tokens) {
+        tokens_ = tokens;
+        ++contentKey_;
+    }
+    QPainter painter(this);
+    const QRectF bubble = bubbleRect();
+    const std::optional<double> seconds =
+        ticking_->animating() ? std::optional<double>(ticking_->clock().value()) : std::nullopt;
+    layers_.paint(
+        painter, bubble.topLeft(), BubbleLook{bubble.size(), color_, radius_, mirrored_}, seconds,
+        contentKey_,
+        [this, bubble](QPainter& p) {
+            if (!child_) {
+                return;
+            }
+            rendering_ = true;
+            child_->render(&p, (QPointF(child_->pos()) - bubble.topLeft()).toPoint(), QRegion(),
+                           QWidget::DrawChildren);
+            rendering_ = false;
+        },
+        &ticking_->clock());
+}
+
+bool BubbleDecoration::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Paint:
+            // The child shows through the cached still; painting it again on screen would double it.
+            return !rendering_ && layers_.art() != nullptr;
+        case QEvent::ChildAdded:
+            if (auto* added = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                watch(added);
+            }
+            break;
+        case QEvent::Resize:
+            if (watched != child_) {
+                markContentChanged();
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BubbleDecoration::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange) {
+        markContentChanged();
+    }
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,192 @@
+#pragma once
+// One bubble decoration, two hosts: `BubbleDecoration`, a widget round a child (samples, previews,
+// pickers), and `BubbleRowDecorations`, the paint helper that the row delegates of the painted list
+// call per row (no widget per row; the row layout reserves the overhang).
+//
+//     // a row delegate's paint, after the bubble's fill:
+//     decorations_.paint(painter, row.key, bubbleId, l.bubble, fill, 12 * tokens.radiusScale, own,
+//                        true, context.cosmeticSeconds, quintptr(&layout),
+//                        [&](QPainter& p) { paintBubbleText(p); });   // in bubble coordinates
+//
+// Both run the four passes of `BubblePainter` in the order moving back, still back, the content,
+// still front, moving front, mirrored for right-hand bubbles. Qt has no repaint boundaries, so both
+// keep the still back pass, the content and the still front pass as one cached image per bubble
+// (`BubbleLayers`), redone only when the size, colour, radius, mirroring, pixel scale, content key
+// (theme, text) or the sprite registry's `ready` changed; a clock tick redraws only the moving
+// passes over it, and a frame whose time did not change is drawn from the last one. The bubble's
+// own fill and shadow are the caller's, drawn before. Each paint runs under a `PaintTimer`.
+// UI thread only.
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QMarginsF>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/cosmetics/bubble_decorations.h"
+#include "core/theme/zt_tokens.h"
+
+namespace zt {
+class CosmeticClock;
+class CosmeticTicking;
+}  // namespace zt
+
+namespace zt::cosmetics {
+
+// One pass of one bubble.
+class BubblePainter {
+public:
+    std::shared_ptr<BubbleArt> art;
+    const CosmeticClock* clock = nullptr;  // identity only; the time comes with `paint`
+    bool animating = false;                // the view animates and this is not a still pass
+    bool front = false;
+    bool still = false;
+    QColor color;
+    double radius = 0;
+    bool mirrored = false;
+
+    // Draws the pass for a bubble of `size` at the canvas origin: nothing for an empty size; t is
+    // `seconds` while animating, else the art's still time; mirrored bubbles are flipped about their
+    // middle first; a front pass of a `layered` art runs inside a layer over the bubble grown by the
+    // overhang.
+    void paint(canvas::Canvas& canvas, QSizeF size, double seconds);
+    // False only for the same art and clock and equal flags, colour, radius and mirroring.
+    bool shouldRepaint(const BubblePainter& old) const;
+    const std::optional<BubbleShape>& shape() const { return shape_; }
+
+private:
+    std::optional<BubbleShape> shape_;
+};
+
+// What a decorated bubble looks like to its painters.
+struct BubbleLook {
+    QSizeF size;
+    QColor color;
+    double radius = 0;
+    bool mirrored = false;
+    bool operator==(const BubbleLook&) const = default;
+};
+
+// The decoration of one bubble: its art (replaced when the id changes), its four painters and the
+// cached still and last frame.
+class BubbleLayers {
+public:
+    using Content = std::function<void(QPainter&)>;
+
+    // A different id makes a new art (so its caches start empty); the same id keeps it.
+    void setId(const std::optional<QString>& id);
+    const std::optional<QString>& id() const { return id_; }
+    BubbleArt* art() const { return art_.get(); }
+    // Puts `art` in place of the registry's (tests and the review tools); like a new id.
+    void setArt(std::shared_ptr<BubbleArt> art);
+
+    // Paints the decorated bubble with its top-left corner at `at` (painter coordinates): `content`
+    // alone without an art. `seconds` is the clock's time while animating; nothing draws the moving
+    // passes at the art's still time. `contentKey` changes whenever the content paints differently.
+    void paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
+               quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr);
+    // Forgets the cached still and frame.
+    void invalidate();
+
+    // How often the still and the whole frame were drawn (tests and benchmarks).
+    int stillRenders() const { return stillRenders_; }
+    int frameRenders() const { return frameRenders_; }
+    const QImage& stillImage() const { return still_; }
+
+private:
+    void renderStill(const BubbleLook& look, double scale, const Content& content);
+    void renderFrame(const BubbleLook& look, double scale, double seconds);
+
+    std::optional<QString> id_;
+    bool resolved_ = false;
+    std::shared_ptr<BubbleArt> art_;
+    BubblePainter back_, stillBack_, stillFront_, front_;
+    bool painted_ = false;
+    double scale_ = 0;
+    quint64 contentKey_ = 0;
+    quint64 readyGeneration_ = 0;
+    QImage still_;
+    QImage frame_;
+    std::optional<double> frameSeconds_;
+    int stillRenders_ = 0;
+    int frameRenders_ = 0;
+};
+
+// The paint helper of the painted list's rows: one `BubbleLayers` per row key.
+class BubbleRowDecorations {
+public:
+    // Paints the row's decorated bubble over `bubble` (row coordinates); `content` paints the
+    // bubble's content in bubble coordinates. `animate` false draws the still time.
+    void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
+               const QRectF& bubble, const QColor& color, double radius, bool mirrored, bool animate,
+               double seconds, quint64 contentKey, const BubbleLayers::Content& content);
+    // Forgets the rows not in `keys`.
+    void keepOnly(const QSet<QString>& keys);
+    // Whether the row's id has a decoration (the row then reserves `kBubbleOverhang` round its bubble).
+    static bool draws(const std::optional<QString>& bubbleId);
+    const BubbleLayers* layersOf(const QString& rowKey) const;
+    int size() const { return int(rows_.size()); }
+
+private:
+    QHash<QString, std::shared_ptr<BubbleLayers>> rows_;
+};
+
+// The widget form. Its rectangle is the bubble grown by the overhang (12, 7, 12, 14) with the child
+// inset by it (a widget cannot paint past its parent; callers give that room). The child is drawn
+// into the cached still, so it does not paint on screen by itself while there is an art: a child
+// whose painting changes says so with `markContentChanged`.
+class BubbleDecoration : public QWidget {
+    Q_OBJECT
+
+public:
+    BubbleDecoration(QWidget* child, std::optional<QString> bubbleId, QColor color, double radius,
+                     bool mirrored = false, bool animate = true, QWidget* parent = nullptr);
+    ~BubbleDecoration() override;
+
+    // True when the registry gives a decoration for the id.
+    static bool draws(const std::optional<QString>& id);
+
+    QWidget* child() const { return child_; }
+    const std::optional<QString>& bubbleId() const { return layers_.id(); }
+    BubbleArt* art() const { return layers_.art(); }
+    const BubbleLayers& layers() const { return layers_; }
+    CosmeticTicking& ticking() const { return *ticking_; }
+    // The bubble's rectangle: the widget's less the overhang.
+    QRectF bubbleRect() const;
+
+    // A new id replaces the decoration (an unknown one leaves the child alone); colour, radius and
+    // mirroring only reach the painters.
+    void setBubbleId(const std::optional<QString>& id);
+    void setColor(const QColor& color);
+    void setRadius(double radius);
+    void setMirrored(bool mirrored);
+    void setAnimate(bool animate);
+    void markContentChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void syncTicking();
+    void watch(QWidget* widget);
+
+    QPointer<QWidget> child_;
+    BubbleLayers layers_;
+    QColor color_;
+    double radius_;
+    bool mirrored_;
+    bool animate_;
+    CosmeticTicking* ticking_;
+    quint64 contentKey_ = 1;
+    std::optional<ZtTokens> tokens_;
+    bool rendering_ = false;
+};
+
+}  // namespace zt::cosmetics

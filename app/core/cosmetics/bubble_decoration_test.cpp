@@ -1,0 +1,282 @@
+// The bubble decoration's passes and hosts: a pass mirrors right-hand bubbles, gets a layer over the
+// overhang only for a layered front pass and paints nothing for an empty size; the repaint rule;
+// the cached still (redone on size, colour, radius, mirroring, content and nothing else) under the
+// moving passes, which alone run again on a clock tick, and one frame for every paint with motion
+// off; the widget replacing its decoration on a new id and showing the child alone for an unknown
+// one, its rectangle the bubble grown by the overhang; the row helper's rows; the sample bubble.
+
+#include "core/cosmetics/bubble_decoration.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+
+#include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/bubble_sample.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/theme/zt_tokens.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using canvas::testing::px;
+
+// Counts its passes and marks the bubble's bottom-right corner in its still front pass.
+class ProbeArt final : public BubbleArt {
+public:
+    int back = 0, backStill = 0, frontStill = 0, front = 0;
+    std::vector<double> times;
+    bool layer = false;
+
+    double stillTime() const override { return 0.5; }
+    bool layered() const override { return layer; }
+    void paintBack(canvas::Canvas&, const BubbleShape&, double t) override {
+        ++back;
+        times.push_back(t);
+    }
+    void paintBackStill(canvas::Canvas&, const BubbleShape&) override { ++backStill; }
+    void paintFrontStill(canvas::Canvas& c, const BubbleShape& s) override {
+        ++frontStill;
+        c.drawRect(QRectF(s.w() - 4, s.h() - 4, 4, 4), canvas::Paint::fill(0xFFFF0000u));
+    }
+    void paintFront(canvas::Canvas& c, const BubbleShape& s, double t) override {
+        ++front;
+        times.push_back(t);
+        c.drawRect(QRectF(0, 0, s.w(), 1), canvas::Paint::fill(0xFF0000FFu));
+    }
+};
+
+BubblePainter painterFor(std::shared_ptr<BubbleArt> art, bool front, bool still, bool mirrored = false) {
+    BubblePainter p;
+    p.art = std::move(art);
+    p.front = front;
+    p.still = still;
+    p.color = QColor(0xE4E8FF);
+    p.radius = 12;
+    p.mirrored = mirrored;
+    return p;
+}
+
+TEST(BubblePainterTest, AMirroredBubbleShowsItsBottomRightOrnamentBottomLeft) {
+    auto art = std::make_shared<ProbeArt>();
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        QImage image = canvas::testing::blank(100, 40);
+        canvas::RasterCanvas c(image);
+        painterFor(art, true, true, mirrored).paint(c, QSizeF(100, 40), 0);
+        c.end();
+        EXPECT_EQ(qAlpha(px(image, 98, 38)) > 0, !mirrored);
+        EXPECT_EQ(qAlpha(px(image, 1, 38)) > 0, mirrored);
+    }
+}
+
+TEST(BubblePainterTest, OnlyALayeredFrontPassGetsALayerOverTheOverhang) {
+    struct Case {
+        bool layered, front, mirrored;
+        int layers;
+    };
+    for (const Case& c : {Case{true, true, false, 1}, Case{true, true, true, 1}, Case{true, false, false, 0},
+                          Case{false, true, false, 0}}) {
+        auto art = std::make_shared<ProbeArt>();
+        art->layer = c.layered;
+        canvas::CallLogCanvas log;
+        painterFor(art, c.front, false, c.mirrored).paint(log, QSizeF(120, 40), 0);
+        const auto layers = log.named(QStringLiteral("saveLayer"));
+        ASSERT_EQ(int(layers.size()), c.layers);
+        if (c.layers == 1) {
+            EXPECT_EQ(layers.front().bounds, QRectF(-12, -7, 144, 61));
+        }
+        EXPECT_EQ(log.saveCount(), 1);
+    }
+}
+
+TEST(BubblePainterTest, AnEmptySizePaintsNothingAndTheStillTimeStandsInForTheClock) {
+    auto art = std::make_shared<ProbeArt>();
+    canvas::CallLogCanvas log;
+    BubblePainter back = painterFor(art, false, false);
+    back.paint(log, QSizeF(0, 40), 3);
+    back.paint(log, QSizeF(30, -1), 3);
+    EXPECT_EQ(art->back, 0);
+    EXPECT_TRUE(log.calls().empty());
+    EXPECT_FALSE(back.shape());
+    back.paint(log, QSizeF(30, 40), 3);
+    back.animating = true;
+    back.paint(log, QSizeF(30, 40), 3);
+    EXPECT_EQ(art->times, (std::vector<double>{0.5, 3}));
+}
+
+TEST(BubblePainterTest, RepaintsUnlessEverythingIsTheSame) {
+    auto art = std::make_shared<ProbeArt>();
+    const BubblePainter base = painterFor(art, true, false);
+    EXPECT_FALSE(painterFor(art, true, false).shouldRepaint(base));
+    std::vector<BubblePainter> changed(7, base);
+    changed[0].art = std::make_shared<ProbeArt>();
+    changed[1].front = false;
+    changed[2].still = true;
+    changed[3].animating = true;
+    changed[4].color = QColor(0x202020);
+    changed[5].radius = 11;
+    changed[6].mirrored = true;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        EXPECT_TRUE(changed[i].shouldRepaint(base)) << i;
+    }
+}
+
+struct LayersFixture {
+    std::shared_ptr<ProbeArt> art = std::make_shared<ProbeArt>();
+    BubbleLayers layers;
+    QImage target = canvas::testing::blank(200, 100);
+    int contentPaints = 0;
+
+    LayersFixture() { layers.setArt(art); }
+    void paint(std::optional<double> seconds,
+               BubbleLook look = {QSizeF(120, 40), QColor(0xE4E8FF), 12, false}, quint64 content = 1) {
+        QPainter p(&target);
+        layers.paint(p, QPointF(20, 20), look, seconds, content, [this](QPainter&) { ++contentPaints; });
+    }
+};
+
+TEST(BubbleLayersTest, AClockTickRedrawsOnlyTheMovingPasses) {
+    LayersFixture f;
+    f.paint(1.0);
+    f.paint(1.0 + 1 / 30.0);
+    f.paint(1.0 + 2 / 30.0);
+    EXPECT_EQ(f.art->backStill, 1);
+    EXPECT_EQ(f.art->frontStill, 1);
+    EXPECT_EQ(f.contentPaints, 1);
+    EXPECT_EQ(f.art->back, 3);
+    EXPECT_EQ(f.art->front, 3);
+    EXPECT_EQ(f.layers.stillRenders(), 1);
+}
+
+TEST(BubbleLayersTest, WithMotionOffEveryPaintShowsTheSameFrame) {
+    LayersFixture f;
+    f.paint(std::nullopt);
+    const QImage first = f.target.copy();
+    f.target.fill(0);
+    f.paint(std::nullopt);
+    EXPECT_TRUE(canvas::testing::sameBytes(first, f.target));
+    EXPECT_EQ(f.layers.frameRenders(), 1);
+    EXPECT_EQ(f.art->times, (std::vector<double>{0.5, 0.5}));  // back and front, once
+    // The frame holds the still front's corner mark and the moving front's top line.
+    EXPECT_GT(qAlpha(px(first, 20 + 118, 20 + 38)), 0);
+    EXPECT_GT(qAlpha(px(first, 60, 20)), 0);
+}
+
+TEST(BubbleLayersTest, TheStillIsRedoneOnlyWhenWhatItShowsChanged) {
+    const BubbleLook base{QSizeF(120, 40), QColor(0xE4E8FF), 12, false};
+    struct Case {
+        const char* name;
+        BubbleLook look;
+        quint64 content;
+        int stills;
+    };
+    BubbleLook taller = base, darker = base, rounder = base, mirrored = base;
+    taller.size = QSizeF(120, 58);
+    darker.color = QColor(0x202020);
+    rounder.radius = 8;
+    mirrored.mirrored = true;
+    for (const Case& c :
+         {Case{"same", base, 1, 1}, Case{"size", taller, 1, 2}, Case{"colour", darker, 1, 2},
+          Case{"radius", rounder, 1, 2}, Case{"mirrored", mirrored, 1, 2}, Case{"content", base, 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        LayersFixture f;
+        f.paint(1.0, base);
+        f.paint(2.0, c.look, c.content);
+        f.paint(3.0, c.look, c.content);
+        EXPECT_EQ(f.layers.stillRenders(), c.stills);
+        EXPECT_EQ(f.art->backStill, c.stills);
+    }
+}
+
+TEST(BubbleRowDecorationsTest, RowsKeepTheirOwnDecorationUntilPruned) {
+    BubbleRowDecorations rows;
+    QImage target = canvas::testing::blank(400, 200);
+    QPainter p(&target);
+    int contents = 0;
+    auto content = [&](QPainter&) { ++contents; };
+    rows.paint(p, QStringLiteral("row:a"), QStringLiteral("bubble.lace"), QRectF(20, 20, 120, 40),
+               QColor(0xE4E8FF), 12, false, true, 1.0, 1, content);
+    rows.paint(p, QStringLiteral("row:b"), QStringLiteral("bubble.nothing"), QRectF(20, 100, 120, 40),
+               QColor(0xE4E8FF), 12, true, true, 1.0, 1, content);
+    rows.paint(p, QStringLiteral("row:a"), QStringLiteral("bubble.lace"), QRectF(20, 20, 120, 40),
+               QColor(0xE4E8FF), 12, false, true, 1.1, 1, content);
+    EXPECT_EQ(contents, 2);  // row a's content once (cached), row b's drawn plainly
+    ASSERT_TRUE(rows.layersOf(QStringLiteral("row:a")));
+    EXPECT_TRUE(dynamic_cast<LaceBubble*>(rows.layersOf(QStringLiteral("row:a"))->art()));
+    EXPECT_EQ(rows.layersOf(QStringLiteral("row:b"))->art(), nullptr);
+    rows.keepOnly({QStringLiteral("row:a")});
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_TRUE(BubbleRowDecorations::draws(QStringLiteral("bubble.vines")));
+    EXPECT_FALSE(BubbleRowDecorations::draws(std::nullopt));
+}
+
+TEST(BubbleDecorationTest, ANewIdReplacesTheDecorationAndAnUnknownOneLeavesTheChild) {
+    auto* child = new QLabel(QStringLiteral("hi"));
+    child->setFixedSize(100, 40);
+    BubbleDecoration view(child, QStringLiteral("bubble.vines"), QColor(0xE4E8FF), 12);
+    view.resize(view.sizeHint());
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.bubbleRect(), QRectF(child->geometry()));
+    EXPECT_EQ(view.size(), QSize(124, 61));
+    BubbleArt* vines = view.art();
+    EXPECT_TRUE(dynamic_cast<VinesBubble*>(vines));
+
+    view.setColor(QColor(0x202020));
+    view.setMirrored(true);
+    view.setRadius(8);
+    EXPECT_EQ(view.art(), vines);
+
+    view.setBubbleId(QStringLiteral("bubble.lace"));
+    EXPECT_TRUE(dynamic_cast<LaceBubble*>(view.art()));
+    view.setBubbleId(QStringLiteral("bubble.unknown"));
+    EXPECT_EQ(view.art(), nullptr);
+    EXPECT_FALSE(view.ticking().animating());
+
+    EXPECT_TRUE(BubbleDecoration::draws(QStringLiteral("bubble.aqua")));
+    EXPECT_FALSE(BubbleDecoration::draws(std::nullopt));
+    EXPECT_FALSE(
+        BubbleDecoration::draws(QStringLiteral("bubble.moonfiligree")));  // its painter is not in yet
+}
+
+TEST(BubbleDecorationTest, TheWidgetDrawsItsChildInsideTheDecoration) {
+    auto* child = new QLabel(QStringLiteral("hello"));
+    child->setFixedSize(120, 40);
+    BubbleDecoration view(child, QStringLiteral("bubble.lace"), QColor(0xE4E8FF), 12, false, false);
+    view.resize(view.sizeHint());
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Lace threads lie just outside the bubble's top edge, inside the overhang.
+    int outside = 0;
+    for (int x = 30; x < 110; ++x) {
+        outside += qAlpha(px(shot, x, 7 - 2)) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(outside, 40);
+    EXPECT_EQ(view.layers().stillRenders(), 1);
+}
+
+TEST(BubbleSampleTest, PaddingRadiusAndColourComeFromTheFontSizeAndTheme) {
+    BubbleSample sample(QStringLiteral("bubble.aqua"), QStringLiteral("Hello"), std::nullopt, 15, false);
+    const ZtTokens tokens = zt(&sample);
+    EXPECT_EQ(sample.fill(), tokens.colors.bubbleIc);
+    EXPECT_EQ(sample.radius(), 12 * tokens.radiusScale);
+    const QMargins padding = sample.label()->contentsMargins();
+    EXPECT_EQ(padding.left(), 12);
+    EXPECT_EQ(padding.top(), 8);
+    EXPECT_EQ(sample.label()->font().pixelSize(), 15);
+    EXPECT_TRUE(dynamic_cast<AquaBubble*>(sample.decoration()->art()));
+
+    BubbleSample ooc(std::nullopt, QStringLiteral("Hello"), QColor(0xEEEEEE), 11);
+    EXPECT_EQ(ooc.fill(), QColor(0xEEEEEE));
+    EXPECT_EQ(ooc.label()->contentsMargins().left(), 9);
+    EXPECT_EQ(ooc.label()->contentsMargins().top(), 6);
+    EXPECT_EQ(ooc.decoration()->art(), nullptr);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

@@ -1,0 +1,263 @@
+// The bubble decorations' library: the shape's clamped radius, edge lookups, corner middles and
+// signed distance; the perimeter's landmarks, wrap, normals and offsets; ribbons; the alpha,
+// smoothstep and shade helpers; the inner glow's rings; the size caches' staleness (exact values,
+// colour only for `Sized`); and the registry's order, fall-through and fresh painters.
+
+#include "core/cosmetics/bubble_decorations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/cosmetics/bubble_painters.h"
+#include "libs/canvas/call_log_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+constexpr double kNear = 1e-3;
+
+void expectNear(QPointF actual, QPointF expected, double tolerance = kNear) {
+    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+}
+
+BubbleShape shapeOf(double w, double h, double r, QColor colour = QColor(0xE4E8FF)) {
+    return BubbleShape(QSizeF(w, h), colour, r);
+}
+
+TEST(BubbleShapeTest, TheRadiusIsClampedToHalfTheShorterSideAndNeverNegative) {
+    const BubbleShape pill = shapeOf(100, 30, 20);
+    EXPECT_EQ(pill.radius(), 15);
+    EXPECT_EQ(Perimeter(pill).side(), 0);
+
+    const BubbleShape sharp = shapeOf(80, 40, -4);
+    EXPECT_EQ(sharp.radius(), 0);
+    const Perimeter p(sharp);
+    EXPECT_EQ(p.right(), p.top());
+    EXPECT_EQ(p.top(), 80);
+    EXPECT_EQ(sharp.cornerMid(false, false), QPointF(0, 0));
+    EXPECT_EQ(sharp.cornerMid(true, true), QPointF(80, 40));
+    EXPECT_EQ(sharp.cornerMid(false, true), QPointF(80, 0));
+
+    const BubbleShape tall = shapeOf(20, 30, 12);
+    EXPECT_EQ(tall.radius(), 10);
+    EXPECT_EQ(Perimeter(tall).top(), 0);
+    EXPECT_EQ(Perimeter(tall).side(), 10);
+}
+
+TEST(BubbleShapeTest, EdgeLookupsFollowTheCornersAndClampTheirArgument) {
+    const BubbleShape shape = shapeOf(100, 40, 10);
+    struct Case {
+        double x, top;
+    };
+    for (const Case& c : {Case{0, 10}, Case{10, 0}, Case{50, 0}, Case{90, 0}, Case{100, 10},
+                          Case{5, 10 - std::sqrt(100.0 - 25.0)}, Case{-5, 10}, Case{130, 10}}) {
+        SCOPED_TRACE(c.x);
+        EXPECT_NEAR(shape.topAt(c.x), c.top, 1e-9);
+        EXPECT_NEAR(shape.bottomAt(c.x), 40 - c.top, 1e-9);
+    }
+    EXPECT_NEAR(shape.leftAt(0), 10, 1e-9);
+    EXPECT_NEAR(shape.leftAt(20), 0, 1e-9);
+    EXPECT_NEAR(shape.rightAt(-3), 90, 1e-9);
+    EXPECT_NEAR(shape.rightAt(20), 100, 1e-9);
+    expectNear(shape.cornerMid(true, false), QPointF(10 * 0.2928932188134524, 40 - 10 * 0.2928932188134524));
+}
+
+TEST(BubbleShapeTest, OutsideIsTheSignedDistanceFromTheOutline) {
+    const BubbleShape shape = shapeOf(100, 40, 10);
+    EXPECT_NEAR(shape.outside(QPointF(50, 20)), -20, 1e-9);
+    EXPECT_NEAR(shape.outside(QPointF(103, 20)), 3, 1e-9);
+    EXPECT_NEAR(shape.outside(QPointF(-2, 20)), 2, 1e-9);
+    // Beyond the bottom-right corner: its distance from the corner's arc.
+    EXPECT_NEAR(shape.outside(QPointF(103, 44)), std::hypot(13, 14) - 10, 1e-9);
+    EXPECT_NEAR(shape.outside(QPointF(90, 30)), -10, 1e-9);  // the corner's centre
+}
+
+TEST(PerimeterTest, LandmarksLieWhereTheirFormulasSay) {
+    const BubbleShape shape = shapeOf(120, 50, 12);
+    const Perimeter p(shape);
+    const double q = 12 * M_PI / 2;
+    EXPECT_NEAR(p.length(), 2 * (120 - 24) + 2 * (50 - 24) + 4 * q, 5e-3);
+    struct Case {
+        const char* name;
+        double s;
+        QPointF at;
+        QPointF normal;
+    };
+    // Points at the landmarks themselves (the measure's arcs are within a few hundredths of their
+    // formula length); normals a pixel into the straight part that follows.
+    const Case cases[] = {
+        {"start", 0, {12, 0}, {0, -1}},
+        {"top middle", p.top() / 2, {60, 0}, {0, -1}},
+        {"right", p.right(), {120, 12}, {1, 0}},
+        {"bottom right", p.bottomRight(), {120, 38}, {1, 0}},
+        {"bottom", p.bottom(), {108, 50}, {0, 1}},
+        {"bottom left", p.bottomLeft(), {12, 50}, {-1, 0}},
+        {"left", p.left(), {0, 38}, {-1, 0}},
+        {"top left", p.topLeft(), {0, 12}, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectNear(p.at(c.s), c.at, 0.03);
+    }
+    struct Straight {
+        double s;
+        QPointF normal;
+    };
+    for (const Straight& c : {Straight{1, {0, -1}}, Straight{p.right() + 1, {1, 0}},
+                              Straight{p.bottomRight() - 1, {1, 0}}, Straight{p.bottom() + 1, {0, 1}},
+                              Straight{p.left() + 1, {-1, 0}}, Straight{p.topLeft() - 1, {-1, 0}}}) {
+        SCOPED_TRACE(c.s);
+        expectNear(p.normal(c.s), c.normal, 1e-6);
+    }
+    // The middle of the top-right corner faces diagonally out.
+    expectNear(p.normal(p.top() + q / 2), QPointF(M_SQRT1_2, -M_SQRT1_2), 0.05);
+}
+
+TEST(PerimeterTest, ArcLengthsWrapRoundTheLap) {
+    const Perimeter p(shapeOf(100, 40, 10));
+    expectNear(p.at(-1), p.at(p.length() - 1));
+    expectNear(p.at(p.length()), p.at(0));
+    expectNear(p.at(0), QPointF(10, 0));
+    expectNear(p.at(2 * p.length() + 5), p.at(5));
+    EXPECT_GE(p.wrap(-1e-12), 0);
+    EXPECT_LT(p.wrap(-1e-12), p.length());
+    expectNear(p.normal(0), QPointF(0, -1));
+    expectNear(p.off(0, 4), QPointF(10, -4));
+    expectNear(p.off(p.top() / 2, -3), QPointF(50, 3));
+}
+
+TEST(RibbonTest, OnePointIsEmptyAndTwoMakeAQuadrilateralOrATriangle) {
+    const std::vector<QPointF> one = {{3, 4}};
+    EXPECT_TRUE(ribbon(one, [](double) { return 2.0; }).isEmpty());
+
+    const std::vector<QPointF> two = {{0, 0}, {10, 0}};
+    const QPainterPath quad = ribbon(two, [](double) { return 2.0; }).qpath();
+    ASSERT_GE(quad.elementCount(), 4);
+    const QPointF corners[] = {{0, 2}, {10, 2}, {10, -2}, {0, -2}};
+    for (int i = 0; i < 4; ++i) {
+        expectNear(QPointF(quad.elementAt(i)), corners[i]);
+    }
+    // The half-width is asked by the point's fraction: 0 at the first, 1 at the last.
+    const QPainterPath wedge = ribbon(two, [](double t) { return 3 * t; }).qpath();
+    expectNear(QPointF(wedge.elementAt(0)), QPointF(0, 0));
+    expectNear(QPointF(wedge.elementAt(1)), QPointF(10, 3));
+    expectNear(QPointF(wedge.elementAt(2)), QPointF(10, -3));
+    expectNear(QPointF(wedge.elementAt(3)), QPointF(0, 0));
+}
+
+TEST(BubbleHelpersTest, AlphaSmoothstepAndShades) {
+    EXPECT_EQ(bubble::alpha(canvas::Color(0x80123456u), 3).argb, 0xFF123456u);
+    EXPECT_EQ(bubble::alpha(canvas::Color(0x80123456u), -1).argb, 0x00123456u);
+    EXPECT_EQ(bubble::solid(canvas::Color(0x00123456u)).argb, 0xFF123456u);
+    EXPECT_EQ(bubble::lerp(2.0, 6.0, 0.25), 3.0);
+
+    struct Case {
+        double x, y;
+    };
+    for (const Case& c :
+         {Case{-3, 0}, Case{0, 0}, Case{0.25, 0.15625}, Case{0.5, 0.5}, Case{1, 1}, Case{7, 1}}) {
+        EXPECT_DOUBLE_EQ(bubble::smoothstep(c.x), c.y) << c.x;
+    }
+    EXPECT_TRUE(std::isnan(bubble::smoothstep(std::nan(""))));
+
+    const std::array<canvas::Color, 3> petal = {0xFFF59ABBu, 0xFFF8CADBu, 0xFFFBEDF3u};
+    const auto shaders = bubble::shades(petal);
+    auto colourAt = [](const canvas::Shader& s, QPointF p) { return s.sample(p).toRgb(); };
+    // The gradient runs from the petal's base (0, 0) up to its tip (0, −1).
+    EXPECT_EQ(colourAt(*shaders[0], QPointF(0, 0)), canvas::Color(0xFFF59ABBu).premultiplied());
+    EXPECT_EQ(colourAt(*shaders[0], QPointF(0, -1)), canvas::Color(0xFFFBEDF3u).premultiplied());
+    EXPECT_EQ(colourAt(*shaders[3], QPointF(0, 0)),
+              canvas::Color::lerp(0xFFF59ABBu, 0xFFB0506Fu, 0.42).premultiplied());
+}
+
+TEST(BubbleHelpersTest, InnerGlowStrokesFourFadingRingsInside) {
+    const BubbleShape shape = shapeOf(80, 40, 3);
+    canvas::CallLogCanvas log;
+    canvas::Paint paint = canvas::Paint::fill();
+    paint.blendMode = canvas::BlendMode::Plus;
+    innerGlow(log, shape, paint, 0xFFE9C766u, 0.16);
+    const auto rings = log.named(QStringLiteral("drawRRect"));
+    ASSERT_EQ(rings.size(), 4u);
+    const double insets[] = {0.8, 2.1, 3.4, 4.8};
+    const double alphas[] = {0.16, 0.088, 0.0448, 0.0192};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rings[size_t(i)].color.alpha(), canvas::Color::alphaByte(alphas[i]));
+        EXPECT_EQ(rings[size_t(i)].strokeWidth, 1.5);
+        EXPECT_EQ(rings[size_t(i)].style, canvas::PaintStyle::Stroke);
+        EXPECT_EQ(rings[size_t(i)].blendMode, canvas::BlendMode::SrcOver);
+        EXPECT_EQ(rings[size_t(i)].bounds,
+                  QRectF(0, 0, 80, 40).adjusted(insets[i], insets[i], -insets[i], -insets[i]));
+    }
+    // At radius 3 the two inner rings have square corners.
+    EXPECT_EQ(shape.inset(3.4).topLeft, QPointF(0, 0));
+    EXPECT_EQ(shape.inset(4.8).bottomRight, QPointF(0, 0));
+    EXPECT_NEAR(shape.inset(2.1).topLeft.x(), 0.9, 1e-9);
+    EXPECT_EQ(paint.style, canvas::PaintStyle::Stroke);
+    EXPECT_EQ(paint.blendMode, canvas::BlendMode::SrcOver);
+}
+
+TEST(BubbleCacheTest, StaleOnlyWhenTheExactKeyChanged) {
+    SizedCache sized;
+    Sized coloured;
+    EXPECT_EQ(sized.builtRadius(), -1);
+    const BubbleShape first = shapeOf(100, 30, 12);
+    EXPECT_TRUE(sized.stale(first));
+    EXPECT_TRUE(coloured.stale(first));
+    EXPECT_FALSE(sized.stale(shapeOf(100, 30, 12)));  // an equal shape, another object
+
+    // One more line of text: one rebuild, then fresh again.
+    const BubbleShape grown = shapeOf(100, 50, 12);
+    EXPECT_TRUE(sized.stale(grown));
+    EXPECT_FALSE(sized.stale(grown));
+    EXPECT_EQ(sized.builtSize(), QSizeF(100, 50));
+
+    // Radii asked above half the shorter side clamp alike.
+    EXPECT_TRUE(sized.stale(shapeOf(100, 30, 20)));
+    EXPECT_FALSE(sized.stale(shapeOf(100, 30, 25)));
+    EXPECT_TRUE(sized.stale(shapeOf(100, 30, 14.999)));
+
+    // A colour alone rebuilds only the colour-keyed cache.
+    EXPECT_FALSE(coloured.stale(shapeOf(100, 30, 12)));
+    EXPECT_FALSE(sized.stale(shapeOf(100, 30, 14.999, QColor(0x202020))));
+    EXPECT_TRUE(coloured.stale(shapeOf(100, 30, 12, QColor(0x202020))));
+    EXPECT_FALSE(coloured.stale(shapeOf(100, 30, 12, QColor(0x202020))));
+}
+
+TEST(BubbleShapeTest, DarkMeansLuminanceBelowPointThree) {
+    EXPECT_TRUE(shapeOf(10, 10, 2, QColor(0x1C1B1F)).dark());
+    EXPECT_FALSE(shapeOf(10, 10, 2, QColor(0xE4E8FF)).dark());
+    // Grey 149 sits just above 0.3 and grey 148 just below.
+    EXPECT_FALSE(shapeOf(10, 10, 2, QColor(149, 149, 149)).dark());
+    EXPECT_TRUE(shapeOf(10, 10, 2, QColor(148, 148, 148)).dark());
+}
+
+TEST(BubbleRegistryTest, TwentyFourIdsInOrderEachCallANewPainter) {
+    const auto& entries = bubbleEntries();
+    ASSERT_EQ(entries.size(), 24u);
+    EXPECT_EQ(entries.front().id, QStringLiteral("bubble.vines"));
+    EXPECT_EQ(entries[1].id, QStringLiteral("bubble.aqua"));
+    EXPECT_EQ(entries[2].id, QStringLiteral("bubble.lace"));
+    EXPECT_EQ(entries[14].id, QStringLiteral("bubble.spiderweb"));
+    EXPECT_EQ(entries.back().id, QStringLiteral("bubble.moonfiligree"));
+
+    auto vines = bubbleArtFor(QStringLiteral("bubble.vines"));
+    ASSERT_TRUE(vines);
+    EXPECT_TRUE(dynamic_cast<VinesBubble*>(vines.get()));
+    EXPECT_NE(vines, bubbleArtFor(QStringLiteral("bubble.vines")));
+    EXPECT_TRUE(dynamic_cast<AquaBubble*>(bubbleArtFor(QStringLiteral("bubble.aqua")).get()));
+    EXPECT_TRUE(dynamic_cast<LaceBubble*>(bubbleArtFor(QStringLiteral("bubble.lace")).get()));
+    EXPECT_EQ(vines->stillTime(), 2.1);
+    EXPECT_EQ(bubbleArtFor(QStringLiteral("bubble.aqua"))->stillTime(), 0.8);
+    EXPECT_EQ(bubbleArtFor(QStringLiteral("bubble.lace"))->stillTime(), 0.6);
+    EXPECT_FALSE(vines->layered());
+
+    EXPECT_FALSE(bubbleArtFor(std::nullopt));
+    EXPECT_FALSE(bubbleArtFor(QStringLiteral("bubble.nothing")));
+    EXPECT_FALSE(bubbleArtFor(QStringLiteral("BUBBLE.VINES")));
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

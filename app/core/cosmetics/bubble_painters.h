@@ -1,0 +1,177 @@
+#pragma once
+// The first bubble decorations of the registry (bubble_decorations.h): vines, aqua glass and lace.
+// Each keeps its geometry per bubble size and corner radius (`SizedCache`) and picks its light or
+// dark colours on every pass. Their layouts are readable for tests and the review tools.
+//
+// - VinesBubble ("bubble.vines", still time 2.1): a vine weaving in and out of the edge from the top
+//   edge round the top-right corner and down the right side, a second one along the bottom on
+//   bubbles wider than 120, leaves with tendrils, flowers and buds, a spray at the top-right corner.
+//   Still back: the vine runs under the content and the curls; still front: the runs over it and the
+//   buds; moving front: the swaying leaves and the flowers.
+// - AquaBubble ("bubble.aqua", still time 0.8): water glass: a pool of light under the bubble, the
+//   tint, a bottom glow, a top sheen and halo rings (still back); glints drifting along the bottom
+//   and a light sweep every 8.2 s (moving back); the outline, a glossy rim, a corner highlight and a
+//   glint (still front).
+// - LaceBubble ("bubble.lace", still time 0.6): stitches inside the edge (still back); threads,
+//   scallops with picots and beads (still front); two twinkles and a swaying bow at the bottom-right
+//   corner (moving front).
+//
+// UI thread only.
+
+#include <QPointF>
+#include <vector>
+
+#include "core/cosmetics/bubble_decorations.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+
+namespace zt::cosmetics {
+
+class VinesBubble final : public BubbleArt {
+public:
+    struct Leaf {
+        QPointF at;    // the leaf's base
+        double angle;  // the canvas turn of the leaf shape (its tip points along angle − π/2)
+        double size;
+        double phase;
+        int shade;  // 0..2
+    };
+    struct Curl {
+        // 19 points of a tendril leaving `origin` along `heading` and winding 0.9 of a turn to `turn`
+        // (±1, clockwise for +1).
+        Curl(QPointF origin, double heading, double turn);
+        std::vector<QPointF> points;
+    };
+    struct Flower {
+        QPointF centre;
+        double size;
+    };
+
+    VinesBubble();
+
+    double stillTime() const override { return 2.1; }
+    void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+
+    const std::vector<canvas::Path>& backStems() const { return backStems_; }
+    const std::vector<canvas::Path>& frontStems() const { return frontStems_; }
+    const std::vector<std::vector<QPointF>>& frontStemLines() const { return frontStemLines_; }
+    const std::vector<Leaf>& leaves() const { return leaves_; }
+    const std::vector<Curl>& curls() const { return curls_; }
+    const std::vector<Flower>& flowers() const { return flowers_; }
+    const std::vector<QPointF>& buds() const { return buds_; }
+    const SizedCache& cache() const { return cache_; }
+
+    // The unit leaf (stem end near the origin, tip at (0, −1.04)) and its veins.
+    static const canvas::Path& leafShape();
+    static const canvas::Path& veinShape();
+
+private:
+    void ensure(const BubbleShape& shape);
+    void build(const BubbleShape& shape);
+    void vine(const Perimeter& p, int seed, double from, double to, double width, double tipWidth,
+              bool reverse);
+    void flower(canvas::Canvas& canvas, QPointF centre, double size, double turn);
+
+    SizedCache cache_;
+    canvas::Paint leafPaint_;
+    canvas::Paint leafEdge_;
+    canvas::Paint veinPaint_;
+    canvas::Paint barkPaint_;
+    canvas::Paint tendrilPaint_;
+    std::vector<canvas::Path> backStems_;
+    std::vector<canvas::Path> frontStems_;
+    std::vector<std::vector<QPointF>> frontStemLines_;
+    std::vector<Leaf> leaves_;
+    std::vector<Curl> curls_;
+    std::vector<Flower> flowers_;
+    std::vector<QPointF> buds_;
+};
+
+class AquaBubble final : public BubbleArt {
+public:
+    AquaBubble();
+
+    double stillTime() const override { return 0.8; }
+    void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+
+    // round(clamp(w / 34, 2, 6)) glints drift along the bottom.
+    static int glintCount(double width);
+    // A tapered sliver along the outline centred at s, reaching `before` back and `after` forward,
+    // `inset` inside the edge, half-width `width` at its middle.
+    static canvas::Path sliver(const Perimeter& perimeter, double s, double before, double after,
+                               double inset, double width);
+
+    const canvas::Path& highlight() const { return highlight_; }
+    const canvas::Path& backGlint() const { return backGlint_; }
+    double rx() const { return rx_; }
+    const SizedCache& cache() const { return cache_; }
+
+private:
+    void ensure(const BubbleShape& shape);
+    void build(const BubbleShape& shape);
+    void sweep(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+    std::shared_ptr<const canvas::Shader> rim(const BubbleShape& shape, bool dark) const;
+
+    SizedCache cache_;
+    canvas::Paint glassPaint_;
+    canvas::Paint rimPaint_;
+    canvas::Paint waterPaint_;
+    canvas::RRect clip_;
+    std::shared_ptr<const canvas::Shader> tint_;
+    std::shared_ptr<const canvas::Shader> sheen_;
+    double rx_ = 0;
+    double ry_ = 5;
+    canvas::Path highlight_;
+    canvas::Path backGlint_;
+    std::shared_ptr<const canvas::Shader> rimLight_;
+    std::shared_ptr<const canvas::Shader> rimDark_;
+};
+
+class LaceBubble final : public BubbleArt {
+public:
+    LaceBubble();
+
+    double stillTime() const override { return 0.6; }
+    void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+
+    // max(5, round(length / 11)).
+    static int scallopCount(double perimeterLength);
+    // How bright twinkle i (0 or 1) is at t: sin²(πu) of its place u in its 1.7 s life.
+    static double twinkleStrength(int i, double t);
+    // The index into the twinkle spots of twinkle i at t, of `count` spots.
+    static int twinkleSpot(int i, double t, int count);
+
+    const canvas::Path& threads() const { return threads_; }
+    const std::vector<QPointF>& beads() const { return beads_; }
+    const std::vector<QPointF>& picots() const { return picots_; }
+    const std::vector<QPointF>& stitches() const { return stitches_; }
+    const std::vector<QPointF>& glints() const { return glints_; }
+    QPointF bowAt() const { return bowAt_; }
+    double bowTurn() const { return bowTurn_; }
+    const SizedCache& cache() const { return cache_; }
+
+private:
+    void ensure(const BubbleShape& shape);
+    void build(const BubbleShape& shape);
+    void bow(canvas::Canvas& canvas, double t);
+
+    SizedCache cache_;
+    canvas::Paint fillPaint_;
+    canvas::Paint threadPaint_;
+    canvas::Paint dotPaint_;
+    canvas::Path threads_;
+    std::vector<QPointF> beads_;
+    std::vector<QPointF> picots_;
+    std::vector<QPointF> stitches_;
+    std::vector<QPointF> glints_;
+    QPointF bowAt_;
+    double bowTurn_ = 0;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,280 @@
+// The vines bubble ("bubble.vines").
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/cosmetic_art.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+QPointF dir(double angle) {
+    return {std::cos(angle), std::sin(angle)};
+}
+
+double headingOf(QPointF d) {
+    return std::atan2(d.y(), d.x());
+}
+
+// A leaf gradient over the unit leaf's box (−1, −1.05)–(1, 0.15), from its alignment (−1, 0.2) to (1, −0.6).
+std::shared_ptr<const canvas::Shader> green(canvas::Color from, canvas::Color to) {
+    return canvas::Shader::linear(QPointF(-1, -0.33), QPointF(1, -0.81), {from, to});
+}
+
+const std::array<std::shared_ptr<const canvas::Shader>, 3>& greens() {
+    static const std::array<std::shared_ptr<const canvas::Shader>, 3> shaders = {
+        green(0xFF2F6B26u, 0xFF6DAE45u), green(0xFF3B7A2Cu, 0xFF8CC45Au), green(0xFF285E22u, 0xFF5C9E3Eu)};
+    return shaders;
+}
+
+// Whether an arc position lies on the top edge (or the upper half of the top-left corner, where the
+// perimeter comes back to its start).
+bool onTop(const Perimeter& p, double s) {
+    const double wrapped = p.wrap(s);
+    return wrapped < p.top() || wrapped > p.topLeft() + p.quarter() / 2;
+}
+
+}  // namespace
+
+VinesBubble::Curl::Curl(QPointF origin, double heading, double turn) {
+    points.reserve(19);
+    for (int i = 0; i <= 18; ++i) {
+        const double c = i / 18.0;
+        points.push_back(origin + 3.84 * c * dir(heading) +
+                         1.44 * (1 - 0.85 * c) * dir(heading + turn * 0.9 * 2 * M_PI * c));
+    }
+}
+
+VinesBubble::VinesBubble()
+    : leafPaint_(fillPaint()),
+      leafEdge_(strokePaint(0.07)),
+      veinPaint_(strokePaint(0.06)),
+      barkPaint_(fillPaint()),
+      tendrilPaint_(strokePaint(0.6)) {
+    leafPaint_.color = 0xFFFFFFFFu;
+    leafEdge_.color = bubble::alpha(0xFF1F4418u, 0.55);
+    veinPaint_.strokeCap = canvas::StrokeCap::Round;
+    veinPaint_.color = bubble::alpha(0xFF24501Cu, 0.85);
+    tendrilPaint_.strokeCap = canvas::StrokeCap::Round;
+}
+
+const canvas::Path& VinesBubble::leafShape() {
+    static const canvas::Path path = [] {
+        canvas::Path p;
+        p.moveTo(0, 0.04);
+        p.cubicTo(-0.34, 0.12, -0.84, -0.02, -0.8, -0.34);
+        p.cubicTo(-0.78, -0.48, -0.58, -0.56, -0.34, -0.54);
+        p.cubicTo(-0.4, -0.78, -0.2, -0.98, 0, -1.04);
+        p.cubicTo(0.2, -0.98, 0.4, -0.78, 0.34, -0.54);
+        p.cubicTo(0.58, -0.56, 0.78, -0.48, 0.8, -0.34);
+        p.cubicTo(0.84, -0.02, 0.34, 0.12, 0, 0.04);
+        p.close();
+        return p;
+    }();
+    return path;
+}
+
+const canvas::Path& VinesBubble::veinShape() {
+    static const canvas::Path path = [] {
+        canvas::Path p;
+        p.moveTo(0, 0);
+        p.lineTo(0, -0.86);
+        p.moveTo(0, -0.12);
+        p.quadraticBezierTo(-0.3, -0.2, -0.58, -0.34);
+        p.moveTo(0, -0.12);
+        p.quadraticBezierTo(0.3, -0.2, 0.58, -0.34);
+        p.moveTo(0, -0.45);
+        p.lineTo(-0.2, -0.6);
+        p.moveTo(0, -0.45);
+        p.lineTo(0.2, -0.6);
+        return p;
+    }();
+    return path;
+}
+
+void VinesBubble::ensure(const BubbleShape& shape) {
+    if (cache_.stale(shape)) {
+        build(shape);
+    }
+}
+
+void VinesBubble::build(const BubbleShape& shape) {
+    backStems_.clear();
+    frontStems_.clear();
+    frontStemLines_.clear();
+    leaves_.clear();
+    curls_.clear();
+    flowers_.clear();
+    buds_.clear();
+    const Perimeter p(shape);
+    const double top = p.top(), side = p.side(), q = p.quarter();
+
+    vine(p, 1, top > 70 ? 0.22 * top : 0.06 * top, top + q + 0.78 * side + 0.2 * q, 3.4, 0.8, false);
+    if (shape.w() > 120) {
+        vine(p, 7, p.bottomLeft() + 0.9 * q, p.bottomLeft() - std::min(0.34 * top, 52.0), 2.4, 0.7, true);
+    }
+
+    const double c = top + q / 2;
+    const QPointF normal = p.normal(c);
+    const double beta = std::atan2(normal.y(), normal.x()) + M_PI / 2;
+    const QPointF base = p.at(c) + 1.2 * normal;
+    struct Spray {
+        double turn, size;
+        int shade;
+    };
+    for (const Spray& leaf : {Spray{-0.75, 8.6, 0}, Spray{0.05, 9.4, 1}, Spray{0.8, 7.8, 2}}) {
+        leaves_.push_back(Leaf{base, beta + leaf.turn, leaf.size, 3 * leaf.turn, leaf.shade});
+    }
+    flowers_.push_back(Flower{p.off(c - 7, 2.6), 4.4});
+    flowers_.push_back(Flower{p.off(c + 6, 3.4), 3.6});
+    buds_.push_back(p.off(c + 13, 3.2));
+}
+
+void VinesBubble::vine(const Perimeter& p, int k, double from, double to, double width, double tipWidth,
+                       bool reverse) {
+    const double f = reverse ? -1 : 1;
+    const double length = std::abs(to - from);
+    if (!(length >= 12)) {
+        return;
+    }
+    const int n = int(std::ceil(length / 1.3));
+    std::vector<QPointF> points;
+    std::vector<bool> outside;
+    points.reserve(size_t(n) + 1);
+    outside.reserve(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double u = i * length / n;
+        const double s = from + f * u;
+        const double v = std::sin(2 * M_PI * u / 32 + k) + 0.3 * std::sin(2 * M_PI * u / 13 + 2 * k);
+        const double amplitude = onTop(p, s) ? 1.3 : 2.4;
+        points.push_back(p.at(s) + p.normal(s) * (amplitude * v / 1.3));
+        outside.push_back(v >= 0);
+    }
+    auto half = [width, tipWidth](double t) {
+        const double a = std::min(1.0, t / 0.12);
+        const double grown = tipWidth + (width - tipWidth) * a * a * (3 - 2 * a);
+        const double d = std::pow(std::max(0.0, t - 0.12) / 0.88, 0.8);
+        return (grown + (tipWidth - grown) * d) / 2;
+    };
+
+    for (int a = 0; a <= n;) {
+        int b = a + 1;
+        while (b <= n && outside[size_t(b)] == outside[size_t(a)]) {
+            ++b;
+        }
+        const int first = std::max(a - 1, 0), last = std::min(b, n);
+        std::vector<QPointF> run(points.begin() + first, points.begin() + last + 1);
+        const double t0 = double(a) / n, t1 = std::min(1.0, double(b) / n);
+        canvas::Path stem = ribbon(run, [&](double t) { return half(t0 + (t1 - t0) * t); });
+        if (outside[size_t(a)]) {
+            backStems_.push_back(std::move(stem));
+        } else {
+            frontStems_.push_back(std::move(stem));
+            frontStemLines_.push_back(std::move(run));
+        }
+        a = b;
+    }
+
+    int i = 0;
+    for (double o = 6; o < length - 4; ++i) {
+        const double t = o / length;
+        const int j = std::clamp(int(std::lround(t * n)), 1, n - 1);
+        const double theta = headingOf(points[size_t(j + 1)] - points[size_t(j - 1)]);
+        const double sigma = i % 2 == 0 ? 1 : -1;
+        const bool outer = sigma > 0;
+        const bool top = onTop(p, from + f * o);
+        const double reach = outer && top ? 5.8 : (outer ? 9.6 : 5.2);
+        const double size = (1 - 0.38 * t) * (0.85 + 0.27 * hash01(i, k + 5)) * reach;
+        const double lean = outer && top ? 0.5 : 1;
+        const double angle = theta + M_PI / 2 - lean * sigma * f;
+        const QPointF base = points[size_t(j)] + dir(theta - lean * sigma * f) * (outer ? 1.4 : 0.8);
+        leaves_.push_back(Leaf{base, angle, size, 2 * M_PI * hash01(i, k + 3), (k + i) % 3});
+        if (i % 3 == 2 && t < 0.8 && !top) {
+            curls_.emplace_back(points[size_t(j)], theta - 0.9 * sigma * f, sigma * f);
+        }
+        o += 11 + 4 * hash01(i + 1, k);
+    }
+    flowers_.push_back(Flower{points[size_t(std::min(n, 4))], 3.8});
+    buds_.push_back(points[size_t(n)]);
+}
+
+void VinesBubble::paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) {
+    ensure(shape);
+    barkPaint_.color = 0xFF33281Au;
+    for (const canvas::Path& stem : backStems_) {
+        canvas.drawPath(stem, barkPaint_);
+    }
+    tendrilPaint_.color = bubble::alpha(0xFF6F9A45u, 0.9);
+    tendrilPaint_.strokeWidth = 0.7;
+    for (const Curl& curl : curls_) {
+        canvas.drawPoints(canvas::PointMode::Polygon, curl.points, tendrilPaint_);
+    }
+}
+
+void VinesBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) {
+    ensure(shape);
+    barkPaint_.color = 0xFF4A3A22u;
+    for (const canvas::Path& stem : frontStems_) {
+        canvas.drawPath(stem, barkPaint_);
+    }
+    tendrilPaint_.strokeWidth = 0.55;
+    tendrilPaint_.color = bubble::alpha(0xFF8C7650u, 0.8);
+    for (const std::vector<QPointF>& line : frontStemLines_) {
+        if (line.size() > 1) {
+            canvas.drawPoints(canvas::PointMode::Polygon, line, tendrilPaint_);
+        }
+    }
+    for (const QPointF& bud : buds_) {
+        barkPaint_.color = 0xFF6DAE45u;
+        canvas.drawCircle(bud, 1.6, barkPaint_);
+        barkPaint_.color = 0xFFF8BBD0u;
+        canvas.drawCircle(bud + QPointF(0, -0.8), 1.2, barkPaint_);
+    }
+}
+
+void VinesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    ensure(shape);
+    for (size_t i = 0; i < leaves_.size(); ++i) {
+        const Leaf& leaf = leaves_[i];
+        const double sway = std::sin(1.4 * t - 0.5 * double(i) + leaf.phase);
+        leafPaint_.shader = greens()[size_t(((leaf.shade % 3) + 3) % 3)];
+        canvas.save();
+        canvas.translate(leaf.at.x(), leaf.at.y());
+        canvas.rotate(leaf.angle + 0.14 * sway);
+        canvas.scale(leaf.size);
+        canvas.drawPath(leafShape(), leafPaint_);
+        canvas.drawPath(leafShape(), leafEdge_);
+        canvas.drawPath(veinShape(), veinPaint_);
+        canvas.restore();
+    }
+    leafPaint_.shader.reset();
+    for (size_t j = 0; j < flowers_.size(); ++j) {
+        const double jd = double(j);
+        flower(canvas, flowers_[j].centre, flowers_[j].size * (1 + 0.05 * std::sin(2.1 * jd + 1.8 * t)),
+               0.9 * jd + 0.1 * std::sin(jd + 0.7 * t));
+    }
+}
+
+void VinesBubble::flower(canvas::Canvas& canvas, QPointF centre, double size, double turn) {
+    barkPaint_.color = 0x33000000u;
+    canvas.drawCircle(centre + QPointF(0.4, 0.6), 0.95 * size, barkPaint_);
+    for (int i = 0; i < 5; ++i) {
+        const double e = turn + i * 2 * M_PI / 5;
+        barkPaint_.color = 0xFFFFFFFFu;
+        drawUnit(canvas, unitPetal(), barkPaint_, centre, e, 0.66 * size, 0.78 * size);
+        barkPaint_.color = 0x40F48FB1u;
+        drawUnit(canvas, unitPetal(), barkPaint_, centre, e, 0.3 * size, 0.4 * size);
+    }
+    barkPaint_.color = 0xFFF6B93Bu;
+    canvas.drawCircle(centre, 0.24 * size, barkPaint_);
+    barkPaint_.color = 0xFFB8860Bu;
+    for (int i = 0; i < 5; ++i) {
+        const double e = turn + (i + 0.5) * 2 * M_PI / 5;
+        canvas.drawCircle(centre + 0.2 * size * dir(e), 0.35, barkPaint_);
+    }
+}
+
+}  // namespace zt::cosmetics

@@ -35,9 +35,13 @@ QJsonObject madeUpLook(const QString& userId) {
     static const char* const bubbles[] = {"bubble.aqua", "bubble.lace", "bubble.starlit"};
     static const char* const plates[] = {"nameplate.aurora", "nameplate.meadow", "nameplate.tide"};
     const size_t h = qHash(userId);
-    return {{"border"_L1, QLatin1String(borders[h % 4])},
-            {"bubble"_L1, QLatin1String(bubbles[(h / 4) % 3])},
-            {"nameplate"_L1, QLatin1String(plates[(h / 12) % 3])}};
+    QJsonObject look{{"border"_L1, QLatin1String(borders[h % 4])},
+                     {"bubble"_L1, QLatin1String(bubbles[(h / 4) % 3])},
+                     {"nameplate"_L1, QLatin1String(plates[(h / 12) % 3])}};
+    if ((h / 36) % 3 == 0) {  // a third of them glitch
+        look.insert("avatar_effect"_L1, "avatar.glitch"_L1);
+    }
+    return look;
 }
 
 QJsonObject appearanceOf(FakeService& service, const QString& userId) {

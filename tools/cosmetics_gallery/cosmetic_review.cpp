@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -28,6 +29,11 @@ std::vector<ReviewedArt> avatarArts() {
     for (const BorderEntry& entry : borderEntries()) {
         if (entry.make) {
             arts.push_back({QStringLiteral("border"), entry.id, entry.make});
+        }
+    }
+    for (const AvatarEffectEntry& entry : avatarEffectEntries()) {
+        if (entry.make) {
+            arts.push_back({QStringLiteral("avatar"), entry.id, entry.make});
         }
     }
     return arts;

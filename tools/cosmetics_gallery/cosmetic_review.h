@@ -9,7 +9,8 @@
 //     }
 //
 // A registry joins `avatarArts` by adding its ids there (the bubble and card registries take their
-// own tables when they come).
+// own tables when they come); the border and avatar effect registries are in. Scenes and the
+// decoration views are reviewed by decoration_review.h.
 
 #include <QPointF>
 #include <QString>
@@ -26,7 +27,7 @@ class AvatarArt;
 namespace zt::cosmetics::review {
 
 struct ReviewedArt {
-    QString registry;  // "border"
+    QString registry;  // "border", "avatar"
     QString id;
     std::function<std::shared_ptr<AvatarArt>()> make;
 };

@@ -1,7 +1,9 @@
 // cosmetics_gallery [folder] [--scale N]: renders PNG sheets for review by eye: the drawing kit
 // ("kit.png"), and every registered avatar art round a placeholder avatar at r 16, 24 and 54 at its
 // still time with a strip of t from 0 to 3 s at r 24, on a light and a dark ground
-// ("avatar_arts_light.png", "avatar_arts_dark.png").
+// ("avatar_arts_light.png", "avatar_arts_dark.png"); the decoration sheet through the decoration
+// view ("decorations_light.png", "decorations_dark.png"); every scene and the test scene in the
+// profile effect layer at fade 0 and 24 ("scenes.png").
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/text.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
+#include "tools/cosmetics_gallery/decoration_review.h"
 
 namespace {
 
@@ -127,5 +130,10 @@ int main(int argc, char** argv) {
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
     ok = save(artSheet(scale, false), dir.filePath(QStringLiteral("avatar_arts_light.png"))) && ok;
     ok = save(artSheet(scale, true), dir.filePath(QStringLiteral("avatar_arts_dark.png"))) && ok;
+    ok = save(review::decorationSheet(scale, false), dir.filePath(QStringLiteral("decorations_light.png"))) &&
+         ok;
+    ok = save(review::decorationSheet(scale, true), dir.filePath(QStringLiteral("decorations_dark.png"))) &&
+         ok;
+    ok = save(review::sceneSheet(scale), dir.filePath(QStringLiteral("scenes.png"))) && ok;
     return ok ? 0 : 1;
 }

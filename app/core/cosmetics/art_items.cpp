@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/content/content_assets.h"
+#include "core/cosmetics/art_painters.h"
 #include "core/errors/format_exception.h"
 
 namespace zt {
@@ -340,6 +341,22 @@ std::shared_ptr<cosmetics::AvatarArt> ArtItems::border(const std::optional<QStri
 
 std::shared_ptr<cosmetics::BubbleArt> ArtItems::bubble(const std::optional<QString>&) {
     return nullptr;
+}
+
+std::shared_ptr<cosmetics::AvatarArt> ArtItems::hat(const std::optional<QString>& id) {
+    const ArtItem* item = byId(id);
+    if (item == nullptr || !item->hat) {
+        return nullptr;
+    }
+    return std::make_shared<cosmetics::ArtHat>(*item);
+}
+
+std::unique_ptr<cosmetics::SceneArt> ArtItems::scene(const std::optional<QString>& id) {
+    const ArtItem* item = byId(id);
+    if (item == nullptr || item->kind != CosmeticKind::profileEffect) {
+        return nullptr;
+    }
+    return std::make_unique<cosmetics::ArtScene>(*item);
 }
 
 }  // namespace zt

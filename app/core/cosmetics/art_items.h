@@ -28,6 +28,7 @@
 namespace zt::cosmetics {
 class AvatarArt;
 class BubbleArt;
+class SceneArt;
 }  // namespace zt::cosmetics
 
 namespace zt {
@@ -128,6 +129,12 @@ public:
     // The picture bubble of an id (an item of the index of kind bubble), as the bubble registry's
     // last resort. Null for now: the picture painters are not in yet.
     static std::shared_ptr<cosmetics::BubbleArt> bubble(const std::optional<QString>& id);
+    // The picture hat of an id (an `ArtHat` for an item with a hat fit), the avatar effect registry's
+    // last resort; null otherwise.
+    static std::shared_ptr<cosmetics::AvatarArt> hat(const std::optional<QString>& id);
+    // The picture scene of an id (an `ArtScene` for an item of the profile-effect kind), the profile
+    // effect registry's last resort; null otherwise.
+    static std::unique_ptr<cosmetics::SceneArt> scene(const std::optional<QString>& id);
 
     // Replaces the registry (start-up and tests).
     static void use(QList<ArtItem> items);

@@ -5,6 +5,11 @@
 // radius; the geometry holds no NaN or infinity; no pixel above alpha 8/255 lies outside the half
 // side 3 r + 12; at r 60 and 120 none lies lower than r + borderReachBelow + 1 below the centre.
 // Ids that paint beyond 0.75 r + 6 of the avatar's box are listed (a finding, not a failure).
+// Scene rows, over every registered scene and a test scene: cards 44 × 44, 340 × 480 and 544 × 650
+// on a light, a dark and no surface, at fade 0 and 24, at the still time and the shared times, as
+// the profile effect layer paints them once no sprite is pending: the same bytes twice, no NaN or
+// infinity in the geometry, and a scene painted at another size, or on the other surface, first
+// paints the same as a fresh one.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +20,12 @@
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/scene_art.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
+#include "tools/cosmetics_gallery/decoration_review.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -48,9 +55,7 @@ bool finite(const QRectF& r) {
 }
 
 // The first non-finite value of the logged geometry, or empty.
-QString badGeometry(AvatarArt& art, double radius, double t) {
-    canvas::CallLogCanvas log(1, true);
-    review::paintPasses(log, art, QPointF(0, 0), radius, t);
+QString badGeometryOf(const canvas::CallLogCanvas& log) {
     for (const canvas::CanvasCall& call : log.calls()) {
         if (!finite(call.transform) || !finite(call.bounds) || !std::isfinite(call.strokeWidth) ||
             !std::isfinite(call.blurSigma)) {
@@ -65,6 +70,12 @@ QString badGeometry(AvatarArt& art, double radius, double t) {
         }
     }
     return {};
+}
+
+QString badGeometry(AvatarArt& art, double radius, double t) {
+    canvas::CallLogCanvas log(1, true);
+    review::paintPasses(log, art, QPointF(0, 0), radius, t);
+    return badGeometryOf(log);
 }
 
 struct Extent {
@@ -153,6 +164,64 @@ TEST(CosmeticsSmoke, EveryAvatarArtDrawsStableBoundedFramesAtEveryRadiusAndTime)
     if (!beyond.isEmpty()) {
         std::printf("Painting beyond 0.75 r + 6: %s\n", qPrintable(beyond.join(QStringLiteral(", "))));
         RecordProperty("beyond_reach", beyond.join(QLatin1Char(',')).toStdString());
+    }
+}
+
+QImage sceneFrame(SceneArt& scene, QSizeF size, std::optional<canvas::Color> surface, double fade,
+                  std::optional<double> t) {
+    QImage image = canvas::testing::blank(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    canvas::RasterCanvas c(image);
+    review::paintSceneFrame(c, scene, size, surface, fade, t);
+    c.end();
+    return image;
+}
+
+TEST(CosmeticsSmoke, EveryScenePaintsFreshDeterministicFramesOnEveryCard) {
+    std::vector<review::ReviewedScene> scenes = review::sceneArts();
+    scenes.push_back(review::probeScene());
+    const QSizeF sizes[] = {{44, 44}, {340, 480}, {544, 650}};
+    const std::optional<canvas::Color> surfaces[] = {review::kLightSurface, review::kDarkSurface,
+                                                     std::nullopt};
+    std::vector<std::optional<double>> times = {std::nullopt};
+    times.insert(times.end(), review::kSharedTimes.begin(), review::kSharedTimes.end());
+    for (const review::ReviewedScene& entry : scenes) {
+        for (QSizeF size : sizes) {
+            for (size_t s = 0; s < std::size(surfaces); ++s) {
+                for (double fade : {0.0, 24.0}) {
+                    for (const std::optional<double>& t : times) {
+                        SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 × %3 surface %4 fade %5 t %6")
+                                                    .arg(entry.id)
+                                                    .arg(size.width())
+                                                    .arg(size.height())
+                                                    .arg(s)
+                                                    .arg(fade)
+                                                    .arg(t ? QString::number(*t) : QStringLiteral("still"))));
+                        auto scene = entry.make();
+                        sceneFrame(*scene, size, surfaces[s], fade, t);  // starts every sprite it needs
+                        review::drainSprites();
+                        const QImage first = sceneFrame(*scene, size, surfaces[s], fade, t);
+                        ASSERT_TRUE(canvas::testing::sameBytes(
+                            first, sceneFrame(*scene, size, surfaces[s], fade, t)));
+                        canvas::CallLogCanvas log(1, true);
+                        review::paintSceneFrame(log, *scene, size, surfaces[s], fade, t);
+                        EXPECT_EQ(badGeometryOf(log), QString());
+
+                        if (t) {
+                            continue;  // a fresh scene is compared once per card, at the still time
+                        }
+                        auto resized = entry.make();
+                        sceneFrame(*resized, size * 1.3 + QSizeF(7, 3), surfaces[s], fade, t);
+                        auto moved = entry.make();
+                        sceneFrame(*moved, size, surfaces[(s + 1) % std::size(surfaces)], fade, t);
+                        review::drainSprites();
+                        ASSERT_TRUE(canvas::testing::sameBytes(
+                            first, sceneFrame(*resized, size, surfaces[s], fade, t)));
+                        ASSERT_TRUE(canvas::testing::sameBytes(
+                            first, sceneFrame(*moved, size, surfaces[s], fade, t)));
+                    }
+                }
+            }
+        }
     }
 }
 

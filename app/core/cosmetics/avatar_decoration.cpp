@@ -1,0 +1,540 @@
+#include "core/cosmetics/avatar_decoration.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effect_registry.h"
+#include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/step_image.h"
+#include "core/performance/frame_timings.h"
+#include "core/utils/bool_notifier.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+
+using canvas::Canvas;
+
+namespace {
+
+// How many ticks the cached picture of the avatar is shown before it is taken again, so a picture
+// that changed while the decoration animates shows up within about a second.
+constexpr int kPictureTicks = 30;
+
+QString idText(const std::optional<QString>& id) {
+    return id ? *id : QStringLiteral("null");
+}
+
+// The image of `widget` itself (its children paint themselves) or with its children.
+QImage renderWidget(QWidget* widget, double ratio, bool children) {
+    const QSize size = widget->size();
+    QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    image.fill(0);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(),
+                   children ? QWidget::RenderFlags(QWidget::DrawChildren) : QWidget::RenderFlags());
+    return image;
+}
+
+void drawPicture(Canvas& canvas, const QImage& picture, QPointF at, QSizeF size) {
+    canvas::Paint paint;
+    paint.filterQuality = canvas::FilterQuality::Medium;
+    canvas.drawImageRect(picture, QRectF(0, 0, picture.width(), picture.height()), QRectF(at, size), paint);
+}
+
+// Stacks `widget` right above `anchor` among their siblings.
+void placeAbove(QWidget* widget, QWidget* anchor) {
+    QWidget* parent = anchor->parentWidget();
+    if (parent == nullptr || widget->parentWidget() != parent) {
+        return;
+    }
+    const QObjectList& siblings = parent->children();
+    const qsizetype at = siblings.indexOf(anchor);
+    for (qsizetype i = at + 1; i < siblings.size(); ++i) {
+        auto* next = qobject_cast<QWidget*>(siblings[i]);
+        if (next != nullptr && next != widget) {
+            widget->stackUnder(next);
+            return;
+        }
+    }
+    widget->raise();
+}
+
+}  // namespace
+
+// One pass of a decoration, painted over the view's box grown by the decoration's reach.
+class DecorationPassView final : public QWidget {
+public:
+    DecorationPassView(AvatarDecoration* view, bool front, QWidget* parent)
+        : QWidget(parent), view_(view), front_(front) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(front ? QStringLiteral("decorationFront") : QStringLiteral("decorationBack"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!view_) {
+            return;
+        }
+        std::optional<PaintTimer> timer;
+        if (view_->animating()) {
+            timer.emplace();
+        }
+        QPainter painter(this);
+        const int g = view_->overlayGrowth();
+        view_->paintPass(painter, front_, QRectF(g, g, view_->width(), view_->height()));
+    }
+
+private:
+    QPointer<AvatarDecoration> view_;
+    bool front_;
+};
+
+// ---- DecorationPainter ----
+
+double DecorationPainter::timeOf(const AvatarArt* art) const {
+    if (art == nullptr) {
+        return 0;
+    }
+    return animating && clock != nullptr ? clock->value() : art->stillTime();
+}
+
+void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
+    const QPointF centre = box.center();
+    const double tb = timeOf(border.get());
+    const double te = timeOf(effect.get());
+    AvatarArt* b = border.get();
+    AvatarArt* e = effect.get();
+    const bool isFront = front;
+    const double r = radius;
+    if (!stillKey || animating) {
+        paintDecorationPass(canvas, centre, b, e, isFront, r, tb, te);
+        return;
+    }
+    const QString key = *stillKey + (front ? QStringLiteral("|front") : QStringLiteral("|back"));
+    StillDecorations::draw(
+        canvas, key, centre,
+        [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
+            paintDecorationPass(c, at, b, e, isFront, r, tb, te);
+        },
+        radius, pixelRatio);
+}
+
+bool DecorationPainter::shouldRepaint(const DecorationPainter& old) const {
+    return front != old.front || animating != old.animating || radius != old.radius ||
+           stillKey != old.stillKey || pixelRatio != old.pixelRatio || clock != old.clock ||
+           border != old.border || effect != old.effect;
+}
+
+// ---- AvatarDecoration ----
+
+AvatarDecoration::AvatarDecoration(QWidget* child, double radius, std::optional<QString> borderId,
+                                   std::optional<QString> effectId, bool animate, bool stillAsPicture,
+                                   QWidget* parent)
+    : QWidget(parent),
+      child_(child),
+      radius_(radius),
+      borderId_(std::move(borderId)),
+      effectId_(std::move(effectId)),
+      animate_(animate),
+      stillAsPicture_(stillAsPicture),
+      ticking_(new CosmeticTicking(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child_) {
+        layout->addWidget(child_);
+        child_->installEventFilter(this);
+    }
+    connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (!animating()) {
+            return;
+        }
+        if (++pictureAge_ >= kPictureTicks) {
+            picture_ = QImage();
+        }
+        if (pictureCached() && picture_.isNull()) {
+            refreshPicture();
+        }
+        repaintPasses();
+    });
+    connect(&ShaderImages::instance(), &ShaderImages::ready, this, &AvatarDecoration::repaintPasses);
+    dependenciesChanged();
+}
+
+AvatarDecoration::~AvatarDecoration() {
+    delete back_.data();
+    delete front_.data();
+    delete glitch_.data();
+}
+
+GlitchBox* AvatarDecoration::glitchBox() const {
+    return glitch_.data();
+}
+
+bool AvatarDecoration::drawsEffect(const std::optional<QString>& id) {
+    return avatarEffectArtFor(id) != nullptr;
+}
+
+bool AvatarDecoration::drawsBorder(const std::optional<QString>& id) {
+    return borderArtFor(id) != nullptr;
+}
+
+void AvatarDecoration::set(double radius, std::optional<QString> borderId, std::optional<QString> effectId,
+                           bool animate, bool stillAsPicture) {
+    const bool same = radius == radius_ && borderId == borderId_ && effectId == effectId_;
+    radius_ = radius;
+    borderId_ = std::move(borderId);
+    effectId_ = std::move(effectId);
+    animate_ = animate;
+    stillAsPicture_ = stillAsPicture;
+    if (!same) {
+        resolve();
+    }
+    syncClock();
+    rebuild();
+}
+
+std::optional<QString> AvatarDecoration::drawnEffectId() const {
+    if (shown_ == false) {
+        return std::nullopt;
+    }
+    return effectId_;
+}
+
+bool AvatarDecoration::animating() const {
+    return ticking_->animating() && hasArt();
+}
+
+bool AvatarDecoration::glitch() const {
+    return dynamic_cast<const GlitchEffect*>(arts_.effect.get()) != nullptr;
+}
+
+std::optional<QString> AvatarDecoration::stillKey() const {
+    const bool cacheable =
+        (!arts_.border || arts_.border->canCache()) && (!arts_.effect || arts_.effect->canCache());
+    if (!stillAsPicture_ || animating() || glitch() || !cacheable) {
+        return std::nullopt;
+    }
+    return idText(borderId_) + QLatin1Char('+') + idText(drawnEffectId());
+}
+
+DecorationPainter AvatarDecoration::painterFor(bool front) const {
+    DecorationPainter painter;
+    painter.border = arts_.border;
+    painter.effect = arts_.effect;
+    painter.front = front;
+    painter.clock = &ticking_->clock();
+    painter.animating = animating();
+    painter.radius = radius_;
+    painter.stillKey = stillKey();
+    painter.pixelRatio = painter.stillKey ? StepImage::ratioOf(this) : 1;
+    return painter;
+}
+
+int AvatarDecoration::overlayGrowth() const {
+    return int(std::ceil(AvatarArt::reachBeyond(radius_)));
+}
+
+bool AvatarDecoration::held() const {
+    const bool cacheable =
+        (!arts_.border || arts_.border->canCache()) && (!arts_.effect || arts_.effect->canCache());
+    return animating() && cacheable && scrolling_ && scrolling_->value() && front_;
+}
+
+bool AvatarDecoration::pictureCached() const {
+    return animating() && !glitch() && !held() && child_ && front_;
+}
+
+void AvatarDecoration::resolve() {
+    arts_ = SharedAvatarArts::of(borderId_, drawnEffectId(), radius_);
+}
+
+void AvatarDecoration::syncClock() {
+    ticking_->sync(animate_ && hasArt());
+}
+
+void AvatarDecoration::dependenciesChanged() {
+    CosmeticEffectsScope* effects = CosmeticEffectsScope::nearest(this);
+    if (effects != effectsScope_) {
+        QObject::disconnect(effectsChanged_);
+        effectsScope_ = effects;
+        if (effects != nullptr) {
+            effectsChanged_ =
+                connect(effects, &CosmeticEffectsScope::changed, this, [this] { dependenciesChanged(); });
+        }
+    }
+    CosmeticMotionScope* motion = CosmeticMotionScope::nearest(this);
+    if (motion != motionScope_) {
+        QObject::disconnect(motionChanged_);
+        motionScope_ = motion;
+        if (motion != nullptr) {
+            // Queued after the ticking's own sync has run.
+            motionChanged_ = connect(
+                motion, &CosmeticMotionScope::changed, this, [this] { rebuild(); }, Qt::QueuedConnection);
+        }
+    }
+    const bool shown = CosmeticEffectsScope::shownOf(this);
+    if (shown_ != shown) {
+        shown_ = shown;
+        resolve();
+    }
+    syncClock();
+    rebuild();
+}
+
+void AvatarDecoration::rebuild() {
+    QWidget* parent = parentWidget();
+    if (!hasArt() || parent == nullptr) {
+        delete back_.data();
+        delete front_.data();
+        delete glitch_.data();
+        step_ = nullptr;
+        picture_ = QImage();
+        return;
+    }
+    if (!back_ || back_->parentWidget() != parent) {
+        delete back_.data();
+        back_ = new DecorationPassView(this, false, parent);
+    }
+    if (!front_ || front_->parentWidget() != parent) {
+        delete front_.data();
+        front_ = new DecorationPassView(this, true, parent);
+        step_ = new StepImage(front_);
+    }
+    const bool wantsGlitch = glitch() && child_;
+    if (!wantsGlitch || (glitch_ && glitch_->parentWidget() != parent)) {
+        delete glitch_.data();
+    }
+    if (wantsGlitch && !glitch_) {
+        glitch_ = new GlitchBox(&ticking_->clock(), animating(), radius_, child_, parent);
+    }
+    if (glitch_) {
+        glitch_->rebuild(&ticking_->clock(), animating(), radius_);
+    }
+    const BoolNotifier* scrolling = CosmeticClockScope::scrollingOf(this);
+    if (scrolling != scrolling_) {
+        QObject::disconnect(scrollingChanged_);
+        scrolling_ = scrolling;
+        if (scrolling != nullptr) {
+            scrollingChanged_ = connect(scrolling, &BoolNotifier::valueChanged, this, [this] {
+                repaintPasses();
+                if (child_) {
+                    child_->update();
+                }
+            });
+        }
+    }
+    const double reach = AvatarArt::reachBeyond(radius_) + 1;
+    step_->setHeld(scrolling_.data());
+    step_->setOverhang(QMarginsF(reach, reach, reach, reach));
+    step_->setDevicePixelRatio(StepImage::ratioOf(this));
+    step_->markChanged();
+    if (!pictureCached()) {
+        picture_ = QImage();
+    }
+    follow();
+    repaintPasses();
+}
+
+void AvatarDecoration::follow() {
+    if (!back_ || !front_) {
+        return;
+    }
+    const int g = overlayGrowth();
+    const QRect target = geometry().adjusted(-g, -g, g, g);
+    const bool visible = isVisibleTo(parentWidget());
+    for (QWidget* overlay : {back_.data(), front_.data()}) {
+        if (overlay->geometry() != target) {
+            overlay->setGeometry(target);
+        }
+        overlay->setVisible(visible);
+    }
+    back_->stackUnder(this);
+    QWidget* below = this;
+    if (glitch_) {
+        glitch_->follow();
+        glitch_->setVisible(visible);
+        placeAbove(glitch_, this);
+        below = glitch_;
+    }
+    placeAbove(front_, below);
+}
+
+void AvatarDecoration::repaintPasses() {
+    if (back_) {
+        back_->update();
+    }
+    if (front_) {
+        front_->update();
+    }
+}
+
+void AvatarDecoration::refreshPicture() {
+    if (!child_ || child_->width() <= 0 || child_->height() <= 0) {
+        return;
+    }
+    renderingPicture_ = true;
+    picture_ = renderWidget(child_, StepImage::ratioOf(this), false);
+    renderingPicture_ = false;
+    pictureAge_ = 0;
+}
+
+void AvatarDecoration::paintPass(QPainter& painter, bool front, const QRectF& box) {
+    if (held()) {
+        if (front) {
+            step_->paint(painter, box, [this, box](QPainter& p) { paintComposite(p, box); });
+        }
+        return;
+    }
+    if (front && step_ != nullptr) {
+        step_->release();
+    }
+    canvas::RasterCanvas canvas(painter);
+    painterFor(front).paint(canvas, box);
+    canvas.end();
+}
+
+void AvatarDecoration::paintComposite(QPainter& painter, const QRectF& box) {
+    canvas::RasterCanvas canvas(painter);
+    painterFor(false).paint(canvas, box);
+    if (child_) {
+        renderingPicture_ = true;
+        const QImage picture = renderWidget(child_, StepImage::ratioOf(this), true);
+        renderingPicture_ = false;
+        const QPointF at = box.topLeft() + QPointF(child_->pos());
+        const QSizeF size = child_->size();
+        auto draw = [&](Canvas& c, QPointF offset) { drawPicture(c, picture, offset, size); };
+        if (glitch_) {
+            glitch_->box().paint(canvas, at, size, draw, GlitchBox::canRender(child_));
+        } else {
+            draw(canvas, at);
+        }
+    }
+    painterFor(true).paint(canvas, box);
+    canvas.end();
+}
+
+bool AvatarDecoration::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ParentChange:
+            dependenciesChanged();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+bool AvatarDecoration::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == child_ && !renderingPicture_) {
+        switch (event->type()) {
+            case QEvent::Paint:
+                if (held()) {
+                    return true;  // drawn within the held image
+                }
+                if (pictureCached() && !picture_.isNull()) {
+                    QPainter painter(child_);
+                    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(child_->size())), picture_);
+                    return true;
+                }
+                break;
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::PaletteChange:
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+                picture_ = QImage();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the painted list's rows ----
+
+void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const RowDecoration& d,
+                                  const std::function<void(QPainter&)>& avatar) {
+    const std::optional<QString> effectId = d.effectsShown ? d.effectId : std::nullopt;
+    const AvatarArtPair arts = SharedAvatarArts::of(d.borderId, effectId, d.radius);
+    painter.save();
+    painter.translate(box.topLeft());
+    const QRectF local(QPointF(0, 0), box.size());
+    if (!arts.border && !arts.effect) {
+        if (avatar) {
+            avatar(painter);
+        }
+        painter.restore();
+        return;
+    }
+    DecorationPainter pass;
+    pass.border = arts.border;
+    pass.effect = arts.effect;
+    pass.radius = d.radius;
+    pass.animating = d.animate && d.scope != nullptr && CosmeticMotionScope::animatesOf(d.scope->root());
+    const CosmeticClock* clock = d.scope != nullptr ? &d.scope->shared().clock() : nullptr;
+    pass.clock = clock;
+    const bool isGlitch = dynamic_cast<const GlitchEffect*>(arts.effect.get()) != nullptr;
+    const bool cacheable =
+        (!arts.border || arts.border->canCache()) && (!arts.effect || arts.effect->canCache());
+    if (d.stillAsPicture && !pass.animating && !isGlitch && cacheable) {
+        pass.stillKey = idText(d.borderId) + QLatin1Char('+') + idText(effectId);
+        pass.pixelRatio = d.pixelRatio;
+    }
+    {
+        canvas::RasterCanvas canvas(painter);
+        pass.front = false;
+        pass.paint(canvas, local);
+        canvas.end();
+    }
+    if (isGlitch && avatar) {
+        QImage picture(int(std::ceil(box.width() * d.pixelRatio)),
+                       int(std::ceil(box.height() * d.pixelRatio)), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(0);
+        picture.setDevicePixelRatio(d.pixelRatio);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            avatar(p);
+        }
+        RenderGlitchBox glitch(pass.animating, const_cast<CosmeticClock*>(clock), d.radius);
+        canvas::RasterCanvas canvas(painter);
+        glitch.paint(canvas, QPointF(0, 0), box.size(),
+                     [&](Canvas& c, QPointF offset) { drawPicture(c, picture, offset, box.size()); });
+        canvas.end();
+    } else if (avatar) {
+        avatar(painter);
+    }
+    {
+        canvas::RasterCanvas canvas(painter);
+        pass.front = true;
+        pass.paint(canvas, local);
+        canvas.end();
+    }
+    painter.restore();
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,72 @@
+#include "core/cosmetics/avatar_effect_registry.h"
+
+#include <algorithm>
+
+#include "core/cosmetics/art_items.h"
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/cosmetic_art.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+// A painter joins by naming its factory on its line (a lambda handing it what it is given).
+std::vector<AvatarEffectEntry> makeEntries() {
+    auto entry = [](const char* id, double still, bool headRoom, AvatarEffectEntry::Make make) {
+        return AvatarEffectEntry{QString::fromLatin1(id), still, headRoom, std::move(make)};
+    };
+    return {
+        entry("avatar.sparkle", 0.9, false, nullptr),
+        entry("avatar.hearts", 1.3, false, nullptr),
+        entry("avatar.halo", 0.55, false, nullptr),
+        entry("avatar.orbit", 0.7, false, nullptr),
+        entry("avatar.glitch", 0.9, false,
+              [] { return std::make_shared<GlitchEffect>(strokePaint(1), fillPaint(), fillPaint()); }),
+        entry("avatar.foxfire", 0.6, false, nullptr),
+        entry("avatar.crown", 1.25, false, nullptr),
+        entry("avatar.melody", 1, false, nullptr),
+        entry("avatar.fairies", 0.5, false, nullptr),
+        entry("avatar.catears", 0.2, true, nullptr),
+        entry("avatar.bats", 0.76, false, nullptr),
+        entry("avatar.rosepetals", 3.3, false, nullptr),
+        entry("avatar.holocat", 5.2, false, nullptr),
+        entry("avatar.midnightcat", 5.2, false, nullptr),
+        entry("avatar.gingercat", 5.2, false, nullptr),
+        entry("avatar.ghosts", 0.8, false, nullptr),
+        entry("avatar.raincloud", 2, true, nullptr),
+        entry("avatar.horns", 3, true, nullptr),
+        entry("avatar.goggles", 6.62, true, nullptr),
+        entry("avatar.antlers", 0.8, true, nullptr),
+        entry("avatar.monarch", 6.6, false, nullptr),
+        entry("avatar.dragon", 1.5, true, nullptr),
+        entry("avatar.puppyears", 0.6, true, nullptr),
+        entry("avatar.wolfears", 0.4, true, nullptr),
+        entry("avatar.foxears", 0.5, true, nullptr),
+        entry("avatar.bunnyears", 0.5, true, nullptr),
+        entry("avatar.moonphases", 2.8, false, nullptr),
+        entry("avatar.refraction", 1.6, false, nullptr),
+        entry("avatar.moonglow", 3, false, nullptr),
+    };
+}
+
+}  // namespace
+
+const std::vector<AvatarEffectEntry>& avatarEffectEntries() {
+    static const std::vector<AvatarEffectEntry> entries = makeEntries();
+    return entries;
+}
+
+std::shared_ptr<AvatarArt> avatarEffectArtFor(const std::optional<QString>& id) {
+    if (id) {
+        const auto& entries = avatarEffectEntries();
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const AvatarEffectEntry& e) { return e.id == *id; });
+        if (it != entries.end() && it->make) {
+            return it->make();
+        }
+    }
+    return ArtItems::hat(id);
+}
+
+}  // namespace zt::cosmetics

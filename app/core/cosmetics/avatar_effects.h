@@ -1,0 +1,129 @@
+#pragma once
+// The glitch effect ("avatar.glitch"): in short bursts the avatar splits into a red and a cyan copy
+// that slide apart and strips of it tear sideways, while two coloured rings, scan lines and small
+// blocks flicker round it.
+//
+//     auto effect = avatarEffectArtFor(QStringLiteral("avatar.glitch"));   // a GlitchEffect
+//     GlitchBox box(&clock, animating, radius, avatarPicture, parent);     // redraws the picture
+//
+// `GlitchEffect` is the painter of the decoration's front pass (rings, scan lines, blocks);
+// `RenderGlitchBox` redraws the picture itself with the colour split and the torn strips, and
+// `GlitchBox` is the overlay widget that hosts it over the avatar picture (Qt has no way to paint
+// over a child from below, so the box renders the child, by `QWidget::render`, into its layers; a
+// native or GL child it cannot render stays unglitched). Both follow one timing, the pure functions
+// `intensity` and `shift`, so every glitching avatar flickers together on the shared clock. Not
+// animating, the effect rests at 0.9 s (intensity 0: only the rings) and the box shows a fixed split
+// at intensity 0.45 (opacity 0.63, offset 0.095 r, red to the left) without strips. UI thread only.
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/cosmetic_clock.h"
+#include "libs/canvas/paint.h"
+
+namespace zt::cosmetics {
+
+class GlitchEffect final : public AvatarArt {
+public:
+    static constexpr double kCycle = 3.5;
+
+    GlitchEffect(canvas::Paint rings, canvas::Paint lines, canvas::Paint blocks);
+
+    // How strong the glitch is at t (0..1).
+    static double intensity(double t);
+    // The signed displacement at t (−1..1); only its sign is used, 0 counting as positive.
+    static double shift(double t);
+    static int frameOf(double t);
+
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 0.9; }
+
+private:
+    canvas::Paint rings_;
+    canvas::Paint lines_;
+    canvas::Paint blocks_;
+};
+
+// The picture redrawn with the split and the strips. It listens to its clock only while attached
+// and animating, and asks for a paint (`repaint`) on every tick and on every effective change of
+// clock, animating or radius.
+class RenderGlitchBox : public QObject {
+    Q_OBJECT
+
+public:
+    // Paints the picture with its top-left at `offset`.
+    using Child = std::function<void(canvas::Canvas&, QPointF)>;
+
+    RenderGlitchBox(bool animating, CosmeticClock* clock, double radius, QObject* parent = nullptr);
+    ~RenderGlitchBox() override;
+
+    void setClock(CosmeticClock* clock);
+    void setAnimating(bool animating);
+    void setRadius(double radius);
+    CosmeticClock* clock() const { return clock_.data(); }
+    bool animating() const { return animating_; }
+    double radius() const { return radius_; }
+
+    void attach();
+    void detach();
+    bool attached() const { return attached_; }
+    bool listening() const { return bool(listening_); }
+
+    // The picture of `size` at `offset`; `renderable` false (or no child): the child alone, unglitched.
+    void paint(canvas::Canvas& canvas, QPointF offset, QSizeF size, const Child& child,
+               bool renderable = true) const;
+    // Whether a paint would add anything to the plain picture now.
+    bool glitching() const;
+
+    // The two layer paints, made once (their colour is set on every paint).
+    static canvas::Paint& red();
+    static canvas::Paint& cyan();
+
+Q_SIGNALS:
+    void repaint();
+
+private:
+    void listen(bool on);
+
+    QPointer<CosmeticClock> clock_;
+    bool animating_;
+    double radius_;
+    bool attached_ = false;
+    QMetaObject::Connection listening_;
+};
+
+// The overlay that shows the glitched picture over `child`: it covers the child's box grown by half
+// the radius (the split reaches beyond it), lets every click through, and paints nothing while the
+// glitch is off, so the child shows itself.
+class GlitchBox : public QWidget {
+    Q_OBJECT
+
+public:
+    GlitchBox(CosmeticClock* clock, bool animating, double radius, QWidget* child, QWidget* parent = nullptr);
+    ~GlitchBox() override;
+
+    // As the view rebuilds: clock, animating, radius, in that order.
+    void rebuild(CosmeticClock* clock, bool animating, double radius);
+    QWidget* child() const { return child_; }
+    RenderGlitchBox& box() { return *box_; }
+    // Places the overlay over the child (in the parent's coordinates).
+    void follow();
+    // Whether the child can be drawn by `QWidget::render` (not a native or GL surface).
+    static bool canRender(const QWidget* child);
+    // The child drawn into an image at the device pixel ratio `ratio`.
+    static QImage renderChild(QWidget* child, double ratio);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<QWidget> child_;
+    RenderGlitchBox* box_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,333 @@
+#include "core/cosmetics/decoration_pass.h"
+
+#include <QHash>
+#include <QObject>
+#include <cmath>
+#include <list>
+#include <map>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effect_registry.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/head_room.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+
+using canvas::Canvas;
+using canvas::Paint;
+
+double decorationHalf(double radius) {
+    return 1.75 * radius + 6;
+}
+
+namespace {
+
+constexpr int kMaxOutsidePaths = 32;
+
+std::map<double, canvas::Path>& outsidePaths() {
+    static std::map<double, canvas::Path> paths;
+    return paths;
+}
+
+void clipOutside(Canvas& canvas, QPointF centre, double radius) {
+    canvas.translate(centre.x(), centre.y());
+    canvas.clipPath(outsideOf(radius));
+    canvas.translate(-centre.x(), -centre.y());
+}
+
+void clipDisc(Canvas& canvas, QPointF centre, double radius) {
+    canvas::Path disc;
+    disc.addCircle(centre, radius);
+    canvas.clipPath(disc);
+}
+
+void lonePass(Canvas& canvas, QPointF centre, AvatarArt& art, bool front, double radius, double t) {
+    art.room.reset();
+    if (front) {
+        art.paintFront(canvas, centre, radius, t);
+        art.paintOrnaments(canvas, centre, radius, t);
+    } else {
+        art.paintBack(canvas, centre, radius, t);
+    }
+}
+
+void bothPass(Canvas& canvas, QPointF centre, AvatarArt& border, AvatarArt& effect, bool front, double radius,
+              double borderTime, double effectTime) {
+    if (!front) {
+        border.paintBack(canvas, centre, radius, borderTime);
+        canvas.save();
+        clipDisc(canvas, centre, radius);
+        effect.paintBack(canvas, centre, radius, effectTime);
+        canvas.restore();
+        return;
+    }
+    const std::shared_ptr<HeadRoom> room = border.room;
+    if (!room) {
+        border.paintFront(canvas, centre, radius, borderTime);
+    } else {
+        const double half = decorationHalf(radius);
+        const QRectF square(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+        const int count = canvas.saveCount();
+        try {
+            canvas.saveLayer(square, Paint());
+            border.paintFront(canvas, centre, radius, borderTime);
+            Paint knockOut;
+            knockOut.blendMode = canvas::BlendMode::DstOut;
+            knockOut.imageFilter = canvas::ImageFilter::blur(0.5, 0.5);
+            canvas.saveLayer(square, knockOut);
+            clipOutside(canvas, centre, radius - 0.5);
+            effect.paintBack(canvas, centre, radius, effectTime);
+            canvas.restore();
+            partUnder(canvas, centre, *room, radius);
+            canvas.restore();
+        } catch (...) {
+            // A painter that throws must not leave the canvas inside the two layers.
+            canvas.restoreToCount(count);
+            throw;
+        }
+    }
+    border.paintOrnaments(canvas, centre, radius, borderTime);
+    canvas.save();
+    clipOutside(canvas, centre, radius);
+    effect.paintBack(canvas, centre, radius, effectTime);
+    canvas.restore();
+    effect.paintFront(canvas, centre, radius, effectTime);
+}
+
+}  // namespace
+
+void paintDecorationPass(Canvas& canvas, QPointF centre, AvatarArt* border, AvatarArt* effect, bool front,
+                         double radius, double borderTime, double effectTime) {
+    if (border == nullptr && effect == nullptr) {
+        return;
+    }
+    if (border == nullptr || effect == nullptr) {
+        AvatarArt& art = border != nullptr ? *border : *effect;
+        lonePass(canvas, centre, art, front, radius, border != nullptr ? borderTime : effectTime);
+        return;
+    }
+    std::shared_ptr<HeadRoom> room = effect->hasHeadRoom() ? effect->headRoom(radius) : nullptr;
+    const int count = canvas.saveCount();
+    AvatarArt::RoomLoan loan(*border, std::move(room));
+    try {
+        bothPass(canvas, centre, *border, *effect, front, radius, borderTime, effectTime);
+    } catch (...) {
+        canvas.restoreToCount(count);
+        throw;
+    }
+}
+
+void partUnder(Canvas& canvas, QPointF centre, const HeadRoom& room, double radius) {
+    Paint paint;
+    paint.blendMode = canvas::BlendMode::DstOut;
+    paint.color = 0xF2000000;
+    paint.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, std::max(1.2, 0.06 * radius));
+    for (const auto& [a0, a1] : room.crossings) {
+        const double h = (a1 - a0) * radius + 0.12 * radius;
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.rotate((a0 + a1) / 2);
+        canvas.drawOval(QRectF(0.73 * radius, -h / 2, 0.34 * radius, h), paint);
+        canvas.restore();
+    }
+}
+
+const canvas::Path& outsideOf(double radius) {
+    auto& paths = outsidePaths();
+    if (auto it = paths.find(radius); it != paths.end()) {
+        return it->second;
+    }
+    if (int(paths.size()) > kMaxOutsidePaths) {
+        paths.clear();
+    }
+    canvas::Path path;
+    path.setFillType(canvas::FillType::EvenOdd);
+    const double half = 4 * radius + 64;
+    path.addRect(QRectF(-half, -half, 2 * half, 2 * half));
+    path.addCircle(QPointF(0, 0), radius);
+    return paths.emplace(radius, std::move(path)).first->second;
+}
+
+int outsidePathCount() {
+    return int(outsidePaths().size());
+}
+
+// ---- SharedAvatarArts ----
+
+namespace {
+
+struct PairCache {
+    std::list<std::pair<QString, AvatarArtPair>> order;  // least recently used first
+    QHash<QString, decltype(order)::iterator> index;
+};
+
+PairCache& pairCache() {
+    static PairCache cache;
+    return cache;
+}
+
+QString idText(const std::optional<QString>& id) {
+    return id ? *id : QStringLiteral("null");
+}
+
+}  // namespace
+
+QString SharedAvatarArts::keyOf(const std::optional<QString>& borderId,
+                                const std::optional<QString>& effectId, double radius) {
+    return idText(borderId) + QLatin1Char('|') + idText(effectId) + QLatin1Char('|') +
+           StillArt::number(radius);
+}
+
+AvatarArtPair SharedAvatarArts::of(const std::optional<QString>& borderId,
+                                   const std::optional<QString>& effectId, double radius) {
+    PairCache& cache = pairCache();
+    const QString key = keyOf(borderId, effectId, radius);
+    AvatarArtPair pair;
+    if (auto it = cache.index.find(key); it != cache.index.end()) {
+        cache.order.splice(cache.order.end(), cache.order, it.value());
+        pair = cache.order.back().second;
+    } else {
+        pair = {borderArtFor(borderId), avatarEffectArtFor(effectId)};
+        cache.order.emplace_back(key, pair);
+        cache.index.insert(key, std::prev(cache.order.end()));
+    }
+    while (int(cache.order.size()) > kCapacity) {
+        cache.index.remove(cache.order.front().first);
+        cache.order.pop_front();
+    }
+    return pair;
+}
+
+void SharedAvatarArts::use(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
+                           double radius, AvatarArtPair pair) {
+    PairCache& cache = pairCache();
+    const QString key = keyOf(borderId, effectId, radius);
+    if (auto it = cache.index.find(key); it != cache.index.end()) {
+        cache.order.erase(it.value());
+        cache.index.erase(it);
+    }
+    cache.order.emplace_back(key, std::move(pair));
+    cache.index.insert(key, std::prev(cache.order.end()));
+    while (int(cache.order.size()) > kCapacity) {
+        cache.index.remove(cache.order.front().first);
+        cache.order.pop_front();
+    }
+}
+
+QStringList SharedAvatarArts::keys() {
+    QStringList keys;
+    for (const auto& entry : pairCache().order) {
+        keys << entry.first;
+    }
+    return keys;
+}
+
+void SharedAvatarArts::clear() {
+    pairCache().order.clear();
+    pairCache().index.clear();
+}
+
+// ---- StillDecorations ----
+
+namespace {
+
+struct StillCache {
+    std::list<std::pair<QString, QImage>> order;  // least recently used first
+    QHash<QString, decltype(order)::iterator> index;
+    qint64 bytes = 0;
+    bool listening = false;
+};
+
+StillCache& stillCache() {
+    static StillCache cache;
+    return cache;
+}
+
+qint64 bytesOf(const QImage& image) {
+    return qint64(image.width()) * image.height() * 4;
+}
+
+}  // namespace
+
+QString StillDecorations::fullKey(const QString& key, QPointF centre, double radius, double deviceScale) {
+    return key + QLatin1Char('|') + StillArt::number(radius) + QLatin1Char('|') +
+           StillArt::number(centre.x()) + QLatin1Char(',') + StillArt::number(centre.y()) + QLatin1Char('|') +
+           QString::number(deviceScale, 'f', 3);
+}
+
+void StillDecorations::draw(Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
+                            double radius, double pixelRatio) {
+    StillCache& cache = stillCache();
+    if (!cache.listening) {
+        cache.listening = true;
+        QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
+                         [] { StillDecorations::clear(); });
+    }
+    const QTransform m = canvas.getTransform();
+    const double s = std::hypot(m.m11(), m.m12());
+    const double c = decorationHalf(radius);
+    const double d = pixelRatio * s;
+    const double side = std::ceil(2 * c * d);
+    if (!(side > 0) || !std::isfinite(side) || side > 16384) {
+        return;
+    }
+    const int e = int(side);
+    const QString full = fullKey(key, centre, radius, d);
+    QImage image;
+    if (auto it = cache.index.find(full); it != cache.index.end()) {
+        cache.order.splice(cache.order.end(), cache.order, it.value());
+        image = cache.order.back().second;
+    } else {
+        image = QImage(e, e, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        {
+            canvas::RasterCanvas raster(image);
+            raster.scale(d);
+            raster.translate(c - centre.x(), c - centre.y());
+            pass(raster, centre);
+        }
+        cache.bytes += bytesOf(image);
+        while (cache.bytes > kBudgetBytes && !cache.order.empty()) {
+            cache.bytes -= bytesOf(cache.order.front().second);
+            cache.index.remove(cache.order.front().first);
+            cache.order.pop_front();
+        }
+        cache.order.emplace_back(full, image);
+        cache.index.insert(full, std::prev(cache.order.end()));
+    }
+    Paint paint;
+    paint.filterQuality = canvas::FilterQuality::Low;
+    canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d),
+                         paint);
+}
+
+void StillDecorations::clear() {
+    StillCache& cache = stillCache();
+    while (!cache.order.empty()) {
+        cache.bytes -= bytesOf(cache.order.front().second);
+        cache.index.remove(cache.order.front().first);
+        cache.order.pop_front();
+    }
+}
+
+int StillDecorations::count() {
+    return int(stillCache().order.size());
+}
+
+qint64 StillDecorations::bytes() {
+    return stillCache().bytes;
+}
+
+QStringList StillDecorations::keys() {
+    QStringList keys;
+    for (const auto& entry : stillCache().order) {
+        keys << entry.first;
+    }
+    return keys;
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,100 @@
+#pragma once
+// How a border and an avatar effect are composed round one avatar, and the process-wide caches that
+// keep decorations cheap.
+//
+//     const AvatarArtPair arts = SharedAvatarArts::of(look.border, look.effect, 24);
+//     paintDecorationPass(canvas, centre, arts.border.get(), arts.effect.get(), false, 24, tb, te);
+//     // … the avatar picture …
+//     paintDecorationPass(canvas, centre, arts.border.get(), arts.effect.get(), true, 24, tb, te);
+//
+// The pass fixes the stacking. Back: the border's back, then the effect's back clipped to the disc.
+// Front: the border's front (when the effect is headwear, drawn into a layer from which the
+// headwear's back drawing outside the disc and soft ovals along its rim spans are erased), the
+// border's ornaments, the effect's back clipped to the outside of the disc, the effect's front. A
+// lone art draws its back, or its front and ornaments. While both are drawn the border holds the
+// effect's head room in `room`; it is cleared after the pass, also when a painter throws.
+//
+// Everything lies within the decoration square of half side 1.75 r + 6 about the centre, which is
+// what the layers and the still images are sized to. `SharedAvatarArts` keeps the 64 most recently
+// asked painter pairs (every decoration of one border, effect and radius shares its painters);
+// `StillDecorations` keeps rasterised still passes within 40 MiB and drops them all whenever a
+// sprite becomes ready (what was drawn without it is stale). UI thread only.
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "libs/canvas/path.h"
+
+namespace zt::canvas {
+class Canvas;
+}
+
+namespace zt::cosmetics {
+
+class AvatarArt;
+class HeadRoom;
+
+// Half the side of the square a decoration of radius r covers: 1.75 r + 6.
+double decorationHalf(double radius);
+
+// One pass of a border and an effect (either may be null) at their own times.
+void paintDecorationPass(canvas::Canvas& canvas, QPointF centre, AvatarArt* border, AvatarArt* effect,
+                         bool front, double radius, double borderTime, double effectTime);
+
+// Erases soft ovals of what is drawn along each rim span of `room` (destination-out).
+void partUnder(canvas::Canvas& canvas, QPointF centre, const HeadRoom& room, double radius);
+
+// The even-odd path of everything outside the circle of `radius` about the origin (a square of side
+// 2 (4 radius + 64) with the circle cut out); one per radius, all dropped past 32.
+const canvas::Path& outsideOf(double radius);
+int outsidePathCount();
+
+struct AvatarArtPair {
+    std::shared_ptr<AvatarArt> border;
+    std::shared_ptr<AvatarArt> effect;
+};
+
+class SharedAvatarArts {
+public:
+    static constexpr int kCapacity = 64;
+
+    // The pair of the two ids at this radius, resolved through the two registries on a miss (a pair
+    // of nones is kept too); the entry is then the most recent.
+    static AvatarArtPair of(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
+                            double radius);
+    // "border|effect|24.0", an absent id written "null".
+    static QString keyOf(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
+                         double radius);
+    // Puts a pair under the key of the two ids and the radius, as the most recent (tests and the
+    // gallery dress avatars with painters no registry knows).
+    static void use(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
+                    double radius, AvatarArtPair pair);
+    // The keys held, least recently used first.
+    static QStringList keys();
+    static void clear();
+};
+
+class StillDecorations {
+public:
+    static constexpr qint64 kBudgetBytes = 41'943'040;
+    using Pass = std::function<void(canvas::Canvas&, QPointF)>;
+
+    // Draws `pass` from its image for this key, place and device scale, rasterising it on a miss.
+    static void draw(canvas::Canvas& canvas, const QString& key, QPointF centre, const Pass& pass,
+                     double radius, double pixelRatio);
+    // The key an image is held under.
+    static QString fullKey(const QString& key, QPointF centre, double radius, double deviceScale);
+    static void clear();
+
+    static int count();
+    static qint64 bytes();
+    // The full keys held, least recently used first.
+    static QStringList keys();
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,438 @@
+// The decoration pass and its caches: which art paints in which order under which clip for every
+// mix of border, effect and headwear in both passes; the two knock-out layers and their ovals; the
+// border's lent head room (set while the pass runs, null after it and after a throw, never asked of
+// a lone effect or of one without head room); the pixels of a ring knocked out under a triangle hat;
+// the pair cache's keys and recency; the still cache's images per key, place and scale, its emptying
+// on a sprite's arrival and its budget; the outside paths.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/decoration_pass.h"
+#include "core/cosmetics/head_room.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using canvas::CallLogCanvas;
+using canvas::CanvasCall;
+using canvas::Paint;
+
+constexpr double kR = 24;
+const QPointF kCentre(100, 100);
+
+// A painter that marks each of its operations with a tagged rectangle, remembers the head room it
+// held while painting and counts the head-room questions.
+class TagArt : public AvatarArt {
+public:
+    TagArt(quint32 tag, bool headwear = false, bool overridesRoom = false)
+        : tag_(tag), headwear_(headwear), overridesRoom_(overridesRoom || headwear) {}
+
+    bool hasHeadRoom() const override { return headwear_; }
+    std::shared_ptr<HeadRoom> headRoom(double radius) override {
+        ++roomAsked;
+        if (!overridesRoom_) {
+            return nullptr;
+        }
+        if (!room_) {
+            room_ = std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{}, radius);
+            room_->crossings = spans;
+        }
+        return room_;
+    }
+    void paintBack(canvas::Canvas& c, QPointF centre, double, double t) override { mark(c, centre, 1, t); }
+    void paintFront(canvas::Canvas& c, QPointF centre, double, double t) override {
+        mark(c, centre, 2, t);
+        if (throwInFront) {
+            throw std::runtime_error("broken painter");
+        }
+    }
+    void paintOrnaments(canvas::Canvas& c, QPointF centre, double, double t) override { mark(c, centre, 3, t); }
+
+    std::vector<std::pair<double, double>> spans{{-2.0, -1.6}, {-1.2, -0.9}};
+    int roomAsked = 0;
+    bool throwInFront = false;
+    std::vector<const HeadRoom*> roomsSeen;
+    std::vector<double> times;
+
+private:
+    void mark(canvas::Canvas& c, QPointF centre, quint32 operation, double t) {
+        roomsSeen.push_back(room.get());
+        times.push_back(t);
+        c.drawRect(QRectF(centre, QSizeF(1, 1)), Paint::fill(0xFF000000u | (tag_ << 4) | operation));
+    }
+
+    quint32 tag_;
+    bool headwear_;
+    bool overridesRoom_;
+    std::shared_ptr<HeadRoom> room_;
+};
+
+constexpr quint32 kBorderTag = 1;
+constexpr quint32 kEffectTag = 2;
+
+// The log as words: the arts' operations, saves, layers, clips (the disc or the outside of a circle
+// of the radius named) and ovals.
+QStringList trace(const CallLogCanvas& log) {
+    static const char* ops[] = {"", "back", "front", "ornaments"};
+    QStringList words;
+    for (const CanvasCall& call : log.calls()) {
+        if (call.name == QLatin1String("drawRect")) {
+            const quint32 tag = (call.color.argb >> 4) & 0xF;
+            words << QStringLiteral("%1.%2").arg(tag == kBorderTag ? "border" : "effect", ops[call.color.argb & 0xF]);
+        } else if (call.name == QLatin1String("saveLayer")) {
+            words << (call.blendMode == canvas::BlendMode::DstOut ? QStringLiteral("layer-out") : QStringLiteral("layer"));
+        } else if (call.name == QLatin1String("clipPath")) {
+            const double half = call.bounds.width() / 2;
+            if (std::abs(half - kR) < 1e-6) {
+                words << QStringLiteral("clip-disc");
+            } else {
+                words << QStringLiteral("clip-outside-%1").arg((half - 64) / 4);
+            }
+        } else if (call.name == QLatin1String("drawOval")) {
+            words << QStringLiteral("oval");
+        } else {
+            words << call.name;
+        }
+    }
+    return words;
+}
+
+struct PassCase {
+    const char* name;
+    bool border;
+    bool effect;
+    bool headwear;
+    bool front;
+    QStringList expected;
+};
+
+TEST(DecorationPass, EachMixPaintsInItsOrderUnderItsClips) {
+    const QStringList ovalPair = {"save", "oval", "restore", "save", "oval", "restore"};
+    const PassCase cases[] = {
+        {"border alone, back", true, false, false, false, {"border.back"}},
+        {"border alone, front", true, false, false, true, {"border.front", "border.ornaments"}},
+        {"effect alone, back", false, true, false, false, {"effect.back"}},
+        {"effect alone, front", false, true, false, true, {"effect.front", "effect.ornaments"}},
+        {"headwear alone, front", false, true, true, true, {"effect.front", "effect.ornaments"}},
+        {"both, back", true, true, false, false, {"border.back", "save", "clip-disc", "effect.back", "restore"}},
+        {"both with headwear, back",
+         true,
+         true,
+         true,
+         false,
+         {"border.back", "save", "clip-disc", "effect.back", "restore"}},
+        {"both, front",
+         true,
+         true,
+         false,
+         true,
+         {"border.front", "border.ornaments", "save", "clip-outside-24", "effect.back", "restore", "effect.front"}},
+        {"both with headwear, front",
+         true,
+         true,
+         true,
+         true,
+         QStringList{"layer", "border.front", "layer-out", "clip-outside-23.5", "effect.back", "restore"} + ovalPair +
+             QStringList{"restore", "border.ornaments", "save", "clip-outside-24", "effect.back", "restore",
+                         "effect.front"}},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagArt border(kBorderTag);
+        TagArt effect(kEffectTag, c.headwear);
+        CallLogCanvas log;
+        paintDecorationPass(log, kCentre, c.border ? &border : nullptr, c.effect ? &effect : nullptr, c.front, kR,
+                            0.35, 1.6);
+        EXPECT_EQ(trace(log), c.expected);
+        EXPECT_EQ(log.saveCount(), 1);
+        for (double t : border.times) {
+            EXPECT_EQ(t, 0.35);  // each art at its own time
+        }
+        for (double t : effect.times) {
+            EXPECT_EQ(t, 1.6);
+        }
+        const int layers = log.count(QStringLiteral("saveLayer"));
+        EXPECT_EQ(layers, c.border && c.headwear && c.front ? 2 : 0);
+        for (const CanvasCall& layer : log.named(QStringLiteral("saveLayer"))) {
+            const double half = decorationHalf(kR);
+            EXPECT_EQ(layer.bounds, QRectF(kCentre.x() - half, kCentre.y() - half, 2 * half, 2 * half));
+        }
+    }
+    EXPECT_EQ(decorationHalf(kR), 1.75 * kR + 6);
+}
+
+TEST(DecorationPass, OneSoftOvalPerRimSpan) {
+    TagArt border(kBorderTag);
+    TagArt hat(kEffectTag, true);
+    hat.spans = {{-2.0, -1.6}, {-1.2, -0.9}, {0.3, 0.3}};
+    CallLogCanvas log;
+    paintDecorationPass(log, kCentre, &border, &hat, true, kR, 0, 0);
+    const auto ovals = log.named(QStringLiteral("drawOval"));
+    ASSERT_EQ(ovals.size(), hat.spans.size());
+    for (size_t i = 0; i < ovals.size(); ++i) {
+        const auto [a0, a1] = hat.spans[i];
+        const double h = (a1 - a0) * kR + 0.12 * kR;
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(ovals[i].bounds.left(), 0.73 * kR, 1e-9);
+        EXPECT_NEAR(ovals[i].bounds.width(), 0.34 * kR, 1e-9);
+        EXPECT_NEAR(ovals[i].bounds.height(), h, 1e-9);
+        EXPECT_NEAR(ovals[i].bounds.center().y(), 0, 1e-9);
+        EXPECT_EQ(ovals[i].blendMode, canvas::BlendMode::DstOut);
+        EXPECT_EQ(ovals[i].color.argb, 0xF2000000u);
+        EXPECT_EQ(ovals[i].blurSigma, std::max(1.2, 0.06 * kR));
+        // Turned to the middle of the span about the centre.
+        const QPointF tip = ovals[i].transform.map(QPointF(kR, 0));
+        EXPECT_NEAR(tip.x(), kCentre.x() + kR * std::cos((a0 + a1) / 2), 1e-9);
+        EXPECT_NEAR(tip.y(), kCentre.y() + kR * std::sin((a0 + a1) / 2), 1e-9);
+    }
+    // A small avatar keeps the blur's floor.
+    CallLogCanvas small;
+    paintDecorationPass(small, kCentre, &border, &hat, true, 10, 0, 0);
+    EXPECT_EQ(small.named(QStringLiteral("drawOval")).front().blurSigma, 1.2);
+}
+
+TEST(DecorationPass, TheBorderHoldsTheHeadRoomOnlyDuringThePass) {
+    struct Case {
+        const char* name;
+        bool effect;
+        bool headwear;
+        bool overridesRoom;
+        bool front;
+        bool expectRoom;
+        int expectAsked;
+    };
+    const Case cases[] = {
+        {"no effect", false, false, false, true, false, 0},
+        {"effect without head room that still overrides it", true, false, true, true, false, 0},
+        {"headwear, back", true, true, true, false, true, 1},
+        {"headwear, front", true, true, true, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TagArt border(kBorderTag);
+        TagArt effect(kEffectTag, c.headwear, c.overridesRoom);
+        border.room = std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{}, 3);  // stale, from elsewhere
+        CallLogCanvas log;
+        paintDecorationPass(log, kCentre, &border, c.effect ? &effect : nullptr, c.front, kR, 0, 0);
+        ASSERT_FALSE(border.roomsSeen.empty());
+        for (const HeadRoom* seen : border.roomsSeen) {
+            EXPECT_EQ(seen != nullptr, c.expectRoom);
+        }
+        EXPECT_EQ(border.room, nullptr);
+        EXPECT_EQ(effect.roomAsked, c.expectAsked);
+    }
+    // A lone effect is never asked, whatever it wears.
+    TagArt hat(kEffectTag, true);
+    CallLogCanvas log;
+    paintDecorationPass(log, kCentre, nullptr, &hat, true, kR, 0, 0);
+    EXPECT_EQ(hat.roomAsked, 0);
+}
+
+TEST(DecorationPass, AThrowingPainterLeavesNoRoomAndNoOpenLayer) {
+    for (bool headwear : {false, true}) {
+        SCOPED_TRACE(headwear ? "headwear" : "plain effect");
+        TagArt border(kBorderTag);
+        border.throwInFront = true;
+        TagArt effect(kEffectTag, headwear);
+        CallLogCanvas log;
+        EXPECT_THROW(paintDecorationPass(log, kCentre, &border, &effect, true, kR, 0, 0), std::runtime_error);
+        EXPECT_EQ(border.room, nullptr);
+        EXPECT_EQ(log.saveCount(), 1);
+    }
+}
+
+// A green ring just outside the avatar circle and a translucent red triangle hat whose back crosses
+// the rim at the top.
+class Ring final : public AvatarArt {
+public:
+    void paintFront(canvas::Canvas& c, QPointF centre, double r, double) override {
+        c.drawCircle(centre, r + 1, Paint::stroke(3, 0xFF00FF00));
+    }
+};
+
+class Triangle final : public AvatarArt {
+public:
+    bool hasHeadRoom() const override { return true; }
+    std::shared_ptr<HeadRoom> headRoom(double r) override {
+        return std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{outline(r)}, r);
+    }
+    void paintBack(canvas::Canvas& c, QPointF centre, double r, double) override {
+        canvas::Path path;
+        const auto points = outline(r);
+        path.moveTo(centre + points[0]);
+        path.lineTo(centre + points[1]);
+        path.lineTo(centre + points[2]);
+        path.close();
+        c.drawPath(path, Paint::fill(0x80FF0000));  // red at half opacity
+    }
+    static HeadRoom::Polygon outline(double r) {
+        return {QPointF(-0.5 * r, -0.6 * r), QPointF(0, -1.6 * r), QPointF(0.5 * r, -0.6 * r)};
+    }
+};
+
+TEST(DecorationPass, TheRingIsErasedUnderTheHatBeyondTheDiscAndInTheOvalsOnly) {
+    constexpr double r = 40;
+    Ring ring;
+    Triangle hat;
+    QImage image = canvas::testing::blank(200, 200);
+    {
+        canvas::RasterCanvas c(image);
+        paintDecorationPass(c, kCentre, &ring, &hat, true, r, 0, 0);
+    }
+    auto at = [&](double angle, double distance) {
+        const QPointF p = kCentre + QPointF(std::cos(angle), std::sin(angle)) * distance;
+        return canvas::testing::px(image, int(std::floor(p.x())), int(std::floor(p.y())));
+    };
+    // The hat's back outline crosses the rim from its left corner round to its tip: one span from
+    // about −130° to −90°, so one oval left of the top.
+    ASSERT_EQ(hat.headRoom(r)->crossings.size(), 1u);
+    // Far from the hat the ring is whole, right of the hat too (no oval there).
+    for (double angle : {M_PI / 2, 0.2, -M_PI / 2 + 0.5}) {
+        SCOPED_TRACE(angle);
+        EXPECT_EQ(qAlpha(at(angle, r + 1)), 255);
+        EXPECT_GT(qGreen(at(angle, r + 1)), 240);
+    }
+    // Under the half-opaque hat beyond the disc the ring lost at least half (the oval's soft edge
+    // takes a little more), and the hat lies over it: green at most 255 × ½ × ½ (128 without the
+    // knock-out) under red 128.
+    const QRgb top = at(-M_PI / 2, r + 2);
+    EXPECT_LT(qGreen(top), 70);
+    EXPECT_GT(qGreen(top), 8);
+    EXPECT_NEAR(qRed(top), 128, 12);
+    // Left of the hat, in the oval along its rim span: mostly erased.
+    EXPECT_LT(qAlpha(at(-1.92 - 0.25, r + 0.5)), 80);
+    // Inside the disc the front pass draws nothing of the hat.
+    EXPECT_EQ(qAlpha(canvas::testing::px(image, 100, int(100 - 0.8 * r))), 0);
+}
+
+// ---- caches ----
+
+TEST(SharedAvatarArts, KeysEvictionAndRecency) {
+    SharedAvatarArts::clear();
+    EXPECT_EQ(SharedAvatarArts::keyOf(std::nullopt, std::nullopt, 24), QStringLiteral("null|null|24.0"));
+    EXPECT_EQ(SharedAvatarArts::keyOf(QStringLiteral("border.gold"), QStringLiteral("avatar.glitch"), 24.5),
+              QStringLiteral("border.gold|avatar.glitch|24.5"));
+
+    // A pair of nones is kept like any other; a hit gives the same painters.
+    const AvatarArtPair none = SharedAvatarArts::of(std::nullopt, std::nullopt, 24);
+    EXPECT_EQ(none.border, nullptr);
+    EXPECT_EQ(none.effect, nullptr);
+    EXPECT_EQ(SharedAvatarArts::keys(), QStringList{QStringLiteral("null|null|24.0")});
+    const AvatarArtPair glitch = SharedAvatarArts::of(std::nullopt, QStringLiteral("avatar.glitch"), 24);
+    ASSERT_NE(glitch.effect, nullptr);
+    EXPECT_EQ(SharedAvatarArts::of(std::nullopt, QStringLiteral("avatar.glitch"), 24).effect, glitch.effect);
+    EXPECT_NE(SharedAvatarArts::of(std::nullopt, QStringLiteral("avatar.glitch"), 30).effect, glitch.effect);
+
+    SharedAvatarArts::clear();
+    for (int i = 0; i < SharedAvatarArts::kCapacity; ++i) {
+        SharedAvatarArts::of(std::nullopt, std::nullopt, i);
+    }
+    SharedAvatarArts::of(std::nullopt, std::nullopt, 0);  // the oldest, touched again
+    SharedAvatarArts::of(std::nullopt, std::nullopt, 1000);  // the 65th key drops the least recent
+    const QStringList keys = SharedAvatarArts::keys();
+    EXPECT_EQ(keys.size(), SharedAvatarArts::kCapacity);
+    EXPECT_FALSE(keys.contains(QStringLiteral("null|null|1.0")));
+    EXPECT_EQ(keys.at(keys.size() - 2), QStringLiteral("null|null|0.0"));
+    EXPECT_EQ(keys.last(), QStringLiteral("null|null|1000.0"));
+    SharedAvatarArts::clear();
+}
+
+class StillDecorationsTest : public ::testing::Test {
+protected:
+    void SetUp() override { StillDecorations::clear(); }
+    void TearDown() override { StillDecorations::clear(); }
+
+    int passes = 0;
+    StillDecorations::Pass pass = [this](canvas::Canvas& c, QPointF centre) {
+        ++passes;
+        Ring ring;
+        ring.paintFront(c, centre, kR, 0);
+    };
+};
+
+TEST_F(StillDecorationsTest, OneImagePerKeyPlaceAndScale) {
+    CallLogCanvas log;
+    StillDecorations::draw(log, QStringLiteral("a|front"), kCentre, pass, kR, 1);
+    StillDecorations::draw(log, QStringLiteral("a|front"), kCentre, pass, kR, 1);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(StillDecorations::count(), 1);
+    log.scale(2);
+    StillDecorations::draw(log, QStringLiteral("a|front"), kCentre, pass, kR, 1);
+    CallLogCanvas sharp;
+    StillDecorations::draw(sharp, QStringLiteral("a|front"), kCentre, pass, kR, 2);  // the same device scale
+    EXPECT_EQ(passes, 2);
+    StillDecorations::draw(sharp, QStringLiteral("a|front"), kCentre + QPointF(0.5, 0), pass, kR, 2);
+    StillDecorations::draw(sharp, QStringLiteral("a|back"), kCentre, pass, kR, 2);
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(StillDecorations::keys().first(), QStringLiteral("a|front|24.0|100.0,100.0|1.000"));
+    EXPECT_EQ(StillDecorations::keys().at(1), QStringLiteral("a|front|24.0|100.0,100.0|2.000"));
+    const int e = int(std::ceil(2 * decorationHalf(kR) * 2));
+    EXPECT_EQ(StillDecorations::bytes(), 3 * qint64(e) * e * 4 + qint64(e / 2) * (e / 2) * 4);
+
+    // The image lands on the decoration square.
+    const CanvasCall draw = sharp.named(QStringLiteral("drawImageRect")).back();
+    const double half = decorationHalf(kR);
+    EXPECT_EQ(draw.bounds, QRectF(kCentre.x() - half, kCentre.y() - half, e / 2.0, e / 2.0));
+}
+
+TEST_F(StillDecorationsTest, TheImageLooksLikeThePassAndASpriteEmptiesTheCache) {
+    QImage direct = canvas::testing::blank(200, 200);
+    QImage cached = canvas::testing::blank(200, 200);
+    {
+        canvas::RasterCanvas c(direct);
+        pass(c, kCentre);
+    }
+    {
+        canvas::RasterCanvas c(cached);
+        StillDecorations::draw(c, QStringLiteral("ring"), kCentre, pass, kR, 1);
+    }
+    EXPECT_LE(canvas::testing::maxDifference(direct, cached), 2);
+    ASSERT_GT(StillDecorations::bytes(), 0);
+    Q_EMIT ShaderImages::instance().ready();
+    EXPECT_EQ(StillDecorations::count(), 0);
+    EXPECT_EQ(StillDecorations::bytes(), 0);
+}
+
+TEST_F(StillDecorationsTest, TheBudgetDropsTheOldestButAlwaysKeepsTheNewImage) {
+    CallLogCanvas log;
+    StillDecorations::draw(log, QStringLiteral("small"), kCentre, pass, kR, 1);
+    // 2 × (1.75 × 1000 + 6) = 3512 pixels a side, 49 MB: more than the budget alone.
+    StillDecorations::draw(log, QStringLiteral("huge"), kCentre, pass, 1000, 1);
+    ASSERT_EQ(StillDecorations::count(), 1);
+    EXPECT_TRUE(StillDecorations::keys().first().startsWith(QStringLiteral("huge|")));
+    EXPECT_EQ(StillDecorations::bytes(), 3512LL * 3512 * 4);
+    // No side at all: nothing drawn, nothing kept.
+    StillDecorations::clear();
+    CallLogCanvas none;
+    StillDecorations::draw(none, QStringLiteral("gone"), kCentre, pass, -4, 1);
+    none.scale(0);
+    StillDecorations::draw(none, QStringLiteral("flat"), kCentre, pass, kR, 1);
+    EXPECT_EQ(StillDecorations::count(), 0);
+    EXPECT_EQ(none.count(QStringLiteral("drawImageRect")), 0);
+}
+
+TEST(OutsidePaths, OnePerRadiusAllDroppedPastThirtyTwo) {
+    const canvas::Path& first = outsideOf(5000);
+    EXPECT_EQ(&outsideOf(5000), &first);
+    EXPECT_EQ(first.fillType(), canvas::FillType::EvenOdd);
+    EXPECT_TRUE(first.contains(QPointF(5000.5, 0)));
+    EXPECT_FALSE(first.contains(QPointF(0, 4999)));
+    for (int i = 0; outsidePathCount() <= 32; ++i) {
+        outsideOf(6000 + i);
+    }
+    EXPECT_EQ(outsidePathCount(), 33);
+    outsideOf(1);
+    EXPECT_EQ(outsidePathCount(), 1);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

@@ -1,0 +1,250 @@
+#include "core/cosmetics/profile_effect_layer.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/profile_effect_registry.h"
+#include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/step_image.h"
+#include "core/performance/frame_timings.h"
+#include "core/theme/theme_scope.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/shader.h"
+
+namespace zt::cosmetics {
+
+using canvas::Canvas;
+using canvas::Paint;
+
+// ---- ScenePainter ----
+
+double ScenePainter::fadeFor(double edgeFade, QSizeF size) {
+    const double upper = std::min(size.width(), size.height()) / 2 - 1;
+    if (upper < 0) {
+        return 0;
+    }
+    return std::clamp(edgeFade, 0.0, upper);
+}
+
+double ScenePainter::time() const {
+    if (animating && clock != nullptr) {
+        return clock->value();
+    }
+    return scene != nullptr ? scene->stillTime() : 0;
+}
+
+void ScenePainter::paint(Canvas& canvas, QSizeF size) {
+    if (scene == nullptr || !(size.width() > 0) || !(size.height() > 0)) {
+        return;
+    }
+    const QRectF area(QPointF(0, 0), size);
+    const double f = fadeFor(edgeFade, size);
+    if (f > 0) {
+        scene->cardRect = area.adjusted(f, f, -f, -f);
+    } else {
+        scene->cardRect.reset();
+    }
+    scene->cornerRadius = cornerRadius;
+    scene->surface = surface;
+    scene->pixelRatio = pixelRatio;
+    const double t = time();
+    if (f > 0) {
+        canvas.saveLayer(area, Paint());
+        scene->paint(canvas, size, t);
+        if (size != fadeSize_ || !across_ || !down_) {
+            fadeSize_ = size;
+            const double w = size.width();
+            const double h = size.height();
+            const std::vector<canvas::Color> colours = {0x00000000, 0xFF000000, 0xFF000000, 0x00000000};
+            across_ = canvas::Shader::linear(QPointF(0, h / 2), QPointF(w, h / 2), colours,
+                                             {0, f / w, 1 - f / w, 1});
+            down_ = canvas::Shader::linear(QPointF(w / 2, 0), QPointF(w / 2, h), colours,
+                                           {0, f / h, 1 - f / h, 1});
+        }
+        if (!maskMade_) {
+            mask_.blendMode = canvas::BlendMode::DstIn;
+            maskMade_ = true;
+        }
+        mask_.shader = across_;
+        canvas.drawRect(area, mask_);
+        mask_.shader = down_;
+        canvas.drawRect(area, mask_);
+        canvas.restore();
+        return;
+    }
+    canvas.save();
+    canvas.clipRect(area);
+    const bool layer = scene->needsLayer();
+    if (layer) {
+        canvas.saveLayer(area, Paint());
+    }
+    scene->paint(canvas, size, t);
+    if (layer) {
+        canvas.restore();
+    }
+    canvas.restore();
+}
+
+bool ScenePainter::shouldRepaint(const ScenePainter& old) const {
+    return scene != old.scene || animating != old.animating || clock != old.clock ||
+           edgeFade != old.edgeFade || cornerRadius != old.cornerRadius || surface != old.surface ||
+           pixelRatio != old.pixelRatio;
+}
+
+// ---- ProfileEffectLayer ----
+
+ProfileEffectLayer::ProfileEffectLayer(std::optional<QString> effectId, bool animate, double edgeFade,
+                                       double cornerRadius, QWidget* parent)
+    : QWidget(parent),
+      effectId_(std::move(effectId)),
+      animate_(animate),
+      edgeFade_(edgeFade),
+      cornerRadius_(cornerRadius),
+      scene_(profileEffectArtFor(effectId_)),
+      ticking_(new CosmeticTicking(this, false)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (ticking_->animating() && draws()) {
+            update();
+        }
+    });
+    connect(&ShaderImages::instance(), &ShaderImages::ready, this, [this] {
+        if (draws()) {
+            update();
+        }
+    });
+    fillParent();
+    dependenciesChanged();
+}
+
+ProfileEffectLayer::~ProfileEffectLayer() = default;
+
+bool ProfileEffectLayer::draws(const std::optional<QString>& id) {
+    return profileEffectArtFor(id) != nullptr;
+}
+
+void ProfileEffectLayer::setEffectId(std::optional<QString> id) {
+    if (id != effectId_) {
+        effectId_ = std::move(id);
+        scene_ = profileEffectArtFor(effectId_);
+        update();
+    }
+    syncClock();
+}
+
+void ProfileEffectLayer::setAnimate(bool animate) {
+    if (animate != animate_) {
+        animate_ = animate;
+        update();
+    }
+    syncClock();
+}
+
+void ProfileEffectLayer::setEdgeFade(double edgeFade) {
+    if (edgeFade != edgeFade_) {
+        edgeFade_ = edgeFade;
+        update();
+    }
+}
+
+void ProfileEffectLayer::setCornerRadius(double cornerRadius) {
+    if (cornerRadius != cornerRadius_) {
+        cornerRadius_ = cornerRadius;
+        update();
+    }
+}
+
+void ProfileEffectLayer::syncClock() {
+    ticking_->sync(animate_ && scene_ != nullptr && shown_);
+}
+
+void ProfileEffectLayer::dependenciesChanged() {
+    CosmeticEffectsScope* scope = CosmeticEffectsScope::nearest(this);
+    if (scope != effectsScope_) {
+        QObject::disconnect(effectsChanged_);
+        effectsScope_ = scope;
+        if (scope != nullptr) {
+            effectsChanged_ =
+                connect(scope, &CosmeticEffectsScope::changed, this, [this] { dependenciesChanged(); });
+        }
+    }
+    const bool shown = CosmeticEffectsScope::shownOf(this);
+    if (shown != shown_) {
+        shown_ = shown;
+        update();
+    }
+    syncClock();
+}
+
+void ProfileEffectLayer::fillParent() {
+    QWidget* parent = parentWidget();
+    if (parent != watchedParent_) {
+        if (watchedParent_) {
+            watchedParent_->removeEventFilter(this);
+        }
+        watchedParent_ = parent;
+        if (parent != nullptr) {
+            parent->installEventFilter(this);
+        }
+    }
+    if (parent != nullptr && geometry() != parent->rect()) {
+        setGeometry(parent->rect());
+    }
+}
+
+bool ProfileEffectLayer::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        fillParent();
+        dependenciesChanged();
+    } else if (event->type() == QEvent::Show) {
+        fillParent();
+        dependenciesChanged();
+    }
+    return QWidget::event(event);
+}
+
+bool ProfileEffectLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent_ && event->type() == QEvent::Resize) {
+        fillParent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProfileEffectLayer::paintEvent(QPaintEvent*) {
+    if (!draws()) {
+        return;
+    }
+    std::optional<PaintTimer> timer;
+    if (ticking_->animating()) {
+        timer.emplace();
+    }
+    ScenePainter next = painter_;
+    next.scene = scene_.get();
+    next.clock = &ticking_->clock();
+    next.animating = ticking_->animating();
+    next.edgeFade = edgeFade_;
+    next.cornerRadius = cornerRadius_;
+    const auto theme = ThemeScope::of(this);
+    if (theme && theme->scheme.surface.isValid()) {
+        next.surface = canvas::Color::fromQColor(theme->scheme.surface);
+    } else {
+        next.surface.reset();
+    }
+    next.pixelRatio = StepImage::ratioOf(this);
+    painter_ = std::move(next);
+    QPainter painter(this);
+    canvas::RasterCanvas canvas(painter);
+    painter_.paint(canvas, QSizeF(size()));
+    canvas.end();
+}
+
+}  // namespace zt::cosmetics

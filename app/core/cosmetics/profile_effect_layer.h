@@ -1,0 +1,118 @@
+#pragma once
+// The profile effect over or behind a profile card: the scene of the worn "profile." id, painted
+// across the whole parent with its edges faded.
+//
+//     auto* layer = new ProfileEffectLayer(appearance.profileEffect, true, 0, 24 * scale, card);
+//     if (profileEffectBehindContent(appearance.profileEffect)) layer->lower();
+//
+// The layer fills its parent and lets every click and drag through. It owns its scene (a new one
+// whenever the id changes; hiding effects keeps it) and paints it with `ScenePainter`, which sets
+// the card area, corner radius, surface colour and pixel ratio on the scene before every frame and
+// fades a band of `edgeFade` px along every edge. It ticks only while `animate` is on, it has a
+// scene, effects are shown and motion is allowed, and only on the pace's clock: never on an
+// enclosing clock scope's, so a list scrolling round it does not pause the scene. Not ticking it
+// paints the scene's still time and repaints only when a sprite arrives.
+//
+// Qt repaints whatever lies under a translucent widget that repaints, so a card that shows a
+// ticking layer keeps its own content in cached images. UI thread only.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "libs/canvas/color.h"
+#include "libs/canvas/paint.h"
+
+namespace zt {
+class CosmeticClock;
+class CosmeticTicking;
+}  // namespace zt
+
+namespace zt::canvas {
+class Canvas;
+}
+
+namespace zt::cosmetics {
+
+class SceneArt;
+
+// The painter of one layer's frames.
+class ScenePainter {
+public:
+    SceneArt* scene = nullptr;
+    const CosmeticClock* clock = nullptr;
+    bool animating = false;
+    double edgeFade = 0;
+    double cornerRadius = 0;
+    std::optional<canvas::Color> surface;
+    double pixelRatio = 1;
+
+    // The fade band for this size: `edgeFade` within 0..(shortest side / 2 − 1), 0 for a side below 2.
+    static double fadeFor(double edgeFade, QSizeF size);
+    // The time painted: the clock's while animating, else the scene's still time.
+    double time() const;
+    // One frame over the area from the origin to `size`.
+    void paint(canvas::Canvas& canvas, QSizeF size);
+    // False only when every field equals `old`'s (the scene and the clock by identity).
+    bool shouldRepaint(const ScenePainter& old) const;
+    // The size the fade gradients were last made for (empty before the first fade).
+    QSizeF fadeSize() const { return fadeSize_; }
+
+private:
+    canvas::Paint mask_;
+    bool maskMade_ = false;
+    QSizeF fadeSize_;
+    std::shared_ptr<const canvas::Shader> across_;
+    std::shared_ptr<const canvas::Shader> down_;
+};
+
+class ProfileEffectLayer : public QWidget {
+    Q_OBJECT
+
+public:
+    ProfileEffectLayer(std::optional<QString> effectId, bool animate, double edgeFade, double cornerRadius,
+                       QWidget* parent = nullptr);
+    ~ProfileEffectLayer() override;
+
+    // Whether the id has a scene (a fresh one is built to ask).
+    static bool draws(const std::optional<QString>& id);
+
+    void setEffectId(std::optional<QString> id);
+    void setAnimate(bool animate);
+    void setEdgeFade(double edgeFade);
+    void setCornerRadius(double cornerRadius);
+
+    const std::optional<QString>& effectId() const { return effectId_; }
+    SceneArt* scene() const { return scene_.get(); }
+    bool shown() const { return shown_; }
+    // Whether anything is painted: a scene while effects are shown.
+    bool draws() const { return scene_ && shown_; }
+    CosmeticTicking& ticking() { return *ticking_; }
+    // The painter of the last frame.
+    const ScenePainter& painter() const { return painter_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void dependenciesChanged();
+    void syncClock();
+    void fillParent();
+
+    std::optional<QString> effectId_;
+    bool animate_;
+    double edgeFade_;
+    double cornerRadius_;
+    std::unique_ptr<SceneArt> scene_;
+    bool shown_ = true;
+    CosmeticTicking* ticking_;
+    ScenePainter painter_;
+    QPointer<QObject> effectsScope_;
+    QMetaObject::Connection effectsChanged_;
+    QPointer<QWidget> watchedParent_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,78 @@
+#include "core/cosmetics/profile_effect_registry.h"
+
+#include <algorithm>
+
+#include "core/cosmetics/art_items.h"
+#include "core/cosmetics/scene_art.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+// A scene joins by naming its factory on its line: `made<SnowScene>`.
+template <typename T>
+[[maybe_unused]] std::unique_ptr<SceneArt> made() {
+    return std::make_unique<T>();
+}
+
+std::vector<ProfileEffectEntry> makeEntries() {
+    auto entry = [](const char* id, std::optional<double> still, bool layer, bool content, bool avatar,
+                    ProfileEffectEntry::Make make) {
+        return ProfileEffectEntry{QString::fromLatin1(id), still, layer, content, avatar, std::move(make)};
+    };
+    return {
+        entry("profile.snow", 3, false, false, false, nullptr),
+        entry("profile.bubbles", 3, false, false, false, nullptr),
+        entry("profile.sakura", 3, false, false, false, nullptr),
+        entry("profile.fireflies", 4.1, false, false, false, nullptr),
+        entry("profile.embers", std::nullopt, true, false, false, nullptr),
+        entry("profile.butterflies", 2.2, false, false, false, nullptr),
+        entry("profile.starfall", 2.4, true, false, false, nullptr),
+        entry("profile.aurora", 5, true, false, true, nullptr),
+        entry("profile.fireworks", 1.5, true, false, false, nullptr),
+        entry("profile.lanterns", 6, false, false, false, nullptr),
+        entry("profile.confetti", 0.9, false, false, false, nullptr),
+        entry("profile.rain", 2.2, false, false, false, nullptr),
+        entry("profile.nightfall", 2.4, false, false, false, nullptr),
+        entry("profile.leaves", 3.5, false, false, false, nullptr),
+        entry("profile.pumpkins", 6, false, false, false, nullptr),
+        entry("profile.sunbeams", 7, true, true, true, nullptr),
+        entry("profile.jellyfish", 6.4, true, true, true, nullptr),
+        entry("profile.dandelion", 6.5, false, false, false, nullptr),
+        entry("profile.datastream", 194.5, true, true, true, nullptr),
+        entry("profile.lightleak", 6, true, true, true, nullptr),
+        entry("profile.rosefall", 4, false, false, false, nullptr),
+        entry("profile.moonbeams", 4, true, true, true, nullptr),
+    };
+}
+
+}  // namespace
+
+const std::vector<ProfileEffectEntry>& profileEffectEntries() {
+    static const std::vector<ProfileEffectEntry> entries = makeEntries();
+    return entries;
+}
+
+std::unique_ptr<SceneArt> profileEffectArtFor(const std::optional<QString>& id) {
+    if (id) {
+        const auto& entries = profileEffectEntries();
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const ProfileEffectEntry& e) { return e.id == *id; });
+        if (it != entries.end() && it->make) {
+            return it->make();
+        }
+    }
+    return ArtItems::scene(id);
+}
+
+bool profileEffectBehindAvatar(const std::optional<QString>& id) {
+    const std::unique_ptr<SceneArt> scene = profileEffectArtFor(id);
+    return scene != nullptr && scene->behindAvatar();
+}
+
+bool profileEffectBehindContent(const std::optional<QString>& id) {
+    const std::unique_ptr<SceneArt> scene = profileEffectArtFor(id);
+    return scene != nullptr && scene->behindContent();
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,78 @@
+// One frame of every registered scene (and the kit's test scene) as the profile effect layer paints
+// it on a 340 × 480 card at pixel ratio 2 with a fade of 24, each against a plain fill of the same
+// area. Scene issues rerun it; "ratio=" of the slowest last.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "core/cosmetics/scene_art.h"
+#include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/decoration_review.h"
+
+namespace {
+
+using namespace zt::cosmetics;
+
+const QSizeF kCard(340, 480);
+constexpr double kRatio = 2;
+
+QImage card() {
+    QImage image(int(kCard.width() * kRatio), int(kCard.height() * kRatio),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kRatio);
+    image.fill(0);
+    return image;
+}
+
+void plainFill(benchmark::State& state) {
+    QImage image = card();
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(QRectF(QPointF(0, 0), kCard), QColor::fromRgba(0x80FF8040));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void frame(benchmark::State& state, const review::ReviewedScene& entry) {
+    QImage image = card();
+    auto scene = entry.make();
+    {
+        zt::canvas::RasterCanvas warm(image);
+        review::paintSceneFrame(warm, *scene, kCard, review::kDarkSurface, 24, 1.0);
+    }
+    review::drainSprites();
+    int index = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        zt::canvas::RasterCanvas c(image);
+        review::paintSceneFrame(c, *scene, kCard, review::kDarkSurface, 24, 1.0 + index++ / 30.0);
+        c.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<review::ReviewedScene> scenes = review::sceneArts();
+    scenes.push_back(review::probeScene());
+    benchmark::RegisterBenchmark("plain_fill/340x480@2", plainFill)->Unit(benchmark::kMicrosecond);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const review::ReviewedScene& entry : scenes) {
+        const std::string name = entry.id.toStdString() + "/340x480@2";
+        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
+            frame(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        pairs.emplace_back(name, "plain_fill/340x480@2");
+    }
+    return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
+}

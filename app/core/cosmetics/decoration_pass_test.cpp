@@ -5,6 +5,8 @@
 // the pair cache's keys and recency; the still cache's images per key, place and scale, its emptying
 // on a sprite's arrival and its budget; the outside paths.
 
+#include "core/cosmetics/decoration_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effects.h"
-#include "core/cosmetics/decoration_pass.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -55,7 +56,9 @@ public:
             throw std::runtime_error("broken painter");
         }
     }
-    void paintOrnaments(canvas::Canvas& c, QPointF centre, double, double t) override { mark(c, centre, 3, t); }
+    void paintOrnaments(canvas::Canvas& c, QPointF centre, double, double t) override {
+        mark(c, centre, 3, t);
+    }
 
     std::vector<std::pair<double, double>> spans{{-2.0, -1.6}, {-1.2, -0.9}};
     int roomAsked = 0;
@@ -87,9 +90,11 @@ QStringList trace(const CallLogCanvas& log) {
     for (const CanvasCall& call : log.calls()) {
         if (call.name == QLatin1String("drawRect")) {
             const quint32 tag = (call.color.argb >> 4) & 0xF;
-            words << QStringLiteral("%1.%2").arg(tag == kBorderTag ? "border" : "effect", ops[call.color.argb & 0xF]);
+            words << QStringLiteral("%1.%2").arg(tag == kBorderTag ? "border" : "effect",
+                                                 ops[call.color.argb & 0xF]);
         } else if (call.name == QLatin1String("saveLayer")) {
-            words << (call.blendMode == canvas::BlendMode::DstOut ? QStringLiteral("layer-out") : QStringLiteral("layer"));
+            words << (call.blendMode == canvas::BlendMode::DstOut ? QStringLiteral("layer-out")
+                                                                  : QStringLiteral("layer"));
         } else if (call.name == QLatin1String("clipPath")) {
             const double half = call.bounds.width() / 2;
             if (std::abs(half - kR) < 1e-6) {
@@ -123,7 +128,12 @@ TEST(DecorationPass, EachMixPaintsInItsOrderUnderItsClips) {
         {"effect alone, back", false, true, false, false, {"effect.back"}},
         {"effect alone, front", false, true, false, true, {"effect.front", "effect.ornaments"}},
         {"headwear alone, front", false, true, true, true, {"effect.front", "effect.ornaments"}},
-        {"both, back", true, true, false, false, {"border.back", "save", "clip-disc", "effect.back", "restore"}},
+        {"both, back",
+         true,
+         true,
+         false,
+         false,
+         {"border.back", "save", "clip-disc", "effect.back", "restore"}},
         {"both with headwear, back",
          true,
          true,
@@ -135,13 +145,11 @@ TEST(DecorationPass, EachMixPaintsInItsOrderUnderItsClips) {
          true,
          false,
          true,
-         {"border.front", "border.ornaments", "save", "clip-outside-24", "effect.back", "restore", "effect.front"}},
-        {"both with headwear, front",
-         true,
-         true,
-         true,
-         true,
-         QStringList{"layer", "border.front", "layer-out", "clip-outside-23.5", "effect.back", "restore"} + ovalPair +
+         {"border.front", "border.ornaments", "save", "clip-outside-24", "effect.back", "restore",
+          "effect.front"}},
+        {"both with headwear, front", true, true, true, true,
+         QStringList{"layer", "border.front", "layer-out", "clip-outside-23.5", "effect.back", "restore"} +
+             ovalPair +
              QStringList{"restore", "border.ornaments", "save", "clip-outside-24", "effect.back", "restore",
                          "effect.front"}},
     };
@@ -150,8 +158,8 @@ TEST(DecorationPass, EachMixPaintsInItsOrderUnderItsClips) {
         TagArt border(kBorderTag);
         TagArt effect(kEffectTag, c.headwear);
         CallLogCanvas log;
-        paintDecorationPass(log, kCentre, c.border ? &border : nullptr, c.effect ? &effect : nullptr, c.front, kR,
-                            0.35, 1.6);
+        paintDecorationPass(log, kCentre, c.border ? &border : nullptr, c.effect ? &effect : nullptr, c.front,
+                            kR, 0.35, 1.6);
         EXPECT_EQ(trace(log), c.expected);
         EXPECT_EQ(log.saveCount(), 1);
         for (double t : border.times) {
@@ -220,7 +228,8 @@ TEST(DecorationPass, TheBorderHoldsTheHeadRoomOnlyDuringThePass) {
         SCOPED_TRACE(c.name);
         TagArt border(kBorderTag);
         TagArt effect(kEffectTag, c.headwear, c.overridesRoom);
-        border.room = std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{}, 3);  // stale, from elsewhere
+        border.room =
+            std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{}, 3);  // stale, from elsewhere
         CallLogCanvas log;
         paintDecorationPass(log, kCentre, &border, c.effect ? &effect : nullptr, c.front, kR, 0, 0);
         ASSERT_FALSE(border.roomsSeen.empty());
@@ -336,7 +345,7 @@ TEST(SharedAvatarArts, KeysEvictionAndRecency) {
     for (int i = 0; i < SharedAvatarArts::kCapacity; ++i) {
         SharedAvatarArts::of(std::nullopt, std::nullopt, i);
     }
-    SharedAvatarArts::of(std::nullopt, std::nullopt, 0);  // the oldest, touched again
+    SharedAvatarArts::of(std::nullopt, std::nullopt, 0);     // the oldest, touched again
     SharedAvatarArts::of(std::nullopt, std::nullopt, 1000);  // the 65th key drops the least recent
     const QStringList keys = SharedAvatarArts::keys();
     EXPECT_EQ(keys.size(), SharedAvatarArts::kCapacity);
@@ -426,11 +435,12 @@ TEST(OutsidePaths, OnePerRadiusAllDroppedPastThirtyTwo) {
     EXPECT_EQ(first.fillType(), canvas::FillType::EvenOdd);
     EXPECT_TRUE(first.contains(QPointF(5000.5, 0)));
     EXPECT_FALSE(first.contains(QPointF(0, 4999)));
-    for (int i = 0; outsidePathCount() <= 32; ++i) {
-        outsideOf(6000 + i);
+    static double fresh = 6000;  // radii no earlier run asked for
+    while (outsidePathCount() <= 32) {
+        outsideOf(fresh++);
     }
     EXPECT_EQ(outsidePathCount(), 33);
-    outsideOf(1);
+    outsideOf(fresh++);
     EXPECT_EQ(outsidePathCount(), 1);
 }
 

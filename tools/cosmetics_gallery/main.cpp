@@ -3,7 +3,9 @@
 // still time with a strip of t from 0 to 3 s at r 24, on a light and a dark ground
 // ("avatar_arts_light.png", "avatar_arts_dark.png"); the decoration sheet through the decoration
 // view ("decorations_light.png", "decorations_dark.png"); every scene and the test scene in the
-// profile effect layer at fade 0 and 24 ("scenes.png").
+// profile effect layer at fade 0 and 24 ("scenes.png"); every bubble art at two sizes, plain
+// and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample
+// bubbles ("bubble_samples.png").
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/text.h"
+#include "tools/cosmetics_gallery/bubble_sheets.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
 
@@ -135,5 +138,8 @@ int main(int argc, char** argv) {
     ok = save(review::decorationSheet(scale, true), dir.filePath(QStringLiteral("decorations_dark.png"))) &&
          ok;
     ok = save(review::sceneSheet(scale), dir.filePath(QStringLiteral("scenes.png"))) && ok;
+    ok = save(review::bubbleSheet(scale, false), dir.filePath(QStringLiteral("bubbles_light.png"))) && ok;
+    ok = save(review::bubbleSheet(scale, true), dir.filePath(QStringLiteral("bubbles_dark.png"))) && ok;
+    ok = save(review::bubbleSampleSheet(scale), dir.filePath(QStringLiteral("bubble_samples.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -128,6 +128,9 @@ void AquaBubble::sweep(canvas::Canvas& canvas, const BubbleShape& shape, double 
     glassPaint_.color = kWhite;
     for (const Band& band : bands) {
         const double x0 = e - band.behind, b = band.half;
+        if (x0 + b <= 0 || x0 - b - d >= w) {
+            continue;  // wholly beside the bubble, where the clip would hide it
+        }
         canvas::Path quad;
         quad.moveTo(x0 - b, -1);
         quad.lineTo(x0 + b, -1);

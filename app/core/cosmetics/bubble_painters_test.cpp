@@ -63,21 +63,24 @@ TEST(AquaBubbleTest, TheSweepCrossesInTheFirstPartOfEachPeriod) {
         double t;
         int bands;
     };
-    for (const Case& c :
-         {Case{0, 2}, Case{3.8, 2}, Case{3.9, 0}, Case{8.1, 0}, Case{8.2 + 1, 2}, Case{-8.2 + 1, 2}}) {
+    // It crosses during the first 65/17 s of every 8.2 s; a band is drawn only while it overlaps
+    // the bubble (at t = 0 the broad band's head is still 30 px to its left).
+    for (const Case& c : {Case{0, 0}, Case{1, 2}, Case{3.2, 2}, Case{3.9, 0}, Case{8.1, 0}, Case{8.2 + 1, 2},
+                          Case{-8.2 + 1, 2}}) {
         SCOPED_TRACE(c.t);
         AquaBubble aqua;
         canvas::CallLogCanvas log;
         aqua.paintBack(log, shape, c.t);
         EXPECT_EQ(log.count(QStringLiteral("drawPath")), c.bands);
     }
-    // At t = 0 the broad band's head is 30 px left of the bubble, leaning 0.5 h to the left.
+    // The broad band leans 0.5 h to the left of its head.
     AquaBubble aqua;
     canvas::CallLogCanvas log;
-    aqua.paintBack(log, shape, 0);
+    const double head = 1.0 / (65.0 / 17.0) * (200 + 20 + 60) - 30;
+    aqua.paintBack(log, shape, 1.0);
     const QRectF band = log.named(QStringLiteral("drawPath")).front().bounds;
-    EXPECT_NEAR(band.right(), -30 + 9, 1e-9);
-    EXPECT_NEAR(band.left(), -30 - 9 - 20, 1e-9);
+    EXPECT_NEAR(band.right(), head + 9, 1e-9);
+    EXPECT_NEAR(band.left(), head - 9 - 20, 1e-9);
 }
 
 TEST(AquaBubbleTest, ANarrowBubblesBottomGlowKeepsItsLeastWidth) {

@@ -1,7 +1,13 @@
-// The standard codec encoding and decoding a 1 MiB nested map, against copying the same bytes.
+// The standard codec encoding and decoding a 1 MiB nested map, against copying the same bytes (no
+// codec comes near it) and against Qt's own QDataStream round trip of the same tree held as
+// QVariantMap/QVariantList, the floor a codec can fairly be held to. Prints both ratios, the
+// QDataStream one last.
 
 #include <benchmark/benchmark.h>
 
+#include <QDataStream>
+#include <QIODevice>
+#include <QVariant>
 #include <cstring>
 
 #include "bench/bench_support.h"
@@ -56,6 +62,59 @@ const QByteArray& encodedNestedMap() {
     return bytes;
 }
 
+// The same tree as Qt variants: typed lists become lists of numbers, maps keyed by text.
+QVariant toVariant(const EncodableValue& value) {
+    return std::visit(
+        [](const auto& v) -> QVariant {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return QVariant();
+            } else if constexpr (std::is_same_v<T, EncodableList>) {
+                QVariantList list;
+                list.reserve(qsizetype(v.size()));
+                for (const EncodableValue& item : v) {
+                    list.append(toVariant(item));
+                }
+                return list;
+            } else if constexpr (std::is_same_v<T, EncodableMap>) {
+                QVariantMap map;
+                for (const auto& [key, item] : v) {
+                    map.insert(toVariant(key).toString(), toVariant(item));
+                }
+                return map;
+            } else if constexpr (std::is_same_v<T, std::vector<int32_t>> ||
+                                 std::is_same_v<T, std::vector<int64_t>> ||
+                                 std::is_same_v<T, std::vector<float>> ||
+                                 std::is_same_v<T, std::vector<double>>) {
+                QVariantList list;
+                list.reserve(qsizetype(v.size()));
+                for (auto n : v) {
+                    list.append(QVariant::fromValue(n));
+                }
+                return list;
+            } else {
+                return QVariant::fromValue(v);
+            }
+        },
+        static_cast<const zt::engine::detail::EncodableVariant&>(value));
+}
+
+void BM_QDataStreamRoundTrip(benchmark::State& state) {
+    const QVariant tree = toVariant(nestedMap());
+    for (auto _ : state) {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << tree;
+        }
+        QDataStream in(bytes);
+        QVariant decoded;
+        in >> decoded;
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+BENCHMARK(BM_QDataStreamRoundTrip)->Unit(benchmark::kMicrosecond);
+
 void BM_CodecRoundTrip(benchmark::State& state) {
     const EncodableValue& value = nestedMap();
     for (auto _ : state) {
@@ -83,5 +142,7 @@ BENCHMARK(BM_CopyBytes)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return zt::bench::runWithRatio(argc, argv, "BM_CodecRoundTrip", "BM_CopyBytes");
+    return zt::bench::runWithRatios(
+        argc, argv,
+        {{"BM_CodecRoundTrip", "BM_CopyBytes"}, {"BM_CodecRoundTrip", "BM_QDataStreamRoundTrip"}});
 }

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "host/host_log.h"
 #include "host/instance_guard.h"
 #include "host/main_window.h"
 #include "host/qt_host_platform.h"
+#include "host/resident_memory.h"
 #include "host/termination_signals.h"
 #include "host/window_channel_handler.h"
 #include "host/window_placement.h"
@@ -59,6 +61,12 @@ int runHost(int argc, char** argv) {
         });
     }
 
+    if (qEnvironmentVariableIsSet(kReportShownVariable)) {
+        QObject::connect(&window, &MainWindow::revealed, &app, [] {
+            std::printf("shown rss_kb=%ld\n", residentMemoryKb());
+            std::fflush(stdout);
+        });
+    }
     if (qEnvironmentVariableIsSet(kQuitAfterShowVariable)) {
         QObject::connect(&window, &MainWindow::revealed, &app,
                          [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });

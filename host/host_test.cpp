@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "host/first_window_geometry.h"
@@ -98,9 +99,16 @@ protected:
 };
 
 TEST_F(ZantuxTest, OpensItsWindowAfterTheFirstFrameAndQuitsCleanly) {
-    const Run run = runToEnd(program, environment(true));
+    QProcessEnvironment env = environment(true);
+    env.insert(QString::fromLatin1(kReportShownVariable), QStringLiteral("1"));
+    const Run run = runToEnd(program, env);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QLatin1String("zt.host: window shown"))) << run.output.toStdString();
+    // The start-up benchmark's marker, with the resident memory at that moment.
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("shown rss_kb=(\\d+)")).match(run.output);
+    ASSERT_TRUE(shown.hasMatch()) << run.output.toStdString();
+    EXPECT_GT(shown.captured(1).toLong(), 1000);
 }
 
 TEST_F(ZantuxTest, EndsWithCodeOneWhenTheApplicationLibraryIsMissing) {

@@ -4,6 +4,7 @@
 
 #include "core/services/transport_log.h"
 #include "features/chat/domain/json_values.h"
+#include "features/chat/domain/message_tail.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,23 +78,7 @@ WebSocketMessagePayload WebSocketMessagePayload::fromJson(const QJsonObject& jso
         }
     }
 
-    p.replyToMessageId = wire::optText(json, "reply_to_message_id"_L1);
-    p.triggeredBy = wire::optText(json, "triggered_by"_L1);
-    p.username = wire::optText(json, "username"_L1);
-
-    const QJsonValue dice = json.value("dice_roll"_L1);
-    if (!wire::isAbsent(dice)) {
-        if (!dice.isObject()) {
-            wire::typeError("dice_roll"_L1, "an object");
-        }
-        p.diceRoll = DiceRoll::tryFromJson(dice);
-    }
-
-    p.mentions = mentionsFromJson(json.value("mentions"_L1));
-    p.chatEvent = ChatEvent::tryFromJson(json.value("chat_event"_L1));
-    p.game = FarkleGame::tryFromJson(json.value("game"_L1));
-    p.coinFlip = CoinFlip::tryFromJson(json.value("coin_flip"_L1));
-    p.safetyWarning = safetyWarningFromJson(json.value("safety_warning"_L1));
+    readMessageTail(json, p);
     return p;
 }
 

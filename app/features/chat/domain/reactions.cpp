@@ -66,17 +66,26 @@ ReactionMap reactionsFromJson(const QJsonValue& all, const QJsonValue& legacy) {
     ReactionMap map;
     if (all.isObject()) {
         const QJsonObject o = all.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
             QStringList keys;
             const QJsonValue v = it.value();
             if (v.isArray()) {
-                for (const QJsonValue& k : v.toArray()) {
-                    if (k.isString() && !k.toString().isEmpty() && !keys.contains(k.toString())) {
-                        keys.append(k.toString());
+                const QJsonArray list = v.toArray();
+                keys.reserve(list.size());
+                for (const QJsonValue& k : list) {
+                    if (!k.isString()) {
+                        continue;
+                    }
+                    QString key = k.toString();
+                    if (!key.isEmpty() && !keys.contains(key)) {
+                        keys.append(std::move(key));
                     }
                 }
-            } else if (v.isString() && !v.toString().isEmpty()) {
-                keys.append(v.toString());
+            } else if (v.isString()) {
+                QString key = v.toString();
+                if (!key.isEmpty()) {
+                    keys.append(std::move(key));
+                }
             }
             if (!keys.isEmpty()) {
                 map.insert(it.key(), keys);
@@ -85,10 +94,18 @@ ReactionMap reactionsFromJson(const QJsonValue& all, const QJsonValue& legacy) {
     }
     if (legacy.isObject()) {
         const QJsonObject o = legacy.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
             const QJsonValue v = it.value();
-            if (v.isString() && !v.toString().isEmpty() && !map.contains(it.key())) {
-                map.insert(it.key(), {v.toString()});
+            if (!v.isString()) {
+                continue;
+            }
+            const QString user = it.key();
+            if (map.contains(user)) {
+                continue;
+            }
+            QString key = v.toString();
+            if (!key.isEmpty()) {
+                map.insert(user, {std::move(key)});
             }
         }
     }

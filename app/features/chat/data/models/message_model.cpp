@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <algorithm>
 
+#include "features/chat/data/models/cached_time.h"
+#include "features/chat/domain/message_tail.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace zt {
@@ -36,7 +39,17 @@ std::optional<QDateTime> MessageModel::readTime(const QJsonValue& value) {
     if (!n) {
         return std::nullopt;
     }
-    return *n <= kSecondsUpTo ? wire::instantFromSeconds(*n) : wire::instantFromMs(*n);
+    // Seconds and milliseconds that fit the representable range, in the user's zone through the
+    // remembered offset span (Qt's own local time asks the C library, which re-reads the zone file,
+    // for every message).
+    if (*n <= kSecondsUpTo) {
+        constexpr qint64 kMaxSeconds = wire::kMaxEpochMs / 1000;
+        if (*n > kMaxSeconds || *n < -kMaxSeconds) {
+            return std::nullopt;
+        }
+        return cachedInstantOrNone(*n * 1000);
+    }
+    return cachedInstantOrNone(*n);
 }
 
 MessageModel MessageModel::fromJson(const QJsonObject& json) {
@@ -66,29 +79,13 @@ MessageModel MessageModel::fromJson(const QJsonObject& json) {
         for (const QJsonValue& item : list) {
             // One unreadable attachment must not take the whole line (and its page) down with it.
             if (auto a = Attachment::tryFromJson(item)) {
-                m.attachments.append(*a);
+                m.attachments.append(std::move(*a));
             }
         }
     }
 
-    m.replyToMessageId = wire::optText(json, "reply_to_message_id"_L1);
-    m.triggeredBy = wire::optText(json, "triggered_by"_L1);
-    m.username = wire::optText(json, "username"_L1);
-
-    const QJsonValue dice = json.value("dice_roll"_L1);
-    if (!wire::isAbsent(dice)) {
-        if (!dice.isObject()) {
-            wire::typeError("dice_roll"_L1, "an object");
-        }
-        m.diceRoll = DiceRoll::tryFromJson(dice);
-    }
-
+    readMessageTail(json, m);
     m.reactions = reactionsFromJson(json.value("all_reactions"_L1), json.value("reactions"_L1));
-    m.mentions = mentionsFromJson(json.value("mentions"_L1));
-    m.chatEvent = ChatEvent::tryFromJson(json.value("chat_event"_L1));
-    m.game = FarkleGame::tryFromJson(json.value("game"_L1));
-    m.coinFlip = CoinFlip::tryFromJson(json.value("coin_flip"_L1));
-    m.safetyWarning = safetyWarningFromJson(json.value("safety_warning"_L1));
     return m;
 }
 

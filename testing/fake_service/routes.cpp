@@ -36,6 +36,7 @@ void installRoutes(FakeService& service) {
     addCosmeticsRoutes(service);
     addAppearanceRoutes(service);
     addProfileRoutes(service);
+    addFriendsRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

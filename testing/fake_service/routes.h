@@ -104,4 +104,7 @@ void addAppearanceRoutes(FakeService& service);
 // The own-profile routes: username, picture, password, language, terms, bug reports (profiles_state.h).
 void addProfileRoutes(FakeService& service);
 
+// Friends, the user lookup, direct chats and family links (friends_state.h).
+void addFriendsRoutes(FakeService& service);
+
 }  // namespace zt::fake

@@ -12,6 +12,7 @@
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/fake_service_log.h"
 #include "testing/fake_service/folders_state.h"
+#include "testing/fake_service/friends_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/realtime_state.h"
@@ -168,6 +169,16 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
         seed.emojis = extras.value("emojis"_L1).toArray();
         seed.linkPreviews = extras.value("link_previews"_L1).toArray();
     }
+    if (dir.exists(u"friends.json"_s)) {
+        seed.friends = read("friends.json").toObject();
+        for (const QJsonValue& chat : seed.friends.value("chats"_L1).toArray()) {
+            seed.chats.append(chat);
+        }
+        const QJsonObject messages = seed.friends.value("messages"_L1).toObject();
+        for (auto it = messages.constBegin(); it != messages.constEnd(); ++it) {
+            seed.messages.insert(it.key(), it.value());
+        }
+    }
     // The long chat is optional: test folders may leave it out.
     if (dir.exists(u"long_chat.json"_s)) {
         const QJsonObject longChat = read("long_chat.json").toObject();
@@ -256,6 +267,9 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
     ChatExtrasState& extras = service.state<ChatExtrasState>();
     for (const QJsonValue& p : seed.linkPreviews) {
         extras.previews[p.toObject().value("url"_L1).toString()] = p.toObject();
+    }
+    if (!seed.friends.isEmpty()) {
+        seedFriends(service, seed.friends);
     }
     ChatPlacesState& places = service.state<ChatPlacesState>();
     for (auto pin = seed.pins.constBegin(); pin != seed.pins.constEnd(); ++pin) {

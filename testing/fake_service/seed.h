@@ -14,6 +14,10 @@
 //   lists.json       "chat_folders" (the folder set's folders), "pins" (chat id → {"pinned_ago_min"})
 //   long_chat.json   (optional) one chat row and how to make its hundreds of messages: voices with
 //                    lines taken in turn, long texts, sized pictures and event lines at fixed steps
+//   friends.json     (optional) "friends" ({"a", "b", "since_ago_min"}), "requests" ({"from", "to",
+//                    "created_ago_min"}), "blocked" ({"by", "user", "at_ago_min"}), "family_requests"
+//                    (request rows with "to_user_id"), "nameless" (user ids answered without a name),
+//                    and more direct "chats" with their "messages" (friends_state.h)
 //   extras.json      (optional) "emojis" (other users' custom emojis by id, emojis_state.h) and
 //                    "link_previews" (preview cards by address, chat_extras_state.h)
 //
@@ -41,6 +45,7 @@ struct SeedFixtures {
     QJsonObject pins;         // chat id → {"pinned_at": epoch seconds}
     QJsonArray emojis;        // other users' custom emojis (extras.json)
     QJsonArray linkPreviews;  // preview cards by address (extras.json)
+    QJsonObject friends;      // friends.json
     QString error;            // a file that could not be read; empty when all were
 };
 

@@ -165,9 +165,9 @@ void registerNetworkServices(CompositionContext& context) {
         return std::make_unique<FriendsService>(
             [locator](QString userId) { return usernameOf(locator, userId); }, registry.get<HttpService>());
     });
-    registry.registerLazySingleton<FamilyLinksService>([&registry] {
+    registry.registerLazySingleton<FamilyLinksService>([&registry, clock] {
         return std::make_unique<FamilyLinksService>(
-            std::make_unique<HttpFamilyLinksApi>(registry.get<HttpService>()));
+            std::make_unique<HttpFamilyLinksApi>(registry.get<HttpService>()), clock);
     });
     registry.registerLazySingleton<ModerationService>([&registry] {
         return std::make_unique<ModerationService>(
@@ -274,7 +274,7 @@ void registerProfileServices(CompositionContext& context) {
     registry.registerSingleton<NotificationSettingsService>(std::make_shared<NotificationSettingsService>(
         std::make_unique<HttpNotificationSettingsApi>(http, profile), preferences));
     auto direct = std::make_shared<DirectMessagesService>(
-        std::make_unique<HttpDirectMessagesApi>(http, chatApiUrl()), preferences);
+        std::make_unique<HttpDirectMessagesApi>(http, chatApiUrl()), preferences, &context.clock);
     registry.registerSingleton<DirectMessagesService>(direct);
     registry.registerSingleton<ChatUnreadService>(
         std::make_shared<ChatUnreadService>(preferences, &context.clock));

@@ -36,6 +36,45 @@ std::optional<DirectLastMessage> DirectLastMessage::fromJson(const QJsonValue& j
     return m;
 }
 
+QJsonObject DirectLastMessage::toJson() const {
+    QJsonObject o{{"message_id"_L1, messageId},
+                  {"user_id"_L1, userId},
+                  {"preview"_L1, preview},
+                  {"created_at"_L1, createdAt.isValid() ? createdAt.toSecsSinceEpoch() : 0}};
+    if (attachment) {
+        o.insert("attachment"_L1, *attachment);
+    }
+    if (deleted) {
+        o.insert("deleted"_L1, true);
+    }
+    if (characterId) {
+        o.insert("character_id"_L1, *characterId);
+    }
+    if (characterName) {
+        o.insert("character_name"_L1, *characterName);
+    }
+    return o;
+}
+
+DirectInfo DirectInfo::copyWith(std::optional<bool> unread, std::optional<bool> canMessage,
+                                std::optional<bool> hidden,
+                                std::optional<std::optional<DirectLastMessage>> last) const {
+    DirectInfo copy = *this;
+    if (unread) {
+        copy.unread = *unread;
+    }
+    if (canMessage) {
+        copy.canMessage = *canMessage;
+    }
+    if (hidden) {
+        copy.hidden = *hidden;
+    }
+    if (last) {
+        copy.lastMessage = *last;
+    }
+    return copy;
+}
+
 std::optional<ChatMember> DirectInfo::otherFor(const QString& userId) const {
     for (const ChatMember& m : members) {
         if (m.id != userId) {

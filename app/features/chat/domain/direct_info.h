@@ -3,6 +3,7 @@
 // the last message. The chat reader fills it; the direct-messages service changes it by copy.
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ struct DirectLastMessage {
     // missing or unreadable). Throws JsonTypeError when "attachment", "character_id" or
     // "character_name" is present and not text.
     static std::optional<DirectLastMessage> fromJson(const QJsonValue& json);
+    // The wire form: ids, preview and whole epoch seconds always; the optional keys only when set,
+    // "deleted" only when true.
+    QJsonObject toJson() const;
 
     bool operator==(const DirectLastMessage&) const = default;
 };
@@ -40,6 +44,11 @@ struct DirectInfo {
 
     // The first member whose id differs from the given one, or none.
     std::optional<ChatMember> otherFor(const QString& userId) const;
+    // Each given field replaced; the members are always kept.
+    DirectInfo copyWith(std::optional<bool> unread = std::nullopt,
+                        std::optional<bool> canMessage = std::nullopt,
+                        std::optional<bool> hidden = std::nullopt,
+                        std::optional<std::optional<DirectLastMessage>> last = std::nullopt) const;
 
     bool operator==(const DirectInfo&) const = default;
 };

@@ -68,6 +68,8 @@ void UnreadSources::connectAll() {
     if (DirectMessagesService* direct = services_.direct) {
         connections_.append(
             connect(direct, &DirectMessagesService::chatsChanged, this, [this] { Q_EMIT changed(); }));
+        connections_.append(
+            connect(direct, &DirectMessagesService::unreadCountChanged, this, [this] { Q_EMIT changed(); }));
     }
     if (IncomingJoinRequestsService* joins = services_.joins) {
         connections_.append(connect(joins, &IncomingJoinRequestsService::requestsChanged, this,
@@ -77,6 +79,18 @@ void UnreadSources::connectAll() {
 
 QSet<QString> UnreadSources::unread() const {
     return services_.unread ? services_.unread->unreadIds() : QSet<QString>{};
+}
+
+QSet<QString> UnreadSources::unreadWithDirect() const {
+    QSet<QString> ids = unread();
+    if (services_.direct) {
+        for (const Chat& chat : services_.direct->visible()) {
+            if (chat.direct && chat.direct->unread) {
+                ids.insert(chat.id);
+            }
+        }
+    }
+    return ids;
 }
 
 QSet<QString> UnreadSources::muted() const {
@@ -101,8 +115,7 @@ int UnreadSources::countedGroups() const {
 }
 
 int UnreadSources::directUnread() const {
-    // The direct-messages service keeps no unread marks yet: no direct chat counts.
-    return 0;
+    return services_.direct ? services_.direct->unreadCount() : 0;
 }
 
 int UnreadSources::joinRequestsWaiting() const {
@@ -131,7 +144,7 @@ BoolNotifier& chatsTabCountCurrent() {
 }
 
 QSet<QString> unreadChatIds() {
-    return UnreadSources::instance().unread();
+    return UnreadSources::instance().unreadWithDirect();
 }
 
 QColor mutedNoticeColor(const QWidget* context) {

@@ -45,6 +45,8 @@ public:
     static void wire(Services services);
 
     QSet<QString> unread() const;
+    // The unread set and the visible unread direct chats.
+    QSet<QString> unreadWithDirect() const;
     QSet<QString> muted() const;
     QSet<QString> archived() const;
     // Neither muted nor archived.

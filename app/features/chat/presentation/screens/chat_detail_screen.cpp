@@ -40,6 +40,7 @@
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/roles/data/chat_roles_store.h"
+#include "features/friends/friends_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -505,6 +506,9 @@ void ChatDetailScreen::updateChat(const Chat& chat) {
 void ChatDetailScreen::markRead() {
     if (isDirect()) {
         // Direct chats keep their own unread marks (the direct-messages service).
+        if (sources_.direct) {
+            sources_.direct->markRead(currentChat_.id);
+        }
         return;
     }
     if (sources_.unread) {

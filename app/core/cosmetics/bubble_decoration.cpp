@@ -244,14 +244,15 @@ const BubbleLayers* BubbleRowDecorations::layersOf(const QString& rowKey) const 
 // ---- BubbleDecoration ----
 
 BubbleDecoration::BubbleDecoration(QWidget* child, std::optional<QString> bubbleId, QColor color,
-                                   double radius, bool mirrored, bool animate, QWidget* parent)
+                                   double radius, bool mirrored, bool animate, QWidget* parent,
+                                   FrameSource* frames)
     : QWidget(parent),
       child_(child),
       color_(std::move(color)),
       radius_(radius),
       mirrored_(mirrored),
       animate_(animate),
-      ticking_(new CosmeticTicking(this)) {
+      ticking_(new CosmeticTicking(this, true, frames)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(int(kBubbleOverhang.left()), int(kBubbleOverhang.top()),
                                int(kBubbleOverhang.right()), int(kBubbleOverhang.bottom()));

@@ -34,6 +34,7 @@
 namespace zt {
 class CosmeticClock;
 class CosmeticTicking;
+class FrameSource;
 }  // namespace zt
 
 namespace zt::cosmetics {
@@ -144,8 +145,10 @@ class BubbleDecoration : public QWidget {
     Q_OBJECT
 
 public:
+    // `frames` (the own ticker's display frames outside a clock scope) defaults to the windows'.
     BubbleDecoration(QWidget* child, std::optional<QString> bubbleId, QColor color, double radius,
-                     bool mirrored = false, bool animate = true, QWidget* parent = nullptr);
+                     bool mirrored = false, bool animate = true, QWidget* parent = nullptr,
+                     FrameSource* frames = nullptr);
     ~BubbleDecoration() override;
 
     // True when the registry gives a decoration for the id.

@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <functional>
+#include <map>
 
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_sample.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_steps.h"
 #include "core/theme/zt_tokens.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -258,6 +261,56 @@ TEST(BubbleDecorationTest, TheWidgetDrawsItsChildInsideTheDecoration) {
     }
     EXPECT_GT(outside, 40);
     EXPECT_EQ(view.layers().stillRenders(), 1);
+}
+
+// Display frames on demand, stamped 1/60 s apart.
+class StepFrames final : public FrameSource {
+public:
+    double refreshRate(const QWidget*) const override { return 60; }
+    int requestFrame(QWidget*, std::function<void(qint64)> onFrame) override {
+        pending_.emplace(next_, std::move(onFrame));
+        return next_++;
+    }
+    void cancelFrame(int id) override { pending_.erase(id); }
+    void deliver() {
+        stampUs_ += 16667;
+        for (auto& [id, onFrame] : std::exchange(pending_, {})) {
+            onFrame(stampUs_);
+        }
+    }
+
+private:
+    std::map<int, std::function<void(qint64)>> pending_;
+    int next_ = 1;
+    qint64 stampUs_ = 0;
+};
+
+TEST(BubbleDecorationTest, WhileItAnimatesATickRedrawsOnlyTheMovingPasses) {
+    StepFrames frames;
+    auto* child = new QLabel(QStringLiteral("hello"));
+    child->setFixedSize(120, 40);
+    BubbleDecoration view(child, QStringLiteral("bubble.aqua"), QColor(0xE4E8FF), 12, false, true, nullptr,
+                          &frames);
+    view.resize(view.sizeHint());
+    view.show();
+    EXPECT_TRUE(view.ticking().animating());
+    frames.deliver();  // the own ticker's first frame is its time 0
+    QApplication::processEvents();
+    const int before = view.layers().frameRenders();
+    for (int tick = 0; tick < 3; ++tick) {
+        frames.deliver();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(view.layers().frameRenders(), before + 3);
+    EXPECT_EQ(view.layers().stillRenders(), 1);
+
+    view.setAnimate(false);
+    EXPECT_FALSE(view.ticking().animating());
+    QApplication::processEvents();
+    const int still = view.layers().frameRenders();
+    frames.deliver();
+    view.repaint();
+    EXPECT_EQ(view.layers().frameRenders(), still);  // the still time, drawn once
 }
 
 TEST(BubbleSampleTest, PaddingRadiusAndColourComeFromTheFontSizeAndTheme) {

@@ -12,6 +12,7 @@
 
 #include "core/content/content_assets.h"
 #include "core/cosmetics/art_painters.h"
+#include "core/cosmetics/nameplate_art.h"
 #include "core/errors/format_exception.h"
 
 namespace zt {
@@ -357,6 +358,10 @@ std::unique_ptr<cosmetics::SceneArt> ArtItems::scene(const std::optional<QString
         return nullptr;
     }
     return std::make_unique<cosmetics::ArtScene>(*item);
+}
+
+std::unique_ptr<NameplateArt> ArtItems::plate(const std::optional<QString>&) {
+    return nullptr;
 }
 
 }  // namespace zt

@@ -34,6 +34,7 @@ class SceneArt;
 namespace zt {
 
 class AssetSource;
+class NameplateArt;
 
 struct BackdropFit {
     double focusX = 0.5;
@@ -135,6 +136,9 @@ public:
     // The picture scene of an id (an `ArtScene` for an item of the profile-effect kind), the profile
     // effect registry's last resort; null otherwise.
     static std::unique_ptr<cosmetics::SceneArt> scene(const std::optional<QString>& id);
+    // The picture nameplate of an id (an item of the index with a backdrop fit), as the nameplate
+    // registry's last resort: a new plate per call. Null for now: the picture painters are not in yet.
+    static std::unique_ptr<NameplateArt> plate(const std::optional<QString>& id);
 
     // Replaces the registry (start-up and tests).
     static void use(QList<ArtItem> items);

@@ -1,29 +1,295 @@
 #include "core/cosmetics/nameplate_art.h"
 
-#include <QHash>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <stdexcept>
+
+#include "core/cosmetics/art_items.h"
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/rrect.h"
+#include "libs/canvas/shader.h"
 
 namespace zt {
 
 namespace {
-QHash<QString, std::shared_ptr<const NameplateArt>>& registry() {
-    static QHash<QString, std::shared_ptr<const NameplateArt>> painters;
-    return painters;
+
+// The plates of the nameplate issues join by setting `make` of their row.
+constexpr BuiltInPlate kPlates[] = {
+    {"nameplate.aurora", "AuroraVeilPlate", 0xFF060E1Cu, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.sakura", "SakuraBreezePlate", 0xFFFFF3F7u, 0.8, false, 2.4, false, nullptr},
+    {"nameplate.hearth", "HearthfirePlate", 0xFF120806u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.synthwave", "SynthwavePlate", 0xFF110524u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.nebula", "NebulaDriftPlate", 0xFF07061Au, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.tide", "MoonlitTidePlate", 0xFF08142Au, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.velvet", "RoyalVelvetPlate", 0xFF1A0510u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.glacier", "GlacierPlate", 0xFFEAF4FCu, 0.82, false, 2.4, false, nullptr},
+    {"nameplate.hollow", "HauntedHollowPlate", 0xFF0E0918u, 0.7, true, 2.4, false, nullptr},
+    {"nameplate.cloudsea", "SeaOfCloudsPlate", 0xFFEFF3FAu, 0.82, false, 2.4, false, nullptr},
+    {"nameplate.dragonhide", "DragonhidePlate", 0xFF04120Eu, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.village", "WinterVillagePlate", 0xFF0C1428u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.reef", "SunkenReefPlate", 0xFF052530u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.meadow", "SummerMeadowPlate", 0xFFFAF2E2u, 0.82, false, 2.4, false, nullptr},
+    {"nameplate.neonalley", "NeonAlleyPlate", 0xFF0B0915u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.inkpeaks", "InkPeaksPlate", 0xFFF2EFE6u, 0.85, false, 15, false, nullptr},
+    {"nameplate.midnightsparks", "MidnightSparksPlate", 0xFF070E2Eu, 0.7, true, 1.4, false, nullptr},
+};
+
+// One decimal, always: "320.0".
+QString oneDecimal(double v) {
+    return QString::number(v, 'f', 1);
 }
+
+// The shortest form that reads back, with at least one digit after the point: 1.0, 1.5, 2.625.
+QString shortestRatio(double v) {
+    QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(v)) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+struct PlateCache {
+    std::list<std::pair<QString, QImage>> order;  // oldest first
+    QHash<QString, std::list<std::pair<QString, QImage>>::iterator> index;
+};
+
+PlateCache& plateCache() {
+    static PlateCache cache;
+    return cache;
+}
+
+int pixels(double logical, double ratio) {
+    const double n = std::ceil(logical * ratio);
+    return std::isfinite(n) ? std::max(1, int(std::min(n, 16384.0))) : 1;
+}
+
 }  // namespace
+
+// ---- PlateShape ----
+
+double PlateShape::scale() const {
+    return std::clamp(height() / 64.0, 0.6, 1.6);
+}
+
+double PlateShape::unit() const {
+    return std::min(0.13 * width(), height());
+}
+
+QRectF PlateShape::controls() const {
+    return QRectF(QPointF(width() - 76, 0.1 * height()), QPointF(width(), 0.9 * height()));
+}
+
+// ---- NameplateArt ----
 
 NameplateArt::~NameplateArt() = default;
 
-const NameplateArt* nameplateArtFor(const QString& id) {
-    const auto found = registry().constFind(id);
-    return found == registry().constEnd() ? nullptr : found->get();
+QString NameplateArt::layerKey(const PlateShape& shape, const QString& layer, QSizeF size) const {
+    return cacheKey() + QLatin1Char('|') + layer + QLatin1Char('|') + oneDecimal(shape.width()) +
+           QLatin1Char('x') + oneDecimal(shape.height()) + QLatin1Char('|') + oneDecimal(size.width()) +
+           QLatin1Char('x') + oneDecimal(size.height()) + QLatin1Char('@') + shortestRatio(shape.pixelRatio);
 }
 
-void registerNameplateArt(const QString& id, std::shared_ptr<const NameplateArt> art) {
-    if (art) {
-        registry().insert(id, std::move(art));
-    } else {
-        registry().remove(id);
+QImage NameplateArt::texture(const PlateShape& shape, const QString& layer, QSizeF size,
+                             const PlateDraw& draw) const {
+    const double ratio = shape.pixelRatio;
+    return PlateImages::get(layerKey(shape, layer, size), [&] { return rasterise(size, draw, ratio); });
+}
+
+QImage NameplateArt::stillImage(const PlateShape& shape) {
+    return texture(shape, QStringLiteral("still"), shape.size,
+                   [this, &shape](canvas::Canvas& canvas) { paintStill(canvas, shape); });
+}
+
+std::shared_ptr<const cosmetics::ShaderImage> NameplateArt::shaderTexture(const PlateShape& shape,
+                                                                          const QString& layer, QSizeF size,
+                                                                          const PlateDraw& draw) const {
+    const double ratio = shape.pixelRatio;
+    return cosmetics::ShaderImages::instance().get(layerKey(shape, layer, size), pixels(size.width(), ratio),
+                                                   pixels(size.height(), ratio),
+                                                   [ratio, draw](canvas::Canvas& canvas) {
+                                                       canvas.scale(ratio, ratio);
+                                                       draw(canvas);
+                                                   });
+}
+
+// ---- The table and the registry ----
+
+std::span<const BuiltInPlate> builtInPlates() {
+    return kPlates;
+}
+
+const BuiltInPlate* builtInPlate(const QString& id) {
+    for (const BuiltInPlate& row : kPlates) {
+        if (id == QLatin1String(row.id)) {
+            return &row;
+        }
     }
+    return nullptr;
+}
+
+TablePlate::TablePlate(const char* id) : row_(builtInPlate(QLatin1String(id))) {
+    if (row_ == nullptr) {
+        throw std::logic_error(std::string("no plate row ") + id);
+    }
+}
+
+QHash<QString, NameplateFactory>& debugNameplateArts() {
+    static QHash<QString, NameplateFactory> arts;
+    return arts;
+}
+
+std::unique_ptr<NameplateArt> nameplateArtFor(const std::optional<QString>& id) {
+    if (id) {
+        const auto debug = debugNameplateArts().constFind(*id);
+        if (debug != debugNameplateArts().constEnd() && *debug) {
+            return (*debug)();
+        }
+        const BuiltInPlate* row = builtInPlate(*id);
+        if (row != nullptr && row->make != nullptr) {
+            return row->make();
+        }
+    }
+    return ArtItems::plate(id);
+}
+
+// ---- Rasters ----
+
+QImage rasterise(QSizeF size, const PlateDraw& draw, double ratio) {
+    canvas::PictureRecorder recorder;
+    canvas::Canvas& recording = recorder.beginRecording();
+    recording.scale(ratio, ratio);
+    if (draw) {
+        draw(recording);
+    }
+    const canvas::Picture picture = recorder.endRecording();
+    QImage image = picture.toImage(pixels(size.width(), ratio), pixels(size.height(), ratio));
+    if (image.isNull()) {
+        // Too large to allocate: a transparent pixel keeps callers from drawing a null image.
+        image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    return image;
+}
+
+void drawImageOver(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                   const canvas::Paint* paint) {
+    if (image.isNull()) {
+        return;
+    }
+    canvas::Paint medium;
+    medium.filterQuality = canvas::FilterQuality::Medium;
+    canvas.drawImageRect(image, QRectF(0, 0, image.width(), image.height()), target,
+                         paint != nullptr ? *paint : medium);
+}
+
+QImage PlateImages::get(const QString& key, const std::function<QImage()>& make) {
+    PlateCache& cache = plateCache();
+    if (const auto found = cache.index.constFind(key); found != cache.index.constEnd()) {
+        cache.order.splice(cache.order.end(), cache.order, *found);
+        return cache.order.back().second;
+    }
+    cache.order.emplace_back(key, make());
+    cache.index.insert(key, std::prev(cache.order.end()));
+    while (int(cache.order.size()) > kCapacity) {
+        cache.index.remove(cache.order.front().first);
+        cache.order.pop_front();
+    }
+    return cache.order.back().second;
+}
+
+bool PlateImages::contains(const QString& key) {
+    return plateCache().index.contains(key);
+}
+
+int PlateImages::size() {
+    return int(plateCache().order.size());
+}
+
+void PlateImages::clear() {
+    plateCache().order.clear();
+    plateCache().index.clear();
+}
+
+// ---- NameplatePainter ----
+
+NameplatePainter::NameplatePainter(NameplateArt& art, const CosmeticClock* clock, bool animating,
+                                   double radius, bool clip, double pixelRatio)
+    : art_(&art),
+      clock_(clock),
+      animating_(animating),
+      radius_(radius),
+      clip_(clip),
+      pixelRatio_(pixelRatio),
+      scrim_(canvas::Paint::fill()),
+      rim_(canvas::Paint::stroke(1)) {}
+
+NameplatePainter::NameplatePainter(NameplateArt& art, std::optional<double> seconds, double radius, bool clip,
+                                   double pixelRatio)
+    : NameplatePainter(art, nullptr, seconds.has_value(), radius, clip, pixelRatio) {
+    seconds_ = seconds;
+}
+
+double NameplatePainter::time() const {
+    if (!animating_) {
+        return art_->stillTime();
+    }
+    if (seconds_) {
+        return *seconds_;
+    }
+    return clock_ != nullptr ? clock_->value() : art_->stillTime();
+}
+
+double NameplatePainter::scrimEnd(double width) {
+    return std::min(0.8 * width, 430.0);
+}
+
+void NameplatePainter::paint(canvas::Canvas& canvas, QSizeF size) {
+    const double w = size.width();
+    const double h = size.height();
+    if (!(w > 0) || !(h > 0)) {
+        return;
+    }
+    const QRectF plate(0, 0, w, h);
+    const canvas::RRect rounded = canvas::RRect::fromRectAndRadius(plate, radius_);
+    const PlateShape shape{size, radius_, pixelRatio_};
+    const double t = time();
+
+    canvas.save();
+    if (clip_) {
+        canvas.clipRRect(rounded, canvas::ClipOp::Intersect, true);
+    } else {
+        canvas.clipRect(plate);
+    }
+    drawImageOver(canvas, art_->stillImage(shape), plate);
+    const bool layered = art_->layered();
+    if (layered) {
+        canvas.saveLayer(plate, canvas::Paint());
+    }
+    art_->paintMoving(canvas, shape, t);
+    if (layered) {
+        canvas.restore();
+    }
+    const canvas::Color c = art_->calm();
+    const double s = art_->calmStrength();
+    scrim_.shader = canvas::Shader::linear(
+        QPointF(0, h / 2), QPointF(scrimEnd(w), h / 2),
+        {c.withOpacity(s), c.withOpacity(0.75 * s), c.withOpacity(0.3 * s), c.withOpacity(0)},
+        {0, 0.45, 0.8, 1});
+    canvas.drawRect(plate, scrim_);
+    canvas.restore();
+
+    // Deflating keeps the radii at 0 or more.
+    rim_.color = art_->isDark() ? 0x24FFFFFFu : 0x1A000000u;
+    canvas.drawRRect(rounded.deflated(0.5), rim_);
+}
+
+bool NameplatePainter::shouldRepaint(const NameplatePainter& old) const {
+    return art_ != old.art_ || animating_ != old.animating_ || radius_ != old.radius_ || clip_ != old.clip_ ||
+           pixelRatio_ != old.pixelRatio_ || clock_ != old.clock_ || seconds_ != old.seconds_;
 }
 
 }  // namespace zt

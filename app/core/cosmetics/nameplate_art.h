@@ -1,28 +1,198 @@
 #pragma once
-// The painters of nameplates (built-in plates and picture nameplates), looked up by nameplate id.
-// The nameplate sets register theirs at start; an id without a painter draws nothing.
+// Nameplates: the painted banner behind a display name. One plate object per view draws a static
+// layer (cached as a raster shared by every view of the same plate, size and pixel ratio) and a
+// moving layer on top at a time t, and states the colours that keep the name readable on it.
+//
+//     std::unique_ptr<NameplateArt> art = nameplateArtFor(id);   // null: draw the child alone
+//     NameplatePainter painter(*art, &clock, animating, radius, clip, pixelRatio);
+//     painter.paint(canvas, QSizeF(w, h));   // clip, still, moving, scrim, rim
+//
+// Contract of a plate (`NameplateArt`), in the order the painter asks: `stillTime`, `paintStill`
+// (only ever through `stillImage`, recorded once per cache key), `layered`, `paintMoving`, `calm`,
+// `calmStrength`, `isDark`, `ink`, `inkMuted`, `cacheKey`. A plate is a pure function of its shape
+// and t: it holds paints and geometry caches keyed by the shape, never state that changes the look.
+//
+// Caches: `PlateImages` (the plate rasters, at most 40, least recently used first out) and the
+// sprite registry (`ShaderImages`, for image shaders; its rasters arrive later and fire `ready`).
+// Both live for the process; an image that leaves a cache lives on while a paint still holds it.
+// Built-in plates take their values from the one table of plates (`builtInPlates`); an id whose row
+// has no painter yet falls through to the picture nameplates. An unknown id is not an error.
+// UI thread only.
 
+#include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 
-class QPainter;
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/paint.h"
+
+namespace zt::cosmetics {
+class ShaderImage;
+}
 
 namespace zt {
+
+class CosmeticClock;
+
+// The geometry handed to a plate, built per paint.
+struct PlateShape {
+    QSizeF size;
+    double radius = 0;
+    double pixelRatio = 1;
+
+    double width() const { return size.width(); }
+    double height() const { return size.height(); }
+    QRectF rect() const { return QRectF(QPointF(0, 0), size); }
+    // clamp(h / 64, 0.6, 1.6): plates scale strokes, sprites and offsets by height.
+    double scale() const;
+    // min(0.13 w, h): the size unit of a plate's scenery.
+    double unit() const;
+    // (w − 76, 0.1 h) to (w, 0.9 h): where a row's buttons sit; plates keep it quiet.
+    QRectF controls() const;
+};
+
+using PlateDraw = std::function<void(canvas::Canvas&)>;
 
 class NameplateArt {
 public:
     virtual ~NameplateArt();
-    // Paints the plate into `box` at `seconds` of the cosmetic clock; `radius` is its corner radius.
-    virtual void paint(QPainter& painter, const QRectF& box, qreal radius, double seconds) const = 0;
-    // Whether the plate moves (and so needs the clock to tick).
-    virtual bool animates() const { return false; }
+
+    // The time the moving layer is drawn at when motion is off.
+    virtual double stillTime() const { return 2.4; }
+    // The static layer over the whole plate rectangle; reached only through `stillImage`.
+    virtual void paintStill(canvas::Canvas& canvas, const PlateShape& shape) = 0;
+    // Whether the moving layer is drawn inside a layer of its own (bounded by the plate).
+    virtual bool layered() const = 0;
+    virtual void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) = 0;
+    // Tints the scrim and the halo and is the base of the re-inked surfaces.
+    virtual canvas::Color calm() const = 0;
+    // The scrim's opacity at the name side.
+    virtual double calmStrength() const { return 0.7; }
+    virtual bool isDark() const = 0;
+    virtual canvas::Color ink() const { return isDark() ? 0xFFF8F5FFu : 0xFF1E1A2Cu; }
+    virtual canvas::Color inkMuted() const { return isDark() ? 0xFFD2CCE6u : 0xFF4A4458u; }
+    // The prefix of every raster key of the plate: the class name, written as a literal.
+    virtual QString cacheKey() const = 0;
+
+    // The shared raster of the named layer at `size` (logical) and the shape's pixel ratio; `draw`
+    // draws in logical units. Made at once on a miss.
+    QImage texture(const PlateShape& shape, const QString& layer, QSizeF size, const PlateDraw& draw) const;
+    // `texture` of "still": `paintStill` with this shape.
+    QImage stillImage(const PlateShape& shape);
+    // The same kind of layer as a sprite for image shaders; null while it is being made (a `ready`
+    // of the sprite registry follows) and after it failed.
+    std::shared_ptr<const cosmetics::ShaderImage> shaderTexture(const PlateShape& shape, const QString& layer,
+                                                                QSizeF size, const PlateDraw& draw) const;
+    // cacheKey|layer|320.0x64.0|320.0x64.0@2.0: sizes with one decimal, the ratio in its shortest
+    // form with at least one decimal. The corner radius is not part of it.
+    QString layerKey(const PlateShape& shape, const QString& layer, QSizeF size) const;
 };
 
-// The painter of a nameplate id; null when there is none.
-const NameplateArt* nameplateArtFor(const QString& id);
+// One row of the table of built-in plates. `make` is null until the plate's painter has landed.
+struct BuiltInPlate {
+    const char* id;
+    const char* className;
+    canvas::Color calm;
+    double calmStrength;
+    bool isDark;
+    double stillTime;
+    bool layered;
+    std::unique_ptr<NameplateArt> (*make)();
+};
 
-// Adds (or with null removes) the painter of an id.
-void registerNameplateArt(const QString& id, std::shared_ptr<const NameplateArt> art);
+// The table, in the registry's order.
+std::span<const BuiltInPlate> builtInPlates();
+// The row of `id`; null for an id the table does not hold.
+const BuiltInPlate* builtInPlate(const QString& id);
+
+// The base of the built-in plates: every value of the contract comes from the plate's row.
+class TablePlate : public NameplateArt {
+public:
+    // `id` must be a row of the table (std::logic_error otherwise).
+    explicit TablePlate(const char* id);
+
+    double stillTime() const override { return row_->stillTime; }
+    bool layered() const override { return row_->layered; }
+    canvas::Color calm() const override { return row_->calm; }
+    double calmStrength() const override { return row_->calmStrength; }
+    bool isDark() const override { return row_->isDark; }
+    QString cacheKey() const override { return QLatin1String(row_->className); }
+
+private:
+    const BuiltInPlate* row_;
+};
+
+using NameplateFactory = std::function<std::unique_ptr<NameplateArt>()>;
+
+// Plates put here win over every other way of resolving their id (tests, the gallery); nothing in
+// the app fills it.
+QHash<QString, NameplateFactory>& debugNameplateArts();
+
+// A new plate for the id (every call a new object), or null: the debug map first, then the table in
+// its order, then the picture nameplates. An absent id gives null without reading the debug map.
+std::unique_ptr<NameplateArt> nameplateArtFor(const std::optional<QString>& id);
+
+// What `draw` draws on a canvas of `size` at `ratio`, as an image of ⌈size × ratio⌉ pixels (at
+// least 1 × 1), made now. The image carries no device pixel ratio.
+QImage rasterise(QSizeF size, const PlateDraw& draw, double ratio);
+
+// The whole image stretched into `target`; without a paint, one with medium filter quality.
+void drawImageOver(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
+                   const canvas::Paint* paint = nullptr);
+
+// The process-wide plate rasters.
+class PlateImages {
+public:
+    static constexpr int kCapacity = 40;
+
+    // The image of `key` (now the most recent); on a miss `make` draws it and the oldest entries
+    // beyond 40 are dropped.
+    static QImage get(const QString& key, const std::function<QImage()>& make);
+    static bool contains(const QString& key);
+    static int size();
+    // Forgets every raster (tests, the gallery).
+    static void clear();
+};
+
+// The painter of a nameplate decoration: plate, readability scrim and rim.
+class NameplatePainter {
+public:
+    // `clock` is read only while animating (it may be null otherwise).
+    NameplatePainter(NameplateArt& art, const CosmeticClock* clock, bool animating, double radius, bool clip,
+                     double pixelRatio);
+    // The row form: animating at `seconds` of a list's clock scope, or at the still time when not.
+    NameplatePainter(NameplateArt& art, std::optional<double> seconds, double radius, bool clip,
+                     double pixelRatio);
+
+    // Draws the plate over (0, 0, size); nothing for an empty size.
+    void paint(canvas::Canvas& canvas, QSizeF size);
+    // Whether this painter draws differently from `old` (art and clock compared by identity).
+    bool shouldRepaint(const NameplatePainter& old) const;
+
+    NameplateArt& art() const { return *art_; }
+    bool animating() const { return animating_; }
+    // The time drawn: the clock's while animating, else the plate's still time.
+    double time() const;
+    // The x where the scrim has faded out: min(0.8 w, 430).
+    static double scrimEnd(double width);
+
+private:
+    NameplateArt* art_;
+    const CosmeticClock* clock_;
+    std::optional<double> seconds_;
+    bool animating_;
+    double radius_;
+    bool clip_;
+    double pixelRatio_;
+    canvas::Paint scrim_;
+    canvas::Paint rim_;
+};
 
 }  // namespace zt

@@ -1,110 +1,382 @@
 #include "core/cosmetics/nameplate_decoration.h"
 
+#include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/baked_halo.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/step_image.h"
+#include "core/performance/frame_timings.h"
+#include "core/theme/contrast.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
-#include "libs/async/clock.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
-NameplateDecoration::NameplateDecoration(QWidget* child, std::optional<QString> nameplateId,
-                                         QMarginsF padding, std::optional<qreal> radius, bool clip,
-                                         bool animate, QWidget* parent)
+namespace {
+
+QColor q(canvas::Color c) {
+    return c.toQColor();
+}
+
+QColor withOpacity(canvas::Color c, double opacity) {
+    return q(c.withOpacity(opacity));
+}
+
+// The base accent when it stands out against the calm colour (contrast 3 or more), else the ink.
+QColor accent(const QColor& base, const QColor& calm, const QColor& ink) {
+    return base.isValid() && contrastRatio(base, calm) >= 3.0 ? base : ink;
+}
+
+}  // namespace
+
+// ---- NameplateDecoration ----
+
+NameplateDecoration::NameplateDecoration(QWidget* child, std::optional<QString> nameplateId, QMarginsF insets,
+                                         std::optional<qreal> radius, bool clip, bool animate,
+                                         QWidget* parent)
     : QWidget(parent),
       child_(child),
       id_(std::move(nameplateId)),
-      padding_(padding),
+      insets_(insets),
       radius_(radius),
       clip_(clip),
-      animate_(animate) {
+      animate_(animate),
+      art_(nameplateArtFor(id_)),
+      ticking_(new CosmeticTicking(this)),
+      layer_(new cosmetics::StepImage(this)),
+      content_(new HaloBake({}, 1, child, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (child_ != nullptr) {
-        layout->addWidget(child_);
-    }
+    layout->addWidget(content_);
+    content_->setAttribute(Qt::WA_NoSystemBackground);
+    connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (animating()) {
+            layer_->markChanged();
+            update(plateRect().toAlignedRect());
+        }
+    });
+    connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, this, [this] {
+        if (art_) {
+            layer_->markChanged();
+            update(plateRect().toAlignedRect());
+        }
+    });
+    connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, this, [this] { applyTheme(); });
+    dependenciesChanged();
 }
 
-NameplateDecoration::~NameplateDecoration() {
-    stopTicking();
-}
+NameplateDecoration::~NameplateDecoration() = default;
 
 bool NameplateDecoration::draws(const QString& id) {
     return nameplateArtFor(id) != nullptr;
 }
 
-const NameplateArt* NameplateDecoration::art() const {
-    return id_ ? nameplateArtFor(*id_) : nullptr;
+bool NameplateDecoration::draws(const std::optional<QString>& id) {
+    return nameplateArtFor(id) != nullptr;
+}
+
+void NameplateDecoration::setNameplateId(std::optional<QString> nameplateId) {
+    if (nameplateId == id_) {
+        return;
+    }
+    id_ = std::move(nameplateId);
+    art_ = nameplateArtFor(id_);
+    layer_->markChanged();
+    configure();
+    update();
+}
+
+void NameplateDecoration::setAnimate(bool animate) {
+    if (animate != animate_) {
+        animate_ = animate;
+        configure();
+        update();
+    }
+}
+
+void NameplateDecoration::setRadius(std::optional<qreal> radius) {
+    if (radius != radius_) {
+        radius_ = radius;
+        layer_->markChanged();
+        update();
+    }
 }
 
 QRectF NameplateDecoration::plateRect() const {
-    return QRectF(rect()).marginsRemoved(padding_);
+    return QRectF(rect()).marginsRemoved(insets_);
 }
 
 qreal NameplateDecoration::plateRadius() const {
     return radius_ ? *radius_ : 14 * zt(this).radiusScale;
 }
 
-bool NameplateDecoration::ticking() const {
-    return tick_ && tick_->isActive();
+bool NameplateDecoration::animating() const {
+    return ticking_->animating() && art_ != nullptr;
+}
+
+void NameplateDecoration::dependenciesChanged() {
+    CosmeticMotionScope* motion = CosmeticMotionScope::nearest(this);
+    if (motion != motion_) {
+        QObject::disconnect(motionChanged_);
+        motion_ = motion;
+        if (motion != nullptr) {
+            motionChanged_ =
+                connect(motion, &CosmeticMotionScope::changed, this, [this] { dependenciesChanged(); });
+        }
+    }
+    capped_ = CosmeticMotionScope::cappedPaceOf(this) != nullptr;
+    scrolling_ = CosmeticClockScope::scrollingOf(this);
+    layer_->setHeld(scrolling_);
+    content_->setPixelRatio(cosmetics::StepImage::ratioOf(this));
+    configure();
+}
+
+void NameplateDecoration::configure() {
+    ticking_->sync(animate_ && art_ != nullptr);
+    applyTheme();
+}
+
+void NameplateDecoration::applyTheme() {
+    if (applying_) {
+        return;
+    }
+    applying_ = true;
+    if (art_) {
+        const std::shared_ptr<const ToolkitTheme> base = ThemeScope::of(this);
+        auto inked = std::make_shared<const ToolkitTheme>(inkedTheme(*base, *art_, capped_, true));
+        const std::shared_ptr<const ToolkitTheme> owned = ThemeScope::ownedBy(content_);
+        if (!owned || !(*owned == *inked)) {
+            ThemeScope::install(content_, inked);
+        }
+        content_->setHalo(haloOf(*art_, capped_));
+    } else {
+        if (ThemeScope::ownedBy(content_)) {
+            ThemeScope::install(content_, nullptr);
+        }
+        content_->setHalo({});
+    }
+    applying_ = false;
+}
+
+bool NameplateDecoration::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Show:
+        case QEvent::ScreenChangeInternal:
+            dependenciesChanged();
+            break;
+        case QEvent::PaletteChange:
+            // The theme above changed.
+            applyTheme();
+            break;
+        default:
+            break;
+    }
+    return handled;
 }
 
 void NameplateDecoration::paintEvent(QPaintEvent*) {
-    const NameplateArt* plate = art();
-    if (plate == nullptr) {
+    if (!art_) {
         return;
+    }
+    const QRectF box = plateRect();
+    if (!(box.width() > 0) || !(box.height() > 0)) {
+        return;
+    }
+    const bool moving = animating();
+    std::optional<PaintTimer> timer;
+    if (moving) {
+        timer.emplace();
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = plateRect();
-    const qreal radius = plateRadius();
-    if (clip_) {
-        QPainterPath shape;
-        shape.addRoundedRect(box, radius, radius);
-        painter.setClipPath(shape);
+    NameplatePainter plate(*art_, moving ? &ticking_->clock() : nullptr, moving, plateRadius(), clip_,
+                           cosmetics::StepImage::ratioOf(this));
+    if (scrolling_ == nullptr) {
+        paintPlate(painter, box, plate);
+    } else {
+        layer_->paint(painter, box, [&](QPainter& p) { paintPlate(p, box, plate); });
     }
-    const double seconds = tick_ ? (async::defaultClock().monotonicMs() - startedMs_) / 1000.0 : 0.0;
-    plate->paint(painter, box, radius, seconds);
 }
 
-void NameplateDecoration::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    startTicking();
+void NameplateDecoration::paintPlate(QPainter& painter, const QRectF& plate, NameplatePainter& platePainter) {
+    painter.save();
+    painter.translate(plate.topLeft());
+    {
+        canvas::RasterCanvas canvas(painter);
+        platePainter.paint(canvas, plate.size());
+        canvas.end();
+    }
+    painter.restore();
 }
 
-void NameplateDecoration::hideEvent(QHideEvent* event) {
-    stopTicking();
-    QWidget::hideEvent(event);
+void NameplateDecoration::paintRowPlate(QPainter& painter, const QRectF& plate, NameplateArt& art,
+                                        std::optional<double> seconds, double radius, bool clip,
+                                        double pixelRatio) {
+    NameplatePainter platePainter(art, seconds, radius, clip, pixelRatio);
+    paintPlate(painter, plate, platePainter);
 }
 
-void NameplateDecoration::startTicking() {
-    const NameplateArt* plate = art();
-    if (!animate_ || plate == nullptr || !plate->animates()) {
+QList<TextShadow> NameplateDecoration::haloOf(const NameplateArt& art, bool capped) {
+    const canvas::Color calm = art.calm();
+    if (capped) {
+        return {TextShadow{q(calm), QPointF(0, 0), 6}};
+    }
+    QList<TextShadow> halo{{withOpacity(calm, 0.7), QPointF(0, 0), 12},
+                           {withOpacity(calm, 0.9), QPointF(0, 0), 5}};
+    const QPointF hairlines[] = {{1, 0},     {-1, 0},     {0, 1},      {0, -1},
+                                 {0.7, 0.7}, {-0.7, 0.7}, {0.7, -0.7}, {-0.7, -0.7}};
+    for (const QPointF& offset : hairlines) {
+        halo.append(TextShadow{q(calm), offset, 0.8});
+    }
+    return halo;
+}
+
+ToolkitTheme NameplateDecoration::inkedTheme(const ToolkitTheme& base, const NameplateArt& art, bool capped,
+                                             bool bakedHalo) {
+    const QColor ink = q(art.ink());
+    const QColor muted = q(art.inkMuted());
+    const QColor calm = q(art.calm());
+    const QColor tone = q(canvas::Color::lerp(art.calm(), 0xFFFFFFFFu, art.isDark() ? 0.1 : 0.65));
+    const QColor chip = withOpacity(art.calm(), capped ? 0.75 : 0.66);
+    const TextShadows shadows =
+        bakedHalo ? HaloBake::marker() : std::make_shared<const QList<TextShadow>>(haloOf(art, capped));
+
+    ToolkitTheme t = base;
+    ColorScheme& c = t.scheme;
+    const QColor primary = accent(base.scheme.primary, calm, ink);
+    const QColor secondary = accent(base.scheme.secondary, calm, ink);
+    const QColor tertiary =
+        accent(base.scheme.tertiary.isValid() ? base.scheme.tertiary : base.scheme.secondary, calm, ink);
+    c.onSurface = ink;
+    c.onSurfaceVariant = muted;
+    c.primary = primary;
+    c.secondary = secondary;
+    c.tertiary = tertiary;
+    c.outline = muted;
+    c.surface = tone;
+    c.surfaceContainerLow = tone;
+    c.surfaceContainer = tone;
+    c.surfaceContainerHigh = tone;
+    c.surfaceContainerHighest = tone;
+    if (t.tokens) {
+        // Stock widgets read text and surfaces from the palette, which reads the tokens' colours.
+        ThemeColors& colours = t.tokens->colors;
+        colours.ink = ink;
+        colours.inkMuted = muted;
+        colours.primary = primary;
+        colours.secondary = secondary;
+        colours.surface = tone;
+        colours.surfaceMuted = tone;
+    }
+
+    t.textShadows = shadows;
+    t.labelLargeShadows = base.labelLargeShadows;
+
+    t.popupMenu.color = tone;
+    t.popupMenu.surfaceTint = Qt::transparent;
+    t.popupMenu.text = ink;
+    t.menuBackground = tone;
+    t.menuSurfaceTint = Qt::transparent;
+    t.dialog.background = tone;
+    t.bottomSheet.background = tone;
+    t.bottomSheet.modalBackground = tone;
+    t.icon = muted;
+
+    const double blur = capped ? 0 : 8;
+    t.iconButton.foreground = muted;
+    t.iconButton.background = chip;
+    t.iconButton.side = withOpacity(art.ink(), 0.2);
+    t.iconButton.sideWidth = 0.7;
+    t.iconButton.backdropBlur = blur;
+    t.outlinedButton.foreground = ink;
+    t.outlinedButton.side = withOpacity(art.ink(), 0.45);
+    t.outlinedButton.sideWidth = 1;
+    t.outlinedButton.background = chip;
+    t.outlinedButton.backdropBlur = blur;
+    t.checkbox.side = muted;
+    t.checkbox.sideWidth = 2;
+    t.listTile.icon = muted;
+    t.listTile.text = ink;
+    return t;
+}
+
+// ---- NameplateSample ----
+
+class NameplateSample::Placeholders : public QWidget {
+public:
+    explicit Placeholders(NameplateSample* sample) : sample_(sample) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const NameplateArt* art = sample_->art();
+        if (art == nullptr) {
+            return;
+        }
+        const Geometry g = NameplateSample::geometry(width(), height());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(art->inkMuted(), 0.85));
+        painter.drawEllipse(g.disc);
+        painter.setBrush(q(art->ink()));
+        painter.drawRoundedRect(g.longBar, g.longBar.height(), g.longBar.height());
+        painter.setBrush(q(art->inkMuted()));
+        painter.drawRoundedRect(g.shortBar, g.shortBar.height(), g.shortBar.height());
+    }
+
+private:
+    NameplateSample* sample_;
+};
+
+NameplateSample::Geometry NameplateSample::geometry(double width, double height) {
+    (void)width;
+    const double a = height;
+    Geometry g;
+    g.inset = 0.18 * a;
+    const double d = 0.5 * a;
+    g.disc = QRectF(g.inset, (a - d) / 2, d, d);
+    const double x = g.inset + d + 0.14 * a;
+    const double column = 0.1 * a + 0.08 * a + 0.07 * a;
+    const double top = (a - column) / 2;
+    g.longBar = QRectF(x, top, 0.42 * a, 0.1 * a);
+    g.shortBar = QRectF(x, top + 0.1 * a + 0.08 * a, 0.3 * a, 0.07 * a);
+    return g;
+}
+
+NameplateSample::NameplateSample(std::optional<QString> nameplateId, double width, double height,
+                                 bool animate, QWidget* parent)
+    : QWidget(parent),
+      id_(nameplateId),
+      art_(nameplateArtFor(id_)),
+      placeholders_(new Placeholders(this)),
+      decoration_(new NameplateDecoration(placeholders_, std::move(nameplateId), QMarginsF(), 8.0, true,
+                                          animate, this)) {
+    setFixedSize(QSizeF(width, height).toSize());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(decoration_);
+    decoration_->setRadius(8 * zt(this).radiusScale);
+}
+
+NameplateSample::~NameplateSample() = default;
+
+void NameplateSample::setNameplateId(std::optional<QString> nameplateId) {
+    if (nameplateId == id_) {
         return;
     }
-    async::Clock& clock = async::defaultClock();
-    if (!tick_) {
-        tick_ = clock.createTimer([this] { update(); });
-        startedMs_ = clock.monotonicMs();
-    }
-    tick_->startRepeating(1000 / 30);
-    if (!counted_) {
-        counted_ = true;
-        CosmeticClock::raiseAnimating();
-    }
-}
-
-void NameplateDecoration::stopTicking() {
-    if (tick_) {
-        tick_->cancel();
-    }
-    if (counted_) {
-        counted_ = false;
-        CosmeticClock::lowerAnimating();
-    }
+    id_ = nameplateId;
+    art_ = nameplateArtFor(id_);
+    decoration_->setNameplateId(std::move(nameplateId));
+    placeholders_->update();
 }
 
 }  // namespace zt

@@ -9,9 +9,12 @@
 // such roles; the engine sets every one).
 
 #include <QColor>
+#include <QList>
 #include <QMarginsF>
 #include <QPalette>
+#include <QPointF>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/theme/theme_spec.h"
@@ -32,6 +35,18 @@ struct ColorScheme {
 
     bool operator==(const ColorScheme&) const = default;
 };
+
+// A shadow under text: its colour, offset and blur radius (a Gaussian of sigma 0.57735 r + 0.5).
+struct TextShadow {
+    QColor color;
+    QPointF offset;
+    qreal blurRadius = 0;
+    bool operator==(const TextShadow&) const = default;
+};
+
+// A list of text shadows as the text styles carry it: shared, and compared by identity (a style may
+// ask for something by carrying one particular list). Null: no shadows.
+using TextShadows = std::shared_ptr<const QList<TextShadow>>;
 
 // Corner radii, paddings, elevations and sizes are in logical pixels, radii already scaled by the
 // theme's radius scale.
@@ -62,6 +77,8 @@ struct InputStyle {
 struct ButtonStyle {
     QColor background, foreground, side;  // invalid background: transparent; invalid side: none
     qreal sideWidth = 0, elevation = 0, radius = 0;
+    // Sigma of the blur of what lies under the button, clipped to its shape; 0: none.
+    qreal backdropBlur = 0;
     QMarginsF padding;
     bool operator==(const ButtonStyle&) const = default;
 };
@@ -200,6 +217,11 @@ struct ToolkitTheme {
     BadgeStyle badge;
     TextSelectionStyle textSelection;
     SegmentedButtonStyle segmentedButton;
+
+    // The shadows of the text styles: one list shared by the display, headline, title, body and label
+    // styles (large, medium and small), the large label keeping its own. Null in engine-built themes.
+    TextShadows textShadows;
+    TextShadows labelLargeShadows;
 
     // The design tokens; absent on a plain theme (read them through `zt` or `tokensOrFallback`).
     std::optional<ZtTokens> tokens;

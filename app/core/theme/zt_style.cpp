@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -12,9 +13,11 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "core/theme/color_utils.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/effects.h"
 
 namespace zt {
 
@@ -78,6 +81,25 @@ void drawElevation(QPainter* painter, const QRectF& box, qreal radius, qreal ele
         painter->setBrush(withAlpha(shadow, 0.10 / i));
         painter->drawRoundedRect(box.translated(0, std::min<qreal>(elevation, 2) * i / 2.0), radius, radius);
     }
+}
+
+// What the window paints under `widget` inside the rounded `box`, blurred by `sigma` and drawn
+// clipped to the box (a button over a painted plate).
+void drawBackdropBlur(QPainter* painter, const QWidget* widget, const QRectF& box, qreal radius,
+                      qreal sigma) {
+    if (!(sigma > 0) || widget == nullptr || box.isEmpty()) {
+        return;
+    }
+    const qreal reach = std::ceil(3 * sigma);
+    const QRectF area = box.adjusted(-reach, -reach, reach, reach);
+    QImage behind = effects::captureBehind(widget, area, 1.0);
+    effects::blurImage(behind, sigma);
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    painter->save();
+    painter->setClipPath(shape, Qt::IntersectClip);
+    painter->drawImage(area, behind);
+    painter->restore();
 }
 
 QRectF buttonBox(const QRect& rect, const ButtonStyle& style) {
@@ -228,13 +250,20 @@ void ZtStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
             const ToolkitTheme& t = themeOf(widget, holder);
             const double layer = stateLayer(option);
             const bool checked = option->state & State_On;
-            if (layer == 0 && !checked) {
+            const bool background = t.iconButton.background.isValid() || t.iconButton.side.isValid();
+            if (layer == 0 && !checked && !background) {
                 return;
             }
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
             const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
             const qreal radius = std::min(box.width(), box.height()) / 2;
+            const ButtonStyle& style = t.iconButton;
+            if (style.background.isValid() || style.side.isValid()) {
+                drawBackdropBlur(painter, widget, box, radius, style.backdropBlur);
+                fillRounded(painter, box, radius, style.background);
+                strokeRounded(painter, box, radius, style.side, style.sideWidth);
+            }
             if (checked) {
                 fillRounded(painter, box, radius, t.scheme.primaryContainer);
             }
@@ -274,6 +303,9 @@ void ZtStyle::drawControl(ControlElement element, const QStyleOption* option, QP
             const QRectF box = buttonBox(option->rect, style);
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
+            if (enabled) {
+                drawBackdropBlur(painter, widget, box, style.radius, style.backdropBlur);
+            }
             if (style.background.isValid()) {
                 if (enabled) {
                     drawElevation(painter, box, style.radius, style.elevation, t.scheme.shadow);

@@ -18,9 +18,15 @@ namespace {
 
 class Plate : public NameplateArt {
 public:
-    void paint(QPainter& painter, const QRectF& box, qreal, double) const override {
-        painter.fillRect(box, Qt::magenta);
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override {
+        canvas.drawRect(shape.rect(), canvas::Paint::fill(0xFFFF00FFu));
     }
+    bool layered() const override { return false; }
+    void paintMoving(canvas::Canvas&, const PlateShape&, double) override {}
+    canvas::Color calm() const override { return 0xFFFF00FFu; }
+    double calmStrength() const override { return 0; }
+    bool isDark() const override { return false; }
+    QString cacheKey() const override { return QStringLiteral("BackdropTestPlate"); }
 };
 
 QString parseFailure(const QJsonObject& json) {
@@ -78,7 +84,7 @@ TEST(BackdropFitTest, ParsesTheBackdropRecord) {
 }
 
 TEST(BackdropTest, DrawsOnlyWhatCanBeDrawnAsANameplate) {
-    registerNameplateArt(QStringLiteral("nameplate.aurora"), std::make_shared<Plate>());
+    debugNameplateArts().insert(QStringLiteral("nameplate.aurora"), [] { return std::make_unique<Plate>(); });
     auto& registry = locator::locator();
     registry.unregister<CosmeticsCatalog>();
 
@@ -114,7 +120,7 @@ TEST(BackdropTest, DrawsOnlyWhatCanBeDrawnAsANameplate) {
 
     registry.unregister<CosmeticsCatalog>();
     ArtItems::use({});
-    registerNameplateArt(QStringLiteral("nameplate.aurora"), nullptr);
+    debugNameplateArts().remove(QStringLiteral("nameplate.aurora"));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 #include <cmath>
+
+#include "core/theme/theme_scope.h"
 
 namespace zt {
 
@@ -40,33 +41,26 @@ QFont ClampedText::textFont() const {
     return f;
 }
 
+HaloParagraph ClampedText::paragraphAt(int width) const {
+    HaloParagraph p;
+    p.text = text_;
+    p.font = textFont();
+    p.colour = colour_ ? *colour_ : palette().color(QPalette::WindowText);
+    p.shadows = ThemeScope::of(this)->textShadows;
+    p.size = QSizeF(width, height());
+    p.width = width;
+    p.maxLines = maxLines_;
+    p.direction = layoutDirection();
+    p.locale = locale();
+    return p;
+}
+
+HaloParagraph ClampedText::haloParagraph() const {
+    return paragraphAt(width());
+}
+
 QStringList ClampedText::linesAt(int width) const {
-    QStringList lines;
-    if (width <= 0 || text_.isEmpty()) {
-        return lines;
-    }
-    const QFontMetrics metrics(textFont());
-    QTextLayout layout(text_, textFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == maxLines_ - 1) {
-            // The last line takes everything that is left, cut with an ellipsis.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return paragraphAt(width).lines();
 }
 
 QSize ClampedText::sizeHint() const {
@@ -87,14 +81,7 @@ int ClampedText::heightForWidth(int width) const {
 
 void ClampedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setFont(textFont());
-    painter.setPen(colour_ ? *colour_ : palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(textFont());
-    int y = 0;
-    for (const QString& line : linesAt(width())) {
-        painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += metrics.lineSpacing();
-    }
+    paintParagraph(painter, haloParagraph(), QPointF(0, 0));
 }
 
 }  // namespace zt

@@ -1,15 +1,18 @@
 #pragma once
 // Text that wraps onto at most `maxLines` lines and ends the last one with an ellipsis when it
-// does not fit, as tall as the lines it shows at its width.
+// does not fit, as tall as the lines it shows at its width. It tells a halo baker its paragraph
+// (halo_text.h): its style's shadows are the theme's text shadows.
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+#include "core/widgets/halo_text.h"
+
 namespace zt {
 
-class ClampedText : public QWidget {
+class ClampedText : public QWidget, public HaloText {
     Q_OBJECT
 
 public:
@@ -29,11 +32,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    HaloParagraph haloParagraph() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QFont textFont() const;
+    HaloParagraph paragraphAt(int width) const;
 
     QString text_;
     int maxLines_;

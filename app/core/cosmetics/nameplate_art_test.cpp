@@ -1,0 +1,313 @@
+// Nameplates: the registry (a new plate per lookup, the debug map first, unknown ids give nothing),
+// the table's values, the layer keys at several pixel ratios, the shared plate rasters (shared per
+// size and ratio, least recently used first out at 40, a sub-pixel layer made 1 × 1), the plate
+// geometry, and the painter: empty sizes ask nothing of the plate, the scrim's end, clipping and the
+// rim, the moving layer's time and layer, and when a new painter repaints.
+
+#include "core/cosmetics/nameplate_art.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/nameplate_decoration.h"
+#include "core/cosmetics/nameplate_test_support.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt {
+namespace {
+
+using canvas::testing::blank;
+using canvas::testing::px;
+using zt::testing::SpyPlate;
+
+class DebugPlates : public ::testing::Test {
+protected:
+    void TearDown() override {
+        debugNameplateArts().clear();
+        PlateImages::clear();
+    }
+};
+
+TEST_F(DebugPlates, EveryLookupMakesANewPlateAndTheDebugMapWinsOverBuiltInIds) {
+    int made = 0;
+    debugNameplateArts().insert(QStringLiteral("nameplate.glacier"), [&made] {
+        ++made;
+        return std::make_unique<SpyPlate>();
+    });
+    const auto first = nameplateArtFor(QStringLiteral("nameplate.glacier"));
+    const auto second = nameplateArtFor(QStringLiteral("nameplate.glacier"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(dynamic_cast<SpyPlate*>(first.get()), nullptr);
+
+    // An absent id never reads the map, not even an entry under the empty text.
+    debugNameplateArts().insert(QString(), [&made] {
+        ++made;
+        return std::make_unique<SpyPlate>();
+    });
+    EXPECT_EQ(nameplateArtFor(std::nullopt), nullptr);
+    EXPECT_EQ(made, 2);
+
+    EXPECT_EQ(nameplateArtFor(QStringLiteral("nameplate.nothing")), nullptr);
+    EXPECT_FALSE(NameplateDecoration::draws(QStringLiteral("nameplate.nothing")));
+    EXPECT_TRUE(NameplateDecoration::draws(QStringLiteral("nameplate.glacier")));
+}
+
+TEST(PlateTable, HoldsEveryBuiltInPlateInRegistryOrder) {
+    const auto rows = builtInPlates();
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_STREQ(rows.front().id, "nameplate.aurora");
+    EXPECT_STREQ(rows.back().id, "nameplate.midnightsparks");
+
+    struct Plate : TablePlate {
+        using TablePlate::TablePlate;
+        void paintStill(canvas::Canvas&, const PlateShape&) override {}
+        void paintMoving(canvas::Canvas&, const PlateShape&, double) override {}
+    };
+    const Plate inkPeaks("nameplate.inkpeaks");
+    EXPECT_EQ(inkPeaks.cacheKey(), u"InkPeaksPlate");
+    EXPECT_EQ(inkPeaks.stillTime(), 15);
+    EXPECT_EQ(inkPeaks.calmStrength(), 0.85);
+    EXPECT_EQ(inkPeaks.calm(), canvas::Color(0xFFF2EFE6u));
+    const Plate sparks("nameplate.midnightsparks");
+    EXPECT_EQ(sparks.stillTime(), 1.4);
+    EXPECT_FALSE(sparks.layered());
+    EXPECT_TRUE(sparks.isDark());
+    const Plate aurora("nameplate.aurora");
+    EXPECT_TRUE(aurora.layered());
+    EXPECT_EQ(aurora.stillTime(), 2.4);
+    // The default inks follow the dark flag.
+    const Plate glacier("nameplate.glacier");
+    EXPECT_EQ(glacier.ink(), canvas::Color(0xFF1E1A2Cu));
+    EXPECT_EQ(glacier.inkMuted(), canvas::Color(0xFF4A4458u));
+    EXPECT_EQ(aurora.ink(), canvas::Color(0xFFF8F5FFu));
+    EXPECT_EQ(aurora.inkMuted(), canvas::Color(0xFFD2CCE6u));
+    EXPECT_THROW(Plate("nameplate.unknown"), std::logic_error);
+}
+
+TEST(PlateKeys, WriteSizesWithOneDecimalAndTheRatioInItsShortestForm) {
+    const SpyPlate plate(nullptr, QStringLiteral("GlacierPlate"));
+    struct Case {
+        double ratio;
+        const char* key;
+    };
+    const Case cases[] = {
+        {2, "GlacierPlate|still|320.0x64.0|320.0x64.0@2.0"},
+        {1, "GlacierPlate|still|320.0x64.0|320.0x64.0@1.0"},
+        {1.5, "GlacierPlate|still|320.0x64.0|320.0x64.0@1.5"},
+        {2.625, "GlacierPlate|still|320.0x64.0|320.0x64.0@2.625"},
+    };
+    for (const Case& c : cases) {
+        const PlateShape shape{QSizeF(320, 64), 14, c.ratio};
+        EXPECT_EQ(plate.layerKey(shape, QStringLiteral("still"), shape.size), QLatin1String(c.key));
+    }
+    const PlateShape shape{QSizeF(300.24, 40), 0, 1.25};
+    EXPECT_EQ(plate.layerKey(shape, QStringLiteral("logs"), QSizeF(12.34, 5)),
+              u"GlacierPlate|logs|300.2x40.0|12.3x5.0@1.25");
+}
+
+TEST_F(DebugPlates, ViewsOfOnePlateShareARasterPerSizeAndRatio) {
+    SpyPlate::Log log;
+    SpyPlate a(&log);
+    SpyPlate b(&log);
+    QImage first = a.stillImage(PlateShape{QSizeF(320, 64), 14, 2});
+    QImage second = b.stillImage(PlateShape{QSizeF(320, 64), 8, 2});  // the radius is not part of the key
+    EXPECT_EQ(log.stills, 1);
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+    EXPECT_EQ(first.size(), QSize(640, 128));
+    EXPECT_EQ(PlateImages::size(), 1);
+    const QImage third = b.stillImage(PlateShape{QSizeF(320, 64), 14, 1.5});
+    EXPECT_EQ(log.stills, 2);
+    EXPECT_EQ(third.size(), QSize(480, 96));
+    EXPECT_EQ(PlateImages::size(), 2);
+}
+
+TEST_F(DebugPlates, TheLeastRecentlyUsedRasterGoesFirst) {
+    const SpyPlate plate;
+    const PlateShape shape{QSizeF(10, 10), 0, 1};
+    int made = 0;
+    auto ask = [&](int i) {
+        plate.texture(shape, QString::number(i), QSizeF(2, 2), [&made](canvas::Canvas&) { ++made; });
+    };
+    for (int i = 0; i < PlateImages::kCapacity; ++i) {
+        ask(i);
+    }
+    ask(1);   // used again: now the most recent
+    ask(40);  // the 41st key drops the oldest, 0
+    EXPECT_EQ(PlateImages::size(), PlateImages::kCapacity);
+    EXPECT_FALSE(PlateImages::contains(plate.layerKey(shape, QStringLiteral("0"), QSizeF(2, 2))));
+    EXPECT_TRUE(PlateImages::contains(plate.layerKey(shape, QStringLiteral("1"), QSizeF(2, 2))));
+    EXPECT_EQ(made, 41);
+    ask(0);  // made again
+    EXPECT_EQ(made, 42);
+    ask(1);
+    EXPECT_EQ(made, 42);
+}
+
+TEST(PlateRasters, ASubPixelLayerBecomesOnePixelAndSizesRoundUp) {
+    EXPECT_EQ(rasterise(QSizeF(0.3, 0.3), {}, 1).size(), QSize(1, 1));
+    EXPECT_EQ(rasterise(QSizeF(0, 5), {}, 2).size(), QSize(1, 10));
+    EXPECT_EQ(rasterise(QSizeF(10.1, 3), {}, 1.5).size(), QSize(16, 5));
+    // The drawing is in logical units.
+    const QImage image = rasterise(
+        QSizeF(4, 4),
+        [](canvas::Canvas& c) { c.drawRect(QRectF(0, 0, 2, 2), canvas::Paint::fill(0xFF00FF00u)); }, 2);
+    EXPECT_EQ(px(image, 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(px(image, 4, 4), 0u);
+}
+
+TEST(PlateShapes, ScaleUnitAndControls) {
+    EXPECT_EQ((PlateShape{QSizeF(300, 38.4), 0, 1}).scale(), 0.6);
+    EXPECT_EQ((PlateShape{QSizeF(300, 20), 0, 1}).scale(), 0.6);
+    EXPECT_EQ((PlateShape{QSizeF(300, 102.4), 0, 1}).scale(), 1.6);
+    EXPECT_EQ((PlateShape{QSizeF(300, 300), 0, 1}).scale(), 1.6);
+    EXPECT_EQ((PlateShape{QSizeF(300, 64), 0, 1}).scale(), 1.0);
+    EXPECT_DOUBLE_EQ((PlateShape{QSizeF(300, 40), 0, 1}).unit(), 39);
+    EXPECT_DOUBLE_EQ((PlateShape{QSizeF(200, 40), 0, 1}).unit(), 26);
+    EXPECT_DOUBLE_EQ((PlateShape{QSizeF(600, 40), 0, 1}).unit(), 40);
+    EXPECT_EQ((PlateShape{QSizeF(300, 40), 0, 1}).controls(), QRectF(QPointF(224, 4), QPointF(300, 36)));
+}
+
+TEST_F(DebugPlates, AnEmptySizeAsksNothingOfThePlate) {
+    for (const QSizeF size : {QSizeF(0, 40), QSizeF(200, 0), QSizeF(-5, 10)}) {
+        SpyPlate::Log log;
+        SpyPlate plate(&log);
+        canvas::CallLogCanvas canvas;
+        NameplatePainter(plate, nullptr, false, 14, true, 1).paint(canvas, size);
+        EXPECT_EQ(log.stills + log.questions + int(log.movingTimes.size()), 0);
+        EXPECT_TRUE(canvas.calls().empty());
+    }
+}
+
+TEST_F(DebugPlates, TheScrimFadesOutAt430OrFourFifthsOfTheWidth) {
+    struct Case {
+        int width;
+        int clearFrom;  // the first pixel left alone
+    };
+    for (const Case c : {Case{600, 430}, Case{100, 80}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_DOUBLE_EQ(NameplatePainter::scrimEnd(c.width), c.clearFrom);
+        SpyPlate plate;
+        plate.still = 0x00000000u;
+        plate.calm_colour = 0xFF0000FFu;
+        plate.strength = 1;
+        QImage image = blank(c.width, 20);
+        {
+            canvas::RasterCanvas canvas(image);
+            NameplatePainter(plate, nullptr, false, 0, false, 1).paint(canvas, QSizeF(c.width, 20));
+        }
+        EXPECT_GT(qAlpha(px(image, 1, 10)), 245);
+        EXPECT_GT(qAlpha(px(image, c.clearFrom - 4, 10)), 0);
+        EXPECT_EQ(qAlpha(px(image, c.clearFrom + 1, 10)), 0);
+        EXPECT_EQ(qAlpha(px(image, c.width - 3, 10)), 0);
+    }
+}
+
+TEST_F(DebugPlates, WithoutClipThePlateFillsTheSquareWhileTheRimStaysRounded) {
+    for (const bool clip : {false, true}) {
+        SCOPED_TRACE(clip);
+        SpyPlate plate;
+        plate.still = 0xFFFF0000u;
+        QImage image = blank(100, 40);
+        {
+            canvas::RasterCanvas canvas(image);
+            NameplatePainter(plate, nullptr, false, 16, clip, 1).paint(canvas, QSizeF(100, 40));
+        }
+        // The corner lies outside the rounded outline: the still shows there only without the clip,
+        // and the rim never passes over it.
+        EXPECT_EQ(px(image, 0, 0), clip ? 0u : 0xFFFF0000u);
+        EXPECT_EQ(px(image, 99, 39), clip ? 0u : 0xFFFF0000u);
+        // The rim (light plate: black at 0x1A) darkens the straight edge.
+        EXPECT_NE(px(image, 50, 0), 0xFFFF0000u);
+        EXPECT_EQ(px(image, 50, 20), 0xFFFF0000u);
+    }
+}
+
+TEST_F(DebugPlates, TheMovingLayerIsDrawnAtTheClockOrTheStillTimeInsideALayerWhenLayered) {
+    CosmeticClock clock(7.25);
+    struct Case {
+        bool animating;
+        bool layered;
+        bool dark;
+        double t;
+        int layers;
+        canvas::Color rim;
+    };
+    const Case cases[] = {
+        {false, false, false, 1.4, 0, 0x1A000000u},
+        {true, false, true, 7.25, 0, 0x24FFFFFFu},
+        {true, true, false, 7.25, 1, 0x1A000000u},
+        {false, true, true, 1.4, 1, 0x24FFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.animating << c.layered << c.dark);
+        SpyPlate::Log log;
+        SpyPlate plate(&log);
+        plate.layer = c.layered;
+        plate.dark = c.dark;
+        plate.still_time = 1.4;
+        canvas::CallLogCanvas canvas;
+        NameplatePainter(plate, &clock, c.animating, 10, true, 1).paint(canvas, QSizeF(200, 40));
+        ASSERT_EQ(log.movingTimes.size(), 1u);
+        EXPECT_EQ(log.movingTimes[0], c.t);
+        const auto layers = canvas.named(QStringLiteral("saveLayer"));
+        ASSERT_EQ(int(layers.size()), c.layers);
+        if (c.layers == 1) {
+            EXPECT_EQ(layers[0].bounds, QRectF(0, 0, 200, 40));
+            EXPECT_EQ(log.movingSaveCounts[0], 3);  // the clip's save, then the layer
+        } else {
+            EXPECT_EQ(log.movingSaveCounts[0], 2);
+        }
+        const auto rims = canvas.named(QStringLiteral("drawRRect"));
+        ASSERT_EQ(rims.size(), 1u);
+        EXPECT_EQ(rims[0].color, c.rim);
+        EXPECT_EQ(rims[0].style, canvas::PaintStyle::Stroke);
+        EXPECT_EQ(rims[0].bounds, QRectF(0.5, 0.5, 199, 39));
+        EXPECT_EQ(canvas.saveCount(), 1);
+    }
+}
+
+TEST(NameplatePainters, RepaintOnlyWhenSomethingTheyDrawDiffers) {
+    SpyPlate plate;
+    SpyPlate other;
+    CosmeticClock clock;
+    CosmeticClock otherClock;
+    const NameplatePainter old(plate, &clock, true, 14, true, 2);
+    struct Case {
+        const char* name;
+        NameplatePainter painter;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"same", NameplatePainter(plate, &clock, true, 14, true, 2), false},
+        {"art", NameplatePainter(other, &clock, true, 14, true, 2), true},
+        {"clock", NameplatePainter(plate, &otherClock, true, 14, true, 2), true},
+        {"animating", NameplatePainter(plate, &clock, false, 14, true, 2), true},
+        {"radius", NameplatePainter(plate, &clock, true, 12, true, 2), true},
+        {"clip", NameplatePainter(plate, &clock, true, 14, false, 2), true},
+        {"ratio", NameplatePainter(plate, &clock, true, 14, true, 1.5), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.painter.shouldRepaint(old), c.repaints) << c.name;
+    }
+}
+
+TEST(NameplatePainters, TheRowFormDrawsAtTheListsTime) {
+    SpyPlate::Log log;
+    SpyPlate plate(&log);
+    plate.still_time = 3;
+    canvas::CallLogCanvas canvas;
+    NameplatePainter(plate, 12.5, 14, true, 1).paint(canvas, QSizeF(100, 40));
+    NameplatePainter(plate, std::nullopt, 14, true, 1).paint(canvas, QSizeF(100, 40));
+    EXPECT_EQ(log.movingTimes, (std::vector<double>{12.5, 3}));
+    PlateImages::clear();
+}
+
+}  // namespace
+}  // namespace zt

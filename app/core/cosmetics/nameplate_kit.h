@@ -1,0 +1,89 @@
+#pragma once
+// The drawing kit of the procedural nameplates: a smooth step, two 1-D fractal noises for skylines
+// and ridges, a sampler that turns a height function into points, silhouettes, gradient and fill
+// shorthands, soft round and elliptic glows, a blurred pass, a snow-capped pine and a star field.
+//
+//     const auto ridge = curve([&](double x) { return h * (0.4 + 0.3 * ridged(7, x / 90)); }, -2, w + 2, 2);
+//     canvas.drawPath(silhouette(ridge, h + 1), paintOf(0xFF1B2A44));
+//     starfield(canvas, QRectF(0, 0, w, 0.6 * h), shape.controls(), 120, 40, shape.scale());
+//
+// Every routine is a pure drawing call: it makes its own paints and paths and keeps nothing, so a
+// plate may call it from its still scene (rasterised once per size) or its moving layer (every
+// frame). A paint handed in is changed as each routine says and keeps the change. The constants here
+// (octaves, frequency factors, seed steps, stops, thresholds) are part of every plate's look. All
+// randomness is `hash01`/`noise1` of the cosmetics kit, seed first. Any thread that paints.
+
+#include <QPointF>
+#include <QRectF>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+#include "libs/canvas/shader.h"
+
+namespace zt::cosmetics {
+
+// t²(3 − 2t), t = clamp((x − a) / (b − a), 0, 1); a > b gives a falling step. With a = b, a hard
+// step at a.
+double smoothstep(double a, double b, double x);
+
+// Fractal value noise in [0, 1): octave i adds 0.5^(i+1)·noise1(seed + 31i, x·2.07^i), normalised.
+double fbm(int seed, double x, int octaves = 4);
+// Ridged noise in [0, 1]: octave i adds 0.5·0.48^i·(1 − |2·noise1(seed + 17i, x·2.13^i) − 1|)²,
+// normalised; it peaks where the noise crosses its middle.
+double ridged(int seed, double x, int octaves = 5);
+
+// A new anti-aliased, source-over fill paint of `colour`.
+canvas::Paint paintOf(canvas::Color colour);
+
+// n evenly spread stops i / (n − 1); n at least 2.
+std::vector<double> evenStops(int n);
+// Gradients that clamp beyond their ends. Without stops two colours sit at 0 and 1, more at evenStops.
+std::shared_ptr<const canvas::Shader> linear(QPointF start, QPointF end, std::vector<canvas::Color> colours,
+                                             std::vector<double> stops = {});
+std::shared_ptr<const canvas::Shader> radial(QPointF centre, std::vector<canvas::Color> colours,
+                                             double radius, std::vector<double> stops = {});
+
+// `rect` filled with a gradient from its top edge's centre to its bottom edge's (fillDown), or from
+// its left edge's centre to its right edge's (fillAcross).
+void fillDown(canvas::Canvas& canvas, const QRectF& rect, std::vector<canvas::Color> colours,
+              std::vector<double> stops = {});
+void fillAcross(canvas::Canvas& canvas, const QRectF& rect, std::vector<canvas::Color> colours,
+                std::vector<double> stops = {});
+
+// (x, f(x)) from x0, adding dx each step while x < x1, then always (x1, f(x1)). With x0 ≥ x1, or a
+// step that is not above 0 (or NaN), the single point at x1.
+std::vector<QPointF> curve(const std::function<double(double)>& f, double x0, double x1, double dx);
+// A closed path down to `baseY`: (first.x, baseY), every point, (last.x, baseY). Empty for no points.
+canvas::Path silhouette(const std::vector<QPointF>& points, double baseY);
+
+// What `draw` paints on `canvas`, blurred by (sigma, sigmaY) with transparent edges and composited
+// with `blend`, inside a layer of `rect` grown by 3 · max(sigma, sigmaY).
+void blurred(canvas::Canvas& canvas, const QRectF& rect, const std::function<void()>& draw, double sigma,
+             std::optional<double> sigmaY = std::nullopt,
+             canvas::BlendMode blend = canvas::BlendMode::SrcOver);
+
+// A soft round glow: a disc of `radius` with the radial ramp c, c at 0.42, 0.12 and 0 of its alpha
+// at 0, 0.3, 0.62, 1. Nothing when radius ≤ 0 or c's opacity ≤ 0.003. A given paint gets the shader
+// and keeps it (its blend mode applies).
+void softGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double radius,
+              canvas::Paint* paint = nullptr);
+// The soft glow stretched to the radii rx, ry; nothing when either is ≤ 0.
+void ellipseGlow(canvas::Canvas& canvas, QPointF centre, canvas::Color colour, double rx, double ry,
+                 canvas::Paint* paint = nullptr);
+
+// A fir of `height` standing on `base`: the trunk, then five tiers in `paint`, then (with `snow`)
+// the snow caps of the tiers.
+void pine(canvas::Canvas& canvas, QPointF base, double height, const canvas::Paint& paint, int seed,
+          const canvas::Paint* snow = nullptr);
+
+// Up to `count` stars in `area` of size unit `size`, none within 2 px of `avoid`; `where` (when
+// given) is the chance, 0..1, that a star at a point survives. Star i hashes only on i, so skipping
+// one moves no other. About 3·bright of the stars glow and 0.5·bright sparkle.
+void starfield(canvas::Canvas& canvas, const QRectF& area, const QRectF& avoid, int count, int seed,
+               double size, double bright = 0.015, const std::function<double(QPointF)>& where = {});
+
+}  // namespace zt::cosmetics

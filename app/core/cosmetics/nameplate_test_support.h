@@ -1,0 +1,81 @@
+#pragma once
+// A plate for the nameplate tests that records what the painter asks of it and draws flat colours:
+// the still layer in `still`, the moving layer as a bar of `moving` (when set).
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/nameplate_art.h"
+
+namespace zt::testing {
+
+class SpyPlate : public NameplateArt {
+public:
+    struct Log {
+        int stills = 0;
+        std::vector<double> movingTimes;
+        std::vector<int> movingSaveCounts;  // the canvas's save count when the moving layer was drawn
+        int questions = 0;                  // calls of any other operation
+    };
+
+    explicit SpyPlate(Log* log = nullptr, QString key = QStringLiteral("SpyPlate"))
+        : log_(log), key_(std::move(key)) {}
+
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override {
+        if (log_) {
+            ++log_->stills;
+        }
+        canvas.drawRect(shape.rect(), canvas::Paint::fill(still));
+    }
+    bool layered() const override {
+        ask();
+        return layer;
+    }
+    void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override {
+        if (log_) {
+            log_->movingTimes.push_back(t);
+            log_->movingSaveCounts.push_back(canvas.saveCount());
+        }
+        if (moving) {
+            canvas.drawRect(QRectF(0, 0, shape.width(), 2), canvas::Paint::fill(*moving));
+        }
+    }
+    double stillTime() const override {
+        ask();
+        return still_time;
+    }
+    canvas::Color calm() const override {
+        ask();
+        return calm_colour;
+    }
+    double calmStrength() const override {
+        ask();
+        return strength;
+    }
+    bool isDark() const override {
+        ask();
+        return dark;
+    }
+    QString cacheKey() const override { return key_; }
+
+    canvas::Color still = 0xFFFF0000u;
+    std::optional<canvas::Color> moving;
+    canvas::Color calm_colour = 0xFF000000u;
+    double strength = 0;
+    bool dark = false;
+    bool layer = false;
+    double still_time = 2.4;
+
+private:
+    void ask() const {
+        if (log_) {
+            ++log_->questions;
+        }
+    }
+
+    Log* log_;
+    QString key_;
+};
+
+}  // namespace zt::testing

@@ -88,27 +88,44 @@ int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
 
 int runWithRatiosSlowestLast(int argc, char** argv,
                              const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return runWithRatiosRankedLast(argc, argv, {}, pairs);
+}
+
+int runWithRatiosRankedLast(int argc, char** argv,
+                            const std::vector<std::pair<std::string, std::string>>& leading,
+                            const std::vector<std::pair<std::string, std::string>>& ranked) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(stdout);
-    std::vector<std::pair<double, std::string>> ratios;
-    for (const auto& [measured, baseline] : pairs) {
-        double measuredSeconds = 0;
-        double baselineSeconds = 0;
-        if (!reporter.meanSeconds(measured, &measuredSeconds) ||
-            !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
-            std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
-            return 1;
+    auto ratiosOf = [&reporter](const std::vector<std::pair<std::string, std::string>>& pairs,
+                                std::vector<std::pair<double, std::string>>* out) {
+        for (const auto& [measured, baseline] : pairs) {
+            double measuredSeconds = 0;
+            double baselineSeconds = 0;
+            if (!reporter.meanSeconds(measured, &measuredSeconds) ||
+                !reporter.meanSeconds(baseline, &baselineSeconds) || baselineSeconds <= 0) {
+                std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
+                return false;
+            }
+            out->emplace_back(measuredSeconds / baselineSeconds, measured + "/" + baseline);
         }
-        ratios.emplace_back(measuredSeconds / baselineSeconds, measured + "/" + baseline);
+        return true;
+    };
+    std::vector<std::pair<double, std::string>> first;
+    std::vector<std::pair<double, std::string>> ratios;
+    if (!ratiosOf(leading, &first) || !ratiosOf(ranked, &ratios)) {
+        return 1;
     }
     if (ratios.empty()) {
         std::fprintf(stderr, "nothing measured\n");
         return 1;
     }
     std::stable_sort(ratios.begin(), ratios.end());
+    for (const auto& [ratio, name] : first) {
+        std::printf("%s ratio=%.3f\n", name.c_str(), ratio);
+    }
     for (const auto& [ratio, name] : ratios) {
         std::printf("%s ratio=%.3f\n", name.c_str(), ratio);
     }

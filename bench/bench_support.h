@@ -22,4 +22,10 @@ int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
 int runWithRatiosSlowestLast(int argc, char** argv,
                              const std::vector<std::pair<std::string, std::string>>& pairs);
 
+// The same in two groups: `leading` printed in order, then `ranked` from the smallest ratio to the
+// largest, so the last line is the slowest ranked case's "ratio=".
+int runWithRatiosRankedLast(int argc, char** argv,
+                            const std::vector<std::pair<std::string, std::string>>& leading,
+                            const std::vector<std::pair<std::string, std::string>>& ranked);
+
 }  // namespace zt::bench

@@ -5,7 +5,8 @@
 // view ("decorations_light.png", "decorations_dark.png"); every scene and the test scene in the
 // profile effect layer at fade 0 and 24 ("scenes.png"); every bubble art at two sizes, plain
 // and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample
-// bubbles ("bubble_samples.png").
+// bubbles ("bubble_samples.png"); the nameplates and their views ("nameplates.png",
+// "nameplate_views.png", see plate_sheets.h).
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "tools/cosmetics_gallery/bubble_sheets.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
+#include "tools/cosmetics_gallery/plate_sheets.h"
 
 namespace {
 
@@ -141,5 +143,7 @@ int main(int argc, char** argv) {
     ok = save(review::bubbleSheet(scale, false), dir.filePath(QStringLiteral("bubbles_light.png"))) && ok;
     ok = save(review::bubbleSheet(scale, true), dir.filePath(QStringLiteral("bubbles_dark.png"))) && ok;
     ok = save(review::bubbleSampleSheet(scale), dir.filePath(QStringLiteral("bubble_samples.png"))) && ok;
+    ok = save(review::plateSheet(scale), dir.filePath(QStringLiteral("nameplates.png"))) && ok;
+    ok = save(review::nameplateViewsSheet(), dir.filePath(QStringLiteral("nameplate_views.png"))) && ok;
     return ok ? 0 : 1;
 }

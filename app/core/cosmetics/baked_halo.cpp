@@ -66,15 +66,23 @@ QImage glyphs(const Frame& f, const HaloParagraph& p) {
 QImage haloOf(const Frame& f, const QImage& mask, const QList<TextShadow>& halo) {
     QImage out = blankImage(f.w, f.h);
     QPainter painter(&out);
+    // Shadows that differ only in their offset (the hairlines) share one blurred image.
+    QRgb lastColour = 0;
+    double lastBlur = -1;
+    QImage tinted;
     for (const TextShadow& shadow : halo) {
-        QImage tinted = mask;
-        {
-            QPainter tint(&tinted);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(tinted.rect(), shadow.color);
+        if (tinted.isNull() || shadow.color.rgba() != lastColour || shadow.blurRadius != lastBlur) {
+            tinted = mask;
+            {
+                QPainter tint(&tinted);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(tinted.rect(), shadow.color);
+            }
+            const double sigma = sigmaOf(shadow) * f.ratio;
+            canvas::blurImage(tinted, sigma, sigma, canvas::TileMode::Decal);
+            lastColour = shadow.color.rgba();
+            lastBlur = shadow.blurRadius;
         }
-        const double sigma = sigmaOf(shadow) * f.ratio;
-        canvas::blurImage(tinted, sigma, sigma, canvas::TileMode::Decal);
         painter.drawImage(shadow.offset * f.ratio, tinted);
     }
     return out;

@@ -72,6 +72,25 @@ TEST_F(Decorations, AnUnknownIdShowsTheChildUnchanged) {
     }
 }
 
+TEST_F(Decorations, ANameOnAPlateIsInkedAndHaloedFromOneBake) {
+    QWidget window;
+    auto* name = new ClampedText(QStringLiteral("Ada"), 1, 16);
+    auto* decoration = new NameplateDecoration(name, QStringLiteral("nameplate.b"), QMarginsF(0, 2, 0, 2), 10,
+                                               true, false, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(decoration);
+    window.resize(240, 80);
+    window.show();
+    EXPECT_EQ(name->haloParagraph().colour, decoration->art()->ink().toQColor());
+    EXPECT_TRUE(HaloBake::marks(name->haloParagraph().shadows));
+    window.grab();
+    ASSERT_NE(decoration->content()->bake().current(), nullptr);
+    EXPECT_EQ(decoration->content()->bake().key()->halo,
+              NameplateDecoration::haloOf(*decoration->art(), false));
+    EXPECT_EQ(decoration->plateRect(), QRectF(0, 2, decoration->width(), decoration->height() - 4));
+}
+
 TEST_F(Decorations, ANewIdMakesANewPlateAndTheSameTextKeepsIt) {
     QWidget window;
     auto* decoration =

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/theme_engine.h"
@@ -88,6 +89,55 @@ TEST(ZtStyleTest, ButtonKindsWearTheThemeInEffect) {
     screen.show();
     EXPECT_EQ(render(*inChat).pixelColor(12, inChat->height() / 2), chat->scheme.primary);
     EXPECT_EQ(inChat->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// Black and white columns a pixel wide, to see whether a button blurs them.
+class Stripes : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        for (int x = 0; x < width(); ++x) {
+            painter.fillRect(QRect(x, 0, 1, height()), x % 2 ? Qt::white : Qt::black);
+        }
+    }
+};
+
+TEST(ZtStyleTest, IconAndOutlinedButtonsCanBlurWhatLiesUnderThem) {
+    const auto app = theme("style-blur", "#3366CC");
+    ThemeScope::setAppTheme(app);
+    for (const double sigma : {0.0, 8.0}) {
+        SCOPED_TRACE(sigma);
+        auto blurring = std::make_shared<ToolkitTheme>(*app);
+        blurring->iconButton.background = Qt::transparent;
+        blurring->iconButton.backdropBlur = sigma;
+        blurring->outlinedButton.background = Qt::transparent;
+        blurring->outlinedButton.backdropBlur = sigma;
+        Stripes window;
+        window.resize(200, 60);
+        ThemeScope::install(&window, blurring);
+        auto* icon = new QToolButton(&window);
+        icon->setGeometry(10, 10, 40, 40);
+        auto* outlined = new QPushButton(QStringLiteral(" "), &window);
+        outlined->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
+        outlined->setGeometry(80, 10, 100, 40);
+        window.show();
+        const QImage shown = window.grab().toImage();
+        // The spread of grey levels along a row through each button's middle.
+        auto spread = [&shown](int from, int to, int y) {
+            int lo = 255;
+            int hi = 0;
+            for (int x = from; x < to; ++x) {
+                lo = std::min(lo, qGray(shown.pixel(x, y)));
+                hi = std::max(hi, qGray(shown.pixel(x, y)));
+            }
+            return hi - lo;
+        };
+        const bool blurred = sigma > 0;
+        EXPECT_EQ(spread(24, 36, 30) < 40, blurred);
+        EXPECT_EQ(spread(100, 160, 22) < 40, blurred);
+        // Outside the buttons the stripes stay sharp.
+        EXPECT_GT(spread(60, 75, 30), 200);
+    }
 }
 
 TEST(ZtStyleTest, InputsAndChecksFollowTheirState) {

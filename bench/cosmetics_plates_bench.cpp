@@ -1,0 +1,166 @@
+// Nameplates. For every registered plate (and the kit probe plate, so the benchmark runs before
+// plates join), at 300 × 64 and 600 × 64 at pixel ratio 2: one animated frame (the cached still, the
+// moving layer, the scrim and the rim) and the first paint (the still rasterised too), each against
+// a plain QPainter fill of the plate. Then 50 names painted over their baked halos against the same
+// names without. The pairs print in that order, the frames from the fastest to the slowest; "ratio="
+// of the slowest plate frame is last. Every plate issue reruns it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "core/cosmetics/baked_halo.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_decoration.h"
+#include "core/widgets/halo_text.h"
+#include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/cosmetic_review.h"
+#include "tools/cosmetics_gallery/plate_review.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt::cosmetics;
+
+constexpr double kRatio = 2;
+
+QImage plateImage(QSizeF size) {
+    QImage image(int(std::ceil(size.width() * kRatio)), int(std::ceil(size.height() * kRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    return image;
+}
+
+void plainFill(benchmark::State& state, QSizeF size) {
+    QImage image = plateImage(size);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor::fromRgba(0x80FF8040));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void paintOnce(QImage& image, NameplateArt& art, QSizeF size, double t) {
+    canvas::RasterCanvas canvas(image);
+    canvas.scale(kRatio);
+    review::paintPlate(canvas, art, size, kRatio, t);
+    canvas.end();
+}
+
+void frame(benchmark::State& state, const review::ReviewedPlate& entry, QSizeF size) {
+    QImage image = plateImage(size);
+    auto art = entry.make();
+    paintOnce(image, *art, size, 0);
+    review::drainSprites();
+    int frameIndex = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        paintOnce(image, *art, size, 1.0 + frameIndex++ / 30.0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void firstPaint(benchmark::State& state, const review::ReviewedPlate& entry, QSizeF size) {
+    QImage image = plateImage(size);
+    for (auto _ : state) {
+        PlateImages::clear();
+        auto art = entry.make();
+        image.fill(0);
+        paintOnce(image, *art, size, art->stillTime());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+std::vector<HaloParagraph> names() {
+    std::vector<HaloParagraph> out;
+    for (int i = 0; i < 50; ++i) {
+        HaloParagraph p;
+        p.text = QStringLiteral("Member number %1").arg(i);
+        p.font.setPixelSize(16);
+        p.colour = Qt::white;
+        p.shadows = HaloBake::marker();
+        p.width = 260;
+        p.size = QSizeF(260, p.lineSpacing());
+        p.offset = QPointF(20, 8 + 24 * i);
+        p.maxLines = 1;
+        out.push_back(p);
+    }
+    return out;
+}
+
+void namesPainted(benchmark::State& state, bool haloed) {
+    const std::vector<HaloParagraph> paragraphs = names();
+    std::vector<std::unique_ptr<HaloBakeUse>> bakes;
+    const review::ReviewedPlate probe = review::probePlate();
+    const QList<TextShadow> halo = NameplateDecoration::haloOf(*probe.make(), false);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        bakes.push_back(std::make_unique<HaloBakeUse>());
+    }
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        bakes[i]->update({{paragraphs[i], {}}}, halo, kRatio);  // baked once, as on the first paint
+    }
+    QImage image(600, 2500, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(0xFF203040u);
+        QPainter painter(&image);
+        painter.scale(kRatio, kRatio);
+        for (size_t i = 0; i < paragraphs.size(); ++i) {
+            if (haloed) {
+                bakes[i]->update({{paragraphs[i], {}}}, halo, kRatio);
+                bakes[i]->paintHalo(painter);
+            }
+            paintParagraph(painter, paragraphs[i], paragraphs[i].offset);
+            if (haloed) {
+                bakes[i]->paintCover(painter);
+            }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<review::ReviewedPlate> plates = review::plateArts();
+    plates.push_back(review::probePlate());
+    std::vector<std::pair<std::string, std::string>> leading;
+    std::vector<std::pair<std::string, std::string>> frames;
+    benchmark::RegisterBenchmark("names/plain", [](benchmark::State& s) {
+        namesPainted(s, false);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("names/haloed", [](benchmark::State& s) {
+        namesPainted(s, true);
+    })->Unit(benchmark::kMicrosecond);
+    leading.emplace_back("names/haloed", "names/plain");
+    for (const QSizeF size : {QSizeF(300, 64), QSizeF(600, 64)}) {
+        const std::string suffix = "/" + std::to_string(int(size.width())) + "x64@2";
+        const std::string fill = "plain_fill" + suffix;
+        benchmark::RegisterBenchmark(fill.c_str(), [size](benchmark::State& s) {
+            plainFill(s, size);
+        })->Unit(benchmark::kMicrosecond);
+        for (const review::ReviewedPlate& entry : plates) {
+            const std::string name = entry.id.toStdString() + suffix;
+            const std::string first = name + "/first";
+            benchmark::RegisterBenchmark(name.c_str(), [entry, size](benchmark::State& s) {
+                frame(s, entry, size);
+            })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(first.c_str(), [entry, size](benchmark::State& s) {
+                firstPaint(s, entry, size);
+            })->Unit(benchmark::kMicrosecond);
+            leading.emplace_back(first, fill);
+            frames.emplace_back(name, fill);
+        }
+    }
+    return zt::bench::runWithRatiosRankedLast(argc, argv, leading, frames);
+}

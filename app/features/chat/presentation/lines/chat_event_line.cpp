@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "features/chat/presentation/lines/chat_line_text.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
 #include "l10n/app_localizations.h"
 
@@ -104,9 +105,11 @@ void ChatEventLineKind::paint(QPainter& painter, const PaintedRow& row, const Pa
     if (!l.text)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
+    const double r = tokens.borderRadius(12);
+    if (backdrop_)
+        backdrop_->paintUnder(painter, l.capsule, r);
     painter.setPen(Qt::NoPen);
     painter.setBrush(ChatLineCapsule::fillOf(tokens));
-    const double r = tokens.borderRadius(12);
     painter.drawRoundedRect(l.capsule, r, r);
     painter.setPen(tokens.colors.ink);
     // The text is laid out centred in its widest line; centre that block in the capsule.

@@ -15,6 +15,7 @@
 namespace zt {
 
 class AppLocalizations;
+class RowBackdrop;
 
 struct ChatEventLine final : PaintedRowData {
     Message message;
@@ -46,12 +47,18 @@ struct ChatLineCapsule {
 
 class ChatEventLineKind final : public PaintedRowDelegate {
 public:
+    // `backdrop`: the list's frosted backdrop the capsules draw from (none: the tint alone).
+    explicit ChatEventLineKind(const RowBackdrop* backdrop = nullptr) : backdrop_(backdrop) {}
+
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
     bool selectable(const PaintedRow&) const override { return false; }
+
+private:
+    const RowBackdrop* backdrop_;
 };
 
 }  // namespace zt

@@ -11,6 +11,7 @@
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
+#include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_reactions.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
@@ -36,6 +37,19 @@ void MessageListView::wireRows() {
         connect(services, &MessageRowServices::emojiLoaded, this, &MessageListView::emojiLoaded);
         connect(services, &MessageRowServices::pictureArrived, list_->viewport(),
                 qOverload<>(&QWidget::update));
+        connect(services, &MessageRowServices::picturesChanged, this, [this] {
+            // Rows whose message is painted or revealed now, and those that showed a placeholder.
+            const ChatPictureJobs& jobs = ChatPictureJobs::instance();
+            QSet<QString> now;
+            invalidateRows([&](const MessageRow& r) {
+                const QString& id = r.message.messageId;
+                const bool involved = jobs.isPainting(id) || jobs.isRevealed(id);
+                if (jobs.isPainting(id))
+                    now.insert(id);
+                return involved || painting_.contains(id);
+            });
+            painting_ = now;
+        });
         connect(services, &MessageRowServices::previewArrived, this, [this](const QString& url) {
             // Only rows whose first link is that address: an answer for an address a row no longer
             // shows changes nothing.

@@ -32,6 +32,8 @@
 #include "features/chat/presentation/widgets/message_list_entrances.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/reading_place.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
+#include "features/chat/presentation/widgets/row_pieces.h"
 #include "features/chat/presentation/widgets/typing_footer.h"
 #include "features/friends/friends_services.h"
 #include "l10n/app_localizations.h"
@@ -164,7 +166,8 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     linesList_ = new PaintedList(clock_, this);
     linesList_->setObjectName(QStringLiteral("message-list-lines"));
     linesList_->setReversed(true);
-    linesList_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>());
+    linesList_->setDelegate(MessageListKinds::line, std::make_shared<ChatEventLineKind>(new RowBackdrop(
+                                                        linesList_->viewport(), MetadataPill::kBlurSigma)));
     QPointer<MessageListView> self(this);
     linesList_->setDelegate(
         MessageListKinds::card,
@@ -177,12 +180,17 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     list_ = new PaintedList(clock_, this);
     list_->setObjectName(QStringLiteral("message-list-rows"));
     list_->setReversed(true);
-    if (config_.rowServices)
+    if (config_.rowServices) {
+        config_.rowServices->setClock(&clock_);
         config_.rowSources = config_.rowServices->sources();
+    }
+    // One blurred backdrop per list: every meta pill and event-line capsule draws its slice of it.
+    config_.rowSources.backdrop = new RowBackdrop(list_->viewport(), MetadataPill::kBlurSigma);
     rowKind_ = std::make_shared<MessageRowKind>(MessageRowTexts::of(l10n), std::function<QDateTime()>{},
                                                 config_.rowSources);
     std::shared_ptr<const PaintedRowDelegate> messageKind = rowKind_;
-    std::shared_ptr<const PaintedRowDelegate> lineKind = std::make_shared<ChatEventLineKind>();
+    std::shared_ptr<const PaintedRowDelegate> lineKind =
+        std::make_shared<ChatEventLineKind>(config_.rowSources.backdrop);
     std::shared_ptr<const PaintedRowDelegate> gameKind = std::make_shared<GameCardKind>();
     if (config_.motion) {
         // Every item plays its entrance; a just-sent bubble flies above the list and the composer.

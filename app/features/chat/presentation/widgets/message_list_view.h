@@ -192,6 +192,7 @@ private:
     std::shared_ptr<MessageRowKind> rowKind_;
     bool prunePending_ = true;           // the rows changed since `displayed_` and the row kind were pruned
     QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
+    QSet<QString> painting_;             // message ids whose rows show the painting placeholder
     std::function<void(const Message&)> displayedTo_;
     std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions
     std::function<void(const Message&)>

@@ -174,14 +174,38 @@ double MessageRowKind::unreadOpacityAt(const QString& motionKey, qint64 nowMs) c
     return it->unread ? eased : 1 - eased;
 }
 
-bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64 nowMs) const {
+bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& base, qint64 nowMs) const {
     const MessageRow& r = dataAs<MessageRow>(row);
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    if (!l.painting.isEmpty())
+        return true;  // the placeholder pulses while the service paints
+    if (picturesMoving(r, l, nowMs))
+        return true;
     const auto it = live_.constFind(r.motionKey);
     if (it == live_.cend())
         return r.highlighted || r.showUnreadDivider || r.message.status == MessageStatus::sending;
     const bool highlighting = it->highlightSince && nowMs - *it->highlightSince < kHighlightMs;
     const bool fading = it->unreadSince && nowMs - *it->unreadSince < kUnreadFadeMs;
     return highlighting || fading || r.message.status == MessageStatus::sending;
+}
+
+bool MessageRowKind::picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const {
+    if (l.attachments.isEmpty())
+        return false;
+    if (sources_.revealFor && sources_.revealFor(r.message.messageId))
+        return true;
+    if (!sources_.pictureOpacity)
+        return false;
+    for (const AttachmentBox& b : l.attachments) {
+        const Attachment& a = r.message.attachments[b.index];
+        if (a.type != AttachmentType::image && a.type != AttachmentType::gif &&
+            a.type != AttachmentType::sticker)
+            continue;
+        if (sources_.pictureOpacity(MessageAttachments::sourceOf(a), MessageAttachments::sourcePixels(a),
+                                    nowMs) < 1)
+            return true;
+    }
+    return false;
 }
 
 void paintDayDivider(QPainter& painter, const QRectF& band, const QString& text, const ZtTokens& tokens) {

@@ -39,6 +39,8 @@ namespace zt {
 
 class AppLocalizations;
 class ChatMotion;
+class RowBackdrop;
+struct MessageRowLayout;
 
 // The signed-in account as its own lines show it: a line sent a moment ago is nobody's participant
 // entry yet and carries no username of its own.
@@ -122,6 +124,14 @@ struct MessageRowSources {
     // The content filter (none: the text as written).
     std::function<QString(const QString&)> filterText;
     std::function<QString(const QString&)> censor;
+    // How far a picture at hand has faded in at the list's time `nowMs` (1: shown whole). Pictures
+    // that arrive within 64 ms of being asked for show at once; later ones fade in over 180 ms.
+    std::function<double(const QString& url, int pixels, qint64 nowMs)> pictureOpacity;
+    // The AI picture of a message: how long it has been painted (ms), or how far its reveal is (0..1).
+    std::function<std::optional<qint64>(const QString& messageId)> paintingFor;
+    std::function<std::optional<double>(const QString& messageId)> revealFor;
+    // The list's frosted backdrop the meta pills draw from (none: the tint alone).
+    const RowBackdrop* backdrop = nullptr;
 };
 
 class MessageRowKind final : public PaintedRowDelegate {
@@ -197,6 +207,8 @@ private:
         bool lifted = false;
     };
     Live& live(const QString& key) const { return live_[key]; }
+    // A picture of the row is fading in or being revealed.
+    bool picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
     void paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,
                    const RowPaintContext& context) const;
 

@@ -8,6 +8,7 @@
 #include "core/theme/zt_tokens.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
+#include "features/chat/pictures/picture_reveal.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
@@ -15,6 +16,8 @@
 namespace zt {
 
 namespace {
+
+constexpr int ChatPictureSlotSide = ChatPictureSlot::kPlaceholderSide;
 
 QFont sized(double px, QFont::Weight weight = QFont::Normal, bool italic = false) {
     QFont f;
@@ -318,6 +321,15 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         addWrap(all, 8, false);
     }
 
+    // The painting placeholder under the body while the service paints the message's picture.
+    double paintingTop = -1;
+    const double paintingSide = std::min<double>(ChatPictureSlotSide, bodyMax);
+    if (sources_.paintingFor && sources_.paintingFor(m.messageId)) {
+        paintingTop = bodyH > 0 ? bodyH + 8 : 0;
+        bodyW = std::max(bodyW, paintingSide);
+        bodyH = paintingTop + paintingSide;
+    }
+
     // The first link's card, under the body.
     std::optional<QUrl> firstLink;
     if (!hasRoll && !sending && !jumbo)
@@ -375,6 +387,8 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         l.attachments.append({b.index, b.box.translated(bodyAt)});
         l.hits.append({l.attachments.last().box, attachment, QString::number(b.index)});
     }
+    if (paintingTop >= 0)
+        l.painting = QRectF(bodyAt.x(), bodyAt.y() + paintingTop, paintingSide, paintingSide);
     if (firstLink) {
         l.linkCard = QRectF(bodyAt.x(), bodyAt.y() + cardTop, std::min(kLinkCardMax, bodyMax), cardHeight);
         l.hits.append({l.linkCard, MessageRowKind::link, firstLink->toString()});

@@ -60,6 +60,7 @@ struct MessageRowLayout final : PaintedRowLayout {
     QString blockDetail;
 
     QList<AttachmentBox> attachments;  // row coordinates
+    QRectF painting;                   // the AI picture's placeholder while the service paints it
     QRectF linkCard;
     QUrl link;
     bool previewed = false;  // the card shows the preview's site, title and description

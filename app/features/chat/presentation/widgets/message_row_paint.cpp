@@ -4,8 +4,10 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "core/images/generated_mark.h"
 #include "core/theme/zt_tokens.h"
 #include "features/chat/domain/reactions.h"
+#include "features/chat/pictures/picture_reveal.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -164,7 +166,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
 
     // Meta pill.
     if (!l.meta.isEmpty()) {
-        MetadataPill::paint(painter, l.pill, tokens);
+        MetadataPill::paint(painter, l.pill, tokens, sources_.backdrop);
         for (const MessageRowLayout::Piece& p : l.meta) {
             painter.setFont(p.font);
             QColor c = tokens.colors.inkMuted;
@@ -383,16 +385,59 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
             break;
     }
 
+    const std::optional<double> reveal = sources_.revealFor ? sources_.revealFor(m.messageId) : std::nullopt;
     for (const AttachmentBox& b : l.attachments) {
         const Attachment& a = m.attachments[b.index];
         const bool pictured = a.type == AttachmentType::image || a.type == AttachmentType::gif ||
                               a.type == AttachmentType::sticker;
         const QString src = MessageAttachments::sourceOf(a);
-        const QImage* picture = pictured && sources_.picture
-                                    ? sources_.picture(src, MessageAttachments::sourcePixels(a))
-                                    : nullptr;
+        const int pixels = MessageAttachments::sourcePixels(a);
+        const QImage* picture = pictured && sources_.picture ? sources_.picture(src, pixels) : nullptr;
         const bool failed = pictured && sources_.pictureFailed && sources_.pictureFailed(src);
-        MessageAttachments::paint(painter, a, b.box, tokens, picture, failed, {});
+        const bool marked = a.generated && a.type == AttachmentType::image;
+        auto draw = [&](QPainter& p, const QRectF& box) {
+            // A picture that came late fades in over its loading box.
+            const double shown = picture && sources_.pictureOpacity
+                                     ? sources_.pictureOpacity(src, pixels, context.nowMs)
+                                     : 1.0;
+            if (picture && shown < 1) {
+                MessageAttachments::paint(p, a, box, tokens, nullptr, false, {});
+                p.save();
+                p.setOpacity(p.opacity() * shown);
+                MessageAttachments::paint(p, a, box, tokens, picture, failed, {});
+                p.restore();
+            } else {
+                MessageAttachments::paint(p, a, box, tokens, picture, failed, {});
+            }
+            if (marked)
+                paintGeneratedMark(p, generatedMarkBox(box, GeneratedMarked::kRowSide,
+                                                       GeneratedMarked::kRowInset, Qt::LeftToRight));
+        };
+        if (marked && reveal && picture) {
+            // The AI picture just made: blur to sharp, from a snapshot of how it will stand.
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            QImage shot((b.box.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            shot.setDevicePixelRatio(ratio);
+            shot.fill(Qt::transparent);
+            {
+                QPainter sp(&shot);
+                sp.setRenderHint(QPainter::Antialiasing);
+                draw(sp, QRectF(QPointF(0, 0), b.box.size()));
+            }
+            paintRevealFrame(painter, shot, b.box, *reveal);
+        } else {
+            draw(painter, b.box);
+        }
+    }
+    if (!l.painting.isEmpty() && sources_.paintingFor) {
+        const qint64 elapsed = sources_.paintingFor(m.messageId).value_or(0);
+        PaintingColours colours;
+        colours.surface = tokens.colors.surfaceMuted;
+        colours.primary = tokens.colors.primary;
+        colours.tertiary = tokens.colors.secondary;
+        colours.radiusScale = tokens.radiusScale;
+        paintPaintingPicture(painter, l.painting, l.painting.width(),
+                             paintingLookAt(elapsed, PictureMotion::reduced()), colours);
     }
 
     if (!l.linkCard.isEmpty()) {

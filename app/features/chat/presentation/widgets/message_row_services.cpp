@@ -1,9 +1,14 @@
 #include "features/chat/presentation/widgets/message_row_services.h"
 
+#include <algorithm>
+
 #include "core/content_filter/content_filter_service.h"
 #include "core/images/app_images.h"
 #include "features/chat/data/link_preview_service.h"
+#include "features/chat/media/chat_picture_jobs.h"
+#include "features/chat/pictures/picture_reveal.h"
 #include "features/emojis/emoji_services.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -30,6 +35,8 @@ MessageRowServices::MessageRowServices(EmojiService* emojis, LinkPreviewService*
       characterName_(std::move(characterName)) {
     if (emojis_)
         connect(emojis_, &EmojiService::emojiLoadUpdates, this, &MessageRowServices::emojiLoaded);
+    connect(&ChatPictureJobs::instance(), &ChatPictureJobs::changed, this,
+            &MessageRowServices::picturesChanged);
 }
 
 MessageRowServices::~MessageRowServices() {
@@ -51,6 +58,26 @@ MessageRowSources MessageRowServices::sources() {
     if (previews_)
         s.linkPreview = [this](const QString& url) { return linkPreview(url); };
     s.characterName = characterName_;
+    s.pictureOpacity = [this](const QString& url, int pixels, qint64 nowMs) {
+        return pictureOpacity(url, pixels, nowMs);
+    };
+    s.paintingFor = [](const QString& messageId) -> std::optional<qint64> {
+        ChatPictureJobs& jobs = ChatPictureJobs::instance();
+        const std::optional<qint64> since = jobs.paintingSince(messageId);
+        return since ? std::optional<qint64>(std::max<qint64>(0, jobs.clock().nowMs() - *since))
+                     : std::nullopt;
+    };
+    s.revealFor = [](const QString& messageId) -> std::optional<double> {
+        ChatPictureJobs& jobs = ChatPictureJobs::instance();
+        if (PictureMotion::reduced()) {
+            jobs.revealed(messageId);
+            return std::nullopt;
+        }
+        const std::optional<double> at = revealJoinAt(jobs.revealSince(messageId), jobs.clock().nowMs());
+        if (!at && jobs.isRevealed(messageId))
+            jobs.revealed(messageId);  // over: later rows show the picture alone
+        return at;
+    };
     if (filter_) {
         s.filterText = [this](const QString& text) {
             return filter_->enabled() ? filter_->filterText(text) : text;
@@ -79,6 +106,8 @@ const QImage* MessageRowServices::picture(const QString& url, int pixels) {
     if (askedPictures_.contains(key) || failedPictures_.contains(url) || !AppImages::isFetchable(QUrl(url)))
         return nullptr;
     askedPictures_.insert(key);
+    if (clock_)
+        askedAt_.insert(key, clock_->monotonicMs());
     std::shared_ptr<image_cache::ImageStream> stream =
         image_cache::resolveImage(AppImages::attachment(url, pixels));
     if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
@@ -89,15 +118,31 @@ const QImage* MessageRowServices::picture(const QString& url, int pixels) {
     streams_.insert(key, stream);
     connect(stream.get(), &image_cache::ImageStream::settled, this, [this, key, url] {
         const std::shared_ptr<image_cache::ImageStream> done = streams_.take(key);
-        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty())
+        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty()) {
             pictures_.insert(key, done->image()->frames.first());
-        else
+            const auto asked = askedAt_.constFind(key);
+            if (clock_ && asked != askedAt_.cend() && clock_->monotonicMs() - *asked > kFadeThresholdMs)
+                fadeFrom_.insert(key, clock_->monotonicMs());
+        } else
             failedPictures_.insert(url);
         Q_EMIT pictureArrived(url);
     });
     if (stream->settledNow())
         Q_EMIT stream->settled();
     return nullptr;
+}
+
+double MessageRowServices::pictureOpacity(const QString& url, int pixels, qint64 nowMs) const {
+    const QString key = url + QLatin1Char('@') + QString::number(pixels);
+    const auto from = fadeFrom_.constFind(key);
+    if (from == fadeFrom_.cend())
+        return 1;
+    const double t = std::clamp(double(nowMs - *from) / kFadeMs, 0.0, 1.0);
+    if (t >= 1) {
+        fadeFrom_.erase(from);
+        return 1;
+    }
+    return 1 - (1 - t) * (1 - t);  // ease out
 }
 
 std::optional<LinkPreview> MessageRowServices::linkPreview(const QString& url) {

@@ -1,7 +1,9 @@
 // Message rows over the real services and the stand-in: an unknown custom emoji held by several rows
 // is fetched once and then drawn, and only its rows are laid out again; an id the service does not
 // know is fetched once, remembered as failed (across starts) and drawn as the dissatisfied face; a
-// link gets its card once, with the preview's title, and rows whose link is another keep theirs.
+// link gets its card once, with the preview's title, and rows whose link is another keep theirs; a
+// picture that comes later than 64 ms fades in over 180 ms while one that comes at once shows whole;
+// an AI picture being painted puts its placeholder under only its own row's body, and takes it away.
 #include "features/chat/presentation/widgets/message_row_services.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/data/link_preview_service.h"
+#include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/emojis/emoji_services.h"
@@ -22,6 +25,7 @@
 #include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/script.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 
@@ -143,6 +147,54 @@ TEST_F(MessageRowServicesTest, ALinkGetsItsCardOnce) {
     const MessageRowLayout* other = layoutOf(u"place:m2"_s);
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->previewed);  // that address has no preview: the card shows the address
+}
+
+TEST_F(MessageRowServicesTest, ALatePictureFadesInAndOneThatComesAtOnceShowsWhole) {
+    const QString late = stub_.url(u"/files/seed/picture_dusk.png"_s).toString();
+    const QString quick = stub_.url(u"/files/seed/picture_harbour.png"_s).toString();
+    stub_.script(u"GET"_s, u"/files/seed/picture_dusk.png"_s, {fake::Step::hang()});
+    EXPECT_EQ(services_->picture(late, 400), nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount() == 1; }));
+    clock_.advance(100);  // the answer is held past the 64 ms within which a picture shows at once
+    stub_.release();
+    ASSERT_TRUE(testing::spinUntil([&] { return services_->picture(late, 400) != nullptr; }));
+    const qint64 arrived = clock_.monotonicMs();
+    EXPECT_DOUBLE_EQ(services_->pictureOpacity(late, 400, arrived), 0.0);
+    const double half = services_->pictureOpacity(late, 400, arrived + 90);
+    EXPECT_GT(half, 0.5);  // eased out: more than half way at half the time
+    EXPECT_LT(half, 1.0);
+    EXPECT_DOUBLE_EQ(services_->pictureOpacity(late, 400, arrived + 180), 1.0);
+
+    EXPECT_EQ(services_->picture(quick, 400), nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return services_->picture(quick, 400) != nullptr; }));
+    EXPECT_DOUBLE_EQ(services_->pictureOpacity(quick, 400, clock_.monotonicMs()), 1.0);
+}
+
+TEST_F(MessageRowServicesTest, APaintedPicturesPlaceholderStandsUnderOnlyItsRow) {
+    ChatPictureJobs& jobs = ChatPictureJobs::instance();
+    jobs.clearForTests();
+    show({line(0, u"draw the harbour"_s), line(1, u"plain"_s)});
+    auto before = rows();
+    jobs.startPainting(u"m0"_s);
+    paint();
+    auto after = rows();
+    EXPECT_NE(before.value(u"place:m0"_s), after.value(u"place:m0"_s));
+    EXPECT_EQ(before.value(u"place:m1"_s), after.value(u"place:m1"_s));
+    const MessageRowLayout* painted = layoutOf(u"place:m0"_s);
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(painted->painting.size(), QSizeF(200, 200));
+    EXPECT_GT(painted->painting.top(), painted->textAt.y());  // under the text
+    EXPECT_TRUE(painted->bubble.contains(painted->painting));
+
+    before = after;
+    jobs.stopPainting(u"m0"_s);
+    paint();
+    after = rows();
+    EXPECT_NE(before.value(u"place:m0"_s), after.value(u"place:m0"_s));
+    EXPECT_EQ(before.value(u"place:m1"_s), after.value(u"place:m1"_s));
+    ASSERT_TRUE(layoutOf(u"place:m0"_s));
+    EXPECT_TRUE(layoutOf(u"place:m0"_s)->painting.isEmpty());
+    jobs.clearForTests();
 }
 
 }  // namespace

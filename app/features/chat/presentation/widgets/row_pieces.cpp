@@ -6,6 +6,7 @@
 
 #include "core/theme/zt_tokens.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -56,9 +57,12 @@ void MentionHighlight::paint(QPainter& painter, const QRectF& box, const ZtToken
     painter.restore();
 }
 
-void MetadataPill::paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens) {
+void MetadataPill::paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens,
+                         const RowBackdrop* backdrop) {
     QColor fill = tokens.colors.surface;
     fill.setAlphaF(tokens.isDark() ? 0.35 : 0.55);
+    if (backdrop)
+        backdrop->paintUnder(painter, pill, tokens.borderRadius(10));
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

@@ -19,6 +19,7 @@ class QPainter;
 namespace zt {
 
 class AppLocalizations;
+class RowBackdrop;
 struct ZtTokens;
 
 struct DateDivider {
@@ -40,9 +41,11 @@ struct MentionHighlight {
 struct MetadataPill {
     static constexpr double kPadX = 8;
     static constexpr double kPadY = 3;
-    // The frosted pill behind a meta line: the surface colour at 0.55 (0.35 dark) with corners of 10
-    // scaled by the theme.
-    static void paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens);
+    static constexpr double kBlurSigma = 6;
+    // The frosted pill behind a meta line: the list's blurred backdrop (when given) under the surface
+    // colour at 0.55 (0.35 dark), with corners of 10 scaled by the theme.
+    static void paint(QPainter& painter, const QRectF& pill, const ZtTokens& tokens,
+                      const RowBackdrop* backdrop = nullptr);
 };
 
 struct TranslationFooter {

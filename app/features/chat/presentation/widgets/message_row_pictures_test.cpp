@@ -1,0 +1,154 @@
+// Pictures in message rows and the list's frosted backdrop: one capture of what lies behind the list
+// serves every pill drawn from it, and a new capture is taken once however often it went stale; an
+// AI picture carries its mark; a row keeps the list painting while a picture fades in, while an AI
+// picture is revealed and while one is painted, and stops when they are done.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/painted_list_rows.h"
+#include "features/chat/presentation/widgets/message_row.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/row_backdrop.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class RedWall : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+TEST(RowBackdropTest, OneCaptureServesEveryPillAndStaleMarksMergeIntoOneNewCapture) {
+    RedWall wall;
+    wall.resize(240, 120);
+    auto* viewport = new QWidget(&wall);
+    viewport->setGeometry(20, 10, 200, 100);
+    wall.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wall));
+    RowBackdrop backdrop(viewport, 6);
+    ASSERT_TRUE(testing::spinUntil([&] { return backdrop.ready(); }));
+    EXPECT_EQ(backdrop.captureCount(), 1);
+
+    QImage canvas(200, 100, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        for (int i = 0; i < 3; ++i)
+            backdrop.paintUnder(painter, QRectF(10 + 60 * i, 30, 50, 20), 10);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QColor c = canvas.pixelColor(35 + 60 * i, 40);
+        EXPECT_GT(c.red(), 200) << i;
+        EXPECT_LT(c.green(), 60) << i;  // the wall behind, not the white canvas
+    }
+    EXPECT_EQ(canvas.pixelColor(35, 80), QColor(Qt::white));  // outside every pill
+    EXPECT_EQ(backdrop.captureCount(), 1);
+
+    backdrop.invalidate();
+    viewport->resize(190, 100);  // a resize goes stale too
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backdrop.captureCount(), 2);
+}
+
+class RowPicturesTest : public ::testing::Test {
+protected:
+    RowPicturesTest() {
+        picture_ = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+        picture_.fill(QColor(40, 120, 200));
+    }
+    MessageRowKind kind(MessageRowSources sources) {
+        sources.picture = [this](const QString&, int) { return &picture_; };
+        return MessageRowKind(
+            MessageRowTexts{}, [] { return QDateTime(QDate(2024, 5, 1), QTime(13, 0)); }, sources);
+    }
+    static std::shared_ptr<MessageRow> imageRow(bool generated) {
+        auto r = std::make_shared<MessageRow>();
+        r->me = u"me"_s;
+        r->message.messageId = u"m1"_s;
+        r->message.userId = u"bob"_s;
+        r->message.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+        Attachment a;
+        a.type = AttachmentType::image;
+        a.id = u"a1"_s;
+        a.url = u"https://cdn.example.com/a.png"_s;
+        a.generated = generated;
+        r->message.attachments = {a};
+        r->motionKey = u"m1"_s;
+        return r;
+    }
+    std::shared_ptr<PaintedRowLayout> lay(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
+        RowLayoutContext context;
+        context.width = 600;
+        context.tokens = &tokens_;
+        return k.layout(PaintedRow{u"place:m1"_s, 2, r}, context);
+    }
+    QImage paint(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
+        const auto layout = lay(k, r);
+        QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens_;
+        context.width = 600;
+        context.height = layout->height;
+        k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
+        return image;
+    }
+
+    ZtTokens tokens_;
+    QImage picture_;
+};
+
+TEST_F(RowPicturesTest, AnAiPictureCarriesItsMarkInTheBottomEndCorner) {
+    const MessageRowKind k = kind({});
+    const QImage plain = paint(k, imageRow(false));
+    const QImage marked = paint(k, imageRow(true));
+    const auto layout = lay(k, imageRow(true));
+    const QRectF box = static_cast<const MessageRowLayout&>(*layout).attachments.value(0).box;
+    ASSERT_FALSE(box.isEmpty());
+    // The mark: 22 px, 6 px in from the bottom right; the rest of the picture is the same.
+    const QPoint inMark = (box.bottomRight() - QPointF(6 + 11, 6 + 11)).toPoint();
+    EXPECT_NE(plain.pixelColor(inMark), marked.pixelColor(inMark));
+    const QPoint elsewhere = (box.topLeft() + QPointF(30, 30)).toPoint();
+    EXPECT_EQ(plain.pixelColor(elsewhere), marked.pixelColor(elsewhere));
+}
+
+TEST_F(RowPicturesTest, ARowMovesWhileItsPicturesFadeRevealOrArePainted) {
+    struct Case {
+        const char* name;
+        double opacity;
+        std::optional<double> reveal;
+        std::optional<qint64> painting;
+        bool moving;
+    };
+    const Case cases[] = {
+        {"shown whole", 1.0, std::nullopt, std::nullopt, false},
+        {"fading in", 0.4, std::nullopt, std::nullopt, true},
+        {"revealed", 1.0, 0.3, std::nullopt, true},
+        {"painted", 1.0, std::nullopt, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRowSources sources;
+        sources.pictureOpacity = [&](const QString&, int, qint64) { return c.opacity; };
+        sources.revealFor = [&](const QString&) { return c.reveal; };
+        sources.paintingFor = [&](const QString&) { return c.painting; };
+        const MessageRowKind k = kind(sources);
+        const auto r = imageRow(true);
+        r->message.status = MessageStatus::sent;
+        const auto layout = lay(k, r);
+        EXPECT_EQ(k.movingAt(PaintedRow{u"place:m1"_s, 2, r}, *layout, 1000), c.moving);
+        EXPECT_EQ(static_cast<const MessageRowLayout&>(*layout).painting.isEmpty(), !c.painting.has_value());
+        paint(k, r);  // every look paints
+    }
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,54 @@
+#pragma once
+// The one frosted backdrop of a painted message list: what lies behind the list's viewport (the
+// chat's background), captured small and blurred once, from which every meta pill and event-line
+// capsule of the list draws its own slice. The rows scroll over a background that stands still, so
+// one blur serves every frame until the viewport changes size or the background repaints.
+//
+//     RowBackdrop backdrop(list.viewport(), 6);      // sigma 6, the pills' and capsules' strength
+//     backdrop.paintUnder(painter, pill, radius);    // in a row's paint, in row coordinates
+//
+// The capture runs on the event-loop turn after it went stale (never inside a paint, where drawing
+// other widgets is not allowed): the first frames of a list, and those right after a resize, draw
+// the translucent tint alone. UI thread only.
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace zt {
+
+class RowBackdrop : public QObject {
+    Q_OBJECT
+
+public:
+    RowBackdrop(QWidget* viewport, double sigma);
+
+    // Draws the blurred backdrop under `box` (in the painter's coordinates, a row's own), clipped to
+    // its rounded corners; nothing while no capture is held.
+    void paintUnder(QPainter& painter, const QRectF& box, double radius) const;
+    // The background behind the list changed (a new chat background, a theme change).
+    void invalidate();
+
+    bool ready() const { return !blurred_.isNull(); }
+    int captureCount() const { return captures_; }
+    double sigma() const { return sigma_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void capture();
+
+    QPointer<QWidget> viewport_;
+    double sigma_;
+    double scale_;
+    QImage blurred_;
+    bool pending_ = false;
+    int captures_ = 0;
+};
+
+}  // namespace zt

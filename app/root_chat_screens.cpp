@@ -76,6 +76,9 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.contentFilter = maybe<ContentFilterService>(*r);
         sources.warmup = maybe<ImageWarmupService>(*r);
         sources.moderation = maybe<ModerationService>(*r);
+        if (ModelSettingsService* models = maybe<ModelSettingsService>(*r)) {
+            sources.modelSettings = &models->settings();
+        }
         sources.account = [authPtr] { return authPtr->state().user; };
         sources.userId = [r, authPtr] {
             return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());

@@ -349,6 +349,8 @@ void ChatDetailScreen::build() {
     config.outbox = sources_.outbox;
     config.composer = composerCubit_.get();
     config.moderation = sources_.moderation;
+    config.aiReplyPending = aiReplyPending_;
+    config.modelSettings = sources_.modelSettings;
     if (sources_.account) {
         config.account = [account = sources_.account] {
             const std::optional<User> user = account();

@@ -65,6 +65,7 @@ class ContentFilterService;
 class EmojiService;
 class ImageWarmupService;
 class LinkPreviewService;
+class ModelSettingsNotifier;
 class ModerationService;
 class ConnectionRepository;
 class DirectMessagesService;
@@ -105,6 +106,8 @@ struct ChatScreenSources {
     ContentFilterService* contentFilter = nullptr;
     ImageWarmupService* warmup = nullptr;
     ModerationService* moderation = nullptr;
+    // The reply-model settings (the price on the AI more button).
+    ModelSettingsNotifier* modelSettings = nullptr;
     // The signed-in user's id; empty when nobody is signed in.
     std::function<QString()> userId;
     // The signed-in account (its username and picture name the user's own lines).

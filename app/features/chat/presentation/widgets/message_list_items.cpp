@@ -42,6 +42,7 @@ struct MessageListItems::Kept {
         QList<ChatCharacter> characters;
         std::optional<Message> repliedTo;
         bool offersMore = false;
+        bool aiReplyPending = false;
         ReadState readState = ReadState::sent;
 
         bool same(const Inputs& o) const {
@@ -50,7 +51,8 @@ struct MessageListItems::Kept {
                    highlighted == o.highlighted && tumble == o.tumble && motion == o.motion &&
                    showTypeLabels == o.showTypeLabels && isDirect == o.isDirect &&
                    participants.isSharedWith(o.participants) && characters.isSharedWith(o.characters) &&
-                   repliedTo == o.repliedTo && offersMore == o.offersMore && readState == o.readState;
+                   repliedTo == o.repliedTo && offersMore == o.offersMore &&
+                   aiReplyPending == o.aiReplyPending && readState == o.readState;
         }
     };
     Inputs inputs;
@@ -263,6 +265,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
             inputs.repliedTo = *q;
     }
     inputs.offersMore = k == n - 1 && in.onAiMore && offersMore(m, in.characters, in.aiFeaturesOn);
+    inputs.aiReplyPending = inputs.offersMore && in.aiReplyPending;
     if (in.me && *in.me == m.userId && m.status == MessageStatus::sent) {
         inputs.readState = readStateOf(m, receipts_, people_, *in.me);
     }
@@ -294,6 +297,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->isDirect = in.isDirect;
     if (inputs.offersMore)
         row->onMore = [f = in.onAiMore, m] { f(m); };
+    row->aiReplyPending = inputs.aiReplyPending;
     row->rowKey = QStringLiteral("row:") + key;
     row->participants = state.participants;
     row->characters = in.characters;

@@ -58,8 +58,9 @@ struct MessageListInputs {
     QSet<QString> blockedUserIds;
     QList<ChatCharacter> characters;
     ChatLineGroups::SameDay isSameDay = ChatLineGroups::sameLocalDay;
-    // AI features are on (the more action may show).
+    // AI features are on (the more action may show), and an AI reply asked for is awaited.
     bool aiFeaturesOn = false;
+    bool aiReplyPending = false;
     std::function<void(const Message&)> onReply;
     std::function<void(const Message&)> onInfo;
     std::function<void(const QString& messageId)> onJumpToMessage;

@@ -1,9 +1,12 @@
 // What the message list does with its message rows' input and reports: taps on a row's pieces,
 // let-go swipes, rows entering the viewport, and live updates that concern only some rows.
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QPointer>
+#include <QToolTip>
 
 #include "core/services/chat_service.h"
+#include "core/utils/bool_notifier.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/link_safety_dialog.h"
 #include "core/widgets/painted_list.h"
@@ -12,8 +15,10 @@
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/media/chat_picture_jobs.h"
+#include "features/chat/presentation/ai_reply/ai_more_button.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_reactions.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "l10n/app_localizations.h"
@@ -81,6 +86,13 @@ void MessageListView::wireRows() {
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
     connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
     connect(list_, &PaintedList::framePainted, this, &MessageListView::noteDisplayed);
+    connect(list_, &PaintedList::framePainted, this, &MessageListView::placeMore);
+    connect(list_, &PaintedList::offsetChanged, this, &MessageListView::placeMore);
+    if (config_.aiReplyPending)
+        connect(config_.aiReplyPending, &BoolNotifier::valueChanged, this, [this] {
+            if (hasState_)
+                rebuild();
+        });
     // The rows that exist change with the model only: frames alone never need a new pruning.
     const auto rowsMoved = [this] { prunePending_ = true; };
     connect(model_, &PaintedListModel::rowsInserted, this, rowsMoved);
@@ -154,6 +166,20 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
 }
 
 bool MessageListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::ToolTip) {
+        // Who plays a character, or who sent a player's narration, over its avatar and name.
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        const qsizetype index = list_->indexAt(at);
+        const PaintedRowLayout* layout = messageRowAt(*model_, index) ? list_->layoutOf(index) : nullptr;
+        const QString tip =
+            layout ? MessageRowKind::toolTipAt(*layout, QPointF(at) - list_->rowRect(index).topLeft())
+                   : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, list_->viewport());
+        return true;
+    }
     if (watched == list_->viewport() && event->type() == QEvent::ContextMenu) {
         const QPoint at = static_cast<QContextMenuEvent*>(event)->pos();
         const qsizetype index = list_->indexAt(at);
@@ -233,6 +259,28 @@ void MessageListView::noteDisplayed() {
         else if (displayedTo_)
             displayedTo_(row->message);
     }
+}
+
+void MessageListView::placeMore() {
+    // The row that offers more is the newest message, next to the footer.
+    const MessageRow* row = messageRowAt(*model_, 1);
+    const auto* layout = row ? static_cast<const MessageRowLayout*>(list_->layoutOf(1)) : nullptr;
+    if (page_ != Page::list || !row || !row->onMore || !layout || layout->more.isEmpty()) {
+        if (more_)
+            more_->hide();
+        return;
+    }
+    const QString key = layout->moreName + QLatin1Char('\n') + row->message.messageId;
+    if (!more_ || moreFor_ != key) {
+        delete more_;
+        more_ = new AiMoreButton(layout->moreName, config_.modelSettings, row->onMore, list_->viewport());
+        moreFor_ = key;
+    }
+    const QRectF box = layout->more.translated(list_->rowRect(1).topLeft());
+    const QSize size = more_->sizeHint();
+    more_->setGeometry(QRect(box.topLeft().toPoint(), size));
+    const bool inView = QRectF(list_->viewport()->rect()).intersects(QRectF(box.topLeft(), QSizeF(size)));
+    more_->setVisible(inView);
 }
 
 void MessageListView::invalidateRows(const std::function<bool(const MessageRow&)>& which) {

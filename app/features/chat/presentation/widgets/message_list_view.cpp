@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_lock/app_lock.h"
+#include "core/utils/bool_notifier.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -431,6 +432,7 @@ void MessageListView::rebuild() {
     in.characters = characters_.characters;
     in.isSameDay = config_.isSameDay;
     in.aiFeaturesOn = config_.aiFeaturesOn;
+    in.aiReplyPending = config_.aiReplyPending && config_.aiReplyPending->value();
     in.characterName = config_.rowSources.characterName;
     in.onReply = config_.onReply;
     in.onInfo = config_.onInfo;

@@ -42,7 +42,10 @@ class Clock;
 
 namespace zt {
 
+class AiMoreButton;
 class BackdropGroup;
+class BoolNotifier;
+class ModelSettingsNotifier;
 class MessageComposerCubit;
 class ModerationService;
 class OutboxService;
@@ -81,6 +84,9 @@ public:
         std::function<void(const QString& messageId)> onJumpToMessage;
         std::function<void()> onAddCharacter;          // none in a direct chat
         std::function<void(const Message&)> onAiMore;  // none in a direct chat
+        // While true the AI more button stays away; the settings give the button its price.
+        BoolNotifier* aiReplyPending = nullptr;
+        ModelSettingsNotifier* modelSettings = nullptr;
         // Opens the invite-friends dialog for a chat id.
         std::function<void(const QString& chatId)> onInviteFriends;
         ChatMotion* motion = nullptr;
@@ -174,6 +180,8 @@ private:
     void noteDisplayed();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showReactorsOf(const MessageRow& row);
+    // The one AI more button, over the row that offers more while that row's room for it shows.
+    void placeMore();
     // A live update (a picture, a name, an emoji) concerns these rows only: they are laid out anew.
     void invalidateRows(const std::function<bool(const MessageRow&)>& which);
 
@@ -192,7 +200,9 @@ private:
     std::shared_ptr<MessageRowKind> rowKind_;
     bool prunePending_ = true;           // the rows changed since `displayed_` and the row kind were pruned
     QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
-    QSet<QString> painting_;             // message ids whose rows show the painting placeholder
+    QPointer<AiMoreButton> more_;
+    QString moreFor_;         // the character name and the message id the button was made for
+    QSet<QString> painting_;  // message ids whose rows show the painting placeholder
     std::function<void(const Message&)> displayedTo_;
     std::function<void(const Message&, const QString&, bool)> reactTo_;  // likewise for reactions
     std::function<void(const Message&)>

@@ -2,8 +2,8 @@
 // place, a temporary message confirmed, blocked users) that never resets the rows, kept rows handed
 // back as the same objects, the rebuild filter, the first unread mapping, the paging rule (40 with
 // older messages cached, else 3), the lines-only view asking once per number of lines, the loading,
-// failure and empty views with the buttons that fit the user, the invitation link, and a far move
-// restarting the list at its index.
+// failure and empty views with the buttons that fit the user, the invitation link, a far move
+// restarting the list at its index, and the AI more button under the newest AI line.
 #include "features/chat/presentation/widgets/message_list_view.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,17 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/utils/bool_notifier.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/ai_reply/ai_more_button.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/motion/send_flight_layer.h"
 #include "features/chat/presentation/widgets/empty_chat_card.h"
 #include "features/chat/presentation/widgets/list_mover.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
@@ -495,6 +498,56 @@ TEST_F(MessageListViewTest, AFarMoveRestartsTheListAtItsIndex) {
     EXPECT_EQ(view_->list().visibleRange()->first, 250);
     QCoreApplication::processEvents();
     EXPECT_EQ(mover_->initialIndex(), 0);  // started after the frame
+}
+
+TEST_F(MessageListViewTest, TheAiMoreButtonStandsUnderTheNewestAiLineUnlessAReplyIsAwaited) {
+    BoolNotifier pending(false);
+    QStringList asked;
+    make([&](MessageListView::Config& c) {
+        c.aiFeaturesOn = true;
+        c.aiReplyPending = &pending;
+        c.onAiMore = [&](const Message& m) { asked << m.messageId; };
+        c.rowSources.characterName = [](const QString& id) -> std::optional<QString> {
+            return id == u"c-oracle"_s ? std::optional<QString>(u"Oracle"_s) : std::nullopt;
+        };
+    });
+    ChatCharactersState characters;
+    characters.characters = {ChatCharacter{u"c-oracle"_s, u"owner"_s, false, kBase, true, std::nullopt}};
+    view_->setCharacters(characters);
+    QList<Message> lines = history(0, 3);
+    Message ai = msg(u"m-ai"_s, u"ai"_s, 10, u"The stars say yes."_s);
+    ai.characterId = u"c-oracle"_s;
+    lines.append(ai);
+    show(withMessages(state_, lines));
+    auto paint = [&] {
+        clock_.advance(2000);  // past the entrances
+        view_->list().layoutNow();
+        view_->list().viewport()->repaint();
+    };
+    auto button = [&] { return view_->findChild<AiMoreButton*>(); };
+    auto roomUnderNewest = [&] {
+        const auto* l = static_cast<const MessageRowLayout*>(view_->list().layoutOf(1));
+        return l && !l->more.isEmpty();
+    };
+    paint();
+    ASSERT_NE(button(), nullptr);
+    EXPECT_TRUE(button()->isVisible());
+    EXPECT_TRUE(roomUnderNewest());
+    QTest::mouseClick(button(), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(asked, QStringList{u"m-ai"_s});
+
+    pending.setValue(true);
+    paint();
+    EXPECT_FALSE(button()->isVisible());
+    EXPECT_FALSE(roomUnderNewest());
+    pending.setValue(false);
+    paint();
+    EXPECT_TRUE(button()->isVisible());
+
+    lines.append(msg(u"m-amy"_s, u"amy"_s, 11));  // the newest line no longer offers more
+    show(withMessages(state_, lines));
+    paint();
+    EXPECT_FALSE(button() && button()->isVisible());
 }
 
 }  // namespace

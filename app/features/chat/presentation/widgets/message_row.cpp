@@ -70,6 +70,9 @@ MessageRowTexts MessageRowTexts::of(const AppLocalizations& l10n) {
     t.safetySelling = l10n.safetyWarningSelling();
     t.safetyMoney = l10n.safetyWarningMoney();
     t.report = l10n.report();
+    t.writtenByAi = l10n.messageWrittenByAi();
+    t.playedBy = l10n.characterPlayedBy(QStringLiteral("%1"));
+    t.sentBy = l10n.messageSentBy(QStringLiteral("%1"));
     return t;
 }
 
@@ -135,6 +138,13 @@ QString MessageRowKind::hitKey(const PaintedRowLayout& base, QPointF local) {
     for (const MessageRowLayout::Hit& h : l.hits)
         if (h.box.contains(local))
             return h.key;
+    return {};
+}
+
+QString MessageRowKind::toolTipAt(const PaintedRowLayout& base, QPointF local) {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    if (l.avatar.contains(local) || (l.nameBox.contains(local) && l.avatarKind == AvatarKind::character))
+        return l.avatarTip;
     return {};
 }
 

@@ -68,6 +68,7 @@ struct MessageRow final : PaintedRowData {
     bool showTypeLabels = false;
     bool isDirect = false;
     std::function<void()> onMore;  // set only when the row offers more
+    bool aiReplyPending = false;   // an AI reply asked for in this chat is awaited: no more button
     QString rowKey;                // "row:" + the motion key
     // Read by the row itself: the participants, the chat's characters and the replied-to message.
     QMap<QString, ChatParticipant> participants;
@@ -103,6 +104,9 @@ struct MessageRowTexts {
     QString safetySelling;
     QString safetyMoney;
     QString report;
+    QString writtenByAi;  // "Written by AI"
+    QString playedBy;     // "Written by {name}" with "%1" for the name
+    QString sentBy;       // "Sent by {name}" with "%1" for the name
 
     static MessageRowTexts of(const AppLocalizations& l10n);
 };
@@ -159,7 +163,8 @@ public:
         attachment,
         emoji,
         avatar,
-        safetyReport
+        safetyReport,
+        senderName
     };
 
     explicit MessageRowKind(MessageRowTexts texts, std::function<QDateTime()> now = {},
@@ -178,6 +183,9 @@ public:
     // The key of what `hitTest` found at `local`: a link's URI, "user:" / "character:" + a mention's
     // id, a reaction key, an attachment's index, an emoji id; empty elsewhere.
     static QString hitKey(const PaintedRowLayout& layout, QPointF local);
+    // The tooltip of what is at `local`: who plays a character (over its avatar and name), who sent a
+    // player's narration (over the narrator avatar); empty elsewhere.
+    static QString toolTipAt(const PaintedRowLayout& layout, QPointF local);
     // The bubble's rectangle (what the hold menu lifts), row coordinates.
     static QRectF bubbleRect(const PaintedRowLayout& layout);
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.

@@ -123,8 +123,33 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     if (m.characterId && sources_.characterName)
         name = sources_.characterName(*m.characterId);
     const bool playersNarration = m.messageType == MessageType::narrator && m.userId != QLatin1String("ai");
+    const std::optional<QString> characterName = name;
     if (!name && (m.messageType == MessageType::ooc || (!l.own && playersNarration)))
         name = sender;
+
+    // The avatar: the character's, else by who wrote what (a player's narration, an out-of-character
+    // line of a known sender), else the fallback by type. A character's avatar and name say who plays
+    // it, unless it is the user's own.
+    const bool ooc = m.messageType == MessageType::ooc;
+    if (characterName && !ooc) {
+        l.avatarKind = AvatarKind::character;
+        l.avatarInitial = characterName->left(1).toUpper();
+        l.avatarUrl.clear();
+        if (!l.own)
+            l.avatarTip = m.userId == QLatin1String("ai")
+                              ? texts_.writtenByAi
+                              : QString(texts_.playedBy).replace(QStringLiteral("%1"), sender);
+    } else if (!l.own && playersNarration) {
+        l.avatarKind = AvatarKind::narrator;
+        l.avatarTip = QString(texts_.sentBy).replace(QStringLiteral("%1"), sender);
+    } else if (ooc && (l.own || r.participants.contains(m.userId) ||
+                       !m.username.value_or(QString()).trimmed().isEmpty())) {
+        l.avatarKind = AvatarKind::user;
+    } else {
+        l.avatarKind = AvatarKind::fallback;
+        l.fallbackType = m.messageType;
+        l.avatarUrl.clear();
+    }
     const QString label = r.showTypeLabels
                               ? MessagePresentation::typeLabel(m.messageType, r.aiCharacter(), nullptr)
                               : QString();
@@ -179,6 +204,9 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         x += w;
     }
     l.meta = pieces;
+    for (const Piece& p : pieces)
+        if (p.role == Piece::name)
+            l.nameBox = p.box;
     y += pillHeight + 4;
 
     if (r.repliedTo) {
@@ -442,6 +470,17 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
             l.hits.append({c.box, reaction, c.key});
         l.chips = chips;
         y += cy + 28;
+    }
+
+    // The newest line of an AI character that can go on: room for the more button the list puts here.
+    if (r.onMore && !r.aiReplyPending && m.userId == QLatin1String("ai") && m.characterId &&
+        sources_.characterName) {
+        if (const std::optional<QString> character = sources_.characterName(*m.characterId)) {
+            y += 6;
+            l.moreName = *character;
+            l.more = QRectF(columnLeft, y, std::min(column, 240.0), 28);
+            y = l.more.bottom();
+        }
     }
 
     // Another user's line that looks like a scam carries the safety card.

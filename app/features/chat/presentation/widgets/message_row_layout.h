@@ -19,6 +19,11 @@
 
 namespace zt {
 
+// What stands beside a message: the user's picture or initial, the character's initial, a player's
+// narrator badge (the open book with the sender's small avatar over its corner), or the fallback
+// circle with an icon by message type.
+enum class AvatarKind { user, character, narrator, fallback };
+
 struct MessageRowLayout final : PaintedRowLayout {
     bool own = false;
     double dividerHeight = 0;
@@ -29,8 +34,12 @@ struct MessageRowLayout final : PaintedRowLayout {
     bool mentioned = false;
 
     QRectF avatar;
-    QString avatarInitial;
-    QString avatarUrl;
+    AvatarKind avatarKind = AvatarKind::user;
+    MessageType fallbackType = MessageType::ic;  // the icon of the fallback avatar
+    QString avatarInitial;                       // of the user, the character, or the narrator's sender
+    QString avatarUrl;                           // the user's (or the narrator's sender's) picture
+    QString avatarTip;                           // the played-by or sent-by tooltip
+    QRectF nameBox;                              // the name in the meta pill
 
     struct Piece {
         enum Role { name, label, time, edited } role = time;
@@ -78,6 +87,9 @@ struct MessageRowLayout final : PaintedRowLayout {
         QRectF box;
     };
     QList<Chip> chips;
+
+    QRectF more;  // where the list puts the AI more button (its left, top and height)
+    QString moreName;
 
     QRectF safetyCard;
     QString safetyText;

@@ -55,6 +55,111 @@ void drawPicture(QPainter& painter, const QImage& picture, const QRectF& box) {
     painter.drawImage(QRectF(box.center() - QPointF(fit.width() / 2, fit.height() / 2), fit), picture);
 }
 
+// A circle of the user's picture when at hand, else of `fill` with the initial.
+void userCircle(QPainter& painter, const QRectF& box, const QImage* picture, const QString& initial,
+                const QColor& fill, const QColor& ink) {
+    painter.setPen(Qt::NoPen);
+    if (picture && !picture->isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(box);
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.drawImage(box, *picture);
+        painter.restore();
+        return;
+    }
+    painter.setBrush(fill);
+    painter.drawEllipse(box);
+    QFont f;
+    f.setPixelSize(std::max(7, int(box.height() * 0.44)));
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, initial);
+}
+
+// The fallback avatar's icons, drawn at 16 px around `c`.
+void typeIcon(QPainter& painter, MessageType type, QPointF c, const QColor& ink) {
+    painter.save();
+    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    switch (type) {
+        case MessageType::ic:  // a person
+            painter.setBrush(ink);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(c + QPointF(0, -3.5), 3.2, 3.2);
+            painter.drawChord(QRectF(c.x() - 6, c.y() + 1, 12, 12), 0, 180 * 16);
+            break;
+        case MessageType::ooc: {  // an outlined speech bubble
+            QPainterPath b;
+            b.addRoundedRect(QRectF(c.x() - 6.5, c.y() - 6, 13, 10), 2.5, 2.5);
+            b.moveTo(c + QPointF(-3, 4));
+            b.lineTo(c + QPointF(-4.5, 7));
+            b.lineTo(c + QPointF(0, 4));
+            painter.drawPath(b);
+            break;
+        }
+        case MessageType::narrator: {  // an open book
+            QPainterPath b;
+            b.moveTo(c + QPointF(0, -4));
+            b.cubicTo(c + QPointF(-2.5, -6), c + QPointF(-5.5, -6), c + QPointF(-7, -5));
+            b.lineTo(c + QPointF(-7, 5));
+            b.cubicTo(c + QPointF(-5.5, 4), c + QPointF(-2.5, 4), c + QPointF(0, 6));
+            b.cubicTo(c + QPointF(2.5, 4), c + QPointF(5.5, 4), c + QPointF(7, 5));
+            b.lineTo(c + QPointF(7, -5));
+            b.cubicTo(c + QPointF(5.5, -6), c + QPointF(2.5, -6), c + QPointF(0, -4));
+            b.lineTo(c + QPointF(0, 6));
+            painter.drawPath(b);
+            break;
+        }
+        case MessageType::system:  // an outlined information sign
+            painter.drawEllipse(c, 7, 7);
+            painter.drawLine(c + QPointF(0, -0.5), c + QPointF(0, 3.5));
+            painter.drawPoint(c + QPointF(0, -3.5));
+            break;
+    }
+    painter.restore();
+}
+
+// The avatar beside a message, with the black 0x33 shadow 2 px below.
+void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens,
+                 const QImage* picture) {
+    const QColor fill =
+        tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
+    const QColor ink = tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
+                                                                  : tokens.colors.onPrimary;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 0x33));
+    painter.drawEllipse(l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5));
+    switch (l.avatarKind) {
+        case AvatarKind::user:
+            userCircle(painter, l.avatar, picture, l.avatarInitial, fill, ink);
+            break;
+        case AvatarKind::character:
+            // The character's own circle: the secondary colour keeps it apart from its player's.
+            userCircle(painter, l.avatar, nullptr, l.avatarInitial, tokens.colors.secondary,
+                       tokens.colors.onSecondary);
+            break;
+        case AvatarKind::fallback:
+            painter.setBrush(fill);
+            painter.drawEllipse(l.avatar);
+            typeIcon(painter, l.fallbackType, l.avatar.center(), ink);
+            break;
+        case AvatarKind::narrator: {
+            painter.setBrush(fill);
+            painter.drawEllipse(l.avatar);
+            typeIcon(painter, MessageType::narrator, l.avatar.center(), ink);
+            // The sender, small, over the bottom end corner, 5 px outside both edges.
+            const QRectF badge(l.avatar.right() + 5 - 17, l.avatar.bottom() + 5 - 17, 17, 17);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tokens.colors.surface);
+            painter.drawEllipse(badge.adjusted(-1.5, -1.5, 1.5, 1.5));
+            userCircle(painter, badge, picture, l.avatarInitial, fill, ink);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
@@ -138,31 +243,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.restore();
     }
 
-    // Avatar: the sender's picture when at hand, else a circle with the initial.
-    {
-        const QImage* picture =
-            (!l.avatarUrl.isEmpty() && sources_.picture) ? sources_.picture(l.avatarUrl, 64) : nullptr;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 0x33));
-        painter.drawEllipse(l.avatar.translated(0, 2).adjusted(0.5, 0.5, -0.5, -0.5));
-        if (picture && !picture->isNull()) {
-            QPainterPath clip;
-            clip.addEllipse(l.avatar);
-            painter.save();
-            painter.setClipPath(clip);
-            painter.drawImage(l.avatar, *picture);
-            painter.restore();
-        } else {
-            painter.setBrush(tokens.colors.primaryContainer);
-            painter.drawEllipse(l.avatar);
-            QFont f;
-            f.setPixelSize(14);
-            f.setBold(true);
-            painter.setFont(f);
-            painter.setPen(tokens.colors.onPrimaryContainer);
-            painter.drawText(l.avatar, Qt::AlignCenter, l.avatarInitial);
-        }
-    }
+    paintAvatar(painter, l, tokens,
+                (!l.avatarUrl.isEmpty() && sources_.picture) ? sources_.picture(l.avatarUrl, 64) : nullptr);
 
     // Meta pill.
     if (!l.meta.isEmpty()) {

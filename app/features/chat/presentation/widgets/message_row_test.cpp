@@ -492,6 +492,90 @@ TEST_F(MessageRowKindTest, AnOwnOutOfCharacterLineIsNamedByTheAccount) {
     EXPECT_EQ(l.avatarInitial, u"O"_s);
 }
 
+// Who stands beside a line and what its tooltip says, by character, type and sender.
+TEST(MessageRowAvatarTest, TheAvatarAndItsTooltipFollowTheCharacterTypeAndSender) {
+    const auto l10n = lookupAppLocalizations(u"en");
+    MessageRowSources sources;
+    sources.characterName = [](const QString& id) -> std::optional<QString> {
+        if (id == u"c-oracle"_s)
+            return u"Oracle"_s;
+        if (id == u"c-wren"_s)
+            return u"Wren"_s;
+        return std::nullopt;  // not loaded yet
+    };
+    const MessageRowKind kind(MessageRowTexts::of(*l10n), {}, sources);
+    ZtTokens tokens;
+    struct Case {
+        const char* name;
+        QString userId;
+        MessageType type;
+        std::optional<QString> characterId;
+        std::optional<QString> username;
+        AvatarKind avatar;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"an AI character", u"ai"_s, MessageType::ic, u"c-oracle"_s, std::nullopt, AvatarKind::character,
+         u"Written by AI"_s},
+        {"another player's character", u"bob"_s, MessageType::ic, u"c-wren"_s, u"Bob"_s,
+         AvatarKind::character, u"Written by Bob"_s},
+        {"the user's own character",
+         u"me"_s,
+         MessageType::ic,
+         u"c-wren"_s,
+         u"Me"_s,
+         AvatarKind::character,
+         {}},
+        {"a player's narration", u"bob"_s, MessageType::narrator, std::nullopt, u"Bob"_s,
+         AvatarKind::narrator, u"Sent by Bob"_s},
+        {"the AI's narration",
+         u"ai"_s,
+         MessageType::narrator,
+         std::nullopt,
+         std::nullopt,
+         AvatarKind::fallback,
+         {}},
+        {"out of character", u"bob"_s, MessageType::ooc, std::nullopt, u"Bob"_s, AvatarKind::user, {}},
+        {"out of character, nobody known",
+         u"zed"_s,
+         MessageType::ooc,
+         std::nullopt,
+         std::nullopt,
+         AvatarKind::fallback,
+         {}},
+        {"a character not loaded yet",
+         u"bob"_s,
+         MessageType::ic,
+         u"c-later"_s,
+         u"Bob"_s,
+         AvatarKind::fallback,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = std::make_shared<MessageRow>();
+        r->me = u"me"_s;
+        r->message.messageId = u"m1"_s;
+        r->message.userId = c.userId;
+        r->message.messageType = c.type;
+        r->message.characterId = c.characterId;
+        r->message.username = c.username;
+        r->message.content = u"hello"_s;
+        r->message.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+        RowLayoutContext context;
+        context.width = 600;
+        context.tokens = &tokens;
+        const auto layout = kind.layout(PaintedRow{u"place:m1"_s, 2, r}, context);
+        const auto& l = static_cast<const MessageRowLayout&>(*layout);
+        EXPECT_EQ(l.avatarKind, c.avatar);
+        EXPECT_EQ(MessageRowKind::toolTipAt(l, l.avatar.center()), c.tip);
+        if (c.avatar == AvatarKind::character && !l.nameBox.isEmpty()) {
+            EXPECT_EQ(MessageRowKind::toolTipAt(l, l.nameBox.center()), c.tip);
+        }
+        EXPECT_TRUE(MessageRowKind::toolTipAt(l, l.bubble.center()).isEmpty());
+    }
+}
+
 TEST(MessageRowTest, EmojiIdsMatchInAnyCase) {
     MessageRow r;
     r.message.content = u"look :e:"_s + kEmoji.toUpper() + u":"_s;

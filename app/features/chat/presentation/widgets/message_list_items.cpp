@@ -30,6 +30,7 @@ struct MessageListItems::Kept {
         Message message;
         bool dateAbove = false;
         bool firstUnread = false;
+        bool unreadLeaving = false;
         std::optional<QString> me;
         MessageRowAccount account;
         QString chatOwnerId;
@@ -47,9 +48,9 @@ struct MessageListItems::Kept {
 
         bool same(const Inputs& o) const {
             return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
-                   me == o.me && account == o.account && chatOwnerId == o.chatOwnerId &&
-                   highlighted == o.highlighted && tumble == o.tumble && motion == o.motion &&
-                   showTypeLabels == o.showTypeLabels && isDirect == o.isDirect &&
+                   unreadLeaving == o.unreadLeaving && me == o.me && account == o.account &&
+                   chatOwnerId == o.chatOwnerId && highlighted == o.highlighted && tumble == o.tumble &&
+                   motion == o.motion && showTypeLabels == o.showTypeLabels && isDirect == o.isDirect &&
                    participants.isSharedWith(o.participants) && characters.isSharedWith(o.characters) &&
                    repliedTo == o.repliedTo && offersMore == o.offersMore &&
                    aiReplyPending == o.aiReplyPending && readState == o.readState;
@@ -173,6 +174,14 @@ MessageListItems::Built MessageListItems::build(const MessagesState& state, cons
     }
     for (auto it = kept_.begin(); it != kept_.end();)
         it = keys.contains(it.key()) ? std::next(it) : kept_.erase(it);
+    // The divider moved away from a row that is still listed: that row keeps it while it fades out.
+    const QString unreadNow =
+        built.firstUnread >= 0 && built.firstUnread < n ? keyOf[built.firstUnread] : QString();
+    if (!unreadKey_.isEmpty() && unreadKey_ != unreadNow && keys.contains(unreadKey_))
+        unreadLeaving_ = unreadKey_;
+    if (unreadLeaving_ == unreadNow || !keys.contains(unreadLeaving_))
+        unreadLeaving_.clear();
+    unreadKey_ = unreadNow;
 
     listedIds_.reserve(n);
     for (const Message& m : visible)
@@ -247,6 +256,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     inputs.message = m;
     inputs.dateAbove = dateAbove.value(k);
     inputs.firstUnread = k == firstUnread;
+    inputs.unreadLeaving = !unreadLeaving_.isEmpty() && key == unreadLeaving_;
     inputs.me = in.me;
     if (in.me && *in.me == m.userId)
         inputs.account = in.account;
@@ -277,6 +287,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->message = m;
     row->dateAbove = inputs.dateAbove;
     row->showUnreadDivider = inputs.firstUnread;
+    row->unreadLeaving = inputs.unreadLeaving;
     row->me = in.me;
     row->account = inputs.account;
     row->chatOwnerId = in.chatOwnerId;

@@ -95,6 +95,11 @@ public:
     // The footer's row alone (the typing rows changed, nothing else).
     PaintedRow footerRow(const QSet<QString>& blocked) const;
 
+    // The row whose unread divider left at the last build and fades out (empty: none); the list
+    // clears it once the fade is over and builds again.
+    const QString& unreadLeavingKey() const { return unreadLeaving_; }
+    void clearUnreadLeaving() { unreadLeaving_.clear(); }
+
     // The list index of a message (1 = the newest visible), or -1 when it is not listed.
     qsizetype rowForMessageId(const QString& messageId) const;
     // The motion key of a message: the temporary id a confirmed message replaced, else its id.
@@ -127,6 +132,8 @@ private:
     FooterData footer_;
     QHash<QString, Kept> kept_;
     QList<QString> listedIds_;  // the visible messages' ids, oldest first
+    QString unreadKey_;         // the row under the unread divider at the last build
+    QString unreadLeaving_;
     mutable QHash<QString, qsizetype> rowById_;
     ReadReceipts receipts_;
     QList<ChatParticipant> people_;

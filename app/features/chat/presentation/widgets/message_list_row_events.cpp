@@ -2,9 +2,11 @@
 // let-go swipes, rows entering the viewport, and live updates that concern only some rows.
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QToolTip>
 
+#include "core/images/image_viewer_dialog.h"
 #include "core/services/chat_service.h"
 #include "core/utils/bool_notifier.h"
 #include "core/utils/username_rules.h"
@@ -16,12 +18,14 @@
 #include "features/chat/domain/reactions.h"
 #include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/presentation/ai_reply/ai_more_button.h"
+#include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_reactions.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -143,6 +147,13 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
                     config_.moderation);
             }
             break;
+        case MessageRowKind::attachment:
+            openAttachment(m, key.toInt());
+            break;
+        case MessageRowKind::emoji:
+            if (config_.onOpenEmoji && config_.rowSources.emojiUrl && config_.rowSources.emojiUrl(key))
+                config_.onOpenEmoji(key, m);
+            break;
         case MessageRowKind::replyPreview:
             if (row->onJumpTo && !key.isEmpty())
                 row->onJumpTo(key);
@@ -166,6 +177,8 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
 }
 
 bool MessageListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && holdEvent(event))
+        return true;
     if (watched == list_->viewport() && event->type() == QEvent::ToolTip) {
         // Who plays a character, or who sent a player's narration, over its avatar and name.
         const QPoint at = static_cast<QHelpEvent*>(event)->pos();
@@ -258,6 +271,71 @@ void MessageListView::noteDisplayed() {
             config_.onDisplayed(row->message);
         else if (displayedTo_)
             displayedTo_(row->message);
+    }
+}
+
+void MessageListView::openAttachment(const Message& m, int index) {
+    if (index < 0 || index >= m.attachments.size())
+        return;
+    const Attachment& a = m.attachments[index];
+    ImageViewerOptions options;
+    options.imageUrl = a.url;
+    options.heroTag = MessageAttachments::heroTag(a, m.messageId);
+    switch (a.type) {
+        case AttachmentType::image:
+            if (!a.generated && !a.fileName.isEmpty())
+                options.caption = a.fileName;
+            options.generated = a.generated;
+            break;
+        case AttachmentType::gif:
+            break;  // the whole GIF, not its preview
+        case AttachmentType::sticker: {
+            const QString source = MessageAttachments::sourceOf(a);
+            if (source.isEmpty() || QUrl(source).scheme().isEmpty())
+                return;  // the broken sticker takes no taps
+            if (config_.onOpenEmoji && !a.id.isEmpty() && config_.rowSources.emojiUrl &&
+                config_.rowSources.emojiUrl(a.id.toLower())) {
+                config_.onOpenEmoji(a.id.toLower(), m);
+                return;
+            }
+            break;
+        }
+        default:
+            return;
+    }
+    if (options.imageUrl.isEmpty())
+        return;
+    if (config_.onOpenPicture)
+        config_.onOpenPicture(options);
+    else
+        async::detach(openImageViewer(this, options), QStringLiteral("MessageList"));
+}
+
+bool MessageListView::holdEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            held_ = false;
+            if (e->button() != Qt::LeftButton || !config_.onOptions)
+                return false;
+            holdAt_ = e->position().toPoint();
+            hold_->startSingleShot(kHoldMs);
+            return false;
+        }
+        case QEvent::MouseMove:
+            if (hold_->isActive() &&
+                (static_cast<QMouseEvent*>(event)->position().toPoint() - holdAt_).manhattanLength() > 8)
+                hold_->cancel();
+            return false;
+        case QEvent::MouseButtonRelease:
+            hold_->cancel();
+            if (held_) {
+                held_ = false;
+                return true;  // the hold opened the options: no tap follows
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

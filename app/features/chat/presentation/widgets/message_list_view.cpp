@@ -38,6 +38,7 @@
 #include "features/chat/presentation/widgets/typing_footer.h"
 #include "features/friends/friends_services.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -129,6 +130,26 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     const AppLocalizations& l10n = AppLocalizations::of(this);
     items_ = std::make_unique<MessageListItems>(config_.motion, *rolls_, l10n, l10n.unknownUser());
     backdrop_ = new BackdropGroup(this);
+    hold_ = clock_.createTimer([this] {
+        // Held still on a bubble: its options, with the bubble the hold menu lifts.
+        const qsizetype index = list_->indexAt(holdAt_);
+        if (index < 0 || index >= model_->size() || model_->at(index).kind != MessageListKinds::message)
+            return;
+        const PaintedRowLayout* layout = list_->layoutOf(index);
+        const QRectF box = list_->rowRect(index);
+        if (!layout || !config_.onOptions)
+            return;
+        const QRectF bubble = MessageRowKind::bubbleRect(*layout).translated(box.topLeft());
+        if (!bubble.contains(holdAt_))
+            return;
+        held_ = true;
+        config_.onOptions(dataAs<MessageRow>(model_->at(index)).message, bubble);
+    });
+    unreadFade_ = clock_.createTimer([this] {
+        items_->clearUnreadLeaving();
+        if (hasState_)
+            rebuild();
+    });
 
     pages_ = new QStackedLayout(this);
     pages_->setContentsMargins(0, 0, 0, 0);
@@ -440,6 +461,10 @@ void MessageListView::rebuild() {
     in.onAiMore = config_.onAiMore;
     const MessageListItems::Built built = items_->build(state_, in);
     visibleCount_ = built.visible.size();
+    if (!items_->unreadLeavingKey().isEmpty() && !unreadFade_->isActive()) {
+        // The divider that left fades out over 300 ms; then its row is built without it.
+        unreadFade_->startSingleShot(MessageRowKind::kUnreadFadeMs);
+    }
     if (built.visible.isEmpty()) {
         emptyCard_->setNeedsCharacter(needsCharacter());
         showPage(Page::empty);

@@ -38,11 +38,13 @@ class QScrollArea;
 
 namespace zt::async {
 class Clock;
-}
+class Timer;
+}  // namespace zt::async
 
 namespace zt {
 
 class AiMoreButton;
+struct ImageViewerOptions;
 class BackdropGroup;
 class BoolNotifier;
 class ModelSettingsNotifier;
@@ -106,6 +108,10 @@ public:
         // line's badge, a safety card's Report, a reaction chip (the key and whether to add it).
         std::function<void(const QUrl&)> onOpenLink;
         std::function<void(const Mention&, const Message&)> onOpenMention;
+        // A drawn custom emoji (inline, large, or a sticker the emoji service knows): its details.
+        std::function<void(const QString& emojiId, const Message&)> onOpenEmoji;
+        // A picture, GIF or sticker opened large (none: the image viewer).
+        std::function<void(const ImageViewerOptions&)> onOpenPicture;
         std::function<void(const Message&)> onFailedTap;
         std::function<void(const Message&)> onReport;
         std::function<void(const Message&, const QString& key, bool add)> onReact;
@@ -146,6 +152,7 @@ public:
     void setLoadMore(std::function<void()> loadMore) { loadMore_ = std::move(loadMore); }
     void setHighlightedMessageId(const std::optional<QString>& id);
     void setBlockedUserIds(const QSet<QString>& ids);
+    static constexpr qint64 kHoldMs = 500;
 
     enum class Page { loading, failure, empty, linesOnly, list };
     Page page() const { return page_; }
@@ -182,6 +189,10 @@ private:
     void showReactorsOf(const MessageRow& row);
     // The one AI more button, over the row that offers more while that row's room for it shows.
     void placeMore();
+    // A tap on an attachment: the picture large, a sticker's emoji details; files and players: nothing.
+    void openAttachment(const Message& message, int index);
+    // A press held still on a message for 500 ms opens its options, as a right click does.
+    bool holdEvent(QEvent* event);
     // A live update (a picture, a name, an emoji) concerns these rows only: they are laid out anew.
     void invalidateRows(const std::function<bool(const MessageRow&)>& which);
 
@@ -200,6 +211,10 @@ private:
     std::shared_ptr<MessageRowKind> rowKind_;
     bool prunePending_ = true;           // the rows changed since `displayed_` and the row kind were pruned
     QHash<QString, QString> displayed_;  // motion key -> the message id marked displayed
+    std::unique_ptr<async::Timer> unreadFade_;
+    std::unique_ptr<async::Timer> hold_;
+    QPoint holdAt_;
+    bool held_ = false;  // the press became a hold: its release is not a tap
     QPointer<AiMoreButton> more_;
     QString moreFor_;         // the character name and the message id the button was made for
     QSet<QString> painting_;  // message ids whose rows show the painting placeholder

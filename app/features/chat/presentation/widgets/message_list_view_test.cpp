@@ -3,7 +3,9 @@
 // back as the same objects, the rebuild filter, the first unread mapping, the paging rule (40 with
 // older messages cached, else 3), the lines-only view asking once per number of lines, the loading,
 // failure and empty views with the buttons that fit the user, the invitation link, a far move
-// restarting the list at its index, and the AI more button under the newest AI line.
+// restarting the list at its index, the unread divider fading out over 300 ms before its row loses it,
+// the AI more button under the newest AI line, taps on pictures opening them large (the caption, the
+// AI flag, the whole GIF) and a press held on a bubble opening its options without a tap after it.
 #include "features/chat/presentation/widgets/message_list_view.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/images/image_viewer_dialog.h"
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
@@ -498,6 +501,95 @@ TEST_F(MessageListViewTest, AFarMoveRestartsTheListAtItsIndex) {
     EXPECT_EQ(view_->list().visibleRange()->first, 250);
     QCoreApplication::processEvents();
     EXPECT_EQ(mover_->initialIndex(), 0);  // started after the frame
+}
+
+TEST_F(MessageListViewTest, TheUnreadDividerFadesOutBeforeItsRowLosesIt) {
+    make();
+    const QList<Message> lines = history(0, 6);
+    MessagesState s = withMessages(state_, lines);
+    s.firstUnreadIndex = 3;
+    show(s);
+    const QString key = u"place:"_s + lines[3].messageId;
+    auto band = [&] {
+        view_->list().layoutNow();
+        const auto* l =
+            static_cast<const MessageRowLayout*>(view_->list().layoutOf(view_->model().indexOf(key)));
+        return l ? l->unreadHeight : -1.0;
+    };
+    auto paint = [&] { view_->list().viewport()->repaint(); };
+    paint();
+    EXPECT_GT(band(), 0);
+    clock_.advance(400);
+    paint();
+    const QString motionKey = lines[3].messageId;
+    EXPECT_DOUBLE_EQ(view_->rowKind().unreadOpacityAt(motionKey, view_->list().nowMs()), 1.0);
+
+    s.firstUnreadIndex = -1;  // read
+    show(s);
+    paint();
+    EXPECT_GT(band(), 0) << "kept while it fades";
+    const qint64 since = view_->list().nowMs();
+    EXPECT_DOUBLE_EQ(view_->rowKind().unreadOpacityAt(motionKey, since), 1.0);
+    EXPECT_NEAR(view_->rowKind().unreadOpacityAt(motionKey, since + 150), 0.5, 1e-9);
+    clock_.advance(300);
+    EXPECT_EQ(band(), 0) << "gone once the fade is over";
+}
+
+TEST_F(MessageListViewTest, PicturesOpenLargeOnATapAndAHeldPressOpensTheOptionsInstead) {
+    QList<ImageViewerOptions> opened;
+    QStringList options;
+    make([&](MessageListView::Config& c) {
+        c.onOpenPicture = [&](const ImageViewerOptions& o) { opened << o; };
+        c.onOptions = [&](const Message& m, const QRectF&) { options << m.messageId; };
+    });
+    auto attach = [](AttachmentType type, const QString& id, bool generated) {
+        Attachment a;
+        a.type = type;
+        a.id = id;
+        a.url = u"https://cdn.example.com/"_s + id + u".png"_s;
+        a.fileName = id + u".png"_s;
+        a.generated = generated;
+        return a;
+    };
+    Message drawn = msg(u"m-drawn"_s, u"bob"_s, 1, u" "_s);
+    drawn.content.clear();
+    drawn.attachments = {attach(AttachmentType::image, u"map"_s, false),
+                         attach(AttachmentType::image, u"ai"_s, true),
+                         attach(AttachmentType::gif, u"gif"_s, false)};
+    drawn.attachments[2].previewUrl = u"https://cdn.example.com/gif-small.png"_s;
+    show(withMessages(state_, {drawn}));
+    clock_.advance(2000);
+    view_->list().layoutNow();
+    const qsizetype index = view_->model().indexOf(u"place:m-drawn"_s);
+    const auto* l = static_cast<const MessageRowLayout*>(view_->list().layoutOf(index));
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->attachments.size(), 3);
+    const QPointF top = view_->list().rowRect(index).topLeft();
+    auto at = [&](int i) { return (l->attachments[i].box.center() + top).toPoint(); };
+    QWidget* viewport = view_->list().viewport();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at(i));
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].imageUrl, u"https://cdn.example.com/map.png"_s);
+    EXPECT_EQ(opened[0].caption, u"map.png"_s);
+    EXPECT_EQ(opened[0].heroTag, u"attachment_m-drawn_map"_s);
+    EXPECT_FALSE(opened[0].generated);
+    EXPECT_EQ(opened[1].caption, std::nullopt);  // an AI picture has no caption
+    EXPECT_TRUE(opened[1].generated);
+    EXPECT_EQ(opened[2].imageUrl, u"https://cdn.example.com/gif.png"_s);  // the whole GIF
+    EXPECT_TRUE(options.isEmpty());
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(0));
+    clock_.advance(MessageListView::kHoldMs);
+    EXPECT_EQ(options, QStringList{u"m-drawn"_s});
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(0));
+    EXPECT_EQ(opened.size(), 3) << "the hold's release is no tap";
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(0));
+    QTest::mouseMove(viewport, at(0) + QPoint(30, 0));
+    clock_.advance(MessageListView::kHoldMs);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(0) + QPoint(30, 0));
+    EXPECT_EQ(options.size(), 1) << "a press that moved is no hold";
 }
 
 TEST_F(MessageListViewTest, TheAiMoreButtonStandsUnderTheNewestAiLineUnlessAReplyIsAwaited) {

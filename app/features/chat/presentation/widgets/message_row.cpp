@@ -193,7 +193,8 @@ bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& bas
         return true;
     const auto it = live_.constFind(r.motionKey);
     if (it == live_.cend())
-        return r.highlighted || r.showUnreadDivider || r.message.status == MessageStatus::sending;
+        return r.highlighted || r.showUnreadDivider || r.unreadLeaving ||
+               r.message.status == MessageStatus::sending;
     const bool highlighting = it->highlightSince && nowMs - *it->highlightSince < kHighlightMs;
     const bool fading = it->unreadSince && nowMs - *it->unreadSince < kUnreadFadeMs;
     return highlighting || fading || r.message.status == MessageStatus::sending;

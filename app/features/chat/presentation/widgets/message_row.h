@@ -54,6 +54,8 @@ struct MessageRow final : PaintedRowData {
     Message message;
     bool dateAbove = false;
     bool showUnreadDivider = false;
+    // The unread divider was above this row until the last build: it stays while it fades out.
+    bool unreadLeaving = false;
     std::optional<QString> me;
     MessageRowAccount account;  // read for the user's own lines only
     QString chatOwnerId;

@@ -99,7 +99,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         l.dateText = dateText(m.createdAt);
         y += l.dividerHeight;
     }
-    if (r.showUnreadDivider) {
+    if (r.showUnreadDivider || r.unreadLeaving) {
         l.unreadTop = y;
         l.unreadHeight = kUnreadBand;
         y += kUnreadBand;
@@ -511,8 +511,9 @@ double MessageRowKind::estimatedHeight(const PaintedRow& row, int width) const {
     for (const Attachment& a : r.message.attachments)
         attachments += MessageAttachments::itemSize(a).height() + 8;
     return 4 + 22 + 4 + 2 * kBubblePadY + lines * 20 + attachments + kRowGap +
-           (r.dateAbove ? DateDivider::kHeight : 0) + (r.showUnreadDivider ? kUnreadBand : 0) +
-           (r.repliedTo ? 44 : 0) + (r.message.reactions.isEmpty() ? 0 : 32);
+           (r.dateAbove ? DateDivider::kHeight : 0) +
+           (r.showUnreadDivider || r.unreadLeaving ? kUnreadBand : 0) + (r.repliedTo ? 44 : 0) +
+           (r.message.reactions.isEmpty() ? 0 : 32);
 }
 
 }  // namespace zt

@@ -165,7 +165,7 @@ void WorldScheduler::answer(const QString& chatId, bool byAi) {
     after(typingAfterMs, [typing] { typing(true); });
     after(answerAfterMs, [this, typing, chatId, person, line] {
         typing(false);
-        post(chatId, person, line);
+        post(chatId, person, line, voiceOf(chatId, person));
     });
 }
 
@@ -214,8 +214,9 @@ void WorldScheduler::ambient() {
         return;
     }
     const QJsonObject line = ambientLines_.at(nextAmbient_++ % ambientLines_.size()).toObject();
-    post(line.value("chat_id"_L1).toString(), line.value("user_id"_L1).toString(),
-         line.value("content"_L1).toString());
+    const QString chatId = line.value("chat_id"_L1).toString();
+    const QString userId = line.value("user_id"_L1).toString();
+    post(chatId, userId, line.value("content"_L1).toString(), voiceOf(chatId, userId));
 }
 
 QJsonObject WorldScheduler::post(const QString& chatId, const QString& userId, const QString& content,
@@ -264,6 +265,21 @@ QList<int> WorldScheduler::connectionsOf(const QString& chatId) const {
         }
     }
     return QList<int>(ids.begin(), ids.end());
+}
+
+QJsonObject WorldScheduler::voiceOf(const QString& chatId, const QString& userId) const {
+    // A person speaks as their own character of the chat; one without a character narrates, so the
+    // line is theirs by name (an in-character line without a character names nobody).
+    const auto& characters = service_.state<ChatsState>().characters;
+    if (const auto it = characters.find(chatId); it != characters.end()) {
+        for (const QJsonValue& c : it->second) {
+            const QJsonObject row = c.toObject();
+            if (row.value("owner_id"_L1).toString() == userId && !row.value("is_ai"_L1).toBool()) {
+                return {{"character_id"_L1, row.value("character_id"_L1).toString()}};
+            }
+        }
+    }
+    return {{"message_type"_L1, u"narrator"_s}};
 }
 
 QString WorldScheduler::usernameOf(const QString& userId) const {

@@ -76,6 +76,8 @@ private:
                      const QJsonObject& extra = {});
     QList<int> connectionsOf(const QString& chatId) const;
     QString usernameOf(const QString& userId) const;
+    // The extra fields of a person's line: their character of the chat, else a narration.
+    QJsonObject voiceOf(const QString& chatId, const QString& userId) const;
     void after(qint64 ms, std::function<void()> work);
 
     FakeService& service_;

@@ -1,7 +1,7 @@
 // The seeded world's people on a fake clock, heard by a real socket client signed in as the demo user:
-// a member types and answers a message after the set delays, the AI character streams its answer word
-// by word, a line arrives now and then, the long chat's members type now and then, and nothing moves
-// while the scheduler is off.
+// a member types and answers a message after the set delays (as her character, else narrating), the AI
+// character streams its answer word by word, a line arrives now and then, the long chat's members type now
+// and then, and nothing moves while the scheduler is off.
 
 #include "testing/fake_service/world_scheduler.h"
 
@@ -90,6 +90,10 @@ TEST_F(WorldSchedulerTest, AMemberTypesThenAnswersAfterTheSetDelays) {
     ASSERT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 2);
     const QJsonObject answer = messagesOf(u"chat_meridian"_s).back();
     EXPECT_EQ(answer.value("user_id"_L1), person);
+    // Without a character of hers in the chat, her line is a narration (named by her), not an
+    // in-character line that would name nobody.
+    EXPECT_EQ(answer.value("message_type"_L1), u"narrator"_s);
+    EXPECT_FALSE(answer.contains("character_id"_L1));
     EXPECT_EQ(answer.value("created_at"_L1).toInteger(), service_.state<ServiceClock>().nowSeconds());
     ASSERT_TRUE(arrives(u"newMessage"_s, [&](const QJsonObject& f) {
         return f.value("message"_L1).toObject().value("message_id"_L1) == answer.value("message_id"_L1);
@@ -99,6 +103,22 @@ TEST_F(WorldSchedulerTest, AMemberTypesThenAnswersAfterTheSetDelays) {
     // Its own answer does not make anyone answer again.
     clock_.advance(scheduler_->answerAfterMs * 3);
     EXPECT_EQ(messagesOf(u"chat_meridian"_s).size(), before + 2);
+}
+
+TEST_F(WorldSchedulerTest, AMemberWithACharacterInTheChatAnswersAsIt) {
+    scheduler_->setActive(true);
+    send({{"action"_L1, u"sendMessage"_s},
+          {"chat_id"_L1, u"chat_lantern"_s},
+          {"temp_message_id"_L1, u"temp_1"_s},
+          {"content"_L1, u"Evening!"_s}});
+    ASSERT_TRUE(arrives(u"messageAck"_s));
+    const qsizetype before = messagesOf(u"chat_lantern"_s).size();
+    clock_.advance(scheduler_->answerAfterMs);
+    ASSERT_EQ(messagesOf(u"chat_lantern"_s).size(), before + 1);
+    const QJsonObject answer = messagesOf(u"chat_lantern"_s).back();
+    EXPECT_EQ(answer.value("user_id"_L1), u"user_tobin"_s);
+    EXPECT_EQ(answer.value("character_id"_L1), u"char_brannoc"_s);
+    EXPECT_EQ(answer.value("message_type"_L1), u"ic"_s);
 }
 
 TEST_F(WorldSchedulerTest, TheAiCharacterStreamsItsAnswerWordByWordEvenWhileTheWorldIsQuiet) {

@@ -332,6 +332,7 @@ void AvatarDecoration::rebuild() {
         scrolling_ = scrolling;
         if (scrolling != nullptr) {
             scrollingChanged_ = connect(scrolling, &BoolNotifier::valueChanged, this, [this] {
+                follow();
                 repaintPasses();
                 if (child_) {
                     child_->update();
@@ -368,7 +369,7 @@ void AvatarDecoration::follow() {
     QWidget* below = this;
     if (glitch_) {
         glitch_->follow();
-        glitch_->setVisible(visible);
+        glitch_->setVisible(visible && !held());  // held, the glitched picture is in the held image
         placeAbove(glitch_, this);
         below = glitch_;
     }

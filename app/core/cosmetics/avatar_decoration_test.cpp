@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -205,6 +206,46 @@ TEST_F(AvatarDecorationTest, TheGlitchBoxSitsOverThePictureUnderTheFrontPass) {
     EXPECT_EQ(parent.childAt(QPoint(92, 92)), nullptr);  // the box takes no input
     EXPECT_EQ(view->stillKey(), std::nullopt);
     EXPECT_FALSE(view->pictureCached());
+}
+
+// A red avatar picture that counts its own paints.
+class RedPicture final : public QWidget {
+public:
+    RedPicture() { setFixedSize(48, 48); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::red);
+    }
+};
+
+TEST_F(AvatarDecorationTest, WhileAListScrollsTheWholeDecorationIsOneHeldImage) {
+    CosmeticClockScope scope(&parent);
+    wearRing(24);
+    auto* picture = new RedPicture;
+    auto* view = new AvatarDecoration(picture, 24, u"border.ring"_s, std::nullopt, true, false, &parent);
+    view->setGeometry(100, 100, 48, 48);
+    parent.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->animating());
+    EXPECT_FALSE(view->held());
+    EXPECT_TRUE(view->pictureCached());
+    EXPECT_EQ(view->stillKey(), std::nullopt);  // animating: no still pictures
+
+    scope.scrolled(12);
+    ASSERT_TRUE(view->held());
+    EXPECT_FALSE(view->pictureCached());
+    const int g = view->overlayGrowth();
+    const QImage front = view->frontPass()->grab().toImage();
+    EXPECT_EQ(front.pixel(g + 24, g + 24), QColor(Qt::red).rgba());  // the picture is in the held image
+    EXPECT_EQ(qBlue(front.pixel(g + 24, g + 24 + 26)), 0xF0);        // and so is the ring
+    const int paints = picture->paints;
+    picture->grab();
+    EXPECT_EQ(picture->paints, paints);  // held, the picture does not paint itself
+    const QImage back = view->backPass()->grab().toImage();
+    EXPECT_EQ(qAlpha(back.pixel(g + 24, g + 24 + 26)), 0);
 }
 
 TEST_F(AvatarDecorationTest, RowsAreKeyedByTheAvatarBoxNotTheRowPlace) {

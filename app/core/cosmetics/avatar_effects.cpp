@@ -7,6 +7,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/step_image.h"
+#include "core/performance/frame_timings.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -302,6 +303,10 @@ void GlitchBox::paintEvent(QPaintEvent*) {
     if (!child_ || parent == nullptr || !parent->isAncestorOf(child_) || !child_->isVisible() ||
         !canRender(child_) || !box_->glitching()) {
         return;  // the child shows itself
+    }
+    std::optional<PaintTimer> timer;
+    if (box_->animating()) {
+        timer.emplace();
     }
     const double ratio = StepImage::ratioOf(this);
     const QImage picture = renderChild(child_, ratio);

@@ -369,6 +369,16 @@ NameplateSample::NameplateSample(std::optional<QString> nameplateId, double widt
 
 NameplateSample::~NameplateSample() = default;
 
+bool NameplateSample::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::ParentChange) {
+        // The corner follows the theme's radius scale.
+        decoration_->setRadius(8 * zt(this).radiusScale);
+    }
+    return handled;
+}
+
 void NameplateSample::setNameplateId(std::optional<QString> nameplateId) {
     if (nameplateId == id_) {
         return;

@@ -134,6 +134,9 @@ public:
     };
     static Geometry geometry(double width, double height);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     class Placeholders;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "core/cosmetics/cosmetic_pace.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_test_support.h"
+#include "core/cosmetics/step_image.h"
 #include "core/performance/frame_timings.h"
 #include "core/theme/contrast.h"
 #include "core/theme/theme_scope.h"
@@ -136,6 +138,41 @@ TEST_F(Decorations, APlateThatMayNotMoveIsDrawnAtItsStillTime) {
             }
         }
     }
+}
+
+TEST_F(Decorations, UnderAClockScopeThePlateFollowsItsClockIsTimedAndHeldWhileScrolling) {
+    async::FakeClock clock;
+    QWidget window;
+    auto* root = new QWidget(&window);
+    auto* scope = new CosmeticClockScope(root, 30, clock);
+    auto* layout = new QVBoxLayout(root);
+    auto* decoration =
+        new NameplateDecoration(new QWidget(), QStringLiteral("nameplate.a"), {}, 10, true, true);
+    layout->addWidget(decoration);
+    root->resize(200, 40);
+    window.resize(200, 40);
+    window.show();
+    ASSERT_TRUE(decoration->animating());
+    EXPECT_TRUE(decoration->ticking().retained());
+    EXPECT_FALSE(decoration->ticking().ownTickerRunning());
+
+    int frames = 0;
+    const int listening = FrameTimings::instance().addTimingsCallback(
+        [&frames](const QList<FrameTiming>& batch) { frames += int(batch.size()); });
+    decoration->grab();
+    for (int i = 0; i < 20 && frames == 0; ++i) {
+        QCoreApplication::processEvents();
+    }
+    FrameTimings::instance().removeTimingsCallback(listening);
+    EXPECT_GE(frames, 1);                                    // an animated paint counts as a frame
+    EXPECT_TRUE(decoration->plateLayer().image().isNull());  // painted live
+
+    scope->scrolled(12);
+    decoration->grab();
+    EXPECT_FALSE(decoration->plateLayer().image().isNull());  // held as one image
+    clock.advance(CosmeticClockScope::kScrollSettleMs);
+    decoration->grab();
+    EXPECT_TRUE(decoration->plateLayer().image().isNull());
 }
 
 TEST_F(Decorations, ASlowDeviceShrinksTheHaloAndDropsTheButtonBlurs) {

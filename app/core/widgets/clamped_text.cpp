@@ -45,8 +45,6 @@ HaloParagraph ClampedText::paragraphAt(int width) const {
     HaloParagraph p;
     p.text = text_;
     p.font = textFont();
-    p.colour = colour_ ? *colour_ : palette().color(QPalette::WindowText);
-    p.shadows = ThemeScope::of(this)->textShadows;
     p.size = QSizeF(width, height());
     p.width = width;
     p.maxLines = maxLines_;
@@ -56,7 +54,10 @@ HaloParagraph ClampedText::paragraphAt(int width) const {
 }
 
 HaloParagraph ClampedText::haloParagraph() const {
-    return paragraphAt(width());
+    HaloParagraph p = paragraphAt(width());
+    p.colour = colour_ ? *colour_ : palette().color(QPalette::WindowText);
+    p.shadows = ThemeScope::of(this)->textShadows;
+    return p;
 }
 
 QStringList ClampedText::linesAt(int width) const {

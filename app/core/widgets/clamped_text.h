@@ -39,6 +39,7 @@ protected:
 
 private:
     QFont textFont() const;
+    // The layout alone (no colour, no shadows): what measuring needs.
     HaloParagraph paragraphAt(int width) const;
 
     QString text_;

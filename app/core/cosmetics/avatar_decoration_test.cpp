@@ -269,6 +269,36 @@ TEST_F(AvatarDecorationTest, RowsAreKeyedByTheAvatarBoxNotTheRowPlace) {
     EXPECT_EQ(StillDecorations::count(), 2);  // one front and one back image for every row
     EXPECT_EQ(ring->fronts, 1);
     EXPECT_EQ(qAlpha(row.pixel(30 + 24, 73 + 24 + 26)), 255);  // the ring of the middle row, below its avatar
+
+    // The glitch in a row: never from a still picture, and the avatar redrawn with the split.
+    StillDecorations::clear();
+    d.borderId.reset();
+    d.effectId = u"avatar.glitch"_s;
+    QImage glitched(100, 100, QImage::Format_ARGB32_Premultiplied);
+    glitched.fill(0);
+    {
+        QPainter painter(&glitched);
+        AvatarDecoration::paintInRow(painter, QRectF(26, 26, 48, 48), d, [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 48, 48), QColor(0x40, 0x40, 0x40));
+        });
+    }
+    EXPECT_EQ(StillDecorations::count(), 0);
+    // Left of the box, away from the rings, only the red copy reaches (0.095 r to the left).
+    const QRgb left = glitched.pixel(25, 28);
+    EXPECT_GT(qRed(left), 0);
+    EXPECT_EQ(qGreen(left), 0);
+    // Hidden effects: the avatar alone.
+    d.effectsShown = false;
+    QImage plain(100, 100, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(0);
+    {
+        QPainter painter(&plain);
+        AvatarDecoration::paintInRow(painter, QRectF(26, 26, 48, 48), d, [](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 48, 48), QColor(0x40, 0x40, 0x40));
+        });
+    }
+    EXPECT_EQ(qAlpha(plain.pixel(25, 28)), 0);
+    EXPECT_EQ(plain.pixel(50, 50), QColor(0x40, 0x40, 0x40).rgba());
 }
 
 }  // namespace

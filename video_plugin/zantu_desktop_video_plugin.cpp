@@ -10,7 +10,7 @@
 #if defined(_WIN32)
 #include "video_plugin/media_foundation/mf_backend.h"
 #else
-#include "video_plugin/ffmpeg/ffmpeg_backend.h"
+#include "video_plugin/on_demand_backend.h"
 #endif
 
 namespace zantu_desktop_video {
@@ -137,7 +137,7 @@ PluginServices PluginServices::platformDefaults() {
 #if defined(_WIN32)
     services.backend = std::make_shared<MfBackend>();
 #else
-    services.backend = std::make_shared<FfmpegBackend>();
+    services.backend = std::make_shared<OnDemandBackend>([] { return loadBackendModule(kFfmpegModuleFile); });
 #endif
     services.startThread = startStdThread;
     services.postToUiThread = [](std::function<void()> task) {

@@ -28,6 +28,7 @@
 #include "features/chat/domain/repositories/messages_repository.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
@@ -55,6 +56,7 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
     AuthBloc* authPtr = &auth;
     ChatsBloc* chatsPtr = &chats;
     CharacterBloc* ownCharacters = &characters;
+    ChannelChatList::lookup() = [chatsPtr](const QWidget*) { return chatsPtr; };
     ChatPaneController::chatBuilder = [r, authPtr, chatsPtr, ownCharacters](const Chat& chat) -> QWidget* {
         ChatScreenSources sources;
         sources.chats = chatsPtr;

@@ -121,6 +121,16 @@ const ButtonStyle& ZtStyle::buttonStyleOf(const ToolkitTheme& theme, const QWidg
     if (kind == QLatin1String("outlined")) {
         return theme.outlinedButton;
     }
+    if (kind == QLatin1String("tonal")) {
+        // The filled button's shape on the secondary container colours; read right away by the caller.
+        static ButtonStyle tonal;
+        tonal = theme.filledButton;
+        if (theme.scheme.secondaryContainer.isValid()) {
+            tonal.background = theme.scheme.secondaryContainer;
+            tonal.foreground = theme.scheme.onSecondaryContainer;
+        }
+        return tonal;
+    }
     const auto* push = qobject_cast<const QPushButton*>(button);
     if (kind == QLatin1String("text") || (push && push->isFlat())) {
         return theme.textButton;

@@ -5,7 +5,7 @@
 // repaint, never a re-polish.
 //
 // Button kinds: a QPushButton is an elevated button; set the dynamic property "ztButton" to
-// "filled", "outlined" or "text" for the others (a flat QPushButton is a text button). A QLineEdit
+// "filled", "tonal", "outlined" or "text" for the others (a flat QPushButton is a text button). A QLineEdit
 // with the dynamic property "ztError" set to true shows the error border.
 
 #include <QProxyStyle>

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmap>
+#include <QTransform>
 
 namespace zt {
 
@@ -610,6 +611,99 @@ QPainterPath shapeOf(Glyph glyph) {
                 dots.addEllipse(QPointF(12, y), 2, 2);
             }
             return dots;
+        }
+        case Glyph::dragHandle: {
+            QPainterPath bars = line(4, 8, 20, 8);
+            bars.moveTo(4, 12);
+            bars.lineTo(20, 12);
+            bars.moveTo(4, 16);
+            bars.lineTo(20, 16);
+            return stroked(bars, 1.8);
+        }
+        case Glyph::lock: {
+            QPainterPath body;
+            body.addRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
+            QPainterPath shackle;
+            shackle.moveTo(8.5, 10.5);
+            shackle.lineTo(8.5, 7.5);
+            shackle.cubicTo(8.5, 3.5, 15.5, 3.5, 15.5, 7.5);
+            shackle.lineTo(15.5, 10.5);
+            return body.united(stroked(shackle, 1.9)).subtracted(circle(12, 15.5, 1.5));
+        }
+        case Glyph::chevronRight: {
+            QPainterPath chevron;
+            chevron.moveTo(9.5, 6);
+            chevron.lineTo(15.5, 12);
+            chevron.lineTo(9.5, 18);
+            return stroked(chevron, 2);
+        }
+        case Glyph::workspacePremium: {
+            QPainterPath ribbon;
+            ribbon.moveTo(8.5, 14.5);
+            ribbon.lineTo(7.5, 21.5);
+            ribbon.lineTo(12, 19.5);
+            ribbon.lineTo(16.5, 21.5);
+            ribbon.lineTo(15.5, 14.5);
+            return outline(circle(12, 9.5, 6.5)).united(circle(12, 9.5, 3)).united(stroked(ribbon, 1.6));
+        }
+        case Glyph::personAdd: {
+            QPainterPath body;
+            body.moveTo(2.5, 20);
+            body.cubicTo(2.5, 14.5, 14.5, 14.5, 14.5, 20);
+            QPainterPath plus = line(19, 7, 19, 14);
+            plus.moveTo(15.5, 10.5);
+            plus.lineTo(22.5, 10.5);
+            return outline(circle(8.5, 8, 3.5)).united(outline(body)).united(stroked(plus, 1.8));
+        }
+        case Glyph::deleteOutline: {
+            QPainterPath bin;
+            bin.moveTo(6.5, 7.5);
+            bin.lineTo(7.5, 20.5);
+            bin.lineTo(16.5, 20.5);
+            bin.lineTo(17.5, 7.5);
+            QPainterPath lid = line(4.5, 6.5, 19.5, 6.5);
+            lid.moveTo(9.5, 6.5);
+            lid.lineTo(10, 3.5);
+            lid.lineTo(14, 3.5);
+            lid.lineTo(14.5, 6.5);
+            return outline(bin).united(stroked(lid, 1.8));
+        }
+        case Glyph::colorize: {
+            QPainterPath pipe;
+            pipe.moveTo(4.5, 19.5);
+            pipe.lineTo(13.5, 10.5);
+            QPainterPath bulb;
+            bulb.addRoundedRect(QRectF(-2.5, -4.5, 5, 9), 2.5, 2.5);
+            QTransform turn;
+            turn.translate(16.5, 7.5);
+            turn.rotate(45);
+            return stroked(pipe, 2.4).united(turn.map(bulb));
+        }
+        case Glyph::eventSeat: {
+            QPainterPath seat;
+            seat.addRoundedRect(QRectF(6.5, 3.5, 11, 9), 2, 2);
+            QPainterPath frame = line(4.5, 14.5, 19.5, 14.5);
+            frame.moveTo(6.5, 14.5);
+            frame.lineTo(6.5, 20.5);
+            frame.moveTo(17.5, 14.5);
+            frame.lineTo(17.5, 20.5);
+            return outline(seat).united(stroked(frame, 1.9));
+        }
+        case Glyph::eighteenPlus: {
+            QPainterPath one = line(5.5, 8.5, 7.5, 7);
+            one.lineTo(7.5, 17);
+            QPainterPath eight;
+            eight.addEllipse(QRectF(9.5, 7, 4.5, 4.5));
+            eight.addEllipse(QRectF(9.2, 11.5, 5.1, 5.5));
+            QPainterPath plus = line(18.5, 9.5, 18.5, 14.5);
+            plus.moveTo(16, 12);
+            plus.lineTo(21, 12);
+            QPainterPath frame;
+            frame.addRoundedRect(QRectF(2.5, 3.5, 19, 17), 3, 3);
+            return stroked(frame, 1.6)
+                .united(stroked(one, 1.6))
+                .united(stroked(eight, 1.5))
+                .united(stroked(plus, 1.6));
         }
         case Glyph::check: {
             QPainterPath tick;

@@ -72,6 +72,16 @@ enum class Glyph {
     errorOutline,
     arrowDown,
     moreVert,
+    // Roles and channels.
+    dragHandle,
+    lock,
+    chevronRight,
+    workspacePremium,
+    personAdd,
+    deleteOutline,
+    colorize,
+    eventSeat,
+    eighteenPlus,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -1,9 +1,13 @@
 #pragma once
 // The World services the shell registers and resets. Until the World layer fills them in there
-// are no sessions, no discovery cards and no pending join requests.
+// are no sessions and no discovery cards; what is here is the user's pending join requests and their
+// withdrawal, which channels share.
+
+#include <qcoro/qcorotask.h>
 
 #include <QSet>
 #include <QString>
+#include <stdexcept>
 
 #include "libs/bloc/cubit.h"
 
@@ -11,9 +15,34 @@ namespace zt {
 
 class HttpService;
 
+enum class WorldErrorKind { notFound, rateLimited, other };
+
+// A refused World call, with a text the screens can show.
+class WorldException : public std::runtime_error {
+public:
+    WorldException(WorldErrorKind kind, const QString& message)
+        : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+    WorldErrorKind kind() const { return kind_; }
+    const QString& message() const { return message_; }
+
+private:
+    WorldErrorKind kind_;
+    QString message_;
+};
+
 class WorldService {
 public:
-    explicit WorldService(HttpService&) {}
+    // The base is CHAT_API_URL of the loaded environment ("" when none).
+    explicit WorldService(HttpService& http);
+    WorldService(HttpService& http, QString baseUrl);
+
+    // DELETE /chats/{chatId}/join-requests: 200 or 204 withdraws; 404 "Request not found.", 429
+    // "You are acting too fast — please slow down.", else "Failed to cancel request (<status>)".
+    QCoro::Task<void> cancelJoinRequest(QString chatId);
+
+private:
+    HttpService& http_;
+    QString base_;
 };
 
 struct JoinRequestsState {
@@ -21,12 +50,16 @@ struct JoinRequestsState {
     bool operator==(const JoinRequestsState&) const = default;
 };
 
-// The user's pending join requests to World chats.
+// The user's pending join requests to World chats and channels, by chat id.
 class JoinRequestsCubit : public bloc::Cubit<JoinRequestsState> {
 public:
     explicit JoinRequestsCubit(WorldService& world, QObject* parent = nullptr);
     // Forgets the pending requests.
     void reset() { emit(JoinRequestsState{}); }
+    // Adds the id; a state only when it was missing.
+    void markRequested(const QString& chatId);
+    // Removes the id; a state only when it was there.
+    void markCancelled(const QString& chatId);
 };
 
 }  // namespace zt

@@ -1,0 +1,338 @@
+#include "features/chat/presentation/channels/channel_tiles.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/toggles.h"
+#include "features/chat/presentation/channels/channel_actions.h"
+#include "features/chat/presentation/channels/channel_labels.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/roles/presentation/roles_ui.h"
+#include "features/world/presentation/listing_refusal_dialog.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+ChannelGlyph::ChannelGlyph(int size, bool muted, bool asks, QWidget* parent)
+    : QWidget(parent), size_(size), muted_(muted), asks_(asks) {
+    setFixedSize(size, size);
+    if (asks) {
+        setAccessibleName(
+            AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this).channelAccessAsk());
+    }
+}
+
+void ChannelGlyph::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto theme = ThemeScope::of(this);
+    QColor fill = theme && theme->scheme.surfaceContainerHighest.isValid()
+                      ? theme->scheme.surfaceContainerHighest
+                      : (theme ? theme->scheme.surface : QColor());
+    if (muted_) {
+        fill.setAlphaF(fill.alphaF() * 0.6f);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(0, 0, size_, size_));
+    const QColor ink = muted_ ? (theme ? theme->scheme.onSurfaceVariant : QColor(Qt::gray))
+                              : (theme ? theme->scheme.primary : QColor(Qt::blue));
+    const qreal icon = size_ * (asks_ ? 0.5 : 0.55);
+    paintGlyph(painter, asks_ ? Glyph::lock : Glyph::tag,
+               QRectF((size_ - icon) / 2, (size_ - icon) / 2, icon, icon), ink);
+}
+
+NameWithNsfwBadge::NameWithNsfwBadge(QWidget* name, bool mature, const QString& badgeKey,
+                                     QList<QWidget*> trailing, bool tight, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    name->setParent(this);
+    name->setSizePolicy(QSizePolicy::Preferred, name->sizePolicy().verticalPolicy());
+    name->setMinimumWidth(0);
+    // The name gives way first; the badge follows it directly.
+    row->addWidget(name, 0);
+    if (mature) {
+        row->addSpacing(6);
+        badge_ = new MatureBadge(this);
+        badge_->setObjectName(badgeKey);
+        row->addWidget(badge_, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    }
+    for (QWidget* view : trailing) {
+        view->setParent(this);
+        row->addWidget(view);
+    }
+    if (!tight) {
+        row->addStretch(1);
+    }
+    setSizePolicy(tight ? QSizePolicy::Maximum : QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void NameWithNsfwBadge::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitBadge();
+}
+
+void NameWithNsfwBadge::fitBadge() {
+    if (!badge_) {
+        return;
+    }
+    // The badge gives way before the name does: never more than 60 % of the row.
+    const QSize natural = badge_->sizeHint();
+    const int cap = std::max(1, int(width() * 0.6));
+    badge_->setMaximumWidth(std::min(natural.width(), cap));
+}
+
+ChannelNameLine::ChannelNameLine(const QString& name, bool asks, bool mature, int pixelSize,
+                                 const QColor& colour, const QString& textKey, QWidget* parent)
+    : QWidget(parent) {
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QWidget(this);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    const QColor ink = colour.isValid() ? colour : palette().color(QPalette::WindowText);
+    if (asks) {
+        const int size = int(std::lround(pixelSize * 1.1));
+        auto* lock = new GlyphIcon(Glyph::lock, size, ink, line);
+        lock->setObjectName(QStringLiteral("channel-name-lock"));
+        lock->setAccessibleName(
+            AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this).channelAccessAsk());
+        lock_ = lock;
+        row->addWidget(lock);
+    }
+    auto* text = new ElidedLabel(asks ? name : channelHashName(name), pixelSize, QFont::Normal, ink, line);
+    text->setObjectName(textKey);
+    text_ = text;
+    row->addWidget(text, 1);
+    if (mature) {
+        outer->addWidget(
+            new NameWithNsfwBadge(line, true, QStringLiteral("channel-name-nsfw"), {}, true, this));
+    } else {
+        outer->addWidget(line);
+    }
+}
+
+QString ChannelNameLine::shownText() const {
+    const auto* elided = qobject_cast<const ElidedLabel*>(text_);
+    return elided ? elided->fullText() : text_->text();
+}
+
+ChannelSeatsNote::ChannelSeatsNote(const QString& key, QWidget* parent) : QWidget(parent) {
+    setObjectName(key);
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(10);
+    row->addWidget(new GlyphIcon(Glyph::eventSeat, 18, tokens.colors.inkMuted, this), 0, Qt::AlignTop);
+    QLabel* note = plainLabel(texts.channelSeatsNote(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+    note->setWordWrap(true);
+    row->addWidget(note, 1);
+}
+
+int ChannelActionButton::widthCap(int screenWidth) {
+    return std::clamp(int(screenWidth * 0.34), kMinWidth, kMaxWidth);
+}
+
+ChannelActionButton::ChannelActionButton(QString label, std::function<void()> onPressed, bool destructive,
+                                         bool busy, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), onPressed_(std::move(onPressed)), busy_(busy) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    button_ = kindButton(label_, destructive ? "outlined" : "tonal", this);
+    button_->setMinimumSize(44, 36);
+    button_->setCursor(Qt::PointingHandCursor);
+    row->addWidget(button_);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (!busy_ && onPressed_) {
+            onPressed_();
+        }
+    });
+    refresh();
+}
+
+void ChannelActionButton::setBusy(bool busy) {
+    if (busy != busy_) {
+        busy_ = busy;
+        refresh();
+    }
+}
+
+bool ChannelActionButton::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        refresh();
+    }
+    return QWidget::event(event);
+}
+
+void ChannelActionButton::refresh() {
+    const QWidget* top = window();
+    const int screenWidth =
+        top && top != this
+            ? top->width()
+            : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1000);
+    const int cap = widthCap(screenWidth);
+    setMaximumWidth(cap);
+    button_->setMaximumWidth(cap);
+    button_->setEnabled(!busy_);
+    const QString shown = button_->fontMetrics().elidedText(label_, Qt::ElideRight, (cap - 24) * 2);
+    button_->setText(busy_ ? QString() : shown);
+    button_->setAccessibleName(label_);
+    if (busy_ && !spinner_) {
+        auto* spinner = new ProgressSpinner(16, 2, std::nullopt, button_);
+        auto* inside = new QHBoxLayout(button_);
+        inside->setContentsMargins(0, 0, 0, 0);
+        inside->addWidget(spinner, 0, Qt::AlignCenter);
+        spinner_ = spinner;
+    } else if (!busy_ && spinner_) {
+        delete button_->layout();
+        delete spinner_;
+        spinner_ = nullptr;
+    }
+}
+
+QSize ChannelActionButton::sizeHint() const {
+    QSize hint = button_->sizeHint();
+    hint.setWidth(std::clamp(hint.width(), 44, maximumWidth()));
+    return hint;
+}
+
+ChannelNsfwSwitch::ChannelNsfwSwitch(bool value, bool inherited, std::function<void(bool)> onChanged,
+                                     bool prominent, QMargins insets, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("channel-nsfw-switch"));
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(prominent ? QMargins(16, 8, 16, 8) : insets);
+    row->setSpacing(12);
+    if (prominent) {
+        auto* icon = new GlyphIcon(Glyph::eighteenPlus, 20, tokens.colors.primary, this);
+        icon->setMinimumWidth(20);
+        row->addWidget(icon);
+    }
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(plainLabel(texts.worldSettingMature(), prominent ? 16 : 15,
+                                prominent ? QFont::DemiBold : QFont::Normal, tokens.colors.ink, this));
+    subtitle_ = plainLabel(inherited ? texts.channelNsfwFromChat() : texts.channelNsfwHint(), 13,
+                           QFont::Normal, tokens.colors.inkMuted, this);
+    subtitle_->setObjectName(QStringLiteral("channel-nsfw-subtitle"));
+    subtitle_->setWordWrap(true);
+    words->addWidget(subtitle_);
+    row->addLayout(words, 1);
+    toggle_ = new ZtSwitch(this);
+    toggle_->setChecked(inherited || value);
+    toggle_->setEnabled(!inherited && onChanged);
+    toggle_->setAccessibleName(texts.worldSettingMature());
+    if (onChanged) {
+        connect(toggle_, &QAbstractButton::toggled, this, [onChanged](bool on) { onChanged(on); });
+    }
+    row->addWidget(toggle_, 0, Qt::AlignVCenter);
+}
+
+UnjoinedChannelTile::UnjoinedChannelTile(Chat mainChat, ChannelRef channel, QWidget* parent)
+    : QWidget(parent), main_(std::move(mainChat)), channel_(std::move(channel)) {
+    setObjectName(QStringLiteral("channel-unjoined-") + channel_.id);
+    setCursor(Qt::PointingHandCursor);
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 10, 12, 10);
+    row->setSpacing(0);
+    auto* slot = new QWidget(this);
+    slot->setFixedWidth(54);
+    auto* slotLayout = new QHBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    auto* glyph = new ChannelGlyph(36, true, channel_.access == ChannelAccess::ask, slot);
+    glyph->setObjectName(QStringLiteral("channel-glyph-") + channel_.id);
+    slotLayout->addWidget(glyph, 0, Qt::AlignCenter);
+    row->addWidget(slot);
+    QColor nameInk = tokens.colors.ink;
+    nameInk.setAlphaF(0.6f);
+    auto* name = new ElidedLabel(channel_.name, 15, QFont::DemiBold, nameInk, this);
+    name->setObjectName(QStringLiteral("channel-name-") + channel_.id);
+    row->addWidget(new NameWithNsfwBadge(name, main_.mature || channel_.mature,
+                                         QStringLiteral("channel-nsfw-") + channel_.id, {}, false, this),
+                   1);
+    row->addSpacing(8);
+    action_ = new ChannelActionButton(
+        texts.channelJoin(), [this] { join(); }, false, false, this);
+    action_->setObjectName(QStringLiteral("channel-action-") + channel_.id);
+    row->addWidget(action_);
+}
+
+void UnjoinedChannelTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens tokens = zt(this);
+    const auto theme = ThemeScope::of(this);
+    const qreal radius = tokens.borderRadius(12);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(tokens.colors.surface);
+    if (tokens.isDark()) {
+        // Elevation 1 without an outline.
+        painter.setPen(Qt::NoPen);
+        QColor shadow(0, 0, 0, 60);
+        painter.setBrush(shadow);
+        painter.drawRoundedRect(card.translated(0, 1), radius, radius);
+        painter.setBrush(tokens.colors.surface);
+        painter.drawRoundedRect(card, radius, radius);
+    } else {
+        painter.setPen(QPen(theme && theme->scheme.outlineVariant.isValid() ? theme->scheme.outlineVariant
+                                                                            : tokens.colors.line,
+                            1));
+        painter.drawRoundedRect(card, radius, radius);
+    }
+}
+
+void UnjoinedChannelTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        join();
+    }
+}
+
+void UnjoinedChannelTile::join() {
+    if (busy_) {
+        return;
+    }
+    busy_ = true;
+    action_->setBusy(true);
+    async::detach(joinStep(), QStringLiteral("ChannelJoin"));
+}
+
+QCoro::Task<void> UnjoinedChannelTile::joinStep() {
+    QPointer<UnjoinedChannelTile> self(this);
+    try {
+        const Chat joined = co_await joinChannel(this, channel_.id, main_.id);
+        if (self) {
+            openChat(self.data(), joined);
+        }
+    } catch (const std::exception& failure) {
+        if (self) {
+            showChannelError(self.data(), failure);
+        }
+    }
+    if (self) {
+        self->busy_ = false;
+        self->action_->setBusy(false);
+    }
+}
+
+}  // namespace zt

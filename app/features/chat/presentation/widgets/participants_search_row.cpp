@@ -1,0 +1,114 @@
+#include "features/chat/presentation/widgets/participants_search_row.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QToolButton>
+#include <cmath>
+
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/search_field.h"
+#include "l10n/app_localizations.h"
+
+namespace zt {
+
+namespace {
+
+QFont largeLabel(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+QString memberName(ParticipantSort sort) {
+    return participantSortName(sort).section(u'.', 1);
+}
+
+}  // namespace
+
+ParticipantsSearchRow::ParticipantsSearchRow(QString text, std::function<void(const QString&)> onChanged,
+                                             ParticipantSort sort, QList<ParticipantSort> sorts,
+                                             std::function<void(ParticipantSort)> onSortChosen,
+                                             QWidget* parent)
+    : QWidget(parent), sort_(sort), sorts_(std::move(sorts)), onSortChosen_(std::move(onSortChosen)) {
+    setObjectName(QStringLiteral("participants-search-row"));
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    field_ = new SearchField(texts.participantsSearchHint(), QMargins(0, 0, 0, 0), this);
+    field_->setObjectName(QStringLiteral("participants-search"));
+    field_->setText(text);
+    field_->setOnChanged(std::move(onChanged));
+    chip_ = new QToolButton(this);
+    chip_->setObjectName(QStringLiteral("participants-sort"));
+    chip_->setToolTip(texts.participantsSortMenu());
+    chip_->setPopupMode(QToolButton::InstantPopup);
+    chip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    chip_->setFont(largeLabel(font()));
+    menu_ = new QMenu(chip_);
+    chip_->setMenu(menu_);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setSort(sort);
+}
+
+int ParticipantsSearchRow::chipWidthFor(const QString& label) const {
+    return int(std::ceil(QFontMetricsF(largeLabel(font())).horizontalAdvance(label))) + 66;
+}
+
+void ParticipantsSearchRow::setSort(ParticipantSort sort) {
+    sort_ = sort;
+    const ZtTokens tokens = zt(this);
+    chip_->setText(participantSortLabel(AppLocalizations::of(this), sort));
+    chip_->setIcon(glyphIcon(Glyph::filterList, tokens.colors.ink, 18));
+    rebuildMenu();
+    place(width());
+}
+
+void ParticipantsSearchRow::rebuildMenu() {
+    menu_->clear();
+    const ZtTokens tokens = zt(this);
+    for (const ParticipantSort sort : sorts_) {
+        QAction* action = menu_->addAction(participantSortLabel(AppLocalizations::of(this), sort));
+        action->setObjectName(QStringLiteral("participants-sort-") + memberName(sort));
+        action->setIcon(sort == sort_ ? glyphIcon(Glyph::check, tokens.colors.primary, 18) : QIcon());
+        connect(action, &QAction::triggered, this, [this, sort] { choose(sort); });
+    }
+}
+
+void ParticipantsSearchRow::choose(ParticipantSort sort) {
+    if (onSortChosen_) {
+        onSortChosen_(sort);
+    }
+}
+
+int ParticipantsSearchRow::heightForWidth(int width) const {
+    const int chip = std::min(width, chipWidthFor(chip_->text()));
+    const bool one = width - chip - kGap >= kMinFieldWidth;
+    const int fieldHeight = SearchField::kHeight;
+    return one ? fieldHeight : fieldHeight + kGap + 36;
+}
+
+QSize ParticipantsSearchRow::sizeHint() const {
+    return {400, heightForWidth(400)};
+}
+
+void ParticipantsSearchRow::resizeEvent(QResizeEvent*) {
+    place(width());
+}
+
+void ParticipantsSearchRow::place(int width) {
+    const int chip = std::min(width, chipWidthFor(chip_->text()));
+    oneLine_ = width - chip - kGap >= kMinFieldWidth;
+    if (oneLine_) {
+        field_->setGeometry(0, 0, width - chip - kGap, SearchField::kHeight);
+        chip_->setGeometry(width - chip, (SearchField::kHeight - 36) / 2, chip, 36);
+    } else {
+        field_->setGeometry(0, 0, width, SearchField::kHeight);
+        chip_->setGeometry(0, SearchField::kHeight + kGap, chip, 36);
+    }
+    updateGeometry();
+}
+
+}  // namespace zt

@@ -1,6 +1,7 @@
 // The stand-in's channels, threads, seats and games of a chat (chats_state.h):
 //   GET|POST|PUT /chats/<id>/channels, PUT /chats/<id>/channels/<cid>, POST …/<cid>/join|request,
-//   PUT …/<cid>/members/<user>; GET|PUT /chats/<id>/threads, PUT /chats/<id>/threads/<tid>,
+//   PUT …/<cid>/members/<user>; DELETE /chats/<id>/join-requests (the caller's own pending request to a
+//   channel or chat: 204, 404 when there is none); GET|PUT /chats/<id>/threads, PUT /chats/<id>/threads/<tid>,
 //   PUT …/threads/<tid>/members/<user>; GET|POST /chats/<id>/seats; GET /chats/<id>/games.
 // Channels and threads are chats whose row has "channel" with the parent's id; a thread's row also
 // has "thread": true there.
@@ -193,6 +194,28 @@ Reply joinChannel(FakeService& service, const Request& request, bool ask) {
     return Reply::json(QJsonObject{{"chat"_L1, *row}});
 }
 
+Reply withdrawRequest(FakeService& service, const Request& request) {
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    const QString caller = callerOf(request);
+    QJsonArray kept;
+    bool removed = false;
+    for (const QJsonValue& v : state.joinRequests) {
+        const QJsonObject r = v.toObject();
+        if (r.value("chat_id"_L1).toString() == id && r.value("invited_user_id"_L1).toString() == caller &&
+            r.value("status"_L1).toString() == "pending"_L1) {
+            removed = true;
+            continue;
+        }
+        kept.append(r);
+    }
+    if (!removed) {
+        return Reply::error(404, u"Request not found"_s, u"not_found"_s);
+    }
+    state.joinRequests = kept;
+    return Reply::empty(204);
+}
+
 Reply addMember(FakeService& service, const Request& request, bool thread) {
     ChatsState& state = service.state<ChatsState>();
     QJsonObject* row = childOf(state, request.param(u"id"_s), request.param(thread ? u"tid"_s : u"cid"_s));
@@ -331,6 +354,7 @@ void addChatChannelsRoutes(FakeService& service) {
        [](FakeService& s, const Request& r) { return joinChannel(s, r, false); });
     on(u"POST"_s, one + "/channels/<cid>/request"_L1,
        [](FakeService& s, const Request& r) { return joinChannel(s, r, true); });
+    on(u"DELETE"_s, one + "/join-requests"_L1, withdrawRequest);
     on(u"PUT"_s, one + "/channels/<cid>/members/<user>"_L1,
        [](FakeService& s, const Request& r) { return addMember(s, r, false); });
     on(u"GET"_s, one + "/threads"_L1, listThreads);

@@ -11,6 +11,7 @@
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/realtime_state.h"
+#include "testing/fake_service/roles_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/fake_service/service_clock.h"
@@ -147,12 +148,22 @@ void useSlot(ChatsState& state) {
     state.slots.insert("used"_L1, state.slots.value("used"_L1).toInt() + 1);
 }
 
+// A chat row carries the chat's roles once the chat has any on the roles routes.
+QJsonObject withRoles(FakeService& service, QJsonObject row) {
+    const RolesState& roles = service.state<RolesState>();
+    if (const auto it = roles.chats.find(row.value("chat_id"_L1).toString()); it != roles.chats.end()) {
+        row.insert("roles"_L1, it->second.roles);
+        row.insert("member_roles"_L1, it->second.memberRoles);
+    }
+    return row;
+}
+
 Reply listChats(FakeService& service, const Request& request) {
     const QString caller = callerOf(request);
     QJsonArray rows;
     for (const auto& [id, row] : service.state<ChatsState>().chats) {
         if (isOwner(row, caller) || isActiveMember(row, caller)) {
-            rows.append(withChatPlaces(service, row));
+            rows.append(withRoles(service, withChatPlaces(service, row)));
         }
     }
     return Reply::json(QJsonObject{{"chats"_L1, rows}});
@@ -212,7 +223,7 @@ Reply getChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    QJsonObject answer = withChatPlaces(service, *row);
+    QJsonObject answer = withRoles(service, withChatPlaces(service, *row));
     const auto blocked = state.blocked.find(id);
     if (blocked != state.blocked.end() && !blocked->second.isEmpty()) {
         answer.insert("blocked_users"_L1, QJsonArray::fromStringList(blocked->second));

@@ -1,8 +1,9 @@
 // The stand-in's channels, threads, seats and games of a chat (chats_state.h):
 //   GET|POST|PUT /chats/<id>/channels, PUT /chats/<id>/channels/<cid>, POST …/<cid>/join|request,
 //   PUT …/<cid>/members/<user>; DELETE /chats/<id>/join-requests (the caller's own pending request to a
-//   channel or chat: 204, 404 when there is none); GET|PUT /chats/<id>/threads, PUT /chats/<id>/threads/<tid>,
-//   PUT …/threads/<tid>/members/<user>; GET|POST /chats/<id>/seats; GET /chats/<id>/games.
+//   channel or chat: 204, 404 when there is none); GET|PUT /chats/<id>/threads, PUT
+//   /chats/<id>/threads/<tid>, PUT …/threads/<tid>/members/<user>; GET|POST /chats/<id>/seats; GET
+//   /chats/<id>/games.
 // Channels and threads are chats whose row has "channel" with the parent's id; a thread's row also
 // has "thread": true there.
 
@@ -191,7 +192,8 @@ Reply joinChannel(FakeService& service, const Request& request, bool ask) {
         return forbidden(u"This channel takes requests only"_s);
     }
     addMember(*row, caller, nowSeconds(service));
-    return Reply::json(QJsonObject{{"chat"_L1, *row}});
+    // The joined channel's chat row itself, as the chat interface answers a join.
+    return Reply::json(*row);
 }
 
 Reply withdrawRequest(FakeService& service, const Request& request) {

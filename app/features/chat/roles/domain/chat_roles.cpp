@@ -113,7 +113,17 @@ const QList<RolePermission>& rolePermissionsOf(RolePermissionGroup group) {
 
 ChatRoles::ChatRoles(QMap<QString, QStringList> memberRoles, QString createdBy, QList<ChatRole> roles)
     : createdBy_(std::move(createdBy)), roles_(std::move(roles)) {
-    for (auto it = memberRoles.begin(); it != memberRoles.end(); ++it) {
+    // Values built from another value share its map; reading through const iterators keeps it shared
+    // unless a member with no roles has to go.
+    bool anyEmpty = false;
+    for (auto it = memberRoles.cbegin(); it != memberRoles.cend() && !anyEmpty; ++it) {
+        anyEmpty = it.value().isEmpty();
+    }
+    if (!anyEmpty) {
+        memberRoles_ = std::move(memberRoles);
+        return;
+    }
+    for (auto it = memberRoles.cbegin(); it != memberRoles.cend(); ++it) {
         if (!it.value().isEmpty()) {
             memberRoles_.insert(it.key(), it.value());
         }

@@ -102,12 +102,17 @@ QFont RoleTag::fontFor(qreal size, const QFont& base) {
 
 QSizeF RoleTag::sizeFor(const QString& name, qreal size, const QFont& base) {
     // Message rows ask once per row and layout pass; the widths of a chat's few role names repeat.
-    static QHash<QString, qreal> widths;
-    const QFont font = fontFor(size, base);
-    const QString key = QString::number(size) + u'\x1f' + font.family() + u'\x1f' + name;
-    auto found = widths.constFind(key);
-    if (found == widths.constEnd()) {
-        found = widths.insert(key, QFontMetricsF(font).horizontalAdvance(name));
+    // One table per font family and size; a name is looked up without building a key.
+    static QString family;
+    static QHash<int, QHash<QString, qreal>> widths;
+    if (base.family() != family) {
+        family = base.family();
+        widths.clear();
+    }
+    QHash<QString, qreal>& bySize = widths[int(std::lround(size * 100))];
+    auto found = bySize.constFind(name);
+    if (found == bySize.constEnd()) {
+        found = bySize.insert(name, QFontMetricsF(fontFor(size, base)).horizontalAdvance(name));
     }
     const qreal width = 0.5 * size + 0.7 * size + 0.35 * size + *found + 0.5 * size;
     const qreal height = 0.1 * size + 1.3 * size + 0.1 * size;
@@ -166,6 +171,10 @@ std::optional<ChatRole> ChatRoleTag::tagFor(const std::optional<ChatRoles>& role
         return std::nullopt;
     }
     return roles->topRoleOf(userId);
+}
+
+std::optional<ChatRole> ChatRoleTag::tagFor(const ChatRoles& roles, const QString& userId) {
+    return roles.topRoleOf(userId);
 }
 
 bool ChatRoleTag::event(QEvent* event) {

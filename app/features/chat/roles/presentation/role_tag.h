@@ -94,6 +94,8 @@ public:
 
     // The role a message row shows for its sender: the top role, when the roles are known.
     static std::optional<ChatRole> tagFor(const std::optional<ChatRoles>& roles, const QString& userId);
+    // The same on a value held by the caller (no copy, so its lookups are built once for every row).
+    static std::optional<ChatRole> tagFor(const ChatRoles& roles, const QString& userId);
 
     const QString& userId() const { return userId_; }
     RoleTag* tag() const { return tag_; }

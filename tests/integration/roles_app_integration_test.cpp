@@ -15,10 +15,12 @@
 #include "core/services/chat_service.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/roles/presentation/member_roles_sheet.h"
 #include "features/chat/roles/presentation/role_editor_screen.h"
 #include "features/chat/roles/presentation/roles_screen.h"
+#include "features/world/world_services.h"
 #include "libs/async/detach.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/chats_state.h"
@@ -163,6 +165,22 @@ TEST_F(RolesAppTest, JoiningAnOpenChannelListsAndOpensIt) {
     EXPECT_EQ(joins, 1);
     EXPECT_TRUE(fake::chats::isActiveMember(service_.state<fake::ChatsState>().chats[tavernId], user_->sub));
     delete tile;
+
+    // A channel that takes requests: asking marks it pending, withdrawing unmarks it on both sides.
+    QJsonObject quests = fake::chats::newChat(chats, u"user_kestrel"_s, u"quests"_s, 1'700'000'000);
+    const QString questsId = quests.value("chat_id"_L1).toString();
+    quests.insert("channel"_L1,
+                  QJsonObject{{"parent_id"_L1, mainId}, {"name"_L1, u"quests"_s}, {"access"_L1, u"ask"_s}});
+    chats.chats[questsId] = quests;
+    JoinRequestsCubit& pending = locator::locator().get<JoinRequestsCubit>();
+    zt::testing::await(askToJoinChannel(questsId, mainId));
+    EXPECT_TRUE(pending.state().requestedChatIds.contains(questsId));
+    EXPECT_EQ(service_.state<fake::ChatsState>().joinRequests.size(), 1);
+    zt::testing::await(cancelChannelRequest(questsId));
+    EXPECT_FALSE(pending.state().requestedChatIds.contains(questsId));
+    EXPECT_TRUE(service_.state<fake::ChatsState>().joinRequests.isEmpty());
+    // Withdrawing again: the service has nothing to withdraw, and the failure reaches the caller.
+    EXPECT_TRUE(zt::testing::failsWith<WorldException>(cancelChannelRequest(questsId)));
 }
 
 }  // namespace

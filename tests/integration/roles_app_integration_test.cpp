@@ -105,8 +105,13 @@ TEST_F(RolesAppTest, OwnerCreatesGivesAndReordersRoles) {
     ASSERT_TRUE(spinUntil(
         [&] { return served().memberRoles.value("user_tess"_L1).toArray().contains(QJsonValue(moderator)); },
         10000));
-    ASSERT_TRUE(
-        spinUntil([&] { return named<QCheckBox>(u"member-role-"_s + moderator)->isChecked(); }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            // Rebuilt after the change; between two builds there is no box to look at.
+            QCheckBox* box = named<QCheckBox>(u"member-role-"_s + moderator);
+            return box && box->isChecked();
+        },
+        10000));
     root->pop();  // the sheet
 
     ASSERT_TRUE(spinUntil([&] { return named<QPushButton>(u"roles-create"_s) != nullptr; }, 10000));

@@ -41,6 +41,11 @@ def main(argv):
     bin_dir, lines_path, wanted = argv[1], argv[2], argv[3:]
     with open(lines_path, encoding="utf-8") as f:
         lines = {k: v for k, v in json.load(f).items() if not k.startswith("_")}
+    # Every benchmark program that was built runs, listed in lines.json or not (an unlisted one has
+    # no floor text and no line until it is added there).
+    built = sorted(f for f in os.listdir(bin_dir) if f.endswith("_bench") and os.access(os.path.join(bin_dir, f), os.X_OK))
+    for name in built:
+        lines.setdefault(name, {"floor": "(not in lines.json)", "line": None})
     unknown = [name for name in wanted if name not in lines]
     if unknown:
         print("unknown benchmarks: " + ", ".join(unknown), file=sys.stderr)

@@ -54,7 +54,7 @@
 #include "features/chat/data/services/chat_services.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
-#include "features/chat/presentation/conversation_hooks.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
 #include "features/home/main_navigation_screen.h"

@@ -16,6 +16,7 @@
 #include "core/services/moderation_service.h"
 #include "core/services/outbox_service.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/chat_themes.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/services/character_repository.h"
@@ -23,6 +24,7 @@
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
+#include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
 #include "features/chat/domain/repositories/chat_characters_repository.h"
 #include "features/chat/domain/repositories/messages_repository.h"
@@ -77,6 +79,10 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.linkPreviews = maybe<LinkPreviewService>(*r);
         sources.contentFilter = maybe<ContentFilterService>(*r);
         sources.warmup = maybe<ImageWarmupService>(*r);
+        sources.themes = maybe<ChatThemes>(*r);
+        sources.translations = maybe<TranslationService>(*r);
+        sources.credits = maybe<CreditsService>(*r);
+        sources.mutes = maybe<ChatMuteService>(*r);
         sources.moderation = maybe<ModerationService>(*r);
         if (ModelSettingsService* models = maybe<ModelSettingsService>(*r)) {
             sources.modelSettings = &models->settings();
@@ -105,6 +111,11 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             ModelSettingsService* models = maybe<ModelSettingsService>(*r);
             return models ? models->settings().value().replyCredits() : 0;
         };
+        sources.ownKeyPays = [r] {
+            ModelSettingsService* models = maybe<ModelSettingsService>(*r);
+            return models && models->settings().value().usesOwnKey();
+        };
+
         if (ChatActivityService* activity = maybe<ChatActivityService>(*r)) {
             sources.lastMessageId = [activity](QString chatId, ChatAuthor author) {
                 return activity->lastMessageId(std::move(chatId), std::move(author));

@@ -7,7 +7,8 @@
 // "aiResponseComplete" (credits used 1). With any other outcome they hear the two typing frames and
 // the asker hears "aiError": held back (code "reply_held_back"), a short balance ("Insufficient
 // credits") or a failure of the user's own key (with "ownKey"). "aiEvaluateTurn" answers as
-// `evaluateCharacter`, and "aiError" "No AI character in this chat" while that is empty. The world's
+// `evaluateCharacter`, and "aiError" "No AI character in this chat" while that is empty. With `silent`
+// the request is recorded and nothing is answered (a reply that never comes). The world's
 // scheduler of scripts/run replaces both actions with its own streamed answers.
 
 #include <QString>
@@ -16,7 +17,7 @@
 namespace zt::fake {
 
 struct AiReplyState {
-    enum class Outcome { reply, heldBack, insufficientCredits, ownKey };
+    enum class Outcome { reply, heldBack, insufficientCredits, ownKey, silent };
     Outcome outcome = Outcome::reply;
     QString replyText = QStringLiteral("The oracle nods slowly.");
     QString evaluateCharacter;

@@ -37,6 +37,9 @@ QJsonObject typing(const QString& chatId, const QString& characterId, bool on) {
 
 void answer(FakeService& service, int asker, const QString& chatId, const QString& characterId) {
     AiReplyState& state = service.state<AiReplyState>();
+    if (state.outcome == AiReplyState::Outcome::silent) {
+        return;
+    }
     toChat(service, chatId, asker, typing(chatId, characterId, true));
     if (state.outcome == AiReplyState::Outcome::reply) {
         MessagesState& messages = service.state<MessagesState>();
@@ -72,6 +75,7 @@ void answer(FakeService& service, int asker, const QString& chatId, const QStrin
             error.insert("ownKey"_L1, state.ownKeyProvider);
             break;
         case AiReplyState::Outcome::reply:
+        case AiReplyState::Outcome::silent:
             break;
     }
     service.sockets().sendJson(asker, error);

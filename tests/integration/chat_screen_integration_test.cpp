@@ -4,21 +4,33 @@
 // AI reply asked for from the screen ends its wait when the service completes, and a "kicked" frame
 // for the user closes the screen. The user's own line is named (its optimistic copy carries the
 // account's username, the row the loaded participant's), and an AI character's line by the character
-// once it arrives.
+// once it arrives. An AI reply that never comes ends its wait after 30 s (nothing more is asked
+// meanwhile); jumps go to the newest line, to a line found only after asking, to a line nobody has
+// (given up after 10 s) and to a deleted one; a speaker that never changes ends its confirmation
+// after 20 s; and pictures of the screen are taken.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QTest>
 
+#include "core/images/app_images.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
 #include "core/services/current_chat_service.h"
 #include "core/services/outbox_transport.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
 #include "core/utils/bool_notifier.h"
+#include "core/utils/top_snackbar.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/character/testing/character_stand_in.h"
@@ -28,12 +40,18 @@
 #include "features/chat/data/services/chat_repositories.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
+#include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "l10n/localizations.h"
+#include "libs/image_cache/decoded_image.h"
+#include "libs/image_cache/image_pipeline.h"
+#include "testing/fake_service/ai_reply_state.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/support/test_support.h"
 #include "tests/integration/messages_bloc_test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,6 +72,7 @@ protected:
                                     {"user_id"_L1, u"bea"_s},
                                     {"content"_L1, u"line %1"_s.arg(i)},
                                     {"message_type"_L1, u"ooc"_s},
+                                    {"deleted"_L1, i == 450},
                                     {"created_at"_L1, start + i}});
         }
         outbox_ =
@@ -78,6 +97,11 @@ protected:
         window_->show();
         QApplication::setActiveWindow(window_.get());
 
+        // An AI character plays in the chat.
+        world().characters[chatId_] = QJsonArray{QJsonObject{{u"character_id"_s, u"ch-oracle"_s},
+                                                             {u"owner_id"_s, u"u-ann"_s},
+                                                             {u"added_at"_s, 1700000000},
+                                                             {u"is_ai"_s, true}}};
         Chat chat;
         for (const Chat& listed : chatsBloc_->state().chats) {
             if (listed.id == chatId_) {
@@ -98,7 +122,9 @@ protected:
         sources.account = [] { return std::optional<User>(User{u"owner"_s, {}, {}, u"Owner Ann"_s, {}}); };
         sources.chatService = chats_.get();
         sources.characterRepository = characters_.repository.get();
+        sources.aiFeaturesOn = [] { return true; };
         sources.clock = &clock_;
+        sources_ = sources;
         window_->push(std::make_unique<ShownAtOncePageRoute>(
             RouteSettings{u"ChatDetailScreen"_s, {}}, [this, chat, sources] {
                 screen_ = new ChatDetailScreen(chat, sources);
@@ -142,6 +168,7 @@ protected:
     CharacterStandIn characters_;
     std::unique_ptr<Navigator> window_;
     QPointer<ChatDetailScreen> screen_;
+    ChatScreenSources sources_;
 };
 
 TEST_F(ChatScreenEndToEndTest, ASentLineIsConfirmedUnderItsRowKey) {
@@ -196,6 +223,181 @@ TEST_F(ChatScreenEndToEndTest, OwnLinesAreNamedByTheAccountAndAiLinesByTheirChar
         screen_->listView()->list().layoutNow();
         return newestName() == u"Wren"_s;
     })) << newestName().toStdString();
+}
+
+TEST_F(ChatScreenEndToEndTest, AnAiReplyThatNeverComesEndsItsWaitAfterThirtySeconds) {
+    fake::AiReplyState& ai = stub_.state<fake::AiReplyState>();
+    ai.outcome = fake::AiReplyState::Outcome::silent;
+    screen_->triggerAiResponse(u"ch-oracle"_s);
+    ASSERT_TRUE(spinUntil([&] { return screen_->aiReplyPending().value(); }));
+    ASSERT_TRUE(spinUntil([&] { return ai.requests.size() == 1u; }));
+    clock_.advance(ChatDetailScreen::kAiPendingMs - 1);
+    EXPECT_TRUE(screen_->aiReplyPending().value());
+    screen_->triggerAiResponse(u"ch-oracle"_s);  // still waiting: nothing more is asked
+    QApplication::processEvents();
+    clock_.advance(1);
+    EXPECT_FALSE(screen_->aiReplyPending().value());
+    EXPECT_EQ(ai.requests.size(), 1u);
+}
+
+TEST_F(ChatScreenEndToEndTest, JumpsToLoadedAskedMissingAndDeletedLines) {
+    const AppLocalizations& texts = AppLocalizations::of(screen_);
+    auto flash = [] { return Flash::current() ? Flash::current()->accessibleName() : QString(); };
+    auto jump = [&](const QString& id) {
+        auto running = start(screen_->jumpToMessage(id));
+        return running;
+    };
+
+    // The newest line is index 1 (the typing footer is 0) and needs no history.
+    auto newest = jump(u"m499"_s);
+    ASSERT_TRUE(spinUntil([&] { return newest->done; }));
+    EXPECT_EQ(screen_->highlightedMessageId(), u"m499"_s);
+    EXPECT_EQ(screen_->listView()->rowForMessageId(u"m499"_s), 1);
+    EXPECT_NE(flash(), texts.loadingHistory());
+
+    // An old line is loaded around it first, then shown.
+    auto far = jump(u"m010"_s);
+    EXPECT_EQ(flash(), texts.loadingHistory());
+    ASSERT_TRUE(spinUntil([&] { return far->done; }));
+    EXPECT_EQ(screen_->highlightedMessageId(), u"m010"_s);
+    EXPECT_GT(screen_->listView()->rowForMessageId(u"m010"_s), 1);
+
+    // Nobody has this line: given up after 10 s.
+    auto missing = jump(u"m-none"_s);
+    QApplication::processEvents();
+    EXPECT_FALSE(missing->done);
+    clock_.advance(ChatDetailScreen::kAskedMessageWaitMs);
+    ASSERT_TRUE(spinUntil([&] { return missing->done; }));
+    EXPECT_EQ(flash(), texts.messageNotFound());
+    EXPECT_FALSE(screen_->highlightedMessageId().has_value()) << "a highlight lasts 2 s";
+
+    auto deleted = jump(u"m450"_s);
+    ASSERT_TRUE(spinUntil([&] { return deleted->done; }));
+    EXPECT_EQ(flash(), texts.thisMessageHasBeenDeleted());
+    EXPECT_FALSE(screen_->highlightedMessageId().has_value());
+}
+
+TEST_F(ChatScreenEndToEndTest, ASpeakerThatNeverChangesEndsTheConfirmationAfterTwentySeconds) {
+    auto confirming = start(screen_->confirmSpeakingAs(u"ch-never"_s));
+    QApplication::processEvents();
+    clock_.advance(ChatDetailScreen::kSpeakingAsWaitMs - 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(confirming->done);
+    clock_.advance(1);
+    ASSERT_TRUE(spinUntil([&] { return confirming->done; }));
+    EXPECT_EQ(confirming->error, nullptr);
+}
+
+// Pictures of the screen in both themes at 900 and 1300 px, written to ZT_LOOK_DIR when it is set: a
+// group chat with a background picture and the AI reply pending, its menu, the author sheet, and a
+// direct chat with its menu. Checked here: the picture shows, the leave entry wears the danger colour
+// and the menu's window is cut to its rounded panel.
+TEST_F(ChatScreenEndToEndTest, TheScreenAsItLooks) {
+    const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
+    auto keep = [&](QWidget* w, const QString& name) {
+        // Over a mid grey, so what a popup leaves see-through shows.
+        QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(128, 128, 128));
+        w->render(&image);
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            image.save(dir + u"/chat_screen_"_s + name + u".png"_s);
+        }
+        return image;
+    };
+    const QString url = u"https://pictures.example/backdrop.jpg"_s;
+    QImage picture(800, 600, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&picture);
+        QLinearGradient sky(0, 0, 0, 600);
+        sky.setColorAt(0, QColor(40, 70, 130));
+        sky.setColorAt(1, QColor(210, 150, 90));
+        painter.fillRect(picture.rect(), sky);
+    }
+    auto decoded = std::make_shared<image_cache::DecodedImage>();
+    decoded->frames = {picture};
+    for (const int width : {900, 1300}) {
+        image_cache::ImageMemoryCache::instance().put(*AppImages::background(url, width, 1.0)->immediateKey(),
+                                                      decoded);
+    }
+    auto update = std::make_shared<ChatSettingsUpdatedResponse>();
+    update->chatId = chatId_;
+    update->backgroundImages = QStringList{url};
+    update->selectedBackgroundIndex = 0;
+    update->backgroundOpacity = 0.85;
+
+    for (const char* themeName : {"zantux", "zantux_dark"}) {
+        QFile file(testDataDir() + u"/../../app/assets/themes/"_s + QLatin1String(themeName) + u".json"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // The application theme, so popups and fields are drawn by the application's style.
+        ThemeScope::setAppTheme(
+            ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object())));
+        for (const int width : {900, 1300}) {
+            const QString look = QLatin1String(themeName) + u"_"_s + QString::number(width);
+            window_->resize(width, 800);
+            QApplication::processEvents();
+            screen_->handleResponse(update);
+            auto typing = std::make_shared<AiTypingResponse>();
+            typing->chatId = chatId_;
+            typing->isTyping = true;
+            screen_->handleResponse(typing);
+            settleFor(60);
+            ASSERT_NE(screen_->backgroundLayer(), nullptr);
+            EXPECT_TRUE(spinUntil([&] { return screen_->backgroundLayer()->showsPicture(); }))
+                << look.toStdString();
+            clock_.advance(1000);
+            settleFor(30);
+            keep(window_.get(), u"group_"_s + look);
+
+            auto* menu = qobject_cast<QMenu*>(screen_->openMenuForLook());
+            ASSERT_NE(menu, nullptr);
+            settleFor(30);
+            EXPECT_FALSE(menu->mask().isEmpty());
+            auto* leave = menu->findChild<QWidget*>(u"chat-menu-leave"_s);
+            ASSERT_NE(leave, nullptr);
+            bool danger = false;
+            for (QLabel* label : leave->findChildren<QLabel*>()) {
+                danger = danger || label->palette().color(QPalette::WindowText) ==
+                                       ThemeScope::of(screen_)->scheme.error;
+            }
+            EXPECT_TRUE(danger) << "the owner's delete entry is drawn in the danger colour";
+            keep(menu, u"group_menu_"_s + look);
+            menu->close();
+            settleFor(30);
+
+            screen_->menuSelected(u"jump_to_author"_s);
+            settleFor(300);
+            keep(window_.get(), u"author_sheet_"_s + look);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window_.get(),
+                            Qt::Key_Escape);
+            window_->top()->navigator()->popUntil([&](const Route* r) { return r->content() == screen_; });
+            settleFor(300);
+        }
+    }
+
+    // A direct chat of the same messages, with its menu.
+    Chat direct = screen_->currentChat();
+    direct.kind = ChatKind::direct;
+    direct.direct = DirectInfo{};
+    direct.direct->members = {ChatMember{u"owner"_s, u"Owner"_s, {}}, ChatMember{u"u-ann"_s, u"Ann"_s, {}}};
+    ChatScreenSources sources = sources_;
+    QPointer<ChatDetailScreen> dm;
+    window_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"ChatDetailScreen"_s, {}}, [&] {
+        dm = new ChatDetailScreen(direct, sources);
+        return dm.data();
+    }));
+    ASSERT_TRUE(spinUntil([&] {
+        return dm && dm->messagesBloc() && dm->messagesBloc()->state().status == MessagesStatus::success;
+    }));
+    settleFor(100);
+    EXPECT_EQ(dm->titleLabel()->text(), u"Ann"_s);
+    keep(window_.get(), u"direct_1300"_s);
+    auto* menu = qobject_cast<QMenu*>(dm->openMenuForLook());
+    ASSERT_NE(menu, nullptr);
+    settleFor(30);
+    EXPECT_NE(menu->findChild<QWidget*>(u"direct-chat-mute"_s), nullptr);
+    keep(menu, u"direct_menu_1300"_s);
+    menu->close();
 }
 
 TEST_F(ChatScreenEndToEndTest, AKickedFrameClosesTheScreen) {

@@ -37,6 +37,7 @@
 #include "features/chat/data/services/chat_services.h"
 #include "features/chat/domain/remembered_switches.h"
 #include "features/chat/media/chat_media_services.h"
+#include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/emojis/emoji_services.h"
@@ -132,6 +133,11 @@ void registerNetworkServices(CompositionContext& context) {
     });
     registry.registerLazySingleton<ChatActivityService>(
         [&registry] { return ChatActivityService::of(registry.get<ChatService>()); });
+    // The chat screen's new marks follow the roles module's rules for its rows.
+    NewInChat::rolesShown = [](const Chat& chat, const QString& user) { return rolesRowShown(chat, user); };
+    NewInChat::channelBackgroundsShown = [](const Chat& chat, const QString& user) {
+        return channelBackgroundsRowShown(chat, user);
+    };
     registry.registerLazySingleton<CharacterService>([&registry] {
         return std::make_unique<CharacterService>(balanceRefresher(registry), registry.get<HttpService>());
     });

@@ -30,7 +30,7 @@
 #include "core/theme/theme_cubit.h"
 #include "features/chat/domain/recent_reactions.h"
 #include "features/chat/media/chat_media_services.h"
-#include "features/chat/presentation/conversation_hooks.h"
+#include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/profile/profile_services.h"
 #include "features/shop/commerce_services.h"
 #include "libs/async/clock.h"

@@ -48,6 +48,7 @@ public:
     static QString keyFor(const QString& account, const QString& chatId);
 
     const std::optional<QString>& account() const { return account_; }
+    const ThemeCatalog& catalog() const { return catalog_; }
 
     // Sign-in and sign-out: an empty text counts as none; the same account changes nothing.
     void useAccount(std::optional<QString> account);

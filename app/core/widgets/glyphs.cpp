@@ -605,6 +605,52 @@ QPainterPath shapeOf(Glyph glyph) {
             arrow.lineTo(18.5, 13);
             return stroked(arrow, 2);
         }
+        case Glyph::share: {
+            QPainterPath links = line(7, 12, 16.5, 6.5);
+            links.moveTo(7, 12);
+            links.lineTo(16.5, 17.5);
+            QPainterPath nodes = circle(6, 12, 2.6);
+            nodes.addPath(circle(17.5, 6, 2.6));
+            nodes.addPath(circle(17.5, 18, 2.6));
+            return stroked(links, 1.6).united(nodes);
+        }
+        case Glyph::logout: {
+            QPainterPath door;
+            door.moveTo(11, 4);
+            door.lineTo(5, 4);
+            door.lineTo(5, 20);
+            door.lineTo(11, 20);
+            QPainterPath arrow = line(10, 12, 20, 12);
+            arrow.moveTo(16.5, 8.5);
+            arrow.lineTo(20, 12);
+            arrow.lineTo(16.5, 15.5);
+            return outline(door).united(stroked(arrow, 1.8));
+        }
+        case Glyph::bell:
+        case Glyph::bellOff: {
+            QPainterPath cup;
+            cup.moveTo(5, 17);
+            cup.lineTo(19, 17);
+            cup.lineTo(17.5, 15);
+            cup.lineTo(17.5, 10.5);
+            cup.cubicTo(17.5, 7, 15, 4.5, 12, 4.5);
+            cup.cubicTo(9, 4.5, 6.5, 7, 6.5, 10.5);
+            cup.lineTo(6.5, 15);
+            cup.closeSubpath();
+            QPainterPath clapper = line(10, 20, 14, 20);
+            QPainterPath drawn = outline(cup).united(stroked(clapper, 1.8));
+            if (glyph == Glyph::bellOff) {
+                drawn = drawn.united(stroked(line(4, 4, 20, 20), 1.8));
+            }
+            return drawn;
+        }
+        case Glyph::visibilityOff: {
+            QPainterPath eye;
+            eye.moveTo(2.5, 12);
+            eye.cubicTo(6, 6, 18, 6, 21.5, 12);
+            eye.cubicTo(18, 18, 6, 18, 2.5, 12);
+            return outline(eye).united(outline(circle(12, 12, 3))).united(stroked(line(4, 4, 20, 20), 1.8));
+        }
         case Glyph::moreVert: {
             QPainterPath dots;
             for (const double y : {5.5, 12.0, 18.5}) {

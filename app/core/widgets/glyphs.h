@@ -82,6 +82,12 @@ enum class Glyph {
     colorize,
     eventSeat,
     eighteenPlus,
+    // Chat menus.
+    share,
+    logout,
+    bell,
+    bellOff,
+    visibilityOff,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -24,6 +24,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/chat/data/datasources/qa_store.h"
 #include "features/chat/presentation/ai_qa/ai_qa_rows.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -381,13 +382,16 @@ void openAiQaScreen(QWidget* context, const QString& chatId, const QString& chat
     CreditsService* credits = &registry.get<CreditsService>();
     ModelSettingsNotifier* settings = &registry.get<ModelSettingsService>().settings();
     QaStore* store = &registry.get<QaStore>();
+    const QPointer<QWidget> from(context);
     NavigatorUtils::pushPage(context, u"ai_qa"_s, [=] {
-        return new AiQaScreen(
+        auto* screen = new AiQaScreen(
             chatId, chatTitle,
             AiQaScreen::Services{
                 *questions, *credits, *settings, *store, async::defaultClock(),
                 [](QWidget* w) { return ensureAiConsent(w); },
                 [](QWidget* w, qint64 cost) { return showInsufficientCreditsDialog(w, cost); }});
+        // The questions keep the theme of the chat they are about.
+        return ChatThemeScope::carry(from, screen);
     });
 }
 

@@ -304,25 +304,61 @@ bool ChatsTabLabel::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+namespace {
+
+// A tab's text on one line, cut with an ellipsis, then after 6 the count's badge while above 0.
+void fillTabLabel(QWidget* label, const QString& text, int count, const QString& badgeKey) {
+    while (QLayoutItem* item = label->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* shown = new QLabel(text, label);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setMinimumWidth(0);
+    shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->layout()->addWidget(shown);
+    if (count > 0) {
+        auto* badge = new QLabel(noticeCountText(count), label);
+        badge->setObjectName(badgeKey);
+        label->layout()->addWidget(badge);
+    }
+}
+
+}  // namespace
+
 void ChatsTabLabel::rebuild() {
     if (!LocalizationScope::nearest(this)) {
         return;
     }
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const UnreadSources& s = UnreadSources::instance();
     shown_ = s.countedGroups() + s.joinRequestsWaiting();
-    while (QLayoutItem* item = layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    fillTabLabel(this, AppLocalizations::of(this).chats(), shown_, QStringLiteral("chats-section-unread"));
+}
+
+MessagesTabLabel::MessagesTabLabel(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    connect(&UnreadSources::instance(), &UnreadSources::changed, this, [this] { rebuild(); });
+    if (LocalizationScope::nearest(this)) {
+        rebuild();
     }
-    auto* text = new QLabel(texts.chats(), this);
-    text->setTextFormat(Qt::PlainText);
-    layout()->addWidget(text);
-    if (shown_ > 0) {
-        auto* badge = new QLabel(noticeCountText(shown_), this);
-        badge->setObjectName(QStringLiteral("chats-section-unread"));
-        layout()->addWidget(badge);
+}
+
+bool MessagesTabLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
+        rebuild();
     }
+    return QWidget::event(event);
+}
+
+void MessagesTabLabel::rebuild() {
+    if (!LocalizationScope::nearest(this)) {
+        return;
+    }
+    shown_ = UnreadSources::instance().directUnread();
+    fillTabLabel(this, AppLocalizations::of(this).shortcutMessages(), shown_,
+                 QStringLiteral("dm-tab-unread"));
 }
 
 }  // namespace zt

@@ -184,4 +184,20 @@ private:
     int shown_ = 0;
 };
 
+// The label of the chat list's direct messages tab: "Messages" with a count of the unread direct
+// chats (the direct-messages service's).
+class MessagesTabLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessagesTabLabel(QWidget* parent = nullptr);
+    int shownCount() const { return shown_; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void rebuild();
+    int shown_ = 0;
+};
+
 }  // namespace zt

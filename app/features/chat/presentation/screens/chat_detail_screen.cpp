@@ -20,9 +20,13 @@
 #include "core/utils/bool_notifier.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/progress_spinner.h"
 #include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/ai_reply/ai_reply_failure.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/chat_connection_bloc.h"
@@ -34,10 +38,16 @@
 #include "features/chat/presentation/mentions/mention_text_controller.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/translation/translating_bar.h"
+#include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
+#include "features/chat/presentation/widgets/chat_background_layer.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
+#include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/friends/friends_services.h"
@@ -69,7 +79,8 @@ QCoro::Task<> preloadParticipants(ChatRepository* repository, QString chatId) {
 ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, QWidget* parent)
     : QWidget(parent), currentChat_(chat), sources_(std::move(sources)), clock_(clockOf(sources_)) {
     setObjectName(QStringLiteral("chat-detail-screen"));
-    // The scopes, from the outside in: the chat's roles, then one cosmetic clock for the chat.
+    // The scopes, from the outside in: the chat's theme, its roles, then one cosmetic clock for it.
+    new ChatThemeScope(this, currentChat_.id, sources_.themes);
     new ChatRolesScope(this, currentChat_);
     new CosmeticClockScope(this, 30, clock_);
 
@@ -270,6 +281,10 @@ void ChatDetailScreen::build() {
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("chat-body"));
     column->addWidget(body_, 1);
+    // Rows and metadata drawn on the background pick their colours by whether a picture lies behind.
+    backgroundTheme_ = new ChatBackgroundTheme(body_, currentChat_.currentBackgroundImage().has_value());
+    body_->installEventFilter(this);
+    refreshBackground();
     auto* bodyColumn = new QVBoxLayout(body_);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
@@ -281,6 +296,38 @@ void ChatDetailScreen::build() {
     contentColumn->setSpacing(0);
     auto* box = new ContentBox(kContentMaxWidth, content, body_);
     bodyColumn->addWidget(box, 1);
+
+    // The rows above the conversation: the translating bar, a direct chat's safety notice; both step
+    // aside while the composer's picker search has the keyboard.
+    if (sources_.translations) {
+        auto* bar = new TranslatingBar(currentChat_.id, *sources_.translations, content);
+        contentColumn->addWidget(new HiddenWhilePickerSearch(pickerSearchUp_, bar, content));
+    }
+    if (isDirect() && sources_.directSafetyNotice) {
+        const std::optional<ChatMember> other = currentChat_.direct->otherFor(userId());
+        const QString otherId = other ? other->id : QString();
+        const QPointer<ChatDetailScreen> self(this);
+        safetyNotice_ = sources_.directSafetyNotice(
+            currentChat_, userId(), otherId,
+            [self, otherId] {
+                if (self && !otherId.isEmpty()) {
+                    async::detach(
+                        self->blockFromDirect(otherId, directName(self->currentChat_, self->userId(),
+                                                                  AppLocalizations::of(self))),
+                        QStringLiteral("ChatBlock"));
+                }
+            },
+            [self] {
+                if (self) {
+                    self->showDirectSafetyReport();
+                }
+            });
+        if (safetyNotice_) {
+            safetyNotice_->setObjectName(QStringLiteral("dm-safety-") + currentChat_.id);
+            contentColumn->addWidget(new HiddenWhilePickerSearch(
+                pickerSearchUp_, new FitAboveKeyboard(safetyNotice_, kAboveChatRoom), content));
+        }
+    }
 
     // The message area: the list with the AI button and the scroll-to-bottom button over it.
     auto* area = new QWidget(content);
@@ -318,7 +365,15 @@ void ChatDetailScreen::build() {
     };
     if (!isDirect()) {
         config.onAiMore = [this](const Message& message) { triggerAiResponse(message.characterId); };
+        config.onAddCharacter = [this] {
+            async::detach(addCharacters(), QStringLiteral("ChatAddCharacters"));
+        };
     }
+    config.onInviteFriends = [this](const QString& chatId) {
+        if (sources_.showInviteFriends) {
+            sources_.showInviteFriends(this, chatId);
+        }
+    };
     config.motion = motion_.get();
     config.place = place_.get();
     config.mover = mover_.get();
@@ -362,6 +417,13 @@ void ChatDetailScreen::build() {
         rowServices->setParent(list_);  // goes with the list it serves
     }
     areaLayout->addWidget(list_);
+    // Over a background picture the list lets it show through.
+    auto seeThrough = [this](bool hasBackground) {
+        list_->list().viewport()->setAutoFillBackground(!hasBackground);
+        list_->list().setFrameShape(QFrame::NoFrame);
+    };
+    seeThrough(backgroundTheme_->hasBackground());
+    connect(backgroundTheme_, &ChatBackgroundTheme::changed, list_, seeThrough);
     if (messagesBloc_) {
         list_->follow(*messagesBloc_, characters_.get());
     }
@@ -379,9 +441,30 @@ void ChatDetailScreen::build() {
     aiButton_->setFixedSize(40, 40);
     aiButton_->setCursor(Qt::PointingHandCursor);
     aiButton_->hide();
+    aiButton_->setToolTip(aiNextTooltip());
+    if (sources_.modelSettings) {
+        aiCost_ = new AiReplyCostBadge(sources_.modelSettings, area);
+        aiCost_->hide();
+    }
+    QPalette fab = aiButton_->palette();
+    fab.setColor(QPalette::Button, tokens.colors.primary);
+    fab.setColor(QPalette::ButtonText, tokens.colors.onPrimary);
+    aiButton_->setPalette(fab);
+    aiButton_->setAutoFillBackground(true);
+    // While a reply is awaited the button shows a 20 px ring and takes no press.
+    auto* aiWaiting = new ProgressSpinner(20, 2, tokens.colors.onPrimary, aiButton_);
+    aiWaiting->setObjectName(QStringLiteral("aiNextButton-progress"));
+    aiWaiting->setAttribute(Qt::WA_TransparentForMouseEvents);
+    aiWaiting->move(10, 10);
+    aiWaiting->hide();
     connect(aiButton_, &QToolButton::clicked, this, [this] { triggerAiResponse(std::nullopt); });
-    connect(aiReplyPending_, &BoolNotifier::valueChanged, aiButton_,
-            [this](bool pending) { aiButton_->setEnabled(!pending); });
+    connect(aiReplyPending_, &BoolNotifier::valueChanged, aiButton_, [this, aiWaiting](bool pending) {
+        aiButton_->setEnabled(!pending);
+        aiButton_->setIcon(pending ? QIcon()
+                                   : glyphIcon(Glyph::smartToyOutline, zt(this).colors.onPrimary, 20));
+        aiWaiting->setVisible(pending);
+        aiButton_->setToolTip(aiNextTooltip());
+    });
     auto refreshAiButton = [this] {
         bool anyAi = false;
         if (characters_) {
@@ -392,6 +475,10 @@ void ChatDetailScreen::build() {
         const bool on = sources_.aiFeaturesOn && sources_.aiFeaturesOn();
         aiButton_->setVisible(anyAi && on);
         aiButton_->raise();
+        if (aiCost_) {
+            aiCost_->setVisible(anyAi && on);
+            aiCost_->raise();
+        }
     };
     if (characters_) {
         subscriptions_.append(
@@ -411,6 +498,14 @@ void ChatDetailScreen::build() {
         bottomButton_->setVisible(away);
         bottomButton_->raise();
     });
+    if (sources_.gameBackChip) {
+        const QPointer<ChatDetailScreen> self(this);
+        gameChip_ = sources_.gameBackChip(area, me, [self](const Message& message) {
+            if (self) {
+                self->scrollToMessage(message);
+            }
+        });
+    }
     area->installEventFilter(this);
 
     if (composerCubit_) {
@@ -419,6 +514,11 @@ void ChatDetailScreen::build() {
         view.chatId = currentChat_.id;
         view.onEmojiPickerChanged = [this](bool open) { emojiPickerOpen_ = open; };
         view.onSend = [this] { onSend(); };
+        if (!isDirect()) {
+            view.onAddCharacters = [this] {
+                async::detach(addCharacters(), QStringLiteral("ChatAddCharacters"));
+            };
+        }
         view.isDirect = isDirect();
         std::optional<ChatRoles> roles = ChatRolesScope::read(this);
         view.mayNarrate =
@@ -441,17 +541,39 @@ void ChatDetailScreen::build() {
             context.myUserId = me;
         }
         context.clock = &clock_;
+        context.dmSpeakAsDot = &DmSpeakAsDot::shows();
         composer_ = new MessageInputBarState(view, context, content);
         contentColumn->addWidget(composer_);
     }
 }
 
 bool ChatDetailScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == (aiButton_ ? aiButton_->parentWidget() : nullptr)) {
+    if (event->type() == QEvent::Resize && watched == body_ && background_) {
+        // Pinned to the top, full width and as tall as the window.
+        background_->setGeometry(0, 0, body_->width(), std::max(body_->height(), window()->height()));
+        background_->lower();
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               watched == (title_ ? title_->parentWidget() : nullptr)) {
+        if (sources_.showChatProfile) {
+            sources_.showChatProfile(this, currentChat_);
+        }
+    } else if (event->type() == QEvent::Resize &&
+               watched == (aiButton_ ? aiButton_->parentWidget() : nullptr)) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         aiButton_->move(size.width() - 12 - aiButton_->width(), 12);
+        if (aiCost_) {
+            // 4 px outside the button's top-right corner.
+            aiCost_->adjustSize();
+            aiCost_->move(aiButton_->geometry().right() + 1 + 4 - aiCost_->width(), 12 - 4);
+        }
         bottomButton_->move(size.width() - 12 - bottomButton_->width(),
                             size.height() - 12 - bottomButton_->height());
+        if (gameChip_) {
+            gameChip_->adjustSize();
+            gameChip_->move((size.width() - gameChip_->width()) / 2,
+                            size.height() - 14 - gameChip_->height());
+            gameChip_->raise();
+        }
         aiButton_->raise();
         bottomButton_->raise();
     } else if (event->type() == QEvent::MouseButtonPress && list_ &&
@@ -467,6 +589,9 @@ bool ChatDetailScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ChatDetailScreen::event(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && built_) {
+        applyBarColours();
+    }
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         // The views read the catalogue and the theme of the place the screen was put in.
         if (!built_ && LocalizationScope::nearest(this)) {
@@ -501,6 +626,29 @@ void ChatDetailScreen::updateChat(const Chat& chat) {
     }
     currentChat_ = chat;
     refreshTitles();
+    refreshBackground();
+}
+
+void ChatDetailScreen::refreshBackground() {
+    if (!body_) {
+        return;
+    }
+    if (backgroundTheme_) {
+        backgroundTheme_->setHasBackground(currentChat_.currentBackgroundImage().has_value());
+    }
+    // The layer is there only while the chat has pictures; with a negative index it shows nothing.
+    if (currentChat_.backgroundImages.isEmpty()) {
+        delete background_;
+        background_ = nullptr;
+        return;
+    }
+    if (!background_) {
+        background_ = new ChatBackgroundLayer(clock_, body_);
+        background_->setGeometry(0, 0, body_->width(), std::max(body_->height(), window()->height()));
+        background_->lower();
+        background_->show();
+    }
+    background_->setChat(currentChat_);
 }
 
 // ---- Entering, pausing, resuming and marking read ----
@@ -606,6 +754,87 @@ void ChatDetailScreen::triggerAiResponse(std::optional<QString> characterId) {
         QStringLiteral("ChatAiReply"));
 }
 
+QString ChatDetailScreen::aiNextTooltip() const {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    if (sources_.ownKeyPays && sources_.ownKeyPays()) {
+        return texts.aiNextOwnKey();
+    }
+    return texts.aiNextCredits(sources_.replyPrice ? sources_.replyPrice() : 1);
+}
+
+QCoro::Task<> ChatDetailScreen::addCharacters() {
+    if (!sources_.pickCharacters) {
+        co_return;
+    }
+    const QPointer<ChatDetailScreen> self(this);
+    QCoro::Task<std::optional<QString>> picking = sources_.pickCharacters(this, currentChat_.id);
+    const std::optional<QString> added = co_await std::move(picking);
+    if (self && added) {
+        co_await self->confirmSpeakingAs(*added);
+    }
+}
+
+QCoro::Task<> ChatDetailScreen::confirmSpeakingAs(QString characterId) {
+    if (!characters_) {
+        co_return;
+    }
+    const QPointer<ChatDetailScreen> self(this);
+    auto settled = [characterId](const ChatCharactersState& state) {
+        return state.speaker.characterId == characterId ||
+               (!state.isAddingCharacters && state.status == ChatCharactersStatus::failure);
+    };
+    ChatCharactersState state = characters_->state();
+    if (state.speaker.characterId != characterId) {
+        auto seen = std::make_shared<async::Completer<ChatCharactersState>>();
+        const QMetaObject::Connection watch =
+            characters_->listen(this, [seen, settled](const ChatCharactersState& s) {
+                if (!seen->isCompleted() && settled(s)) {
+                    seen->complete(s);
+                }
+            });
+        const async::SharedResult<ChatCharactersState> result = seen->result();
+        std::optional<ChatCharactersState> arrived;
+        try {
+            arrived = co_await async::waitAtMost(clock_, kSpeakingAsWaitMs, result);
+        } catch (...) {
+            arrived.reset();
+        }
+        QObject::disconnect(watch);
+        if (!self || !arrived) {
+            co_return;
+        }
+        state = *arrived;
+    }
+    if (state.joinRefusal) {
+        if (sources_.showCharacterRefusal) {
+            const bool creator = !userId().isEmpty() && currentChat_.createdBy == userId();
+            QCoro::Task<> dialog = sources_.showCharacterRefusal(this, state.joinRefusal->refusal, creator,
+                                                                 state.joinRefusal->characterCount > 1);
+            co_await std::move(dialog);
+        }
+        co_return;
+    }
+    if (state.speaker.characterId != characterId) {
+        co_return;
+    }
+    std::optional<QString> name;
+    if (sources_.ownCharacters) {
+        for (const Character& own : sources_.ownCharacters->state().characters) {
+            if (own.id == characterId) {
+                name = own.name;
+            }
+        }
+    }
+    if (!name && characterInfo_) {
+        if (const std::optional<Character> known = characterInfo_->getCachedOrLoad(characterId)) {
+            name = known->name;
+        }
+    }
+    if (name) {
+        showTopSuccessSnackBar(this, AppLocalizations::of(this).writingAsCharacter(*name));
+    }
+}
+
 void ChatDetailScreen::setAiPending(bool pending) {
     aiReplyPending_->setValue(pending);
     if (!pending) {
@@ -624,6 +853,10 @@ void ChatDetailScreen::leaveGoneChat() {
         sources_.chats->add(ChatRefreshRequested{});
     }
     showTopSnackBar(this, AppLocalizations::of(this).worldChatNotFound());
+    closeScreen();
+}
+
+void ChatDetailScreen::closeScreen() {
     if (ChatPaneScope::isPaneChat(this)) {
         ChatPaneController::instance().closeIf(currentChat_.id);
         return;

@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -45,6 +46,15 @@ namespace zt {
 
 class AiReplyFailureWatch;
 class BoolNotifier;
+class ChatBackgroundLayer;
+class ChatBackgroundTheme;
+class ChatMuteService;
+class ChatThemes;
+class CreditsService;
+class ModelSettingsNotifier;
+class ModerationService;
+class TranslationService;
+struct ContentRefusal;
 struct JumpAuthorEntry;
 class CharacterBloc;
 class CharacterInfoBloc;
@@ -108,6 +118,10 @@ struct ChatScreenSources {
     ModerationService* moderation = nullptr;
     // The reply-model settings (the price on the AI more button).
     ModelSettingsNotifier* modelSettings = nullptr;
+    ChatThemes* themes = nullptr;
+    TranslationService* translations = nullptr;
+    CreditsService* credits = nullptr;
+    ChatMuteService* mutes = nullptr;
     // The signed-in user's id; empty when nobody is signed in.
     std::function<QString()> userId;
     // The signed-in account (its username and picture name the user's own lines).
@@ -120,14 +134,57 @@ struct ChatScreenSources {
     std::function<void(QWidget* context, const QString& userId)> askAboutNotifications;
     // Refreshes the credit balance (after an AI reply that cost credits).
     std::function<void()> refreshCredits;
-    // The reply price of the current AI model settings.
+    // The reply price of the current AI model settings, and whether the user's own key pays.
     std::function<qint64()> replyPrice;
+    std::function<bool()> ownKeyPays;
     // The notice for a problem with the user's own provider key.
     std::function<QString(const QString& key)> ownKeyProblemText;
     // Clears the shown notifications of a chat.
     std::function<void(const QString& chatId)> clearNotifications;
     // The author's newest message id in the chat per the service (the chat activity routes).
     std::function<QCoro::Task<std::optional<QString>>(QString chatId, ChatAuthor author)> lastMessageId;
+
+    // The screens, sheets and actions of other features that the menus, the title and the rows open.
+    // Each pushes what it shows wrapped in ChatThemeScope::carry(context, ...), so it keeps the chat's
+    // theme. One left unset leaves its entry without effect.
+    std::function<void(QWidget* context, const QString& chatId)> showInviteFriends;
+    // In-chat search; the id of the message picked, if any.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString chatId, QString title)>
+        openSearch;
+    // The media history; the message to show in the chat, if any.
+    std::function<QCoro::Task<std::optional<Message>>(QWidget* context, QString chatId)> openMediaHistory;
+    std::function<void(QWidget* context, const Chat& chat)> showSummary;
+    // The chat's settings (show-in-chat jumps to a message); the changed chat when it pops one.
+    std::function<QCoro::Task<std::optional<Chat>>(QWidget* context, Chat chat,
+                                                   std::function<void(const Message&)> showInChat)>
+        openSettings;
+    std::function<void(QWidget* context, const Chat& chat)> showChatProfile;
+    // Confirms, then leaves or deletes the chat and closes the screen.
+    std::function<void(QWidget* context, const Chat& chat)> leaveOrDeleteChat;
+    // Asks for a mute duration (mute true) or unmutes, with the source label "settings".
+    std::function<void(QWidget* context, const Chat& chat, bool mute)> muteChat;
+    // "Muted until you unmute it" or "Muted until <time>".
+    std::function<QString(const QDateTime& until)> mutedUntilText;
+    std::function<void(QWidget* context, const QString& name, const std::optional<QString>& picture,
+                       const QString& userId)>
+        showUserProfile;
+    std::function<QCoro::Task<>(QString userId)> blockUser;
+    // Hides the direct chat from the list.
+    std::function<QCoro::Task<>(QString chatId)> hideDirect;
+    std::function<void(QWidget* context, const QString& chatId)> showThemePicker;
+    // The safety notice of a direct chat, with its block and report actions.
+    std::function<QWidget*(const Chat& chat, const QString& userId, const QString& otherId,
+                           std::function<void()> block, std::function<void()> report)>
+        directSafetyNotice;
+    // The chip back to a running game, whose tap shows its message.
+    std::function<QWidget*(QWidget* parent, const QString& userId, std::function<void(const Message&)> onTap)>
+        gameBackChip;
+    // Lets the user pick the chat's characters; the first newly added one, if any.
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString chatId)> pickCharacters;
+    // The dialog of a refused character join.
+    std::function<QCoro::Task<>(QWidget* context, ContentRefusal refusal, bool creator, bool several)>
+        showCharacterRefusal;
+
     QUrl webBase;                   // WEB_APP_URL
     async::Clock* clock = nullptr;  // default: the system clock
 };
@@ -142,6 +199,8 @@ public:
     static constexpr qint64 kSpeakingAsWaitMs = 20000;
     static constexpr int kMaxWarmProfiles = 12;
     static constexpr double kContentMaxWidth = 960;
+    // The room the conversation keeps when an on-screen keyboard opens over a direct chat's notice.
+    static constexpr double kAboveChatRoom = 48;
 
     ChatDetailScreen(const Chat& chat, ChatScreenSources sources, QWidget* parent = nullptr);
     ~ChatDetailScreen() override;
@@ -160,6 +219,7 @@ public:
     MessagesBloc* messagesBloc() const { return messagesBloc_.get(); }
     ChatCharactersBloc* charactersBloc() const { return characters_.get(); }
     MessageListView* listView() const { return list_; }
+    ListMover* mover() const { return mover_.get(); }
     MessageInputBarState* composer() const { return composer_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
@@ -171,9 +231,25 @@ public:
 
     // The entries the screen's menu shows now (group or direct).
     QList<ChatMenuEntry> menuEntries() const;
+    // The fingerprint of the listed chat's title and channel facts; none when it is not listed.
+    static std::optional<QString> listedChannelFields(const QList<Chat>& listed, const QString& chatId);
 
     // Asks for an AI reply unless one is pending (the AI button; a message's ask-this-character).
     void triggerAiResponse(std::optional<QString> characterId = std::nullopt);
+    // The AI button's tooltip.
+    QString aiNextTooltip() const;
+    // Lets the user pick characters, then confirms the speaking-as character.
+    QCoro::Task<> addCharacters();
+    // Waits (20 s at most) for the speaker to become the character and tells the user.
+    QCoro::Task<> confirmSpeakingAs(QString characterId);
+    // Brings a message into view by id, loading the history around it when needed.
+    QCoro::Task<> jumpToMessage(QString messageId) { return scrollToMessageById(std::move(messageId)); }
+    // Runs a menu entry as if picked ("search", "leave", ...).
+    void menuSelected(const QString& value);
+    // Opens the screen's menu (for the look and tests); the menu shown, null when none.
+    QWidget* openMenuForLook();
+    ChatBackgroundLayer* backgroundLayer() const { return background_; }
+    bool showsSafetyNotice() const { return safetyNotice_ != nullptr; }
     // The realtime frames the screen handles (the socket's responses).
     void handleResponse(const WebSocketResponsePtr& response);
 
@@ -203,11 +279,21 @@ private:
     // App bars (chat_detail_screen_bars.cpp).
     QWidget* buildAppBar();
     void refreshTitles();
+    // The bar's inks follow the theme in force (the chat's own, when it changes).
+    void applyBarColours();
     QString titleText() const;
     QString subtitleText() const;
     void followListed(const ChatsState& state);
-    void openMenu(QWidget* anchor);
-    void menuSelected(const QString& value);
+    QWidget* openMenu(QWidget* anchor);
+    QCoro::Task<> openSearch();
+    QCoro::Task<> openMediaHistory();
+    QCoro::Task<> openSettings();
+    QCoro::Task<> blockFromDirect(QString otherId, QString name);
+    QCoro::Task<> removeDirectFromList();
+    void showDirectSafetyReport();
+    void closeScreen();
+    bool translatesNewMessages() const;
+    void refreshBackground();
 
     // Subscriptions (chat_detail_screen_subscriptions.cpp).
     void subscribe();
@@ -274,6 +360,15 @@ private:
     QLabel* subtitle_ = nullptr;
     QToolButton* aiButton_ = nullptr;
     QToolButton* bottomButton_ = nullptr;
+    QToolButton* menuButton_ = nullptr;
+    QWidget* aiCost_ = nullptr;
+    QWidget* gameChip_ = nullptr;
+    QWidget* safetyNotice_ = nullptr;
+    ChatBackgroundLayer* background_ = nullptr;
+    ChatBackgroundTheme* backgroundTheme_ = nullptr;
+    // What the chats list last said of this chat: its channel fields and its narration switch.
+    std::optional<QString> listedChannelFields_;
+    std::optional<bool> listedNarration_;
 };
 
 }  // namespace zt

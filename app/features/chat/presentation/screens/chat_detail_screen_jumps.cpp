@@ -90,8 +90,13 @@ void ChatDetailScreen::scrollToMessage(const Message& message) {
         showTopInfoSnackBar(this, texts.thisMessageHasBeenDeleted());
         return;
     }
-    // The list's own index: rows it leaves out (deleted, blocked) do not count.
-    const qsizetype index = list_ ? list_->rowForMessageId(message.messageId) : -1;
+    // The list's own index: rows it leaves out (deleted, blocked) do not count. A state that has just
+    // arrived may not have reached the list yet: it takes it first (the same state changes nothing).
+    qsizetype index = list_ ? list_->rowForMessageId(message.messageId) : -1;
+    if (index < 0 && list_ && messagesBloc_) {
+        list_->setState(messagesBloc_->state());
+        index = list_->rowForMessageId(message.messageId);
+    }
     if (index < 0) {
         showTopInfoSnackBar(this, texts.messageNotFoundInCurrent());
         return;
@@ -217,14 +222,18 @@ QCoro::Task<> ChatDetailScreen::jumpToLastMessageOf() {
     QPointer<MessagesBloc> bloc(messagesBloc_.get());
     JumpToAuthorSeams seams;
     seams.lastMessageId = sources_.lastMessageId;
-    co_await zt::jumpToLastMessageOf(
-        this, currentChat_.id, jumpAuthorEntries(),
-        [self](const QString& id) {
-            if (self) {
-                async::detach(self->scrollToMessageById(id), QStringLiteral("ChatJumpToAuthor"));
-            }
-        },
-        [bloc]() { return bloc ? bloc->state().messages : QList<Message>{}; }, seams);
+    // The callbacks and the task are named: temporaries inside a co_await are destroyed twice by GCC 12.
+    std::function<void(const QString&)> found = [self](const QString& id) {
+        if (self) {
+            async::detach(self->scrollToMessageById(id), QStringLiteral("ChatJumpToAuthor"));
+        }
+    };
+    std::function<QList<Message>()> loaded = [bloc]() {
+        return bloc ? bloc->state().messages : QList<Message>{};
+    };
+    QCoro::Task<> jump = zt::jumpToLastMessageOf(this, currentChat_.id, jumpAuthorEntries(), std::move(found),
+                                                 std::move(loaded), seams);
+    co_await std::move(jump);
 }
 
 }  // namespace zt

@@ -2,6 +2,7 @@
 // changes and the AI's typing, completion and errors. Every handler checks first that the frame is
 // about this chat; none needs more than the screen itself.
 
+#include "core/ai_features/ai_services.h"
 #include "core/models/websocket_response.h"
 #include "core/services/current_chat_service.h"
 #include "core/services/outbox_service.h"
@@ -115,11 +116,7 @@ void ChatDetailScreen::onParticipantChanged(const ChatParticipantChangedResponse
     } else {
         return;
     }
-    if (ChatPaneScope::isPaneChat(this)) {
-        ChatPaneController::instance().closeIf(currentChat_.id);
-        return;
-    }
-    closeRoute();
+    closeScreen();
 }
 
 void ChatDetailScreen::onError(const ErrorResponse& error) {
@@ -184,8 +181,10 @@ void ChatDetailScreen::onAiError(const AiErrorResponse& error) {
     if (!error.ownKey && isShortBalance(error.error)) {
         const qint64 price = sources_.replyPrice ? sources_.replyPrice() : 0;
         async::detach(showInsufficientCreditsDialog(this, price), QStringLiteral("ChatShortBalance"));
-    } else if (error.ownKey && sources_.ownKeyProblemText) {
-        showTopErrorSnackBar(this, sources_.ownKeyProblemText(*error.ownKey));
+    } else if (error.ownKey) {
+        showTopErrorSnackBar(this, sources_.ownKeyProblemText
+                                       ? sources_.ownKeyProblemText(*error.ownKey)
+                                       : ownKeyProblemText(AppLocalizations::of(this), *error.ownKey));
     }
 }
 

@@ -8,10 +8,11 @@ namespace zt {
 
 namespace {
 
-ChatMenuEntry entry(const QString& value, const QString& text, MenuTone tone = MenuTone::plain) {
+ChatMenuEntry entry(const QString& value, const QString& text, Glyph icon, MenuTone tone = MenuTone::plain) {
     ChatMenuEntry e;
     e.value = value;
     e.text = text;
+    e.icon = icon;
     e.tone = tone;
     return e;
 }
@@ -32,21 +33,28 @@ bool mayManageRequestsHere(const Chat& chat, const QString& userId, bool rolesOn
 QList<ChatMenuEntry> groupMenuEntries(const ChatMenuFacts& facts, const AppLocalizations& texts) {
     QList<ChatMenuEntry> entries;
     if (facts.mayHere) {
-        entries.append(entry(QStringLiteral("invite_friends"), texts.inviteFriends()));
+        entries.append(entry(QStringLiteral("invite_friends"), texts.inviteFriends(), Glyph::personAdd));
     }
-    entries.append(entry(QStringLiteral("search"), texts.searchMessages()));
-    entries.append(entry(QStringLiteral("media"), texts.mediaLinksFiles()));
+    entries.append(entry(QStringLiteral("search"), texts.searchMessages(), Glyph::search));
+    ChatMenuEntry media = entry(QStringLiteral("media"), texts.mediaLinksFiles(), Glyph::imageOutline);
+    media.wraps = true;
+    entries.append(media);
     if (facts.aiFeaturesOn) {
-        entries.append(entry(QStringLiteral("summary"), texts.aiSummary()));
-        entries.append(entry(QStringLiteral("ai_qa"), texts.askAi()));
+        entries.append(entry(QStringLiteral("summary"), texts.aiSummary(), Glyph::autoAwesome));
+        entries.append(entry(QStringLiteral("ai_qa"), texts.askAi(), Glyph::smartToyOutline));
     }
-    entries.append(entry(QStringLiteral("refresh"), texts.refreshMessages()));
-    entries.append(entry(QStringLiteral("share"), texts.shareChat()));
+    entries.append(entry(QStringLiteral("refresh"), texts.refreshMessages(), Glyph::refresh));
+    entries.append(entry(QStringLiteral("share"), texts.shareChat(), Glyph::share));
     if (facts.hasIcMessage) {
-        entries.append(entry(QStringLiteral("jump_to_ic"), texts.jumpToIc()));
+        entries.append(entry(QStringLiteral("jump_to_ic"), texts.jumpToIc(), Glyph::undo));
     }
-    entries.append(entry(QStringLiteral("jump_to_author"), texts.jumpToLastMessageOf()));
-    ChatMenuEntry settings = entry(QStringLiteral("settings"), texts.settings());
+    ChatMenuEntry author =
+        entry(QStringLiteral("jump_to_author"), texts.jumpToLastMessageOf(), Glyph::personOutline);
+    author.marks = facts.jumpToAuthorMarks;
+    author.wraps = true;
+    entries.append(author);
+    ChatMenuEntry settings = entry(QStringLiteral("settings"), texts.settings(), Glyph::tune);
+    settings.marks = facts.settingsMarks;
     if (facts.mayHere) {
         settings.badge = facts.pendingRequests;
     }
@@ -57,28 +65,30 @@ QList<ChatMenuEntry> groupMenuEntries(const ChatMenuFacts& facts, const AppLocal
     } else {
         leave = facts.creator ? texts.deleteChat() : texts.leaveChat();
     }
-    entries.append(
-        entry(QStringLiteral("leave"), leave, facts.creator ? MenuTone::danger : MenuTone::warning));
+    entries.append(entry(QStringLiteral("leave"), leave, facts.creator ? Glyph::deleteOutline : Glyph::logout,
+                         facts.creator ? MenuTone::danger : MenuTone::warning));
     return entries;
 }
 
 QList<ChatMenuEntry> directMenuEntries(const DirectMenuFacts& facts, const AppLocalizations& texts) {
     QList<ChatMenuEntry> entries;
-    entries.append(entry(QStringLiteral("search"), texts.searchMessages()));
-    entries.append(entry(QStringLiteral("media"), texts.mediaLinksFiles()));
-    entries.append(entry(QStringLiteral("refresh"), texts.refreshMessages()));
-    entries.append(entry(QStringLiteral("profile"), texts.dmViewProfile()));
+    entries.append(entry(QStringLiteral("search"), texts.searchMessages(), Glyph::search));
+    entries.append(entry(QStringLiteral("media"), texts.mediaLinksFiles(), Glyph::imageOutline));
+    entries.append(entry(QStringLiteral("refresh"), texts.refreshMessages(), Glyph::refresh));
+    entries.append(entry(QStringLiteral("profile"), texts.dmViewProfile(), Glyph::personOutline));
     ChatMenuEntry mute =
-        entry(QStringLiteral("mute"), facts.muted ? texts.chatUnmuteTitle() : texts.chatMuteTitle());
+        entry(QStringLiteral("mute"), facts.muted ? texts.chatUnmuteTitle() : texts.chatMuteTitle(),
+              facts.muted ? Glyph::bell : Glyph::bellOff);
     if (facts.muted && facts.mutedUntilText) {
         mute.secondLine = *facts.mutedUntilText;
     }
     entries.append(mute);
-    entries.append(entry(QStringLiteral("theme"), texts.chatThemeTitle()));
+    entries.append(entry(QStringLiteral("theme"), texts.chatThemeTitle(), Glyph::palette));
     entries.append(entry(QStringLiteral("translate"),
-                         facts.translating ? texts.translateStop() : texts.translateNewMessages()));
-    entries.append(entry(QStringLiteral("block"), texts.dmBlock(facts.name)));
-    entries.append(entry(QStringLiteral("remove"), texts.dmRemoveFromList()));
+                         facts.translating ? texts.translateStop() : texts.translateNewMessages(),
+                         Glyph::translate));
+    entries.append(entry(QStringLiteral("block"), texts.dmBlock(facts.name), Glyph::block));
+    entries.append(entry(QStringLiteral("remove"), texts.dmRemoveFromList(), Glyph::visibilityOff));
     return entries;
 }
 

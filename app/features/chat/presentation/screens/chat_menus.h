@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+#include "core/widgets/glyphs.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/roles/domain/chat_roles.h"
 
@@ -16,15 +18,17 @@ class AppLocalizations;
 struct ChatMenuFacts {
     bool mayHere = false;  // the user may manage join requests here
     bool aiFeaturesOn = false;
-    bool hasIcMessage = false;  // a loaded in-character message that is not deleted
-    bool creator = false;       // the user created the chat
-    bool channel = false;       // the chat is a channel
-    int pendingRequests = 0;    // join requests waiting for this chat
+    bool hasIcMessage = false;           // a loaded in-character message that is not deleted
+    bool creator = false;                // the user created the chat
+    bool channel = false;                // the chat is a channel
+    int pendingRequests = 0;             // join requests waiting for this chat
+    QStringList jumpToAuthorMarks = {};  // the new-feature ids of the jump-to-author entry
+    QStringList settingsMarks = {};      // the new-feature ids of the settings entry
 };
 
 struct DirectMenuFacts {
     bool muted = false;
-    std::optional<QString> mutedUntilText;  // the second line of the unmute entry
+    std::optional<QString> mutedUntilText = std::nullopt;  // the second line of the unmute entry
     bool translating = false;
     QString name;  // the other member's display name
 };
@@ -34,9 +38,12 @@ enum class MenuTone { plain, danger, warning };
 struct ChatMenuEntry {
     QString value;  // "invite_friends", "search", ...
     QString text;
+    Glyph icon = Glyph::moreVert;
     MenuTone tone = MenuTone::plain;
     QString secondLine;
-    int badge = 0;  // a count after the text (0: none)
+    int badge = 0;       // a count after the text (0: none)
+    QStringList marks;   // new-feature ids: the icon wears a dot while any is unseen
+    bool wraps = false;  // a long text may take a second line
     bool operator==(const ChatMenuEntry&) const = default;
 };
 

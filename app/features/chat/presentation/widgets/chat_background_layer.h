@@ -1,0 +1,70 @@
+#pragma once
+// The chat's background picture behind the conversation: pinned to the top, full width and as tall as
+// the window, cover-fitted and centred at the chat's background opacity, darkened with black at 50 %
+// in a dark theme or white at 30 % in a light one. A new picture cross-fades over 500 ms from the one
+// before (pictures are told apart by their address); a picture fades in over 180 ms unless it is ready
+// within 64 ms; while loading, or when it cannot be loaded, nothing shows. While the list scrolls the
+// picture is drawn from one image (the cosmetic clock's scrolling flag holds it).
+//
+//     auto* layer = new ChatBackgroundLayer(clock, body);
+//     layer->setChat(chat);                       // after every change of the chat
+//
+// Time comes from the injectable clock. UI thread only.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "features/chat/domain/chat.h"
+
+namespace zt::async {
+class Clock;
+class Timer;
+}  // namespace zt::async
+
+namespace zt::cosmetics {
+class StepImage;
+}
+
+namespace zt {
+
+class InstantImagePaint;
+
+class ChatBackgroundLayer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kCrossFadeMs = 500;
+
+    explicit ChatBackgroundLayer(async::Clock& clock, QWidget* parent = nullptr);
+    ~ChatBackgroundLayer() override;
+
+    void setChat(const Chat& chat);
+    const std::optional<QString>& pictureUrl() const { return url_; }
+    // Whether a picture shows now (loaded, not failed).
+    bool showsPicture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Shown {
+        std::unique_ptr<InstantImagePaint> paint;
+        qint64 since = 0;  // when it began to cross-fade in (or out)
+    };
+    std::unique_ptr<InstantImagePaint> makePaint(const QString& url) const;
+    void paintPicture(QPainter& painter, qint64 nowMs);
+    void tick();
+
+    async::Clock& clock_;
+    std::optional<QString> url_;
+    double opacity_ = 1;
+    Shown current_;
+    Shown previous_;
+    std::unique_ptr<async::Timer> ticker_;
+    std::unique_ptr<cosmetics::StepImage> step_;
+};
+
+}  // namespace zt

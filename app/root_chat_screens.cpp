@@ -1,6 +1,8 @@
 #include "root_chat_screens.h"
 
+#include <QPointer>
 #include <QUrl>
+#include <stdexcept>
 
 #include "app.h"
 #include "core/ai_consent/ai_features_service.h"
@@ -79,6 +81,26 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.linkPreviews = maybe<LinkPreviewService>(*r);
         sources.contentFilter = maybe<ContentFilterService>(*r);
         sources.warmup = maybe<ImageWarmupService>(*r);
+        if (FriendsService* friends = maybe<FriendsService>(*r)) {
+            QPointer<FriendsService> held(friends);
+            sources.blockUser = [held](QString userId) -> QCoro::Task<> {
+                if (!held) {
+                    throw std::runtime_error("the friends service is gone");
+                }
+                QCoro::Task<void> blocking = held->blockUser(std::move(userId));
+                co_await std::move(blocking);
+            };
+        }
+        if (DirectMessagesService* direct = maybe<DirectMessagesService>(*r)) {
+            QPointer<DirectMessagesService> held(direct);
+            sources.hideDirect = [held](QString chatId) -> QCoro::Task<> {
+                if (!held) {
+                    throw std::runtime_error("the direct-messages service is gone");
+                }
+                QCoro::Task<void> hiding = held->hide(std::move(chatId));
+                co_await std::move(hiding);
+            };
+        }
         sources.themes = maybe<ChatThemes>(*r);
         sources.translations = maybe<TranslationService>(*r);
         sources.credits = maybe<CreditsService>(*r);

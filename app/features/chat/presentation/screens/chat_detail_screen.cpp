@@ -351,8 +351,13 @@ void ChatDetailScreen::build() {
         config.me = me;
     }
     if (isDirect()) {
-        if (const std::optional<ChatMember> other = currentChat_.direct->otherFor(me)) {
-            config.emptyTitle = AppLocalizations::of(this).dmSayHi(other->name);
+        // No hint when the other member may not be messaged.
+        const std::optional<Chat> listed =
+            sources_.direct ? sources_.direct->byId(currentChat_.id) : std::nullopt;
+        const bool mayMessage = !listed || !listed->direct || listed->direct->canMessage;
+        if (mayMessage) {
+            config.emptyTitle =
+                AppLocalizations::of(this).dmSayHi(directName(currentChat_, me, AppLocalizations::of(this)));
         }
     }
     config.onReply = [this](const Message& message) {

@@ -236,6 +236,29 @@ TEST(ChatMenus, GroupEntriesFollowTheFacts) {
     EXPECT_TRUE(mayManageRequestsHere(chat, u"owner"_s, false, std::nullopt));
     EXPECT_FALSE(mayManageRequestsHere(chat, u"member"_s, true, std::nullopt));
     EXPECT_FALSE(mayManageRequestsHere(chat, u"member"_s, false, roles));
+    // A member whose role answers join requests may, while roles are on; another member may not.
+    const ChatRoles keepers({{u"member"_s, {u"r-door"_s}}}, u"owner"_s,
+                            {ChatRole{u"r-door"_s, u"Door keeper"_s, std::nullopt, {u"requests"_s}, 1}});
+    EXPECT_TRUE(mayManageRequestsHere(chat, u"member"_s, true, keepers));
+    EXPECT_FALSE(mayManageRequestsHere(chat, u"member"_s, false, keepers));
+    EXPECT_FALSE(mayManageRequestsHere(chat, u"guest"_s, true, keepers));
+    // Entries carry the icon of what they do; the owner's delete and a member's leave differ.
+    EXPECT_EQ(groupMenuEntries(owner, texts).last().icon, Glyph::deleteOutline);
+    EXPECT_EQ(groupMenuEntries(member, texts).last().icon, Glyph::logout);
+}
+
+TEST_F(ChatDetailScreenTest, NobodySignedInGetsNoInvitationAndTheLeaveForm) {
+    me_.clear();
+    open(groupChat());
+    QStringList values;
+    for (const ChatMenuEntry& e : screen_->menuEntries()) {
+        values.append(e.value);
+    }
+    EXPECT_FALSE(values.contains(u"invite_friends"_s));
+    EXPECT_FALSE(values.contains(u"summary"_s));  // AI features are off here
+    EXPECT_EQ(screen_->menuEntries().last().text, AppLocalizations::of(screen_).leaveChat());
+    EXPECT_EQ(screen_->menuEntries().last().tone, MenuTone::warning);
+    EXPECT_TRUE(screen_->menuEntries().at(values.indexOf(u"jump_to_author"_s)).marks.isEmpty());
 }
 
 TEST(ChatMenus, DirectEntriesAndShareLink) {

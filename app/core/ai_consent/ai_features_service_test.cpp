@@ -14,6 +14,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/services/testing/stand_in_http_test.h"
 #include "core/utils/bool_notifier.h"
 #include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
@@ -31,24 +32,18 @@ using fake::Step;
 
 const QString kUser = u"token-1"_s;
 
-class AiFeaturesTest : public ::testing::Test {
+class AiFeaturesTest : public testing::StandInHttpTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
-        PreferencesRead::reset();
-        PreferencesRead::setClock(&clock_);
-        preferences_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
+        StandInHttpTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         build();
-    }
-    void TearDown() override {
-        PreferencesRead::reset();
-        PreferencesRead::setClock(nullptr);
     }
     void build() {
         service_ = std::make_unique<AiFeaturesService>(
-            std::make_unique<HttpAiPreferencesApi>(*http_, stub_.url(fake::base::profile).toString()),
-            *preferences_, blocked_, &clock_);
+            std::make_unique<HttpAiPreferencesApi>(*http_, profileBase()), *preferences_, blocked_, &clock_);
     }
     fake::ProfilePreferencesState& remote() { return stub_.state<fake::ProfilePreferencesState>(); }
     QJsonObject& document() {
@@ -66,13 +61,7 @@ protected:
         stub_.clearScripts();
         PreferencesRead::reset();
     }
-    QTemporaryDir dir_;
-    fake::FakeService stub_;
-    async::FakeClock clock_;
-    testing::FakeIdTokenSource tokens_;
     BoolNotifier blocked_;
-    std::unique_ptr<prefs::Preferences> preferences_;
-    std::unique_ptr<HttpService> http_;
     std::unique_ptr<AiFeaturesService> service_;
 };
 
@@ -156,9 +145,8 @@ TEST_F(AiFeaturesTest, TwoChoicesBeforeTheFirstSaveAnswersStoreTheSecond) {
 }
 
 TEST_F(AiFeaturesTest, ReadersOfTheDocumentShareOneGetUntilAPut) {
-    ContentFilterService filter(
-        std::make_unique<HttpContentFilterApi>(*http_, stub_.url(fake::base::profile).toString()),
-        *preferences_, clock_);
+    ContentFilterService filter(std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_,
+                                clock_);
     testing::await(service_->load(kUser));
     clock_.advance(5000);
     testing::await(filter.useAccount(kUser));

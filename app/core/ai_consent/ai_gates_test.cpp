@@ -21,6 +21,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/services/testing/stand_in_http_test.h"
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/date_picker.h"
@@ -56,15 +57,15 @@ public:
     int picks = 0;
 };
 
-class AiGatesTest : public ::testing::Test {
+class AiGatesTest : public testing::StandInHttpTest {
 protected:
+    AiGatesTest() : StandInHttpTest(QDateTime(kToday, QTime(12, 0))) {}
     void SetUp() override {
-        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
-        PreferencesRead::reset();
-        PreferencesRead::setClock(&clock_);
+        StandInHttpTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         DatePicker::setCurrent(&picker_);
-        preferences_ = std::make_shared<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
         locator::locator().registerSingleton<prefs::Preferences>(preferences_);
     }
     void TearDown() override {
@@ -72,8 +73,7 @@ protected:
         locator::locator().unregister<ContentFilterService>();
         locator::locator().unregister<prefs::Preferences>();
         DatePicker::setCurrent(nullptr);
-        PreferencesRead::reset();
-        PreferencesRead::setClock(nullptr);
+        StandInHttpTest::TearDown();
     }
 
     // The last signed-in account, as the sign-in leaves it.
@@ -81,8 +81,7 @@ protected:
     ContentFilterService& filter() {
         if (!filter_) {
             filter_ = std::make_shared<ContentFilterService>(
-                std::make_unique<HttpContentFilterApi>(*http_, stub_.url(fake::base::profile).toString()),
-                *preferences_, clock_);
+                std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_, clock_);
             testing::await(filter_->init());
             locator::locator().registerSingleton<ContentFilterService>(filter_);
         }
@@ -91,8 +90,8 @@ protected:
     AiFeaturesService& ai() {
         if (!ai_) {
             ai_ = std::make_shared<AiFeaturesService>(
-                std::make_unique<HttpAiPreferencesApi>(*http_, stub_.url(fake::base::profile).toString()),
-                *preferences_, blocked_, &clock_);
+                std::make_unique<HttpAiPreferencesApi>(*http_, profileBase()), *preferences_, blocked_,
+                &clock_);
             locator::locator().registerSingleton<AiFeaturesService>(ai_);
         }
         return *ai_;
@@ -138,15 +137,9 @@ protected:
         return pump([&] { return pending->done; });
     }
 
-    QTemporaryDir dir_;
-    fake::FakeService stub_;
-    async::FakeClock clock_{QDateTime(kToday, QTime(12, 0))};
     async::ScopedDefaultClock defaultClock_{clock_};
-    testing::FakeIdTokenSource tokens_;
     ScriptedPicker picker_;
     BoolNotifier blocked_;
-    std::shared_ptr<prefs::Preferences> preferences_;
-    std::unique_ptr<HttpService> http_;
     std::shared_ptr<ContentFilterService> filter_;
     std::shared_ptr<AiFeaturesService> ai_;
     testing::ControlsWindow window_;

@@ -22,6 +22,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/services/testing/stand_in_http_test.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/log_capture_for_tests.h"
@@ -258,22 +259,17 @@ TEST(ModelSettingsTexts, OwnKeyProblems) {
 
 const QString kKey = u"sk-live-secret-9876"_s;
 
-class ModelSettingsServiceTest : public ::testing::Test {
+class ModelSettingsServiceTest : public testing::StandInHttpTest {
 protected:
+    ModelSettingsServiceTest() : StandInHttpTest(QDateTime(QDate(2025, 6, 15), QTime(12, 0))) {}
     void SetUp() override {
-        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
-        PreferencesRead::reset();
-        PreferencesRead::setClock(&clock_);
-        preferences_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
+        StandInHttpTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         filter_ = std::make_unique<ContentFilterService>(
-            std::make_unique<HttpContentFilterApi>(*http_, stub_.url(fake::base::profile).toString()),
-            *preferences_, clock_);
+            std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_, clock_);
         build();
-    }
-    void TearDown() override {
-        PreferencesRead::reset();
-        PreferencesRead::setClock(nullptr);
     }
     void build(std::optional<QString> base = std::nullopt) {
         service_.reset();
@@ -303,12 +299,6 @@ protected:
     }
     const ModelSettings& current() { return service_->settings().value(); }
 
-    QTemporaryDir dir_;
-    fake::FakeService stub_;
-    async::FakeClock clock_{QDateTime(QDate(2025, 6, 15), QTime(12, 0))};
-    testing::FakeIdTokenSource tokens_;
-    std::unique_ptr<prefs::Preferences> preferences_;
-    std::unique_ptr<HttpService> http_;
     std::unique_ptr<ContentFilterService> filter_;
     std::unique_ptr<ModelSettingsService> service_;
 };

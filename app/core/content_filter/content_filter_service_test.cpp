@@ -16,6 +16,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/services/testing/stand_in_http_test.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/fake_service.h"
@@ -33,25 +34,20 @@ using fake::Step;
 const QString kUser = u"token-1"_s;  // the stand-in takes the fake token for the account id
 const QDate kToday(2025, 6, 15);
 
-class ContentFilterTest : public ::testing::Test {
+class ContentFilterTest : public testing::StandInHttpTest {
 protected:
+    ContentFilterTest() : StandInHttpTest(QDateTime(kToday, QTime(12, 0))) {}
     void SetUp() override {
-        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
-        PreferencesRead::reset();
-        PreferencesRead::setClock(&clock_);
-        preferences_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
+        StandInHttpTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         build();
-    }
-    void TearDown() override {
-        PreferencesRead::reset();
-        PreferencesRead::setClock(nullptr);
     }
 
     void build() {
         service_ = std::make_unique<ContentFilterService>(
-            std::make_unique<HttpContentFilterApi>(*http_, stub_.url(fake::base::profile).toString()),
-            *preferences_, clock_);
+            std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_, clock_);
     }
     // Moves "now" (and so "today") without firing timers.
     void setToday(const QDate& date) { clock_.setNow(QDateTime(date, QTime(12, 0))); }
@@ -74,12 +70,6 @@ protected:
     }
     void signIn() { testing::await(service_->useAccount(kUser)); }
 
-    QTemporaryDir dir_;
-    fake::FakeService stub_;
-    async::FakeClock clock_{QDateTime(kToday, QTime(12, 0))};
-    testing::FakeIdTokenSource tokens_;
-    std::unique_ptr<prefs::Preferences> preferences_;
-    std::unique_ptr<HttpService> http_;
     std::unique_ptr<ContentFilterService> service_;
 };
 

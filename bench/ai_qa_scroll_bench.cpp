@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/ai_qa/ai_qa_rows.h"
@@ -79,19 +79,12 @@ BENCHMARK(BM_QuestionsScrollFrame);
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        QPainter painter(&f.frame);
-        painter.fillRect(QRect(QPoint(0, 0), f.list.viewport()->size()), QColor(30, 30, 36));
-        painter.end();
-        benchmark::DoNotOptimize(f.frame.constBits());
-    }
+    zt::bench::plainFillFrames(state, f.frame, f.list.viewport()->size());
 }
 BENCHMARK(BM_PlainFill);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_QuestionsScrollFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_QuestionsScrollFrame");
 }

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "core/services/credits_service.h"
 #include "features/profile/presentation/purchase_history_screen.h"
 #include "l10n/localizations.h"
@@ -77,19 +77,12 @@ BENCHMARK(BM_HistoryScrollFrame);
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        QPainter painter(&f.frame);
-        painter.fillRect(QRect(QPoint(0, 0), f.view->viewport()->size()), QColor(30, 30, 36));
-        painter.end();
-        benchmark::DoNotOptimize(f.frame.constBits());
-    }
+    zt::bench::plainFillFrames(state, f.frame, f.view->viewport()->size());
 }
 BENCHMARK(BM_PlainFill);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_HistoryScrollFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_HistoryScrollFrame");
 }

@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/data/roles_service.h"
 #include "features/chat/roles/presentation/roles_screen.h"
@@ -75,19 +75,12 @@ BENCHMARK(BM_RolesScrollFrame);
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        QPainter painter(&f.frame);
-        painter.fillRect(QRect(QPoint(0, 0), kArea), QColor(30, 30, 36));
-        painter.end();
-        benchmark::DoNotOptimize(f.frame.constBits());
-    }
+    zt::bench::plainFillFrames(state, f.frame, kArea);
 }
 BENCHMARK(BM_PlainFill);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_RolesScrollFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_RolesScrollFrame");
 }

@@ -300,7 +300,9 @@ QStringList AddPeoplePanel::shownIds() const {
         return ids;
     }
     for (QCheckBox* box : list_->findChildren<QCheckBox*>()) {
-        ids.append(box->objectName().mid(QStringLiteral("role-add-").size()));
+        if (!box->objectName().isEmpty()) {  // rows of an earlier filter are on their way out
+            ids.append(box->objectName().mid(QStringLiteral("role-add-").size()));
+        }
     }
     return ids;
 }

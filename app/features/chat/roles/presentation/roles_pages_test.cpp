@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/theme/contrast.h"
@@ -26,6 +27,7 @@
 #include "features/chat/roles/presentation/roles_screen.h"
 #include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat/roles/presentation/roles_ui.h"
+#include "features/dice/presentation/widgets/dice_color_picker.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -566,6 +568,85 @@ TEST_F(RolesPagesTest, MayAssignRoles) {
         EXPECT_EQ(mayAssignRoles(c.chat, c.viewer, c.target, roles), c.expected)
             << c.viewer.toStdString() << " on " << c.target.toStdString();
     }
+}
+
+TEST_F(RolesPagesTest, DraggingAHandleMovesTheRoleWhereItIsDropped) {
+    RolesScreen* screen = openScreen(u"O"_s);
+    window_.window()->resize(900, 820);
+    settle();
+    QWidget* handle = find<QWidget>(screen, u"role-handle-r0"_s);
+    QWidget* target = find<QWidget>(screen, u"role-row-r2"_s);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(target, nullptr);
+    const QPoint start = handle->rect().center();
+    // Down on the handle, then below the third row's middle: the role lands in third place.
+    const int drop = handle->mapFromGlobal(target->mapToGlobal(target->rect().center())).y() + 4;
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start.x(), drop),
+                     handle->mapToGlobal(QPointF(start.x(), drop)), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(start.x(), drop));
+    settle();
+    ASSERT_EQ(api_->orders.size(), 1);
+    EXPECT_EQ(api_->orders[0], (QStringList{u"r1"_s, u"r2"_s, u"r0"_s, u"r3"_s}));
+    // A tap on a handle neither moves the role nor opens it.
+    QWidget* again = find<QWidget>(screen, u"role-handle-r3"_s);
+    QTest::mouseClick(again, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(api_->orders.size(), 1);
+    EXPECT_EQ(window_.navigator()->depth(), 2);
+}
+
+TEST_F(RolesPagesTest, CustomColourAppliesOnlyOnDone) {
+    for (const bool done : {false, true}) {
+        std::optional<std::optional<quint32>> picked;
+        async::detach(
+            [](QWidget* at, std::optional<std::optional<quint32>>* out) -> QCoro::Task<void> {
+                const std::optional<quint32> colour = co_await pickCustomRoleColor(at, 0xFF3498DBu);
+                *out = colour;
+            }(window_.home(), &picked),
+            u"pick"_s);
+        settle();
+        QWidget* dialog = window_.topContent();
+        ASSERT_NE(dialog, nullptr);
+        auto* picker = dialog->findChild<DiceColorPicker*>();
+        ASSERT_NE(picker, nullptr);
+        picker->pickAt(QPoint(picker->width() - 1, 0));  // full saturation and value
+        if (done) {
+            dialog->findChild<QPushButton*>(u"role-color-custom-done"_s)->click();
+        } else {
+            window_.navigator()->pop();
+        }
+        settle();
+        ASSERT_TRUE(picked.has_value());
+        if (!done) {
+            EXPECT_FALSE(picked->has_value());
+        } else {
+            ASSERT_TRUE(picked->has_value());
+            EXPECT_EQ(**picked >> 24, 0xFFu);
+            EXPECT_EQ(QColor::fromRgba(**picked).toHsv().hsvSaturation(), 255);
+        }
+    }
+}
+
+TEST_F(RolesPagesTest, AddPeopleSearchesNamesRolesAndCharacters) {
+    QList<ChatParticipant> candidates = people().mid(1);  // everyone but the owner
+    AddPeoplePanel panel(candidates, {{u"C"_s, {u"Captain Ives"_s}}}, sampleRoles(), window_.home());
+    EXPECT_EQ(panel.shownIds(), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"M"_s}));  // by lower-case name
+    struct Case {
+        QString search;
+        QStringList shown;
+    };
+    for (const Case& c : {Case{u" @ash "_s, {u"A"_s}}, Case{u"@"_s, {u"A"_s, u"B"_s, u"C"_s, u"M"_s}},
+                          Case{u"warden"_s, {u"M"_s}}, Case{u"ives"_s, {u"C"_s}}, Case{u"nobody"_s, {}}}) {
+        panel.setSearch(c.search);
+        settle();
+        EXPECT_EQ(panel.shownIds(), c.shown) << c.search.toStdString();
+    }
+    EXPECT_NE(find<QLabel>(&panel, u"role-add-people-no-match"_s), nullptr);
+    EXPECT_FALSE(panel.doneButton()->isEnabled());
+    panel.toggle(u"B"_s);
+    EXPECT_TRUE(panel.doneButton()->isEnabled());
 }
 
 TEST_F(RolesPagesTest, LookPictures) {

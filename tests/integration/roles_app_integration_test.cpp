@@ -17,6 +17,7 @@
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
+#include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/roles/presentation/member_roles_sheet.h"
 #include "features/chat/roles/presentation/role_editor_screen.h"
 #include "features/chat/roles/presentation/roles_screen.h"
@@ -86,7 +87,10 @@ TEST_F(RolesAppTest, OwnerCreatesGivesAndReordersRoles) {
     // The service's feature answer turns roles on.
     zt::testing::await(locator::locator().get<ChatService>().getFeatures());
     ASSERT_TRUE(RolesSwitch::on().value());
+    // The chat screen's new mark of the roles row applies to the owner's chat.
     const Chat chat = *listed(chatId_);
+    EXPECT_TRUE(NewInChat::rolesShown(chat, user_->sub));
+    EXPECT_FALSE(NewInChat::channelBackgroundsShown(chat, user_->sub));  // not a channel
     Navigator* root = view().findChild<Navigator*>();
     ASSERT_NE(root, nullptr);
 

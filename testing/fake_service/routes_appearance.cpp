@@ -2,6 +2,7 @@
 // (appearance_state.h).
 
 #include <QJsonDocument>
+#include <iterator>
 
 #include "testing/fake_service/appearance_state.h"
 #include "testing/fake_service/cosmetics_state.h"
@@ -31,11 +32,14 @@ QString callerOf(const Request& request) {
 
 // Seeded people without a stored appearance wear a look made from their id.
 QJsonObject madeUpLook(const QString& userId) {
-    static const char* const borders[] = {"border.gold", "border.frost", "border.neon", "border.sakura"};
+    static const char* const borders[] = {"border.gold",       "border.frost",       "border.neon",
+                                          "border.sakura",     "border.thornrose",   "border.whitethorn",
+                                          "border.sweetheart", "border.fairylights", "border.jackolantern",
+                                          "border.prism",      "border.horizon",     "border.koi"};
     static const char* const bubbles[] = {"bubble.aqua", "bubble.lace", "bubble.starlit"};
     static const char* const plates[] = {"nameplate.aurora", "nameplate.meadow", "nameplate.tide"};
     const size_t h = qHash(userId);
-    QJsonObject look{{"border"_L1, QLatin1String(borders[h % 4])},
+    QJsonObject look{{"border"_L1, QLatin1String(borders[qHash(userId, 7) % std::size(borders)])},
                      {"bubble"_L1, QLatin1String(bubbles[(h / 4) % 3])},
                      {"nameplate"_L1, QLatin1String(plates[(h / 12) % 3])}};
     if ((h / 36) % 3 == 0) {  // a third of them glitch

@@ -18,6 +18,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/text.h"
+#include "tools/cosmetics_gallery/border_sheets.h"
 #include "tools/cosmetics_gallery/bubble_sheets.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
     ok = save(artSheet(scale, false), dir.filePath(QStringLiteral("avatar_arts_light.png"))) && ok;
     ok = save(artSheet(scale, true), dir.filePath(QStringLiteral("avatar_arts_dark.png"))) && ok;
+    ok = save(review::borderSheet(scale, false), dir.filePath(QStringLiteral("borders_light.png"))) && ok;
+    ok = save(review::borderSheet(scale, true), dir.filePath(QStringLiteral("borders_dark.png"))) && ok;
     ok = save(review::decorationSheet(scale, false), dir.filePath(QStringLiteral("decorations_light.png"))) &&
          ok;
     ok = save(review::decorationSheet(scale, true), dir.filePath(QStringLiteral("decorations_dark.png"))) &&

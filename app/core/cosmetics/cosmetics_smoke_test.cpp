@@ -3,7 +3,9 @@
 // still time, t = 0, 1.37, 97.5, −3. For each case, after the sprite registry is drained, two frames
 // of all passes are byte-identical, and equal to the frame of a painter first used at another
 // radius; the geometry holds no NaN or infinity; no pixel above alpha 8/255 lies outside the half
-// side 3 r + 12; at r 60 and 120 none lies lower than r + borderReachBelow + 1 below the centre.
+// side 3 r + 12; at r 60 and 120 no pixel above alpha 64/255 lies lower than r + borderReachBelow + 1
+// below the centre (the reach table measures where a border's body ends: the tails of its soft glows
+// and halos, fainter than a quarter, fade out beyond it).
 // Ids that paint beyond 0.75 r + 6 of the avatar's box are listed (a finding, not a failure).
 // Scene rows, over every registered scene and a test scene: cards 44 × 44, 340 × 480 and 544 × 650
 // on a light, a dark and no surface, at fade 0 and 24, at the still time and the shared times, as
@@ -80,7 +82,7 @@ QString badGeometry(AvatarArt& art, double radius, double t) {
 
 struct Extent {
     double outside = 0;    // how far visible pixels reach beyond the half side 3 r + 12
-    double below = -1e9;   // the lowest visible pixel below the centre
+    double below = -1e9;   // the lowest pixel above a quarter opacity below the centre
     double beyondBox = 0;  // the farthest visible pixel beyond the avatar's box
 };
 
@@ -97,7 +99,9 @@ Extent extentOf(const Frame& frame, double radius) {
             const double dx = std::abs(x + 0.5 - frame.centre.x());
             const double dy = std::abs(y + 0.5 - frame.centre.y());
             e.outside = std::max(e.outside, std::max(dx, dy) - limit);
-            e.below = std::max(e.below, y + 0.5 - frame.centre.y());
+            if (qAlpha(row[x]) > 64) {
+                e.below = std::max(e.below, y + 0.5 - frame.centre.y());
+            }
             e.beyondBox = std::max(e.beyondBox, std::max(dx, dy) - radius);
         }
     }

@@ -4,6 +4,11 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders/horizon_border.h"
+#include "core/cosmetics/borders/jack_o_lantern_border.h"
+#include "core/cosmetics/borders/koi_border.h"
+#include "core/cosmetics/borders/small_borders.h"
+#include "core/cosmetics/borders/thorn_rose_border.h"
 
 namespace zt::cosmetics {
 
@@ -26,19 +31,19 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.neon", 22, 1.2, nullptr),
         entry("border.ember", 17, 2.35, nullptr),
         entry("border.frost", 23, 0.55, nullptr),
-        entry("border.sakura", 25.5, 1.6, nullptr),
+        entry("border.sakura", 25.5, 1.6, made<SakuraBorder>),
         entry("border.gold", 20, 0.35, nullptr),
         entry("border.galaxy", 16.5, 1.0, nullptr),
         entry("border.storm", 34.5, std::nullopt, nullptr),
         entry("border.soulfire", 17, 2.35, nullptr),
         entry("border.arcane", 27, 0.3, nullptr),
-        entry("border.horizon", 26, 1.4, nullptr),
-        entry("border.koi", 20, 1.1, nullptr),
-        entry("border.fairylights", 17, 0.8, nullptr),
-        entry("border.sweetheart", 31.5, 0.35, nullptr),
-        entry("border.thornrose", 26.5, 1.1, nullptr),
-        entry("border.prism", 15.5, 0.3, nullptr),
-        entry("border.jackolantern", 18.5, 0.9, nullptr),
+        entry("border.horizon", 26, 1.4, made<HorizonBorder>),
+        entry("border.koi", 20, 1.1, made<KoiBorder>),
+        entry("border.fairylights", 17, 0.8, made<FairyLightsBorder>),
+        entry("border.sweetheart", 31.5, 0.35, made<SweetheartBorder>),
+        entry("border.thornrose", 26.5, 1.1, made<ThornRoseBorder>),
+        entry("border.prism", 15.5, 0.3, made<PrismBorder>),
+        entry("border.jackolantern", 18.5, 0.9, made<JackOLanternBorder>),
         entry("border.cloudnine", 16, 2.0, nullptr),
         entry("border.dragoncoil", 20.5, 7.8, nullptr),
         entry("border.holly", 18, 0.6, nullptr),
@@ -48,7 +53,8 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.wave", 11.5, std::nullopt, nullptr),
         entry("border.toadstool", 20, 1.0, nullptr),
         entry("border.angelwings", 1, 0.0, nullptr),
-        entry("border.whitethorn", 26.5, 1.1, nullptr),
+        entry("border.whitethorn", 26.5, 1.1,
+              [] { return std::make_shared<ThornRoseBorder>(whitethornPalette()); }),
     };
 }
 

@@ -1,0 +1,465 @@
+#include "core/cosmetics/borders/small_borders.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/head_room.h"
+#include "core/cosmetics/soft_ring.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+using canvas::Shader;
+
+namespace {
+
+constexpr double kTwoPi = 2 * M_PI;
+
+Paint roundStroke() {
+    Paint p = strokePaint();
+    p.strokeCap = canvas::StrokeCap::Round;
+    return p;
+}
+
+// A ring's sweep of evenly spaced colours round the origin, drawn with the canvas at the centre.
+std::shared_ptr<const Shader> sweepOf(std::vector<Color> colors) {
+    return Shader::sweep(QPointF(0, 0), std::move(colors));
+}
+
+}  // namespace
+
+// ---- Sweetheart ----
+
+SweetheartBorder::SweetheartBorder()
+    : glowPaint_(strokePaint()),
+      ringPaint_(strokePaint()),
+      linePaint_(strokePaint()),
+      shinePaint_(roundStroke()),
+      heartPaint_(fillPaint()),
+      heartOutlinePaint_(strokePaint(0.14)),
+      plainPaint_(fillPaint()),
+      loopPaint_(strokePaint()) {
+    linePaint_.color = 0xCCA0103F;
+    static const std::shared_ptr<const Shader> heartShader =
+        Shader::radial(QPointF(-0.3, -0.45), 1.15, {0xFFFFC7DA, 0xFFFF5C93, 0xFFC2185B}, {0, 0.5, 1});
+    heartPaint_.shader = heartShader;
+    heartOutlinePaint_.strokeJoin = canvas::StrokeJoin::Round;
+    heartOutlinePaint_.color = 0xCCA0103F;
+    loopPaint_.color = 0xFFE9B7C3;
+}
+
+void SweetheartBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    heartCount_ = m.radius >= 30 ? 11 : 7;
+    glowPaint_.strokeWidth = 1.8 * w;
+    glowPaint_.color = 0x99FF6FA3;
+    glowSigma_ = 1.2 * w + 1.2;
+    ringPaint_.strokeWidth = 0.7 * w;
+    ringPaint_.shader = sweepOf({0xFFFF3D7F, 0xFFFF8DB5, 0xFFFFD3E3, 0xFFFF6FA3, 0xFFFF3D7F});
+    linePaint_.strokeWidth = std::max(0.12 * w, 0.5);
+    shinePaint_.strokeWidth = std::max(0.16 * w, 0.6);
+    shinePaint_.color = 0xB3FFFFFF;
+    loopPaint_.strokeWidth = std::max(0.2 * w, 0.6);
+}
+
+void SweetheartBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
+    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+}
+
+void SweetheartBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double ring = m().ring();
+    canvas.drawCircle(centre, ring + 0.36 * w, linePaint_);
+    spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
+    const double shine = ring - 0.06 * w;
+    canvas.drawArc(QRectF(centre.x() - shine, centre.y() - shine, 2 * shine, 2 * shine), -2.75, 0.95, false,
+                   shinePaint_);
+}
+
+double SweetheartBorder::lit(double angle, double t) {
+    const double light = kTwoPi * frac(t / 2.4) - M_PI / 2;
+    double past = std::fmod(light - angle, kTwoPi);
+    if (past < 0) {
+        past += kTwoPi;
+    }
+    return past < M_PI ? std::exp(-2.6 * past) : 0;
+}
+
+std::vector<double> SweetheartBorder::heartAngles() const {
+    if (room) {
+        return room->spreadClear(heartCount_, M_PI / 2, m().ring(), 1.2 * m().width);
+    }
+    std::vector<double> angles(static_cast<size_t>(heartCount_));
+    for (int i = 0; i < heartCount_; ++i) {
+        angles[size_t(i)] = M_PI / 2 + (i + 0.5) * kTwoPi / heartCount_;
+    }
+    return angles;
+}
+
+void SweetheartBorder::drawHeart(canvas::Canvas& canvas, QPointF at, double size, double glow) {
+    canvas.save();
+    canvas.translate(at.x(), at.y());
+    canvas.scale(size);
+    canvas.drawPath(unitHeart(), heartPaint_);
+    canvas.drawPath(unitHeart(), heartOutlinePaint_);
+    if (glow > 0.02) {
+        plainPaint_.color = Color(0xFFFFEBF3).withOpacity(0.55 * glow);
+        canvas.drawPath(unitHeart(), plainPaint_);
+    }
+    plainPaint_.color = 0xCCFFFFFF;
+    canvas.drawOval(QRectF(-0.45 - 0.13, -0.42 - 0.21, 0.26, 0.42), plainPaint_);
+    canvas.restore();
+}
+
+void SweetheartBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
+    const RingMetrics& m = this->m();
+    const double w = m.width;
+    const double ring = m.ring();
+    for (double angle : heartAngles()) {
+        const double glow = lit(angle, t);
+        drawHeart(canvas, polar(centre, angle, ring), (0.92 + 0.22 * glow) * w, glow);
+    }
+    const double light = lit(M_PI / 2, t);
+    canvas.save();
+    canvas.translate(centre.x(), centre.y() + m.radius + m.gap + 0.9 * w);
+    canvas.rotate(0.2 * std::sin(1.6 * t));
+    canvas.drawCircle(QPointF(0, 0.32 * w), 0.34 * w, loopPaint_);
+    const double d = (1.45 + 0.14 * light) * w;
+    const QPointF heart(0, 0.62 * w + 0.95 * d);
+    drawHeart(canvas, heart, d, light);
+    const double e = std::min(4 * frac(t / 3.1), 1.0);
+    const double k = bump(e);
+    if (k > 0.02) {
+        plainPaint_.color = Color(0xFFFFFFFF).withOpacity(k);
+        drawUnit(canvas, unitSparkle(), plainPaint_, heart + QPointF(0.45 * d, -0.35 * d), 0,
+                 0.55 * d * k + 0.1 * w);
+    }
+    canvas.restore();
+}
+
+// ---- Fairy lights ----
+
+namespace {
+
+constexpr Color kBulbColours[] = {0xFFFFE6A6, 0xFFFFB449};
+
+}  // namespace
+
+FairyLightsBorder::FairyLightsBorder()
+    : glow_{GlowRamp({kBulbColours[0].withAlpha(0), kBulbColours[0]}, 0.22, 2),
+            GlowRamp({kBulbColours[1].withAlpha(0), kBulbColours[1]}, 0.22, 2)},
+      glowPaint_(strokePaint()),
+      wirePaint_(strokePaint()),
+      wireShinePaint_(strokePaint()),
+      bulbPaint_(fillPaint()),
+      socketPaint_(fillPaint()),
+      haloPaint_(fillPaint()) {
+    wirePaint_.strokeJoin = canvas::StrokeJoin::Round;
+    socketPaint_.color = 0xFF2E4A2C;
+}
+
+Path FairyLightsBorder::strand(double radius, double phase) const {
+    Path path;
+    for (int i = 0; i <= 180; ++i) {
+        const double theta = kTwoPi * i / 180;
+        const QPointF p = polar(QPointF(), theta, radius + amp_ * std::sin(9 * theta + phase));
+        if (i == 0) {
+            path.moveTo(p);
+        } else {
+            path.lineTo(p);
+        }
+    }
+    return path;
+}
+
+void FairyLightsBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    amp_ = 0.3 * w;
+    strandA_ = strand(m.ring(), 0);
+    strandB_ = strand(m.ring(), M_PI);
+    wirePaint_.strokeWidth = std::max(0.22 * w, 0.6);
+    wireShinePaint_.strokeWidth = std::max(0.07 * w, 0.3);
+    glowPaint_.strokeWidth = 1.6 * w;
+    glowSigma_ = 1.2 * w + 1.2;
+}
+
+void FairyLightsBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
+    glowPaint_.color = Color(0xFFFFC46E).withOpacity(0.3 + 0.08 * std::sin(1.3 * t));
+    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+}
+
+void FairyLightsBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    wirePaint_.color = 0xFF26402A;
+    canvas.drawPath(strandB_, wirePaint_);
+    wirePaint_.color = 0xFF3B5E36;
+    canvas.drawPath(strandA_, wirePaint_);
+    wireShinePaint_.color = 0x5998C28A;
+    canvas.drawPath(strandA_, wireShinePaint_);
+    canvas.restore();
+}
+
+std::vector<double> FairyLightsBorder::bulbAngles() const {
+    if (room) {
+        return room->spreadClear(16, 0, m().ring() + m().width / 2, 0.62 * m().width);
+    }
+    std::vector<double> angles(16);
+    for (int i = 0; i < 16; ++i) {
+        angles[size_t(i)] = (i + 0.5) * kTwoPi / 16;
+    }
+    return angles;
+}
+
+double FairyLightsBorder::brightness(int i, double t) {
+    return std::clamp(
+        0.3 + 0.45 * (0.5 + 0.5 * std::sin(2.1 * t - 0.75 * i)) + 0.35 * noise1(i + 120, 3.3 * i + 1.8 * t),
+        0.2, 1.0);
+}
+
+void FairyLightsBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double ring = m().ring();
+    const std::vector<double> angles = bulbAngles();
+    const double k = std::max(0.07 * w, 0.35);
+    for (int i = 0; i < int(angles.size()); ++i) {
+        const double theta = angles[size_t(i)];
+        const QPointF b = polar(centre, theta, ring + 0.45 * w);
+        const double h = brightness(i, t);
+        const Color colour = kBulbColours[i % 2];
+        glow_[size_t(i % 2)].draw(canvas, haloPaint_, b, (1.1 * h + 1.4) * w, 1, 0.85 * h);
+        canvas.save();
+        canvas.translate(b.x(), b.y());
+        canvas.rotate(theta + M_PI / 2);
+        canvas.drawRect(QRectF(QPointF(-0.19 * w, 0.29 * w), QPointF(0.19 * w, 0.59 * w)), socketPaint_);
+        bulbPaint_.color = 0xB3B7792A;
+        const double rx = 0.36 * w, ry = 0.46 * w;
+        canvas.drawOval(QRectF(-(rx + k), -(ry + k), 2 * (rx + k), 2 * (ry + k)), bulbPaint_);
+        bulbPaint_.color = Color::lerp(0xFF7A5A2E, colour, h);
+        canvas.drawOval(QRectF(-rx, -ry, 2 * rx, 2 * ry), bulbPaint_);
+        bulbPaint_.color = Color(0xFFFFFDF0).withOpacity(0.35 + 0.6 * h);
+        canvas.drawCircle(QPointF(-0.08 * w, -0.1 * w), 0.14 * w, bulbPaint_);
+        canvas.restore();
+    }
+}
+
+// ---- Sakura ----
+
+SakuraBorder::SakuraBorder()
+    : glowPaint_(strokePaint()),
+      linePaint_(strokePaint()),
+      ringPaint_(strokePaint()),
+      outerPetalPaint_(fillPaint()),
+      innerPetalPaint_(fillPaint()),
+      centrePaint_(fillPaint()),
+      loosePetalPaint_(fillPaint()) {
+    outerPetalPaint_.color = 0xFFFF9EC4;
+    innerPetalPaint_.color = 0xFFFFE3EC;
+}
+
+void SakuraBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    glowPaint_.strokeWidth = 1.8 * w;
+    glowPaint_.color = 0x99FF8FB8;
+    glowSigma_ = 1.2 * w + 1.2;
+    ringPaint_.strokeWidth = 0.7 * w;
+    ringPaint_.shader = sweepOf({0xFFFFC2D6, 0xFFFF8FB8, 0xFFFFE0EA, 0xFFFF9EC4, 0xFFFFC2D6});
+    linePaint_.strokeWidth = std::max(0.26 * w, 0.7);
+    linePaint_.color = 0xFF7A3E4E;
+}
+
+void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
+    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+}
+
+void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
+    canvas.drawCircle(centre, m().ring() + 0.28 * m().width, linePaint_);
+}
+
+std::vector<double> SakuraBorder::blossomTurns() const {
+    if (!room) {
+        return std::vector<double>(kBlossoms.size(), 0.0);
+    }
+    const double w = m().width;
+    std::vector<std::vector<RoomItem>> elements;
+    std::vector<int> cluster;
+    for (const Blossom& b : kBlossoms) {
+        elements.push_back({{b.degrees * M_PI / 180, m().ring() + 0.35 * w, 1.5 * w * b.scale}});
+        cluster.push_back(b.degrees < 0 ? 1 : 0);
+    }
+    return clearTurns(elements, cluster);
+}
+
+void SakuraBorder::petal(Path& path, QPointF at, double angle, double width, double length) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    path.addPath(unitPetal(), QTransform(width * c, width * s, -length * s, length * c, at.x(), at.y()));
+}
+
+void SakuraBorder::blossom(QPointF at, double size, double rotation) {
+    for (int k = 0; k < 5; ++k) {
+        const double theta = rotation + kTwoPi * k / 5;
+        petal(paths_[size_t(2 * k)], at, theta, 0.95 * size, size);
+        petal(paths_[size_t(2 * k + 1)], at, theta, 0.55 * size, 0.7 * size);
+    }
+    paths_[10].addCircle(at, 0.22 * size);
+    paths_[11].addCircle(at, 0.1 * size);
+}
+
+void SakuraBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    for (Path& path : paths_) {
+        path.reset();
+    }
+    const std::vector<double> turns = blossomTurns();
+    for (size_t j = 0; j < kBlossoms.size(); ++j) {
+        const double alpha = kBlossoms[j].degrees * M_PI / 180 + turns[j];
+        blossom(polar(centre, alpha, m().ring() + 0.35 * w), 1.45 * w * kBlossoms[j].scale,
+                alpha + 0.14 * std::sin(1.3 * double(j) + 1.25 * t));
+    }
+    for (int k = 0; k < 5; ++k) {
+        canvas.drawPath(paths_[size_t(2 * k)], outerPetalPaint_);
+        canvas.drawPath(paths_[size_t(2 * k + 1)], innerPetalPaint_);
+    }
+    centrePaint_.color = 0xFFFFD166;
+    canvas.drawPath(paths_[10], centrePaint_);
+    centrePaint_.color = 0xFFE56B8F;
+    canvas.drawPath(paths_[11], centrePaint_);
+}
+
+void SakuraBorder::movers(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const std::vector<double> turns = blossomTurns();
+    constexpr size_t kSources[] = {2, 6, 0};
+    for (int i = 0; i < 3; ++i) {
+        const double d = (t + 1.1 * i) / 3.3;
+        const double p = d - std::floor(d);
+        const size_t source = kSources[i];
+        const double alpha = kBlossoms[source].degrees * M_PI / 180 + turns[source];
+        const QPointF at = polar(centre, alpha, m().ring() + (0.6 + 1.9 * p) * w) +
+                           QPointF(0.6 * w * std::sin(7 * p + i), 1.4 * w * p);
+        const double s = std::sin(M_PI * p);
+        loosePetalPaint_.color = Color(0xFFFFB3CC).withOpacity(s * s);
+        if (loosePetalPaint_.color.alpha() == 0) {
+            continue;
+        }
+        drawUnit(canvas, unitPetal(), loosePetalPaint_, at, 5 * p + i,
+                 0.55 * w * std::abs(std::cos(9 * p)) + 0.12 * w, 0.7 * w);
+    }
+}
+
+// ---- Prism ----
+
+PrismBorder::PrismBorder()
+    : glowPaint_(strokePaint()),
+      spectrumPaint_(strokePaint()),
+      sheenPaint_(strokePaint()),
+      shinePaint_(strokePaint()),
+      outerRimPaint_(strokePaint()),
+      innerRimPaint_(strokePaint()),
+      sparklePaint_(fillPaint()),
+      glintDiscPaint_(fillPaint()),
+      glintFlarePaint_(fillPaint()) {
+    outerRimPaint_.color = 0xB37E86A8;
+    innerRimPaint_.color = 0xE6FFFFFF;
+}
+
+void PrismBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    const auto spectrum = sweepOf({0xFF72ECFF, 0xFFA894FF, 0xFFFF93DD, 0xFFFFDC85, 0xFF8CFFCB, 0xFF72ECFF,
+                                   0xFFC9A2FF, 0xFFFF8CC2, 0xFFFFEA9C, 0xFF86E0FF, 0xFF72ECFF});
+    glowPaint_.strokeWidth = 2 * w;
+    glowPaint_.shader = spectrum;
+    glowPaint_.color = 0x99FFFFFF;
+    backSigma_ = 1.3 * w + 1.2;
+    spectrumPaint_.strokeWidth = 0.92 * w;
+    spectrumPaint_.shader = spectrum;
+    sheenPaint_.strokeWidth = 0.92 * w;
+    sheenPaint_.shader = sweepOf({0x00FFFFFF, 0x99FF7AD9, 0x00FFFFFF, 0x8C5CE1FF, 0x00FFFFFF, 0x99FFD86B,
+                                  0x00FFFFFF, 0x999C7BFF, 0x00FFFFFF});
+    shinePaint_.strokeWidth = 0.92 * w;
+    shinePaint_.shader =
+        Shader::linear(QPointF(-3.4 * w, 0), QPointF(3.4 * w, 0),
+                       {0x00FFFFFF, 0xB3FFFFFF, 0xF2FFFFFF, 0xB3FFFFFF, 0x00FFFFFF}, {0, 0.38, 0.5, 0.62, 1});
+    outerRimPaint_.strokeWidth = std::max(0.12 * w, 0.45);
+    innerRimPaint_.strokeWidth = std::max(0.12 * w, 0.45);
+    static const std::shared_ptr<const Shader> disc =
+        Shader::radial(QPointF(0, 0), 1, {0xCCFFFFFF, 0x40FFE9FB, 0x00FFFFFF}, {0, 0.45, 1});
+    static const std::shared_ptr<const Shader> flare =
+        Shader::linear(QPointF(-1, 0), QPointF(1, 0), {0x00FFFFFF, 0xE6FFFFFF, 0x00FFFFFF});
+    glintDiscPaint_.shader = disc;
+    glintFlarePaint_.shader = flare;
+}
+
+void PrismBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    canvas.rotate(kTwoPi * t / 14);
+    SoftRing::shadedGlowOf(canvas, glowPaint_, m().ring(), backSigma_);
+    canvas.restore();
+}
+
+std::optional<double> PrismBorder::shineOffset(double t) const {
+    const double p = frac(t / 3.4);
+    if (!(p < 0.55)) {
+        return std::nullopt;
+    }
+    const RingMetrics& m = this->m();
+    const double c = m.radius + m.gap + m.width + 3.4 * m.width;
+    return -c + 2 * c * (p / 0.55);
+}
+
+double PrismBorder::glintStrength(int i, double t) {
+    static constexpr double kOffsets[] = {0, 0.33, 0.66};
+    const double s = std::sin(M_PI * frac(t / 2.6 + kOffsets[i]));
+    return s * s < 0.03 ? 0 : s * s;
+}
+
+void PrismBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double ring = m().ring();
+    spunRing(canvas, centre, spectrumPaint_, ring, kTwoPi * t / 12);
+    spunRing(canvas, centre, sheenPaint_, ring, -kTwoPi * t / 7.5);
+    if (const std::optional<double> d = shineOffset(t)) {
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.rotate(-M_PI / 4);
+        canvas.translate(*d, 0);
+        canvas.drawCircle(QPointF(-*d, 0), ring, shinePaint_);
+        canvas.restore();
+    }
+    canvas.drawCircle(centre, ring + 0.46 * w, outerRimPaint_);
+    canvas.drawCircle(centre, ring - 0.46 * w, innerRimPaint_);
+
+    static constexpr double kHomes[] = {-2.2, 0.35, 1.9};
+    static constexpr double kOffsets[] = {0, 0.33, 0.66};
+    for (int i = 0; i < 3; ++i) {
+        const double s = glintStrength(i, t);
+        if (s <= 0) {
+            continue;
+        }
+        const double turn = clearTurn({{kHomes[i], ring, 0.15 * ring + 1.7 * w}});
+        const double u = kHomes[i] + turn + 0.15 * std::sin(9 * kOffsets[i] + 0.5 * t);
+        const QPointF p = polar(centre, u, ring);
+        const Color white = Color(0xFFFFFFFF).withOpacity(s);
+        glintDiscPaint_.color = white;
+        canvas.save();
+        canvas.translate(p.x(), p.y());
+        canvas.scale((0.8 * s + 0.9) * w);
+        canvas.drawCircle(QPointF(0, 0), 1, glintDiscPaint_);
+        canvas.restore();
+        glintFlarePaint_.color = white;
+        canvas.save();
+        canvas.translate(p.x(), p.y());
+        canvas.scale((1.6 * s + 1.6) * w, std::max(0.09 * w, 0.35));
+        canvas.drawRect(QRectF(-1, -1, 2, 2), glintFlarePaint_);
+        canvas.restore();
+        sparklePaint_.color = white;
+        drawUnit(canvas, unitSparkle(), sparklePaint_, p, 0, (0.9 * s + 0.55) * w);
+    }
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,159 @@
+#pragma once
+// Four ring borders of the border library with ornaments on the ring:
+// - `SweetheartBorder` ("border.sweetheart"): a turning pink ring with a crimson line and a fixed
+//   shine, glossy hearts (11, or 7 below radius 30) lit in turn by a light running round every 2.4 s,
+//   and a heart pendant swinging below the avatar with an occasional sparkle;
+// - `FairyLightsBorder` ("border.fairylights"): two twisted green wires carrying sixteen warm-white
+//   and amber bulbs that twinkle over a breathing glow;
+// - `SakuraBorder` ("border.sakura"): a turning pink ring with a thin branch line, eight cherry
+//   blossoms in two sprays and three petals drifting away from them;
+// - `PrismBorder` ("border.prism"): a spinning spectral ring with a counter-spinning sheen, a shine
+//   sweeping across every 3.4 s, rim hairlines and three twinkling glints.
+//
+// Hearts and bulbs spread over the free part of the ring when headwear keeps a region clear; the
+// sakura's two sprays turn each as one piece; the prism's glints turn one by one. Every motion is a
+// pure function of t. UI thread only.
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/glow_batch.h"
+
+namespace zt::cosmetics {
+
+class SweetheartBorder final : public Border {
+public:
+    SweetheartBorder();
+
+    double stillTime() const override { return 0.35; }
+
+    int heartCount() const { return heartCount_; }
+    std::vector<double> heartAngles() const;
+    // How bright the running light makes a heart at `angle` at time t: 0..1.
+    static double lit(double angle, double t);
+
+protected:
+    void build(const RingMetrics& m) override;
+    void back(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void ornaments(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    void drawHeart(canvas::Canvas& canvas, QPointF at, double size, double glow);
+
+    int heartCount_ = 12;
+    double glowSigma_ = 0;
+    canvas::Paint glowPaint_;
+    canvas::Paint ringPaint_;
+    canvas::Paint linePaint_;
+    canvas::Paint shinePaint_;
+    canvas::Paint heartPaint_;
+    canvas::Paint heartOutlinePaint_;
+    canvas::Paint plainPaint_;
+    canvas::Paint loopPaint_;
+};
+
+class FairyLightsBorder final : public Border {
+public:
+    FairyLightsBorder();
+
+    double stillTime() const override { return 0.8; }
+
+    std::vector<double> bulbAngles() const;
+    // The brightness of bulb i at time t: 0.2..1.
+    static double brightness(int i, double t);
+
+protected:
+    void build(const RingMetrics& m) override;
+    void back(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void ornaments(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    canvas::Path strand(double radius, double phase) const;
+
+    double amp_ = 0;
+    double glowSigma_ = 0;
+    canvas::Path strandA_;
+    canvas::Path strandB_;
+    std::array<GlowRamp, 2> glow_;
+    canvas::Paint glowPaint_;
+    canvas::Paint wirePaint_;
+    canvas::Paint wireShinePaint_;
+    canvas::Paint bulbPaint_;
+    canvas::Paint socketPaint_;
+    canvas::Paint haloPaint_;
+};
+
+class SakuraBorder final : public Border {
+public:
+    struct Blossom {
+        double degrees;
+        double scale;
+    };
+    static constexpr std::array<Blossom, 8> kBlossoms = {
+        Blossom{104, 0.75}, Blossom{126, 0.95}, Blossom{150, 1.15}, Blossom{174, 0.9},
+        Blossom{197, 0.72}, Blossom{-68, 0.7},  Blossom{-44, 1.0},  Blossom{-20, 0.78}};
+
+    SakuraBorder();
+
+    double stillTime() const override { return 1.6; }
+
+    // One turn per blossom: the lower-left five turn as one, the upper-right three as another.
+    std::vector<double> blossomTurns() const;
+
+protected:
+    void build(const RingMetrics& m) override;
+    void back(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void ornaments(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void movers(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    void blossom(QPointF at, double size, double rotation);
+    void petal(canvas::Path& path, QPointF at, double angle, double width, double length);
+
+    double glowSigma_ = 0;
+    canvas::Paint glowPaint_;
+    canvas::Paint linePaint_;
+    canvas::Paint ringPaint_;
+    canvas::Paint outerPetalPaint_;
+    canvas::Paint innerPetalPaint_;
+    canvas::Paint centrePaint_;
+    canvas::Paint loosePetalPaint_;
+    // Paths 2k and 2k + 1: the outer and inner petal k of every blossom; 10 the centres, 11 the dots.
+    std::array<canvas::Path, 12> paths_;
+};
+
+class PrismBorder final : public Border {
+public:
+    PrismBorder();
+
+    double stillTime() const override { return 0.3; }
+
+    // Where the shine band stands at t: its offset along the diagonal, none while it rests.
+    std::optional<double> shineOffset(double t) const;
+    // The strength (sin² of its life) of glint i at t, 0 while it is skipped.
+    static double glintStrength(int i, double t);
+
+protected:
+    void build(const RingMetrics& m) override;
+    void back(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    double backSigma_ = 0;
+    canvas::Paint glowPaint_;
+    canvas::Paint spectrumPaint_;
+    canvas::Paint sheenPaint_;
+    canvas::Paint shinePaint_;
+    canvas::Paint outerRimPaint_;
+    canvas::Paint innerRimPaint_;
+    canvas::Paint sparklePaint_;
+    canvas::Paint glintDiscPaint_;
+    canvas::Paint glintFlarePaint_;
+};
+
+}  // namespace zt::cosmetics

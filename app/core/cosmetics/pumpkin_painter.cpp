@@ -1,0 +1,295 @@
+#include "core/cosmetics/pumpkin_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+using canvas::Shader;
+
+namespace {
+
+const std::shared_ptr<const Shader>& withinShader() {
+    static const auto shader =
+        Shader::radial(QPointF(0, 0), 1, {0x99FFC94A, 0x40FFA22E, 0x00FF8A1C}, {0, 0.55, 1});
+    return shader;
+}
+
+const std::shared_ptr<const Shader>& flameShader() {
+    static const auto shader =
+        Shader::radial(QPointF(0, 0.15), 1.4, {0xFFFFF4B8, 0xFFFFC23A, 0xFFFF7410}, {0, 0.5, 1});
+    return shader;
+}
+
+const std::shared_ptr<const Shader>& haloShader() {
+    static const auto shader =
+        Shader::radial(QPointF(0, 0), 1, {0x80FF9A2E, 0x33FF7A1A, 0x00FF6A10}, {0, 0.45, 1});
+    return shader;
+}
+
+std::vector<std::pair<double, QImage>>& bodyCache() {
+    static std::vector<std::pair<double, QImage>> cache;
+    return cache;
+}
+
+Path polygon(std::initializer_list<QPointF> points) {
+    Path p;
+    bool first = true;
+    for (QPointF q : points) {
+        if (first) {
+            p.moveTo(q);
+            first = false;
+        } else {
+            p.lineTo(q);
+        }
+    }
+    p.close();
+    return p;
+}
+
+Path classic() {
+    Path p = polygon({{-0.46, -0.08}, {-0.14, -0.08}, {-0.30, -0.38}});
+    p.addPath(polygon({{0.14, -0.08}, {0.46, -0.08}, {0.30, -0.38}}));
+    p.addPath(polygon({{-0.08, 0.07}, {0.08, 0.07}, {0, -0.06}}));
+    p.moveTo(-0.56, 0.13);
+    for (QPointF q : {QPointF(-0.30, 0.20), QPointF(-0.30, 0.30), QPointF(-0.16, 0.30), QPointF(-0.16, 0.22),
+                      QPointF(0.16, 0.22), QPointF(0.16, 0.30), QPointF(0.30, 0.30), QPointF(0.30, 0.20),
+                      QPointF(0.56, 0.13)}) {
+        p.lineTo(q);
+    }
+    p.quadraticBezierTo(0.46, 0.47, 0.08, 0.55);
+    p.lineTo(0.08, 0.45);
+    p.lineTo(-0.08, 0.45);
+    p.lineTo(-0.08, 0.555);
+    p.quadraticBezierTo(-0.46, 0.47, -0.56, 0.13);
+    p.close();
+    return p;
+}
+
+Path happy() {
+    Path mouth;
+    mouth.moveTo(-0.6, 0.02);
+    mouth.quadraticBezierTo(0, 0.3, 0.6, 0.02);
+    mouth.quadraticBezierTo(0.52, 0.6, 0, 0.62);
+    mouth.quadraticBezierTo(-0.52, 0.6, -0.6, 0.02);
+    mouth.close();
+    Path gaps;
+    gaps.addRect(QRectF(QPointF(-0.26, 0), QPointF(-0.10, 0.30)));
+    gaps.addRect(QRectF(QPointF(0.10, 0), QPointF(0.26, 0.30)));
+    Path p = Path::combine(canvas::PathOp::Difference, mouth, gaps);
+    for (double x0 : {-0.3, 0.3}) {
+        p.moveTo(x0 - 0.17, -0.1);
+        p.quadraticBezierTo(x0, -0.5, x0 + 0.17, -0.1);
+        p.lineTo(x0 + 0.09, -0.1);
+        p.quadraticBezierTo(x0, -0.3, x0 - 0.09, -0.1);
+        p.close();
+    }
+    return p;
+}
+
+Path cute() {
+    Path mouth;
+    mouth.moveTo(-0.44, 0.1);
+    mouth.quadraticBezierTo(0, 0.34, 0.44, 0.1);
+    mouth.quadraticBezierTo(0.34, 0.52, 0, 0.53);
+    mouth.quadraticBezierTo(-0.34, 0.52, -0.44, 0.1);
+    mouth.close();
+    Path tooth;
+    tooth.addRect(QRectF(QPointF(-0.075, 0.38), QPointF(0.075, 0.60)));
+    Path p = Path::combine(canvas::PathOp::Difference, mouth, tooth);
+    p.addOval(QRectF(-0.28 - 0.13, -0.2 - 0.16, 0.26, 0.32));
+    p.addOval(QRectF(0.28 - 0.13, -0.2 - 0.16, 0.26, 0.32));
+    return p;
+}
+
+}  // namespace
+
+PumpkinPainter::PumpkinPainter()
+    : imagePaint_(),
+      fillPaint_(),
+      strokePaint_(strokePaint(0.05)),
+      innerGlowPaint_(),
+      flamePaint_(),
+      haloPaint_() {
+    imagePaint_.filterQuality = canvas::FilterQuality::Medium;
+    strokePaint_.strokeJoin = canvas::StrokeJoin::Round;
+    innerGlowPaint_.shader = withinShader();
+    flamePaint_.shader = flameShader();
+    haloPaint_.shader = haloShader();
+}
+
+const std::array<Path, 3>& PumpkinPainter::faces() {
+    static const std::array<Path, 3> outlines = {classic(), happy(), cute()};
+    return outlines;
+}
+
+void PumpkinPainter::halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity,
+                          double reach) {
+    const double alpha = std::clamp(opacity * (0.5 * glow + 0.5), 0.0, 1.0);
+    if (alpha <= 0.01) {
+        return;
+    }
+    haloPaint_.color = Color(0xFFFFFFFF).withOpacity(alpha);
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    canvas.scale(size * reach);
+    canvas.drawCircle(QPointF(0, 0), 1, haloPaint_);
+    canvas.restore();
+}
+
+void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, double size, double glow,
+                          double angle, double halo, const Options& options) {
+    if (size < 0.5 || options.opacity <= 0.01) {
+        return;
+    }
+    if (halo > 0) {
+        this->halo(canvas, centre, size, glow, halo * options.opacity);
+    }
+    const QImage body = imageFor(options.paintedAt.value_or(size));
+    const double o = std::clamp(options.opacity, 0.0, 1.0);
+    const double turn = options.turn;
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    if (angle != 0) {
+        canvas.rotate(angle);
+    }
+    canvas.save();
+    canvas.scale(1 - 0.1 * std::abs(turn), 1);
+    imagePaint_.color = Color(0xFFFFFFFF).withOpacity(o);
+    canvas.drawImageRect(body, QRectF(QPointF(), QSizeF(body.size())),
+                         QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), imagePaint_);
+    canvas.restore();
+
+    canvas.translate(0.28 * turn * size, 0);
+    canvas.scale((1 - 0.32 * std::abs(turn)) * size, size);
+    const int index = ((face % 3) + 3) % 3;
+    const Path& outline = faces()[size_t(index)];
+    canvas.save();
+    canvas.translate(0, 0.12);
+    canvas.scale(0.78, 0.62);
+    innerGlowPaint_.color = Color(0xFFFFFFFF).withOpacity(o * glow);
+    canvas.drawCircle(QPointF(0, 0), 1, innerGlowPaint_);
+    canvas.restore();
+    canvas.save();
+    canvas.translate(0.035 - 0.03 * turn, 0.05);
+    fillPaint_.color = Color(0xFFFFD680).withOpacity(o);
+    canvas.drawPath(outline, fillPaint_);
+    canvas.restore();
+    fillPaint_.color = Color(0xFF341004).withOpacity(o);
+    canvas.drawPath(outline, fillPaint_);
+    flamePaint_.color = Color(0xFFFFFFFF).withOpacity(std::clamp((0.5 * glow + 0.5) * o, 0.0, 1.0));
+    canvas.drawPath(outline, flamePaint_);
+    strokePaint_.color = Color(0xFF461806).withOpacity(0.85 * o);
+    canvas.drawPath(outline, strokePaint_);
+    canvas.restore();
+}
+
+QImage PumpkinPainter::imageFor(double size) {
+    const double key = std::round(2 * size) / 2;
+    auto& cache = bodyCache();
+    for (const auto& [k, image] : cache) {
+        if (k == key) {
+            return image;
+        }
+    }
+    if (cache.size() >= 32) {
+        cache.erase(cache.begin());
+    }
+    const int n = std::max(1, int(std::ceil(1.3 * key * 2 * 3)));
+    QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+        canvas::RasterCanvas c(image);
+        paintBody(c, QPointF(n / 2.0, n / 2.0), 3 * key);
+        c.end();
+    }
+    cache.emplace_back(key, image);
+    return image;
+}
+
+int PumpkinPainter::cachedImages() {
+    return int(bodyCache().size());
+}
+
+void PumpkinPainter::paintBody(canvas::Canvas& canvas, QPointF c, double s) {
+    auto at = [&](double x, double y) { return c + QPointF(x * s, y * s); };
+    Paint fill = fillPaint();
+    fill.color = 0x59000000;
+    fill.maskFilter = glow(0.08 * s);
+    const QPointF shadow = at(0.05, 0.12);
+    canvas.drawOval(QRectF(shadow.x() - s, shadow.y() - 0.775 * s, 2 * s, 1.55 * s), fill);
+    fill.maskFilter.reset();
+
+    Path stem;
+    stem.moveTo(at(-0.12, -0.62));
+    QPointF k = at(-0.1, -0.92), e = at(0.04, -1.04);
+    stem.quadraticBezierTo(k.x(), k.y(), e.x(), e.y());
+    stem.lineTo(at(0.18, -0.98));
+    k = at(0.08, -0.86);
+    e = at(0.11, -0.62);
+    stem.quadraticBezierTo(k.x(), k.y(), e.x(), e.y());
+    stem.close();
+    fill.color = 0xFF000000;
+    fill.shader = Shader::linear(at(-0.12, -0.8), at(0.18, -0.8), {0xFF7C8A34, 0xFF3E4A1A});
+    canvas.drawPath(stem, fill);
+    fill.shader.reset();
+
+    Paint line = strokePaint(0.025 * s);
+    line.strokeCap = canvas::StrokeCap::Round;
+    line.color = 0x99B9C96A;
+    canvas.drawLine(at(-0.05, -0.68), at(0, -0.95), line);
+
+    Path tendril;
+    tendril.moveTo(at(0.14, -0.74));
+    for (int i = 1; i <= 24; ++i) {
+        const double a = 4.6 * i / 24 - 1.2;
+        const double rho = 0.2 * (1 - 0.75 * i / 24);
+        tendril.lineTo(at(0.32 + rho * std::cos(a), -0.86 + rho * std::sin(a)));
+    }
+    line.strokeWidth = 0.035 * s;
+    line.color = 0xFF5E7A2C;
+    line.strokeJoin = canvas::StrokeJoin::Round;
+    canvas.drawPath(tendril, line);
+
+    struct Lobe {
+        double x, a, b, tone;
+    };
+    static constexpr Lobe kLobes[] = {{-0.56, 0.44, 0.70, 0.55},
+                                      {0.56, 0.44, 0.70, 0.40},
+                                      {-0.30, 0.42, 0.77, 0.80},
+                                      {0.30, 0.42, 0.77, 0.62},
+                                      {0.00, 0.38, 0.80, 1.00}};
+    Paint crease = strokePaint(0.03 * s);
+    crease.strokeCap = canvas::StrokeCap::Round;
+    crease.color = 0x8C5E2208;
+    for (const Lobe& lobe : kLobes) {
+        const QRectF oval(c.x() + (lobe.x - lobe.a) * s, c.y() - lobe.b * s, 2 * lobe.a * s, 2 * lobe.b * s);
+        const Color base = Color::lerp(0xFFD9641C, 0xFFFFA43A, lobe.tone);
+        fill.shader =
+            Shader::radial(at(lobe.x - 0.25 * lobe.a, -0.3 * lobe.b), 1.15 * std::max(lobe.a, lobe.b) * s,
+                           {Color::lerp(base, 0xFFFFD58A, 0.35 * lobe.tone), base, 0xFFB24A16, 0xFF7A2C0C},
+                           {0, 0.38, 0.78, 1});
+        canvas.drawOval(oval, fill);
+        canvas.drawArc(oval, -M_PI / 2 - 1.3, 2.6, false, crease);
+    }
+    fill.shader = Shader::linear(at(0, 0.1), at(0, 0.8), {0x00451404, 0x73451404});
+    for (const Lobe& lobe : kLobes) {
+        canvas.drawOval(
+            QRectF(c.x() + (lobe.x - lobe.a) * s, c.y() - lobe.b * s, 2 * lobe.a * s, 2 * lobe.b * s), fill);
+    }
+    fill.shader.reset();
+    fill.color = 0x8C4A1A06;
+    canvas.drawOval(QRectF(c.x() - 0.21 * s, c.y() - 0.77 * s, 0.42 * s, 0.14 * s), fill);
+    fill.color = 0x40FFF1D6;
+    canvas.drawOval(QRectF(c.x() - 0.27 * s, c.y() - 0.59 * s, 0.22 * s, 0.34 * s), fill);
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,63 @@
+#pragma once
+// The carved jack-o'-lantern of the creature painters: a five-lobed orange pumpkin with stem and
+// tendril, one of three carved faces, a candle glow inside the carving and an optional soft halo.
+//
+//     PumpkinPainter pumpkin;                                    // one per border or scene
+//     pumpkin.halo(canvas, at, 8, flicker, 1, 2.3);              // in a back pass
+//     pumpkin.draw(canvas, at, 1, 8, flicker, tilt, 0);          // happy face, no halo
+//
+// The body is rendered once per half-pixel size at three times scale and drawn as one image (32
+// sizes kept, the oldest inserted dropped first; hits do not refresh); only the inner glow, the face
+// and the halo are drawn per pumpkin per frame. Faces: 0 classic, 1 happy, 2 cute (any integer, taken
+// modulo 3). UI thread only.
+
+#include <QImage>
+#include <QPointF>
+#include <array>
+#include <optional>
+
+#include "libs/canvas/canvas.h"
+
+namespace zt::cosmetics {
+
+class PumpkinPainter {
+public:
+    struct Options {
+        double opacity = 1;
+        // The size of the cached body image to draw (scaled); none: `size`.
+        std::optional<double> paintedAt;
+        // How far the pumpkin is turned aside, 0 facing front.
+        double turn = 0;
+    };
+
+    PumpkinPainter();
+
+    // Nothing when size < 0.5 or opacity ≤ 0.01. `glow` 0..1 is the candle's strength; `halo` > 0
+    // draws the halo under it at that strength.
+    void draw(canvas::Canvas& canvas, QPointF centre, int face, double size, double glow, double angle,
+              double halo, const Options& options);
+    void draw(canvas::Canvas& canvas, QPointF centre, int face, double size, double glow, double angle,
+              double halo) {
+        draw(canvas, centre, face, size, glow, angle, halo, Options{});
+    }
+    // The soft halo alone, of radius size × reach.
+    void halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity = 1,
+              double reach = 1.9);
+
+    // The cached body raster of round(2 size) / 2.
+    static QImage imageFor(double size);
+    static int cachedImages();
+    static void paintBody(canvas::Canvas& canvas, QPointF centre, double size);
+    // The face outlines in units of the size, origin at the body centre.
+    static const std::array<canvas::Path, 3>& faces();
+
+private:
+    canvas::Paint imagePaint_;
+    canvas::Paint fillPaint_;
+    canvas::Paint strokePaint_;
+    canvas::Paint innerGlowPaint_;
+    canvas::Paint flamePaint_;
+    canvas::Paint haloPaint_;
+};
+
+}  // namespace zt::cosmetics

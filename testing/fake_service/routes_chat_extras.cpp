@@ -100,9 +100,77 @@ Reply report(FakeService& service, const Request& request) {
     return Reply::json(QJsonObject{{"report_id"_L1, id}}, 201);
 }
 
+QJsonArray setToJson(const QSet<QString>& set) {
+    QStringList sorted(set.cbegin(), set.cend());
+    sorted.sort();
+    return QJsonArray::fromStringList(sorted);
+}
+
+QSet<QString> setFromJson(const QJsonValue& value) {
+    QSet<QString> set;
+    for (const QJsonValue& v : value.toArray()) {
+        set.insert(v.toString());
+    }
+    return set;
+}
+
+// The seeded previews and what users made (activity, last messages, reports) last across runs.
+QJsonObject extrasToJson(const ChatExtrasState& state) {
+    QJsonObject previews;
+    for (const auto& [url, preview] : state.previews) {
+        previews.insert(url, preview);
+    }
+    QJsonObject activity;
+    for (const auto& [chat, members] : state.activity) {
+        activity.insert(chat, members);
+    }
+    QJsonObject last;
+    for (const auto& [chat, authors] : state.lastMessages) {
+        QJsonObject byAuthor;
+        for (const auto& [author, id] : authors) {
+            byAuthor.insert(author, id);
+        }
+        last.insert(chat, byAuthor);
+    }
+    return {{"previews"_L1, previews},
+            {"no_preview"_L1, setToJson(state.noPreview)},
+            {"refused"_L1, setToJson(state.refused)},
+            {"failing"_L1, setToJson(state.failing)},
+            {"activity"_L1, activity},
+            {"last_messages"_L1, last},
+            {"reports"_L1, state.reports},
+            {"refuse_child_safety"_L1, state.refuseChildSafety},
+            {"next_report"_L1, state.nextReport}};
+}
+
+void extrasFromJson(ChatExtrasState& state, const QJsonObject& json) {
+    const QJsonObject previews = json.value("previews"_L1).toObject();
+    for (auto it = previews.constBegin(); it != previews.constEnd(); ++it) {
+        state.previews[it.key()] = it.value().toObject();
+    }
+    state.noPreview = setFromJson(json.value("no_preview"_L1));
+    state.refused = setFromJson(json.value("refused"_L1));
+    state.failing = setFromJson(json.value("failing"_L1));
+    const QJsonObject activity = json.value("activity"_L1).toObject();
+    for (auto it = activity.constBegin(); it != activity.constEnd(); ++it) {
+        state.activity[it.key()] = it.value().toObject();
+    }
+    const QJsonObject last = json.value("last_messages"_L1).toObject();
+    for (auto it = last.constBegin(); it != last.constEnd(); ++it) {
+        const QJsonObject byAuthor = it.value().toObject();
+        for (auto a = byAuthor.constBegin(); a != byAuthor.constEnd(); ++a) {
+            state.lastMessages[it.key()][a.key()] = a.value().toString();
+        }
+    }
+    state.reports = json.value("reports"_L1).toArray();
+    state.refuseChildSafety = json.value("refuse_child_safety"_L1).toBool();
+    state.nextReport = std::max(1, json.value("next_report"_L1).toInt(1));
+}
+
 }  // namespace
 
 void addChatExtrasRoutes(FakeService& service) {
+    service.persist<ChatExtrasState>(u"chat_extras"_s, extrasToJson, extrasFromJson);
     service.route(u"POST"_s, base::chat + "/links/preview"_L1,
                   [&service](const Request& r) { return preview(service, r); });
     service.route(u"GET"_s, base::chat + "/chats/<id>/last-message"_L1,

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/mailbox_state.h"
 #include "testing/fake_service/messages_state.h"
@@ -47,6 +48,9 @@ TEST(StateStoreTest, ASecondServiceReadsWhatTheFirstWrote) {
                                                       first.state<MessagesState>().chats[u"chat_1"_s][0]);
         first.state<MessagesState>().nextId = 8;
         first.state<RolesState>().chats[u"chat_1"_s].rev = 3;
+        first.state<ChatExtrasState>().previews[u"https://maps.example/a"_s] =
+            QJsonObject{{"url"_L1, u"https://maps.example/a"_s}, {"title"_L1, u"Roads"_s}};
+        first.state<ChatExtrasState>().refused.insert(u"https://bad.example/"_s);
         sendMail(first, u"ann@example.com"_s, u"Your verification code"_s, u"123456"_s);
         demoPassword = seedDemoAccount(first).password;
         // The service writes what is left when it goes.
@@ -66,6 +70,10 @@ TEST(StateStoreTest, ASecondServiceReadsWhatTheFirstWrote) {
     EXPECT_EQ(messages.byTempId.at(u"tmp_1"_s).value("message_id"_L1), u"msg_7"_s);
     EXPECT_EQ(messages.nextId, 8);
     EXPECT_EQ(second.state<RolesState>().chats.at(u"chat_1"_s).rev, 3);
+    // The seeded link previews last too: a world read back shows its cards.
+    EXPECT_EQ(second.state<ChatExtrasState>().previews.at(u"https://maps.example/a"_s).value("title"_L1),
+              u"Roads"_s);
+    EXPECT_TRUE(second.state<ChatExtrasState>().refused.contains(u"https://bad.example/"_s));
     ASSERT_EQ(second.state<MailboxState>().mails.size(), 1);
     EXPECT_EQ(second.state<MailboxState>().mails[0].code, u"123456"_s);
     // The demo account is the same one, with the same password: seeding again changes nothing.

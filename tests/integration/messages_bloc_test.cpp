@@ -2,7 +2,7 @@
 // (counted once in the chat list, also when the root heard it too); a catch-up that stops short of the
 // synced mark leaving no hole; older pages across a second shared by many messages; reactions shown at
 // once and rolled back to the first snapshot; read marks and the first unread message; the filters on
-// errors, receipts and command feedback.
+// errors, receipts and command feedback; participants' new names and pictures.
 
 #include "core/services/current_chat_service.h"
 #include "core/services/outbox_transport.h"
@@ -354,6 +354,27 @@ TEST_F(MessagesBlocTest, ErrorsAndFeedbackReachOnlyTheirHolder) {
     EXPECT_EQ(feedback[0], (CommandFeedback{u"4"_s, false}));
     EXPECT_TRUE(feedback[1].refusal) << "an edit that cannot be sent is told";
     EXPECT_FALSE(feedback[1].text.isEmpty());
+}
+
+TEST_F(MessagesBlocTest, AParticipantsNewNameAndPictureReachTheWindowsParticipants) {
+    makeBloc();
+    load();
+    ASSERT_TRUE(testing::spinUntil([&] { return !bloc_->state().participants.isEmpty(); }));
+    const QString member = bloc_->state().participants.firstKey();
+    chats_->handleUsernameUpdate(u"Renamed"_s, u"old"_s, member);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return bloc_->state().participants.value(member).username == u"Renamed"_s; }));
+    chats_->handleProfilePictureUpdate(u"https://cdn.example.com/new.png"_s, member, QString());
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return bloc_->state().participants.value(member).profilePicture ==
+               u"https://cdn.example.com/new.png"_s;
+    }));
+    EXPECT_EQ(bloc_->state().participants.value(member).username, u"Renamed"_s);
+    // Someone who is not in this chat changes nothing here.
+    const QMap<QString, ChatParticipant> before = bloc_->state().participants;
+    chats_->handleUsernameUpdate(u"Stranger"_s, u"old"_s, u"someone-else"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bloc_->state().participants, before);
 }
 
 }  // namespace

@@ -119,6 +119,28 @@ void MessagesBloc::subscribe() {
                 add(OutboxChanged{});
             }
         }));
+    if (ChatService* chats = extras_.chatService) {
+        // A participant's new name or picture reaches the window's participants (the chat service has
+        // already put it into its own copy of the chat's participants).
+        const auto renewed = [this, chats](const QString& userId) {
+            if (isClosed() || !state().chatId || !state().participants.contains(userId)) {
+                return;
+            }
+            const std::optional<QList<ChatParticipant>> known =
+                chats->getCachedParticipantsSync(*state().chatId);
+            for (const ChatParticipant& p : known.value_or(QList<ChatParticipant>{})) {
+                if (p.userId == userId) {
+                    add(ParticipantsLoaded{{{userId, p}}});
+                    return;
+                }
+            }
+        };
+        connections_.append(QObject::connect(chats, &ChatService::usernameUpdates, this,
+                                             [renewed](const UsernameUpdateEvent& e) { renewed(e.userId); }));
+        connections_.append(
+            QObject::connect(chats, &ChatService::profilePictureUpdates, this,
+                             [renewed](const ProfilePictureUpdateEvent& e) { renewed(e.userId); }));
+    }
 }
 
 void MessagesBloc::close() {

@@ -17,6 +17,12 @@ struct EmptyFooter final : PaintedRowData {};
 
 struct LoadingRow final : PaintedRowData {};
 
+// One spacer for every build: the same data keeps its layout.
+const std::shared_ptr<const PaintedRowData>& emptyFooter() {
+    static const std::shared_ptr<const PaintedRowData> spacer = std::make_shared<EmptyFooter>();
+    return spacer;
+}
+
 bool listed(const Message& m, const QSet<QString>& blocked) {
     return !m.deleted && !blocked.contains(m.userId);
 }
@@ -39,7 +45,9 @@ struct MessageListItems::Kept {
         ChatMotion* motion = nullptr;
         bool showTypeLabels = false;
         bool isDirect = false;
-        QMap<QString, ChatParticipant> participants;
+        // The entries a row reads of the participants: its sender's and the quoted sender's.
+        std::optional<ChatParticipant> sender;
+        std::optional<ChatParticipant> quotedSender;
         QList<ChatCharacter> characters;
         std::optional<Message> repliedTo;
         bool offersMore = false;
@@ -51,9 +59,10 @@ struct MessageListItems::Kept {
                    unreadLeaving == o.unreadLeaving && me == o.me && account == o.account &&
                    chatOwnerId == o.chatOwnerId && highlighted == o.highlighted && tumble == o.tumble &&
                    motion == o.motion && showTypeLabels == o.showTypeLabels && isDirect == o.isDirect &&
-                   participants.isSharedWith(o.participants) && characters.isSharedWith(o.characters) &&
-                   repliedTo == o.repliedTo && offersMore == o.offersMore &&
-                   aiReplyPending == o.aiReplyPending && readState == o.readState;
+                   sender == o.sender && quotedSender == o.quotedSender &&
+                   characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
+                   offersMore == o.offersMore && aiReplyPending == o.aiReplyPending &&
+                   readState == o.readState;
         }
     };
     Inputs inputs;
@@ -73,7 +82,7 @@ MessageListItems::~MessageListItems() = default;
 PaintedRow MessageListItems::footerRow(const QSet<QString>& blocked) const {
     const auto footer = footer_ ? footer_(blocked) : nullptr;
     return PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
-                      footer ? footer : std::make_shared<EmptyFooter>()};
+                      footer ? footer : emptyFooter()};
 }
 
 qsizetype MessageListItems::keptRows() const {
@@ -266,7 +275,11 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     inputs.motion = motion_;
     inputs.showTypeLabels = in.showTypeLabels;
     inputs.isDirect = in.isDirect;
-    inputs.participants = state.participants;
+    const auto participant = [&](const QString& userId) -> std::optional<ChatParticipant> {
+        const auto it = state.participants.constFind(userId);
+        return it == state.participants.cend() ? std::nullopt : std::optional<ChatParticipant>(*it);
+    };
+    inputs.sender = participant(m.userId);
     inputs.characters = in.characters;
     if (m.replyToMessageId) {
         if (const Message* replied = byId.value(*m.replyToMessageId))
@@ -274,6 +287,8 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
         else if (auto q = state.quoted.constFind(*m.replyToMessageId); q != state.quoted.cend())
             inputs.repliedTo = *q;
     }
+    if (inputs.repliedTo)
+        inputs.quotedSender = participant(inputs.repliedTo->userId);
     inputs.offersMore = k == n - 1 && in.onAiMore && offersMore(m, in.characters, in.aiFeaturesOn);
     inputs.aiReplyPending = inputs.offersMore && in.aiReplyPending;
     if (in.me && *in.me == m.userId && m.status == MessageStatus::sent) {

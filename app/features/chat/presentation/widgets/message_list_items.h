@@ -16,8 +16,9 @@
 //   motion key) is kept in its data.
 // - Kept rows: a message row whose inputs are the same as last time is handed back as the very same
 //   object, so the list keeps its layout; rows of messages that left are dropped at every build.
-//   Inputs are compared as values for messages and flags, by identity for the shared collections
-//   (participants, characters) and the motion.
+//   Inputs are compared as values for messages, flags and the participant entries a row reads (its
+//   sender's and its quoted sender's: a renamed participant rebuilds only their rows), by identity for
+//   the chat's characters and the motion.
 // - The motion sees every batch (`observe`) before any of its rows is built, while the status is
 //   success or loadingMore; so does the roll tracker.
 // UI thread only.

@@ -585,7 +585,7 @@ TEST(MessageRowTest, EmojiIdsMatchInAnyCase) {
 }
 
 // Live updates through the list: only the rows they concern are new objects (laid out again).
-TEST(MessageListLiveUpdatesTest, AUsernameEventRebuildsOnlyThatSendersRowsAndEmojiMatchAnyCase) {
+TEST(MessageListLiveUpdatesTest, AUsernameEventOrANewParticipantEntryRebuildsOnlyThatSendersRows) {
     async::FakeClock clock;
     QWidget host;
     new LocalizationScope(u"en", &host);
@@ -623,6 +623,20 @@ TEST(MessageListLiveUpdatesTest, AUsernameEventRebuildsOnlyThatSendersRowsAndEmo
     before = snapshot();
     view->emojiLoaded(kEmoji);
     EXPECT_EQ(changed(before), (QStringList{u"place:m4"_s}));
+
+    // The state's participants: a new entry for bob rebuilds bob's rows only.
+    ChatParticipant amy, bob;
+    amy.userId = u"amy"_s;
+    amy.username = u"Amy"_s;
+    bob.userId = u"bob"_s;
+    bob.username = u"Bob"_s;
+    state.participants = {{u"amy"_s, amy}, {u"bob"_s, bob}};
+    view->setState(state);
+    before = snapshot();
+    bob.username = u"Robert"_s;
+    state.participants.insert(u"bob"_s, bob);
+    view->setState(state);
+    EXPECT_EQ(changed(before), (QStringList{u"place:m1"_s, u"place:m3"_s, u"place:m5"_s}));
 }
 
 // Rows are marked displayed when they first come into the viewport (not the margin laid out around

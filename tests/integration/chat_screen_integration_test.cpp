@@ -7,7 +7,9 @@
 // once it arrives. An AI reply that never comes ends its wait after 30 s (nothing more is asked
 // meanwhile); jumps go to the newest line, to a line found only after asking, to a line nobody has
 // (given up after 10 s) and to a deleted one; a speaker that never changes ends its confirmation
-// after 20 s; and pictures of the screen are taken.
+// after 20 s; a line that arrives with a link and an unknown custom emoji gets its card once and
+// its emoji fetched once and drawn; a username event redraws that sender's rows only; and pictures
+// of the screen are taken.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@
 #include "features/character/testing/character_stand_in.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
+#include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/messages_repository_impl.h"
 #include "features/chat/data/services/chat_repositories.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
@@ -46,11 +49,15 @@
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/emojis/emoji_services.h"
 #include "l10n/localizations.h"
 #include "libs/image_cache/decoded_image.h"
 #include "libs/image_cache/image_pipeline.h"
 #include "testing/fake_service/ai_reply_state.h"
+#include "testing/fake_service/chat_extras_state.h"
+#include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/messages_bloc_test_support.h"
 
@@ -86,6 +93,10 @@ protected:
         charactersRepository_ = std::make_unique<ChatCharactersRepositoryImpl>(*chats_, *characterStore_);
         selectionStorage_ = std::make_unique<CharacterSelectionStorageService>(prefs_.preferences);
         selection_ = std::make_unique<CharacterSelectionRepositoryImpl>(*selectionStorage_);
+        emojis_ = std::make_unique<EmojiService>(*http_, prefs_.preferences,
+                                                 stub_.url(fake::base::sticker).toString());
+        previews_ =
+            std::make_unique<LinkPreviewService>(*http_, stub_.url(fake::base::chat).toString(), &clock_);
 
         setComposerAnimationsDisabled(true);
         window_ = std::make_unique<Navigator>();
@@ -123,6 +134,8 @@ protected:
         sources.chatService = chats_.get();
         sources.characterRepository = characters_.repository.get();
         sources.aiFeaturesOn = [] { return true; };
+        sources.emojis = emojis_.get();
+        sources.linkPreviews = previews_.get();
         sources.clock = &clock_;
         sources_ = sources;
         window_->push(std::make_unique<ShownAtOncePageRoute>(
@@ -166,6 +179,8 @@ protected:
     std::unique_ptr<CharacterSelectionStorageService> selectionStorage_;
     std::unique_ptr<CharacterSelectionRepositoryImpl> selection_;
     CharacterStandIn characters_;
+    std::unique_ptr<EmojiService> emojis_;
+    std::unique_ptr<LinkPreviewService> previews_;
     std::unique_ptr<Navigator> window_;
     QPointer<ChatDetailScreen> screen_;
     ChatScreenSources sources_;
@@ -398,6 +413,58 @@ TEST_F(ChatScreenEndToEndTest, TheScreenAsItLooks) {
     EXPECT_NE(menu->findChild<QWidget*>(u"direct-chat-mute"_s), nullptr);
     keep(menu, u"direct_menu_1300"_s);
     menu->close();
+}
+
+TEST_F(ChatScreenEndToEndTest, ALinkGetsItsCardOnceAnEmojiIsFetchedOnceAndARenameRedrawsOnlyItsSender) {
+    const QString emoji = u"aaaaaaaa-1111-4222-8333-444444444444"_s;
+    const QString link = u"https://news.example/story"_s;
+    stub_.state<fake::EmojisState>().emojis[emoji] =
+        QJsonObject{{"id"_L1, emoji},
+                    {"name"_L1, u"wave"_s},
+                    {"url"_L1, stub_.url(u"/files/seed/picture_dusk.png"_s).toString()}};
+    stub_.state<fake::ChatExtrasState>().previews[link] =
+        QJsonObject{{"url"_L1, link}, {"title"_L1, u"Storm on the flats"_s}, {"site_name"_L1, u"News"_s}};
+    auto arrive = [&](const QString& id, const QString& user, const QString& text) {
+        stub_.sockets().sendJson(client(),
+                                 QJsonObject{{"action"_L1, u"newMessage"_s},
+                                             {"message"_L1, QJsonObject{{"message_id"_L1, id},
+                                                                        {"chat_id"_L1, chatId_},
+                                                                        {"user_id"_L1, user},
+                                                                        {"username"_L1, user},
+                                                                        {"content"_L1, text},
+                                                                        {"message_type"_L1, u"ooc"_s},
+                                                                        {"created_at"_L1, 1900000000}}}});
+        ASSERT_TRUE(spinUntil([&] { return newest().messageId == id; }));
+    };
+    arrive(u"cal-1"_s, u"cal"_s, u"plain words"_s);
+    arrive(u"bea-1"_s, u"bea"_s, u"read "_s + link + u" :e:"_s + emoji.toUpper() + u":"_s);
+    ASSERT_TRUE(spinUntil([&] {
+        clock_.advance(100);  // the new rows' entrances play out
+        screen_->listView()->list().layoutNow();
+        screen_->listView()->list().viewport()->repaint();
+        const auto* l = static_cast<const MessageRowLayout*>(screen_->listView()->list().layoutOf(1));
+        return l && l->previewed && emojis_->getEmojiById(emoji);
+    }));
+    const auto* l = static_cast<const MessageRowLayout*>(screen_->listView()->list().layoutOf(1));
+    EXPECT_EQ(l->linkTitle, u"Storm on the flats"_s);
+    ASSERT_EQ(l->spans.slots.size(), 1);
+    EXPECT_EQ(l->spans.slots[0].width, 36);
+    screen_->listView()->list().viewport()->repaint();
+    EXPECT_EQ(stub_.state<fake::ChatExtrasState>().previewAsks[link], 1);
+    EXPECT_EQ(stub_.state<fake::EmojisState>().asks[emoji], 1);
+
+    // A username event of bea: her rows are built again, cal's stays the same object.
+    const PaintedListModel& model = screen_->listView()->model();
+    auto dataOf = [&](const QString& id) {
+        const qsizetype i = screen_->listView()->rowForMessageId(id);
+        return i < 0 ? nullptr : model.at(i).data.get();
+    };
+    const PaintedRowData* bea = dataOf(u"bea-1"_s);
+    const PaintedRowData* cal = dataOf(u"cal-1"_s);
+    chats_->handleUsernameUpdate(u"Beatrice"_s, u"bea"_s, u"bea"_s);
+    QCoreApplication::processEvents();
+    EXPECT_NE(dataOf(u"bea-1"_s), bea);
+    EXPECT_EQ(dataOf(u"cal-1"_s), cal);
 }
 
 TEST_F(ChatScreenEndToEndTest, AKickedFrameClosesTheScreen) {

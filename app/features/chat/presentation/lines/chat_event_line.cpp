@@ -85,6 +85,11 @@ std::shared_ptr<PaintedRowLayout> ChatEventLineKind::layout(const PaintedRow& ro
     return out;
 }
 
+int ChatEventLineKind::hitTest(const PaintedRow&, const PaintedRowLayout& base, QPointF local) const {
+    const auto& l = static_cast<const LineLayout&>(base);
+    return l.text && l.capsule.contains(local) ? kCapsule : -1;
+}
+
 double ChatEventLineKind::estimatedHeight(const PaintedRow& row, int) const {
     const ChatEventLine& line = dataAs<ChatEventLine>(row);
     if (!line.drawn)

@@ -56,6 +56,9 @@ public:
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
     bool selectable(const PaintedRow&) const override { return false; }
+    // The capsule takes taps (its details); the rest of the row, nothing.
+    static constexpr int kCapsule = 1;
+    int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
 
 private:
     const RowBackdrop* backdrop_;

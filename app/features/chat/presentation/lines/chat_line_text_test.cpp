@@ -1,11 +1,16 @@
 // The sentences of event lines: a table over kinds seen as the actor ("you"), the target and a third
 // person; runs of joins (Ann, Bob, Ann, Cid; four and five people; one person twice); character lists;
-// a title with line breaks; the year only for another year; a farkle of 0 points; and whom a line's
-// details name.
+// a title with line breaks; the year only for another year; a farkle of 0 points; whom a line's
+// details name, and the details sheet (the reader as "You", the characters with their AI mark, a tap
+// closing the sheet before it acts).
 #include "features/chat/presentation/lines/chat_line_text.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+
+#include "features/chat/presentation/lines/chat_line_details_sheet.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -140,6 +145,53 @@ TEST(ChatLineDetailsTest, WhomALineNames) {
     const ChatLineDetails ofRun = ChatLineDetails::of(run.last(), run);
     ASSERT_EQ(ofRun.people.size(), 2);
     EXPECT_TRUE(ofRun.people[0].at.has_value());
+}
+
+TEST(ChatLineDetailsTest, TheSheetNamesTheReaderAsYouAndClosesBeforeItActs) {
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    Message role = eventLine(ChatEventKind::roleGiven, u"ann"_s);
+    role.chatEvent->targetId = u"me"_s;
+    role.chatEvent->targetName = u"Me"_s;
+    role.chatEvent->characters = {ChatEventCharacter{u"c-oracle"_s, std::nullopt, true}};
+    QStringList told;
+    ChatLineDetailsSources sources;
+    sources.participant = [](const QString& id) -> std::optional<ChatParticipant> {
+        if (id != u"ann"_s)
+            return std::nullopt;
+        ChatParticipant p;
+        p.userId = id;
+        p.username = u"Annabel"_s;
+        p.profilePicture = u"https://cdn.example.com/ann.png"_s;
+        return p;
+    };
+    sources.characterName = [](const QString&) -> std::optional<QString> { return u"The Oracle"_s; };
+    sources.openPerson = [&](const QString& id, const QString& name, const std::optional<QString>& picture) {
+        told << u"person "_s + id + u" "_s + name + u" "_s + picture.value_or(QString());
+    };
+    sources.openCharacter = [&](const QString& id) { told << u"character "_s + id; };
+    QWidget* sheet = buildChatLineDetails(
+        u"me"_s, role, std::nullopt, sources, [&](QWidget*) { told << u"closed"_s; }, &host);
+    auto* sentence = sheet->findChild<QLabel*>(u"chat-line-details-sentence"_s);
+    ASSERT_TRUE(sentence);
+    EXPECT_TRUE(sentence->text().contains(u"Annabel"_s)) << sentence->text().toStdString();
+    ASSERT_TRUE(sheet->findChild<QLabel*>(u"chat-line-details-when"_s));
+    auto* ann = sheet->findChild<QPushButton*>(u"chat-line-person-ann"_s);
+    auto* me = sheet->findChild<QPushButton*>(u"chat-line-person-me"_s);
+    auto* oracle = sheet->findChild<QPushButton*>(u"chat-line-character-c-oracle"_s);
+    ASSERT_TRUE(ann && me && oracle);
+    EXPECT_EQ(ann->text(), u"Annabel"_s);
+    EXPECT_EQ(me->text(), u"You"_s);
+    EXPECT_EQ(oracle->text(), u"The Oracle\nAI Character"_s);
+    ann->click();
+    oracle->click();
+    EXPECT_EQ(told, (QStringList{u"closed"_s, u"person ann Annabel https://cdn.example.com/ann.png"_s,
+                                 u"closed"_s, u"character c-oracle"_s}));
+
+    // A deleted-message line names nobody: no people header.
+    QWidget* quiet = buildChatLineDetails(u"me"_s, eventLine(ChatEventKind::messageDeleted, u"ann"_s),
+                                          std::nullopt, sources, {}, &host);
+    EXPECT_EQ(quiet->findChild<QLabel*>(u"chat-line-details-people"_s), nullptr);
 }
 
 }  // namespace

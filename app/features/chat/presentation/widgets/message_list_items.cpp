@@ -81,8 +81,7 @@ MessageListItems::~MessageListItems() = default;
 
 PaintedRow MessageListItems::footerRow(const QSet<QString>& blocked) const {
     const auto footer = footer_ ? footer_(blocked) : nullptr;
-    return PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer,
-                      footer ? footer : emptyFooter()};
+    return PaintedRow{ReadingPlace::bottomKey(), MessageListKinds::footer, footer ? footer : emptyFooter()};
 }
 
 qsizetype MessageListItems::keptRows() const {

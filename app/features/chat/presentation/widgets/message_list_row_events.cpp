@@ -18,6 +18,8 @@
 #include "features/chat/domain/reactions.h"
 #include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/presentation/ai_reply/ai_more_button.h"
+#include "features/chat/presentation/lines/chat_event_line.h"
+#include "features/chat/presentation/lines/chat_line_details_sheet.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_reactions.h"
@@ -88,6 +90,10 @@ void MessageListView::wireRows() {
     }
     list_->viewport()->installEventFilter(this);
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
+    connect(linesList_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
+        if (index >= 0 && index < linesModel_->size())
+            lineClicked(linesModel_->at(index), part);
+    });
     connect(list_, &PaintedList::rowSwiped, this, &MessageListView::rowSwiped);
     connect(list_, &PaintedList::framePainted, this, &MessageListView::noteDisplayed);
     connect(list_, &PaintedList::framePainted, this, &MessageListView::placeMore);
@@ -105,7 +111,27 @@ void MessageListView::wireRows() {
     connect(model_, &PaintedListModel::modelReset, this, rowsMoved);
 }
 
+void MessageListView::lineClicked(const PaintedRow& row, int part) {
+    if (row.kind != MessageListKinds::line || part != ChatEventLineKind::kCapsule)
+        return;
+    const ChatEventLine& line = dataAs<ChatEventLine>(row);
+    ChatLineDetailsSources sources;
+    sources.participant = [people =
+                               state_.participants](const QString& id) -> std::optional<ChatParticipant> {
+        const auto it = people.constFind(id);
+        return it == people.cend() ? std::nullopt : std::optional<ChatParticipant>(*it);
+    };
+    sources.characterName = config_.rowSources.characterName;
+    sources.openPerson = config_.onOpenPerson;
+    sources.openCharacter = config_.onOpenCharacter;
+    showChatLineDetails(this, config_.me, line.message, line.run, sources);
+}
+
 void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
+    if (index >= 0 && index < model_->size() && model_->at(index).kind == MessageListKinds::line) {
+        lineClicked(model_->at(index), part);
+        return;
+    }
     const MessageRow* row = messageRowAt(*model_, index);
     const PaintedRowLayout* layout = list_->layoutOf(index);
     if (!row || !layout)

@@ -110,6 +110,10 @@ public:
         std::function<void(const Mention&, const Message&)> onOpenMention;
         // A drawn custom emoji (inline, large, or a sticker the emoji service knows): its details.
         std::function<void(const QString& emojiId, const Message&)> onOpenEmoji;
+        // From an event line's details sheet: a person (name, picture) or a character was chosen.
+        std::function<void(const QString& userId, const QString& name, const std::optional<QString>& picture)>
+            onOpenPerson;
+        std::function<void(const QString& characterId)> onOpenCharacter;
         // A picture, GIF or sticker opened large (none: the image viewer).
         std::function<void(const ImageViewerOptions&)> onOpenPicture;
         std::function<void(const Message&)> onFailedTap;
@@ -183,6 +187,8 @@ private:
     // Row input and what rows report (message_list_row_events.cpp).
     void wireRows();
     void rowClicked(qsizetype index, int part, QPointF local);
+    // A tap on an event line's capsule: the details sheet of whom it names.
+    void lineClicked(const PaintedRow& row, int part);
     void rowSwiped(qsizetype index, double offset);
     void noteDisplayed();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -62,6 +62,9 @@ MemberRolesPanel::MemberRolesPanel(Chat chat, std::optional<QString> viewer, QSt
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content_);
+    // The rows sit on the sheet's own surface.
+    scroll->viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     QPushButton* manageButton = kindButton(texts.memberRolesManage(), "text", this);
     manageButton->setObjectName(QStringLiteral("member-roles-manage"));
@@ -91,6 +94,14 @@ void MemberRolesPanel::follow() {
         connect(slot_, &ChatRolesSlot::changed, this, &MemberRolesPanel::rebuild);
     }
     rebuild();
+}
+
+QSize MemberRolesPanel::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (layout()) {
+        hint.setHeight(layout()->totalHeightForWidth(std::max(width(), 360)));
+    }
+    return hint;
 }
 
 QCheckBox* MemberRolesPanel::checkBox(const QString& roleId) const {
@@ -152,7 +163,7 @@ void MemberRolesPanel::rebuild() {
     const QWidget* top = window();
     const int cap = top && top != this ? int(top->height() * 0.85) - 160 : 480;
     const int rows = int(roles->roles().size());
-    scroll_->setMinimumHeight(std::max(48, std::min(rows * 48 + 16, cap)));
+    scroll_->setFixedHeight(std::max(48, std::min(rows * 44 + 16, cap)));
 }
 
 void MemberRolesPanel::setChecked(const QString& roleId, bool checked) {
@@ -214,6 +225,7 @@ QCoro::Task<void> showMemberRolesSheet(QWidget* context, Chat chat, std::optiona
         context,
         [chat, viewer, name, memberId, store, guard]() -> QWidget* {
             auto* holder = new QWidget(guard.data());
+            holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             auto* layout = new QVBoxLayout(holder);
             layout->setContentsMargins(0, 0, 0, 0);
             new ChatRolesScope(holder, chat, store);

@@ -43,6 +43,11 @@ public:
     const std::optional<QString>& inFlight() const { return inFlight_; }
     QCheckBox* checkBox(const QString& roleId) const;
 
+    // The sheet takes the panel's whole height: the title, the hint, the list (as tall as its rows
+    // within the window) and the manage button.
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override;
+
 protected:
     bool event(QEvent* event) override;
 

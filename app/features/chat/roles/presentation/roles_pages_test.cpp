@@ -662,7 +662,7 @@ TEST_F(RolesPagesTest, LookPictures) {
             async::detach(
                 showMemberRolesSheet(window_.home(), groupChat(), u"M"_s, u"Bram"_s, u"B"_s, &store_),
                 u"sheet"_s);
-            settle();
+            testing::spinUntil([] { return false; }, 400);  // the sheet's entrance
         },
         u"member-roles-sheet"_s);
 }

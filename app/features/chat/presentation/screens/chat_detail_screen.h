@@ -358,6 +358,7 @@ private:
     MessageInputBarState* composer_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
+    QWidget* channelLine_ = nullptr;
     QToolButton* aiButton_ = nullptr;
     QToolButton* bottomButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;

@@ -34,6 +34,7 @@
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_labels.h"
+#include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/screens/chat_menus.h"
@@ -169,7 +170,7 @@ private:
 QWidget* ChatDetailScreen::buildAppBar() {
     const ZtTokens tokens = zt(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
-    auto* bar = new QWidget;
+    auto* bar = new QWidget(this);  // under the screen, so its views read the catalogue
     bar->setObjectName(QStringLiteral("chat-app-bar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
@@ -322,6 +323,18 @@ void ChatDetailScreen::refreshTitles() {
     title_->setText(titleText());
     const QString subtitle = subtitleText();
     subtitle_->setText(subtitle);
+    delete channelLine_;
+    channelLine_ = nullptr;
+    if (shownAsChannel(currentChat_)) {
+        // A channel's name line: its name, a lock when it takes requests, the mature badge.
+        const ChannelInfo& channel = *currentChat_.channel;
+        channelLine_ = new ChannelNameLine(channel.name, channel.access == ChannelAccess::ask,
+                                           currentChat_.mature, 12, zt(this).colors.inkMuted,
+                                           QStringLiteral("chat-subtitle"), subtitle_->parentWidget());
+        subtitle_->parentWidget()->layout()->addWidget(channelLine_);
+        subtitle_->setVisible(false);
+        return;
+    }
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 

@@ -18,6 +18,8 @@
 #include "core/navigation/route.h"
 #include "core/services/current_chat_service.h"
 #include "core/utils/bool_notifier.h"
+#include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_menus.h"
 #include "l10n/app_localizations.h"
@@ -130,6 +132,31 @@ TEST_F(ChatDetailScreenTest, TitlesFollowSettingsUpdatesThatCarryThem) {
     elsewhere->title = u"Other"_s;
     screen_->handleResponse(elsewhere);
     EXPECT_EQ(screen_->titleLabel()->text(), u"Lantern Inn"_s);
+}
+
+TEST_F(ChatDetailScreenTest, ThreadAndChannelTitles) {
+    ThreadsSwitch::on().setValue(true);
+    Chat thread = groupChat(u"t-1"_s);
+    thread.createdBy = u"me"_s;
+    thread.startedFrom = StartedFrom{u"c-1"_s, u"Lantern Inn"_s, u"me"_s, {}, std::nullopt, std::nullopt};
+    open(thread);
+    EXPECT_EQ(screen_->titleLabel()->text(), u"Lantern Inn · Thread 1"_s);
+    EXPECT_EQ(screen_->subtitleLabel()->text(), u"No one else yet"_s);
+    delete screen_;
+    screen_ = nullptr;
+    ThreadsSwitch::on().setValue(false);
+
+    ChannelsSwitch::on().setValue(true);
+    Chat channel = groupChat(u"ch-1"_s);
+    channel.title = u"Lantern Inn · cellar"_s;
+    channel.channel = ChannelInfo{};
+    channel.channel->parentId = u"c-1"_s;
+    channel.channel->name = u"cellar"_s;
+    open(channel);
+    EXPECT_EQ(screen_->titleLabel()->text(), u"Lantern Inn"_s);
+    EXPECT_FALSE(screen_->subtitleLabel()->isVisibleTo(screen_));
+    EXPECT_NE(screen_->findChild<ChannelNameLine*>(), nullptr) << "a channel always shows its name line";
+    ChannelsSwitch::on().setValue(false);
 }
 
 // The screen on a navigator over a base page, with a page the chat pushed above it.

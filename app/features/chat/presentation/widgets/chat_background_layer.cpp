@@ -4,11 +4,11 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/step_image.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
+#include "core/utils/bool_notifier.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -24,7 +24,10 @@ ChatBackgroundLayer::ChatBackgroundLayer(async::Clock& clock, QWidget* parent)
     setObjectName(QStringLiteral("chat-background"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     ticker_ = clock_.createTimer([this] { tick(); });
-    step_->setHeld(CosmeticClockScope::scrollingOf(parent));
+    // The picture is composed into one image and drawn from it until something marks it changed (a
+    // new picture, a fade step, the opacity, the size or the theme).
+    held_ = new BoolNotifier(true, this);
+    step_->setHeld(held_);
 }
 
 ChatBackgroundLayer::~ChatBackgroundLayer() = default;

@@ -3,8 +3,8 @@
 // the window, cover-fitted and centred at the chat's background opacity, darkened with black at 50 %
 // in a dark theme or white at 30 % in a light one. A new picture cross-fades over 500 ms from the one
 // before (pictures are told apart by their address); a picture fades in over 180 ms unless it is ready
-// within 64 ms; while loading, or when it cannot be loaded, nothing shows. While the list scrolls the
-// picture is drawn from one image (the cosmetic clock's scrolling flag holds it).
+// within 64 ms; while loading, or when it cannot be loaded, nothing shows. The composed picture is
+// kept as one image and drawn again until it changes, so a scrolling list above it costs one blit.
 //
 //     auto* layer = new ChatBackgroundLayer(clock, body);
 //     layer->setChat(chat);                       // after every change of the chat
@@ -29,6 +29,7 @@ class StepImage;
 
 namespace zt {
 
+class BoolNotifier;
 class InstantImagePaint;
 
 class ChatBackgroundLayer : public QWidget {
@@ -65,6 +66,7 @@ private:
     Shown previous_;
     std::unique_ptr<async::Timer> ticker_;
     std::unique_ptr<cosmetics::StepImage> step_;
+    BoolNotifier* held_ = nullptr;
 };
 
 }  // namespace zt

@@ -74,6 +74,7 @@
 #include "libs/prefs/preferences.h"
 #include "locator_root_services.h"
 #include "root_chat_screens.h"
+#include "root_friends_screens.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
 #include "root_routing.h"
@@ -228,6 +229,7 @@ void MyApp::initState() {
         std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
     installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
+    installPeopleServices(registry_, *authBloc_, *characterBloc_);
     wireUnreadSources(registry_);
 
     // The socket's connected state (repeats dropped) and the network's return feed the return refresh.

@@ -42,6 +42,7 @@
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "root_friends_screens.h"
 
 namespace zt {
 
@@ -159,7 +160,7 @@ void wireUnreadSources(locator::Locator& registry) {
 }
 
 QWidget* buildChatsTab(ChatsBloc& chats) {
-    return new ChatListScreen(chats);
+    return buildChatsSections(chats);
 }
 
 void openChatById(Navigator* navigator, ChatsBloc& chats, const QString& chatId, bool instant) {

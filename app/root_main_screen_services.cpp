@@ -13,6 +13,7 @@
 #include "features/profile/data/terms_gate.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "root_friends_screens.h"
 
 namespace zt {
 
@@ -77,6 +78,11 @@ int RootMainScreenServices::chatsTabCount() const {
 QWidget* RootMainScreenServices::buildTabBody(const TabBodyRequest& request) {
     if (request.tab == AppTab::chats && chatsTab_) {
         return chatsTab_();
+    }
+    if (request.tab == AppTab::friends) {
+        if (QWidget* friends = buildFriendsTab(request.friendsSubTab)) {
+            return friends;
+        }
     }
     return MainScreenServices::buildTabBody(request);
 }

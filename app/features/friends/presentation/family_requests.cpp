@@ -1,0 +1,175 @@
+#include "features/friends/presentation/family_requests.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/navigation/overlays.h"
+#include "core/theme/zt_style.h"
+#include "core/utils/top_snackbar.h"
+#include "features/character/data/services/character_repository.h"
+#include "features/character/domain/profile_section.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/async/detach.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+
+QString familyFailureMessage(const AppLocalizations& texts, const std::exception_ptr& failure,
+                             const QString& name) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FamilyLinkException& e) {
+        switch (e.failure()) {
+            case FamilyLinkFailure::notFriends:
+                return texts.familyRequestNotFriends();
+            case FamilyLinkFailure::gone:
+                return texts.familyRequestGone();
+            case FamilyLinkFailure::full:
+                return texts.familyRequestNoRoom(name);
+            case FamilyLinkFailure::offline:
+                return texts.noInternetConnectionPleaseCheck();
+            case FamilyLinkFailure::failed:
+                break;
+        }
+    } catch (...) {
+    }
+    return texts.somethingWentWrong();
+}
+
+FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService* family,
+                                       PeopleServices services, QWidget* parent)
+    : QWidget(parent), request_(std::move(request)), family_(family), services_(std::move(services)) {
+    setObjectName(u"family-add-back-sheet"_s);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(12);
+    auto* title =
+        new QLabel(texts.familyAddBackTitle(request_.fromCharacterName, request_.toCharacterName), this);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    QFont f = title->font();
+    f.setPixelSize(18);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    column->addWidget(title);
+
+    label_ = new QLineEdit(request_.label.value_or(QString()), this);
+    label_->setObjectName(u"family-add-back-label"_s);
+    label_->setPlaceholderText(texts.profileEntryRelationship());
+    label_->setMaxLength(kLabelMax);
+    column->addWidget(label_);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    for (const QString& relation :
+         {texts.profileRelationParent(), texts.profileRelationSibling(), texts.profileRelationPartner(),
+          texts.profileRelationChild(), texts.profileRelationFriend()}) {
+        auto* chip = new QPushButton(relation, this);
+        chip->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
+        connect(chip, &QPushButton::clicked, this, [this, relation] { label_->setText(relation); });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+
+    notes_ = new QPlainTextEdit(this);
+    notes_->setObjectName(u"family-add-back-notes"_s);
+    notes_->setPlaceholderText(texts.profileKindText());
+    notes_->setFixedHeight(96);
+    connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = notes_->toPlainText();
+        if (text.size() > kNotesMax) {
+            notes_->setPlainText(text.left(kNotesMax));
+            notes_->moveCursor(QTextCursor::End);
+        }
+    });
+    column->addWidget(notes_);
+
+    save_ = new QPushButton(texts.add(), this);
+    save_->setObjectName(u"family-add-back-save"_s);
+    save_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
+    save_->setMinimumHeight(48);
+    connect(save_, &QPushButton::clicked, this, [this] { async::detach(add(), u"Family"_s); });
+    column->addWidget(save_);
+}
+
+void FamilyAddBackSheet::setBusy(bool busy) {
+    busy_ = busy;
+    save_->setEnabled(!busy);
+    save_->setText(busy ? u"…"_s : AppLocalizations::of(this).add());
+}
+
+QCoro::Task<void> FamilyAddBackSheet::add() {
+    if (busy_ || !family_) {
+        co_return;
+    }
+    QPointer<FamilyAddBackSheet> self(this);
+    setBusy(true);
+    const QString labelText = label_->text().trimmed();
+    const QString notesText = notes_->toPlainText().trimmed();
+    const std::optional<QString> label =
+        labelText.isEmpty() ? std::nullopt : std::optional<QString>(labelText);
+    const std::optional<QString> notes =
+        notesText.isEmpty() ? std::nullopt : std::optional<QString>(notesText);
+    const QString section = AppLocalizations::of(this).profilePresetFamily();
+    PeopleServices services = services_;
+    try {
+        const Character character = co_await family_->accept(request_, label, notes, section);
+        if (services.characters) {
+            async::detach(
+                [](CharacterRepository* repository, QString id) -> QCoro::Task<void> {
+                    co_await repository->getCharacterCached(id, true);
+                }(services.characters, character.id),
+                u"Family"_s);
+        }
+        if (services.refreshCharacters) {
+            services.refreshCharacters();
+        }
+        if (self) {
+            closeRoute(self, true);
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!self) {
+            co_return;
+        }
+        self->setBusy(false);
+        showTopErrorSnackBar(
+            self, familyFailureMessage(AppLocalizations::of(self), failure, self->request_.toCharacterName));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FamilyLinkException& e) {
+            if (e.failure() == FamilyLinkFailure::gone || e.failure() == FamilyLinkFailure::notFriends) {
+                closeRoute(self, false);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+QCoro::Task<std::optional<bool>> showFamilyAddBackSheet(QWidget* context, FamilyRequest request,
+                                                        FamilyLinksService* family, PeopleServices services) {
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.showDragHandle = true;
+    QPointer<QWidget> host(context);
+    // Made under the asking widget for its texts; the route takes it over.
+    const async::SharedResult<QVariant> answer = showAppBottomSheet(
+        context,
+        [host, request, family, services] { return new FamilyAddBackSheet(request, family, services, host); },
+        options);
+    const QVariant result = co_await answer;
+    if (!result.isValid()) {
+        co_return std::nullopt;
+    }
+    co_return result.toBool();
+}
+
+}  // namespace zt

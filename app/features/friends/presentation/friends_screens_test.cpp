@@ -1,0 +1,327 @@
+// The friends and direct-message views against the stand-in: the composer gate (blocked while the
+// service still allows writing, a refusal swapping the composer for the bar, the add-friend step),
+// the safety notice (29 and 31 days, the 200 remembered closings), the invite button's states, one
+// profile modal per person however often it is asked for and a warm-up that fails or hangs, the
+// Requests badge, the direct rows' previews and the friends list's search.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "features/chat/presentation/direct/direct_chat_pieces.h"
+#include "features/chat/presentation/direct/direct_messages_view.h"
+#include "features/friends/friends_services.h"
+#include "features/friends/presentation/friends_screen.h"
+#include "features/friends/presentation/friends_views.h"
+#include "features/friends/presentation/user_profile_modal.h"
+#include "features/friends/testing/friends_stand_in.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using fake::Step;
+
+class FriendsScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(stand.start());
+        ASSERT_TRUE(dir.isValid());
+        preferences = std::make_unique<prefs::Preferences>(dir.filePath(u"prefs.json"_s));
+        for (const QString& id : {u"ann"_s, u"bo"_s, u"cy"_s}) {
+            stand.person(id, id);
+        }
+        friends = std::make_unique<FriendsService>(FriendsService::UsernameLookup{}, *stand.http,
+                                                   stand.base(fake::base::friends),
+                                                   stand.base(fake::base::profile));
+        direct = std::make_unique<DirectMessagesService>(
+            std::make_unique<HttpDirectMessagesApi>(*stand.http, stand.base(fake::base::chat)), *preferences,
+            &stand.clock);
+        family = std::make_unique<FamilyLinksService>(
+            std::make_unique<HttpFamilyLinksApi>(*stand.http, stand.base(fake::base::character)),
+            &stand.clock);
+        services.friends = friends.get();
+        services.direct = direct.get();
+        services.family = family.get();
+        services.clock = &stand.clock;
+        services.userId = [] { return u"me"_s; };
+        navigator = std::make_unique<Navigator>();
+        new LocalizationScope(u"en", navigator.get());
+        navigator->resize(900, 700);
+        navigator->show();
+        navigator->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, {}}, [this] {
+            page = new QWidget;
+            return page;
+        }));
+        QApplication::processEvents();
+    }
+
+    void settle(int ms = 100) {
+        testing::spinUntil([] { return false; }, ms);
+    }
+
+    testing::FriendsStandIn stand;
+    QTemporaryDir dir;
+    std::unique_ptr<prefs::Preferences> preferences;
+    std::unique_ptr<FriendsService> friends;
+    std::unique_ptr<DirectMessagesService> direct;
+    std::unique_ptr<FamilyLinksService> family;
+    PeopleServices services;
+    std::unique_ptr<Navigator> navigator;
+    QWidget* page = nullptr;
+};
+
+TEST_F(FriendsScreensTest, TheComposerGateFollowsBlocksAndTheServicesFact) {
+    stand.befriend(u"me"_s, u"ann"_s);
+    stand.directChat(u"d1"_s, u"ann"_s);
+    // Blocked here, while the service's list still says the user may write.
+    stand.service.script(
+        u"GET"_s, fake::base::friends + u"/friends/blocked"_s,
+        {Step::respond(fake::Reply::json(QJsonObject{
+            {"blocked",
+             QJsonArray{QJsonObject{{"user_id", "ann"}, {"username", "ann"}, {"blocked_at", 1}}}}}))});
+    testing::await(direct->load(u"me"_s));
+    ASSERT_TRUE(direct->byId(u"d1"_s)->direct->canMessage);
+
+    auto* composer = new QWidget;
+    auto* gate = new DirectComposerGate(u"d1"_s, u"ann"_s, u"ann"_s, composer, services, page);
+    ASSERT_TRUE(testing::spinUntil([&] { return gate->blocked(); }));
+    EXPECT_FALSE(gate->composerShown());
+    EXPECT_EQ(gate->barText()->text(), u"You blocked ann."_s);
+    EXPECT_EQ(gate->barAction()->text(), u"Unblock"_s);
+
+    gate->barAction()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return !gate->blocked() && !gate->busy(); }));
+    EXPECT_TRUE(gate->composerShown());
+
+    // A refusal over the socket swaps the composer for the bar without reopening the chat.
+    direct->markCannotMessage(u"d1"_s);
+    EXPECT_FALSE(gate->composerShown());
+    EXPECT_EQ(gate->barText()->text(), u"You can't message ann right now."_s);
+    EXPECT_EQ(gate->barAction()->text(), u"Add friend"_s);
+    stand.service.state<fake::FriendsState>().friendships = QJsonArray();
+    gate->barAction()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return gate->requestSent() && !gate->busy(); }));
+    EXPECT_EQ(gate->barAction()->text(), u"Friend Request Sent"_s);
+    EXPECT_FALSE(gate->barAction()->isEnabled());
+}
+
+TEST_F(FriendsScreensTest, TheSafetyNoticeShowsOnNewChatsUntilClosed) {
+    const QDateTime now = stand.clock.now();
+    Chat chat;
+    chat.id = u"d1"_s;
+    chat.createdAt = now.addDays(-29);
+    EXPECT_TRUE(DmSafetyNotice::isNew(chat, now));
+    chat.createdAt = now.addDays(-31);
+    EXPECT_FALSE(DmSafetyNotice::isNew(chat, now));
+
+    chat.createdAt = now.addDays(-1);
+    DmSafetyNotice notice(chat, u"me"_s, u"ann"_s, {}, {}, services, preferences.get(), page);
+    EXPECT_TRUE(notice.shown());
+    notice.close();
+    EXPECT_FALSE(notice.shown());
+    DmSafetyNotice again(chat, u"me"_s, u"ann"_s, {}, {}, services, preferences.get(), page);
+    EXPECT_FALSE(again.shown());
+    DmSafetyNotice nobody(chat, u"me"_s, QString(), {}, {}, services, nullptr, page);
+    EXPECT_FALSE(nobody.shown());
+
+    // 200 later closings push the first one out.
+    for (int i = 0; i < 200; ++i) {
+        DmSafetyNoticeStore::close(preferences.get(), u"me"_s, u"c%1"_s.arg(i));
+    }
+    EXPECT_FALSE(DmSafetyNoticeStore::isClosed(preferences.get(), u"me"_s, u"d1"_s));
+    EXPECT_TRUE(DmSafetyNoticeStore::isClosed(preferences.get(), u"me"_s, u"c0"_s));
+    EXPECT_FALSE(DmSafetyNoticeStore::isClosed(preferences.get(), u"other"_s, u"c0"_s));
+}
+
+TEST_F(FriendsScreensTest, TheInviteButtonFindsHowTheyStand) {
+    stand.befriend(u"me"_s, u"ann"_s);
+    stand.request(u"bo"_s, u"me"_s);
+    stand.request(u"me"_s, u"bo"_s);
+    struct Case {
+        QString user;
+        bool overlay;
+        SendFriendInviteButton::Status status;
+        bool messageButton;
+    };
+    using S = SendFriendInviteButton::Status;
+    const Case cases[] = {{u"ann"_s, false, S::alreadyFriends, false},
+                          {u"ann"_s, true, S::alreadyFriends, false},
+                          {u"bo"_s, false, S::requestReceived, true},
+                          {u"cy"_s, false, S::canSend, true}};
+    for (const Case& c : cases) {
+        SendFriendInviteButton button(c.user, c.user, c.overlay, services, page);
+        EXPECT_EQ(button.status(), S::loading);
+        ASSERT_TRUE(testing::spinUntil([&] { return button.status() != S::loading; }));
+        EXPECT_EQ(button.status(), c.status) << c.user.toStdString();
+        EXPECT_EQ(button.messageButton() != nullptr, c.messageButton) << c.user.toStdString();
+        if (c.status == S::alreadyFriends) {
+            EXPECT_EQ(button.pill() != nullptr, c.overlay);
+            EXPECT_EQ(button.actionButton() != nullptr, !c.overlay);
+        }
+    }
+    // A refused request shows the service's words; a tap sends again.
+    stand.service.script(u"POST"_s, fake::base::friends + u"/friends/requests"_s,
+                         {Step::status(409, {{"message", "Slow down"}})});
+    SendFriendInviteButton button(u"cy"_s, u"cy"_s, false, services, page);
+    ASSERT_TRUE(testing::spinUntil([&] { return button.status() == S::canSend; }));
+    testing::await(button.sendRequest());
+    EXPECT_EQ(button.status(), S::error);
+    EXPECT_EQ(button.actionButton()->text(), u"Slow down"_s);
+    testing::await(button.sendRequest());
+    EXPECT_EQ(button.status(), S::sent);
+}
+
+TEST_F(FriendsScreensTest, OneProfileOpensPerPersonAndAFailedWarmUpDoesNotStopIt) {
+    // A warm-up that never ends: the modal opens after 450 ms, once however often it was asked for.
+    int warmed = 0;
+    services.warm = [&](QString, double, std::optional<QString>) -> QCoro::Task<void> {
+        ++warmed;
+        const async::Completer<void> never;
+        const async::SharedResult<void> pending = never.result();
+        co_await pending;
+    };
+    bool first = false;
+    bool second = false;
+    auto open = [&](bool& done) -> QCoro::Task<void> {
+        co_await showUserProfile(page, u"ann"_s, std::nullopt, u"ann"_s, services);
+        done = true;
+    };
+    auto a = open(first);
+    auto b = open(second);
+    EXPECT_TRUE(second);  // the second tap returned at once
+    EXPECT_EQ(warmed, 1);
+    stand.clock.advance(449);
+    QApplication::processEvents();
+    EXPECT_EQ(navigator->depth(), 1);
+    stand.clock.advance(1);
+    ASSERT_TRUE(testing::spinUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_TRUE(openingProfiles().isEmpty());
+    UserProfileModal* modal = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            modal = modal ? modal : qobject_cast<UserProfileModal*>(w);
+        }
+        return modal != nullptr;
+    }));
+    EXPECT_FALSE(modal->isMe());
+    EXPECT_EQ(modal->name(), u"ann"_s);
+    navigator->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return first; }));
+
+    // A warm-up that fails opens the modal all the same.
+    services.warm = [&](QString, double, std::optional<QString>) -> QCoro::Task<void> {
+        throw std::runtime_error("pictures unavailable");
+        co_return;
+    };
+    bool third = false;
+    auto c = open(third);
+    ASSERT_TRUE(testing::spinUntil([&] { return navigator->depth() == 2; }));
+}
+
+TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {
+    stand.request(u"ann"_s, u"me"_s);
+    stand.request(u"bo"_s, u"me"_s);
+    stand.request(u"cy"_s, u"me"_s);
+    for (const QString& id : {u"f1"_s, u"f2"_s}) {
+        stand.service.state<fake::FriendsState>().familyRequests.append(
+            QJsonObject{{"request_id", id},
+                        {"from_user_id", "ann"},
+                        {"from_character_id", "x"},
+                        {"to_character_id", "y"},
+                        {"to_user_id", "me"},
+                        {"created_at", 1}});
+    }
+    auto* screen = new FriendsScreen(services, 1, page);
+    EXPECT_EQ(screen->currentTab(), 1);
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->requestsBadge() == 5; }));
+    EXPECT_EQ(screen->tabs()->tabText(1), u"Requests  (5)"_s);
+    delete screen;
+
+    stand.service.state<fake::FriendsState>().requests = QJsonArray();
+    stand.service.state<fake::FriendsState>().familyRequests = QJsonArray();
+    auto* empty = new FriendsScreen(services, 2, page);
+    ASSERT_TRUE(testing::spinUntil([&] { return empty->bloc().state().status == FriendsStatus::loaded; }));
+    settle();
+    EXPECT_EQ(empty->tabs()->tabText(1), u"Requests"_s);
+    EXPECT_EQ(empty->currentTab(), 2);
+}
+
+TEST_F(FriendsScreensTest, TheFriendsListSortsSearchesAndStillCountsEveryone) {
+    stand.person(u"dee"_s, u"  "_s);
+    for (const QString& id : {u"cy"_s, u"ann"_s, u"bo"_s}) {
+        stand.befriend(u"me"_s, id);
+    }
+    auto* screen = new FriendsScreen(services, 0, page);
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->bloc().state().friends.size() == 3; }));
+    FriendsListTab* tab = screen->friendsTab();
+    QStringList names;
+    for (const Friend& f : tab->shownFriends()) {
+        names.append(f.username);
+    }
+    EXPECT_EQ(names, (QStringList{u"ann"_s, u"bo"_s, u"cy"_s}));
+    tab->setQuery(u"zz"_s);
+    EXPECT_TRUE(tab->shownFriends().isEmpty());
+    EXPECT_EQ(tab->page()->shown(), 2);  // the count label and the no-match line, no empty state
+    delete screen;
+}
+
+TEST(DirectRowTest, PreviewsNameTheCharacterTheSenderOrTheAttachment) {
+    const auto texts = lookupAppLocalizations(u"en");
+    auto chatWith = [](const QString& from, const QString& preview) {
+        Chat chat;
+        chat.direct = DirectInfo{};
+        DirectLastMessage last;
+        last.userId = from;
+        last.preview = preview;
+        chat.direct->lastMessage = last;
+        return chat;
+    };
+    struct Case {
+        QString from;
+        QString preview;
+        std::optional<QString> attachment;
+        std::optional<QString> character;
+        bool deleted;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {u"me"_s, u"hello"_s, std::nullopt, u"Mira"_s, false, "Mira: hello"},
+        {u"ann"_s, u"hello"_s, std::nullopt, u"  "_s, false, "hello"},
+        {u"me"_s, u"hello"_s, std::nullopt, std::nullopt, false, "You: hello"},
+        {u"me"_s, u"hello"_s, std::nullopt, std::nullopt, true, "Message deleted"},
+        {u"ann"_s, QString(), u"gif"_s, std::nullopt, false, "GIF"},
+        {u"ann"_s, QString(), u"image"_s, std::nullopt, false, "Photo"},
+        {u"ann"_s, QString(), u"pdf"_s, std::nullopt, false, "File"},
+        {u"ann"_s, QString(), std::nullopt, std::nullopt, false, ""},
+    };
+    for (const Case& c : cases) {
+        Chat chat = chatWith(c.from, c.preview);
+        chat.direct->lastMessage->attachment = c.attachment;
+        chat.direct->lastMessage->characterName = c.character;
+        chat.direct->lastMessage->deleted = c.deleted;
+        EXPECT_EQ(directPreview(chat, u"me"_s, *texts), QString::fromUtf8(c.expected)) << c.expected;
+    }
+    EXPECT_EQ(directPreview(Chat{}, u"me"_s, *texts), QString());
+
+    const QDateTime now(QDate(2025, 6, 15), QTime(12, 0));
+    const QLocale en(u"en"_s);
+    EXPECT_EQ(directRowTime(now.addSecs(-3600), now, en, *texts),
+              en.toString(QTime(11, 0), QLocale::ShortFormat));
+    EXPECT_EQ(directRowTime(now.addDays(-1), now, en, *texts), u"Yesterday"_s);
+    EXPECT_EQ(directRowTime(now.addDays(-3), now, en, *texts), u"Thu"_s);
+    EXPECT_EQ(directRowTime(now.addDays(-10), now, en, *texts), u"Jun 5"_s);
+}
+
+}  // namespace
+}  // namespace zt

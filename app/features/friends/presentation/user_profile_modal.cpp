@@ -1,0 +1,610 @@
+#include "features/friends/presentation/user_profile_modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetics_catalog.h"
+#include "core/images/image_viewer_dialog.h"
+#include "core/images/instant_image.h"
+#include "core/navigation/overlays.h"
+#include "core/notifications/notification_services.h"
+#include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/utils/username_rules.h"
+#include "core/widgets/alert_dialog.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/profile_banner.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+#include "features/chat/presentation/direct/open_direct_message.h"
+#include "features/chat/presentation/widgets/report_dialog.h"
+#include "features/friends/data/friends_service.h"
+#include "features/friends/presentation/friends_screen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/async/detach.h"
+#include "libs/async/timeout.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+
+namespace {
+
+QSet<QString>& opening() {
+    static QSet<QString> ids;
+    return ids;
+}
+
+QPushButton* button(const QString& label, const char* kind, std::optional<Glyph> glyph, const QColor& ink,
+                    QWidget* parent) {
+    auto* b = new QPushButton(label, parent);
+    b->setProperty(ZtStyle::kButtonKind, QString::fromLatin1(kind));
+    if (glyph) {
+        b->setIcon(glyphIcon(*glyph, ink, 20));
+    }
+    b->setMinimumHeight(44);
+    return b;
+}
+
+// A warm-up that fails is done as far as the modal cares.
+QCoro::Task<void> warmQuietly(PeopleServices services, QString userId, double ratio,
+                              std::optional<QString> picture) {
+    try {
+        co_await services.warm(userId, ratio, picture);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+const QSet<QString>& openingProfiles() {
+    return opening();
+}
+
+QCoro::Task<void> showUserProfile(QWidget* context, QString username, std::optional<QString> picture,
+                                  QString userId) {
+    co_await showUserProfile(context, std::move(username), std::move(picture), std::move(userId),
+                             PeopleServices::current());
+}
+
+QCoro::Task<void> showUserProfile(QWidget* context, QString username, std::optional<QString> picture,
+                                  QString userId, PeopleServices services) {
+    if (opening().contains(userId)) {
+        co_return;
+    }
+    opening().insert(userId);
+    QPointer<QWidget> alive(context);
+    if (services.warm) {
+        const double ratio = context ? context->devicePixelRatioF() : 1.0;
+        const async::SharedResult<void> warming =
+            async::shared(warmQuietly(services, userId, ratio, picture));
+        co_await async::waitAtMost(services.clockOrDefault(), 450, warming);
+    }
+    opening().remove(userId);
+    if (!alive) {
+        co_return;
+    }
+    QPointer<QWidget> host = alive;
+    const async::SharedResult<QVariant> shown =
+        showAppDialog(alive, [host, userId, username, picture, services] {
+            // Made under the asking widget for its texts; the route takes it over.
+            return new UserProfileModal(userId, username, picture, services, host);
+        });
+    co_await shown;
+}
+
+// ---- SendFriendInviteButton ----
+
+SendFriendInviteButton::SendFriendInviteButton(QString userId, QString name, bool overlay,
+                                               PeopleServices services, QWidget* parent)
+    : QWidget(parent),
+      userId_(std::move(userId)),
+      name_(std::move(name)),
+      overlay_(overlay),
+      services_(std::move(services)) {
+    setObjectName(u"send-friend-invite"_s);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    async::detach(checkFriendStatus(), u"FriendInvite"_s);
+}
+
+void SendFriendInviteButton::setStatus(Status status, std::optional<QString> error) {
+    status_ = status;
+    error_ = std::move(error);
+    rebuild();
+    Q_EMIT statusChanged(status);
+}
+
+QCoro::Task<void> SendFriendInviteButton::checkFriendStatus() {
+    QPointer<SendFriendInviteButton> self(this);
+    FriendsService* friends = services_.friends;
+    const QString id = userId_;
+    Status found = Status::canSend;
+    try {
+        if (!friends) {
+            throw std::runtime_error("no friends service");
+        }
+        const QList<Friend> list = co_await friends->getFriends();
+        bool isFriend = false;
+        for (const Friend& f : list) {
+            isFriend = isFriend || f.userId == id;
+        }
+        if (isFriend) {
+            found = Status::alreadyFriends;
+        } else {
+            const FriendRequestsResult requests = co_await friends->getRequests();
+            for (const FriendRequest& r : requests.received) {
+                if (r.userId == id) {
+                    found = Status::requestReceived;
+                }
+            }
+            if (found == Status::canSend) {
+                for (const FriendRequest& r : requests.sent) {
+                    if (r.userId == id) {
+                        found = Status::requestPending;
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        found = Status::canSend;
+    }
+    if (self) {
+        self->setStatus(found);
+    }
+}
+
+QCoro::Task<void> SendFriendInviteButton::sendRequest() {
+    QPointer<SendFriendInviteButton> self(this);
+    setStatus(Status::loading);
+    PeopleServices services = services_;
+    const QString id = userId_;
+    try {
+        if (!services.friends) {
+            throw std::runtime_error("no friends service");
+        }
+        co_await services.friends->sendFriendRequest(id);
+        if (services.push) {
+            services.push->notifyFriendEvent();
+        }
+        if (self) {
+            self->setStatus(Status::sent);
+        }
+    } catch (const FriendsException& e) {
+        if (self) {
+            self->setStatus(Status::error, e.message());
+        }
+    } catch (...) {
+        if (self) {
+            self->setStatus(Status::error);
+        }
+    }
+}
+
+QCoro::Task<std::optional<bool>> SendFriendInviteButton::ask(QString text, std::optional<QString> action) {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QString cancel = texts.cancel();
+    const QString close = texts.close();
+    const async::SharedResult<QVariant> answer = showAppDialog(this, [=] {
+        auto* dialog = new AppAlertDialog;
+        dialog->titleLabel()->hide();
+        auto* body = new QLabel(text);
+        body->setTextFormat(Qt::PlainText);
+        body->setWordWrap(true);
+        dialog->setContent(body);
+        if (action) {
+            dialog->addAction(cancel, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog, false); });
+            dialog->addAction(*action, AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog, true); })
+                ->setObjectName(u"profile-message-step"_s);
+        } else {
+            dialog->addAction(close, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog, false); });
+        }
+        return dialog;
+    });
+    const QVariant result = co_await answer;
+    co_return result.isValid() ? std::optional<bool>(result.toBool()) : std::nullopt;
+}
+
+QCoro::Task<void> SendFriendInviteButton::explainMessaging() {
+    QPointer<SendFriendInviteButton> self(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    if (status_ == Status::requestReceived) {
+        const std::optional<bool> yes = co_await ask(texts.dmMessageAcceptFirst(name_), texts.accept());
+        if (self && yes.value_or(false)) {
+            co_await self->acceptAndOpen();
+        }
+    } else if (status_ == Status::requestPending || status_ == Status::sent) {
+        co_await ask(texts.dmMessageOnceAccepted(name_), std::nullopt);
+    } else {
+        const std::optional<bool> yes =
+            co_await ask(texts.dmMessageFriendsOnly(name_), texts.sendFriendInvite());
+        if (self && yes.value_or(false)) {
+            co_await self->sendRequest();
+        }
+    }
+}
+
+QCoro::Task<void> SendFriendInviteButton::acceptAndOpen() {
+    QPointer<SendFriendInviteButton> self(this);
+    setStatus(Status::loading);
+    PeopleServices services = services_;
+    const QString id = userId_;
+    try {
+        if (!services.friends) {
+            throw std::runtime_error("no friends service");
+        }
+        co_await services.friends->acceptRequest(id);
+        if (services.push) {
+            services.push->notifyFriendEvent();
+        }
+        if (!self) {
+            co_return;
+        }
+        self->setStatus(Status::alreadyFriends);
+        co_await openDirectMessage(self, services.direct, id, u"profile"_s);
+    } catch (...) {
+        if (self) {
+            self->setStatus(Status::error);
+        }
+    }
+}
+
+void SendFriendInviteButton::rebuild() {
+    delete content_;
+    message_ = nullptr;
+    action_ = nullptr;
+    pill_ = nullptr;
+    content_ = new QWidget(this);
+    column_->addWidget(content_);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens t = zt(this);
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    const bool actionOnly = overlay_ && (status_ == Status::loading || status_ == Status::alreadyFriends);
+    if (!actionOnly && status_ != Status::alreadyFriends) {
+        message_ =
+            button(texts.dmMessage(), "outlined", Glyph::chatBubbleOutline, t.colors.primary, content_);
+        message_->setObjectName(u"profile-message-not-friends"_s);
+        connect(message_, &QPushButton::clicked, this,
+                [this] { async::detach(explainMessaging(), u"FriendInvite"_s); });
+        row->addWidget(message_, 1);
+    }
+    auto makePill = [&](Glyph glyph, const QString& text) {
+        pill_ = new QLabel(text, content_);
+        pill_->setObjectName(u"profile-status-pill"_s);
+        pill_->setAlignment(Qt::AlignCenter);
+        pill_->setMinimumHeight(44);
+        pill_->setWordWrap(true);
+        pill_->setAccessibleName(text);
+        const QString fill = overlay_ ? u"rgba(0,0,0,153)"_s : t.colors.surfaceMuted.name();
+        const QString border = overlay_ ? u"1px solid rgba(255,255,255,61)"_s : u"none"_s;
+        const QString ink = overlay_ ? u"white"_s : t.colors.ink.name();
+        pill_->setStyleSheet(
+            u"QLabel{background:%1;border:%2;border-radius:22px;color:%3;font-weight:600;"
+            "font-size:14px;padding:0 16px;}"_s.arg(fill, border, ink));
+        (void)glyph;
+        row->addWidget(pill_, 1);
+    };
+    switch (status_) {
+        case Status::loading: {
+            auto* box = new QWidget(content_);
+            box->setFixedHeight(44);
+            auto* centre = new QHBoxLayout(box);
+            centre->addWidget(new ProgressSpinner(24, 2.5, std::nullopt, box), 0, Qt::AlignCenter);
+            row->addWidget(box, 1);
+            break;
+        }
+        case Status::alreadyFriends:
+            if (overlay_) {
+                makePill(Glyph::checkCircle, texts.alreadyFriends());
+            } else {
+                action_ =
+                    button(texts.dmMessage(), "filled", Glyph::chatBubble, t.colors.onPrimary, content_);
+                action_->setObjectName(u"profile-message-button"_s);
+                connect(action_, &QPushButton::clicked, this, [this] {
+                    async::detach(openDirectMessage(this, services_.direct, userId_, u"profile"_s),
+                                  u"FriendInvite"_s);
+                });
+                row->addWidget(action_, 1);
+            }
+            break;
+        case Status::requestReceived:
+        case Status::requestPending:
+            makePill(Glyph::history, texts.requestPending());
+            break;
+        case Status::sent:
+            makePill(Glyph::check, texts.friendRequestSent());
+            break;
+        case Status::error:
+        case Status::canSend: {
+            const bool failed = status_ == Status::error;
+            action_ =
+                button(failed ? error_.value_or(texts.failedToSendRequest()) : texts.sendFriendInvite(),
+                       "filled", failed ? Glyph::errorOutline : Glyph::add, t.colors.onPrimary, content_);
+            action_->setObjectName(u"profile-friend-action"_s);
+            connect(action_, &QPushButton::clicked, this,
+                    [this] { async::detach(sendRequest(), u"FriendInvite"_s); });
+            row->addWidget(action_, 1);
+            break;
+        }
+    }
+}
+
+// ---- UserProfileModal ----
+
+UserProfileModal::UserProfileModal(QString userId, QString username, std::optional<QString> picture,
+                                   PeopleServices services, QWidget* parent)
+    : QWidget(parent),
+      userId_(std::move(userId)),
+      username_(std::move(username)),
+      givenPicture_(std::move(picture)),
+      services_(std::move(services)) {
+    setObjectName(u"user-profile-modal"_s);
+    setFixedWidth(kCardWidth);
+    if (services_.appearance) {
+        profile_ = services_.appearance->cachedProfile(userId_);
+        connect(&services_.appearance->lookOf(userId_), &LookNotifier::changed, this, [this] { update(); });
+    }
+    rebuild();
+    async::detach(load(), u"Profile"_s);
+}
+
+bool UserProfileModal::isMe() const {
+    const QString me = services_.me();
+    return !me.isEmpty() && me == userId_;
+}
+
+QString UserProfileModal::name() const {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QString fallback = sanitizeUsername(username_, texts.unknownUser());
+    return profile_ ? sanitizeUsername(profile_->username, fallback) : fallback;
+}
+
+std::optional<QString> UserProfileModal::picture() const {
+    if (profile_ && profile_->picture && !profile_->picture->isEmpty()) {
+        return profile_->picture;
+    }
+    return givenPicture_ && !givenPicture_->isEmpty() ? givenPicture_ : std::nullopt;
+}
+
+QList<std::optional<QString>> UserProfileModal::cosmetics() const {
+    std::optional<QString> border;
+    std::optional<QString> effect;
+    std::optional<QString> profileEffect;
+    std::optional<QString> frame;
+    if (profile_) {
+        border = profile_->appearance.border;
+        effect = profile_->appearance.avatarEffect;
+        profileEffect = profile_->appearance.profileEffect;
+        frame = profile_->appearance.cardFrame;
+    }
+    if (services_.appearance) {
+        const AvatarLook look = services_.appearance->lookOf(userId_).value();
+        border = border ? border : look.border;
+        effect = effect ? effect : look.avatarEffect;
+    }
+    const CosmeticsCatalog* catalog = services_.catalog;
+    auto known = [catalog](const std::optional<QString>& id, CosmeticKind kind) -> std::optional<QString> {
+        return catalog ? catalog->known(id, kind) : std::nullopt;
+    };
+    return {known(border, CosmeticKind::border), known(effect, CosmeticKind::avatarEffect),
+            known(profileEffect, CosmeticKind::profileEffect), known(frame, CosmeticKind::cardFrame)};
+}
+
+QCoro::Task<void> UserProfileModal::load() {
+    QPointer<UserProfileModal> self(this);
+    std::optional<PublicProfile> fresh;
+    if (AppearanceService* appearance = services_.appearance) {
+        try {
+            fresh = co_await appearance->profile(userId_, true);
+        } catch (...) {
+            // The card stays on the cached profile or the caller's name and picture.
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    self->loaded_ = true;
+    if (fresh) {
+        self->profile_ = fresh;
+    }
+    self->rebuild();
+}
+
+void UserProfileModal::rebuild() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens t = zt(this);
+    delete card_;
+    invite_ = nullptr;
+    if (!layout()) {
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+    }
+    card_ = new QWidget(this);
+    layout()->addWidget(card_);
+    body_ = new QVBoxLayout(card_);
+    body_->setContentsMargins(0, 0, 0, 20);
+    body_->setSpacing(8);
+    const std::optional<QString> pic = picture();
+    const ProfileAppearance appearance = profile_ ? profile_->appearance : ProfileAppearance{};
+
+    banner_ = new ProfileBanner(card_);
+    banner_->setObjectName(u"profile-banner"_s);
+    banner_->setFixedHeight(120);
+    banner_->setRequestWidth(kCardWidth);
+    banner_->setFraming(appearance.bannerFraming);
+    banner_->setPending(!profile_ && !loaded_);
+    if (!appearance.bannerHidden) {
+        banner_->setUrl(appearance.bannerUrl);
+    }
+    if (pic) {
+        auto* square = new CharacterAvatar;
+        square->setAvatar({.name = name(), .imageUrl = pic, .radius = 170, .cornerRadius = 0.0});
+        banner_->setPlaceholder(square);
+    }
+    body_->addWidget(banner_);
+
+    auto* avatar = new CharacterAvatar(card_);
+    avatar->setObjectName(u"profile-avatar"_s);
+    avatar->setAvatar({.name = name(), .imageUrl = pic, .radius = 50});
+    avatar->setFixedSize(100, 100);
+    if (pic) {
+        avatar->setCursor(Qt::PointingHandCursor);
+        avatar->installEventFilter(this);
+    }
+    body_->addWidget(avatar, 0, Qt::AlignHCenter);
+
+    name_ = new QLabel(name(), card_);
+    name_->setObjectName(u"profile-name"_s);
+    name_->setTextFormat(Qt::PlainText);
+    name_->setAlignment(Qt::AlignCenter);
+    QFont nf = name_->font();
+    nf.setPixelSize(24);
+    nf.setWeight(QFont::Bold);
+    name_->setFont(nf);
+    body_->addWidget(name_);
+    if (profile_ && profile_->memberSince) {
+        const QLocale locale(texts.localeName());
+        auto* since = new QLabel(
+            texts.memberSince(locale.toString(profile_->memberSince->date(), u"MMM yyyy"_s)), card_);
+        since->setObjectName(u"profile-member-since"_s);
+        since->setAlignment(Qt::AlignCenter);
+        QPalette p = since->palette();
+        p.setColor(QPalette::WindowText, t.colors.inkMuted);
+        since->setPalette(p);
+        body_->addWidget(since);
+    }
+    if (appearance.bio && !appearance.bio->trimmed().isEmpty()) {
+        auto* about = new QLabel(texts.aboutMe(), card_);
+        QFont af = about->font();
+        af.setWeight(QFont::Bold);
+        about->setFont(af);
+        about->setAlignment(Qt::AlignCenter);
+        body_->addWidget(about);
+        auto* bio = new QLabel(*appearance.bio, card_);
+        bio->setObjectName(u"profile-bio"_s);
+        bio->setTextFormat(Qt::PlainText);
+        bio->setWordWrap(true);
+        bio->setAlignment(Qt::AlignCenter);
+        bio->setContentsMargins(20, 0, 20, 0);
+        body_->addWidget(bio);
+    }
+    auto* actions = new QWidget(card_);
+    auto* actionsColumn = new QVBoxLayout(actions);
+    actionsColumn->setContentsMargins(20, 8, 20, 0);
+    if (isMe()) {
+        QPushButton* customize =
+            button(texts.customizeProfile(), "filled", Glyph::palette, t.colors.onPrimary, actions);
+        customize->setObjectName(u"profile-customize"_s);
+        connect(customize, &QPushButton::clicked, this, [this] {
+            auto run = [](QPointer<UserProfileModal> self, PeopleServices services) -> QCoro::Task<void> {
+                if (services.customize) {
+                    co_await services.customize(self);
+                }
+                if (self) {
+                    co_await self->load();
+                }
+            };
+            async::detach(run(this, services_), u"Profile"_s);
+        });
+        actionsColumn->addWidget(customize);
+    } else {
+        invite_ = new SendFriendInviteButton(userId_, name(), false, services_, actions);
+        actionsColumn->addWidget(invite_);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        QPushButton* report = button(texts.report(), "text", Glyph::errorOutline, t.colors.primary, actions);
+        report->setObjectName(u"profile-report"_s);
+        connect(report, &QPushButton::clicked, this, [this] {
+            ReportDialog::Fields fields;
+            fields.contentType = u"user"_s;
+            fields.contentId = userId_;
+            fields.reportedUserId = userId_;
+            fields.reportedUsername = name();
+            showReportDialog(this, fields, services_.moderation);
+        });
+        row->addWidget(report);
+        QPushButton* blockButton = button(texts.block(), "text", Glyph::block, t.colors.warning, actions);
+        blockButton->setObjectName(u"profile-block"_s);
+        QPalette bp = blockButton->palette();
+        bp.setColor(QPalette::ButtonText, t.colors.warning);
+        blockButton->setPalette(bp);
+        connect(blockButton, &QPushButton::clicked, this, [this] { async::detach(block(), u"Profile"_s); });
+        row->addWidget(blockButton);
+        row->addStretch(1);
+        actionsColumn->addLayout(row);
+    }
+    body_->addWidget(actions);
+    adjustSize();
+    update();
+}
+
+QCoro::Task<void> UserProfileModal::block() {
+    QPointer<UserProfileModal> self(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QString who = name();
+    const bool yes = co_await confirmFriendsAction(this, texts.blockUser(), texts.blockUserConfirmation(who),
+                                                   texts.block(), true);
+    if (!yes || !self || !services_.friends) {
+        co_return;
+    }
+    FriendsService* friends = services_.friends;
+    const QString id = userId_;
+    bool blocked = false;
+    try {
+        co_await friends->blockUser(id);
+        blocked = true;
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    if (blocked) {
+        showTopSnackBar(self, AppLocalizations::of(self).userBlocked(who));
+        closeRoute(self);
+    } else {
+        showTopErrorSnackBar(self, AppLocalizations::of(self).blockFailed());
+    }
+}
+
+bool UserProfileModal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"profile-avatar"_s) {
+        const std::optional<QString> pic = picture();
+        if (pic) {
+            ImageViewerOptions options;
+            options.imageUrl = *pic;
+            if (!isMe()) {
+                options.footer = new SendFriendInviteButton(userId_, name(), true, services_, this);
+            }
+            async::detach(openImageViewer(this, options), u"Profile"_s);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UserProfileModal::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens t = zt(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath card;
+    card.addRoundedRect(box, t.borderRadius(20), t.borderRadius(20));
+    p.fillPath(card, t.colors.surface);
+    p.setPen(QPen(t.colors.line, 1));
+    p.drawPath(card);
+}
+
+}  // namespace zt

@@ -48,6 +48,7 @@ void installPeopleServices(locator::Locator& registry, AuthBloc& auth, Character
     s.catalog = maybe<CosmeticsCatalog>(registry);
     s.moderation = maybe<ModerationService>(registry);
     s.characters = maybe<CharacterRepository>(registry);
+    s.preferences = maybe<prefs::Preferences>(registry);
     s.userId = [r, authPtr] {
         return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
     };

@@ -84,9 +84,16 @@ Geometry geometryOf(const FriendCell& cell, double width) {
     g.name = QRectF(textLeft, y, textWidth, kNameHeight);
     y += kNameHeight + 2;
     if (cell.family) {
-        for (int i = 0; i < familyLines(cell).size(); ++i) {
-            g.lines.append(QRectF(textLeft, y, textWidth, kLineHeight * (i == 0 ? 2 : 1)));
-            y += kLineHeight * (i == 0 ? 2 : 1) + 2;
+        const QStringList lines = familyLines(cell);
+        for (int i = 0; i < lines.size(); ++i) {
+            // The body wraps; the suggestion is one line.
+            const double h = i == 0 ? std::max(kLineHeight, QFontMetricsF(smallFont())
+                                                                .boundingRect(QRectF(0, 0, textWidth, 1000),
+                                                                              Qt::TextWordWrap, lines[i])
+                                                                .height())
+                                    : kLineHeight;
+            g.lines.append(QRectF(textLeft, y, textWidth, h));
+            y += h + 2;
         }
     } else if (!cell.subtitle.isEmpty()) {
         g.subtitle = QRectF(textLeft, y, textWidth, kLineHeight);

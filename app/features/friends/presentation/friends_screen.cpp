@@ -335,7 +335,13 @@ void FriendsScreen::build() {
     tabs_->addTab(texts.requests());
     tabs_->addTab(texts.blocked());
     tabs_->setExpanding(true);
-    column->addWidget(tabs_);
+    // Centred on wide layouts; sharing the width on compact ones (resizeEvent).
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->addStretch(1);
+    tabRow->addWidget(tabs_);
+    tabRow->addStretch(1);
+    column->addLayout(tabRow);
     pages_ = new QStackedWidget(column_);
     friendsTab_ = new FriendsListTab(
         *bloc_, services_, pictures_, [this] { openAddFriend(); }, pages_);
@@ -417,7 +423,9 @@ void FriendsScreen::resizeEvent(QResizeEvent* event) {
     }
     const bool large = event->size().width() >= 1200;
     column_->setMaximumWidth(large ? 1040 : 720);
-    tabs_->setExpanding(event->size().width() < 600);
+    const bool compact = event->size().width() < 600;
+    tabs_->setExpanding(compact);
+    tabs_->setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     placeFab();
 }
 

@@ -131,6 +131,9 @@ FriendsListPage::FriendsListPage(async::Clock& clock, PeoplePictures* pictures, 
     list_ = new PaintedList(clock, listPage_);
     list_->setObjectName(QStringLiteral("friends-list"));
     list_->setFrameShape(QFrame::NoFrame);
+    // The page's own background shows between the cards.
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
     model_ = new PaintedListModel(list_);
     list_->setDelegate(kFriendsGridKind, std::make_shared<FriendsGridKind>(pictures));
     list_->setDelegate(kFriendsLabelKind, std::make_shared<FriendsLabelKind>());

@@ -27,6 +27,10 @@ class ModerationService;
 class PushNotificationService;
 class WebSocketService;
 
+namespace prefs {
+class Preferences;
+}
+
 struct PeopleServices {
     FriendsService* friends = nullptr;
     DirectMessagesService* direct = nullptr;
@@ -37,7 +41,8 @@ struct PeopleServices {
     CosmeticsCatalog* catalog = nullptr;
     ModerationService* moderation = nullptr;
     CharacterRepository* characters = nullptr;
-    async::Clock* clock = nullptr;  // the default clock when null
+    prefs::Preferences* preferences = nullptr;  // the safety notice's closings
+    async::Clock* clock = nullptr;              // the default clock when null
     // The signed-in user's id; empty when nobody is signed in.
     std::function<QString()> userId;
     // Warms a person's pictures (completes when they are in the image cache).

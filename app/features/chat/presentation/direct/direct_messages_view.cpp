@@ -273,6 +273,8 @@ void DirectMessagesView::build() {
     list_ = new PaintedList(services_.clockOrDefault(), listPage);
     list_->setObjectName(u"direct-messages-list"_s);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
     model_ = new PaintedListModel(list_);
     list_->setDelegate(kDirectMessageKind, std::make_shared<DirectMessageKind>(pictures_));
     list_->setDelegate(kFriendsTextKind, std::make_shared<FriendsTextKind>());

@@ -35,6 +35,7 @@
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "features/chat/presentation/cubit/typing_indicator_cubit.h"
+#include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/mentions/mention_text_controller.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -49,8 +50,11 @@
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/reading_place.h"
+#include "features/chat/presentation/widgets/report_dialog.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/friends/friends_services.h"
+#include "features/friends/presentation/friends_screen.h"
+#include "features/friends/presentation/people_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -334,9 +338,12 @@ void ChatDetailScreen::build() {
     area->setObjectName(QStringLiteral("chat-message-area"));
     auto* areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
+    const QString me = userId();
+    if (isDirect() && PeopleServices::current().friends) {
+        contentColumn->addWidget(buildDirectSafetyNotice(content));
+    }
     contentColumn->addWidget(area, 1);
 
-    const QString me = userId();
     MessageListView::Config config;
     config.isSameDay = ChatLineGroups::sameLocalDay;
     config.chatOwnerId = currentChat_.createdBy;
@@ -548,7 +555,16 @@ void ChatDetailScreen::build() {
         context.clock = &clock_;
         context.dmSpeakAsDot = &DmSpeakAsDot::shows();
         composer_ = new MessageInputBarState(view, context, content);
-        contentColumn->addWidget(composer_);
+        if (isDirect() && PeopleServices::current().friends) {
+            // A direct chat's composer shows only while the other person may be written to.
+            const std::optional<ChatMember> other = currentChat_.direct->otherFor(me);
+            contentColumn->addWidget(
+                new DirectComposerGate(currentChat_.id, other ? other->id : QString(),
+                                       directName(currentChat_, me, AppLocalizations::of(this)), composer_,
+                                       PeopleServices::current(), content));
+        } else {
+            contentColumn->addWidget(composer_);
+        }
     }
 }
 
@@ -623,6 +639,55 @@ void ChatDetailScreen::followPaneScope() {
     if (scope) {
         connect(scope, &ChatPaneScope::activeChanged, this, [this] { paneActivityChanged(); });
     }
+}
+
+QWidget* ChatDetailScreen::buildDirectSafetyNotice(QWidget* parent) {
+    const QString me = userId();
+    const std::optional<ChatMember> other = currentChat_.direct->otherFor(me);
+    const QString otherId = other ? other->id : QString();
+    const QString name = directName(currentChat_, me, AppLocalizations::of(this));
+    const QString chatId = currentChat_.id;
+    PeopleServices people = PeopleServices::current();
+    QPointer<ChatDetailScreen> self(this);
+    auto onBlock = [self, otherId, name, people] {
+        if (!self || otherId.isEmpty()) {
+            return;
+        }
+        auto run = [](QPointer<ChatDetailScreen> screen, QString id, QString who,
+                      PeopleServices services) -> QCoro::Task<void> {
+            const AppLocalizations& texts = AppLocalizations::of(screen);
+            const bool yes = co_await confirmFriendsAction(
+                screen, texts.blockUser(), texts.blockUserConfirmation(who), texts.block(), true);
+            if (!yes || !screen || !services.friends) {
+                co_return;
+            }
+            try {
+                co_await services.friends->blockUser(id);
+                if (screen) {
+                    showTopSnackBar(screen, AppLocalizations::of(screen).userBlocked(who));
+                }
+            } catch (...) {
+                if (screen) {
+                    showTopErrorSnackBar(screen, AppLocalizations::of(screen).blockFailed());
+                }
+            }
+        };
+        async::detach(run(self, otherId, name, people), QStringLiteral("ChatBlock"));
+    };
+    auto onReport = [self, otherId, name, chatId, people] {
+        if (!self || otherId.isEmpty()) {
+            return;
+        }
+        ReportDialog::Fields fields;
+        fields.contentType = QStringLiteral("user");
+        fields.contentId = otherId;
+        fields.reportedUserId = otherId;
+        fields.reportedUsername = name;
+        fields.chatId = chatId;
+        showReportDialog(self, fields, people.moderation);
+    };
+    return new DmSafetyNotice(currentChat_, me, otherId, onBlock, onReport, people, people.preferences,
+                              parent);
 }
 
 void ChatDetailScreen::updateChat(const Chat& chat) {

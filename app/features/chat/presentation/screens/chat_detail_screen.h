@@ -275,6 +275,8 @@ private:
     void setAiPending(bool pending);
     QString userId() const;
     bool isDirect() const;
+    // The direct chat's safety card over the message list.
+    QWidget* buildDirectSafetyNotice(QWidget* parent);
 
     // App bars (chat_detail_screen_bars.cpp).
     QWidget* buildAppBar();

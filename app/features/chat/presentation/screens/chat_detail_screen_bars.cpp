@@ -35,6 +35,7 @@
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_labels.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
+#include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/screens/chat_menus.h"
@@ -45,6 +46,7 @@
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "features/chat/roles/data/chat_roles_store.h"
+#include "features/friends/presentation/people_services.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -212,6 +214,16 @@ QWidget* ChatDetailScreen::buildAppBar() {
     titleColumn->addWidget(title_);
     titleColumn->addWidget(subtitle_);
     row->addWidget(titles, 1);
+    if (isDirect() && PeopleServices::current().friends) {
+        // A direct chat's title is the other person's avatar and name, which opens their profile.
+        const QString me = userId();
+        titles->hide();
+        row->insertWidget(
+            row->indexOf(titles),
+            new DirectChatTitle(currentChat_.direct->otherFor(me), directName(currentChat_, me, texts),
+                                PeopleServices::current(), bar),
+            1);
+    }
     if (!isDirect()) {
         // A tap on the title opens the chat's profile.
         titles->setCursor(Qt::PointingHandCursor);

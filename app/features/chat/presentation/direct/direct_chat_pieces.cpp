@@ -305,8 +305,10 @@ void DmSafetyNotice::rebuild() {
     card_ = new QWidget(this);
     card_->setObjectName(u"dm-safety-notice"_s);
     card_->setAttribute(Qt::WA_StyledBackground);
+    // The card's sheet sets the texts' colour too: a sheet on a parent overrides the children's palette.
     card_->setStyleSheet(
-        u"#dm-safety-notice{background:%1;border-radius:12px;}"_s.arg(t.colors.surfaceMuted.name()));
+        u"#dm-safety-notice{background:%1;border-radius:12px;} #dm-safety-notice QLabel{color:%2;}"_s.arg(
+            t.colors.surfaceMuted.name(), t.colors.ink.name()));
     layout()->addWidget(card_);
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(14, 12, 8, 8);
@@ -334,9 +336,7 @@ void DmSafetyNotice::rebuild() {
         auto* since =
             new QLabel(texts.memberSince(locale.toString(memberSince_->date(), u"MMM yyyy"_s)), card_);
         since->setObjectName(u"dm-safety-member-since"_s);
-        QPalette p = since->palette();
-        p.setColor(QPalette::WindowText, t.colors.inkMuted);
-        since->setPalette(p);
+        since->setStyleSheet(u"color:%1;"_s.arg(t.colors.inkMuted.name()));
         column->addWidget(since);
     }
     auto* body = new QLabel(texts.dmSafetyBody(), card_);

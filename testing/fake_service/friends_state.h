@@ -30,7 +30,8 @@
 //
 // Friend events go to every socket as "friendEvent" {"data": {event_type, from_user_id,
 // from_username, target_user_id}}. New messages of a direct chat also reach every connection of its
-// two people. Names that `namelessIn` lists are answered blank in friend lists (and `uuidNamed` as
+// two people; one written where its writer may not write (no longer friends, or a block) is answered
+// with "directMessageRefused" {"chat_id"} to every socket instead. Names that `namelessIn` lists are answered blank in friend lists (and `uuidNamed` as
 // their user id), so the client names them from their profiles.
 
 #include <QJsonArray>

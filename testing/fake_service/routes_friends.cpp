@@ -431,6 +431,11 @@ void onNewMessage(FakeService& service, const QJsonObject& m) {
     state.readAt.insert(chatId, read);
 
     const QStringList people = peopleOf(*row);
+    if (!mayMessage(service, sender, otherOf(*row, sender))) {
+        // Written where the writer may no longer write: the service says so to the clients.
+        announceDirectMessageRefused(service, chatId);
+        return;
+    }
     const auto& joined = service.state<RealtimeState>().members;
     const auto inChat = joined.find(chatId);
     const QJsonObject frame{{"action"_L1, u"newMessage"_s}, {"message"_L1, m}};

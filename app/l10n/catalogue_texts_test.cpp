@@ -125,7 +125,7 @@ TEST(CatalogueLanguages, EveryLanguageAnswersEveryPlainKeyAndAliasesAnswerLikeTh
                 EXPECT_EQ(text, (catalogue.get()->*byName[k.aliasOf])()) << k.name;
             }
         }
-        EXPECT_EQ(aliases, 36);  // the two aliases with arguments are checked below
+        EXPECT_EQ(aliases, 39);  // the two aliases with arguments are checked below
         EXPECT_EQ(catalogue->tourBrowseWorld(u"World"_qs), catalogue->chatsEmptyBrowseWorld(u"World"_qs));
         EXPECT_EQ(catalogue->duplicateChatTitle(u"Inn"_qs), catalogue->duplicateCharacterTitle(u"Inn"_qs));
     }

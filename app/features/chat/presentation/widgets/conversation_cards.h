@@ -17,9 +17,25 @@
 
 #include "features/chat/domain/message.h"
 
+class QPainter;
+class QRectF;
+
 namespace zt {
 
 class AppLocalizations;
+struct DiceRoll;
+
+// The dice of a dice-roll message, thrown from the roll's seed: while the roll tumbles the throw plays
+// over 1,500 ms, else the dice stand settled on their values. At most `kShown` dice are drawn, side by
+// side in `area`; every client draws the same throw for the same roll.
+struct DiceRollMessageBlock {
+    static constexpr qint64 kThrowMs = 1500;
+    static constexpr int kShown = 3;
+    // `t`: how far the throw is, 0 to 1 (1: settled).
+    static void paintDice(QPainter& painter, const QRectF& area, const DiceRoll& roll, double t);
+    // The width the shown dice take at `side` px each, 4 px apart.
+    static double diceWidth(const DiceRoll& roll, double side);
+};
 
 struct SafetyWarningCard {
     static QString textFor(const AppLocalizations& l10n, SafetyWarning warning);

@@ -7,6 +7,7 @@
 
 #include "core/utils/username_rules.h"
 #include "features/chat/domain/message_text.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
@@ -189,6 +190,11 @@ bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& bas
     const auto& l = static_cast<const MessageRowLayout&>(base);
     if (!l.painting.isEmpty())
         return true;  // the placeholder pulses while the service paints
+    if (r.tumble && r.message.diceRoll) {
+        const auto thrown = live_.constFind(r.motionKey);
+        if (thrown == live_.cend() || !thrown->thrownTold)
+            return true;  // the dice are in the air
+    }
     if (picturesMoving(r, l, nowMs))
         return true;
     const auto it = live_.constFind(r.motionKey);
@@ -198,6 +204,21 @@ bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& bas
     const bool highlighting = it->highlightSince && nowMs - *it->highlightSince < kHighlightMs;
     const bool fading = it->unreadSince && nowMs - *it->unreadSince < kUnreadFadeMs;
     return highlighting || fading || r.message.status == MessageStatus::sending;
+}
+
+double MessageRowKind::throwAt(const MessageRow& r, qint64 nowMs) const {
+    if (!r.tumble)
+        return 1;
+    Live& state = live(r.motionKey);
+    if (!state.throwSince)
+        state.throwSince = nowMs;
+    const double t = double(nowMs - *state.throwSince) / DiceRollMessageBlock::kThrowMs;
+    if (t >= 1 && !state.thrownTold) {
+        state.thrownTold = true;
+        if (r.onThrown)
+            r.onThrown();
+    }
+    return std::clamp(t, 0.0, 1.0);
 }
 
 bool MessageRowKind::picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const {

@@ -215,7 +215,12 @@ private:
         std::optional<qint64> unreadSince;
         bool unread = false;
         bool lifted = false;
+        std::optional<qint64> throwSince;  // a live roll's throw began
+        bool thrownTold = false;
     };
+    // How far a row's roll is thrown at `nowMs` (1: settled); a live throw starts at its first paint
+    // and tells the row once it is over.
+    double throwAt(const MessageRow& r, qint64 nowMs) const;
     Live& live(const QString& key) const { return live_[key]; }
     // A picture of the row is fading in or being revealed.
     bool picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;

@@ -9,6 +9,7 @@
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
@@ -279,7 +280,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         l.blockText = QString::number(m.diceRoll->total);
         l.blockDetail = m.diceRoll->label ? *m.diceRoll->label + QStringLiteral(" · ") + m.diceRoll->notation
                                           : m.diceRoll->notation;
-        bodyW = 200;
+        bodyW = std::max(200.0, 10 + DiceRollMessageBlock::diceWidth(*m.diceRoll, 44) + 10 + 110);
         bodyH = 64;
     } else if (m.coinFlip) {
         l.body = MessageRowLayout::Body::coin;

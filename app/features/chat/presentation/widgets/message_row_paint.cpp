@@ -8,10 +8,12 @@
 #include "core/theme/zt_tokens.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
+#include "features/dice/domain/entities/dice_roll.h"
 
 namespace zt {
 
@@ -413,7 +415,31 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
         case MessageRowLayout::Body::largeEmoji:
             emojiAt(l.blockId, l.block);
             break;
-        case MessageRowLayout::Body::dice:
+        case MessageRowLayout::Body::dice: {
+            // The dice thrown from the roll's seed (live while the roll tumbles), then the total and
+            // the label with the notation.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(tokens.colors.surface, 0.6));
+            painter.drawRoundedRect(l.block, tokens.borderRadius(10), tokens.borderRadius(10));
+            const double diceW = DiceRollMessageBlock::diceWidth(*m.diceRoll, 44);
+            const QRectF dice(l.block.left() + 10, l.block.top() + 10, diceW, 44);
+            DiceRollMessageBlock::paintDice(painter, dice, *m.diceRoll, throwAt(r, context.nowMs));
+            QFont big;
+            big.setPixelSize(20);
+            big.setBold(true);
+            QFont detail;
+            detail.setPixelSize(12);
+            const double tx = dice.right() + 10, tw = l.block.right() - 10 - tx;
+            painter.setFont(big);
+            painter.setPen(tokens.colors.ink);
+            painter.drawText(QRectF(tx, l.block.top() + 8, tw, 26), Qt::AlignLeft | Qt::AlignVCenter,
+                             l.blockText);
+            painter.setFont(detail);
+            painter.setPen(muted);
+            painter.drawText(QRectF(tx, l.block.top() + 34, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(detail).elidedText(l.blockDetail, Qt::ElideRight, tw));
+            break;
+        }
         case MessageRowLayout::Body::coin: {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(tokens.colors.surface, 0.6));

@@ -1,7 +1,8 @@
 // Pictures in message rows and the list's frosted backdrop: one capture of what lies behind the list
 // serves every pill drawn from it, and a new capture is taken once however often it went stale; an
 // AI picture carries its mark; a row keeps the list painting while a picture fades in, while an AI
-// picture is revealed and while one is painted, and stops when they are done.
+// picture is revealed and while one is painted, and stops when they are done; a live roll's dice are
+// thrown over 1,500 ms from the first paint and the row says so once, a settled roll draws them still.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -9,9 +10,11 @@
 
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list_rows.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_backdrop.h"
+#include "features/dice/domain/entities/dice_roll.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -148,6 +151,58 @@ TEST_F(RowPicturesTest, ARowMovesWhileItsPicturesFadeRevealOrArePainted) {
         EXPECT_EQ(static_cast<const MessageRowLayout&>(*layout).painting.isEmpty(), !c.painting.has_value());
         paint(k, r);  // every look paints
     }
+}
+
+TEST_F(RowPicturesTest, ALiveRollIsThrownOnceOverItsTimeAndASettledOneStandsStill) {
+    const MessageRowKind k = kind({});
+    auto r = imageRow(false);
+    r->message.attachments.clear();
+    DiceRoll roll;
+    roll.notation = u"2d6"_s;
+    roll.dice = {DieResult{6, 3}, DieResult{6, 5}};
+    roll.total = 8;
+    roll.seed = 42;
+    r->message.diceRoll = roll;
+    int thrown = 0;
+    r->tumble = true;
+    r->onThrown = [&] { ++thrown; };
+    const auto layout = lay(k, r);
+    auto paintAt = [&](qint64 nowMs) {
+        QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens_;
+        context.width = 600;
+        context.height = layout->height;
+        context.nowMs = nowMs;
+        k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
+        return image;
+    };
+    const PaintedRow row{u"place:m1"_s, 2, r};
+    paintAt(1000);
+    EXPECT_TRUE(k.movingAt(row, *layout, 1000));
+    const QImage inTheAir = paintAt(1000 + 300);
+    EXPECT_EQ(thrown, 0);
+    const QImage landed = paintAt(1000 + DiceRollMessageBlock::kThrowMs);
+    EXPECT_EQ(thrown, 1);
+    EXPECT_FALSE(k.movingAt(row, *layout, 1000 + DiceRollMessageBlock::kThrowMs));
+    paintAt(1000 + 2 * DiceRollMessageBlock::kThrowMs);
+    EXPECT_EQ(thrown, 1) << "told once";
+    EXPECT_NE(inTheAir, landed);
+
+    // The same roll settled: the dice where the throw ends, drawn at once.
+    auto still = imageRow(false);
+    still->message = r->message;
+    still->motionKey = u"m2"_s;
+    const QImage settled = paint(k, still);
+    EXPECT_EQ(settled, landed);
+    const QRectF block = static_cast<const MessageRowLayout&>(*layout).block;
+    int inked = 0;
+    for (int x = int(block.left()) + 10; x < int(block.left()) + 10 + 92; x += 2)
+        for (int y = int(block.top()) + 10; y < int(block.top()) + 54; y += 2)
+            inked += settled.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(inked, 50) << "the dice are drawn";
 }
 
 }  // namespace

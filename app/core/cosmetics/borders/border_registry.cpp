@@ -4,6 +4,7 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders/band_borders.h"
 #include "core/cosmetics/borders/horizon_border.h"
 #include "core/cosmetics/borders/jack_o_lantern_border.h"
 #include "core/cosmetics/borders/koi_border.h"
@@ -28,12 +29,12 @@ std::vector<BorderEntry> makeEntries() {
     };
     return {
         entry("border.aurora", 22, 2.0, nullptr),
-        entry("border.neon", 22, 1.2, nullptr),
+        entry("border.neon", 22, 1.2, made<NeonBorder>),
         entry("border.ember", 17, 2.35, nullptr),
         entry("border.frost", 23, 0.55, nullptr),
         entry("border.sakura", 25.5, 1.6, made<SakuraBorder>),
-        entry("border.gold", 20, 0.35, nullptr),
-        entry("border.galaxy", 16.5, 1.0, nullptr),
+        entry("border.gold", 20, 0.35, made<GoldBorder>),
+        entry("border.galaxy", 16.5, 1.0, made<GalaxyBorder>),
         entry("border.storm", 34.5, std::nullopt, nullptr),
         entry("border.soulfire", 17, 2.35, nullptr),
         entry("border.arcane", 27, 0.3, nullptr),

@@ -1,0 +1,347 @@
+#include "core/cosmetics/borders/band_borders.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/soft_ring.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+using canvas::Shader;
+
+namespace {
+
+constexpr double kTwoPi = 2 * M_PI;
+
+Paint roundStroke() {
+    Paint p = strokePaint();
+    p.strokeCap = canvas::StrokeCap::Round;
+    return p;
+}
+
+// The unit shape scaled by (across, along), turned by `angle` and moved to `at`.
+QTransform placed(QPointF at, double angle, double across, double along) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return QTransform(across * c, across * s, -along * s, along * c, at.x(), at.y());
+}
+
+Path rhombus(std::initializer_list<QPointF> points) {
+    Path p;
+    bool first = true;
+    for (QPointF q : points) {
+        first ? p.moveTo(q) : p.lineTo(q);
+        first = false;
+    }
+    p.close();
+    return p;
+}
+
+// The 24 stars of the galaxy band: angle at t = 0, place across the band (−0.5..0.5), size in ring
+// widths.
+struct StarTables {
+    std::array<double, 24> angle{};
+    std::array<double, 24> across{};
+    std::array<double, 24> size{};
+};
+
+const StarTables& starTables() {
+    static const StarTables tables = [] {
+        StarTables s;
+        for (int i = 0; i < 24; ++i) {
+            s.angle[size_t(i)] = kTwoPi * hash01(i, 31);
+            s.across[size_t(i)] = hash01(i, 32) - 0.5;
+            s.size[size_t(i)] = 0.12 + 0.18 * hash01(i, 33);
+        }
+        return s;
+    }();
+    return tables;
+}
+
+}  // namespace
+
+// ---- Gold ----
+
+GoldBorder::GoldBorder()
+    : glowPaint_(strokePaint()),
+      ringPaint_(strokePaint()),
+      outerRimPaint_(strokePaint()),
+      innerRimPaint_(strokePaint()),
+      glintPaint_(roundStroke()),
+      stemPaint_(roundStroke()),
+      sparklePaint_(fillPaint()),
+      haloPaint_(fillPaint()),
+      leafPaint_(fillPaint()),
+      highlightPaint_(fillPaint()),
+      gemPaint_(fillPaint()) {
+    outerRimPaint_.color = 0xB35C430E;
+    innerRimPaint_.color = 0x99FFF1B8;
+    stemPaint_.color = 0xFF8A6A1F;
+}
+
+void GoldBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    glowPaint_.strokeWidth = 1.8 * w;
+    glowPaint_.color = 0x99FFC93C;
+    glowSigma_ = 1.2 * w + 1.2;
+    ringPaint_.strokeWidth = w;
+    ringPaint_.shader = Shader::sweep(
+        QPointF(0, 0), {0xFF7A5A12, 0xFFF7E08A, 0xFFB8862B, 0xFFFFF4C7, 0xFFA67C2A, 0xFFF2CF6B, 0xFF7A5A12});
+    ringPaint_.color = 0xFFFFFFFF;
+    outerRimPaint_.strokeWidth = std::max(0.16 * w, 0.5);
+    innerRimPaint_.strokeWidth = std::max(0.14 * w, 0.5);
+    glintPaint_.strokeWidth = 0.6 * w;
+    glintSoftness_ = 0.4 * w + 0.3;
+    haloPaint_.maskFilter = glow(0.7 * w + 0.6);
+    stemPaint_.strokeWidth = std::max(0.22 * w, 0.6);
+    const double k = 0.95 * w;
+    gemPath_ = rhombus({{0, -k}, {0.8 * k, 0}, {0, k}, {-0.8 * k, 0}});
+    gemInner_ = gemPath_.transformed(QTransform::fromScale(0.78, 0.78));
+    gemFacet_ = rhombus({{0, -0.85 * k}, {0.45 * k, -0.1 * k}, {0, 0.1 * k}, {-0.45 * k, -0.1 * k}});
+}
+
+void GoldBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
+    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+}
+
+double GoldBorder::twinkle(double t) {
+    const double s = bump(frac(t / 2.7));
+    return s > 0.02 ? s : 0;
+}
+
+void GoldBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double ring = m().ring();
+    spunRing(canvas, centre, ringPaint_, ring, 0);
+    canvas.drawCircle(centre, ring + w / 2, outerRimPaint_);
+    canvas.drawCircle(centre, ring - 0.42 * w, innerRimPaint_);
+    branches(canvas, centre, t);
+
+    glintPaint_.color = 0xE6FFFFFF;
+    const double beta = kTwoPi * t / 3.6 - M_PI / 2;
+    softArc(canvas, centre, glintPaint_, ring, beta - 0.2, 0.4, glintSoftness_);
+    const QPointF star = polar(centre, beta + 0.2, ring);
+    haloPaint_.color = 0xCCFFE9A0;
+    canvas.drawCircle(star, 0.9 * w, haloPaint_);
+    sparklePaint_.color = 0xFFFFFFFF;
+    drawUnit(canvas, unitSparkle(), sparklePaint_, star, 1.5 * t, 1.1 * w * (0.75 + 0.25 * std::sin(9 * t)));
+
+    const QPointF gem = polar(centre, M_PI / 2, ring + 0.2 * w);
+    canvas.save();
+    canvas.translate(gem.x(), gem.y());
+    gemPaint_.color = 0xFF8E0E2E;
+    canvas.drawPath(gemPath_, gemPaint_);
+    gemPaint_.color = 0xFFE0115F;
+    canvas.drawPath(gemInner_, gemPaint_);
+    gemPaint_.color = 0xB3FFFFFF;
+    canvas.drawPath(gemFacet_, gemPaint_);
+    canvas.restore();
+
+    if (const double s = twinkle(t); s > 0) {
+        sparklePaint_.color = Color(0xFFFFFFFF).withOpacity(s);
+        drawUnit(canvas, unitSparkle(), sparklePaint_, gem + QPointF(0.55 * w, -0.55 * w), 0, 0.9 * w * s);
+    }
+}
+
+namespace {
+
+struct Branch {
+    double sign;
+    double start;
+    double end;
+};
+
+constexpr double kDeg = M_PI / 180;
+constexpr std::array<Branch, 2> kBranches = {{{1, 100 * kDeg, 222 * kDeg}, {-1, 80 * kDeg, -42 * kDeg}}};
+
+}  // namespace
+
+void GoldBorder::buildLaurel() {
+    if (laurelRadius_ == m().radius) {
+        return;
+    }
+    laurelRadius_ = m().radius;
+    ++laurelBuilds_;
+    const double w = m().width;
+    const double stem = m().ring() + 0.15 * w;
+    for (size_t b = 0; b < kBranches.size(); ++b) {
+        const Branch& br = kBranches[b];
+        leaves_[b] = Path();
+        for (int j = 0; j < 8; ++j) {
+            const double gamma = br.start + (br.end - br.start) * j / 7;
+            const double size = (2.2 - 0.9 * j / 7) * w;
+            Path& highlight = highlights_[b * 8 + size_t(j)];
+            highlight = Path();
+            struct Leaf {
+                double scale, distance, turn;
+            };
+            for (const Leaf& leaf : {Leaf{1, stem + 0.35 * w, -0.8}, Leaf{0.8, stem - 0.2 * w, 0.7}}) {
+                const QPointF at(leaf.distance * std::cos(gamma), leaf.distance * std::sin(gamma));
+                const double angle = gamma + br.sign * M_PI / 2 + br.sign * leaf.turn + M_PI / 2;
+                const double l = size * leaf.scale;
+                leaves_[b].addPath(unitLeaf(), placed(at, angle, 0.8 * l, 1.2 * l));
+                highlight.addPath(unitLeaf(), placed(at, angle, 0.36 * l, 0.95 * l));
+            }
+        }
+    }
+}
+
+void GoldBorder::branches(canvas::Canvas& canvas, QPointF centre, double t) {
+    buildLaurel();
+    const double stem = m().ring() + 0.15 * m().width;
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    for (size_t b = 0; b < kBranches.size(); ++b) {
+        const Branch& br = kBranches[b];
+        canvas.drawArc(QRectF(-stem, -stem, 2 * stem, 2 * stem), br.start, br.end - br.start, false,
+                       stemPaint_);
+        leafPaint_.color = 0xFFC9962E;
+        canvas.drawPath(leaves_[b], leafPaint_);
+        for (int j = 0; j < 8; ++j) {
+            const double s = bump(frac(t / 2.6 - 0.6 * j / 7));
+            highlightPaint_.color = Color::lerp(0xFFF2D27A, 0xFFFFFBE6, s);
+            canvas.drawPath(highlights_[b * 8 + size_t(j)], highlightPaint_);
+        }
+    }
+    canvas.restore();
+}
+
+// ---- Galaxy ----
+
+GalaxyBorder::GalaxyBorder()
+    : nebulaPaint_(fillPaint()),
+      bandPaint_(strokePaint()),
+      edgePaint_(strokePaint()),
+      starPaint_(fillPaint()),
+      cometPaint_(roundStroke()),
+      headPaint_(fillPaint()),
+      haloPaint_(fillPaint()) {
+    edgePaint_.color = 0x59D9C8FF;
+}
+
+void GalaxyBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    bandWidth_ = 1.45 * w;
+    bandR_ = m.radius + m.gap + bandWidth_ / 2;
+    nebulaPaint_.maskFilter = glow(1.8 * w + 2);
+    bandPaint_.strokeWidth = bandWidth_;
+    bandPaint_.shader =
+        Shader::sweep(QPointF(0, 0), {0xFF170A33, 0xFF4B1F7A, 0xFFC03CD8, 0xFF2B1B6B, 0xFF2E6BFF, 0xFF1FD1F9,
+                                      0xFF1A0E40, 0xFF7B2FBF, 0xFF170A33});
+    bandPaint_.color = 0xFFFFFFFF;
+    edgePaint_.strokeWidth = std::max(0.1 * w, 0.5);
+    haloPaint_.maskFilter = glow(0.7 * w + 0.8);
+}
+
+void GalaxyBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
+    static constexpr std::array<std::uint32_t, 3> kColours = {0x80C03CD8, 0x732E6BFF, 0x6630E0FF};
+    for (int i = 0; i < 3; ++i) {
+        nebulaPaint_.color = kColours[size_t(i)];
+        canvas.drawCircle(polar(centre, kTwoPi * i / 3 + kTwoPi * t / 22, bandR_), 2.1 * m().width,
+                          nebulaPaint_);
+    }
+}
+
+void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double turn = kTwoPi * t / 12;
+    spunRing(canvas, centre, bandPaint_, bandR_, turn);
+    canvas.drawCircle(centre, bandR_ + bandWidth_ / 2, edgePaint_);
+    canvas.drawCircle(centre, bandR_ - bandWidth_ / 2, edgePaint_);
+
+    const StarTables& stars = starTables();
+    for (int i = 0; i < 24; ++i) {
+        const double h = 0.3 + 0.7 * bump(frac(hash01(i, 34) + t / 1.7));
+        const QPointF p =
+            polar(centre, stars.angle[size_t(i)] + turn, bandR_ + 0.7 * bandWidth_ * stars.across[size_t(i)]);
+        starPaint_.color = Color(0xFFFFFFFF).withOpacity(h);
+        if (i % 8 == 0) {
+            drawUnit(canvas, unitSparkle(), starPaint_, p, 0, 0.55 * w * h);
+        } else {
+            canvas.drawCircle(p, stars.size[size_t(i)] * w * (0.6 + 0.4 * h), starPaint_);
+        }
+    }
+
+    const double beta = kTwoPi * t / 3.4 - M_PI / 2;
+    const QRectF oval(centre.x() - bandR_, centre.y() - bandR_, 2 * bandR_, 2 * bandR_);
+    for (int k = 0; k < 10; ++k) {
+        const double fade = 1 - k / 10.0;
+        cometPaint_.strokeWidth = 0.42 * w * fade;
+        cometPaint_.color = Color(0xFFD2F0FF).withOpacity(0.55 * fade);
+        canvas.drawArc(oval, beta - 0.085 * (k + 1), 0.09, false, cometPaint_);
+    }
+    const QPointF head = polar(centre, beta, bandR_);
+    haloPaint_.color = 0xCC9FE8FF;
+    canvas.drawCircle(head, 0.75 * w, haloPaint_);
+    headPaint_.color = 0xFFFFFFFF;
+    canvas.drawCircle(head, 0.32 * w, headPaint_);
+}
+
+// ---- Neon ----
+
+NeonBorder::NeonBorder()
+    : outerGlowPaint_(strokePaint()),
+      innerGlowPaint_(strokePaint()),
+      tubePaint_(strokePaint()),
+      corePaint_(strokePaint()),
+      runnerPaint_(roundStroke()) {}
+
+double NeonBorder::lit(double t, double phase) {
+    const double base = 0.72 + 0.28 * std::sin(kTwoPi * 0.55 * t + phase);
+    const double inCycle = t - 4.7 * std::floor(t / 4.7);
+    if (inCycle > 3.55 && inCycle < 3.95 && hash01(std::int64_t(std::floor(26 * t)), 3) <= 0.45) {
+        return 0.22;
+    }
+    return base;
+}
+
+void NeonBorder::build(const RingMetrics& m) {
+    const double w = m.width;
+    outerR_ = m.ring() + 0.34 * w;
+    innerR_ = m.ring() - 0.4 * w;
+    outerGlowPaint_.strokeWidth = 2.1 * w;
+    outerSigma_ = 1.4 * w + 1.5;
+    innerGlowPaint_.strokeWidth = 1.7 * w;
+    innerSigma_ = 1.1 * w + 1.2;
+    runnerPaint_.strokeWidth = 0.55 * w;
+    runnerSoftness_ = 0.3 * w + 0.4;
+}
+
+void NeonBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double a = lit(t, 0);
+    const double b = lit(t + 0.8, M_PI);
+    outerGlowPaint_.color = Color(0xFFFF2BD6).withOpacity(0.85 * a);
+    SoftRing::glowOf(canvas, centre, outerGlowPaint_, outerR_, outerSigma_);
+    innerGlowPaint_.color = Color(0xFF21F3FF).withOpacity(0.75 * b);
+    SoftRing::glowOf(canvas, centre, innerGlowPaint_, innerR_, innerSigma_);
+}
+
+void NeonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    const double l1 = lit(t, 0);
+    const double l2 = lit(t + 0.8, M_PI);
+    tubePaint_.strokeWidth = 0.64 * w;
+    tubePaint_.color = Color::lerp(0xFF6B1060, 0xFFFF2BD6, l1);
+    canvas.drawCircle(centre, outerR_, tubePaint_);
+    tubePaint_.strokeWidth = 0.52 * w;
+    tubePaint_.color = Color::lerp(0xFF0C5560, 0xFF21F3FF, l2);
+    canvas.drawCircle(centre, innerR_, tubePaint_);
+
+    corePaint_.strokeWidth = std::max(0.2 * w, 0.5);
+    corePaint_.color = Color(0xFFFFEBFC).withOpacity(0.85 * l1);
+    canvas.drawCircle(centre, outerR_, corePaint_);
+    corePaint_.color = Color(0xFFE6FFFF).withOpacity(0.8 * l2);
+    canvas.drawCircle(centre, innerR_, corePaint_);
+
+    const double gamma = kTwoPi * t / 2.2;
+    runnerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.9 * l1);
+    softArc(canvas, centre, runnerPaint_, outerR_, gamma, 0.55, runnerSoftness_);
+    runnerPaint_.color = Color(0xFFFFB4F5).withOpacity(0.55 * l1);
+    softArc(canvas, centre, runnerPaint_, outerR_, gamma + M_PI, 0.3, runnerSoftness_);
+}
+
+}  // namespace zt::cosmetics

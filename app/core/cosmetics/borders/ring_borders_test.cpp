@@ -133,6 +133,19 @@ TEST(RingBorders, EachPumpkinTurnsAlone) {
     EXPECT_EQ(jack.pumpkinAt(QPointF(), 2, 0), free[2]);
 }
 
+TEST(RingBorders, EachRoseAndBudTurnsAlone) {
+    const double r = 40;
+    ThornRoseBorder rose;
+    rose.ensure(r);
+    AvatarArt::RoomLoan loan(rose, wedge(r, rose.roses()[2].angle - 0.05, rose.roses()[2].angle + 0.05));
+    const std::vector<double> turns = rose.turns();
+    ASSERT_EQ(turns.size(), 5u);
+    EXPECT_NE(turns[2], 0);
+    for (size_t k : {0u, 1u, 3u, 4u}) {
+        EXPECT_EQ(turns[k], 0) << k;
+    }
+}
+
 TEST(RingBorders, ARoomOverTheWholeRingLeavesHeartsAndBulbsEven) {
     const double r = 40;
     SweetheartBorder sweetheart;
@@ -181,6 +194,26 @@ TEST(RingBorders, RoseBloomImagesAreSizedCachedAndPalettedOnce) {
     EXPECT_EQ(RoseBloom::cachedImages(), 1);
     EXPECT_EQ(roseBloomImage(3.333).cacheKey(), fresh.cacheKey());
     EXPECT_EQ(RoseBloom::cachedImages(), 1);
+}
+
+TEST(RingBorders, FullAndSimpleBloomsDrawTheirSepalsRingsAndCurls) {
+    struct Case {
+        bool simple;
+        int sepals, petals, curls;
+    };
+    for (const Case& c : {Case{false, 5, 24, 3}, Case{true, 0, 16, 1}}) {
+        SCOPED_TRACE(c.simple);
+        canvas::CallLogCanvas log;
+        RoseBloom::paint(log, darkRedRosePalette(), c.simple, 30, QPointF(60, 60));
+        int sepals = 0, bodies = 0;
+        for (const canvas::CanvasCall& call : log.named(QStringLiteral("drawPath"))) {
+            sepals += call.shader == canvas::Shader::Kind::Linear;
+            bodies += call.shader == canvas::Shader::Kind::Radial;
+        }
+        EXPECT_EQ(sepals, c.sepals);
+        EXPECT_EQ(bodies, c.petals);  // one radial body per petal of every ring
+        EXPECT_EQ(log.count(QStringLiteral("drawArc")), 2 * c.curls);
+    }
 }
 
 TEST(RingBorders, WhitethornIsTheThornRoseInWhite) {

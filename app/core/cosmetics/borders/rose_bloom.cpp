@@ -230,7 +230,7 @@ QImage render(const RosePalette& palette, bool simple, double size) {
     image.fill(0);
     if (n > 0) {
         canvas::RasterCanvas canvas(image);
-        Bloom(palette, simple, 3 * size, QPointF(n / 2.0, n / 2.0)).paint(canvas);
+        RoseBloom::paint(canvas, palette, simple, 3 * size, QPointF(n / 2.0, n / 2.0));
         canvas.end();
     }
     return image;
@@ -259,6 +259,11 @@ QImage RoseBloom::image(const RosePalette& palette, bool simple, double size) {
     }
     cache.push_back(CachedBloom{size, simple, palette, render(palette, simple, size)});
     return cache.back().image;
+}
+
+void RoseBloom::paint(canvas::Canvas& canvas, const RosePalette& palette, bool simple, double s,
+                      QPointF centre) {
+    Bloom(palette, simple, s, centre).paint(canvas);
 }
 
 int RoseBloom::cachedImages() {

@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include "core/cosmetics/borders/border_palettes.h"
+#include "libs/canvas/canvas.h"
 #include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
@@ -28,6 +29,9 @@ public:
     // rings and one heart curl.
     static QImage image(const RosePalette& palette, bool simple, double size);
     static int cachedImages();
+    // Draws one bloom of radius `s` about `centre` (what the cached images hold at s = 3 × size).
+    static void paint(canvas::Canvas& canvas, const RosePalette& palette, bool simple, double s,
+                      QPointF centre);
 };
 
 // The dark-red bloom.

@@ -126,10 +126,37 @@ DirectMessageRowData directRowOf(const Chat& chat, const QString& userId, bool m
 
 DirectMessageKind::DirectMessageKind(PeoplePictures* pictures) : pictures_(pictures) {}
 
-std::shared_ptr<PaintedRowLayout> DirectMessageKind::layout(const PaintedRow&,
-                                                            const RowLayoutContext&) const {
-    auto l = std::make_shared<PaintedRowLayout>();
+namespace {
+
+// What a row's paint needs measured: the fonts and the texts cut to the row's width.
+struct DirectRowLayout : PaintedRowLayout {
+    QFont nameFont;
+    QFont previewFont;
+    QFont timeFont;
+    QString name;
+    QString preview;
+    double timeWidth = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<PaintedRowLayout> DirectMessageKind::layout(const PaintedRow& row,
+                                                            const RowLayoutContext& c) const {
+    const auto& d = dataAs<DirectMessageRowData>(row);
+    auto l = std::make_shared<DirectRowLayout>();
     l->height = kHeight;
+    l->nameFont = pixelFont(15, d.unread ? QFont::Bold : QFont::DemiBold);
+    l->previewFont = pixelFont(14, d.unread ? QFont::DemiBold : QFont::Normal, d.deleted);
+    l->timeFont = pixelFont(12, d.unread ? QFont::Bold : QFont::Normal);
+    l->timeWidth = QFontMetricsF(l->timeFont).horizontalAdvance(d.time);
+    const double left = 12 + 12 + 48 + 12;
+    const double right = c.width - 12 - 12;
+    const double icons = (d.pinned ? 22 : 0) + (d.muted ? 22 : 0);
+    const double nameWidth = std::max(20.0, right - l->timeWidth - 8 - icons - left);
+    const double previewWidth = right - left - (d.unread ? 22 : 0);
+    l->name = QFontMetricsF(l->nameFont).elidedText(d.name, Qt::ElideRight, nameWidth);
+    l->preview =
+        QFontMetricsF(l->previewFont).elidedText(d.preview, Qt::ElideRight, std::max(20.0, previewWidth));
     return l;
 }
 
@@ -183,13 +210,12 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
     const QImage* picture = d.picture && pictures_ ? pictures_->picture(*d.picture, 48) : nullptr;
     paintFace(p, avatar, d.name, picture, t);
 
+    const auto& m = static_cast<const DirectRowLayout&>(layout);
     const double left = avatar.right() + 12;
     const double right = card.right() - 12;
-    const QFont timeFont = pixelFont(12, d.unread ? QFont::Bold : QFont::Normal);
-    const double timeWidth = QFontMetricsF(timeFont).horizontalAdvance(d.time);
-    double nameRight = right - timeWidth - 8;
-    const QRectF timeBox(right - timeWidth, card.top() + 14, timeWidth, 20);
-    p.setFont(timeFont);
+    double nameRight = right - m.timeWidth - 8;
+    const QRectF timeBox(right - m.timeWidth, card.top() + 14, m.timeWidth, 20);
+    p.setFont(m.timeFont);
     p.setPen(d.unread ? (d.muted ? t.colors.ink : notice) : t.colors.inkMuted);
     p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, d.time);
     for (const auto& [on, glyph] :
@@ -200,20 +226,16 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
             nameRight -= 4;
         }
     }
-    const QFont nameFont = pixelFont(15, d.unread ? QFont::Bold : QFont::DemiBold);
-    p.setFont(nameFont);
+    p.setFont(m.nameFont);
     p.setPen(t.colors.ink);
     const QRectF nameBox(left, card.top() + 12, std::max(20.0, nameRight - left), 22);
-    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(nameFont).elidedText(d.name, Qt::ElideRight, nameBox.width()));
+    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, m.name);
 
-    const QFont previewFont = pixelFont(14, d.unread ? QFont::DemiBold : QFont::Normal, d.deleted);
     const double dot = d.unread ? 14 : 0;
     const QRectF previewBox(left, card.top() + 38, right - left - (dot > 0 ? dot + 8 : 0), 22);
-    p.setFont(previewFont);
+    p.setFont(m.previewFont);
     p.setPen(d.unread ? t.colors.ink : t.colors.inkMuted);
-    p.drawText(previewBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(previewFont).elidedText(d.preview, Qt::ElideRight, previewBox.width()));
+    p.drawText(previewBox, Qt::AlignLeft | Qt::AlignVCenter, m.preview);
     if (d.unread) {
         p.setPen(Qt::NoPen);
         p.setBrush(d.muted ? t.colors.inkMuted : notice);

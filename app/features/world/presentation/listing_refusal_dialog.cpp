@@ -1,6 +1,7 @@
 #include "features/world/presentation/listing_refusal_dialog.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QVariant>
@@ -69,6 +70,7 @@ QCoro::Task<bool> showListingRefusalDialog(QWidget* context, ContentRefusal refu
         const auto theme = ThemeScope::of(guard.data());
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("listing-refusal"));
+        dialog->titleLabel()->setTextFormat(Qt::PlainText);
         dialog->setTitle(title);
         dialog->setContent(
             new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));

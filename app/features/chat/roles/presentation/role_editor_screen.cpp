@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -401,7 +402,8 @@ void RoleEditorScreen::rebuildHolders() {
             take->setObjectName(QStringLiteral("role-take-") + userId);
             take->setAutoRaise(true);
             take->setIcon(glyphIcon(Glyph::remove, tokens.colors.inkMuted, 20));
-            take->setToolTip(texts.roleTakeFrom(name));
+            // Tool tips read markup; the name is shown as written.
+            take->setToolTip(Qt::convertFromPlainText(texts.roleTakeFrom(name)));
             take->setAccessibleName(texts.roleTakeFrom(name));
             connect(take, &QToolButton::clicked, this, [this, userId] { takeFrom(userId); });
             line->addWidget(take);

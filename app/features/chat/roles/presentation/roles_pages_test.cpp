@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "core/theme/contrast.h"
+#include "core/widgets/alert_dialog.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/roles/data/chat_roles_store.h"
@@ -647,6 +649,34 @@ TEST_F(RolesPagesTest, AddPeopleSearchesNamesRolesAndCharacters) {
     EXPECT_FALSE(panel.doneButton()->isEnabled());
     panel.toggle(u"B"_s);
     EXPECT_TRUE(panel.doneButton()->isEnabled());
+}
+
+TEST_F(RolesPagesTest, NamesShowAsWritten) {
+    // A role named like markup: its delete confirmation and the holder's remove tip show the text.
+    ChatRole marked = makeRole(u"r3"_s, u"<b>Guest</b>"_s);
+    ChatRoles roles({{u"B"_s, {u"r3"_s}}}, u"O"_s, {marked});
+    store_.put(u"c"_s, roles);
+    api_->fetched = roles;
+    QList<ChatParticipant> list = people();
+    list[3].username = u"<i>Bram</i>"_s;
+    roster_.cachedParticipants = [list](const QString&) {
+        return std::optional<QList<ChatParticipant>>(list);
+    };
+    roster_.participants = [list](QString) -> QCoro::Task<QList<ChatParticipant>> { co_return list; };
+    RoleEditorScreen* editor = openEditor(u"O"_s, marked);
+    QToolButton* take = find<QToolButton>(editor, u"role-take-B"_s);
+    ASSERT_NE(take, nullptr);
+    QTextDocument tip;
+    tip.setHtml(take->toolTip());
+    EXPECT_EQ(tip.toPlainText(), u"Take the role from <i>Bram</i>"_s);
+    editor->remove();
+    settle();
+    auto* dialog = qobject_cast<AppAlertDialog*>(window_.topContent());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog->titleLabel()->text(), u"Delete \u201c<b>Guest</b>\u201d?"_s);
+    window_.navigator()->pop();
+    settle();
 }
 
 TEST_F(RolesPagesTest, LookPictures) {

@@ -91,6 +91,8 @@ QCoro::Task<bool> askToConfirm(QWidget* context, QString title, QString body, QS
         const AppLocalizations& texts = AppLocalizations::of(guard.data());
         const auto theme = ThemeScope::of(guard.data());
         auto* dialog = new AppAlertDialog;
+        // Titles name roles and channels as their owners wrote them: never read as markup.
+        dialog->titleLabel()->setTextFormat(Qt::PlainText);
         dialog->setTitle(title);
         if (!body.isEmpty()) {
             dialog->setContent(

@@ -5,6 +5,7 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/bubble_sets.h"
 #include "core/theme/contrast.h"
 
 namespace zt::cosmetics {
@@ -279,18 +280,30 @@ std::vector<BubbleEntry> makeEntries() {
         return BubbleEntry{QString::fromLatin1(id), std::move(make)};
     };
     return {
-        entry("bubble.vines", made<VinesBubble>), entry("bubble.aqua", made<AquaBubble>),
-        entry("bubble.lace", made<LaceBubble>),   entry("bubble.frost", nullptr),
-        entry("bubble.gilded", nullptr),          entry("bubble.neon", nullptr),
-        entry("bubble.sakura", nullptr),          entry("bubble.starlit", nullptr),
-        entry("bubble.ember", nullptr),           entry("bubble.runes", nullptr),
-        entry("bubble.pixel", nullptr),           entry("bubble.circuit", nullptr),
-        entry("bubble.letter", nullptr),          entry("bubble.stainedglass", nullptr),
-        entry("bubble.spiderweb", nullptr),       entry("bubble.whiskers", nullptr),
-        entry("bubble.silverlining", nullptr),    entry("bubble.snowcap", nullptr),
-        entry("bubble.rivets", nullptr),          entry("bubble.comic", nullptr),
-        entry("bubble.slime", nullptr),           entry("bubble.rosewater", nullptr),
-        entry("bubble.holofoil", nullptr),        entry("bubble.moonfiligree", nullptr),
+        entry("bubble.vines", made<VinesBubble>),
+        entry("bubble.aqua", made<AquaBubble>),
+        entry("bubble.lace", made<LaceBubble>),
+        entry("bubble.frost", made<FrostBubble>),
+        entry("bubble.gilded", nullptr),
+        entry("bubble.neon", nullptr),
+        entry("bubble.sakura", nullptr),
+        entry("bubble.starlit", nullptr),
+        entry("bubble.ember", nullptr),
+        entry("bubble.runes", nullptr),
+        entry("bubble.pixel", nullptr),
+        entry("bubble.circuit", nullptr),
+        entry("bubble.letter", nullptr),
+        entry("bubble.stainedglass", nullptr),
+        entry("bubble.spiderweb", made<SpiderwebBubble>),
+        entry("bubble.whiskers", made<WhiskersBubble>),
+        entry("bubble.silverlining", made<SilverLiningBubble>),
+        entry("bubble.snowcap", nullptr),
+        entry("bubble.rivets", nullptr),
+        entry("bubble.comic", nullptr),
+        entry("bubble.slime", nullptr),
+        entry("bubble.rosewater", nullptr),
+        entry("bubble.holofoil", nullptr),
+        entry("bubble.moonfiligree", nullptr),
     };
 }
 

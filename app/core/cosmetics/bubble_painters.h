@@ -175,3 +175,157 @@ private:
 };
 
 }  // namespace zt::cosmetics
+
+namespace zt::cosmetics {
+
+// "bubble.frost" (still time 1.6): rime and fern-like ice crystals grown from the top-left and
+// bottom-right corners, stopping short of the text box and the outline (still back); an icy double
+// line round the outline (still front); a turning snowflake outside the top-right corner and
+// sparkles on fern tips (moving front). The geometry follows size and radius only.
+class FrostBubble final : public BubbleArt {
+public:
+    struct Rime {
+        QPointF from;
+        QPointF to;
+        double strength;
+    };
+
+    FrostBubble();
+
+    double stillTime() const override { return 1.6; }
+    void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+
+    // clamp(min(w, h) / 46, 0.62, 1).
+    static double fernScale(QSizeF size);
+    // v turned by a.
+    static QPointF rotate(QPointF v, double a);
+    // How far a fern may grow from `base` along `direction` (a multiple of 0.5): it stops on
+    // entering `box` shrunk by 0.5 or within 0.6 of the outline.
+    static double fit(QPointF base, QPointF direction, const QRectF& box, const BubbleShape& shape,
+                      double length);
+
+    const canvas::Path& spines() const { return spines_; }
+    const canvas::Path& barbs() const { return barbs_; }
+    const canvas::Path& crystals() const { return crystals_; }
+    const std::vector<Rime>& rime() const { return rime_; }
+    const std::vector<QPointF>& glintSpots() const { return glintSpots_; }
+    QPointF flakeAt() const { return flakeAt_; }
+    const SizedCache& cache() const { return cache_; }
+
+private:
+    void ensure(const BubbleShape& shape);
+    void build(const BubbleShape& shape);
+    void corner(const BubbleShape& shape, const Perimeter& p, double s0, int seed, const QRectF& box,
+                double scale);
+    void frond(QPointF base, QPointF direction, int index, int seed, double length);
+
+    SizedCache cache_;
+    canvas::Paint glintPaint_;
+    canvas::Paint linePaint_;
+    canvas::Path spines_;
+    canvas::Path barbs_;
+    canvas::Path crystals_;
+    std::vector<Rime> rime_;
+    std::vector<QPointF> glintSpots_;
+    QPointF flakeAt_;
+};
+
+// "bubble.whiskers" (still time 2.6): the bubble as a cat's head: two ears on the top edge in the
+// bubble's colour with a pink inner ear, one flicking every 6.4 s in turn (moving back), and three
+// swaying whiskers on each side, one side twitching every 5.2 s (moving front).
+class WhiskersBubble final : public BubbleArt {
+public:
+    struct Flick {
+        int ear;  // 0 left, 1 right
+        double amount;
+    };
+
+    WhiskersBubble();
+
+    double stillTime() const override { return 2.6; }
+    void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+
+    // The height of the middle whisker: max(h / 2, h − clamp(0.45 r + 8, 10, 15)).
+    static double whiskerY(const BubbleShape& shape);
+    static Flick flick(double t);
+    // The sideways bend at the tip of whisker j (0..2) of side 0 (left) or 1 (right).
+    static double bend(int side, int j, double t);
+
+    const std::vector<QPointF>& ears() const { return ears_; }
+    const SizedCache& cache() const { return cache_; }
+
+private:
+    void ensure(const BubbleShape& shape);
+    void build(const BubbleShape& shape);
+    void placeEar(canvas::Canvas& canvas, int ear, double twitch) const;
+
+    SizedCache cache_;
+    canvas::Paint fill_;
+    canvas::Paint shadow_;
+    canvas::Paint stroke_;
+    canvas::Paint innerFill_;
+    std::vector<QPointF> ears_;
+    canvas::Path outside_;
+    canvas::Path whisker_;
+};
+
+// "bubble.spiderweb" (still time 2.4): a cobweb across the top-right corner and a smaller one
+// across the bottom-left on wide bubbles (still back), dew drops that twinkle (moving back) and a
+// spider on a thread beside the right edge that climbs every 11.25 s (moving front).
+class SpiderwebBubble final : public BubbleArt {
+public:
+    SpiderwebBubble();
+
+    double stillTime() const override { return 2.4; }
+    void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+    void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+
+    // The outline from the sample nearest `from` to the one nearest `to` the short way round, about a
+    // point per pixel, 0.5 inside the edge.
+    static std::vector<QPointF> along(const Perimeter& perimeter, QPointF from, QPointF to);
+    // How strongly dew drop i twinkles at t.
+    static double twinkle(int i, double t);
+    // The y of the spider's centre at t.
+    double drop(double t) const;
+
+    const canvas::Path& spokes() const { return spokes_; }
+    const canvas::Path& spiral() const { return spiral_; }
+    const canvas::Path& frame() const { return frame_; }
+    const std::vector<QPointF>& dew() const { return dew_; }
+    const std::vector<QPointF>& spokeEnds() const { return spokeEnds_; }
+    int webs() const { return webs_; }
+    int spokeCount() const { return spokeCount_; }
+    QPointF threadAnchor() const { return threadAnchor_; }
+    double hangY() const { return hangY_; }
+    const SizedCache& cache() const { return cache_; }
+
+private:
+    void ensure(const BubbleShape& shape);
+    void build(const BubbleShape& shape);
+    void spin(const std::vector<QPointF>& edge, QPointF hub, int spokes, std::span<const double> rings,
+              const std::function<bool(int, int)>& dropAt, int seed);
+    void spider(canvas::Canvas& canvas, QPointF centre, bool climbing, bool dark, double t);
+
+    SizedCache cache_;
+    canvas::Paint silkStroke_;
+    canvas::Paint fill_;
+    canvas::Paint legStroke_;
+    canvas::Path spokes_;
+    canvas::Path spiral_;
+    canvas::Path frame_;
+    std::vector<QPointF> dew_;
+    std::vector<QPointF> spokeEnds_;
+    canvas::Path legs_;
+    canvas::Path thread_;
+    QPointF hub_;
+    QPointF threadAnchor_;
+    double hangY_ = 0;
+    int webs_ = 0;
+    int spokeCount_ = 0;
+};
+
+}  // namespace zt::cosmetics

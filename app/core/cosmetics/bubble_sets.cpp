@@ -1,0 +1,158 @@
+#include "core/cosmetics/bubble_sets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+canvas::Color mix(canvas::Color c, canvas::Color to, double k) {
+    return canvas::Color::lerp(c, to, k);
+}
+
+}  // namespace
+
+SilverLiningBubble::SilverLiningBubble() : fillPaint_(fillPaint()) {}
+
+void SilverLiningBubble::ensure(const BubbleShape& shape) {
+    if (cache_.stale(shape)) {
+        build(shape);
+    }
+}
+
+void SilverLiningBubble::build(const BubbleShape& shape) {
+    const Perimeter p(shape);
+    const double h = shape.h();
+    const double length = p.length();
+    puffs_.clear();
+    bool lastBig = false;
+    int i = 0;
+    for (double s = 0; s < length - 3; ++i) {
+        const QPointF position = p.at(s);
+        const QPointF normal = p.normal(s);
+        const double f = -normal.y();
+        const bool big = !lastBig && hash01(i, 10) < 0.45;
+        double radius = big ? hashRange(i, 11, 10, 13.5) : hashRange(i, 11, 5.6, 7.6);
+        const double sideOut = big ? hashRange(i, 13, 4.6, 6.0) : hashRange(i, 13, 2.6, 3.8);
+        const double topOut = big ? hashRange(i, 12, 3.3, 3.9) : hashRange(i, 12, 1.9, 2.8);
+        const double bottomOut = big ? hashRange(i, 14, 2.2, 3.0) : hashRange(i, 14, 1.2, 1.9);
+        double outset = f >= 0 ? bubble::lerp(sideOut, topOut, f) : bubble::lerp(sideOut, bottomOut, -f);
+        radius = std::max(radius, outset + 1.5);
+        const auto highest = [&] {
+            return position.y() + (outset + 0.35 - 1.025 * radius) * normal.y() - 1.025 * radius;
+        };
+        while (highest() < -3.9 && outset > 1.2) {
+            outset -= 0.1;
+        }
+        while (highest() < -3.9 && radius > outset + 1.3) {
+            radius -= 0.2;
+        }
+        puffs_.push_back(
+            {position, normal, radius, outset, hashRange(i, 17, 0.75, 1.1), 2 * M_PI * hash01(i, 18), big});
+        const bool nextBig = !big && hash01(i + 1, 10) < 0.45;
+        double step = (radius + (nextBig ? 10.5 : 5.6)) * hashRange(i, 19, 0.5, 0.6);
+        if (f < -0.5) {
+            step *= 1.4;
+        }
+        s += step;
+        lastBig = big;
+    }
+
+    canvas::Path box, bubble;
+    box.addRect(shape.rect().adjusted(-24, -24, 24, 24));
+    bubble.addRRect(shape.rrect());
+    outside_ = canvas::Path::combine(canvas::PathOp::Difference, box, bubble);
+
+    samples_.clear();
+    const int n = int(std::ceil(length / 1.4));
+    for (int j = 0; j < n; ++j) {
+        const double s = length * j / n;
+        Sample sample{p.at(s), p.normal(s), {}};
+        for (size_t k = 0; k < puffs_.size(); ++k) {
+            const QPointF d = puffs_[k].position - sample.point;
+            if (std::hypot(d.x(), d.y()) < 2 * puffs_[k].radius + 2) {
+                sample.near.push_back(int(k));
+            }
+        }
+        samples_.push_back(std::move(sample));
+    }
+    puffCentres_.assign(puffs_.size(), QPointF());
+    puffRadii_.assign(puffs_.size(), 0);
+    edgePoints_.assign(samples_.size(), QPointF());
+
+    const canvas::Color c = bubble::solid(bubble::colourOf(shape.colour()));
+    dark_ = shape.dark();
+    constexpr canvas::Color kMist = 0xFFE8EEF8u, kSky = 0xFF8DA2C4u, kNight = 0xFF050912u;
+    light_ = dark_ ? mix(c, kMist, 0.55) : mix(c, 0xFFFFFFFFu, 0.85);
+    shadow_ = dark_ ? mix(c, kNight, 0.45) : mix(c, kSky, 0.42);
+    const canvas::Color topTint = dark_ ? mix(c, kMist, 0.07) : mix(c, 0xFFFFFFFFu, 0.22);
+    const canvas::Color bottomShade = dark_ ? mix(c, kNight, 0.22) : mix(c, kSky, 0.2);
+    shading_ = canvas::Shader::linear(QPointF(0.5, -4), QPointF(0.5, h + 4), {topTint, c, c, bottomShade},
+                                      {0, 9 / (h + 8), (h - 2) / (h + 8), 1});
+    tintShade_ = dark_ ? canvas::Color(0) : mix(c, 0xFF34476Au, 0.32).withOpacity(0.3);
+}
+
+void SilverLiningBubble::silhouette(double t) {
+    for (size_t k = 0; k < puffs_.size(); ++k) {
+        const Puff& puff = puffs_[k];
+        const double b = std::sin(puff.speed * t * 2 * M_PI / 8 + puff.phase);
+        const double now = puff.radius * (1 + 0.025 * b);
+        puffRadii_[k] = now;
+        puffCentres_[k] = puff.position + puff.normal * (puff.outset + 0.35 * b - now);
+    }
+    for (size_t j = 0; j < samples_.size(); ++j) {
+        const Sample& sample = samples_[j];
+        double a = 0;
+        for (int k : sample.near) {
+            const QPointF m = puffCentres_[size_t(k)] - sample.point;
+            const double radius = puffRadii_[size_t(k)];
+            const double d = sample.normal.x() * m.x() + sample.normal.y() * m.y();
+            const double disc = d * d - (m.x() * m.x() + m.y() * m.y() - radius * radius);
+            if (disc > 0) {
+                a = std::max(a, d + std::sqrt(disc));
+            }
+        }
+        edgePoints_[j] = sample.point + sample.normal * a;
+    }
+    outline_.reset();
+    outline_.addPolygon(edgePoints_, true);
+}
+
+void SilverLiningBubble::fill(canvas::Canvas& canvas, double dy) {
+    if (dy == 0) {
+        canvas.drawPath(outline_, fillPaint_);
+        return;
+    }
+    canvas.save();
+    canvas.translate(0, dy);
+    canvas.drawPath(outline_, fillPaint_);
+    canvas.restore();
+}
+
+void SilverLiningBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    ensure(shape);
+    silhouette(t);
+    canvas.save();
+    if (!(shape.colour().alphaF() > 0.99)) {
+        canvas.clipPath(outside_);
+    }
+    fillPaint_.shader.reset();
+    if (tintShade_.alpha() > 0) {
+        fillPaint_.color = tintShade_;
+        fill(canvas, -0.6);
+    }
+    fillPaint_.color = shadow_;
+    fill(canvas, 1.75);
+    fillPaint_.color = light_;
+    fill(canvas, 0);
+    fillPaint_.color = 0xFFFFFFFFu;
+    fillPaint_.shader = shading_;
+    fill(canvas, 1.05);
+    fillPaint_.shader.reset();
+    canvas.restore();
+}
+
+}  // namespace zt::cosmetics

@@ -284,7 +284,7 @@ std::vector<BubbleEntry> makeEntries() {
         entry("bubble.aqua", made<AquaBubble>),
         entry("bubble.lace", made<LaceBubble>),
         entry("bubble.frost", made<FrostBubble>),
-        entry("bubble.gilded", nullptr),
+        entry("bubble.gilded", made<GildedBubble>),
         entry("bubble.neon", nullptr),
         entry("bubble.sakura", nullptr),
         entry("bubble.starlit", nullptr),

@@ -329,3 +329,82 @@ private:
 };
 
 }  // namespace zt::cosmetics
+
+namespace zt::cosmetics {
+
+// "bubble.gilded" (still time 1.5): an engraved gold frame: a soft halo, a double frame line, a shell
+// with a pearl and two scrolled tendrils in every corner, gold beads between the lines and, on
+// bubbles at least 120 wide, a rosette with a ruby in the middle of the bottom edge (still front);
+// a golden glow just inside the edge (still back); a glint that runs round the frame during the
+// first 3.575 s of every 8.2 s and the ruby's twinkle (moving front).
+class GildedBubble final : public BubbleArt {
+public:
+    struct Piece {
+        canvas::Path path;
+        QRectF bounds;
+    };
+    struct Glint {
+        QPointF at;
+        double strength;
+    };
+
+    GildedBubble();
+
+    double stillTime() const override { return 1.5; }
+    void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
+
+    // The shape's rectangle deflated by d, its corner radius max(0, r − d).
+    static canvas::RRect inset(const BubbleShape& shape, double d);
+    // The mirror across y = x (swaps x and y), shared with the gilded card frame.
+    static const canvas::Matrix4& diagonal();
+    // One shell of five lobes round `centre` of size `size`; its rib lines go to `ribs`.
+    static canvas::Path shell(QPointF centre, canvas::Path& ribs, double size);
+    // A tendril along x from `start` curling up at `end`.
+    static canvas::Path scroll(double start, double end);
+    static std::vector<QPointF> spiral(QPointF centre, double startAngle, double sweep, double endRadius);
+    // Eight leaves and a disc round the origin.
+    static canvas::Path rosette();
+    // Where the glint stands at t and how strongly, none outside its sweep.
+    std::optional<Glint> glint(double t) const;
+
+    // The corner geometry of the last build: shell centre offset e, shell size, reaches and the
+    // tendril spans left in.
+    double shellOffset() const { return e_; }
+    double shellSize() const { return z_; }
+    bool horizontalTendrils() const { return hTendril_; }
+    bool verticalTendrils() const { return vTendril_; }
+    bool wide() const { return wide_; }
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    const std::vector<QPointF>& pearls() const { return pearlAt_; }
+    QPointF rubyAt() const { return rubyAt_; }
+    const SizedCache& cache() const { return cache_; }
+    void ensure(const BubbleShape& shape);
+
+private:
+    void build(const BubbleShape& shape);
+    void ruby(canvas::Canvas& canvas);
+
+    SizedCache cache_;
+    canvas::Paint fillPaint_;
+    canvas::Paint linePaint_;
+    canvas::Path ornaments_;
+    canvas::Path lights_;
+    canvas::Path shadows_;
+    canvas::Path ribs_;
+    std::vector<Piece> pieces_;
+    canvas::Path pearls_;
+    std::vector<QPointF> pearlAt_;
+    canvas::RRect outer_;
+    canvas::RRect inner_;
+    std::optional<Perimeter> round_;
+    QPointF rubyAt_;
+    bool wide_ = false;
+    double e_ = 0;
+    double z_ = 0;
+    bool hTendril_ = false;
+    bool vTendril_ = false;
+};
+
+}  // namespace zt::cosmetics

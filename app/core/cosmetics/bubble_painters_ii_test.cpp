@@ -202,5 +202,77 @@ TEST(SilverLiningBubble, ADarkBubbleDrawsNoRimShadeAndAColourChangeRebuilds) {
     EXPECT_NE(cloud.lining(), canvas::Color(0));
 }
 
+TEST(GildedBubble, RosetteRubyAndBeadGapFromExactly120Wide) {
+    for (double w : {119.0, 120.0}) {
+        GildedBubble gold;
+        gold.ensure(shapeOf(w, 50, 12));
+        const bool wide = w >= 120;
+        EXPECT_EQ(gold.wide(), wide);
+        EXPECT_EQ(gold.pieces().size(), wide ? 5u : 4u);
+        bool inGap = false;
+        for (const QPointF& p : gold.pearls()) {
+            inGap = inGap || (std::abs(p.x() - w / 2) < 7 && p.y() > 25);
+        }
+        EXPECT_EQ(inGap, !wide) << w;
+        canvas::CallLogCanvas log;
+        gold.paintFront(log, shapeOf(w, 50, 12), 6.51);  // no glint; the ruby's twinkle at its height
+        EXPECT_EQ(log.calls().empty(), !wide) << w;
+    }
+}
+
+TEST(GildedBubble, ShellsAndTendrilsByCornerRadiusAndSize) {
+    struct Row {
+        QSizeF size;
+        double r;
+        double offset;
+        double shell;
+        bool across;
+        bool down;
+    } rows[] = {
+        {{200, 60}, 0, 4.6, 5.4, true, true},
+        {{200, 60}, 4.1, 4.6, 5.4, true, true},
+        {{200, 35.6}, 4, 4.6, 5.4, true, false},
+        {{200, 35.7}, 4, 4.6, 5.4, true, true},
+        {{36.6, 60}, 4, 4.6, 5.4, false, true},
+        {{36.7, 60}, 4, 4.6, 5.4, true, true},
+        {{300, 200}, 12, 6.913856428626274, 4.6420481585656255, true, true},
+        {{300, 200}, 22.5, 9.989235226167523, 3.0, true, true},
+    };
+    for (const Row& row : rows) {
+        GildedBubble gold;
+        gold.ensure(BubbleShape(row.size, kLight, row.r));
+        SCOPED_TRACE(testing::Message() << row.size.width() << "x" << row.size.height() << " r " << row.r);
+        EXPECT_NEAR(gold.shellOffset(), row.offset, 1e-9);
+        EXPECT_NEAR(gold.shellSize(), row.shell, 1e-9);
+        EXPECT_EQ(gold.horizontalTendrils(), row.across);
+        EXPECT_EQ(gold.verticalTendrils(), row.down);
+    }
+}
+
+TEST(GildedBubble, TheGlintSweepsTheFirst3575MsOfEvery82S) {
+    GildedBubble gold;
+    gold.ensure(shapeOf(200, 60, 12));
+    const auto late = gold.glint(3.5);
+    ASSERT_TRUE(late);
+    EXPECT_NEAR(late->strength, std::pow(std::sin(M_PI * 3.5 / 3.575), 2), 1e-9);
+    EXPECT_NEAR(late->strength, 0.004, 0.0005);
+    EXPECT_FALSE(gold.glint(3.58));
+    EXPECT_FALSE(gold.glint(8.1));
+    EXPECT_FALSE(gold.glint(8.2 + 3.58));
+    const auto still = gold.glint(1.5);
+    ASSERT_TRUE(still);
+    EXPECT_NEAR(still->strength, std::pow(std::sin(0.42 * M_PI), 2), 1e-3);
+    // Drawn at full paint opacity: the same time gives the same calls whatever was drawn before.
+    canvas::CallLogCanvas a, b;
+    gold.paintFront(a, shapeOf(200, 60, 12), 1.5);
+    gold.paintFrontStill(b, shapeOf(200, 60, 12));
+    canvas::CallLogCanvas c;
+    gold.paintFront(c, shapeOf(200, 60, 12), 1.5);
+    ASSERT_EQ(a.calls().size(), c.calls().size());
+    for (size_t i = 0; i < a.calls().size(); ++i) {
+        EXPECT_EQ(a.calls()[i].color, c.calls()[i].color) << i;
+    }
+}
+
 }  // namespace
 }  // namespace zt::cosmetics

@@ -6,6 +6,8 @@
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_sets.h"
+#include "core/cosmetics/holo_foil_bubble.h"
+#include "core/cosmetics/rosewater_bubble.h"
 #include "core/theme/contrast.h"
 
 namespace zt::cosmetics {
@@ -301,8 +303,8 @@ std::vector<BubbleEntry> makeEntries() {
         entry("bubble.rivets", nullptr),
         entry("bubble.comic", nullptr),
         entry("bubble.slime", nullptr),
-        entry("bubble.rosewater", nullptr),
-        entry("bubble.holofoil", nullptr),
+        entry("bubble.rosewater", made<RosewaterBubble>),
+        entry("bubble.holofoil", made<HoloFoilBubble>),
         entry("bubble.moonfiligree", nullptr),
     };
 }

@@ -4,6 +4,7 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders/arcane_border.h"
 #include "core/cosmetics/borders/band_borders.h"
 #include "core/cosmetics/borders/horizon_border.h"
 #include "core/cosmetics/borders/jack_o_lantern_border.h"
@@ -37,7 +38,7 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.galaxy", 16.5, 1.0, made<GalaxyBorder>),
         entry("border.storm", 34.5, std::nullopt, nullptr),
         entry("border.soulfire", 17, 2.35, nullptr),
-        entry("border.arcane", 27, 0.3, nullptr),
+        entry("border.arcane", 27, 0.3, made<ArcaneBorder>),
         entry("border.horizon", 26, 1.4, made<HorizonBorder>),
         entry("border.koi", 20, 1.1, made<KoiBorder>),
         entry("border.fairylights", 17, 0.8, made<FairyLightsBorder>),

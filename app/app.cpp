@@ -527,7 +527,11 @@ void MyApp::buildApp() {
     navigator_->addObserver(NavigatorUtils::observer());
     mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);
     ChatsBloc* chats = chatsBloc_.get();
-    mainScreenServices_->setChatsTab([chats] { return buildChatsTab(*chats); });
+    AuthBloc* authForList = authBloc_.get();
+    locator::Locator* registryForList = &registry_;
+    mainScreenServices_->setChatsTab([chats, authForList, registryForList] {
+        return buildChatsTab(*registryForList, *authForList, *chats);
+    });
     navigator_->push(
         std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("home"), QVariant()}, [this] {
             homePage_ = new QWidget;

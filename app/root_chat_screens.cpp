@@ -33,11 +33,16 @@
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
+#include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
+#include "features/chat_list/presentation/chat_mute_sheet.h"
+#include "features/chat_list/presentation/chat_search_screen.h"
+#include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/world/world_services.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
@@ -106,6 +111,32 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.translations = maybe<TranslationService>(*r);
         sources.credits = maybe<CreditsService>(*r);
         sources.mutes = maybe<ChatMuteService>(*r);
+        ChatListContext list = chatListContextFrom(*r, *authPtr, *chatsPtr);
+        sources.leaveOrDeleteChat = [list](QWidget* context, const Chat& chat) {
+            async::detach(leaveOrDeleteChat(context, chat, list), QStringLiteral("ChatLeaveOrDelete"));
+        };
+        sources.muteChat = [list](QWidget* context, const Chat& chat, bool mute) {
+            const QString via = QStringLiteral("settings");
+            if (mute) {
+                async::detach(muteChatAsked(context, chat, via, list.mutes), QStringLiteral("ChatMute"));
+            } else {
+                async::detach(unmuteChat(context, chat, via, list.mutes), QStringLiteral("ChatUnmute"));
+            }
+        };
+        if (MessagesRepository* messages = maybe<MessagesRepository>(*r)) {
+            sources.openSearch = [messages](QWidget* context, QString chatId,
+                                            QString title) -> QCoro::Task<std::optional<QString>> {
+                // One search holder per chat screen: it keeps the query and results for the next opening.
+                auto* holder = context->findChild<ChatSearchCubit*>(QStringLiteral("chat-search-holder"));
+                if (!holder) {
+                    holder = new ChatSearchCubit(chatId, *messages, async::defaultClock());
+                    holder->setParent(context);
+                    holder->setObjectName(QStringLiteral("chat-search-holder"));
+                }
+                const std::optional<Message> found = co_await openChatSearch(context, title, holder);
+                co_return found ? std::optional<QString>(found->messageId) : std::nullopt;
+            };
+        }
         sources.moderation = maybe<ModerationService>(*r);
         if (ModelSettingsService* models = maybe<ModelSettingsService>(*r)) {
             sources.modelSettings = &models->settings();
@@ -159,8 +190,38 @@ void wireUnreadSources(locator::Locator& registry) {
     UnreadSources::wire(services);
 }
 
-QWidget* buildChatsTab(ChatsBloc& chats) {
-    return buildChatsSections(chats);
+ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
+    locator::Locator* r = &registry;
+    AuthBloc* authPtr = &auth;
+    ChatListContext context;
+    context.chats = &chats;
+    context.unread = maybe<ChatUnreadService>(registry);
+    context.places = maybe<ChatPlacesService>(registry);
+    context.mutes = maybe<ChatMuteService>(registry);
+    context.direct = maybe<DirectMessagesService>(registry);
+    context.socket = maybe<WebSocketService>(registry);
+    context.repository = maybe<ChatRepository>(registry);
+    context.chatService = maybe<ChatService>(registry);
+    context.world = maybe<WorldService>(registry);
+    context.joinRequests = maybe<JoinRequestsCubit>(registry);
+    context.themes = maybe<ChatThemes>(registry);
+    context.messages = maybe<MessagesRepository>(registry);
+    context.userId = [r, authPtr] {
+        return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
+    };
+    context.userName = [authPtr]() -> std::optional<QString> {
+        const std::optional<User>& user = authPtr->state().user;
+        return user ? user->name : std::nullopt;
+    };
+    context.userUsername = [authPtr]() -> std::optional<QString> {
+        const std::optional<User>& user = authPtr->state().user;
+        return user ? user->username : std::nullopt;
+    };
+    return context;
+}
+
+QWidget* buildChatsTab(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
+    return buildChatsSections(chats, new ChatListScreen(chats, chatListContextFrom(registry, auth, chats)));
 }
 
 void openChatById(Navigator* navigator, ChatsBloc& chats, const QString& chatId, bool instant) {

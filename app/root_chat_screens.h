@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "features/chat_list/presentation/chat_list_context.h"
+
 class QWidget;
 
 namespace zt::locator {
@@ -25,8 +27,11 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
 // services.
 void wireUnreadSources(locator::Locator& registry);
 
+// What the chat list's rows, menus and flows read: the registered services and the signed-in user.
+ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats);
+
 // The chats tab's page.
-QWidget* buildChatsTab(ChatsBloc& chats);
+QWidget* buildChatsTab(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats);
 
 // Opens the listed chat with that id (a chat not listed yet opens by its id alone), after switching
 // to the chats tab.

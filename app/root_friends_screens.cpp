@@ -67,12 +67,13 @@ QWidget* buildFriendsTab(int subTab) {
     return new FriendsScreen(PeopleServices::current(), subTab);
 }
 
-QWidget* buildChatsSections(ChatsBloc& chats) {
+QWidget* buildChatsSections(ChatsBloc& chats, QWidget* chatList) {
     locator::Locator& registry = locator::locator();
     PeopleServices& people = PeopleServices::current();
     auto* direct =
         new DirectMessagesView(people, maybe<ChatMuteService>(registry), maybe<ChatPlacesService>(registry));
-    return new ChatSections(new ChatListScreen(chats), direct, people.direct);
+    (void)chats;
+    return new ChatSections(chatList, direct, people.direct);
 }
 
 }  // namespace zt

@@ -22,6 +22,6 @@ void installPeopleServices(locator::Locator& registry, AuthBloc& auth, Character
 QWidget* buildFriendsTab(int subTab);
 
 // The chats tab: the group chats and the direct messages.
-QWidget* buildChatsSections(ChatsBloc& chats);
+QWidget* buildChatsSections(ChatsBloc& chats, QWidget* chatList);
 
 }  // namespace zt

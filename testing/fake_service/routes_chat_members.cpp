@@ -3,9 +3,13 @@
 //               POST /chats/<id>/ai-characters (at most 20 AI characters); each change is announced
 //               as "chatCharacterChanged" ("added", "removed", "updated");
 //   invitations: GET /invitations, GET|POST /chats/<id>/invitations,
-//               DELETE /chats/<id>/invitations/<inv>, PUT /invitations/<inv>/accept|reject;
+//               DELETE /chats/<id>/invitations/<inv>, PUT /invitations/<inv>/accept|reject (<inv> is the
+//               invitation's id, or the chat's id for the caller's pending invitation; an accept
+//               answers the chat row with "owner_id");
 //   join requests: GET /chats/<id>/join-requests, GET /join-requests/incoming (404 while switched off),
-//               PUT /chats/<id>/join-requests/<user>/approve|reject ("into": "new" or a thread id);
+//               PUT /chats/<id>/join-requests/<user>/approve|reject ("into": "new" or a thread id),
+//               GET /join-requests (the caller's own, under "invitations"; their withdrawal is among the
+//               channel routes);
 //   participants: DELETE …/participants/<user>/kick, PUT …/block, DELETE …/unblock (owner only).
 
 #include "testing/fake_service/chat_events.h"
@@ -187,10 +191,13 @@ Reply createInvitations(FakeService& service, const Request& request) {
 
 // Sets the status of the invitation; answers its row, or none when there is no such invitation.
 std::optional<QJsonObject> settleInvitation(ChatsState& state, const QString& invitationId,
-                                            const QString& status) {
+                                            const QString& status, const QString& caller = {}) {
     for (int i = 0; i < state.invitations.size(); ++i) {
         QJsonObject row = state.invitations[i].toObject();
-        if (row.value("invitation_id"_L1).toString() == invitationId) {
+        const bool byChat = !caller.isEmpty() && row.value("chat_id"_L1).toString() == invitationId &&
+                            row.value("invited_user_id"_L1).toString() == caller &&
+                            row.value("status"_L1).toString() == "pending"_L1;
+        if (row.value("invitation_id"_L1).toString() == invitationId || byChat) {
             row.insert("status"_L1, status);
             state.invitations[i] = row;
             return row;
@@ -207,7 +214,8 @@ Reply revokeInvitation(FakeService& service, const Request& request) {
 
 Reply answerInvitation(FakeService& service, const Request& request, bool accept) {
     ChatsState& state = service.state<ChatsState>();
-    const auto row = settleInvitation(state, request.param(u"inv"_s), accept ? u"accepted"_s : u"rejected"_s);
+    const auto row = settleInvitation(state, request.param(u"inv"_s), accept ? u"accepted"_s : u"rejected"_s,
+                                      callerOf(request));
     if (!row) {
         return Reply::error(404, u"Invitation not found"_s, u"invitation_not_found"_s);
     }
@@ -216,7 +224,17 @@ Reply answerInvitation(FakeService& service, const Request& request, bool accept
         return Reply::json(QJsonObject{{"ok"_L1, true}});
     }
     addMember(*chat, callerOf(request), nowSeconds(service));
-    return Reply::json(*chat);
+    QJsonObject answer = *chat;
+    answer.insert("owner_id"_L1, chat->value("created_by"_L1));
+    return Reply::json(answer);
+}
+
+Reply myJoinRequests(FakeService& service, const Request& request) {
+    const QString caller = callerOf(request);
+    return Reply::json(QJsonObject{
+        {"invitations"_L1, rowsWhere(service.state<ChatsState>().joinRequests, [&](const QJsonObject& r) {
+             return r.value("invited_user_id"_L1).toString() == caller;
+         })}});
 }
 
 QJsonArray pendingRequests(const ChatsState& state, const std::function<bool(const QString&)>& ofChat) {
@@ -359,6 +377,7 @@ void addChatMembersRoutes(FakeService& service) {
 
     on(u"GET"_s, one + "/join-requests"_L1, chatJoinRequests);
     on(u"GET"_s, base::chat + "/join-requests/incoming"_L1, incomingJoinRequests);
+    on(u"GET"_s, base::chat + "/join-requests"_L1, myJoinRequests);
     on(u"PUT"_s, one + "/join-requests/<user>/approve"_L1,
        [](FakeService& s, const Request& r) { return answerJoinRequest(s, r, true); });
     on(u"PUT"_s, one + "/join-requests/<user>/reject"_L1,

@@ -163,6 +163,17 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
     const QJsonObject lists = read("lists.json").toObject();
     seed.chatFolders = lists.value("chat_folders"_L1).toArray();
     seed.pins = lists.value("pins"_L1).toObject();
+    // The chat list's extras (archive, mutes, invitations, own join requests) are optional.
+    if (dir.exists(u"chat_list.json"_s)) {
+        const QJsonObject list = read("chat_list.json").toObject();
+        for (const QJsonValue& chat : list.value("chats"_L1).toArray()) {
+            seed.chats.append(chat);
+        }
+        seed.archived = list.value("archived"_L1).toObject();
+        seed.mutes = list.value("mutes"_L1).toObject();
+        seed.invitations = list.value("invitations"_L1).toArray();
+        seed.joinRequests = list.value("join_requests"_L1).toArray();
+    }
     // The extras (custom emojis, link previews) are optional too.
     if (dir.exists(u"extras.json"_s)) {
         const QJsonObject extras = read("extras.json").toObject();
@@ -274,6 +285,19 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
     ChatPlacesState& places = service.state<ChatPlacesState>();
     for (auto pin = seed.pins.constBegin(); pin != seed.pins.constEnd(); ++pin) {
         places.pinnedAtMs[pin.key()] = pin.value().toObject().value("pinned_at"_L1).toInteger() * 1000;
+    }
+    for (auto it = seed.archived.constBegin(); it != seed.archived.constEnd(); ++it) {
+        places.archivedAtSecs[it.key()] = it.value().toObject().value("archived_at"_L1).toInteger();
+    }
+    for (auto it = seed.mutes.constBegin(); it != seed.mutes.constEnd(); ++it) {
+        places.mutedUntilSecs[it.key()] = it.value().toObject().value("until_at"_L1).toInteger();
+    }
+    ChatsState& chatsState = service.state<ChatsState>();
+    for (const QJsonValue& row : seed.invitations) {
+        chatsState.invitations.append(row);
+    }
+    for (const QJsonValue& row : seed.joinRequests) {
+        chatsState.joinRequests.append(row);
     }
     service.stateChanged();
 }

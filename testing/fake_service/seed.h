@@ -18,6 +18,9 @@
 //                    "created_ago_min"}), "blocked" ({"by", "user", "at_ago_min"}), "family_requests"
 //                    (request rows with "to_user_id"), "nameless" (user ids answered without a name),
 //                    and more direct "chats" with their "messages" (friends_state.h)
+//   chat_list.json   (optional) more "chats", "archived" (chat id → {"archived_ago_min"}), "mutes" (chat id →
+//                    {"until_ago_min"}, negative for a mute still running), "invitations" and
+//                    "join_requests" (rows in the service's form)
 //   extras.json      (optional) "emojis" (other users' custom emojis by id, emojis_state.h) and
 //                    "link_previews" (preview cards by address, chat_extras_state.h)
 //
@@ -42,7 +45,11 @@ struct SeedFixtures {
     QJsonObject messages;  // chat id → messages
     QJsonArray characters;
     QJsonArray chatFolders;
-    QJsonObject pins;         // chat id → {"pinned_at": epoch seconds}
+    QJsonObject pins;      // chat id → {"pinned_at": epoch seconds}
+    QJsonObject archived;  // chat id → {"archived_at": epoch seconds}
+    QJsonObject mutes;     // chat id → {"until_at": epoch seconds}
+    QJsonArray invitations;
+    QJsonArray joinRequests;
     QJsonArray emojis;        // other users' custom emojis (extras.json)
     QJsonArray linkPreviews;  // preview cards by address (extras.json)
     QJsonObject friends;      // friends.json

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QTransform>
 
+#include "core/widgets/glyphs_list_shapes.h"
+
 namespace zt {
 
 namespace {
@@ -92,6 +94,22 @@ QPainterPath outline(const QPainterPath& shape) {
 // The area to fill for a glyph, in 24 × 24 design units.
 QPainterPath shapeOf(Glyph glyph) {
     switch (glyph) {
+        case Glyph::pushPin:
+        case Glyph::pushPinFilled:
+        case Glyph::notificationsOff:
+        case Glyph::notificationsActive:
+        case Glyph::archive:
+        case Glyph::unarchive:
+        case Glyph::settings:
+        case Glyph::markChatRead:
+        case Glyph::mail:
+        case Glyph::hourglass:
+        case Glyph::folder:
+        case Glyph::menuBook:
+        case Glyph::infoOutline:
+        case Glyph::searchOff:
+        case Glyph::alternateEmail:
+            return listGlyphShape(glyph);
         case Glyph::chatBubbleOutline:
             return outline(bubble());
         case Glyph::chatBubble:

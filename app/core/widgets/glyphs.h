@@ -88,6 +88,22 @@ enum class Glyph {
     bell,
     bellOff,
     visibilityOff,
+    // Chat list: rows, hold menu, sheets.
+    pushPin,
+    pushPinFilled,
+    notificationsOff,
+    notificationsActive,
+    archive,
+    unarchive,
+    settings,
+    markChatRead,
+    mail,
+    hourglass,
+    folder,
+    menuBook,
+    infoOutline,
+    searchOff,
+    alternateEmail,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

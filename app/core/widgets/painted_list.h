@@ -25,7 +25,9 @@
 // - Input: a click activates a row (`rowClicked` with the part), the keyboard moves a current row
 //   (Up, Down, Page Up/Down, Home, End) and activates it (Enter, Space); a horizontal drag swipes rows
 //   whose kind allows it and springs back over 150 ms; drags over rows that accept them mark the
-//   target, drops are told, and a drag near an edge scrolls the list.
+//   target, drops are told, and a drag near an edge scrolls the list. A right click, a press held
+//   for 500 ms without moving (the release then clicks nothing) and the menu key or Shift+F10 on the
+//   current row ask for the row's menu (`rowMenuRequested`).
 // UI thread only.
 
 #include <QAbstractScrollArea>
@@ -55,6 +57,8 @@ public:
     static constexpr qint64 kSwipeReturnMs = 150;
     static constexpr double kEdgeScrollZone = 40;    // px from an edge where a drag scrolls
     static constexpr double kEdgeScrollSpeed = 900;  // px per second at the very edge
+    static constexpr qint64 kLongPressMs = 500;
+    enum class MenuTrigger { pointer, longPress, keyboard };
 
     explicit PaintedList(async::Clock& clock, QWidget* parent = nullptr);
     ~PaintedList() override;
@@ -139,6 +143,9 @@ Q_SIGNALS:
     // A swipe was let go at `offset` (before it returns to 0).
     void rowSwiped(qsizetype index, double offset);
     void rowDropped(qsizetype index, const QMimeData* mime);
+    // A row's menu was asked for; `local` is the pointer in row coordinates (the row's centre for the
+    // keyboard).
+    void rowMenuRequested(qsizetype index, QPointF local, zt::PaintedList::MenuTrigger trigger);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -227,6 +234,8 @@ private:
     std::optional<Animation> animation_;
     std::optional<Swipe> swipe_;
     std::optional<QPointF> pressPos_;
+    std::unique_ptr<async::Timer> longPress_;
+    bool pressConsumed_ = false;  // a long press asked for the menu: the release clicks nothing
     qsizetype pressIndex_ = -1;
     qsizetype hover_ = -1;
     qsizetype current_ = -1;

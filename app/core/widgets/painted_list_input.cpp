@@ -108,6 +108,20 @@ void PaintedList::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End:
             moveCurrent(reversed_ ? 0 : last);
             break;
+        case Qt::Key_Menu:
+            if (current_ >= 0)
+                Q_EMIT rowMenuRequested(current_, rowRect(current_).center() - rowRect(current_).topLeft(),
+                                        MenuTrigger::keyboard);
+            break;
+        case Qt::Key_F10:
+            if (!(event->modifiers() & Qt::ShiftModifier)) {
+                QAbstractScrollArea::keyPressEvent(event);
+                return;
+            }
+            if (current_ >= 0)
+                Q_EMIT rowMenuRequested(current_, rowRect(current_).center() - rowRect(current_).topLeft(),
+                                        MenuTrigger::keyboard);
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
@@ -122,13 +136,33 @@ void PaintedList::keyPressEvent(QKeyEvent* event) {
 }
 
 void PaintedList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        const qsizetype at = indexAt(event->position());
+        if (at >= 0) {
+            Q_EMIT rowMenuRequested(at, event->position() - rowRect(at).topLeft(), MenuTrigger::pointer);
+            event->accept();
+            return;
+        }
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     pressPos_ = event->position();
     pressIndex_ = indexAt(event->position());
+    pressConsumed_ = false;
     updateRow(pressIndex_);
+    if (pressIndex_ >= 0) {
+        if (!longPress_)
+            longPress_ = clock_.createTimer([this] {
+                if (!pressPos_ || pressIndex_ < 0 || swipe_)
+                    return;
+                pressConsumed_ = true;
+                Q_EMIT rowMenuRequested(pressIndex_, *pressPos_ - rowRect(pressIndex_).topLeft(),
+                                        MenuTrigger::longPress);
+            });
+        longPress_->startSingleShot(kLongPressMs);
+    }
     event->accept();
 }
 
@@ -142,6 +176,8 @@ void PaintedList::mouseMoveEvent(QMouseEvent* event) {
     if (!pressPos_ || pressIndex_ < 0 || !model_)
         return;
     const QPointF moved = event->position() - *pressPos_;
+    if (longPress_ && std::hypot(moved.x(), moved.y()) > kSwipeSlop)
+        longPress_->cancel();
     const PaintedRow& row = model_->at(pressIndex_);
     const PaintedRowDelegate* d = delegateFor(row.kind);
     const SwipeRange range = d ? d->swipeRange(row) : SwipeRange{};
@@ -162,7 +198,13 @@ void PaintedList::mouseReleaseEvent(QMouseEvent* event) {
     const qsizetype pressed = pressIndex_;
     pressPos_.reset();
     pressIndex_ = -1;
+    if (longPress_)
+        longPress_->cancel();
     updateRow(pressed);
+    if (pressConsumed_) {
+        pressConsumed_ = false;
+        return;
+    }
     if (swipe_ && !swipe_->releasedMs && pressed >= 0 && swipe_->key == keyAt(pressed)) {
         Q_EMIT rowSwiped(pressed, swipe_->offset);
         swipe_->releasedAt = swipe_->offset;

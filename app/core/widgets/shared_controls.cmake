@@ -7,6 +7,7 @@ set(_controls ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app PRIVATE
   ${_controls}/adaptive_button_row.cpp ${_controls}/adaptive_button_row.h
   ${_controls}/alert_dialog.cpp ${_controls}/alert_dialog.h
+  ${_controls}/choice_dialog.cpp ${_controls}/choice_dialog.h
   ${_controls}/picture_not_allowed_dialog.cpp ${_controls}/picture_not_allowed_dialog.h
   ${_controls}/avatar_size.cpp ${_controls}/avatar_size.h
   ${_controls}/clamped_text.cpp ${_controls}/clamped_text.h
@@ -18,6 +19,7 @@ target_sources(app PRIVATE
   ${_controls}/floating_label_field.cpp ${_controls}/floating_label_field.h
   ${_controls}/folders/folder_pick_item.h
   ${_controls}/glyphs.cpp ${_controls}/glyphs.h
+  ${_controls}/glyphs_list_shapes.cpp ${_controls}/glyphs_list_shapes.h
   ${_controls}/link_safety_dialog.cpp ${_controls}/link_safety_dialog.h
   ${_controls}/navigation_bar.cpp ${_controls}/navigation_bar.h
   ${_controls}/new_feature_mark.cpp ${_controls}/new_feature_mark.h

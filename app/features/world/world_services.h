@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QJsonObject>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <stdexcept>
@@ -13,7 +15,11 @@
 
 namespace zt {
 
+class AppLocalizations;
 class HttpService;
+
+// The time left of a boost: negative counts as zero; under an hour "<m>m" (at least 1), else "<h>h <m>m".
+QString formatBoostRemaining(const AppLocalizations& texts, qint64 remainingMs);
 
 enum class WorldErrorKind { notFound, rateLimited, other };
 
@@ -39,6 +45,9 @@ public:
     // DELETE /chats/{chatId}/join-requests: 200 or 204 withdraws; 404 "Request not found.", 429
     // "You are acting too fast — please slow down.", else "Failed to cancel request (<status>)".
     QCoro::Task<void> cancelJoinRequest(QString chatId);
+    // GET /join-requests: the user's own requests, the wire maps under "invitations"; 429 fails as rate
+    // limited, any other status but 200 (or a lost connection) as other.
+    QCoro::Task<QList<QJsonObject>> getMyJoinRequests();
 
 private:
     HttpService& http_;
@@ -60,6 +69,8 @@ public:
     void markRequested(const QString& chatId);
     // Removes the id; a state only when it was there.
     void markCancelled(const QString& chatId);
+    // Replaces the set (after the requests were read again); a state only when it differs.
+    void syncPending(const QSet<QString>& chatIds);
 };
 
 }  // namespace zt

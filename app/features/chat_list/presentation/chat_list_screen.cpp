@@ -2,32 +2,138 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 #include "core/layout/content_box.h"
+#include "core/services/chat_places_service.h"
+#include "core/services/chat_service.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/painted_list.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat_list/presentation/archived_chats.h"
+#include "features/chat_list/presentation/chat_list_dates.h"
+#include "features/chat_list/presentation/chat_list_requests.h"
+#include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
+#include "libs/async/detach.h"
 
 namespace zt {
 
 namespace {
-constexpr double kListMaxWidth = 960;
+constexpr double kListMaxWidth = 720;
 }  // namespace
 
-ChatListScreen::ChatListScreen(ChatsBloc& chats, QWidget* parent) : QWidget(parent), chats_(chats) {
+ChatListScreen::ChatListScreen(ChatsBloc& chats, ChatListContext context, QWidget* parent)
+    : QWidget(parent), chats_(chats), context_(std::move(context)) {
     setObjectName(QStringLiteral("chat-list-screen"));
+    if (!context_.chats) {
+        context_.chats = &chats_;
+    }
     if (LocalizationScope::nearest(this)) {
         build();
     }
 }
 
+ChatListScreen::~ChatListScreen() {
+    rows_.reset();
+}
+
+QCoro::Task<> ChatListScreen::reloadRequests() {
+    const QPointer<ChatListScreen> self(this);
+    if (context_.chatService) {
+        std::optional<QList<QJsonObject>> rows;
+        try {
+            rows = co_await context_.chatService->getMyInvitations();
+        } catch (...) {
+        }
+        if (!self) {
+            co_return;
+        }
+        if (rows) {
+            QList<ChatInvitation> invitations;
+            for (const QJsonObject& row : *rows) {
+                try {
+                    invitations.append(ChatInvitation::fromJson(row));
+                } catch (...) {
+                    // A malformed invitation takes down only itself.
+                }
+            }
+            invitations_ = invitations;
+        }
+    }
+    if (context_.world) {
+        std::optional<QList<QJsonObject>> rows;
+        try {
+            rows = co_await context_.world->getMyJoinRequests();
+        } catch (...) {
+        }
+        if (!self) {
+            co_return;
+        }
+        if (rows) {
+            QList<JoinRequest> requests;
+            QSet<QString> pending;
+            for (const QJsonObject& row : *rows) {
+                try {
+                    const JoinRequest request = JoinRequest::fromJson(row);
+                    if (request.isPending()) {
+                        requests.append(request);
+                        pending.insert(request.chatId);
+                    }
+                } catch (...) {
+                }
+            }
+            joinRequests_ = requests;
+            if (context_.joinRequests) {
+                context_.joinRequests->syncPending(pending);
+            }
+        }
+    }
+    reshow();
+}
+
+void ChatListScreen::otherRowClicked(const QString& key, int part) {
+    const QPointer<ChatListScreen> self(this);
+    auto reload = [self] {
+        if (self) {
+            async::detach(self->reloadRequests(), QStringLiteral("ChatListRequests"));
+            if (self->context_.chats) {
+                self->context_.send(ChatRefreshRequested{});
+            }
+        }
+    };
+    if (key == ArchivedChatsEntry::kKey) {
+        openArchivedChats(this, context_);
+        return;
+    }
+    for (const ChatInvitation& invitation : invitations_) {
+        if (InvitationListItem::keyFor(invitation.chatId) == key) {
+            async::detach(InvitationListItem::respond(this, invitation, context_, reload),
+                          QStringLiteral("ChatInvitation"));
+            return;
+        }
+    }
+    for (const JoinRequest& request : joinRequests_) {
+        if (JoinRequestListItem::keyFor(request.chatId) == key && part == JoinRequestListItem::kCancelPart) {
+            async::detach(withdrawals_->cancel(this, request.chatId, context_,
+                                               [self] {
+                                                   if (self) {
+                                                       async::detach(self->reloadRequests(),
+                                                                     QStringLiteral("ChatListRequests"));
+                                                   }
+                                               }),
+                          QStringLiteral("JoinRequestCancel"));
+            return;
+        }
+    }
+}
+
 bool ChatListScreen::event(QEvent* event) {
     // Tab pages are made before they are placed: the texts come with the place.
-    if (!rows_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+    if (!list_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
         LocalizationScope::nearest(this)) {
         build();
     }
@@ -42,6 +148,7 @@ void ChatListScreen::build() {
 
     auto* heading = new QLabel(AppLocalizations::of(this).chats(), this);
     heading->setObjectName(QStringLiteral("chat-list-heading"));
+    heading->setTextFormat(Qt::PlainText);
     QFont f = heading->font();
     f.setPointSizeF(f.pointSizeF() * 1.5);
     f.setBold(true);
@@ -49,49 +156,91 @@ void ChatListScreen::build() {
     heading->setContentsMargins(16, 12, 16, 8);
     column->addWidget(new ContentBox(kListMaxWidth, heading, this));
 
-    rows_ = new QListWidget(this);
-    rows_->setObjectName(QStringLiteral("chat-list-rows"));
-    rows_->setFrameShape(QFrame::NoFrame);
-    rows_->setUniformItemSizes(true);
-    rows_->setSpacing(2);
-    QPalette p = rows_->palette();
-    p.setColor(QPalette::Base, tokens.colors.bg);
-    p.setColor(QPalette::Text, tokens.colors.ink);
-    rows_->setPalette(p);
-    column->addWidget(rows_, 1);
+    list_ = new PaintedList(context_.clockOrDefault(), this);
+    list_->setObjectName(QStringLiteral("chat-list-rows"));
+    rows_ = std::make_unique<ChatListRows>(list_, context_);
+    list_->setDelegate(ArchivedChatsEntry::kKind, std::make_shared<ArchivedChatsEntryKind>());
+    list_->setDelegate(InvitationListItem::kKind,
+                       std::make_shared<InvitationListItemKind>(rows_->pictures()));
+    list_->setDelegate(JoinRequestListItem::kKind,
+                       std::make_shared<JoinRequestListItemKind>(rows_->pictures()));
+    withdrawals_ = std::make_unique<JoinRequestWithdrawals>();
+    connect(withdrawals_.get(), &JoinRequestWithdrawals::changed, this, [this] { reshow(); });
+    connect(rows_.get(), &ChatListRows::otherRowClicked, this,
+            [this](const QString& key, int part) { otherRowClicked(key, part); });
+    auto* box = new ContentBox(kListMaxWidth, list_, this);
+    column->addWidget(box, 1);
 
     empty_ = new QLabel(AppLocalizations::of(this).chatsEmptyTitle(), this);
     empty_->setObjectName(QStringLiteral("chat-list-empty"));
     static_cast<QLabel*>(empty_)->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
 
-    connect(rows_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const QString id = item->data(Qt::UserRole).toString();
-        for (const Chat& chat : chats_.state().chats) {
-            if (chat.id == id) {
-                openChat(this, chat);
-                return;
-            }
-        }
-    });
-    connect(rows_, &QListWidget::itemClicked, rows_, &QListWidget::itemActivated);
+    if (context_.places) {
+        connect(context_.places, &ChatPlacesService::archivedIdsChanged, this, [this] { reshow(); });
+        connect(context_.places, &ChatPlacesService::pinsChanged, this, [this] { reshow(); });
+    }
     show(chats_.state());
     chats_.listen(this, [this](const ChatsState& state) { show(state); });
+    async::detach(reloadRequests(), QStringLiteral("ChatListRequests"));
+}
+
+void ChatListScreen::reshow() {
+    show(chats_.state());
 }
 
 void ChatListScreen::show(const ChatsState& state) {
-    rows_->clear();
+    const QString userId = context_.currentUserId();
+    QList<Chat> chats;
     for (const Chat& chat : state.chats) {
-        QString text = chat.title;
-        if (chat.lastMessage && !chat.lastMessage->isEmpty()) {
-            text += QLatin1Char('\n') + chat.lastMessage->simplified();
+        if (chat.kind == ChatKind::direct) {
+            continue;
         }
-        auto* item = new QListWidgetItem(text, rows_);
-        item->setData(Qt::UserRole, chat.id);
-        item->setSizeHint(QSize(0, 56));
+        if (context_.places && context_.places->isArchived(chat.id)) {
+            continue;
+        }
+        chats.append(chat);
     }
-    rows_->setVisible(!state.chats.isEmpty());
-    empty_->setVisible(state.chats.isEmpty());
+    if (context_.places) {
+        chats = ChatPlacesService::sortPinnedFirst(chats, context_.places->pins());
+    }
+    QList<ChatListRows::Entry> entries;
+    for (const Chat& chat : chats) {
+        ChatListRows::Entry entry;
+        entry.chat = chat;
+        entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
+        entries.append(entry);
+    }
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QDateTime now = context_.now();
+    QList<PaintedRow> leading;
+    const QSet<QString> archivedIds = context_.places ? context_.places->archivedIds() : QSet<QString>();
+    const qsizetype archived = archivedAmong(state.chats, archivedIds).size();
+    if (archived > 0) {
+        leading.append(ArchivedChatsEntry::row(int(archived), texts.chatsArchived()));
+    }
+    for (const ChatInvitation& invitation : invitations_) {
+        InvitationListItemData data;
+        data.invitation = invitation;
+        data.date = formatInvitationDate(texts, invitation.createdAt, now);
+        data.pendingLabel = texts.pendingInvite();
+        data.invitedBy = texts.invitedBy(invitation.inviterUsername);
+        leading.append(InvitationListItem::row(std::move(data)));
+    }
+    for (const JoinRequest& request : joinRequests_) {
+        JoinRequestListItemData data;
+        data.request = request;
+        data.date = formatInvitationDate(texts, request.createdAt, now);
+        data.pendingLabel = texts.worldRequestPending();
+        data.cancelLabel = texts.worldCancelRequest();
+        data.cancelling = withdrawals_ && withdrawals_->cancelling(request.chatId);
+        leading.append(JoinRequestListItem::row(std::move(data)));
+    }
+    rows_->setLeading(leading);
+    rows_->setEntries(entries);
+    const bool any = !chats.isEmpty() || !leading.isEmpty();
+    list_->setVisible(any);
+    empty_->setVisible(!any);
 }
 
 }  // namespace zt

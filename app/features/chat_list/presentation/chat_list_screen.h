@@ -1,25 +1,42 @@
 #pragma once
-// The chat list page of the chats tab, in its least form: the chats of the chats state holder, one
-// row each with the title and the last message's preview, newest activity first as the holder keeps
-// them; a click opens the chat (openChat). The painted list, folders, search, pins and the rest of the
-// chat list come with the chat list's own work, which completes this class in place.
+// The chat list page of the chats tab, in its least form: the group chats of the chats state holder
+// as painted chat rows (pinned first, archived ones left out, newest activity first as the holder
+// keeps them); above them the archive's entry row when something is archived, then the user's open
+// invitations and pending join requests (loaded when the page is built and after each answer; a
+// failed load keeps what was shown). Folders, search, sorting and channel groups come with the chat
+// list screen's own work, which completes this class in place.
 
+#include <qcoro/qcorotask.h>
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
-class QListWidget;
+#include "features/chat/domain/chat_records.h"
+#include "features/chat_list/presentation/chat_list_context.h"
 
 namespace zt {
 
+class ChatListRows;
 class ChatsBloc;
+class JoinRequestWithdrawals;
+class PaintedList;
 struct ChatsState;
 
 class ChatListScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatListScreen(ChatsBloc& chats, QWidget* parent = nullptr);
+    ChatListScreen(ChatsBloc& chats, ChatListContext context, QWidget* parent = nullptr);
+    ~ChatListScreen() override;
 
-    QListWidget* rows() const { return rows_; }
+    PaintedList* list() const { return list_; }
+    ChatListRows* rows() const { return rows_.get(); }
+    const ChatListContext& context() const { return context_; }
+    const QList<ChatInvitation>& invitations() const { return invitations_; }
+    const QList<JoinRequest>& joinRequests() const { return joinRequests_; }
+    // Loads the invitations and the own join requests again.
+    QCoro::Task<> reloadRequests();
 
 protected:
     bool event(QEvent* event) override;
@@ -27,10 +44,17 @@ protected:
 private:
     void build();
     void show(const ChatsState& state);
+    void reshow();
+    void otherRowClicked(const QString& key, int part);
 
     ChatsBloc& chats_;
-    QListWidget* rows_ = nullptr;
+    ChatListContext context_;
+    PaintedList* list_ = nullptr;
+    std::unique_ptr<ChatListRows> rows_;
     QWidget* empty_ = nullptr;
+    QList<ChatInvitation> invitations_;
+    QList<JoinRequest> joinRequests_;
+    std::unique_ptr<JoinRequestWithdrawals> withdrawals_;
 };
 
 }  // namespace zt

@@ -1,0 +1,206 @@
+#include "core/widgets/glyphs_list_shapes.h"
+
+#include <QPainterPathStroker>
+
+namespace zt {
+
+namespace {
+
+QPainterPath stroke(const QPainterPath& path, qreal width = 1.8) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+QPainterPath segment(qreal x1, qreal y1, qreal x2, qreal y2) {
+    QPainterPath p;
+    p.moveTo(x1, y1);
+    p.lineTo(x2, y2);
+    return p;
+}
+
+QPainterPath pinOutline() {
+    QPainterPath p;
+    p.moveTo(8, 3.5);
+    p.lineTo(16, 3.5);
+    p.moveTo(9.5, 3.5);
+    p.lineTo(9.5, 9.5);
+    p.lineTo(6.5, 14);
+    p.lineTo(17.5, 14);
+    p.lineTo(14.5, 9.5);
+    p.lineTo(14.5, 3.5);
+    p.moveTo(12, 14);
+    p.lineTo(12, 20.5);
+    return p;
+}
+
+QPainterPath bell() {
+    QPainterPath p;
+    p.moveTo(5, 17);
+    p.lineTo(19, 17);
+    p.moveTo(6.5, 17);
+    p.lineTo(6.5, 11);
+    p.cubicTo(6.5, 7.5, 9, 5, 12, 5);
+    p.cubicTo(15, 5, 17.5, 7.5, 17.5, 11);
+    p.lineTo(17.5, 17);
+    p.moveTo(10.5, 20);
+    p.lineTo(13.5, 20);
+    return p;
+}
+
+QPainterPath box() {
+    QPainterPath p;
+    p.addRoundedRect(QRectF(4, 8, 16, 12), 1.5, 1.5);
+    p.addRect(QRectF(3, 4, 18, 4));
+    return p;
+}
+
+QPainterPath cog() {
+    QPainterPath p;
+    p.addEllipse(QPointF(12, 12), 3, 3);
+    p.addEllipse(QPointF(12, 12), 7, 7);
+    for (int i = 0; i < 8; ++i) {
+        QPainterPath tooth = segment(12, 3, 12, 5);
+        QTransform t;
+        t.translate(12, 12);
+        t.rotate(45.0 * i);
+        t.translate(-12, -12);
+        p.addPath(t.map(tooth));
+    }
+    return p;
+}
+
+}  // namespace
+
+QPainterPath listGlyphShape(Glyph glyph) {
+    switch (glyph) {
+        case Glyph::pushPin:
+            return stroke(pinOutline());
+        case Glyph::pushPinFilled: {
+            QPainterPath head;
+            head.moveTo(8, 3.5);
+            head.lineTo(16, 3.5);
+            head.lineTo(14.5, 5);
+            head.lineTo(14.5, 9.5);
+            head.lineTo(17.5, 14);
+            head.lineTo(6.5, 14);
+            head.lineTo(9.5, 9.5);
+            head.lineTo(9.5, 5);
+            head.closeSubpath();
+            return head.united(stroke(segment(12, 14, 12, 20.5), 2));
+        }
+        case Glyph::notificationsOff:
+            return stroke(bell()).united(stroke(segment(4, 4, 20, 20), 2));
+        case Glyph::notificationsActive: {
+            QPainterPath waves;
+            waves.moveTo(3.5, 10);
+            waves.quadTo(3.5, 6, 6, 4);
+            waves.moveTo(20.5, 10);
+            waves.quadTo(20.5, 6, 18, 4);
+            return stroke(bell()).united(stroke(waves));
+        }
+        case Glyph::archive:
+            return stroke(box()).united(stroke(segment(10, 12, 14, 12)));
+        case Glyph::unarchive: {
+            QPainterPath arrow;
+            arrow.moveTo(12, 18);
+            arrow.lineTo(12, 11);
+            arrow.moveTo(9.5, 13.5);
+            arrow.lineTo(12, 11);
+            arrow.lineTo(14.5, 13.5);
+            return stroke(box()).united(stroke(arrow));
+        }
+        case Glyph::settings:
+            return stroke(cog());
+        case Glyph::markChatRead: {
+            QPainterPath p;
+            p.addRoundedRect(QRectF(3, 4, 18, 13), 2.5, 2.5);
+            QPainterPath tick;
+            tick.moveTo(8, 10.5);
+            tick.lineTo(11, 13.2);
+            tick.lineTo(16, 8);
+            return stroke(p).united(stroke(tick, 2));
+        }
+        case Glyph::mail: {
+            QPainterPath p;
+            p.addRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+            p.moveTo(3.5, 6.5);
+            p.lineTo(12, 13);
+            p.lineTo(20.5, 6.5);
+            return stroke(p);
+        }
+        case Glyph::hourglass: {
+            QPainterPath p;
+            p.moveTo(6, 3.5);
+            p.lineTo(18, 3.5);
+            p.moveTo(6, 20.5);
+            p.lineTo(18, 20.5);
+            p.moveTo(7.5, 3.5);
+            p.lineTo(7.5, 7);
+            p.lineTo(12, 12);
+            p.lineTo(7.5, 17);
+            p.lineTo(7.5, 20.5);
+            p.moveTo(16.5, 3.5);
+            p.lineTo(16.5, 7);
+            p.lineTo(12, 12);
+            p.lineTo(16.5, 17);
+            p.lineTo(16.5, 20.5);
+            return stroke(p);
+        }
+        case Glyph::folder: {
+            QPainterPath p;
+            p.moveTo(3, 6);
+            p.lineTo(9.5, 6);
+            p.lineTo(11.5, 8);
+            p.lineTo(21, 8);
+            p.lineTo(21, 19);
+            p.lineTo(3, 19);
+            p.closeSubpath();
+            return stroke(p);
+        }
+        case Glyph::menuBook: {
+            QPainterPath p;
+            p.moveTo(12, 6.5);
+            p.cubicTo(9.5, 5, 6, 4.5, 3, 5.5);
+            p.lineTo(3, 19);
+            p.cubicTo(6, 18, 9.5, 18.5, 12, 20);
+            p.cubicTo(14.5, 18.5, 18, 18, 21, 19);
+            p.lineTo(21, 5.5);
+            p.cubicTo(18, 4.5, 14.5, 5, 12, 6.5);
+            p.lineTo(12, 20);
+            return stroke(p);
+        }
+        case Glyph::infoOutline: {
+            QPainterPath p;
+            p.addEllipse(QPointF(12, 12), 9, 9);
+            QPainterPath dot;
+            dot.addEllipse(QPointF(12, 7.8), 1.2, 1.2);
+            return stroke(p).united(stroke(segment(12, 11, 12, 16.5), 2)).united(dot);
+        }
+        case Glyph::searchOff: {
+            QPainterPath p;
+            p.addEllipse(QPointF(10, 10), 6, 6);
+            p.moveTo(14.5, 14.5);
+            p.lineTo(20, 20);
+            return stroke(p, 2).united(stroke(segment(7.5, 7.5, 12.5, 12.5), 1.8));
+        }
+        case Glyph::alternateEmail: {
+            QPainterPath p;
+            p.addEllipse(QPointF(12, 12), 3.5, 3.5);
+            p.moveTo(15.5, 12);
+            p.lineTo(15.5, 13.5);
+            p.cubicTo(15.5, 16.5, 20.5, 16.5, 20.5, 12);
+            p.cubicTo(20.5, 7, 16.5, 3.5, 12, 3.5);
+            p.cubicTo(7.3, 3.5, 3.5, 7.3, 3.5, 12);
+            p.cubicTo(3.5, 16.7, 7.3, 20.5, 12, 20.5);
+            p.lineTo(16, 20.5);
+            return stroke(p);
+        }
+        default:
+            return {};
+    }
+}
+
+}  // namespace zt

@@ -1,0 +1,373 @@
+#include "features/chat_list/presentation/chat_list_item.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/cosmetics/nameplate_art.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt {
+
+namespace {
+
+constexpr double kPad = 12;
+constexpr double kTilePadV = 10;
+constexpr double kGap = 12;
+constexpr double kIcon = 15;
+constexpr double kLeadBox = 54;
+constexpr double kDot = 10;
+constexpr double kTitlePx = 15;
+constexpr double kBodyPx = 13;
+constexpr double kOwnerPx = 12;
+constexpr double kLinePad = 4;
+
+QFont font(double px, QFont::Weight weight, bool italic = false) {
+    QFont f;
+    f.setPixelSize(int(px));
+    f.setWeight(weight);
+    f.setItalic(italic);
+    return f;
+}
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(colour.alphaF() * alpha);
+    return colour;
+}
+
+QColor blend(const QColor& top, double alpha, const QColor& below) {
+    return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
+                            top.greenF() * alpha + below.greenF() * (1 - alpha),
+                            top.blueF() * alpha + below.blueF() * (1 - alpha));
+}
+
+// The rectangles of one row at one width, row coordinates.
+struct Layout : PaintedRowLayout {
+    QRectF frame;
+    QRectF lead;  // thumbnail, glyph or faces
+    QRectF title;
+    QString titleText;
+    double iconsWidth = 0;
+    QRectF time;
+    QList<QPair<QRectF, int>> lines;  // 0 folder, 1 second line, 2 owner and count
+    QString secondText;
+    QString ownerText;
+    QRectF dot;
+};
+
+double lineHeight(double px) {
+    return std::ceil(QFontMetricsF(font(px, QFont::Normal)).height());
+}
+
+int iconCount(const ChatListItemData& d) {
+    return (d.tile ? 0 : int(d.discoverable) + int(d.boosted)) + int(d.muted) + int(d.pinned);
+}
+
+QColor quiet(const ChatListItemData& d, const ZtTokens& tokens, double alpha) {
+    return d.backdrop ? tokens.colors.inkMuted : withAlpha(tokens.colors.ink, alpha);
+}
+
+void paintOwnerAndCount(QPainter& painter, const QRectF& line, const QString& owner, qint64 count,
+                        const QColor& iconColour, const QColor& textColour) {
+    const QFont f = font(kOwnerPx, QFont::Normal);
+    painter.setFont(f);
+    const QFontMetricsF metrics(f);
+    const QString countText = QString::number(count);
+    const double countWidth = 14 + 4 + metrics.horizontalAdvance(countText);
+    const double ownerRoom = std::max(0.0, line.width() - countWidth - 12 - 18);
+    const QString elided = metrics.elidedText(owner, Qt::ElideRight, ownerRoom);
+    double x = line.left();
+    const double iconTop = line.center().y() - 7;
+    paintGlyph(painter, Glyph::personOutline, QRectF(x, iconTop, 14, 14), iconColour);
+    x += 18;
+    painter.setPen(textColour);
+    painter.drawText(QRectF(x, line.top(), ownerRoom, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     elided);
+    x += metrics.horizontalAdvance(elided) + 12;
+    paintGlyph(painter, Glyph::chatBubbleOutline, QRectF(x, iconTop, 14, 14), iconColour);
+    x += 18;
+    painter.drawText(QRectF(x, line.top(), countWidth, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     countText);
+}
+
+void paintDot(QPainter& painter, const QRectF& box, const ChatListItemData& d, const ZtTokens& tokens) {
+    painter.setPen(Qt::NoPen);
+    if (d.backdrop) {
+        painter.setBrush(tokens.colors.surface);
+        painter.drawEllipse(box.adjusted(-2, -2, 2, 2));
+    }
+    painter.setBrush(d.muted ? mutedAccentColor(tokens) : tokens.notice());
+    painter.drawEllipse(box);
+}
+
+}  // namespace
+
+bool ChatListItemData::operator==(const ChatListItemData& o) const {
+    return chat == o.chat && isOwner == o.isOwner && tile == o.tile && hasUser == o.hasUser &&
+           holdOnLongPress == o.holdOnLongPress && unread == o.unread && muted == o.muted &&
+           pinned == o.pinned && backdrop == o.backdrop && nameplate == o.nameplate &&
+           selected == o.selected && title == o.title && secondLine == o.secondLine &&
+           folderText == o.folderText && ownerName == o.ownerName && time == o.time &&
+           discoverable == o.discoverable && boosted == o.boosted && mature == o.mature &&
+           askToJoin == o.askToJoin && faces == o.faces && swipeLabel == o.swipeLabel;
+}
+
+QString ChatListItem::keyFor(const ChatListItemData& data) {
+    return keyFor(data.chat, data.tile);
+}
+
+QString ChatListItem::keyFor(const Chat& chat, const std::optional<GroupTile>& tile) {
+    return (tile ? QStringLiteral("channel-tile-") : QStringLiteral("chat-row-")) + chat.id;
+}
+
+PaintedRow ChatListItem::row(ChatListItemData data) {
+    const QString key = keyFor(data);
+    return PaintedRow{key, kKind, std::make_shared<ChatListItemData>(std::move(data))};
+}
+
+ChatListItemKind::ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden)
+    : pictures_(pictures), hidden_(hidden) {}
+
+std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row,
+                                                           const RowLayoutContext& context) const {
+    const auto& d = dataAs<ChatListItemData>(row);
+    auto l = std::make_shared<Layout>();
+    const double width = context.width;
+    const bool tile = d.tile.has_value();
+    const double outerH = tile ? 0 : 12;
+    const double outerV = tile ? 0 : ChatListItem::kPlainVerticalPadding;
+    const double padV = tile ? kTilePadV : kPad;
+    const double titleH = lineHeight(kTitlePx);
+    const double bodyH = lineHeight(kBodyPx);
+    const double ownerH = lineHeight(kOwnerPx);
+
+    const double leadW = tile ? kLeadBox : ChatListItem::kThumbnail;
+    const double left = outerH + kPad;
+    const double textX = left + leadW + kGap;
+    const QFontMetricsF timeMetrics(font(kBodyPx, QFont::Bold));
+    const double timeW = std::ceil(timeMetrics.horizontalAdvance(d.time)) + 1;
+    const double right = width - outerH - kPad;
+    const double textW = std::max(0.0, right - textX);
+
+    double y = outerV + padV;
+    l->iconsWidth = iconCount(d) * (kIcon + 4);
+    const double titleRoom = std::max(0.0, textW - timeW - 8 - l->iconsWidth - (d.mature ? 34 : 0));
+    const QFontMetricsF titleMetrics(font(kTitlePx, d.unread ? QFont::ExtraBold : QFont::DemiBold));
+    l->titleText = titleMetrics.elidedText(d.title, Qt::ElideRight, titleRoom);
+    l->title =
+        QRectF(textX, y, std::min(titleRoom, titleMetrics.horizontalAdvance(l->titleText) + 1), titleH);
+    l->time = QRectF(right - timeW, y, timeW, titleH);
+    y += titleH;
+
+    const double linesW = std::max(0.0, textW - (d.unread && !tile ? kDot + 8 : 0));
+    if (!tile && d.folderText) {
+        y += 2;
+        l->lines.append({QRectF(textX, y, linesW, bodyH), 0});
+        y += bodyH;
+    }
+    const bool second = !d.secondLine.isEmpty() && (!tile || *d.tile == GroupTile::thread);
+    if (second) {
+        y += kLinePad;
+        const QFontMetricsF metrics(font(kBodyPx, d.unread ? QFont::DemiBold : QFont::Normal));
+        l->secondText = metrics.elidedText(d.secondLine, Qt::ElideRight, tile ? textW - timeW - 8 : linesW);
+        l->lines.append({QRectF(textX, y, tile ? textW - timeW - 8 : linesW, bodyH), 1});
+        y += bodyH;
+    }
+    if (!tile || *d.tile == GroupTile::main) {
+        y += second ? 6 : kLinePad;
+        l->ownerText = d.ownerName;
+        l->lines.append({QRectF(textX, y, tile ? textW - timeW - 8 : linesW, ownerH), 2});
+        y += ownerH;
+    }
+    const double leadH =
+        tile ? (*d.tile == GroupTile::main ? ChatListItem::kTileThumbnail : 32) : ChatListItem::kThumbnail;
+    const double contentH = std::max(y - (outerV + padV), leadH);
+    const double frameH = contentH + 2 * padV;
+    l->frame = QRectF(outerH, outerV, width - 2 * outerH, frameH);
+    const double leadSide =
+        tile ? (*d.tile == GroupTile::thread ? threadFacesWidth(d.faces.size()) : leadH) : leadH;
+    l->lead = QRectF(left + (tile ? (kLeadBox - leadSide) / 2 : 0), l->frame.center().y() - leadH / 2,
+                     leadSide, leadH);
+    if (d.unread) {
+        l->dot = tile ? QRectF(right - kDot, l->time.bottom() + 6, kDot, kDot)
+                      : QRectF(right - kDot, l->frame.bottom() - padV - kDot - 4, kDot, kDot);
+    }
+    l->height = frameH + 2 * outerV;
+    return l;
+}
+
+double ChatListItemKind::estimatedHeight(const PaintedRow& row, int) const {
+    const auto& d = dataAs<ChatListItemData>(row);
+    return d.tile ? 60 : 88;
+}
+
+int ChatListItemKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
+    const auto& l = static_cast<const Layout&>(layout);
+    return l.frame.contains(local) ? 0 : -1;
+}
+
+SwipeRange ChatListItemKind::swipeRange(const PaintedRow& row) const {
+    const auto& d = dataAs<ChatListItemData>(row);
+    return d.hasUser ? SwipeRange{-ChatListItem::kSwipeReach, 0} : SwipeRange{};
+}
+
+void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+                             const RowPaintContext& c) const {
+    if (hidden_ && hidden_->contains(row.key)) {
+        return;
+    }
+    const auto& d = dataAs<ChatListItemData>(row);
+    const auto& l = static_cast<const Layout&>(layout);
+    const ZtTokens& tokens = *c.tokens;
+    const bool dark = tokens.isDark();
+    const qreal radius = tokens.borderRadius(12);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Behind a row being pulled: what letting go does.
+    if (c.swipeOffset < 0) {
+        const QColor action = d.isOwner ? tokens.colors.danger : tokens.colors.warning;
+        const QRectF behind = l.frame.translated(-c.swipeOffset, 0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(blend(action, dark ? 0.26 : 0.16, tokens.colors.surface));
+        painter.drawRoundedRect(behind, radius, radius);
+        const QFont f = font(14, QFont::DemiBold);
+        painter.setFont(f);
+        const double labelW = QFontMetricsF(f).horizontalAdvance(d.swipeLabel);
+        const double iconX = behind.right() - 20 - 20;
+        paintGlyph(painter, d.isOwner ? Glyph::deleteOutline : Glyph::logout,
+                   QRectF(iconX, behind.center().y() - 10, 20, 20), action);
+        painter.setPen(action);
+        painter.drawText(QRectF(iconX - 8 - labelW, behind.top(), labelW, behind.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, d.swipeLabel);
+    }
+
+    // Frame: the row colour, the selection or light outline.
+    const QColor container =
+        tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
+    const QColor rowColour = (d.isOwner && !d.tile)
+                                 ? blend(container, dark ? 0.3 : 0.4, tokens.colors.surface)
+                                 : tokens.colors.surface;
+    QPainterPath shape;
+    shape.addRoundedRect(l.frame, radius, radius);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rowColour);
+    painter.drawPath(shape);
+    if (d.backdrop && d.nameplate) {
+        if (std::unique_ptr<NameplateArt> art = nameplateArtFor(d.nameplate)) {
+            painter.save();
+            painter.setClipPath(shape);
+            painter.translate(l.frame.topLeft());
+            canvas::RasterCanvas canvas(painter);
+            NameplatePainter(*art, c.cosmeticSeconds, radius, true, c.pixelRatio)
+                .paint(canvas, l.frame.size());
+            painter.restore();
+        }
+    }
+    if (c.hovered || c.pressed) {
+        painter.setBrush(withAlpha(tokens.colors.ink, c.pressed ? 0.08 : 0.04));
+        painter.drawPath(shape);
+    }
+    if (d.selected) {
+        painter.setPen(QPen(tokens.colors.primary, 2));
+    } else if (c.current) {
+        painter.setPen(QPen(withAlpha(tokens.colors.primary, 0.6), 2));
+    } else if (!dark) {
+        painter.setPen(QPen(tokens.colors.line, 1));
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(l.frame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+
+    // Leading picture.
+    const QColor ringColour = tokens.colors.surface;
+    if (!d.tile || *d.tile == GroupTile::main) {
+        const QImage* picture = d.chat.thumbnail && pictures_
+                                    ? pictures_->picture(*d.chat.thumbnail, int(l.lead.width()), c.pixelRatio)
+                                    : nullptr;
+        paintChatRowThumbnail(painter, l.lead, picture, tokens);
+    } else if (*d.tile == GroupTile::channel) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(tokens.colors.primary, 0.14));
+        painter.drawRoundedRect(l.lead, tokens.borderRadius(10), tokens.borderRadius(10));
+        QFont hash = font(20, QFont::Bold);
+        painter.setFont(hash);
+        painter.setPen(tokens.colors.primary);
+        painter.drawText(l.lead, Qt::AlignCenter, QStringLiteral("#"));
+        if (d.askToJoin) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tokens.colors.warning);
+            painter.drawEllipse(QRectF(l.lead.right() - 9, l.lead.bottom() - 9, 9, 9));
+        }
+    } else {
+        paintThreadFaces(painter, l.lead.topLeft(), d.faces, ringColour, tokens, pictures_, c.pixelRatio);
+    }
+
+    // Title, its marks and the time.
+    painter.setFont(font(kTitlePx, d.unread ? QFont::ExtraBold : QFont::DemiBold));
+    painter.setPen(tokens.colors.ink);
+    painter.drawText(l.title, Qt::AlignVCenter | Qt::AlignLeft, l.titleText);
+    double x = l.title.right() + 4;
+    const double iconY = l.title.center().y() - kIcon / 2;
+    const QColor markColour = quiet(d, tokens, 0.6);
+    if (d.mature) {
+        const QRectF badge(x, l.title.center().y() - 8, 30, 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(tokens.colors.danger, 0.16));
+        painter.drawRoundedRect(badge, 8, 8);
+        painter.setFont(font(10, QFont::Bold));
+        painter.setPen(tokens.colors.danger);
+        painter.drawText(badge, Qt::AlignCenter, QStringLiteral("18+"));
+        x = badge.right() + 4;
+    }
+    if (!d.tile && d.discoverable) {
+        paintGlyph(painter, Glyph::publicOutline, QRectF(x, iconY, kIcon, kIcon), tokens.colors.primary);
+        x += kIcon + 4;
+    }
+    if (!d.tile && d.boosted) {
+        paintGlyph(painter, Glyph::rocket, QRectF(x, iconY, kIcon, kIcon), tokens.colors.secondary);
+        x += kIcon + 4;
+    }
+    if (d.muted) {
+        paintMutedChatIcon(painter, QRectF(x, iconY, kIcon, kIcon), markColour);
+        x += kIcon + 4;
+    }
+    if (d.pinned) {
+        paintPinnedChatIcon(painter, QRectF(x, iconY, kIcon, kIcon), markColour);
+    }
+    QColor timeColour = quiet(d, tokens, 0.5);
+    if (d.unread) {
+        timeColour = (!d.muted && !d.backdrop) ? tokens.notice() : tokens.colors.ink;
+    }
+    painter.setFont(font(kBodyPx, d.unread ? QFont::Bold : QFont::Normal));
+    painter.setPen(timeColour);
+    painter.drawText(l.time, Qt::AlignVCenter | Qt::AlignRight, d.time);
+
+    // The lines under the title.
+    for (const auto& [box, what] : l.lines) {
+        if (what == 0 && d.folderText) {
+            paintGlyph(painter, Glyph::folder, QRectF(box.left(), box.center().y() - 6.5, 13, 13),
+                       tokens.colors.primary);
+            painter.setFont(font(12, QFont::Medium));
+            painter.setPen(tokens.colors.primary);
+            painter.drawText(
+                box.adjusted(17, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetricsF(painter.font()).elidedText(*d.folderText, Qt::ElideRight, box.width() - 17));
+        } else if (what == 1) {
+            painter.setFont(font(kBodyPx, d.unread ? QFont::DemiBold : QFont::Normal));
+            painter.setPen(d.unread ? tokens.colors.ink : quiet(d, tokens, 0.7));
+            painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, l.secondText);
+        } else if (what == 2) {
+            paintOwnerAndCount(painter, box, l.ownerText, d.chat.messageCount, quiet(d, tokens, 0.5),
+                               quiet(d, tokens, 0.6));
+        }
+    }
+    if (d.unread) {
+        paintDot(painter, l.dot, d, tokens);
+        paintUnreadRowAccent(painter, l.frame, radius, d.muted, tokens);
+    }
+    painter.restore();
+}
+
+}  // namespace zt

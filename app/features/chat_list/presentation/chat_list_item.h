@@ -1,0 +1,86 @@
+#pragma once
+// A chat in the chats tab as a row kind of the painted list: its picture, title, last activity,
+// description or thread people, owner and message count, and the marks for unread, muted, pinned,
+// boosted, shown in World and filed in a folder; or the same chat as a tile of a channel group (the
+// main chat, a channel or a thread). The list's host (ChatListRows) fills the row values from the
+// chat and the mark services; this kind only measures, paints and answers where a point falls.
+//
+//     list.setDelegate(ChatListItem::kKind, std::make_shared<ChatListItemKind>(&pictures, &hidden));
+//     model.update({ChatListItem::row(values)});   // keyed "chat-row-" + id, tiles "channel-tile-" + id
+//
+// Rows are values: a change of any mark is a new row. Paint reads only the row and the context.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/widgets/painted_list_rows.h"
+#include "features/chat/domain/chat.h"
+#include "features/chat_list/presentation/chat_row_parts.h"
+
+namespace zt {
+
+enum class GroupTile { main, channel, thread };
+
+// What a row shows, worked out by the host when the row is made.
+struct ChatListItemData : PaintedRowData {
+    Chat chat;
+    bool isOwner = false;
+    std::optional<GroupTile> tile;
+    bool hasUser = false;  // a signed-in user: swipe and hold menu are offered
+    bool holdOnLongPress = true;
+    bool unread = false;
+    bool muted = false;
+    bool pinned = false;
+    bool backdrop = false;             // the chat wears a nameplate that can be drawn
+    std::optional<QString> nameplate;  // its id, when drawn
+    bool selected = false;             // shown in the chat pane now
+    QString title;
+    QString secondLine;                 // description, thread people; empty: none
+    std::optional<QString> folderText;  // "In " + folder name
+    QString ownerName;
+    QString time;
+    bool discoverable = false;
+    bool boosted = false;
+    bool mature = false;  // channel tiles: the mature badge
+    bool askToJoin = false;
+    QList<ThreadFace> faces;  // thread tiles
+    QString swipeLabel;       // "Delete" (owners) or "Leave"
+
+    bool operator==(const ChatListItemData& o) const;
+};
+
+struct ChatListItem {
+    static constexpr int kKind = 40;
+    static QString keyFor(const ChatListItemData& data);
+    static QString keyFor(const Chat& chat, const std::optional<GroupTile>& tile);
+    static PaintedRow row(ChatListItemData data);
+    // Heights the kind lays out to, for a row's content as given (tests and estimates).
+    static constexpr double kPlainVerticalPadding = 4;
+    static constexpr double kThumbnail = 48;
+    static constexpr double kTileThumbnail = 36;
+    static constexpr double kSwipeReach = 160;   // px a row may be pulled
+    static constexpr double kSwipeDismiss = 96;  // px past which a let-go row asks to go
+};
+
+class ChatListItemKind : public PaintedRowDelegate {
+public:
+    // `hidden`: keys of rows whose lifted picture stands in for them (painted transparent).
+    ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden);
+
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
+                                             const RowLayoutContext& context) const override;
+    void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+               const RowPaintContext& context) const override;
+    double estimatedHeight(const PaintedRow& row, int width) const override;
+    int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    SwipeRange swipeRange(const PaintedRow& row) const override;
+
+private:
+    ChatRowPictures* pictures_;
+    const QSet<QString>* hidden_;
+};
+
+}  // namespace zt

@@ -1,0 +1,289 @@
+// The archive and the message search: archived chats by activity (the update time standing in for
+// a missing last message), the archive page turning empty when its last chat comes back; highlight
+// spans found letter case aside on the text as written; the search page reopened with its query and
+// results and nothing loaded again, the result count's wording, and a tap that closes only a page
+// still shown, 100 ms later.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "core/services/chat_places_service.h"
+#include "core/storage/account_prefs.h"
+#include "core/widgets/controls_test_support.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/search_field.h"
+#include "features/chat/domain/repositories/messages_repository.h"
+#include "features/chat/presentation/cubit/chat_search_cubit.h"
+#include "features/chat_list/presentation/archived_chats.h"
+#include "features/chat_list/presentation/chat_list_requests.h"
+#include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/chat_list/presentation/chat_search_screen.h"
+#include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+Chat chat(const QString& id, std::optional<int> lastMinutesAgo, int updatedMinutesAgo) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    Chat c;
+    c.id = id;
+    c.title = id;
+    if (lastMinutesAgo) {
+        c.lastMessageAt = now.addSecs(-60 * *lastMinutesAgo);
+    }
+    c.updatedAt = now.addSecs(-60 * updatedMinutesAgo);
+    return c;
+}
+
+TEST(ArchivedAmong, KeepsArchivedChatsByActivity) {
+    const QList<Chat> chats{chat(u"a"_s, 30, 1), chat(u"b"_s, std::nullopt, 20), chat(u"c"_s, 10, 500),
+                            chat(u"kept"_s, 1, 1)};
+    QStringList ids;
+    for (const Chat& c : archivedAmong(chats, {u"a"_s, u"b"_s, u"c"_s, u"gone"_s})) {
+        ids.append(c.id);
+    }
+    EXPECT_EQ(ids, (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+}
+
+TEST(HighlightSpans, SplitsTheTextAsWritten) {
+    struct Case {
+        const char* name;
+        QString content;
+        QString query;
+        QList<HighlightSpan> spans;
+    };
+    const QList<Case> cases{
+        {"no query", u"Dragon"_s, QString(), {{0, 6, false}}},
+        {"letter case aside",
+         u"The Dragon dragon"_s,
+         u"DRAGON"_s,
+         {{0, 4, false}, {4, 6, true}, {10, 1, false}, {11, 6, true}}},
+        {"at the very start and end", u"abab"_s, u"ab"_s, {{0, 2, true}, {2, 2, true}}},
+        {"overlaps are not found twice", u"aaa"_s, u"aa"_s, {{0, 2, true}, {2, 1, false}}},
+        {"no match (a search-key match)", u"𝐃𝐫𝐚𝐠𝐨𝐧"_s, u"dragon"_s, {{0, 12, false}}},
+        {"empty content", QString(), u"x"_s, {{0, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(highlightSpans(c.content, c.query), c.spans) << c.name;
+    }
+    // Letters whose lower case is longer: the spans still cover the text as written, exactly.
+    const QString wide = u"İstanbul İSTANBUL"_s;
+    qsizetype covered = 0;
+    for (const HighlightSpan& span : highlightSpans(wide, u"i̇stanbul"_s)) {
+        EXPECT_EQ(span.start, covered);
+        covered += span.length;
+    }
+    EXPECT_EQ(covered, wide.size());
+}
+
+TEST(InvitationAnswer, TheProvisionalChatCarriesTheInvitation) {
+    ChatInvitation invitation;
+    invitation.chatId = u"c"_s;
+    invitation.chatTitle = u"Harbor"_s;
+    invitation.inviterUsername = u"mira"_s;
+    invitation.chatThumbnail = u"https://pictures.example/h.png"_s;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    const Chat withOwner = InvitationListItem::provisionalChat(invitation, {{"owner_id", u"u1"_s}}, now);
+    EXPECT_EQ(withOwner.createdBy, u"u1"_s);
+    const Chat chat = InvitationListItem::provisionalChat(invitation, {}, now);
+    EXPECT_EQ(chat.id, u"c"_s);
+    EXPECT_EQ(chat.title, u"Harbor"_s);
+    EXPECT_EQ(chat.createdBy, QString());
+    EXPECT_EQ(chat.ownerName, u"mira"_s);
+    EXPECT_EQ(chat.createdAt, now);
+    EXPECT_EQ(chat.updatedAt, now);
+    EXPECT_EQ(chat.thumbnail, invitation.chatThumbnail);
+    EXPECT_EQ(chat.maxParticipants, 5);
+    EXPECT_TRUE(chat.isPublic);
+    EXPECT_FALSE(chat.discoverable);
+    EXPECT_FALSE(chat.allowAiCharacters);
+    EXPECT_TRUE(chat.narratorForEveryone);
+    EXPECT_EQ(chat.kind, ChatKind::group);
+    EXPECT_TRUE(chat.channels.isEmpty());
+}
+
+class QuietPlacesApi final : public ChatPlacesApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unpin(QString) override { co_return; }
+    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unarchive(QString) override { co_return; }
+};
+
+TEST(ArchivedChatsPage, UnarchivingTheLastChatShowsTheEmptyView) {
+    QTemporaryDir dir;
+    prefs::Preferences prefs(dir.filePath(u"p.json"_s));
+    prefs.setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
+    async::FakeClock clock;
+    ChatPlacesService places(std::make_unique<QuietPlacesApi>(), prefs, &clock);
+    places.signedIn(u"me"_s);
+    Chat archived = chat(u"old"_s, 5, 5);
+    archived.archivedAt = clock.now();
+    places.applyServer({archived}, false);
+    ASSERT_TRUE(places.isArchived(u"old"_s));
+    testing::ControlsWindow window;
+    ChatListContext env;
+    env.places = &places;
+    env.clock = &clock;
+    env.userId = [] { return u"me"_s; };
+    env.listed = [archived] { return QList<Chat>{archived}; };
+    auto* page = new ArchivedChatsScreen(env, window.home());
+    window.add(page);
+    ASSERT_TRUE(testing::spinUntil([&] { return page->rows() != nullptr; }));
+    EXPECT_EQ(page->rows()->model().indexOf(u"chat-row-old"_s), 0);
+    EXPECT_FALSE(page->emptyView()->isVisible());
+    async::detach(places.unarchive(archived), u"test"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return page->emptyView()->isVisible(); }));
+    EXPECT_EQ(page->rows()->model().size(), 0);
+}
+
+class MemoryMessages final : public MessagesRepository {
+public:
+    QCoro::Task<QList<Message>> getMessages(QString, int, std::optional<QDateTime>,
+                                            std::optional<QDateTime>) override {
+        ++serverReads;
+        co_return QList<Message>{};
+    }
+    QCoro::Task<MessagePage> getCachedPage(QString, std::optional<QDateTime>, std::optional<QDateTime>,
+                                           std::optional<int>) override {
+        co_return MessagePage{};
+    }
+    QCoro::Task<QList<Message>> getCachedMessages(QString) override {
+        ++cacheReads;
+        const QList<Message> copy = messages;
+        co_return copy;
+    }
+    QCoro::Task<QList<Message>> getCachedByIds(QString, QStringList) override { co_return QList<Message>{}; }
+    QCoro::Task<std::optional<Message>> getMessageById(QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<QMap<QString, qint64>> getReadReceipts(QString) override {
+        co_return QMap<QString, qint64>{};
+    }
+    QCoro::Task<QMap<QString, qint64>> getCachedReadReceipts(QString) override {
+        co_return QMap<QString, qint64>{};
+    }
+    QCoro::Task<void> cacheReadReceipt(QString, QString, qint64) override { co_return; }
+    QCoro::Task<std::optional<QDateTime>> syncedUpTo(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> setSyncedUpTo(QString, QDateTime) override { co_return; }
+    QCoro::Task<bool> hasFetchedBeginning(QString) override { co_return true; }
+    QCoro::Task<void> setFetchedBeginning(QString) override { co_return; }
+    QCoro::Task<void> clearChatCache(QString) override { co_return; }
+    QCoro::Task<void> deleteMessageFromCache(QString, QString) override { co_return; }
+    QCoro::Task<void> updateMessageInCache(Message) override { co_return; }
+    QCoro::Task<QList<ReactionChange>> syncReactions(QString) override { co_return QList<ReactionChange>{}; }
+    std::unique_ptr<MessageStream> messageStream() override { return std::make_unique<MessageStream>(); }
+    std::unique_ptr<MessageStatusStream> messageStatusStream() override {
+        return std::make_unique<MessageStatusStream>();
+    }
+
+    QList<Message> messages;  // newest first
+    int cacheReads = 0;
+    int serverReads = 0;
+};
+
+class ChatSearchPageTest : public ::testing::Test {
+protected:
+    ChatSearchPageTest() {
+        ChatSearchStateCache::clearAll();
+        for (const auto& [id, text] : QList<QPair<QString, QString>>{{u"m3"_s, u"The DRAGON wakes"_s},
+                                                                     {u"m2"_s, u"no match here"_s},
+                                                                     {u"m1"_s, u"a dragon sleeps"_s}}) {
+            Message m;
+            m.messageId = id;
+            m.chatId = u"c"_s;
+            m.content = text;
+            m.createdAt = clock_.now();
+            repo_.messages.append(m);
+        }
+    }
+    ~ChatSearchPageTest() override { ChatSearchStateCache::clearAll(); }
+
+    ChatSearchScreen* open(ChatSearchCubit& holder) {
+        auto pending = std::make_shared<std::optional<Message>>();
+        async::detach(
+            [](QCoro::Task<std::optional<Message>> task, std::shared_ptr<std::optional<Message>> out,
+               bool* done) -> QCoro::Task<> {
+                *out = co_await std::move(task);
+                *done = true;
+            }(openChatSearch(window_.home(), u"Skyship"_s, &holder, &clock_), pending, &closed_),
+            u"test"_s);
+        result_ = pending;
+        EXPECT_TRUE(testing::spinUntil([&] { return window_.topContent() != nullptr; }));
+        return qobject_cast<ChatSearchScreen*>(window_.topContent());
+    }
+    void type(ChatSearchCubit& holder, const QString& query) {
+        holder.search(query);
+        clock_.advance(ChatSearchCubit::kFilterPauseMs + 1);
+        testing::spinUntil([&] { return holder.state().status == ChatSearchStatus::ready; });
+    }
+    QString countText(ChatSearchScreen* page) {
+        return page->findChild<QLabel*>(u"chat-search-count"_s)->text();
+    }
+
+    async::FakeClock clock_;
+    MemoryMessages repo_;
+    testing::ControlsWindow window_;
+    std::shared_ptr<std::optional<Message>> result_;
+    bool closed_ = false;
+};
+
+TEST_F(ChatSearchPageTest, ReopeningKeepsTheQueryAndResultsWithoutLoading) {
+    {
+        ChatSearchCubit holder(u"c"_s, repo_, clock_);
+        ChatSearchScreen* page = open(holder);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(testing::spinUntil([&] { return holder.state().hasLoadedAllMessages; }));
+        EXPECT_EQ(page->shownView(), u"empty"_s);
+        type(holder, u"dragon"_s);
+        EXPECT_EQ(page->shownView(), u"results"_s);
+        EXPECT_EQ(countText(page), u"2 results"_s);
+        EXPECT_EQ(page->results()->model()->size(), 2);
+        type(holder, u"wakes"_s);
+        EXPECT_EQ(countText(page), u"1 result"_s);
+        window_.navigator()->pop();
+        ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+        holder.close();
+    }
+    const int reads = repo_.cacheReads + repo_.serverReads;
+    closed_ = false;
+    ChatSearchCubit again(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(again);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->field()->text(), u"wakes"_s);
+    EXPECT_EQ(page->shownView(), u"results"_s);
+    EXPECT_EQ(repo_.cacheReads + repo_.serverReads, reads) << "nothing is loaded again";
+}
+
+TEST_F(ChatSearchPageTest, ATapClosesOnlyAPageStillShown) {
+    ChatSearchCubit holder(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(holder);
+    ASSERT_TRUE(testing::spinUntil([&] { return holder.state().hasLoadedAllMessages; }));
+    type(holder, u"dragon"_s);
+    page->resultTapped(u"m1"_s);
+    clock_.advance(ChatSearchScreen::kCloseDelayMs - 10);
+    testing::spinUntil([] { return false; }, 20);
+    EXPECT_FALSE(closed_) << "not before 100 ms";
+    clock_.advance(20);
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+    ASSERT_TRUE(result_->has_value());
+    EXPECT_EQ((*result_)->messageId, u"m1"_s);
+
+    closed_ = false;
+    page = open(holder);
+    page->resultTapped(u"m3"_s);
+    window_.navigator()->pop();  // left before the delay ran out
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+    EXPECT_FALSE(result_->has_value());
+    clock_.advance(ChatSearchScreen::kCloseDelayMs * 2);
+    EXPECT_EQ(window_.navigator()->depth(), 1) << "the late tap closes nothing else";
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,325 @@
+#include "features/chat_list/presentation/chat_list_rows.h"
+
+#include <QWidget>
+#include <utility>
+
+#include "core/services/chat_mute_service.h"
+#include "core/services/chat_places_service.h"
+#include "core/services/chat_unread_service.h"
+#include "core/utils/username_rules.h"
+#include "core/widgets/backdrop.h"
+#include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/badges/thread_labels.h"
+#include "features/chat_list/presentation/chat_confirmations.h"
+#include "features/chat_list/presentation/chat_hold_actions.h"
+#include "features/chat_list/presentation/chat_list_dates.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* parent)
+    : QObject(parent), list_(list), context_(std::move(context)) {
+    list_->setDelegate(ChatListItem::kKind, std::make_shared<ChatListItemKind>(&pictures_, &hidden_));
+    list_->setModel(&model_);
+    connect(list_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
+        if (index < 0 || index >= model_.size()) {
+            return;
+        }
+        clicked_ = index;
+        const PaintedRow& row = model_.at(index);
+        if (row.kind == ChatListItem::kKind) {
+            if (part >= 0) {
+                tap(row.key);
+            }
+        } else {
+            Q_EMIT otherRowClicked(row.key, part);
+        }
+    });
+    connect(list_, &PaintedList::rowActivated, this, [this](qsizetype index) {
+        // The keyboard's Enter and Space; a click arrives as rowClicked just before its activation.
+        if (index == std::exchange(clicked_, -1)) {
+            return;
+        }
+        if (index >= 0 && index < model_.size()) {
+            const PaintedRow& row = model_.at(index);
+            if (row.kind == ChatListItem::kKind) {
+                tap(row.key);
+            } else {
+                Q_EMIT otherRowClicked(row.key, 0);
+            }
+        }
+    });
+    connect(list_, &PaintedList::rowMenuRequested, this,
+            [this](qsizetype index, QPointF, PaintedList::MenuTrigger trigger) {
+                menuRequested(index, trigger);
+            });
+    connect(list_, &PaintedList::rowSwiped, this, [this](qsizetype index, double offset) {
+        if (index < 0 || index >= model_.size() || offset > -ChatListItem::kSwipeDismiss) {
+            return;
+        }
+        async::detach(swipedAway(model_.at(index).key), QStringLiteral("ChatRowSwipe"));
+    });
+    connect(&pictures_, &ChatRowPictures::arrived, this, [this](const QString&) {
+        if (list_) {
+            list_->viewport()->update();
+        }
+    });
+    auto later = [this] { refresh(); };
+    if (context_.unread) {
+        connections_.append(connect(context_.unread, &ChatUnreadService::unreadIdsChanged, this, later));
+    }
+    if (context_.mutes) {
+        connections_.append(connect(context_.mutes, &ChatMuteService::mutesChanged, this, later));
+    }
+    if (context_.places) {
+        connections_.append(connect(context_.places, &ChatPlacesService::pinsChanged, this, later));
+    }
+    connections_.append(connect(&ChatPaneController::instance(), &ChatPaneController::changed, this, later));
+}
+
+ChatListRows::~ChatListRows() {
+    for (ChatHoldTargetState* hold : std::as_const(holds_)) {
+        delete hold;
+    }
+}
+
+void ChatListRows::setLeading(QList<PaintedRow> rows) {
+    leading_ = std::move(rows);
+    refresh();
+}
+
+void ChatListRows::setEntries(QList<Entry> entries) {
+    entries_ = std::move(entries);
+    QSet<QString> present;
+    for (const Entry& entry : entries_) {
+        present.insert(ChatListItem::keyFor(entry.chat, entry.tile));
+    }
+    // A dismissed row stays hidden only until its chat has left the list.
+    dismissed_.intersect(present);
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (!present.contains(it.key()) && !it.value()->isOpen()) {
+            delete it.value();
+            it = holds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    refresh();
+}
+
+ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
+    const AppLocalizations& texts = AppLocalizations::of(list_.data());
+    const Chat& chat = entry.chat;
+    const QString userId = context_.currentUserId();
+    const QDateTime now = context_.now();
+    ChatListItemData d;
+    d.chat = chat;
+    d.isOwner = entry.isOwner;
+    d.tile = entry.tile;
+    d.hasUser = !userId.isEmpty();
+    d.holdOnLongPress = entry.holdOnLongPress;
+    if (chat.kind == ChatKind::direct) {
+        d.unread = chat.direct && chat.direct->unread;
+    } else {
+        d.unread = context_.unread && context_.unread->isUnread(chat.id);
+    }
+    d.muted = context_.mutes && context_.mutes->isMuted(chat.id);
+    d.pinned = context_.places && context_.places->pins().contains(chat.id);
+    d.nameplate = Backdrop::drawable(chat.nameplate);
+    d.backdrop = d.nameplate.has_value();
+    const ChatPaneController& pane = ChatPaneController::instance();
+    d.selected = pane.isShowingPane() && pane.currentChatId() == chat.id;
+    d.discoverable = chat.discoverable;
+    d.boosted = chat.isBoostedAt(now);
+    d.time = formatChatListDate(texts, chat.lastMessageAt.value_or(chat.updatedAt), now);
+    d.swipeLabel = entry.isOwner ? texts.delete_() : texts.leave();
+    if (entry.isOwner) {
+        const std::optional<QString> name =
+            context_.userName && context_.userName()
+                ? context_.userName()
+                : (context_.userUsername ? context_.userUsername() : std::nullopt);
+        d.ownerName = sanitizeUsername(name, chat.ownerName);
+    } else {
+        d.ownerName = chat.ownerName;
+    }
+    if (!entry.tile) {
+        if (ownsThread(chat, userId)) {
+            d.title = threadTitle(chat, texts);
+            d.secondLine = threadPeople(chat, userId, texts);
+        } else {
+            d.title = chat.title;
+            d.secondLine = chat.description.value_or(QString()).simplified();
+        }
+        if (entry.folderName) {
+            d.folderText = texts.chatInFolder(*entry.folderName);
+        }
+        return d;
+    }
+    switch (*entry.tile) {
+        case GroupTile::main:
+            d.title = texts.threadGroupMain();
+            break;
+        case GroupTile::channel:
+            d.title = chat.channel && !chat.channel->name.isEmpty() ? chat.channel->name : chat.title;
+            d.mature = chat.mature;
+            d.askToJoin = chat.channel && chat.channel->access == ChannelAccess::ask;
+            break;
+        case GroupTile::thread:
+            d.title = threadName(chat, texts);
+            d.secondLine = threadPeople(chat, userId, texts);
+            if (chat.startedFrom) {
+                for (const ChatMember& member : chat.startedFrom->othersFor(userId)) {
+                    d.faces.append(ThreadFace{member.name, member.picture});
+                }
+            }
+            break;
+    }
+    return d;
+}
+
+std::optional<ChatListRows::Entry> ChatListRows::entryOf(const QString& key) const {
+    for (const Entry& entry : entries_) {
+        if (ChatListItem::keyFor(entry.chat, entry.tile) == key) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+void ChatListRows::refresh() {
+    if (!list_ || !LocalizationScope::nearest(list_.data())) {
+        return;
+    }
+    QList<PaintedRow> rows = leading_;
+    QHash<QString, std::shared_ptr<const ChatListItemData>> shown;
+    for (const Entry& entry : entries_) {
+        ChatListItemData data = dataFor(entry);
+        const QString key = ChatListItem::keyFor(data);
+        if (dismissed_.contains(key)) {
+            continue;
+        }
+        std::shared_ptr<const ChatListItemData> value = shown_.value(key);
+        if (!value || !(*value == data)) {
+            value = std::make_shared<ChatListItemData>(std::move(data));
+        }
+        shown.insert(key, value);
+        rows.append(PaintedRow{key, ChatListItem::kKind, value});
+    }
+    shown_ = std::move(shown);
+    model_.update(rows);
+}
+
+void ChatListRows::tap(const QString& key) {
+    const std::optional<Entry> entry = entryOf(key);
+    if (!entry) {
+        return;
+    }
+    if (entry->onTap) {
+        entry->onTap();
+    } else if (list_) {
+        openChat(list_, entry->chat);
+    }
+}
+
+void ChatListRows::menuRequested(qsizetype index, PaintedList::MenuTrigger trigger) {
+    if (index < 0 || index >= model_.size() || model_.at(index).kind != ChatListItem::kKind) {
+        return;
+    }
+    const auto& data = dataAs<ChatListItemData>(model_.at(index));
+    if (!data.hasUser || (trigger == PaintedList::MenuTrigger::longPress && !data.holdOnLongPress)) {
+        return;
+    }
+    async::detach(openHold(model_.at(index).key), QStringLiteral("ChatRowHold"));
+}
+
+HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {
+    HoldPreviewBoundary boundary;
+    if (!list_) {
+        return boundary;
+    }
+    const qsizetype index = model_.indexOf(key);
+    if (index < 0) {
+        return boundary;
+    }
+    const QPointer<PaintedList> list = list_;
+    boundary.capture = [list, key] {
+        if (!list) {
+            return QImage();
+        }
+        const qsizetype at = list->model() ? list->model()->indexOf(key) : -1;
+        return at >= 0 ? list->snapshot(at) : QImage();
+    };
+    boundary.rect = list_->rowRect(index).translated(list_->viewport()->pos());
+    return boundary;
+}
+
+ChatHoldTargetState* ChatListRows::holdFor(const Entry& entry) {
+    const QString key = ChatListItem::keyFor(entry.chat, entry.tile);
+    ChatHoldTargetState*& state = holds_[key];
+    ChatHoldTarget target;
+    target.actionsBuilder = [this, key] {
+        const std::optional<Entry> now = entryOf(key);
+        if (!now || !list_) {
+            return QList<HoldMenuAction>();
+        }
+        return chatRowHoldActions(list_, now->chat, now->isOwner, now->actions, context_);
+    };
+    target.preview = [this, key] { return previewOf(key); };
+    if (!state) {
+        state = new ChatHoldTargetState(list_, target);
+        connect(state, &ChatHoldTargetState::hiddenChanged, this, [this, key](bool hidden) {
+            if (hidden) {
+                hidden_.insert(key);
+            } else {
+                hidden_.remove(key);
+            }
+            if (list_) {
+                list_->updateRow(key);
+            }
+        });
+    } else {
+        state->setTarget(target);
+    }
+    return state;
+}
+
+QCoro::Task<> ChatListRows::openHold(QString key) {
+    const std::optional<Entry> entry = entryOf(key);
+    if (!entry || context_.currentUserId().isEmpty()) {
+        co_return;
+    }
+    const QPointer<ChatHoldTargetState> state(holdFor(*entry));
+    QCoro::Task<> opening = state->open();
+    co_await std::move(opening);
+}
+
+QCoro::Task<> ChatListRows::swipedAway(QString key) {
+    const std::optional<Entry> entry = entryOf(key);
+    if (!entry || !list_ || context_.currentUserId().isEmpty()) {
+        co_return;
+    }
+    const QPointer<ChatListRows> self(this);
+    const QPointer<PaintedList> list(list_);
+    bool yes = false;
+    if (entry->isOwner) {
+        yes = co_await confirmDeleteChat(list_, entry->chat, context_);
+    } else {
+        yes = co_await confirmLeaveChat(list_, entry->chat, context_);
+    }
+    if (!yes || !self || !list) {
+        co_return;
+    }
+    dismissed_.insert(key);
+    refresh();
+    if (entry->isOwner) {
+        context_.send(ChatDeleteRequested{entry->chat.id, {}});
+    } else {
+        context_.send(ChatLeaveRequested{entry->chat.id, {}});
+    }
+    ChatPaneController::instance().closeIf(entry->chat.id);
+}
+
+}  // namespace zt

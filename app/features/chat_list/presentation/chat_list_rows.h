@@ -1,0 +1,94 @@
+#pragma once
+// The host of the chat rows on one painted list: it turns chats into ChatListItem rows (reading the
+// unread, muted and pinned marks, the nameplate and the pane's chat), keeps them current when any
+// mark changes, and answers the rows' input: a tap opens the chat (or runs the entry's own tap), a
+// right click, a held press (where the entry allows it) and the menu key open the hold menu, and a
+// row pulled from the end edge far enough asks to leave or delete the chat.
+//
+//     ChatListRows rows(list, context);
+//     rows.setLeading({archiveEntryRow});        // rows of other kinds above the chats
+//     rows.setEntries(entriesOf(chats));
+//
+// Without a signed-in user rows open their chat but offer no menu and no swipe. UI thread only.
+
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/chat_list/presentation/chat_hold.h"
+#include "features/chat_list/presentation/chat_list_context.h"
+#include "features/chat_list/presentation/chat_list_item.h"
+
+namespace zt {
+
+class ChatListRows : public QObject {
+    Q_OBJECT
+public:
+    struct Entry {
+        Chat chat;
+        bool isOwner = false;
+        std::optional<QString> folderName = std::nullopt;
+        QList<ChatRowAction> actions = {};
+        bool holdOnLongPress = true;
+        std::function<void()> onTap = {};  // replaces opening the chat
+        std::optional<GroupTile> tile = std::nullopt;
+    };
+
+    ChatListRows(PaintedList* list, ChatListContext context, QObject* parent = nullptr);
+    ~ChatListRows() override;
+
+    PaintedListModel& model() { return model_; }
+    PaintedList* list() const { return list_; }
+    const ChatListContext& context() const { return context_; }
+    ChatRowPictures* pictures() { return &pictures_; }
+
+    void setLeading(QList<PaintedRow> rows);
+    void setEntries(QList<Entry> entries);
+    const QList<Entry>& entries() const { return entries_; }
+    // The row values of an entry as they would be shown now.
+    ChatListItemData dataFor(const Entry& entry) const;
+    // The entry of a row key; none for other rows.
+    std::optional<Entry> entryOf(const QString& key) const;
+
+    // What the rows' input does (public so tests drive it without a pointer).
+    void tap(const QString& key);
+    QCoro::Task<> openHold(QString key);
+    QCoro::Task<> swipedAway(QString key);
+    ChatHoldTargetState* holdState(const QString& key) const { return holds_.value(key); }
+    // The row's picture as the menu lifts it.
+    HoldPreviewBoundary previewOf(const QString& key) const;
+
+    // Rebuilds every row from the marks now (the services tell it on their own; tests may call it).
+    void refresh();
+
+Q_SIGNALS:
+    // A row of another kind was clicked (`part` as its kind tells).
+    void otherRowClicked(const QString& key, int part);
+
+private:
+    void menuRequested(qsizetype index, PaintedList::MenuTrigger trigger);
+    ChatHoldTargetState* holdFor(const Entry& entry);
+
+    QPointer<PaintedList> list_;
+    ChatListContext context_;
+    PaintedListModel model_;
+    ChatRowPictures pictures_;
+    QSet<QString> hidden_;     // lifted rows
+    QSet<QString> dismissed_;  // rows swiped away, until the list drops their chat
+    QList<PaintedRow> leading_;
+    QList<Entry> entries_;
+    QHash<QString, std::shared_ptr<const ChatListItemData>> shown_;
+    QHash<QString, ChatHoldTargetState*> holds_;
+    QList<QMetaObject::Connection> connections_;
+    qsizetype clicked_ = -1;  // the row a click activates next
+};
+
+}  // namespace zt

@@ -1,0 +1,422 @@
+// The chat rows over the real unread, mute and place services: the hold menu's entries by state
+// (and by which services are there), the kind analytics report, the pin limit, what a row shows
+// (owned threads, owner names, marks), how its faces paint, which input opens the menu, and the
+// swipe that asks before a row goes.
+
+#include "features/chat_list/presentation/chat_list_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/analytics/analytics.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "core/services/chat_mute_service.h"
+#include "core/services/chat_places_service.h"
+#include "core/services/chat_unread_service.h"
+#include "core/storage/account_prefs.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/backdrop.h"
+#include "core/widgets/controls_test_support.h"
+#include "features/chat/domain/feature_switches.h"
+#include "features/chat_list/presentation/chat_hold_actions.h"
+#include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+class QuietMuteApi final : public ChatMuteApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
+    QCoro::Task<> unmute(QString) override { co_return; }
+};
+
+class QuietPlacesApi final : public ChatPlacesApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unpin(QString) override { co_return; }
+    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unarchive(QString) override { co_return; }
+};
+
+class ChatListRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ThreadsSwitch::on().setValue(false);
+        ChannelsSwitch::on().setValue(false);
+        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
+        unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
+        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<QuietMuteApi>(), *prefs_, &clock_);
+        places_ = std::make_unique<ChatPlacesService>(std::make_unique<QuietPlacesApi>(), *prefs_, &clock_);
+        unread_->signedIn(u"me"_s);
+        mutes_->signedIn(u"me"_s);
+        places_->signedIn(u"me"_s);
+        env_.unread = unread_.get();
+        env_.mutes = mutes_.get();
+        env_.places = places_.get();
+        env_.clock = &clock_;
+        env_.userId = [this] { return userId_; };
+        env_.userName = [this] { return userName_; };
+        env_.sendToChats = [this](ChatsEvent event) {
+            if (const auto* remove = std::get_if<ChatDeleteRequested>(&event)) {
+                sent_.append(u"delete:"_s + remove->chatId);
+            } else if (const auto* leave = std::get_if<ChatLeaveRequested>(&event)) {
+                sent_.append(u"leave:"_s + leave->chatId);
+            }
+        };
+        list_ = new PaintedList(clock_);
+        window_.add(list_);
+        list_->setMinimumHeight(400);
+        rows_ = std::make_unique<ChatListRows>(list_, env_);
+        Analytics::setSink([this](const QString& event, const QJsonObject& parameters) {
+            if (event == "chat_hold_option"_L1) {
+                reported_.append(parameters.value("option"_L1).toString() + u"/"_s +
+                                 parameters.value("kind"_L1).toString());
+            }
+        });
+    }
+    void TearDown() override {
+        Analytics::setSink({});
+        rows_.reset();
+        ThreadsSwitch::on().setValue(false);
+    }
+
+    Chat chat(const QString& id, const QString& owner = u"other"_s) const {
+        Chat c;
+        c.id = id;
+        c.title = u"Title "_s + id;
+        c.createdBy = owner;
+        c.ownerName = u"Stored Owner"_s;
+        c.description = u"About "_s + id;
+        c.updatedAt = clock_.now().addSecs(-60);
+        c.messageCount = 12;
+        return c;
+    }
+    void serve(const QList<Chat>& chats) {
+        unread_->expectList();
+        unread_->applyServer(chats);
+        mutes_->applyServer(chats);
+        places_->applyServer(chats, false);
+    }
+    QStringList keys(const QList<HoldMenuAction>& entries) const {
+        QStringList out;
+        for (const HoldMenuAction& e : entries) {
+            out.append(e.key.mid(QStringLiteral("chat-hold-").size()));
+        }
+        return out;
+    }
+    void show(const QList<ChatListRows::Entry>& entries) {
+        rows_->setEntries(entries);
+        list_->layoutNow();
+    }
+    QWidget* top() const { return window_.topContent(); }
+
+    QTemporaryDir dir_;
+    async::FakeClock clock_;
+    std::unique_ptr<prefs::Preferences> prefs_;
+    std::unique_ptr<ChatUnreadService> unread_;
+    std::unique_ptr<ChatMuteService> mutes_;
+    std::unique_ptr<ChatPlacesService> places_;
+    testing::ControlsWindow window_;
+    ChatListContext env_;
+    QString userId_ = u"me"_s;
+    std::optional<QString> userName_ = u"Me Myself"_s;
+    PaintedList* list_ = nullptr;
+    std::unique_ptr<ChatListRows> rows_;
+    QStringList sent_;
+    QStringList reported_;
+};
+
+TEST_F(ChatListRowsTest, HoldEntriesFollowTheStateWhenTheMenuOpens) {
+    Chat unreadOwned = chat(u"a"_s, u"me"_s);
+    unreadOwned.unread = true;
+    Chat marked = chat(u"b"_s);
+    marked.mutedUntil = clock_.now().addSecs(3600);
+    marked.pinnedAt = clock_.now().addSecs(-10);
+    marked.archivedAt = clock_.now().addSecs(-10);
+    Chat direct = chat(u"d"_s, u"me"_s);
+    direct.kind = ChatKind::direct;
+    Chat ownChannel = chat(u"c"_s, u"me"_s);
+    ChannelInfo info;
+    info.parentId = u"a"_s;
+    info.name = u"lore"_s;
+    ownChannel.channel = info;
+    serve({unreadOwned, marked, ownChannel});
+    const QList<ChatRowAction> folder{{Glyph::folder, u"Move"_s, [] {}, u"folder"_s}};
+
+    struct Case {
+        const char* name;
+        Chat chat;
+        bool owner;
+        QList<ChatRowAction> actions;
+        bool services;
+        QStringList keys;
+    };
+    const QList<Case> cases{
+        {"an unread owned group chat",
+         unreadOwned,
+         true,
+         {},
+         true,
+         {u"mark-read"_s, u"pin"_s, u"mute"_s, u"archive"_s, u"settings"_s, u"duplicate"_s, u"delete"_s}},
+        {"muted, pinned and archived, of someone else",
+         marked,
+         false,
+         {},
+         true,
+         {u"unpin"_s, u"unmute"_s, u"unarchive"_s, u"settings"_s, u"leave"_s}},
+        {"a direct chat", direct, true, {}, true, {u"pin"_s, u"mute"_s, u"settings"_s, u"delete"_s}},
+        {"an owned channel",
+         ownChannel,
+         true,
+         {},
+         true,
+         {u"pin"_s, u"mute"_s, u"archive"_s, u"settings"_s, u"delete"_s}},
+        {"the list's own entries before the last",
+         marked,
+         false,
+         folder,
+         true,
+         {u"unpin"_s, u"unmute"_s, u"unarchive"_s, u"settings"_s, u"folder"_s, u"leave"_s}},
+        {"without the services",
+         unreadOwned,
+         true,
+         {},
+         false,
+         {u"mute"_s, u"settings"_s, u"duplicate"_s, u"delete"_s}},
+    };
+    for (const Case& c : cases) {
+        ChatListContext env = env_;
+        if (!c.services) {
+            env.unread = nullptr;
+            env.places = nullptr;
+            env.mutes = nullptr;
+        }
+        EXPECT_EQ(keys(chatRowHoldActions(window_.home(), c.chat, c.owner, c.actions, env)), c.keys)
+            << c.name;
+    }
+    const QList<HoldMenuAction> owned = chatRowHoldActions(window_.home(), unreadOwned, true, {}, env_);
+    EXPECT_EQ(owned.last().label, u"Delete Chat"_s);
+    EXPECT_EQ(owned.last().color, zt(window_.home()).colors.danger);
+    const QList<HoldMenuAction> member = chatRowHoldActions(window_.home(), marked, false, {}, env_);
+    EXPECT_EQ(member.last().label, u"Leave Chat"_s);
+}
+
+TEST_F(ChatListRowsTest, ADirectChatsChoicesReportKindDirect) {
+    Chat direct = chat(u"d"_s);
+    direct.kind = ChatKind::direct;
+    for (const HoldMenuAction& entry : chatRowHoldActions(window_.home(), direct, false, {}, env_)) {
+        if (entry.key == u"chat-hold-pin"_s || entry.key == u"chat-hold-mute"_s) {
+            entry.onSelected();
+        }
+    }
+    EXPECT_EQ(reported_, (QStringList{u"pin/direct"_s, u"mute/direct"_s}));
+    window_.navigator()->pop();  // the mute sheet
+}
+
+TEST_F(ChatListRowsTest, ASixthPinShowsTheLimitAndLeavesThePins) {
+    QList<Chat> chats;
+    for (int i = 0; i < 6; ++i) {
+        chats.append(chat(u"p%1"_s.arg(i)));
+    }
+    serve(chats);
+    for (int i = 0; i < 5; ++i) {
+        async::detach(pinChat(window_.home(), chats.at(i), env_), u"test"_s);
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return places_->pins().size() == 5; }));
+    async::detach(pinChat(window_.home(), chats.at(5), env_), u"test"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return !window_.said().isEmpty(); }));
+    EXPECT_TRUE(window_.said().last().contains(u"You can pin up to 5 chats. Unpin one to pin another."_s));
+    EXPECT_FALSE(places_->pins().contains(u"p5"_s));
+    EXPECT_EQ(places_->pins().size(), 5);
+}
+
+TEST_F(ChatListRowsTest, WhatARowShows) {
+    ThreadsSwitch::on().setValue(true);
+    Chat ownedThread = chat(u"t"_s, u"me"_s);
+    ownedThread.startedFrom =
+        StartedFrom{u"s"_s, u"Source"_s, u"me"_s, {{u"me"_s, u"Me"_s, {}}}, 2, u"Plans"_s};
+    Chat otherThread = ownedThread;
+    otherThread.id = u"o"_s;
+    otherThread.createdBy = u"other"_s;
+    struct Case {
+        const char* name;
+        Chat chat;
+        bool owner;
+        std::optional<QString> userName;
+        QString title;
+        QString second;
+        QString ownerName;
+    };
+    const QList<Case> cases{
+        {"an owned thread alone", ownedThread, true, u"Me Myself"_s, u"Title t · Plans"_s,
+         u"No one else yet"_s, u"Me Myself"_s},
+        {"someone else's thread is a plain chat", otherThread, false, u"Me Myself"_s, u"Title t"_s,
+         u"About t"_s, u"Stored Owner"_s},
+        {"an owner without a name", chat(u"a"_s, u"me"_s), true, std::nullopt, u"Title a"_s, u"About a"_s,
+         u"Stored Owner"_s},
+        {"an owner whose name is an id", chat(u"a"_s, u"me"_s), true,
+         u"0f8fad5b-d9cb-469f-a165-70867728950e"_s, u"Title a"_s, u"About a"_s, u"Stored Owner"_s},
+    };
+    for (const Case& c : cases) {
+        userName_ = c.userName;
+        const ChatListItemData d = rows_->dataFor({c.chat, c.owner});
+        EXPECT_EQ(d.title, c.title) << c.name;
+        EXPECT_EQ(d.secondLine, c.second) << c.name;
+        EXPECT_EQ(d.ownerName, c.ownerName) << c.name;
+    }
+    Chat noMessage = chat(u"n"_s);
+    noMessage.updatedAt = clock_.now().addSecs(-2 * 24 * 3600 - 60);
+    EXPECT_EQ(rows_->dataFor({noMessage}).time, noMessage.updatedAt.toLocalTime().toString(u"dddd"_s))
+        << "a chat without a last message shows its last update";
+
+    std::optional<QString> plate;
+    for (const BuiltInPlate& row : builtInPlates()) {
+        if (row.make) {
+            plate = QString::fromLatin1(row.id);
+            break;
+        }
+    }
+    if (!plate || !Backdrop::drawable(plate)) {
+        return;  // no drawable plate in this build
+    }
+    Chat plated = chat(u"np"_s);
+    plated.nameplate = plate;
+    plated.unread = true;
+    plated.mutedUntil = clock_.now().addSecs(3600);
+    serve({plated});
+    const ChatListItemData d = rows_->dataFor({plated});
+    EXPECT_TRUE(d.backdrop);
+    EXPECT_TRUE(d.unread);
+    EXPECT_TRUE(d.muted);
+}
+
+TEST_F(ChatListRowsTest, FacesPaintTheirMarks) {
+    const ZtTokens tokens = zt(window_.home());
+    ChatRowPictures pictures;
+    const QSet<QString> hidden;
+    ChatListItemKind kind(&pictures, &hidden);
+    auto paint = [&](ChatListItemData d) {
+        const PaintedRow row = ChatListItem::row(std::move(d));
+        const auto layout = kind.layout(row, RowLayoutContext{400, &tokens, 1});
+        QImage image(400, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens;
+        context.width = 400;
+        context.height = layout->height;
+        kind.paint(painter, row, *layout, context);
+        return image;
+    };
+    ChatListItemData owned;
+    owned.chat = chat(u"a"_s, u"me"_s);
+    owned.isOwner = true;
+    owned.title = u"Owned"_s;
+    const QImage ownedRow = paint(owned);
+    // Inside the frame, left of the thumbnail: the row colour.
+    EXPECT_NE(ownedRow.pixelColor(20, ownedRow.height() - 10), tokens.colors.surface)
+        << "owned rows are tinted";
+    owned.tile = GroupTile::main;
+    const QImage ownedTile = paint(owned);
+    EXPECT_EQ(ownedTile.pixelColor(6, ownedTile.height() / 2).rgb(), tokens.colors.surface.rgb())
+        << "tiles are not tinted";
+
+    ChatListItemData unread;
+    unread.chat = chat(u"u"_s);
+    unread.title = u"Unread"_s;
+    unread.unread = true;
+    unread.muted = true;
+    const QImage accent = paint(unread);
+    EXPECT_EQ(accent.pixelColor(13, accent.height() / 2).rgb(), mutedAccentColor(tokens).rgb());
+    unread.muted = false;
+    EXPECT_EQ(paint(unread).pixelColor(13, accent.height() / 2).rgb(), tokens.notice().rgb());
+
+    EXPECT_EQ(threadFacesWidth(0), 32);
+    EXPECT_EQ(threadFacesWidth(1), 32);
+    EXPECT_EQ(threadFacesWidth(3), 54);
+}
+
+TEST_F(ChatListRowsTest, RightClickOpensTheMenuWhereLongPressDrags) {
+    ChatListRows::Entry draggable{chat(u"a"_s)};
+    draggable.holdOnLongPress = false;
+    ChatListRows::Entry plain{chat(u"b"_s)};
+    show({draggable, plain});
+    const QPoint first = list_->rowRect(0).center().toPoint();
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, first);
+    clock_.advance(PaintedList::kLongPressMs + 10);
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(top(), nullptr) << "a long press on a draggable row opens nothing";
+
+    QTest::mouseClick(list_->viewport(), Qt::RightButton, {}, first);
+    ASSERT_TRUE(testing::spinUntil([&] { return top() != nullptr; }));
+    EXPECT_NE(top()->findChild<QPushButton*>(u"chat-hold-leave"_s), nullptr);
+    EXPECT_TRUE(rows_->holdState(u"chat-row-a"_s)->isOpen());
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return !rows_->holdState(u"chat-row-a"_s)->isOpen(); }));
+
+    const QPoint second = list_->rowRect(1).center().toPoint();
+    QTest::mousePress(list_->viewport(), Qt::LeftButton, {}, second);
+    clock_.advance(PaintedList::kLongPressMs + 10);
+    ASSERT_TRUE(testing::spinUntil([&] { return top() != nullptr; }));
+    QTest::mouseRelease(list_->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_NE(top()->findChild<QPushButton*>(u"chat-hold-mute"_s), nullptr);
+    window_.navigator()->pop();
+
+    // The menu key on the current row.
+    list_->setFocus();
+    list_->setCurrentIndex(1);
+    QTest::keyClick(list_, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(testing::spinUntil([&] { return top() != nullptr; }));
+    window_.navigator()->pop();
+
+    // Without a user: no menu at all.
+    userId_.clear();
+    rows_->refresh();
+    QTest::mouseClick(list_->viewport(), Qt::RightButton, {}, first);
+    QTest::qWait(20);
+    EXPECT_EQ(top(), nullptr);
+}
+
+TEST_F(ChatListRowsTest, ASwipedOwnedRowAsksToDeleteAndStaysWhenRefused) {
+    show({{chat(u"mine"_s, u"me"_s), true}});
+    auto swipe = [&] { async::detach(rows_->swipedAway(u"chat-row-mine"_s), u"test"_s); };
+    swipe();
+    ASSERT_TRUE(testing::spinUntil([&] { return top() != nullptr; }));
+    QPushButton* cancel = nullptr;
+    QPushButton* remove = nullptr;
+    for (QPushButton* b : top()->findChildren<QPushButton*>()) {
+        (b->text() == u"Cancel"_s ? cancel : remove) = b;
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), u"Delete"_s);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return top() == nullptr; }));
+    EXPECT_EQ(rows_->model().indexOf(u"chat-row-mine"_s), 0);
+    EXPECT_TRUE(sent_.isEmpty());
+
+    swipe();
+    ASSERT_TRUE(testing::spinUntil([&] { return top() != nullptr; }));
+    for (QPushButton* b : top()->findChildren<QPushButton*>()) {
+        if (b->text() == u"Delete"_s) {
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return !sent_.isEmpty(); }));
+    EXPECT_EQ(sent_, QStringList{u"delete:mine"_s});
+    EXPECT_EQ(rows_->model().indexOf(u"chat-row-mine"_s), -1) << "a dismissed row leaves at once";
+}
+
+}  // namespace
+}  // namespace zt

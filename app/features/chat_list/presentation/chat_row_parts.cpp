@@ -1,0 +1,275 @@
+#include "features/chat_list/presentation/chat_row_parts.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/image_cache/image_pipeline.h"
+
+namespace zt {
+
+namespace {
+
+constexpr double kFaceSize = 32;
+constexpr double kFaceStep = 22;
+constexpr double kRing = 2;
+
+QColor over(const QColor& top, double alpha, const QColor& below) {
+    return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
+                            top.greenF() * alpha + below.greenF() * (1 - alpha),
+                            top.blueF() * alpha + below.blueF() * (1 - alpha));
+}
+
+void drawCover(QPainter& painter, const QRectF& box, const QImage& image) {
+    const QSizeF source =
+        QSizeF(image.size()) / (image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1);
+    if (source.isEmpty()) {
+        return;
+    }
+    const double scale = std::max(box.width() / source.width(), box.height() / source.height());
+    const QSizeF shown = source * scale;
+    const QRectF target(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    painter.drawImage(target, image);
+}
+
+}  // namespace
+
+ChatRowPictures::ChatRowPictures(QObject* parent) : QObject(parent) {}
+ChatRowPictures::~ChatRowPictures() = default;
+
+const QImage* ChatRowPictures::picture(const QString& url, int logicalSize, qreal ratio) {
+    if (url.isEmpty()) {
+        return nullptr;
+    }
+    const QString key =
+        url + QLatin1Char('@') + QString::number(logicalSize) + QLatin1Char('x') + QString::number(ratio);
+    if (const auto it = pictures_.constFind(key); it != pictures_.cend()) {
+        return &*it;
+    }
+    if (asked_.contains(key) || failed_.contains(url) || !AppImages::isFetchable(QUrl(url))) {
+        return nullptr;
+    }
+    asked_.insert(key);
+    std::shared_ptr<image_cache::ImageStream> stream =
+        image_cache::resolveImage(AppImages::thumbnail(url, ratio, logicalSize));
+    if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
+        return &*pictures_.insert(key, stream->image()->frames.first());
+    }
+    streams_.insert(key, stream);
+    connect(stream.get(), &image_cache::ImageStream::settled, this, [this, key, url] {
+        const std::shared_ptr<image_cache::ImageStream> done = streams_.take(key);
+        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty()) {
+            pictures_.insert(key, done->image()->frames.first());
+        } else {
+            failed_.insert(url);
+        }
+        Q_EMIT arrived(url);
+    });
+    if (stream->settledNow()) {
+        Q_EMIT stream->settled();
+    }
+    return nullptr;
+}
+
+void paintChatRowThumbnail(QPainter& painter, const QRectF& box, const QImage* picture,
+                           const ZtTokens& tokens) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(box);
+    const QColor container =
+        tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
+    const QColor onContainer = tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
+                                                                          : tokens.colors.onPrimary;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(container);
+    painter.drawPath(circle);
+    if (picture && !picture->isNull()) {
+        painter.setClipPath(circle);
+        drawCover(painter, box, *picture);
+    } else {
+        const double icon = box.width() * 0.5;
+        paintGlyph(painter, Glyph::chatBubbleOutline,
+                   QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), onContainer);
+    }
+    painter.restore();
+}
+
+double threadFacesWidth(int count) {
+    return (std::clamp(count, 1, 2) - 1) * kFaceStep + kFaceSize;
+}
+
+void paintThreadFaces(QPainter& painter, QPointF origin, const QList<ThreadFace>& people, const QColor& ring,
+                      const ZtTokens& tokens, ChatRowPictures* pictures, qreal ratio) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    auto ringAt = [&](double x) {
+        const QRectF outer(origin.x() + x, origin.y(), kFaceSize, kFaceSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ring);
+        painter.drawEllipse(outer);
+        return outer.adjusted(kRing, kRing, -kRing, -kRing);
+    };
+    if (people.isEmpty()) {
+        const QRectF inner = ringAt(0);
+        painter.setBrush(tokens.colors.surfaceMuted.isValid() ? tokens.colors.surfaceMuted
+                                                              : tokens.colors.surface);
+        painter.drawEllipse(inner);
+        paintGlyph(painter, Glyph::personOutline, QRectF(inner.center() - QPointF(8, 8), QSizeF(16, 16)),
+                   tokens.colors.inkMuted);
+        painter.restore();
+        return;
+    }
+    // The second face goes first so the first one overlaps it.
+    const int shown = std::min<int>(2, people.size());
+    for (int i = shown - 1; i >= 0; --i) {
+        const ThreadFace& face = people.at(i);
+        const QRectF inner = ringAt(i * kFaceStep);
+        const QImage* picture =
+            pictures && face.picture ? pictures->picture(*face.picture, int(inner.width()), ratio) : nullptr;
+        if (picture && !picture->isNull()) {
+            painter.save();
+            QPainterPath clip;
+            clip.addEllipse(inner);
+            painter.setClipPath(clip);
+            drawCover(painter, inner, *picture);
+            painter.restore();
+        } else {
+            _Initial::paint(painter, inner, face.name, inner.width() / 2, std::nullopt, tokens);
+        }
+    }
+    painter.restore();
+}
+
+void paintPinnedChatIcon(QPainter& painter, const QRectF& box, const QColor& colour) {
+    paintGlyph(painter, Glyph::pushPinFilled, box, colour);
+}
+
+void paintMutedChatIcon(QPainter& painter, const QRectF& box, const QColor& colour) {
+    paintGlyph(painter, Glyph::notificationsOff, box, colour);
+}
+
+QColor mutedAccentColor(const ZtTokens& tokens) {
+    return over(tokens.colors.inkMuted, 0.6, tokens.colors.surface);
+}
+
+void paintUnreadRowAccent(QPainter& painter, const QRectF& row, qreal radius, bool muted,
+                          const ZtTokens& tokens) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(row, radius, radius);
+    painter.setClipPath(shape);
+    painter.fillRect(QRectF(row.left(), row.top(), 4, row.height()),
+                     muted ? mutedAccentColor(tokens) : tokens.notice());
+    painter.restore();
+}
+
+ChatRowThumbnail::ChatRowThumbnail(Chat chat, int size, QWidget* parent)
+    : QWidget(parent), chat_(std::move(chat)) {
+    setFixedSize(size, size);
+    connect(&pictures_, &ChatRowPictures::arrived, this, qOverload<>(&QWidget::update));
+}
+
+void ChatRowThumbnail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QImage* picture =
+        chat_.thumbnail ? pictures_.picture(*chat_.thumbnail, width(), devicePixelRatioF()) : nullptr;
+    paintChatRowThumbnail(painter, QRectF(rect()), picture, zt(this));
+}
+
+ThreadFaces::ThreadFaces(QList<ThreadFace> people, QColor ringColor, QWidget* parent)
+    : QWidget(parent), people_(std::move(people)), ring_(std::move(ringColor)) {
+    setFixedSize(int(threadFacesWidth(people_.size())), int(kFaceSize));
+    connect(&pictures_, &ChatRowPictures::arrived, this, qOverload<>(&QWidget::update));
+}
+
+void ThreadFaces::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintThreadFaces(painter, QPointF(0, 0), people_, ring_, zt(this), &pictures_, devicePixelRatioF());
+}
+
+PinnedChatIcon::PinnedChatIcon(std::optional<QColor> color, QWidget* parent)
+    : QWidget(parent), color_(color) {
+    setFixedSize(15, 15);
+    if (LocalizationScope::nearest(this)) {
+        setToolTip(AppLocalizations::of(this).chatPinned());
+        setAccessibleName(toolTip());
+    }
+}
+
+void PinnedChatIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintPinnedChatIcon(painter, QRectF(rect()), color_.value_or(zt(this).colors.inkMuted));
+}
+
+MutedChatIcon::MutedChatIcon(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color) {
+    setFixedSize(15, 15);
+    if (LocalizationScope::nearest(this)) {
+        setToolTip(AppLocalizations::of(this).chatMuted());
+        setAccessibleName(toolTip());
+    }
+}
+
+void MutedChatIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintMutedChatIcon(painter, QRectF(rect()), color_.value_or(zt(this).colors.inkMuted));
+}
+
+namespace {
+
+class AccentBar : public QWidget {
+public:
+    AccentBar(qreal radius, bool muted, QWidget* parent) : QWidget(parent), radius_(radius), muted_(muted) {
+        setObjectName(QStringLiteral("unread-row-accent"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintUnreadRowAccent(painter, QRectF(rect()), radius_, muted_, zt(this));
+    }
+
+private:
+    qreal radius_;
+    bool muted_;
+};
+
+}  // namespace
+
+UnreadRowAccent::UnreadRowAccent(QWidget* child, qreal radius, bool muted, QWidget* parent)
+    : QWidget(parent), radius_(radius), muted_(muted) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child) {
+        layout->addWidget(child);
+    }
+    bar_ = new AccentBar(radius, muted, this);
+    bar_->raise();
+}
+
+void UnreadRowAccent::paintEvent(QPaintEvent*) {}
+
+bool UnreadRowAccent::event(QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+        event->type() == QEvent::ChildAdded) {
+        if (bar_) {
+            bar_->setGeometry(rect());
+            bar_->raise();
+        }
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace zt

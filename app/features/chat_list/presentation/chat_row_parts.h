@@ -1,0 +1,143 @@
+#pragma once
+// The parts of a chat row, as painters the painted rows call and as thin widgets other screens
+// place (chat settings, channel groups, notification settings, direct-message rows):
+// - ChatRowThumbnail: the round chat picture, or a chat bubble on the primary container colour while
+//   there is none (no thumbnail, not loaded yet, failed);
+// - ThreadFaces: up to two overlapping member avatars, 22 px apart, each a 32 px circle with a 2 px
+//   ring; one person icon when there is nobody else;
+// - PinnedChatIcon, MutedChatIcon: 15 px marks with their tooltip;
+// - UnreadRowAccent: the 4 px bar at the start edge of an unread row.
+// Painters read everything from their arguments; the widgets pass the theme of where they sit.
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "features/chat/domain/chat.h"
+#include "features/chat/domain/chat_member.h"
+
+class QPainter;
+
+namespace zt {
+
+struct ZtTokens;
+
+namespace image_cache {
+class ImageStream;
+}
+
+// Pictures of the rows, decoded once per address and size; null until at hand (asked for once).
+class ChatRowPictures : public QObject {
+    Q_OBJECT
+public:
+    explicit ChatRowPictures(QObject* parent = nullptr);
+    ~ChatRowPictures() override;
+    const QImage* picture(const QString& url, int logicalSize, qreal ratio);
+    bool failed(const QString& url) const { return failed_.contains(url); }
+
+Q_SIGNALS:
+    void arrived(const QString& url);
+
+private:
+    QHash<QString, QImage> pictures_;
+    QSet<QString> asked_;
+    QSet<QString> failed_;
+    QHash<QString, std::shared_ptr<image_cache::ImageStream>> streams_;
+};
+
+struct ThreadFace {
+    QString name;
+    std::optional<QString> picture;
+    bool operator==(const ThreadFace&) const = default;
+};
+
+// The circle of `box` with the picture (cover fit) or the placeholder.
+void paintChatRowThumbnail(QPainter& painter, const QRectF& box, const QImage* picture,
+                           const ZtTokens& tokens);
+// The width of the faces for `count` people: 32 for none or one, 54 for two or more.
+double threadFacesWidth(int count);
+// Paints the faces with their top-left at `origin`; `pictures` may be null.
+void paintThreadFaces(QPainter& painter, QPointF origin, const QList<ThreadFace>& people, const QColor& ring,
+                      const ZtTokens& tokens, ChatRowPictures* pictures, qreal ratio);
+void paintPinnedChatIcon(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintMutedChatIcon(QPainter& painter, const QRectF& box, const QColor& colour);
+// The bar over the start edge of `row`, clipped to its rounded rectangle of `radius`.
+void paintUnreadRowAccent(QPainter& painter, const QRectF& row, qreal radius, bool muted,
+                          const ZtTokens& tokens);
+// The muted unread colour: on-surface-variant at 0.6 over the surface.
+QColor mutedAccentColor(const ZtTokens& tokens);
+
+class ChatRowThumbnail : public QWidget {
+    Q_OBJECT
+public:
+    ChatRowThumbnail(Chat chat, int size = 48, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Chat chat_;
+    ChatRowPictures pictures_;
+};
+
+class ThreadFaces : public QWidget {
+    Q_OBJECT
+public:
+    ThreadFaces(QList<ThreadFace> people, QColor ringColor, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<ThreadFace> people_;
+    QColor ring_;
+    ChatRowPictures pictures_;
+};
+
+class PinnedChatIcon : public QWidget {
+    Q_OBJECT
+public:
+    explicit PinnedChatIcon(std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> color_;
+};
+
+class MutedChatIcon : public QWidget {
+    Q_OBJECT
+public:
+    explicit MutedChatIcon(std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QColor> color_;
+};
+
+// The child with the bar laid over its start edge (the bar lets the pointer through).
+class UnreadRowAccent : public QWidget {
+    Q_OBJECT
+public:
+    UnreadRowAccent(QWidget* child, qreal radius, bool muted, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* bar_ = nullptr;
+    qreal radius_;
+    bool muted_;
+};
+
+}  // namespace zt

@@ -1,0 +1,215 @@
+// The chats tab in the whole application against the stand-in, in a real window: the archive opened
+// over the main screen, one chat brought back from the archive through its hold menu, and an owned
+// chat deleted by pulling its row from the end edge and confirming; the stand-in sees both.
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app.h"
+#include "core/di/service_locator.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/platform/google_services.h"
+#include "core/services/auth/auth_http.h"
+#include "core/services/auth/auth_service.h"
+#include "core/services/testing/fake_reachability_source.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/top_snackbar_view.h"
+#include "core/widgets/painted_list.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat_list/presentation/archived_chats.h"
+#include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/chat_list/presentation/chat_list_screen.h"
+#include "features/home/main_navigation_screen.h"
+#include "libs/async/clock.h"
+#include "libs/cognito/user_pool_client.h"
+#include "libs/cognito/user_pool_transport.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+#include "libs/secure_storage/testing/file_secure_storage.h"
+#include "main.h"
+#include "testing/fake_service/chat_places_state.h"
+#include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/env_file.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/user_pool_state.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using zt::testing::await;
+using zt::testing::spinUntil;
+
+class ChatListAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service_.start()) << service_.errorString().toStdString();
+        ASSERT_TRUE(
+            fake::writeEnvFile(dir_.filePath(u".env.prod"_s), service_.httpPort(), service_.wsPort()));
+        user_ = &service_.state<fake::UserPoolState>().addUser(u"ann@example.com"_s, u"password1"_s);
+        preferences_ = std::make_shared<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        setPreferencesStore(preferences_);
+    }
+
+    void TearDown() override {
+        delete view_.findChild<MyApp*>();
+        locator::locator().reset();
+        GoogleServices::setCurrent(nullptr);
+        setPlatformServices({});
+        setPreferencesStore(nullptr);
+        dotenv::env().clear();
+        uninstallPrintHook();
+        flash::setAnnouncer({});
+    }
+
+    QString secretsPath() const { return dir_.filePath(u"secrets.json"_s); }
+
+    // An earlier run signed the user in; the session stays in secure storage.
+    void signInEarlier() {
+        dotenv::DotEnv env;
+        env.loadFromString(QString::fromUtf8(fake::envFileText(service_.httpPort(), service_.wsPort())));
+        secure_storage::testing::FileSecureStorage secrets(secretsPath());
+        cognito::UserPoolClient client(secrets, std::make_unique<cognito::NetworkUserPoolTransport>(),
+                                       async::systemClock());
+        NetworkAuthHttp http;
+        AuthService::Dependencies deps;
+        deps.client = &client;
+        deps.secrets = &secrets;
+        deps.http = &http;
+        deps.clock = &async::systemClock();
+        deps.env = &env;
+        AuthService auth(deps);
+        await(auth.initialize());
+        AuthRepository repository(auth);
+        ASSERT_TRUE(await(repository.signIn(u"ann@example.com"_s, u"password1"_s)).isSignedIn);
+        preferences_->setString(u"cached_user_id"_s, user_->sub);
+    }
+
+    void startApp() {
+        PlatformServices platform;
+        platform.secrets = std::make_shared<secure_storage::testing::FileSecureStorage>(secretsPath());
+        platform.reachability = [] { return std::make_unique<zt::testing::FakeReachabilitySource>(); };
+        platform.databaseDirectory = dir_.filePath(u"db"_s);
+        platform.isFreshInstall = [] { return false; };
+        setPlatformServices(platform);
+        await(zt::main(StartContext{&view_, dir_.path()}));
+    }
+
+    QTemporaryDir dir_;
+    fake::FakeService service_;
+    fake::PoolUser* user_ = nullptr;
+    std::shared_ptr<prefs::Preferences> preferences_;
+    QWidget view_;
+};
+
+QJsonObject chatRow(const QString& id, const QString& title, const QString& owner, qint64 at) {
+    return QJsonObject{{"chat_id"_L1, id},
+                       {"title"_L1, title},
+                       {"created_by"_L1, owner},
+                       {"created_at"_L1, at},
+                       {"updated_at"_L1, at},
+                       {"max_participants"_L1, 5},
+                       {"participants"_L1, QJsonArray{QJsonObject{{"user_id"_L1, owner},
+                                                                  {"username"_L1, u"ann"_s},
+                                                                  {"role"_L1, u"owner"_s},
+                                                                  {"joined_at"_L1, at},
+                                                                  {"is_active"_L1, true}}}}};
+}
+
+QPushButton* buttonIn(QWidget* root, const QString& nameOrText) {
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
+        if (b->isVisible() && (b->objectName() == nameOrText || b->text() == nameOrText)) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ChatListAppTest, UnarchiveFromTheArchiveAndDeleteBySwipe) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    auto& chats = service_.state<fake::ChatsState>().chats;
+    chats[u"chat_kept"_s] = chatRow(u"chat_kept"_s, u"Kept Away"_s, user_->sub, now - 7200);
+    chats[u"chat_mine"_s] = chatRow(u"chat_mine"_s, u"Mine To Delete"_s, user_->sub, now - 60);
+    service_.state<fake::ChatPlacesState>().archivedAtSecs[u"chat_kept"_s] = now - 3600;
+    signInEarlier();
+    startApp();
+    ASSERT_NE(view_.findChild<MyApp*>(), nullptr) << "the start failed";
+    view_.resize(900, 700);
+    view_.show();
+    ChatListScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (list = view_.findChild<ChatListScreen*>()) != nullptr && list->rows(); }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return list->rows()->model().indexOf(u"chat-row-chat_mine"_s) >= 0 &&
+                   list->rows()->model().indexOf(u"archived-chats-entry"_s) >= 0;
+        },
+        10000));
+    EXPECT_EQ(list->rows()->model().indexOf(u"chat-row-chat_kept"_s), -1) << "archived chats leave the list";
+    // The first start's question about AI features is answered later; it stands aside here.
+    spinUntil([] { return false; }, 300);
+    while (Navigator* root = rootNavigatorOf(list)) {
+        if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
+            break;
+        }
+        root->pop();
+    }
+
+    // The archive over the main screen, and the chat brought back through its hold menu.
+    openArchivedChats(list, list->context());
+    ArchivedChatsScreen* archive = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (archive = view_.findChild<ArchivedChatsScreen*>()) && archive->rows(); }));
+    ASSERT_TRUE(spinUntil([&] { return archive->rows()->model().indexOf(u"chat-row-chat_kept"_s) >= 0; }));
+    archive->list()->layoutNow();
+    const QPoint kept = archive->list()
+                            ->rowRect(archive->rows()->model().indexOf(u"chat-row-chat_kept"_s))
+                            .center()
+                            .toPoint();
+    QTest::mouseClick(archive->list()->viewport(), Qt::RightButton, {}, kept);
+    QPushButton* unarchive = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (unarchive = buttonIn(&view_, u"chat-hold-unarchive"_s)) != nullptr; }));
+    QTest::mouseClick(unarchive, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil(
+        [&] { return !service_.state<fake::ChatPlacesState>().archivedAtSecs.count(u"chat_kept"_s); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return archive->emptyView()->isVisible(); }));
+    auto* back = archive->findChild<QWidget*>(u"archived-chats-back"_s);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        return back->isVisible() && Navigator::of(archive)->top() == Route::of(archive);
+    })) << back->isVisible();
+    const QPointer<Route> archiveRoute(Route::of(archive));
+    QTest::mouseClick(back, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !archiveRoute || !archiveRoute->isActive(); }));
+
+    // The owned chat pulled from the end edge asks, then goes.
+    PaintedList* rows = list->list();
+    ASSERT_TRUE(spinUntil([&] { return list->rows()->model().indexOf(u"chat-row-chat_mine"_s) >= 0; }));
+    rows->layoutNow();
+    const QPoint start =
+        rows->rowRect(list->rows()->model().indexOf(u"chat-row-chat_mine"_s)).center().toPoint();
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, start);
+    for (int dx = 10; dx <= 140; dx += 10) {
+        QTest::mouseMove(rows->viewport(), start - QPoint(dx, 0));
+    }
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, start - QPoint(140, 0));
+    QPushButton* remove = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (remove = buttonIn(&view_, u"Delete"_s)) != nullptr; }, 5000));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(
+        spinUntil([&] { return !service_.state<fake::ChatsState>().chats.count(u"chat_mine"_s); }, 5000));
+    EXPECT_EQ(list->rows()->model().indexOf(u"chat-row-chat_mine"_s), -1);
+}
+
+}  // namespace
+}  // namespace zt

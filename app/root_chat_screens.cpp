@@ -43,6 +43,7 @@
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
 #include "features/world/world_services.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"

@@ -199,7 +199,17 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
     const AuthHttpReply listed = run.send("GET", u"/chat/chats"_s, {}, demo.userId);
     ASSERT_EQ(listed.status, 200);
     const QJsonArray rows = QJsonDocument::fromJson(listed.body).object().value("chats"_L1).toArray();
-    EXPECT_EQ(rows.size(), seed.chats.size());  // the demo user is in every seeded chat
+    // The demo user's own chats: the seed also holds chats the demo is only invited to or asks to join.
+    qsizetype demoChats = 0;
+    for (const QJsonValue& seeded : seed.chats) {
+        for (const QJsonValue& member : seeded.toObject().value("participants"_L1).toArray()) {
+            if (member.toObject().value("user_id"_L1).toString() == demo.userId) {
+                ++demoChats;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(rows.size(), demoChats);
     std::set<QString> chatIds;
     bool direct = false, listsChannels = false, isChannel = false, isThread = false;
     for (const QJsonValue& row : rows) {

@@ -10,6 +10,7 @@
 
 #include "core/layout/window_class.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/notice_badge.h"
 
 namespace zt {
 namespace {
@@ -131,6 +132,32 @@ TEST_F(AdaptiveNavigationTest, BodyWidthOfMeasuresTheWindow) {
     EXPECT_EQ(AdaptiveNavigation::bodyWidthOf(field_), 1067);
     resizeTo(500);
     EXPECT_EQ(AdaptiveNavigation::bodyWidthOf(field_), 500);
+}
+
+// A destination's icons carry a count pill that sits outside the icon; only the icon on show has
+// its pill on show, also when the frame was built and its icons hidden before the window first showed.
+TEST(AdaptiveNavigationBadges, OnlyTheShownIconsPillShows) {
+    QWidget window;
+    auto* frame = new AdaptiveNavigation(new QWidget, &window);
+    QList<AdaptiveDestination> list = destinations();
+    list[0].icon = [] { return new NoticeBadge(1, new GlyphIcon(Glyph::personOutline)); };
+    list[0].selectedIcon = [] { return new NoticeBadge(1, new GlyphIcon(Glyph::person)); };
+    frame->setDestinations(list);
+    frame->setSelectedIndex(0);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    for (const int width : {1300, 700, 400}) {
+        window.resize(width, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        int shown = 0;
+        for (NoticeCount* pill : window.findChildren<NoticeCount*>()) {
+            shown += pill->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 1) << "at " << width << " px";
+    }
 }
 
 }  // namespace

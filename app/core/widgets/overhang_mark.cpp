@@ -50,6 +50,10 @@ bool OverhangMark::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Resize:
             case QEvent::Show:
             case QEvent::Hide:
+            // Sent even while the parent is not shown yet, when Show and Hide are not: an anchor hidden
+            // before its window first shows must take its mark along.
+            case QEvent::ShowToParent:
+            case QEvent::HideToParent:
             case QEvent::ParentChange:
             case QEvent::ZOrderChange:
             case QEvent::LayoutDirectionChange:

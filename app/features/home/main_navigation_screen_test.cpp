@@ -156,9 +156,15 @@ protected:
         // The bottom bar on a narrow window.
         QTest::mouseClick(screen_->frame()->bar()->button(index), Qt::LeftButton);
     }
+    // The badge of the Chats icon on show (the destination also holds its hidden other icon).
     NoticeBadge* chatsBadge() {
-        return screen_->frame()->bar()->button(0)->findChild<NoticeBadge*>(
-            QStringLiteral("chats-tab-unread"));
+        for (NoticeBadge* badge : screen_->frame()->bar()->button(0)->findChildren<NoticeBadge*>(
+                 QStringLiteral("chats-tab-unread"))) {
+            if (badge->isVisible()) {
+                return badge;
+            }
+        }
+        return nullptr;
     }
 
     QTemporaryDir dir_;

@@ -37,11 +37,14 @@ QJsonObject madeUpLook(const QString& userId) {
                                           "border.sweetheart", "border.fairylights", "border.jackolantern",
                                           "border.prism",      "border.horizon",     "border.koi"};
     static const char* const bubbles[] = {"bubble.aqua", "bubble.lace", "bubble.starlit"};
-    static const char* const plates[] = {"nameplate.aurora", "nameplate.meadow", "nameplate.tide"};
+    static const char* const plates[] = {"nameplate.aurora", "nameplate.meadow", "nameplate.tide",
+                                         "nameplate.sakura", "nameplate.hearth", "nameplate.synthwave",
+                                         "nameplate.nebula", "nameplate.velvet", "nameplate.glacier",
+                                         "nameplate.hollow"};
     const size_t h = qHash(userId);
     QJsonObject look{{"border"_L1, QLatin1String(borders[qHash(userId, 7) % std::size(borders)])},
                      {"bubble"_L1, QLatin1String(bubbles[(h / 4) % 3])},
-                     {"nameplate"_L1, QLatin1String(plates[(h / 12) % 3])}};
+                     {"nameplate"_L1, QLatin1String(plates[(h / 12) % std::size(plates)])}};
     if ((h / 36) % 3 == 0) {  // a third of them glitch
         look.insert("avatar_effect"_L1, "avatar.glitch"_L1);
     }

@@ -8,6 +8,9 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/nameplates_earth.h"
+#include "core/cosmetics/nameplates_ornate.h"
+#include "core/cosmetics/nameplates_sky.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/rrect.h"
@@ -19,15 +22,23 @@ namespace {
 
 // The plates of the nameplate issues join by setting `make` of their row.
 constexpr BuiltInPlate kPlates[] = {
-    {"nameplate.aurora", "AuroraVeilPlate", 0xFF060E1Cu, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.sakura", "SakuraBreezePlate", 0xFFFFF3F7u, 0.8, false, 2.4, false, nullptr},
-    {"nameplate.hearth", "HearthfirePlate", 0xFF120806u, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.synthwave", "SynthwavePlate", 0xFF110524u, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.nebula", "NebulaDriftPlate", 0xFF07061Au, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.tide", "MoonlitTidePlate", 0xFF08142Au, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.velvet", "RoyalVelvetPlate", 0xFF1A0510u, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.glacier", "GlacierPlate", 0xFFEAF4FCu, 0.82, false, 2.4, false, nullptr},
-    {"nameplate.hollow", "HauntedHollowPlate", 0xFF0E0918u, 0.7, true, 2.4, false, nullptr},
+    {"nameplate.aurora", "AuroraVeilPlate", 0xFF060E1Cu, 0.7, true, 2.4, true,
+     &cosmetics::makeAuroraVeilPlate},
+    {"nameplate.sakura", "SakuraBreezePlate", 0xFFFFF3F7u, 0.8, false, 2.4, false,
+     &cosmetics::makeSakuraBreezePlate},
+    {"nameplate.hearth", "HearthfirePlate", 0xFF120806u, 0.7, true, 2.4, true,
+     &cosmetics::makeHearthfirePlate},
+    {"nameplate.synthwave", "SynthwavePlate", 0xFF110524u, 0.7, true, 2.4, true,
+     &cosmetics::makeSynthwavePlate},
+    {"nameplate.nebula", "NebulaDriftPlate", 0xFF07061Au, 0.7, true, 2.4, true,
+     &cosmetics::makeNebulaDriftPlate},
+    {"nameplate.tide", "MoonlitTidePlate", 0xFF08142Au, 0.7, true, 2.4, true,
+     &cosmetics::makeMoonlitTidePlate},
+    {"nameplate.velvet", "RoyalVelvetPlate", 0xFF1A0510u, 0.7, true, 2.4, true,
+     &cosmetics::makeRoyalVelvetPlate},
+    {"nameplate.glacier", "GlacierPlate", 0xFFEAF4FCu, 0.82, false, 2.4, false, &cosmetics::makeGlacierPlate},
+    {"nameplate.hollow", "HauntedHollowPlate", 0xFF0E0918u, 0.7, true, 2.4, false,
+     &cosmetics::makeHauntedHollowPlate},
     {"nameplate.cloudsea", "SeaOfCloudsPlate", 0xFFEFF3FAu, 0.82, false, 2.4, false, nullptr},
     {"nameplate.dragonhide", "DragonhidePlate", 0xFF04120Eu, 0.7, true, 2.4, true, nullptr},
     {"nameplate.village", "WinterVillagePlate", 0xFF0C1428u, 0.7, true, 2.4, true, nullptr},

@@ -1,0 +1,165 @@
+#include "core/cosmetics/bats/bat_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/cosmetics/cosmetic_art.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+
+namespace {
+
+QPointF rotated(QPointF v, double a) {
+    return {v.x() * std::cos(a) - v.y() * std::sin(a), v.x() * std::sin(a) + v.y() * std::cos(a)};
+}
+
+struct Rig {
+    Path body;
+    std::array<Path, 6> wings;
+    std::array<Path, 6> bones;
+};
+
+void buildWing(double f, Path& wing, Path& bones) {
+    const QPointF spreadWrist(0.34, -0.19);
+    const QPointF W = spreadWrist * (1 - 0.12 * f);
+    const auto tip = [&](QPointF spread, double ak, double bk) {
+        return W + rotated(spread - spreadWrist, f * ak) * (1 - f * bk);
+    };
+    const QPointF P1 = tip({0.92, -0.04}, 0.5, 0.38);
+    const QPointF P2 = tip({0.76, 0.24}, 0.35, 0.32);
+    const QPointF P3 = tip({0.46, 0.3}, 0.2, 0.22);
+    const double sag = 0.2 + 0.14 * f;
+    const auto sagPoint = [&](QPointF a, QPointF b) {
+        const QPointF m = (a + b) / 2;
+        const QPointF d = W - m;
+        const double len = std::hypot(d.x(), d.y());
+        if (len <= 1e-6) {
+            return m;
+        }
+        return m + d / len * sag * std::hypot(a.x() - b.x(), a.y() - b.y());
+    };
+    const QPointF hip(0, 0.2);
+    wing.moveTo(0, 0);
+    wing.quadraticBezierTo(0.16, -0.16, W.x(), W.y());
+    const QPointF lead = (W + P1) / 2 - QPointF(0, 0.05);
+    wing.quadraticBezierTo(lead.x(), lead.y(), P1.x(), P1.y());
+    for (const auto& [a, b] : {std::pair{P1, P2}, std::pair{P2, P3}, std::pair{P3, hip}}) {
+        const QPointF c = sagPoint(a, b);
+        wing.quadraticBezierTo(c.x(), c.y(), b.x(), b.y());
+    }
+    wing.close();
+    wing.moveTo(W.x() - 0.02, W.y());
+    wing.lineTo(W.x() - 0.035, W.y() - 0.08);
+    wing.lineTo(W.x() + 0.03, W.y() - 0.02);
+    wing.close();
+    bones.moveTo(0, 0);
+    bones.lineTo(W);
+    for (const QPointF& p : {P1, P2, P3}) {
+        bones.moveTo(W);
+        bones.lineTo(p);
+    }
+}
+
+const Rig& rig() {
+    static const Rig made = [] {
+        Rig r;
+        r.body.addOval(QRectF(-0.1, 0.05 - 0.2, 0.2, 0.4));
+        r.body.addOval(QRectF(-0.095, -0.16 - 0.085, 0.19, 0.17));
+        for (const double s : {-1.0, 1.0}) {
+            r.body.moveTo(0.03 * s, -0.22);
+            r.body.quadraticBezierTo(0.07 * s, -0.3, 0.11 * s, -0.37);
+            r.body.quadraticBezierTo(0.115 * s, -0.26, 0.09 * s, -0.17);
+            r.body.close();
+        }
+        for (const double s : {-1.0, 1.0}) {
+            r.body.moveTo(0.02 * s, 0.22);
+            r.body.lineTo(0.06 * s, 0.3);
+            r.body.lineTo(0.035 * s, 0.24);
+            r.body.close();
+        }
+        for (int i = 0; i < 6; ++i) {
+            buildWing(i / 5.0, r.wings[i], r.bones[i]);
+        }
+        return r;
+    }();
+    return made;
+}
+
+}  // namespace
+
+const Path& BatShape::body() {
+    return rig().body;
+}
+
+const Path& BatShape::wing(int frame) {
+    return rig().wings[std::clamp(frame, 0, 5)];
+}
+
+const Path& BatShape::bones(int frame) {
+    return rig().bones[std::clamp(frame, 0, 5)];
+}
+
+std::pair<double, int> BatShape::beat(double phase) {
+    return {std::sin(phase), int(std::lround(5 * std::max(0.0, std::cos(phase))))};
+}
+
+BatPainter::BatPainter()
+    : wingPaint_(fillPaint()),
+      bodyPaint_(fillPaint()),
+      bonePaint_(strokePaint()),
+      rimPaint_(strokePaint()),
+      glowPaint_(fillPaint()),
+      eyePaint_(fillPaint()),
+      ramp_({0x008A4FD6u, 0xFF8A4FD6u}, 0.22, 2) {
+    wingPaint_.shader = canvas::Shader::linear(QPointF(0, 0), QPointF(1, 0),
+                                               {0xFF120A19u, 0xFF2E1A45u, 0xFF4A2A6Eu}, {0, 0.6, 1});
+    bonePaint_.strokeCap = canvas::StrokeCap::Round;
+    rimPaint_.strokeJoin = canvas::StrokeJoin::Round;
+}
+
+void BatPainter::draw(canvas::Canvas& canvas, QPointF centre, double size, double angle, double phase,
+                      double alpha, double glow, double rim) {
+    if (alpha <= 0.01 || size <= 0.3) {
+        return;
+    }
+    const auto [lift, frame] = BatShape::beat(phase);
+    ramp_.draw(canvas, glowPaint_, centre, 1.05 * size, 1, glow * alpha, angle, 1.35);
+    const double lw = std::max(0.035, 0.55 / size);
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    canvas.rotate(angle);
+    canvas.scale(size, size);
+    wingPaint_.color = Color(0xFFFFFFFFu).withOpacity(alpha);
+    bonePaint_.strokeWidth = 0.8 * lw;
+    bonePaint_.color = Color(0xFF060309u).withOpacity(alpha);
+    rimPaint_.strokeWidth = lw;
+    rimPaint_.color = Color(0xFFBA92FFu).withOpacity(rim * alpha);
+    for (const double s : {-1.0, 1.0}) {
+        canvas.save();
+        canvas.translate(0.06 * s, -0.07 + 0.06 * lift);
+        canvas.scale(s, 1);
+        canvas.rotate(-0.75 * lift);
+        canvas.drawPath(BatShape::wing(frame), rimPaint_);
+        canvas.drawPath(BatShape::wing(frame), wingPaint_);
+        canvas.drawPath(BatShape::bones(frame), bonePaint_);
+        canvas.restore();
+    }
+    canvas.translate(0, 0.06 * lift);
+    rimPaint_.strokeWidth = 0.9 * lw;
+    canvas.drawPath(BatShape::body(), rimPaint_);
+    bodyPaint_.color = Color(0xFF0E0814u).withOpacity(alpha);
+    canvas.drawPath(BatShape::body(), bodyPaint_);
+    if (size > 6) {
+        eyePaint_.color = Color(0xFFFF4664u).withOpacity(alpha);
+        canvas.drawCircle(QPointF(-0.04, -0.165), 0.022, eyePaint_);
+        canvas.drawCircle(QPointF(0.04, -0.165), 0.022, eyePaint_);
+    }
+    canvas.restore();
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,205 @@
+#include "core/cosmetics/nameplates_earth.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+PlateShape plate(double w, double h, double ratio = 1) {
+    return PlateShape{QSizeF(w, h), 14, ratio};
+}
+
+// The moving layer alone on a transparent image of the plate's size.
+QImage moving(NameplateArt& art, const PlateShape& shape, double t) {
+    QImage image = canvas::testing::blank(int(shape.width()), int(shape.height()));
+    canvas::RasterCanvas c(image);
+    art.paintMoving(c, shape, t);
+    c.end();
+    return image;
+}
+
+// The leftmost column holding a pixel above alpha 2, or the width when none does.
+int firstLit(const QImage& image) {
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 2) {
+                return x;
+            }
+        }
+    }
+    return image.width();
+}
+
+TEST(Glacier, PineGroupsStartRightOfTheirLimit) {
+    EXPECT_NEAR(GlacierPlate::pineLimit(plate(1000, 64)), 628.8, 1e-9);
+    EXPECT_NEAR(GlacierPlate::pineLimit(plate(300, 64)), 0.62 * 300, 1e-9);  // w − 5.8u = 73.8
+    EXPECT_NEAR(GlacierPlate::pineLimit(plate(700, 100)), 340, 1e-9);
+}
+
+TEST(Glacier, TheSheenSweepsTheLakeEveryTwentyTwoSecondsAndStaysBelowTheWater) {
+    const PlateShape shape = plate(600, 64);
+    EXPECT_DOUBLE_EQ(GlacierPlate::sheenX(shape, 0), -0.4 * 600);
+    EXPECT_NEAR(GlacierPlate::sheenX(shape, 1 / 0.045 + 1e-9), -0.4 * 600, 1e-4);
+    EXPECT_NEAR(GlacierPlate::sheenX(shape, 1 / 0.045 - 1e-6), 1.4 * 600, 1e-2);
+    GlacierPlate art;
+    const double yw = 0.73 * 64 + 0.035 * 64;
+    for (const double t : {0.0, 5.0, 11.1, 2.4}) {
+        canvas::CallLogCanvas log;
+        art.paintMoving(log, shape, t);
+        const canvas::CanvasCall sheen = log.named(QStringLiteral("drawRect")).front();
+        EXPECT_DOUBLE_EQ(sheen.bounds.top(), yw);
+        EXPECT_TRUE(sheen.shader.has_value());
+    }
+}
+
+TEST(Glacier, FlakesVanishAtTheEndsOfTheirFallAndOnTheNameSide) {
+    const PlateShape shape = plate(600, 64);
+    GlacierPlate art;
+    int drawn = 0;
+    for (double t = 0; t < 60; t += 0.7) {
+        for (int i = 0; i < 22; ++i) {
+            const auto [p, a] = GlacierPlate::flake(shape, i, t);
+            if (p.x() <= 0.2 * 600) {
+                EXPECT_EQ(a, 0);
+            }
+        }
+        canvas::CallLogCanvas log;
+        art.paintMoving(log, shape, t);
+        for (const canvas::CanvasCall& call : log.named(QStringLiteral("drawCircle"))) {
+            EXPECT_GT(call.bounds.center().x(), 0.2 * 600);
+            ++drawn;
+        }
+    }
+    EXPECT_GT(drawn, 100);
+    // A flake at the top of its fall (l = 0): t chosen so that its phase wraps to 0.
+    const double speed = 0.07 + 0.06 * hash01(480, 3);
+    const double t0 = (1 - hash01(481, 3)) / speed;
+    EXPECT_NEAR(GlacierPlate::flake(shape, 3, t0).second, 0, 1e-9);
+}
+
+TEST(Glacier, SummitsStandHighAtTheRightEnd) {
+    for (const double w : {300.0, 600.0, 1000.0}) {
+        const PlateShape shape = plate(w, 64);
+        const auto peaks = GlacierPlate::peaks(shape);
+        EXPECT_FALSE(peaks.empty()) << w;
+        for (const QPointF& p : peaks) {
+            EXPECT_GT(0.73 * 64 - p.y(), 0.18 * 64);
+            EXPECT_GT(p.x(), w - 6.2 * shape.unit());  // the near range rises only at the right end
+        }
+    }
+}
+
+TEST(HauntedHollow, BatsCrossFromBeyondTheRightEdgeEveryNineSeconds) {
+    const PlateShape shape = plate(600, 64);
+    const double u = shape.unit();
+    EXPECT_DOUBLE_EQ(HauntedHollowPlate::batAt(shape, 0, 0).first.x(), 600 + 0.5 * u);
+    EXPECT_NEAR(HauntedHollowPlate::batAt(shape, 1, 0).first.x(), 600 + 0.5 * u - 0.9 * 600 / 3, 1e-9);
+    EXPECT_NEAR(HauntedHollowPlate::batAt(shape, 2, 0).first.x(), 600 + 0.5 * u - 0.9 * 600 * 2 / 3, 1e-9);
+    for (const double t : {0.3, 4.1, 17.0}) {
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(HauntedHollowPlate::batAt(shape, j, t).first.x(),
+                        HauntedHollowPlate::batAt(shape, j, t + 9).first.x(), 1e-6);
+        }
+    }
+}
+
+TEST(HauntedHollow, BatsFadeThroughALayerAndAreGoneOnTheNameSide) {
+    const PlateShape shape = plate(600, 64);
+    HauntedHollowPlate art;
+    int faded = 0;
+    for (double t = 0; t < 9; t += 0.1) {
+        int expectedLayers = 0;
+        for (int j = 0; j < 3; ++j) {
+            const auto [p, fade] = HauntedHollowPlate::batAt(shape, j, t);
+            if (p.x() <= 0.2 * 600) {
+                EXPECT_EQ(fade, 0);
+            }
+            if (fade > 0 && fade < 1) {
+                EXPECT_LT(p.x(), 0.4 * 600);
+                ++expectedLayers;
+            }
+        }
+        canvas::CallLogCanvas log;
+        art.paintMoving(log, shape, t);
+        EXPECT_EQ(log.count(QStringLiteral("saveLayer")), expectedLayers) << t;
+        faded += expectedLayers;
+    }
+    EXPECT_GT(faded, 0);
+    // Nothing of a bat reaches the name side: the fog spans the plate, so look at the top rows.
+    for (double t = 0; t < 9; t += 0.5) {
+        const QImage image = moving(art, shape, t);
+        for (int y = 0; y < int(0.3 * 64); ++y) {
+            for (int x = 0; x < int(0.2 * 600) - 12; ++x) {
+                ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << t << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(HauntedHollow, StonesLeanByTheRoundedPlace) {
+    EXPECT_EQ(HauntedHollowPlate::stoneTilt(100.4, 1), HauntedHollowPlate::stoneTilt(99.6, 1));
+    EXPECT_LE(std::abs(HauntedHollowPlate::stoneTilt(311, 2)), 0.06);
+}
+
+TEST(Hearthfire, TheFireStaysInItsOpeningAndSparksLeaveTheNameSide) {
+    HearthfirePlate art;
+    for (const double w : {200.0, 300.0, 600.0, 800.0}) {
+        const PlateShape shape = plate(w, 64);
+        const double u = shape.unit();
+        const QRectF o = HearthfirePlate::opening(shape);
+        EXPECT_NEAR(o.left(), w - 2.7 * u, 1e-9);
+        EXPECT_NEAR(o.right(), w - 0.4 * u, 1e-9);
+        for (const double t : {0.0, 1.3, 2.4, 9.9}) {
+            // Only the unclipped room glow (2.4u round a point 0.1h above the fire) reaches further.
+            EXPECT_GE(firstLit(moving(art, shape, t)), int(w - 1.55 * u - 2.4 * u) - 1) << w << " " << t;
+            for (int i = 0; i < 16; ++i) {
+                const auto [p, alpha] = HearthfirePlate::spark(shape, i, t);
+                if (p.x() <= 0.2 * w) {
+                    EXPECT_EQ(alpha, 0);
+                }
+            }
+        }
+        // Flames and sparks are drawn inside the clip of the opening.
+        canvas::CallLogCanvas log;
+        art.paintMoving(log, shape, 2.4);
+        EXPECT_EQ(log.count(QStringLiteral("drawImageRect")), 1);  // the logs
+    }
+}
+
+TEST(Hearthfire, TonguesAndLogs) {
+    EXPECT_EQ(HearthfirePlate::tongueHeight(4), 1.2);
+    for (const int b : {0, 1, 2, 3, 5, 6, 7, 8}) {
+        EXPECT_GE(HearthfirePlate::tongueHeight(b), 0.62);
+        EXPECT_LT(HearthfirePlate::tongueHeight(b), 1.04);
+    }
+    // No log's lowest corner sinks below 0.93h; on a plate whose unit is its height the steep side logs
+    // are lifted to touch it.
+    const struct {
+        double length;
+        double thickness;
+        double angle;
+    } logs[] = {{1.25, 0.12, -0.03}, {0.95, 0.14, -0.2}, {0.9, 0.13, 0.22}};
+    for (const PlateShape& shape : {plate(300, 64), plate(800, 64), plate(200, 100)}) {
+        bool touched = false;
+        for (int k = 0; k < 3; ++k) {
+            const double L = logs[k].length * shape.unit();
+            const double T = logs[k].thickness * shape.height();
+            const double low = HearthfirePlate::logCentre(shape, k).y() +
+                               std::sin(std::abs(logs[k].angle)) * L / 2 + std::cos(logs[k].angle) * T / 2;
+            EXPECT_LE(low, 0.93 * shape.height() + 1e-9);
+            touched = touched || std::abs(low - 0.93 * shape.height()) < 1e-9;
+        }
+        EXPECT_TRUE(touched) << shape.width();
+    }
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

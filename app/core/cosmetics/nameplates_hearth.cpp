@@ -1,0 +1,343 @@
+// The hearthfire plate of the earth plates (nameplates_earth.h), in a file of its own for its size.
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/nameplates_earth.h"
+
+namespace zt::cosmetics {
+
+using canvas::BlendMode;
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Color rgbo(int r, int g, int b, double opacity) {
+    return Color::fromARGB(255, r, g, b).withOpacity(opacity);
+}
+
+Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
+    Paint p = paintOf(0xFF000000u);
+    p.shader = std::move(shader);
+    return p;
+}
+
+Paint vertical(double y1, double y2, std::vector<Color> colours, std::vector<double> stops = {}) {
+    return gradientPaint(linear(QPointF(0, y1), QPointF(0, y2), std::move(colours), std::move(stops)));
+}
+
+Paint strokeOf(double width, Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt) {
+    Paint p = Paint::stroke(width, colour);
+    p.strokeCap = cap;
+    return p;
+}
+
+}  // namespace
+
+// ---- Hearthfire ----
+
+namespace {
+
+constexpr double kLogs[3][5] = {
+    {0, -0.02, 1.25, 0.12, -0.03}, {-0.42, 0.055, 0.95, 0.14, -0.2}, {0.44, 0.06, 0.9, 0.13, 0.22}};
+
+}  // namespace
+
+HearthfirePlate::HearthfirePlate()
+    : TablePlate("nameplate.hearth"),
+      flameRamp_({0x00500A02u, 0xFF8E1604u, 0xFFE23E0Cu, 0xFFFF8A1Eu, 0xFFFFCF66u, 0xFFFFF4D8u}, 0.3),
+      sparkRamp_({0xFFFFF4C2u, 0xFFFFC14Du, 0xFFFF6A1Fu, 0xFFB0230Cu}),
+      spritePaint_(lightPaint()),
+      glowPaint_(lightPaint()) {}
+
+QPointF HearthfirePlate::fire(const PlateShape& shape) {
+    return {shape.width() - 1.55 * shape.unit(), 0.8 * shape.height()};
+}
+
+QRectF HearthfirePlate::opening(const PlateShape& shape) {
+    const QPointF F = fire(shape);
+    const double u = shape.unit();
+    return QRectF(QPointF(F.x() - 1.15 * u, 0.12 * shape.height()),
+                  QPointF(F.x() + 1.15 * u, 0.94 * shape.height()));
+}
+
+canvas::Path HearthfirePlate::archPath(const PlateShape& shape, double g) {
+    const QRectF O = opening(shape);
+    const double ow = O.width();
+    const double ys = O.top() + 0.22 * ow;
+    Path path;
+    path.moveTo(O.left() - g, O.bottom());
+    path.lineTo(O.left() - g, ys);
+    path.quadraticBezierTo(O.center().x(), O.top() - 0.06 * ow - 1.6 * g, O.right() + g, ys);
+    path.lineTo(O.right() + g, O.bottom());
+    path.close();
+    return path;
+}
+
+double HearthfirePlate::tongueHeight(int b) {
+    return b == 4 ? 1.2 : 0.62 + 0.42 * hash01(579, b);
+}
+
+QPointF HearthfirePlate::logCentre(const PlateShape& shape, int k) {
+    const double u = shape.unit();
+    const double h = shape.height();
+    const QPointF F = fire(shape);
+    const double L = kLogs[k][2] * u;
+    const double T = kLogs[k][3] * h;
+    const double theta = kLogs[k][4];
+    return {F.x() + kLogs[k][0] * u,
+            std::min(F.y() + 0.06 * h + kLogs[k][1] * h,
+                     0.93 * h - (std::sin(std::abs(theta)) * L / 2 + std::cos(theta) * T / 2))};
+}
+
+std::pair<QPointF, double> HearthfirePlate::spark(const PlateShape& shape, int i, double t) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const QPointF F = fire(shape);
+    const double P = 2.4 + 1.6 * hash01(580, i);
+    const double ph = frac(t / P + hash01(581, i));
+    const double x = F.x() + (hash01(582, i) - 0.5) * 1.4 * u +
+                     std::sin(2 * kPi * 1.2 * ph + i) * 0.18 * u * ph - 0.3 * u * ph;
+    const double y = F.y() - 0.1 * h - 0.6 * h * ph;
+    const double alpha = bump(std::min(1.4 * ph, 1.0)) * std::clamp((x - 0.2 * w) / (0.2 * w), 0.0, 1.0);
+    return {QPointF(x, y), alpha};
+}
+
+void HearthfirePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const QPointF F = fire(shape);
+    const QRectF O = opening(shape);
+    const double ow = O.width();
+    const QRectF all = shape.rect();
+
+    fillAcross(canvas, all, {0xFF0A0504u, 0xFF150906u, 0xFF1C0B07u}, {0, 0.5, 1});
+    canvas.saveLayer(all, Paint());
+    const QRectF B(QPointF(w - 6.6 * u, 0), QPointF(w, h));
+    canvas.drawRect(B, paintOf(0xFF1C0B06u));
+    const double d = 0.42 * u;
+    const double e = 0.8 * s;
+    for (int r = 0; r < 7; ++r) {
+        const double yt = r * h / 7 + 0.6;
+        const double yb = yt + h / 7 - 1.2;
+        for (double x = (w - 6.6 * u) - (r % 2 == 1 ? d / 2 : 0); x < w + d; x += d) {
+            const QRectF brick(QPointF(x + 0.6, yt), QPointF(x + d - 0.6, yb));
+            canvas.drawRRect(
+                canvas::RRect::fromRectAndRadius(brick, e),
+                paintOf(Color::lerp(0xFF7A3A22u, 0xFF9A4E2Cu, hash01(560, 97 * r + std::lround(x / d)))));
+            canvas.drawRect(QRectF(brick.topLeft(), QPointF(brick.right(), yt + 0.6 * s)),
+                            paintOf(0x33FFC8A0u));
+            canvas.drawRect(QRectF(QPointF(brick.left(), yb - e), brick.bottomRight()), paintOf(0x40000000u));
+        }
+    }
+    canvas.drawRect(B, gradientPaint(radial(F + QPointF(0, -0.15 * h),
+                                            {0x00000000u, 0x8C000000u, 0xF0000000u}, 4.6 * u, {0, 0.45, 1})));
+    Paint fade =
+        gradientPaint(linear(QPointF(w - 6.4 * u, 0), QPointF(w - 4 * u, 0), {0x00000000u, 0xFF000000u}));
+    fade.blendMode = BlendMode::DstIn;
+    canvas.drawRect(all, fade);
+    canvas.restore();
+
+    const double g = 0.085 * h;
+    const Path R = Path::combine(canvas::PathOp::Difference, archPath(shape, g), archPath(shape));
+    canvas.drawPath(R, gradientPaint(radial(F + QPointF(0, -0.2 * h), {0xFFB08A6Eu, 0xFF7A5E4Cu, 0xFF3A2C24u},
+                                            0.75 * ow, {0, 0.55, 1})));
+    const Paint joint = strokeOf(0.7 * s, 0xB3241812u);
+    canvas.drawPath(R, joint);
+    const double ys = O.top() + 0.22 * ow;
+    const auto archAt = [&](double p, double grow) {
+        const QPointF P0(O.left() - grow, ys);
+        const QPointF P1(O.center().x(), O.top() - 0.06 * ow - 1.6 * grow);
+        const QPointF P2(O.right() + grow, ys);
+        return (1 - p) * (1 - p) * P0 + 2 * (1 - p) * p * P1 + p * p * P2;
+    };
+    for (int i = 1; i <= 8; ++i) {
+        canvas.drawLine(archAt(i / 9.0, 0), archAt(i / 9.0, g), joint);
+    }
+    const double j = 0.0425 * h;
+    for (const double x : {O.left() - j, O.right() + j}) {
+        for (double y = O.top() + 0.22 * ow + 0.12 * h; y < O.bottom(); y += 0.14 * h) {
+            canvas.drawLine(QPointF(x - j, y), QPointF(x + j, y), joint);
+        }
+    }
+    canvas.drawPath(archPath(shape),
+                    gradientPaint(radial(F + QPointF(0, -0.1 * h), {0xFF3A1408u, 0xFF140604u, 0xFF070302u},
+                                         0.7 * ow, {0, 0.5, 1})));
+    canvas.drawRect(QRectF(QPointF(O.left() - 0.3 * u, O.bottom()), QPointF(O.right() + 0.3 * u, h)),
+                    vertical(O.bottom(), h, {0xFF4A2414u, 0xFF1E0D07u}));
+    blurred(
+        canvas, all, [&] { softGlow(canvas, F, 0x73FF6418u, 2.6 * u); }, 4 * s);
+    blurred(
+        canvas, O,
+        [&] {
+            for (int i = 0; i < 18; ++i) {
+                canvas.drawCircle(
+                    QPointF(F.x() + (hash01(562, i) - 0.5) * 2.2 * u, (0.86 + 0.06 * hash01(563, i)) * h),
+                    (1.6 + 2.2 * hash01(564, i)) * s,
+                    paintOf(Color::lerp(0xFFFF7A1Eu, 0xFFB0230Cu, hash01(565, i))));
+            }
+        },
+        1.5 * s);
+}
+
+void HearthfirePlate::paintLogs(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const QPointF F = fire(shape);
+    const QRectF O = opening(shape);
+    canvas.save();
+    canvas.clipRect(O);
+    for (int k = 0; k < 3; ++k) {
+        const double L = kLogs[k][2] * u;
+        const double T = kLogs[k][3] * h;
+        const QPointF c = logCentre(shape, k);
+        canvas.save();
+        canvas.translate(c.x(), c.y());
+        canvas.rotate(kLogs[k][4]);
+        Path outline;
+        for (int i = 0; i <= 14; ++i) {
+            const QPointF p(L * i / 14 - L / 2, -T / 2 + 0.22 * T * (noise1(600 + k, 0.9 * i) - 0.5));
+            i == 0 ? outline.moveTo(p) : outline.lineTo(p);
+        }
+        outline.lineTo(L / 2 + 0.12 * T, -0.1 * T);
+        outline.lineTo(L / 2 - 0.05 * T, 0.15 * T);
+        for (int i = 14; i >= 0; --i) {
+            outline.lineTo(L * i / 14 - L / 2, T / 2 + 0.18 * T * (noise1(610 + k, 0.9 * i) - 0.5));
+        }
+        outline.lineTo(-L / 2 - 0.1 * T, 0.12 * T);
+        outline.lineTo(-L / 2 + 0.04 * T, -0.2 * T);
+        outline.close();
+        canvas.drawPath(outline,
+                        vertical(-T / 2, T / 2, {0xFF3A1C10u, 0xFF1A0A05u, 0xFF080302u}, {0, 0.35, 1}));
+        canvas.save();
+        canvas.clipPath(outline);
+        canvas.drawRect(QRectF(QPointF(-L / 2, -0.62 * T), QPointF(L / 2, -0.05 * T)),
+                        vertical(-0.6 * T, -0.05 * T, {0xFFFFA347u, 0x99E8601Cu, 0x00C2400Eu}));
+        canvas.drawRect(
+            QRectF(QPointF(-L / 2, -T), QPointF(L / 2, T)),
+            gradientPaint(linear(QPointF(-L / 2, 0), QPointF(L / 2, 0),
+                                 {0xB3000000u, 0x00000000u, 0x00000000u, 0xB3000000u}, {0, 0.3, 0.7, 1})));
+        const Paint crack = strokeOf(0.4 * s, 0x4D000000u, canvas::StrokeCap::Round);
+        for (int j = 0; j < 4; ++j) {
+            const double cx = (hash01(590, j + 11 * k) - 0.5) * 0.75 * L;
+            const double cy = (0.4 * hash01(591, j + 11 * k) - 0.2) * T;
+            canvas.drawLine(QPointF(cx, cy - 0.14 * T), QPointF(cx + 0.06 * T, cy + 0.14 * T), crack);
+        }
+        const Paint split = strokeOf(0.55 * s, 0xFFFF8A2Au, canvas::StrokeCap::Round);
+        for (int j = 0; j < 2; ++j) {
+            const double cx = (hash01(592, j + 7 * k) - 0.5) * 0.55 * L;
+            const double hl = (0.18 + 0.1 * hash01(595, j + 7 * k)) * T;
+            const double cy = -(0.22 + 0.12 * hash01(593, j + 7 * k)) * T;
+            canvas.drawLine(QPointF(cx - hl, cy), QPointF(cx + hl, cy + 0.04 * T), split);
+        }
+        canvas.restore();
+        if (k > 0) {
+            const double ex = k == 1 ? -L / 2 + 0.1 * T : L / 2 - 0.1 * T;
+            const QRectF end(QPointF(ex - T / 4, -0.46 * T), QPointF(ex + T / 4, 0.46 * T));
+            canvas.drawOval(end, paintOf(0xFF3A2014u));
+            canvas.drawOval(end.adjusted(0.14 * T, 0.14 * T, -0.14 * T, -0.14 * T),
+                            strokeOf(0.4 * s, 0x80201008u));
+            canvas.drawOval(end, strokeOf(0.6 * s, 0x99D2581Eu));
+        }
+        canvas.restore();
+    }
+    canvas.restore();
+    blurred(
+        canvas, O,
+        [&] {
+            for (int i = 0; i < 16; ++i) {
+                const QPointF c(F.x() + (hash01(595, i) - 0.5) * 2.3 * u, (0.9 + 0.04 * hash01(596, i)) * h);
+                const double ow = (2.2 + 2.4 * hash01(598, i)) * s;
+                const double oh = (1.4 + 1.2 * hash01(599, i)) * s;
+                canvas.drawOval(QRectF(c.x() - ow / 2, c.y() - oh / 2, ow, oh),
+                                paintOf(Color::lerp(0xFFFFB347u, 0xFF9A1E08u, hash01(597, i))));
+            }
+        },
+        0.8 * s);
+    blurred(
+        canvas, O, [&] { ellipseGlow(canvas, QPointF(F.x(), 0.93 * h), 0xCCFF7A22u, u, 0.06 * h); }, s);
+}
+
+void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const QPointF F = fire(shape);
+    softGlow(canvas, F + QPointF(0, -0.1 * h),
+             rgbo(255, 110, 30, 0.16 + 0.12 * noise1(570, 1.6 * t) + 0.06 * noise1(571, 5 * t)), 2.4 * u,
+             &glowPaint_);
+    const Path arch = archPath(shape);
+    canvas.save();
+    canvas.clipPath(arch);
+    ellipseGlow(canvas, F + QPointF(0, 0.02 * h), rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t)),
+                1.15 * u, 0.13 * h, &glowPaint_);
+    for (int b = 0; b < 9; ++b) {
+        const double c = (b - 4) / 4.0;
+        const double xb = F.x() + 0.85 * u * c + 0.12 * u * (hash01(572, b) - 0.5);
+        const double life = 0.85 + 0.35 * hash01(573, b);
+        const double phase = hash01(574, b);
+        const double m = tongueHeight(b);
+        for (int n = 0; n < 13; ++n) {
+            const double v = (n + phase) / 13 + t / life;
+            const double k = std::floor(v);
+            const double a = v - k;
+            const double tb = t - a * life;
+            const double len =
+                h * (0.4 + 0.42 * (1 - std::abs(c))) * (0.65 + 0.5 * noise1(575, 2.2 * tb + 1.9 * b)) * m;
+            const double offset = (hash01(577, 13 * std::int64_t(k) + n) - 0.5) * 0.1 * u;
+            const auto at = [&](double q) {
+                return QPointF(
+                    xb + (noise1(576 + b, 2.1 * t - 2 * q + 1.7 * b) - 0.5) * 0.32 * h * std::pow(q, 1.3) +
+                        offset,
+                    F.y() - len * std::pow(q, 1.5));
+            };
+            const QPointF p = at(a);
+            const QPointF next = at(std::min(a + 0.04, 1.0));
+            const QPointF dir = next - p;
+            const double angle =
+                std::hypot(dir.x(), dir.y()) < 1e-6 ? -kPi / 2 : std::atan2(dir.y(), dir.x());
+            const double young = std::min(a / 0.06, 1.0);
+            const double r =
+                h * (0.12 + 0.08 * (1 - std::abs(c))) * std::pow(1 - a, 1.05) * std::min(5 * a + 0.55, 1.0);
+            flameRamp_.draw(canvas, spritePaint_, p, r, std::pow(1 - a, 0.95),
+                            0.58 * young * std::pow(1 - a, 0.35), angle, 2 * a + 1.25);
+            if (a < 0.4) {
+                flameRamp_.draw(canvas, spritePaint_, p, 0.6 * r, 1, 0.32 * (1 - a / 0.4) * young, angle,
+                                1.4);
+            }
+        }
+    }
+    canvas.restore();
+    drawImageOver(canvas,
+                  texture(shape, QStringLiteral("logs"), shape.size,
+                          [shape](canvas::Canvas& c) { paintLogs(c, shape); }),
+                  shape.rect());
+    canvas.save();
+    canvas.clipPath(arch);
+    for (int i = 0; i < 16; ++i) {
+        const auto [p, alpha] = spark(shape, i, t);
+        if (alpha <= 0.01) {
+            continue;
+        }
+        const double ph = frac(t / (2.4 + 1.6 * hash01(580, i)) + hash01(581, i));
+        const double z = (1 - 0.5 * ph) * s;
+        sparkRamp_.draw(canvas, spritePaint_, p, 4.5 * z, 0.85 * ph, 0.8 * alpha);
+        sparkRamp_.draw(canvas, spritePaint_, p, 1.4 * z, 0.5 * ph, alpha);
+    }
+    canvas.restore();
+}
+
+std::unique_ptr<NameplateArt> makeHearthfirePlate() {
+    return std::make_unique<HearthfirePlate>();
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,814 @@
+#include "core/cosmetics/nameplates_sky.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/shader_images.h"
+
+namespace zt::cosmetics {
+
+using canvas::BlendMode;
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Color rgbo(int r, int g, int b, double opacity) {
+    return Color::fromARGB(255, r, g, b).withOpacity(opacity);
+}
+
+// c with its opacity multiplied by k.
+Color alphaTimes(Color c, double k) {
+    return c.withOpacity(c.opacity() * k);
+}
+
+Color lighten(Color c, double k) {
+    return Color::lerp(c, 0xFFFFFFFFu, k);
+}
+
+Paint strokeOf(double width, Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt) {
+    Paint p = Paint::stroke(width, colour);
+    p.strokeCap = cap;
+    return p;
+}
+
+Path polyline(const std::vector<QPointF>& points) {
+    Path path;
+    if (points.empty()) {
+        return path;
+    }
+    path.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i) {
+        path.lineTo(points[i]);
+    }
+    return path;
+}
+
+Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
+    Paint p = paintOf(0xFF000000u);
+    p.shader = std::move(shader);
+    return p;
+}
+
+}  // namespace
+
+// ---- Twinkles ----
+
+Twinkles::Twinkles(int seed_, int count_, double depth_)
+    : seed(seed_), count(count_), depth(depth_), sparkPaint_(lightPaint()) {}
+
+QPointF Twinkles::position(const PlateShape& shape, int i, double start) const {
+    return {shape.width() * (start + (1 - start) * std::sqrt(hash01(seed, i))),
+            shape.height() * depth * hash01(seed + 7, i)};
+}
+
+double Twinkles::brightness(int i, double t) const {
+    const double phase = (0.6 + 1.2 * hash01(seed + 3, i)) * t + 3.1 * i;
+    return std::clamp(1.5 * (noise1(seed + i, phase) - 0.3), 0.0, 1.0);
+}
+
+bool Twinkles::inButtons(const PlateShape& shape, QPointF p) {
+    const QRectF k = shape.controls();
+    return p.x() >= k.left() - 4 && p.x() < k.right() + 4 && p.y() >= k.top() - 4 && p.y() < k.bottom() + 4;
+}
+
+void Twinkles::paint(canvas::Canvas& canvas, const PlateShape& shape, double t, double start) {
+    const double s = shape.scale();
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = position(shape, i, start);
+        if (inButtons(shape, p)) {
+            continue;
+        }
+        const double b = brightness(i, t);
+        if (b <= 0.02) {
+            continue;
+        }
+        const double r = s * (0.6 + 0.7 * hash01(seed + 5, i));
+        sparkPaint_.color = sparkPaint_.color.opaque();
+        softGlow(canvas, p, rgbo(225, 236, 255, 0.35 * b), 1.7 * r, &sparkPaint_);
+        sparkPaint_.shader.reset();
+        sparkPaint_.color = Color(0xFFFFFFFFu).withOpacity(b);
+        canvas.drawCircle(p, 0.42 * r, sparkPaint_);
+        sparkPaint_.color = sparkPaint_.color.opaque();
+    }
+}
+
+// ---- Aurora veil ----
+
+namespace {
+
+const std::vector<Color> kPinkViolet = {0x00FF8FD8u, 0x99FF8FD8u, 0x80B06CFFu, 0x335A6BFFu, 0x005A6BFFu};
+const std::vector<Color> kGreen = {0x0066FFB0u, 0xE6A8FFD0u, 0xBF2EE592u, 0x6619C9A8u, 0x00A05CFFu};
+
+struct Curtain {
+    int seed;
+    double edge;
+    double swing;
+    double length;
+    const std::vector<Color>* colors;
+    double strength;
+};
+
+void curtain(canvas::Canvas& canvas, const PlateShape& shape, double W, const Curtain& c) {
+    const double h = shape.height();
+    const double u = shape.unit();
+    Paint paint = Paint::stroke(1.1);
+    paint.blendMode = BlendMode::Plus;
+    const int seed = c.seed;
+    for (double x = 0; x < W; x += 0.8) {
+        const double yb = h * (c.edge + c.swing * std::sin(x / (1.35 * u) + seed) +
+                               0.45 * c.swing * std::sin(x / (0.52 * u) + 2.3 * seed) +
+                               0.04 * (fbm(seed, x / (0.9 * u)) - 0.5));
+        const double yt = yb - c.length * h *
+                                   (0.55 + 0.45 * fbm(seed + 1, x / (0.7 * u)) +
+                                    0.25 * (noise1(seed + 4, x / (0.05 * u)) - 0.5));
+        const double a = c.strength * smoothstep(0, 0.15 * W, x) * smoothstep(W, 0.85 * W, x) *
+                         (0.2 + 0.8 * smoothstep(0.25, 0.75, fbm(seed + 2, x / (0.65 * u)))) *
+                         (0.3 + 0.7 * std::pow(noise1(seed + 3, x / (0.028 * u)), 1.6));
+        if (a < 0.01) {
+            continue;
+        }
+        std::vector<Color> colours;
+        for (const Color colour : *c.colors) {
+            colours.push_back(alphaTimes(colour, a));
+        }
+        paint.shader = linear(QPointF(x, yb + 0.012 * h), QPointF(x, yt), colours, {0, 0.05, 0.28, 0.6, 1});
+        canvas.drawLine(QPointF(x, yb + 0.012 * h), QPointF(x, yt), paint);
+    }
+}
+
+void sheets(canvas::Canvas& canvas, const PlateShape& shape, double W, double k) {
+    curtain(canvas, shape, W, {11, 0.4, 0.08, 0.5, &kPinkViolet, 0.45 * k});
+    curtain(canvas, shape, W, {3, 0.56, 0.085, 0.62, &kGreen, k});
+}
+
+}  // namespace
+
+AuroraVeilPlate::AuroraVeilPlate() : TablePlate("nameplate.aurora"), twinkles_(610, 10, 0.5) {
+    curtainPaint_.filterQuality = canvas::FilterQuality::Medium;
+}
+
+double AuroraVeilPlate::forest(const PlateShape& shape, double x) {
+    const double w = shape.width();
+    return shape.height() *
+           (0.93 - 0.05 * smoothstep(0.1, 0.95, x / w) - 0.04 * fbm(605, x / (1.4 * shape.unit())));
+}
+
+std::vector<AuroraVeilPlate::Tree> AuroraVeilPlate::trees(const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    std::vector<Tree> out;
+    int c = 0;
+    for (double x = w + 0.1 * u; x > std::min(0.2 * w, 80.0); ++c) {
+        const double p = smoothstep(0.05, 0.9, x / w);
+        const double n = fbm(611, x / (0.9 * u));
+        if (n > 0.42) {
+            out.push_back({QPointF(x, forest(shape, x) + 0.03 * h),
+                           h * (0.06 + p * (0.08 + 0.2 * hash01(608, c))) * (0.6 + 0.6 * n),
+                           0.7 + 0.65 * hash01(613, c), 0.1 * (hash01(612, c) - 0.5), c});
+        }
+        x -= u * (0.06 + 0.14 * hash01(609, c)) * (0.6 + 0.6 * p);
+    }
+    return out;
+}
+
+void AuroraVeilPlate::paintLand(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const auto hills = curve(
+        [&](double x) { return h * (0.86 - 0.1 * smoothstep(0.3, 1, x / w) * fbm(606, x / (2.2 * u))); }, -2,
+        w + 2, 2);
+    canvas.drawPath(silhouette(hills, h), gradientPaint(linear(QPointF(0, 0.74 * h), QPointF(0, 0.9 * h),
+                                                               {0xFF0A1F29u, 0xFF040A12u})));
+    const Paint floor = paintOf(0xFF02060Bu);
+    canvas.drawPath(silhouette(curve([&](double x) { return forest(shape, x); }, -2, w + 2, 2), h), floor);
+    for (const Tree& tree : trees(shape)) {
+        const QPointF B = tree.base;
+        canvas.save();
+        canvas.translate(B.x(), B.y());
+        canvas.rotate(tree.tilt);
+        canvas.scale(tree.stretch, 1);
+        canvas.translate(-B.x(), -B.y());
+        pine(canvas, B, tree.height, floor, tree.seed);
+        canvas.restore();
+    }
+}
+
+void AuroraVeilPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    fillDown(canvas, shape.rect(), {0xFF03060Fu, 0xFF061327u, 0xFF0A2638u, 0xFF0D3640u}, {0, 0.4, 0.78, 1});
+    ellipseGlow(canvas, QPointF(w - 2.5 * u, 0.45 * h), 0x3326E0A0u, 4.5 * u, 0.7 * h);
+    starfield(canvas, QRectF(0, 0, w, 0.66 * h), shape.controls(), int(std::lround(0.45 * w)), 607,
+              shape.scale());
+    paintLand(canvas, shape);
+}
+
+std::shared_ptr<const ShaderImage> AuroraVeilPlate::curtains(const PlateShape& shape) const {
+    const double W = 1.35 * shape.width();
+    const PlateShape copy = shape;
+    return shaderTexture(
+        shape, QStringLiteral("curtains"), QSizeF(W, shape.height()), [copy, W](canvas::Canvas& c) {
+            const double s = copy.scale();
+            const QRectF area(0, 0, W, copy.height());
+            blurred(
+                c, area, [&] { sheets(c, copy, W, 0.4); }, 4 * s, std::nullopt, BlendMode::Plus);
+            blurred(
+                c, area, [&] { sheets(c, copy, W, 1.05); }, 0.6 * s, 0.3 * s, BlendMode::Plus);
+        });
+}
+
+std::vector<double> AuroraVeilPlate::maskStops(const PlateShape& shape) {
+    const double w = shape.width();
+    const double d = std::min(0.18 * w, 70.0);
+    const double e = std::min(0.62 * w, 330.0);
+    const double f = std::max(e, w - 1.1 * shape.unit());
+    return {0, 0.55 * (e - d) / (w - d), (e - d) / (w - d), (f - d) / (w - d), 1};
+}
+
+void AuroraVeilPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double rho = shape.pixelRatio;
+    const std::shared_ptr<const ShaderImage> img = curtains(shape);
+    const double sw = std::sin(0.06 * t);
+    if (img) {
+        const int n = int(std::ceil(w / 8));
+        std::vector<QPointF> positions;
+        std::vector<QPointF> tex;
+        std::vector<quint16> indices;
+        for (int i = 0; i <= n; ++i) {
+            const double x = std::min(8.0 * i, w);
+            const double r = 0.035 * h * std::sin(x / (1.1 * u) + 0.55 * t) +
+                             0.018 * h * std::sin(x / (0.4 * u) - 0.9 * t);
+            positions.emplace_back(x, r);
+            positions.emplace_back(x, r + h);
+            const double tx = (x + 0.35 * w * (0.5 + 0.5 * sw)) * rho;
+            tex.emplace_back(tx, 0);
+            tex.emplace_back(tx, h * rho);
+            if (i < n) {
+                const auto a = quint16(2 * i);
+                indices.insert(indices.end(), {a, quint16(a + 1), quint16(a + 2), quint16(a + 1),
+                                               quint16(a + 3), quint16(a + 2)});
+            }
+        }
+        if (img != curtainImage_) {
+            curtainImage_ = img;
+            curtainPaint_.shader = img->shader();
+        }
+        const auto mesh = canvas::Vertices::make(canvas::VertexMode::Triangles, std::move(positions),
+                                                 std::move(tex), {}, std::move(indices));
+        canvas.drawVertices(mesh, BlendMode::Modulate, curtainPaint_);
+    }
+    const double d = std::min(0.18 * w, 70.0);
+    Paint mask = gradientPaint(linear(QPointF(d, 0), QPointF(w, 0),
+                                      {0x00000000u, 0x40000000u, 0xFF000000u, 0xFF000000u, 0x8C000000u},
+                                      maskStops(shape)));
+    mask.blendMode = BlendMode::DstIn;
+    canvas.drawRect(shape.rect(), mask);
+    drawImageOver(canvas,
+                  texture(shape, QStringLiteral("land"), shape.size,
+                          [shape](canvas::Canvas& c) { paintLand(c, shape); }),
+                  shape.rect());
+    twinkles_.paint(canvas, shape, t, 0.25);
+}
+
+// ---- Nebula drift ----
+
+namespace {
+
+constexpr Color kGas[] = {0xFFD83CF0u, 0xFF7C4DFFu, 0xFF3D5AFEu, 0xFF18C8FFu, 0xFFFF4D9Au};
+
+Color gas(int i) {
+    return kGas[((i % 5) + 5) % 5];
+}
+
+}  // namespace
+
+NebulaDriftPlate::NebulaDriftPlate()
+    : TablePlate("nameplate.nebula"),
+      twinkles_(620, 14, 1.0),
+      glowPaint_(lightPaint()),
+      streakPaint_(lightPaint()),
+      headPaint_(lightPaint()) {
+    streakPaint_.style = canvas::PaintStyle::Stroke;
+    streakPaint_.strokeCap = canvas::StrokeCap::Round;
+}
+
+double NebulaDriftPlate::pulse(double t) {
+    return 0.07 + 0.06 * std::sin(0.6 * t);
+}
+
+double NebulaDriftPlate::shootingProgress(double t) {
+    const double k = std::floor(t / 7.5);
+    return (t - 7.5 * k) / 0.85;
+}
+
+void NebulaDriftPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const QRectF all = shape.rect();
+    auto alongOf = [](int i) { return std::pow(hash01(621, i), 1.15); };
+    auto cloudAt = [&](int i) {
+        const double a = alongOf(i);
+        const double x = w - (0.2 + 7 * a) * u;
+        return QPointF(x, h * (0.5 + 1.2 * (fbm(622, x / (1.2 * u)) - 0.5) + 0.6 * (hash01(623, i) - 0.5)));
+    };
+    fillAcross(canvas, all, {0xFF040312u, 0xFF080723u, 0xFF0F0A2Cu});
+    blurred(
+        canvas, all,
+        [&] {
+            Paint p = paintOf(0xFF000000u);
+            for (int i = 0; i < 40; ++i) {
+                const double f = 1 - 0.6 * smoothstep(0.45, 1, alongOf(i));
+                p.color = gas(i).withOpacity((0.18 + 0.2 * hash01(624, i)) * f);
+                canvas.drawCircle(cloudAt(i), (0.4 + 0.6 * hash01(625, i)) * u * (0.6 + 0.4 * f), p);
+            }
+        },
+        0.18 * h, std::nullopt, BlendMode::Plus);
+    blurred(
+        canvas, all,
+        [&] {
+            Paint p = paintOf(0xFF000000u);
+            for (int i = 0; i < 60; ++i) {
+                const QPointF c = cloudAt(i + 100);
+                p.color = lighten(gas(i), 0.3)
+                              .withOpacity((0.12 + 0.16 * hash01(626, i)) *
+                                           (1 - 0.7 * smoothstep(0.45, 1, alongOf(i + 100))));
+                const double L = (0.35 + 0.6 * hash01(627, i)) * u;
+                canvas.save();
+                canvas.translate(c.x(), c.y());
+                canvas.rotate((fbm(640, c.x() / (1.4 * u)) - 0.5) * 2.4);
+                canvas.drawOval(QRectF(-L / 2, -0.14 * L, L, 0.28 * L), p);
+                canvas.restore();
+            }
+        },
+        0.06 * h, std::nullopt, BlendMode::Plus);
+    blurred(
+        canvas, all,
+        [&] {
+            for (int i = 0; i < 8; ++i) {
+                const QPointF p0 = cloudAt(i + 200);
+                const QPointF p1 = cloudAt(i + 230);
+                const QPointF c = (p0 + p1) / 2 + QPointF(0.4 * u, -0.2 * h);
+                Path path;
+                path.moveTo(p0);
+                path.quadraticBezierTo(c.x(), c.y(), p1.x(), p1.y());
+                canvas.drawPath(path, strokeOf((0.6 + hash01(628, i)) * s,
+                                               lighten(gas(i), 0.4).withOpacity(0.1 + 0.14 * hash01(629, i)),
+                                               canvas::StrokeCap::Round));
+            }
+        },
+        2 * s, std::nullopt, BlendMode::Plus);
+    blurred(
+        canvas, all,
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                const QPointF p0 = cloudAt(i + 300);
+                const QPointF p1 = cloudAt(i + 320);
+                const QPointF c = (p0 + p1) / 2 + QPointF(0, 0.15 * h);
+                Path path;
+                path.moveTo(p0);
+                path.quadraticBezierTo(c.x(), c.y(), p1.x(), p1.y());
+                canvas.drawPath(
+                    path, strokeOf((0.1 + 0.08 * hash01(630, i)) * h, 0x7304020Eu, canvas::StrokeCap::Round));
+            }
+        },
+        0.07 * h);
+    starfield(canvas, all, shape.controls(), int(std::lround(0.8 * w)), 631, s, 0.03);
+    const QPointF core(w - 2.5 * u, 0.48 * h);
+    blurred(
+        canvas, all,
+        [&] {
+            canvas.drawOval(QRectF(core.x() - 1.2 * u, core.y() - 0.275 * h, 2.4 * u, 0.55 * h),
+                            paintOf(0x59FF6FC8u));
+            canvas.drawOval(QRectF(core.x() - 0.55 * u, core.y() - 0.14 * h, 1.1 * u, 0.28 * h),
+                            paintOf(0x80FFE6F6u));
+        },
+        0.12 * h, std::nullopt, BlendMode::Plus);
+    for (int i = 0; i < 5; ++i) {
+        const QPointF p = cloudAt(i + 400);
+        if (Twinkles::inButtons(shape, p)) {
+            continue;
+        }
+        softGlow(canvas, p, lighten(gas(i), 0.6).withOpacity(0.55), 0.12 * h);
+        canvas.drawCircle(p, 0.9 * s, paintOf(0xFFFFFFFFu));
+    }
+}
+
+void NebulaDriftPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    softGlow(canvas, QPointF(w - 2.2 * u, 0.45 * h), rgbo(200, 120, 255, pulse(t)), 1.8 * u, &glowPaint_);
+    twinkles_.paint(canvas, shape, t, 0.25);
+    const double k = std::floor(t / 7.5);
+    const double q = shootingProgress(t);
+    if (q < 0 || q > 1) {
+        return;
+    }
+    const QPointF A(w - (0.2 + 1.2 * hash01(632, std::int64_t(k))) * u, -0.05 * h);
+    const QPointF AB(-2.1 * u, 0.95 * h);
+    const QPointF head = A + q * AB;
+    const QPointF tail = A + std::max(0.0, q - 0.3) * AB;
+    const double b = bump(q);
+    streakPaint_.strokeWidth = 1.4 * s;
+    streakPaint_.shader = linear(tail, head, {0x00FFFFFFu, rgbo(220, 230, 255, 0.95 * b)});
+    canvas.drawLine(tail, head, streakPaint_);
+    softGlow(canvas, head, Color(0xFFFFFFFFu).withOpacity(b), 5 * s, &headPaint_);
+}
+
+// ---- Moonlit tide ----
+
+MoonlitTidePlate::MoonlitTidePlate()
+    : TablePlate("nameplate.tide"),
+      twinkles_(640, 8, 0.5),
+      glitterPaint_(lightPaint()),
+      beamPaint_(lightPaint()),
+      lampPaint_(lightPaint()) {
+    glitterPaint_.strokeCap = canvas::StrokeCap::Round;
+    beamPaint_.maskFilter = canvas::MaskFilter::blur(canvas::BlurStyle::Normal, 2.5);
+}
+
+double MoonlitTidePlate::horizon(const PlateShape& shape) {
+    return 0.6 * shape.height();
+}
+
+QPointF MoonlitTidePlate::moon(const PlateShape& shape) {
+    return {shape.width() - 1.25 * shape.unit(), 0.24 * shape.height()};
+}
+
+QPointF MoonlitTidePlate::lamp(const PlateShape& shape) {
+    return {shape.width() - 2.65 * shape.unit(), 0.24 * shape.height()};
+}
+
+double MoonlitTidePlate::beamReach(const PlateShape& shape, double t) {
+    const double sigma = std::sin(0.8 * t);
+    const double g = 2.4 * shape.unit() * std::abs(sigma);
+    return g > 1 && sigma < 0 ? g : 0;
+}
+
+std::pair<double, double> MoonlitTidePlate::lampGlow(const PlateShape& shape, double t) {
+    const double f = std::pow(std::max(0.0, std::cos(0.8 * t)), 6);
+    return {shape.height() * (0.08 + 0.25 * f), 0.5 + 0.5 * f};
+}
+
+void MoonlitTidePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const double hz = horizon(shape);
+    const QPointF M = moon(shape);
+    const double rm = 0.13 * h;
+    const QPointF L = lamp(shape);
+    const QRectF all = shape.rect();
+    const QRectF sea(QPointF(0, hz), QPointF(w, h));
+
+    fillDown(canvas, QRectF(QPointF(0, 0), QPointF(w, hz + 1)), {0xFF040A18u, 0xFF0A1C36u, 0xFF1A3A5Eu},
+             {0, 0.55, 1});
+    softGlow(canvas, M, 0x336E9BE0u, 2.4 * h);
+    starfield(
+        canvas, QRectF(0, 0, w, 0.9 * hz), shape.controls(), int(std::lround(0.3 * w)), 641, s, 0.015,
+        [&](QPointF p) { return std::clamp(std::hypot(p.x() - M.x(), p.y() - M.y()) / (3 * rm), 0.0, 1.0); });
+    blurred(
+        canvas, all, [&] { canvas.drawCircle(M, 1.9 * rm, paintOf(0x669FC2FFu)); }, 5 * s);
+    blurred(
+        canvas, all,
+        [&] {
+            for (int i = 0; i < 6; ++i) {
+                const QPointF c(w - (0.3 + 5.2 * hash01(642, i)) * u, (0.14 + 0.3 * hash01(643, i)) * h);
+                const double ow = (1.1 + 1.4 * hash01(644, i)) * u;
+                const double oh = (0.07 + 0.06 * hash01(645, i)) * h;
+                const QRectF oval(c.x() - ow / 2, c.y() - oh / 2, ow, oh);
+                const bool near = std::hypot(c.x() - M.x(), c.y() - M.y()) < 2 * u;
+                canvas.drawOval(oval.translated(0, -0.02 * h),
+                                paintOf(rgbo(140, 168, 214, near ? 0.6 : 0.35)));
+                canvas.drawOval(oval, paintOf(0xE60B1A33u));
+            }
+        },
+        1.8 * s);
+    const QRectF disc(M.x() - rm, M.y() - rm, 2 * rm, 2 * rm);
+    canvas.drawOval(
+        disc, gradientPaint(radial(M + QPointF(-0.3 * rm, -0.3 * rm), {0xFFFFFFFFu, 0xFFEDF0F7u, 0xFFC7CEDDu},
+                                   1.4 * rm, {0, 0.6, 1})));
+    canvas.save();
+    Path moonClip;
+    moonClip.addOval(disc);
+    canvas.clipPath(moonClip);
+    blurred(
+        canvas, disc,
+        [&] {
+            for (int i = 0; i < 5; ++i) {
+                const QPointF c =
+                    M + QPointF((hash01(646, i) - 0.5) * 1.2 * rm, (hash01(647, i) - 0.5) * 1.2 * rm);
+                const double ow = (0.35 + 0.35 * hash01(648, i)) * rm;
+                const double oh = (0.25 + 0.3 * hash01(649, i)) * rm;
+                canvas.drawOval(QRectF(c.x() - ow / 2, c.y() - oh / 2, ow, oh), paintOf(0x669AA4B8u));
+            }
+        },
+        0.8 * s);
+    canvas.restore();
+    fillDown(canvas, sea, {0xFF12304Fu, 0xFF081C33u, 0xFF040F1Eu}, {0, 0.5, 1});
+    blurred(
+        canvas, sea,
+        [&] {
+            for (int i = 0; i < 10; ++i) {
+                const double c = std::pow((i + 0.6) / 10, 1.7);
+                const double lambda = (1.6 * c + 0.35) * u;
+                const double A = (0.016 * c * c + 0.002) * h;
+                std::vector<std::vector<QPointF>> lines(1);
+                for (double x = -4; x <= w + 4; x += 2) {
+                    if (fbm(690 + i, x / ((c + 0.5) * u), 3) > 0.42) {
+                        lines.back().emplace_back(x, hz + c * (h - hz) +
+                                                         A * std::sin(2 * kPi * x / lambda + 1.7 * i) +
+                                                         0.4 * A * std::sin(x / (0.37 * lambda) + 2.9 * i));
+                    } else if (!lines.back().empty()) {
+                        lines.emplace_back();
+                    }
+                }
+                const Paint shadow =
+                    strokeOf((2 * c + 0.6) * s, rgbo(2, 8, 20, 0.25 * c + 0.3), canvas::StrokeCap::Round);
+                Paint light = strokeOf((0.9 * c + 0.4) * s, 0xFFFFFFFFu, canvas::StrokeCap::Round);
+                const Color dim = rgbo(90, 140, 200, 0.1 * c + 0.08);
+                light.shader = linear(QPointF(M.x() - 3 * u, 0), QPointF(M.x() + 3 * u, 0),
+                                      {dim, rgbo(200, 220, 255, 0.25 * c + 0.35), dim});
+                for (const auto& line : lines) {
+                    if (line.size() < 2) {
+                        continue;
+                    }
+                    const Path path = polyline(line);
+                    canvas.drawPath(path.shifted(QPointF(0, (1.2 * c + 0.5) * s)), shadow);
+                    canvas.drawPath(path, light);
+                }
+            }
+        },
+        0.7 * s);
+    blurred(
+        canvas, sea,
+        [&] {
+            ellipseGlow(canvas, QPointF(M.x(), hz + 0.5 * (h - hz)), 0x40FFF1D0u, 1.6 * rm, 0.7 * (h - hz));
+        },
+        2 * s);
+    Paint horizonLine = strokeOf(0.7 * s, 0xFFFFFFFFu);
+    horizonLine.shader = linear(QPointF(0.4 * w, hz), QPointF(w, hz), {0x00A8CCFFu, 0x33A8CCFFu});
+    canvas.drawLine(QPointF(0, hz), QPointF(w, hz), horizonLine);
+
+    Path land;
+    land.moveTo(L.x() - 0.7 * u, hz + 0.01 * h);
+    for (int j = 0; j <= 16; ++j) {
+        const double r = j / 16.0;
+        land.lineTo(L.x() - 0.7 * u + 1.05 * u * r, hz - 0.085 * h *
+                                                             std::pow(std::sin(kPi * std::pow(r, 1.6)), 0.8) *
+                                                             (0.75 + 0.25 * fbm(655, 5 * r)));
+    }
+    land.lineTo(L.x() + 0.35 * u, hz + 0.01 * h);
+    land.close();
+    canvas.drawPath(
+        land, gradientPaint(linear(QPointF(L.x() + 0.3 * u, hz - 0.09 * h), QPointF(L.x() - 0.5 * u, hz),
+                                   {0xFF1E2E4Cu, 0xFF0A1424u, 0xFF050B16u})));
+
+    const double yb = hz - 0.06 * h;
+    const double yt = L.y() + 0.06 * h;
+    const double lx = L.x();
+    Path tower;
+    tower.addPolygon(
+        std::vector<QPointF>{
+            {lx - 0.065 * h, yb}, {lx - 0.042 * h, yt}, {lx + 0.042 * h, yt}, {lx + 0.065 * h, yb}},
+        true);
+    const auto across = [&](std::vector<Color> colours) {
+        return gradientPaint(
+            linear(QPointF(lx - 0.065 * h, 0), QPointF(lx + 0.065 * h, 0), std::move(colours)));
+    };
+    canvas.drawPath(tower, across({0xFFE6ECF4u, 0xFFA6B2C4u, 0xFF4A5468u}));
+    canvas.save();
+    canvas.clipPath(tower);
+    const Paint bands = across({0xFFD0484Au, 0xFF9A2C2Cu, 0xFF4E1418u});
+    for (int i = 0; i < 3; ++i) {
+        const double P = yb - (0.12 + 0.3 * i) * (yb - yt);
+        canvas.drawRect(QRectF(QPointF(lx - h, P - 0.045 * h), QPointF(lx + h, P)), bands);
+    }
+    canvas.restore();
+    const Paint iron = paintOf(0xFF141C2Au);
+    canvas.drawRect(QRectF(QPointF(lx - 0.068 * h, yt - 0.012 * h), QPointF(lx + 0.068 * h, yt + 0.008 * h)),
+                    iron);
+    canvas.drawRect(QRectF(QPointF(lx - 0.062 * h, yt - 0.032 * h), QPointF(lx + 0.062 * h, yt - 0.026 * h)),
+                    iron);
+    for (int k = -2; k <= 2; ++k) {
+        const double xk = lx + 0.028 * h * k - 0.3 * s;
+        canvas.drawRect(QRectF(QPointF(xk, yt - 0.03 * h), QPointF(xk + 0.6 * s, yt - 0.01 * h)), iron);
+    }
+    canvas.drawRect(
+        QRectF(QPointF(lx - 0.034 * h, L.y() - 0.035 * h), QPointF(lx + 0.034 * h, yt - 0.012 * h)),
+        gradientPaint(radial(L, {0xFFFFF8DCu, 0xFFFFD873u, 0xFFC9852Eu}, 0.06 * h)));
+    canvas.drawLine(QPointF(lx, L.y() - 0.035 * h), QPointF(lx, yt - 0.012 * h),
+                    strokeOf(0.5 * s, 0x99141C2Au));
+    const double y0 = L.y() - 0.035 * h;
+    Path roof;
+    roof.moveTo(lx - 0.048 * h, y0);
+    roof.quadraticBezierTo(lx - 0.04 * h, y0 - 0.05 * h, lx, y0 - 0.058 * h);
+    roof.quadraticBezierTo(lx + 0.04 * h, y0 - 0.05 * h, lx + 0.048 * h, y0);
+    roof.close();
+    canvas.drawPath(roof, gradientPaint(linear(QPointF(lx - 0.05 * h, 0), QPointF(lx + 0.05 * h, 0),
+                                               {0xFF3A4A66u, 0xFF141C2Au})));
+    canvas.drawRect(QRectF(lx - 0.4 * s, y0 - 0.085 * h, 0.8 * s, 0.03 * h), iron);
+}
+
+void MoonlitTidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double h = shape.height();
+    const double s = shape.scale();
+    const double hz = horizon(shape);
+    const QPointF M = moon(shape);
+    const double rm = 0.13 * h;
+    const QPointF L = lamp(shape);
+    for (int j = 0; j < 9; ++j) {
+        const double c = (j + 0.5) / 9;
+        const double y = hz + std::pow(c, 1.2) * (h - hz);
+        const double e = (1.2 * c + 0.7) * s;
+        const double g = (7 * c + 3) * e;
+        for (int i = 0; i < 4; ++i) {
+            const double n = noise1(664, (1.4 + 0.5 * i) * t + 1.9 * j + 7 * i);
+            const double o = n * n * (1 - 0.5 * c);
+            if (o < 0.04) {
+                continue;
+            }
+            const double x = M.x() + 2 * (hash01(660, 4 * j + i) - 0.5) * rm * (1.8 * c + 0.35);
+            ellipseGlow(canvas, QPointF(x, y), rgbo(225, 236, 255, 0.75 * o), g, 0.55 * e, &glitterPaint_);
+        }
+    }
+    const double g = beamReach(shape, t);
+    if (g > 0) {
+        const double sigma = std::sin(0.8 * t);
+        const QPointF E = L + QPointF(-g, -0.03 * h);
+        Path wedge;
+        wedge.addPolygon(std::vector<QPointF>{{L.x(), L.y() - 0.012 * h},
+                                              {E.x(), E.y() - 0.1 * h},
+                                              {E.x(), E.y() + 0.1 * h},
+                                              {L.x(), L.y() + 0.012 * h}},
+                         true);
+        beamPaint_.shader = linear(L, E, {rgbo(255, 214, 140, 0.4 * std::abs(sigma)), 0x00FFC878u});
+        canvas.drawPath(wedge, beamPaint_);
+    }
+    const auto [radius, opacity] = lampGlow(shape, t);
+    softGlow(canvas, L, rgbo(255, 240, 190, opacity), radius, &lampPaint_);
+    twinkles_.paint(canvas, shape, t, 0.3);
+}
+
+// ---- Synthwave ----
+
+namespace {
+
+constexpr Color kNeon = 0xFFFF4FD8u;
+
+}  // namespace
+
+SynthwavePlate::SynthwavePlate()
+    : TablePlate("nameplate.synthwave"), gridPaint_(lightPaint()), twinkles_(680, 8, 0.45) {
+    gridPaint_.style = canvas::PaintStyle::Stroke;
+    gridPaint_.strokeCap = canvas::StrokeCap::Butt;
+}
+
+QPointF SynthwavePlate::vanish(const PlateShape& shape) {
+    return {shape.width() - 2.2 * shape.unit(), 0.62 * shape.height()};
+}
+
+std::pair<double, double> SynthwavePlate::gridLine(const PlateShape& shape, int i, double t) {
+    const double h = shape.height();
+    const double hz = 0.62 * h;
+    const double f = frac(i / 8.0 + 0.18 * t);
+    return {hz + std::pow(f, 2.2) * (h - hz), 0.15 + 0.8 * f};
+}
+
+void SynthwavePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const double hz = 0.62 * h;
+    const QPointF V = vanish(shape);
+    const QPointF C(V.x(), V.y() - 0.03 * h);
+    const double R = 0.46 * h;
+    const QPointF l(std::min(0.28 * w, 125.0), hz);
+    const QPointF o(std::min(0.72 * w, 430.0), hz);
+    const QRectF all = shape.rect();
+    const QRectF ground(QPointF(0, hz), QPointF(w, h));
+
+    fillDown(canvas, QRectF(0, 0, w, hz), {0xFF07021Au, 0xFF1C0842u, 0xFF4C1374u, 0xFFB4297Eu},
+             {0, 0.45, 0.8, 1});
+    starfield(canvas, QRectF(0, 0, w, 0.75 * hz), shape.controls(), int(std::lround(0.3 * w)), 681, s, 0.02);
+    softGlow(canvas, C, 0x40FF2E88u, 2.2 * h);
+    blurred(
+        canvas, all, [&] { canvas.drawCircle(C, 1.18 * R, paintOf(0x8CFF4FA0u)); }, 6 * s);
+
+    Path sun;
+    sun.addCircle(C, R);
+    Path cuts;
+    cuts.addRect(ground);
+    double y = C.y() - 0.62 * R;
+    for (int i = 0; i < 7; ++i) {
+        const double sh = (0.6 + 0.55 * i) * s;
+        cuts.addRect(QRectF(C.x() - R, y, 2 * R, sh));
+        y += sh + 0.11 * R;
+    }
+    canvas.drawPath(
+        Path::combine(canvas::PathOp::Difference, sun, cuts),
+        gradientPaint(linear(QPointF(0, C.y() - R), QPointF(0, C.y() + 0.6 * R),
+                             {0xFFFFF27Au, 0xFFFFB347u, 0xFFFF4F8Bu, 0xFFD0207Au}, {0, 0.35, 0.75, 1})));
+
+    const auto P = curve(
+        [&](double x) {
+            return hz - 0.36 * h * ridged(685, x / (1.25 * u), 3) * smoothstep(w - 6.8 * u, w - 4.6 * u, x);
+        },
+        w - 6.8 * u, w + 2, 1.5);
+    canvas.drawPath(silhouette(P, hz + 0.5), gradientPaint(linear(QPointF(0, hz - 0.36 * h), QPointF(0, hz),
+                                                                  {0xFF3A0E66u, 0xFF14042Cu})));
+    const Paint flank = strokeOf(0.5 * s, 0x40FF6AD5u);
+    for (size_t i = 0; i < P.size(); i += 6) {
+        canvas.drawLine(P[i], QPointF(P[i].x() + 0.15 * (P[i].x() - V.x()), hz), flank);
+    }
+    const Path ridge = polyline(P);
+    blurred(
+        canvas, all,
+        [&] {
+            Paint glow = strokeOf(2.2 * s, 0xFFFFFFFFu);
+            glow.shader = linear(l, o, {kNeon.withOpacity(0.3), kNeon});
+            canvas.drawPath(ridge, glow);
+        },
+        1.8 * s, std::nullopt, BlendMode::Plus);
+    Paint ridgeLine = strokeOf(0.8 * s, 0xFFFFFFFFu);
+    ridgeLine.shader = linear(l, o, {0x4DFFB4EEu, 0xFFFFB4EEu});
+    canvas.drawPath(ridge, ridgeLine);
+
+    fillDown(canvas, ground, {0xFF16042Cu, 0xFF070114u});
+    canvas.save();
+    canvas.clipRect(ground);
+    const auto rays = [&] {
+        const double a = std::min(0.28 * w, 120.0);
+        const double e = std::min(0.7 * w, 420.0);
+        Paint line = strokeOf(s, kNeon);
+        for (int i = -40; i <= 12; ++i) {
+            const QPointF end(V.x() + 0.55 * u * i, h);
+            line.color = kNeon.withOpacity(0.55 * smoothstep(a, e, end.x()));
+            canvas.drawLine(V, end, line);
+        }
+    };
+    blurred(canvas, ground, rays, 1.5 * s, std::nullopt, BlendMode::Plus);
+    rays();
+    canvas.restore();
+    blurred(
+        canvas, all,
+        [&] {
+            canvas.drawRect(QRectF(QPointF(l.x(), hz - 0.04 * h), QPointF(w, hz + 0.04 * h)),
+                            gradientPaint(linear(l, o, {0x00FF4FB8u, 0x66FF4FB8u})));
+        },
+        3 * s, std::nullopt, BlendMode::Plus);
+    Paint horizonLine = strokeOf(1.1 * s, 0xFFFFFFFFu);
+    horizonLine.shader = linear(l, o, {0x00FFC2F0u, 0xFFFFD6F6u});
+    canvas.drawLine(l, QPointF(w, hz), horizonLine);
+}
+
+void SynthwavePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double w = shape.width();
+    const double s = shape.scale();
+    for (int i = 0; i < 8; ++i) {
+        const auto [y, k] = gridLine(shape, i, t);
+        const double f = (k - 0.15) / 0.8;
+        gridPaint_.shader =
+            linear(QPointF(std::min(0.3 * w, 130.0), y), QPointF(std::min(0.75 * w, 440.0), y),
+                   {kNeon.withOpacity(0), kNeon.withOpacity(0.3 * k), kNeon.withOpacity(k)}, {0, 0.6, 1});
+        gridPaint_.strokeWidth = (2.2 + 3 * f) * s;
+        gridPaint_.color = 0x40FFFFFFu;
+        canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
+        gridPaint_.strokeWidth = (0.6 + 1.1 * f) * s;
+        gridPaint_.color = 0xFFFFFFFFu;
+        canvas.drawLine(QPointF(0, y), QPointF(w, y), gridPaint_);
+    }
+    twinkles_.paint(canvas, shape, t, 0.35);
+}
+
+std::unique_ptr<NameplateArt> makeAuroraVeilPlate() {
+    return std::make_unique<AuroraVeilPlate>();
+}
+std::unique_ptr<NameplateArt> makeNebulaDriftPlate() {
+    return std::make_unique<NebulaDriftPlate>();
+}
+std::unique_ptr<NameplateArt> makeMoonlitTidePlate() {
+    return std::make_unique<MoonlitTidePlate>();
+}
+std::unique_ptr<NameplateArt> makeSynthwavePlate() {
+    return std::make_unique<SynthwavePlate>();
+}
+
+}  // namespace zt::cosmetics

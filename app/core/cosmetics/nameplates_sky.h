@@ -1,0 +1,137 @@
+#pragma once
+// The four night-sky nameplates and the twinkle field they share: the aurora veil (swaying curtains
+// over a pine forest), the nebula drift (streaming gas, a pulsing core and a shooting star), the
+// moonlit tide (moon, wave crests, a lighthouse with its turning beam) and synthwave (a striped sun
+// over a neon grid).
+//
+//     std::unique_ptr<NameplateArt> art = makeAuroraVeilPlate();   // the registry does this
+//
+// Each plate keeps its weight at the right end and fades its art in from the name side; the
+// twinkles stay right of a start fraction and out of the buttons' corner. Every random choice is
+// hash01/noise1 of fixed seeds, so a plate is a pure function of its shape and t. The aurora's
+// curtains come from a sprite that arrives a frame or more later: until then the plate draws without
+// them. UI thread only; a plate's paints are its own and are changed while it paints.
+
+#include <memory>
+#include <vector>
+
+#include "core/cosmetics/nameplate_art.h"
+
+namespace zt::cosmetics {
+
+class ShaderImage;
+
+// A field of soft stars that brighten and fade on their own rhythms, painted in a moving layer.
+// `sparkPaint` is changed while painting: one field per plate, never shared.
+class Twinkles {
+public:
+    Twinkles(int seed, int count, double depth);
+
+    // The twinkles of the field at t; none left of start·w nor with a centre in the buttons' corner
+    // grown by 4.
+    void paint(canvas::Canvas& canvas, const PlateShape& shape, double t, double start);
+
+    // Where twinkle i stands (it never moves) and its brightness at t (0..1).
+    QPointF position(const PlateShape& shape, int i, double start) const;
+    double brightness(int i, double t) const;
+    // Whether a centre lies in `controls` grown by 4 (left and top edges included).
+    static bool inButtons(const PlateShape& shape, QPointF p);
+
+    const int seed;
+    const int count;
+    const double depth;
+
+private:
+    canvas::Paint sparkPaint_;
+};
+
+class AuroraVeilPlate : public TablePlate {
+public:
+    AuroraVeilPlate();
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
+    void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
+
+    // The y of the forest floor's upper edge at x.
+    static double forest(const PlateShape& shape, double x);
+    // Hills, forest floor and trees.
+    static void paintLand(canvas::Canvas& canvas, const PlateShape& shape);
+    struct Tree {
+        QPointF base;
+        double height;
+        double stretch;
+        double tilt;
+        int seed;
+    };
+    // Every tree the land stands, right to left.
+    static std::vector<Tree> trees(const PlateShape& shape);
+    // The curtain sprite (1.35 w × h); null while it is being made.
+    std::shared_ptr<const ShaderImage> curtains(const PlateShape& shape) const;
+    // The stops of the mask that keeps the curtains off the name side.
+    static std::vector<double> maskStops(const PlateShape& shape);
+
+private:
+    Twinkles twinkles_;
+    canvas::Paint curtainPaint_;
+    std::shared_ptr<const ShaderImage> curtainImage_;
+};
+
+class NebulaDriftPlate : public TablePlate {
+public:
+    NebulaDriftPlate();
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
+    void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
+
+    // The opacity of the core's pulse at t.
+    static double pulse(double t);
+    // The shooting star's progress through its flight at t (it draws only within 0..1).
+    static double shootingProgress(double t);
+
+private:
+    Twinkles twinkles_;
+    canvas::Paint glowPaint_;
+    canvas::Paint streakPaint_;
+    canvas::Paint headPaint_;
+};
+
+class MoonlitTidePlate : public TablePlate {
+public:
+    MoonlitTidePlate();
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
+    void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
+
+    static double horizon(const PlateShape& shape);
+    static QPointF moon(const PlateShape& shape);
+    static QPointF lamp(const PlateShape& shape);
+    // The beam's reach at t, 0 while it points away from the name side or reaches 1 px or less.
+    static double beamReach(const PlateShape& shape, double t);
+    // The lamp's glow radius and opacity at t.
+    static std::pair<double, double> lampGlow(const PlateShape& shape, double t);
+
+private:
+    Twinkles twinkles_;
+    canvas::Paint glitterPaint_;
+    canvas::Paint beamPaint_;
+    canvas::Paint lampPaint_;
+};
+
+class SynthwavePlate : public TablePlate {
+public:
+    SynthwavePlate();
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
+    void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
+
+    static QPointF vanish(const PlateShape& shape);
+    // Grid line i at t: its y and strength.
+    static std::pair<double, double> gridLine(const PlateShape& shape, int i, double t);
+
+private:
+    canvas::Paint gridPaint_;
+    Twinkles twinkles_;
+};
+
+std::unique_ptr<NameplateArt> makeAuroraVeilPlate();
+std::unique_ptr<NameplateArt> makeNebulaDriftPlate();
+std::unique_ptr<NameplateArt> makeMoonlitTidePlate();
+std::unique_ptr<NameplateArt> makeSynthwavePlate();
+
+}  // namespace zt::cosmetics

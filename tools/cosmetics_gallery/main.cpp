@@ -22,6 +22,7 @@
 #include "tools/cosmetics_gallery/bubble_sheets.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
+#include "tools/cosmetics_gallery/painted_plate_sheets.h"
 #include "tools/cosmetics_gallery/plate_sheets.h"
 
 namespace {
@@ -148,5 +149,19 @@ int main(int argc, char** argv) {
     ok = save(review::bubbleSampleSheet(scale), dir.filePath(QStringLiteral("bubble_samples.png"))) && ok;
     ok = save(review::plateSheet(scale), dir.filePath(QStringLiteral("nameplates.png"))) && ok;
     ok = save(review::nameplateViewsSheet(), dir.filePath(QStringLiteral("nameplate_views.png"))) && ok;
+    QDir().mkpath(dir.filePath(QStringLiteral("plates")));
+    for (const QString& id : review::paintedPlateIds()) {
+        for (const double ratio : {1.0, 2.0}) {
+            const QString name = id.mid(id.indexOf(u'.') + 1) + QStringLiteral("@%1.png").arg(ratio);
+            ok = save(review::paintedPlateSheet(id, ratio), dir.filePath(QStringLiteral("plates/") + name)) &&
+                 ok;
+        }
+    }
+    ok = save(review::paintedPlateViewsSheet(false),
+              dir.filePath(QStringLiteral("painted_plate_views_light.png"))) &&
+         ok;
+    ok = save(review::paintedPlateViewsSheet(true),
+              dir.filePath(QStringLiteral("painted_plate_views_dark.png"))) &&
+         ok;
     return ok ? 0 : 1;
 }

@@ -32,24 +32,35 @@ function(zt_apply target)
   endif()
 endfunction()
 
-# zt_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# zt_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [SHARDS <n>])
 # One GoogleTest executable, run under a QApplication (offscreen) by zt_test_main, registered with CTest.
+# SHARDS registers it n times (<name>_0 …), each running a share of its cases, so a long table of
+# cases runs in parallel under ctest -j.
 function(zt_add_test name)
   if(NOT ZT_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # Tests take the settings without a precompiled header of their own: each header is ~150 MB with
   # debug info, and a test executable compiles too few files to repay it.
   target_link_libraries(${name} PRIVATE zt_settings)
   target_link_libraries(${name} PRIVATE zt_test_main ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZT_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
-    LABELS "${ARG_LABELS}")
+  set(env "QT_QPA_PLATFORM=offscreen;ZT_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}_${shard} COMMAND ${name})
+    set_tests_properties(${name}_${shard} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      LABELS "${ARG_LABELS}")
+  endforeach()
 endfunction()

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/smoke_cases.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -103,44 +104,50 @@ TEST(BubblesSmoke, TheChecksSeeABreach) {
     EXPECT_EQ(badGeometry(art, c), QStringLiteral("drawCircle"));
 }
 
-TEST(BubblesSmoke, EveryBubbleArtDrawsStableBoundedFramesAtEverySizeColourAndTime) {
-    const auto arts = review::bubbleArts();
-    ASSERT_FALSE(arts.empty());
+TEST(BubblesSmoke, TheTableHoldsBubbles) {
+    EXPECT_FALSE(review::bubbleArts().empty());
+}
+
+class EveryBubble : public ::testing::TestWithParam<review::ReviewedBubble> {};
+
+TEST_P(EveryBubble, DrawsStableBoundedFramesAtEverySizeColourAndTime) {
+    const review::ReviewedBubble& entry = GetParam();
     const QColor colours[] = {QColor(0xE4E8FF), QColor(0x1C1B1F)};
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
-    for (const review::ReviewedBubble& entry : arts) {
-        for (const QSizeF& size : review::reviewSizes()) {
-            for (const QColor& colour : colours) {
-                for (bool mirrored : {false, true}) {
-                    for (const std::optional<double>& time : times) {
-                        auto art = entry.make();
-                        const Case c{size, colour, mirrored, time.value_or(art->stillTime())};
-                        SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2x%3 %4 %5 t %6")
-                                                    .arg(entry.id)
-                                                    .arg(size.width())
-                                                    .arg(size.height())
-                                                    .arg(colour.name())
-                                                    .arg(mirrored ? QStringLiteral("mirrored") : QString())
-                                                    .arg(c.t)));
-                        paintFrame(*art, c);  // starts every sprite it needs
-                        review::drainSprites();
-                        const QImage first = paintFrame(*art, c);
-                        ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*art, c)));
+    for (const QSizeF& size : review::reviewSizes()) {
+        for (const QColor& colour : colours) {
+            for (bool mirrored : {false, true}) {
+                for (const std::optional<double>& time : times) {
+                    auto art = entry.make();
+                    const Case c{size, colour, mirrored, time.value_or(art->stillTime())};
+                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2x%3 %4 %5 t %6")
+                                                .arg(entry.id)
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .arg(colour.name())
+                                                .arg(mirrored ? QStringLiteral("mirrored") : QString())
+                                                .arg(c.t)));
+                    paintFrame(*art, c);  // starts every sprite it needs
+                    review::drainSprites();
+                    const QImage first = paintFrame(*art, c);
+                    ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*art, c)));
 
-                        auto moved = entry.make();
-                        const Case other{size * 1.3 + QSizeF(7, 3), colours[colour == colours[0] ? 1 : 0],
-                                         mirrored, c.t};
-                        paintFrame(*moved, other);
-                        ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*moved, c)));
+                    auto moved = entry.make();
+                    const Case other{size * 1.3 + QSizeF(7, 3), colours[colour == colours[0] ? 1 : 0],
+                                     mirrored, c.t};
+                    paintFrame(*moved, other);
+                    ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*moved, c)));
 
-                        EXPECT_EQ(badGeometry(*art, c), QString());
-                        EXPECT_LE(beyondOverhang(first, size), 0.0);
-                    }
+                    EXPECT_EQ(badGeometry(*art, c), QString());
+                    EXPECT_LE(beyondOverhang(first, size), 0.0);
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BubblesSmoke, EveryBubble, ::testing::ValuesIn(review::bubbleArts()),
+                         review::CaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

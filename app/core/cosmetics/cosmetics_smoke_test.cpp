@@ -23,6 +23,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/smoke_cases.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -128,46 +129,43 @@ TEST(CosmeticsSmoke, TheChecksSeeABreach) {
     EXPECT_EQ(badGeometry(art, 30, 0), QStringLiteral("drawCircle"));
 }
 
-TEST(CosmeticsSmoke, EveryAvatarArtDrawsStableBoundedFramesAtEveryRadiusAndTime) {
-    std::vector<review::ReviewedArt> arts = review::avatarArts();
-    arts.push_back(review::probeArt());
+class EveryAvatarArt : public ::testing::TestWithParam<review::ReviewedArt> {};
+
+TEST_P(EveryAvatarArt, DrawsStableBoundedFramesAtEveryRadiusAndTime) {
+    const review::ReviewedArt& entry = GetParam();
     const double radii[] = {10, 24, 29.9, 30, 54, 60, 120};
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
-    QStringList beyond;
-    for (const review::ReviewedArt& entry : arts) {
-        for (double radius : radii) {
-            for (const std::optional<double>& time : times) {
-                auto art = entry.make();
-                const double t = time.value_or(art->stillTime());
-                SCOPED_TRACE(qPrintable(QStringLiteral("%1 r %2 t %3").arg(entry.id).arg(radius).arg(t)));
-                paintFrame(*art, radius, t);  // starts every sprite it needs
-                review::drainSprites();
-                const Frame first = paintFrame(*art, radius, t);
-                const Frame second = paintFrame(*art, radius, t);
-                ASSERT_TRUE(canvas::testing::sameBytes(first.image, second.image));
-                auto moved = entry.make();
-                paintFrame(*moved, radius * 1.7 + 3, t);
-                review::drainSprites();
-                ASSERT_TRUE(canvas::testing::sameBytes(first.image, paintFrame(*moved, radius, t).image));
-                EXPECT_EQ(badGeometry(*art, radius, t), QString());
+    bool beyond = false;
+    for (double radius : radii) {
+        for (const std::optional<double>& time : times) {
+            auto art = entry.make();
+            const double t = time.value_or(art->stillTime());
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1 r %2 t %3").arg(entry.id).arg(radius).arg(t)));
+            paintFrame(*art, radius, t);  // starts every sprite it needs
+            review::drainSprites();
+            const Frame first = paintFrame(*art, radius, t);
+            const Frame second = paintFrame(*art, radius, t);
+            ASSERT_TRUE(canvas::testing::sameBytes(first.image, second.image));
+            auto moved = entry.make();
+            paintFrame(*moved, radius * 1.7 + 3, t);
+            review::drainSprites();
+            ASSERT_TRUE(canvas::testing::sameBytes(first.image, paintFrame(*moved, radius, t).image));
+            EXPECT_EQ(badGeometry(*art, radius, t), QString());
 
-                const Extent e = extentOf(first, radius);
-                EXPECT_LE(e.outside, 0.0);
-                if (radius == 60 || radius == 120) {
-                    const double reach = entry.registry == QLatin1String("border")
-                                             ? borderReachBelow(entry.id, radius)
-                                             : AvatarArt::reachBeyond(radius);
-                    EXPECT_LE(e.below, radius + reach + 1);
-                }
-                if (e.beyondBox > AvatarArt::reachBeyond(radius) + 0.5 && !beyond.contains(entry.id)) {
-                    beyond << entry.id;
-                }
+            const Extent e = extentOf(first, radius);
+            EXPECT_LE(e.outside, 0.0);
+            if (radius == 60 || radius == 120) {
+                const double reach = entry.registry == QLatin1String("border")
+                                         ? borderReachBelow(entry.id, radius)
+                                         : AvatarArt::reachBeyond(radius);
+                EXPECT_LE(e.below, radius + reach + 1);
             }
+            beyond = beyond || e.beyondBox > AvatarArt::reachBeyond(radius) + 0.5;
         }
     }
-    if (!beyond.isEmpty()) {
-        std::printf("Painting beyond 0.75 r + 6: %s\n", qPrintable(beyond.join(QStringLiteral(", "))));
-        RecordProperty("beyond_reach", beyond.join(QLatin1Char(',')).toStdString());
+    if (beyond) {
+        std::printf("Painting beyond 0.75 r + 6: %s\n", qPrintable(entry.id));
+        RecordProperty("beyond_reach", entry.id.toStdString());
     }
 }
 
@@ -180,54 +178,60 @@ QImage sceneFrame(SceneArt& scene, QSizeF size, std::optional<canvas::Color> sur
     return image;
 }
 
-TEST(CosmeticsSmoke, EveryScenePaintsFreshDeterministicFramesOnEveryCard) {
-    std::vector<review::ReviewedScene> scenes = review::sceneArts();
-    scenes.push_back(review::probeScene());
+class EveryScene : public ::testing::TestWithParam<review::ReviewedScene> {};
+
+TEST_P(EveryScene, PaintsFreshDeterministicFramesOnEveryCard) {
+    const review::ReviewedScene& entry = GetParam();
     const QSizeF sizes[] = {{44, 44}, {340, 480}, {544, 650}};
     const std::optional<canvas::Color> surfaces[] = {review::kLightSurface, review::kDarkSurface,
                                                      std::nullopt};
     std::vector<std::optional<double>> times = {std::nullopt};
     times.insert(times.end(), review::kSharedTimes.begin(), review::kSharedTimes.end());
-    for (const review::ReviewedScene& entry : scenes) {
-        for (QSizeF size : sizes) {
-            for (size_t s = 0; s < std::size(surfaces); ++s) {
-                for (double fade : {0.0, 24.0}) {
-                    for (const std::optional<double>& t : times) {
-                        SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 × %3 surface %4 fade %5 t %6")
-                                                    .arg(entry.id)
-                                                    .arg(size.width())
-                                                    .arg(size.height())
-                                                    .arg(s)
-                                                    .arg(fade)
-                                                    .arg(t ? QString::number(*t) : QStringLiteral("still"))));
-                        auto scene = entry.make();
-                        sceneFrame(*scene, size, surfaces[s], fade, t);  // starts every sprite it needs
-                        review::drainSprites();
-                        const QImage first = sceneFrame(*scene, size, surfaces[s], fade, t);
-                        ASSERT_TRUE(canvas::testing::sameBytes(
-                            first, sceneFrame(*scene, size, surfaces[s], fade, t)));
-                        canvas::CallLogCanvas log(1, true);
-                        review::paintSceneFrame(log, *scene, size, surfaces[s], fade, t);
-                        EXPECT_EQ(badGeometryOf(log), QString());
+    for (QSizeF size : sizes) {
+        for (size_t s = 0; s < std::size(surfaces); ++s) {
+            for (double fade : {0.0, 24.0}) {
+                for (const std::optional<double>& t : times) {
+                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 × %3 surface %4 fade %5 t %6")
+                                                .arg(entry.id)
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .arg(s)
+                                                .arg(fade)
+                                                .arg(t ? QString::number(*t) : QStringLiteral("still"))));
+                    auto scene = entry.make();
+                    sceneFrame(*scene, size, surfaces[s], fade, t);  // starts every sprite it needs
+                    review::drainSprites();
+                    const QImage first = sceneFrame(*scene, size, surfaces[s], fade, t);
+                    ASSERT_TRUE(
+                        canvas::testing::sameBytes(first, sceneFrame(*scene, size, surfaces[s], fade, t)));
+                    canvas::CallLogCanvas log(1, true);
+                    review::paintSceneFrame(log, *scene, size, surfaces[s], fade, t);
+                    EXPECT_EQ(badGeometryOf(log), QString());
 
-                        if (t) {
-                            continue;  // a fresh scene is compared once per card, at the still time
-                        }
-                        auto resized = entry.make();
-                        sceneFrame(*resized, size * 1.3 + QSizeF(7, 3), surfaces[s], fade, t);
-                        auto moved = entry.make();
-                        sceneFrame(*moved, size, surfaces[(s + 1) % std::size(surfaces)], fade, t);
-                        review::drainSprites();
-                        ASSERT_TRUE(canvas::testing::sameBytes(
-                            first, sceneFrame(*resized, size, surfaces[s], fade, t)));
-                        ASSERT_TRUE(canvas::testing::sameBytes(
-                            first, sceneFrame(*moved, size, surfaces[s], fade, t)));
+                    if (t) {
+                        continue;  // a fresh scene is compared once per card, at the still time
                     }
+                    auto resized = entry.make();
+                    sceneFrame(*resized, size * 1.3 + QSizeF(7, 3), surfaces[s], fade, t);
+                    auto moved = entry.make();
+                    sceneFrame(*moved, size, surfaces[(s + 1) % std::size(surfaces)], fade, t);
+                    review::drainSprites();
+                    ASSERT_TRUE(
+                        canvas::testing::sameBytes(first, sceneFrame(*resized, size, surfaces[s], fade, t)));
+                    ASSERT_TRUE(
+                        canvas::testing::sameBytes(first, sceneFrame(*moved, size, surfaces[s], fade, t)));
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CosmeticsSmoke, EveryAvatarArt,
+                         ::testing::ValuesIn(review::withProbe(review::avatarArts(), review::probeArt())),
+                         review::CaseName());
+INSTANTIATE_TEST_SUITE_P(CosmeticsSmoke, EveryScene,
+                         ::testing::ValuesIn(review::withProbe(review::sceneArts(), review::probeScene())),
+                         review::CaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

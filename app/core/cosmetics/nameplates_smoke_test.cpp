@@ -12,6 +12,7 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/smoke_cases.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -100,62 +101,62 @@ TEST(NameplatesSmoke, TheChecksSeeABreach) {
     EXPECT_EQ(badGeometry(art, QSizeF(100, 40), 1, 0.5), QStringLiteral("drawCircle"));
     // The painter's clip keeps a plate inside; the count sees paint that is not.
     QImage image = canvas::testing::blank(140, 60);
-    {
-        canvas::RasterCanvas c(image);
-        c.translate(kMargin, kMargin);
-        c.drawRect(QRectF(-4, 0, 10, 10), canvas::Paint());
-    }
+    canvas::RasterCanvas c(image);
+    c.translate(kMargin, kMargin);
+    c.drawRect(QRectF(-4, 0, 10, 10), canvas::Paint());
     EXPECT_GT(outside(image, QSizeF(100, 40), 1), 0);
     EXPECT_FALSE(canvas::testing::sameBytes(paintFrame(art, QSizeF(100, 40), 1, 0.2),
                                             paintFrame(art, QSizeF(100, 40), 1, 0.7)));
 }
 
-TEST(NameplatesSmoke, EveryPlateDrawsStableBoundedFramesAtEverySizeRatioAndTime) {
-    std::vector<review::ReviewedPlate> plates = review::plateArts();
-    plates.push_back(review::probePlate());
+class EveryPlate : public ::testing::TestWithParam<review::ReviewedPlate> {};
+
+TEST_P(EveryPlate, DrawsStableBoundedFramesAtEverySizeRatioAndTime) {
+    const review::ReviewedPlate& entry = GetParam();
     const QSizeF sizes[] = {{120, 40}, {150, 48}, {200, 56}, {300, 64}, {600, 64}, {800, 100}};
     const double ratios[] = {1, 1.5, 2};
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
-    for (const review::ReviewedPlate& entry : plates) {
-        for (const QSizeF size : sizes) {
-            for (const double ratio : ratios) {
-                PlateImages::clear();
-                QImage still;
-                for (const std::optional<double>& time : times) {
-                    auto art = entry.make();
-                    const double t = time.value_or(art->stillTime());
-                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2x%3 @%4 t %5")
-                                                .arg(entry.id)
-                                                .arg(size.width())
-                                                .arg(size.height())
-                                                .arg(ratio)
-                                                .arg(t)));
-                    paintFrame(*art, size, ratio, t);  // starts every sprite it needs
-                    review::drainSprites();
-                    const QImage first = paintFrame(*art, size, ratio, t);
-                    ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*art, size, ratio, t)));
-                    auto moved = entry.make();
-                    paintFrame(*moved, size * 1.3 + QSizeF(7, 3), ratio, t);
-                    review::drainSprites();
-                    ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*moved, size, ratio, t)));
-                    EXPECT_EQ(badGeometry(*art, size, ratio, t), QString());
-                    EXPECT_EQ(outside(first, size, ratio), 0);
+    for (const QSizeF size : sizes) {
+        for (const double ratio : ratios) {
+            PlateImages::clear();
+            QImage still;
+            for (const std::optional<double>& time : times) {
+                auto art = entry.make();
+                const double t = time.value_or(art->stillTime());
+                SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2x%3 @%4 t %5")
+                                            .arg(entry.id)
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(ratio)
+                                            .arg(t)));
+                paintFrame(*art, size, ratio, t);  // starts every sprite it needs
+                review::drainSprites();
+                const QImage first = paintFrame(*art, size, ratio, t);
+                ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*art, size, ratio, t)));
+                auto moved = entry.make();
+                paintFrame(*moved, size * 1.3 + QSizeF(7, 3), ratio, t);
+                review::drainSprites();
+                ASSERT_TRUE(canvas::testing::sameBytes(first, paintFrame(*moved, size, ratio, t)));
+                EXPECT_EQ(badGeometry(*art, size, ratio, t), QString());
+                EXPECT_EQ(outside(first, size, ratio), 0);
 
-                    // The still layer, made afresh after the moving layer was drawn at t.
-                    PlateImages::clear();
-                    art->paintMoving(*std::make_unique<canvas::CallLogCanvas>(), PlateShape{size, 14, ratio},
-                                     t);
-                    const QImage again = art->stillImage(PlateShape{size, 14, ratio});
-                    if (still.isNull()) {
-                        still = again;
-                    } else {
-                        ASSERT_TRUE(canvas::testing::sameBytes(still, again));
-                    }
+                // The still layer, made afresh after the moving layer was drawn at t.
+                PlateImages::clear();
+                art->paintMoving(*std::make_unique<canvas::CallLogCanvas>(), PlateShape{size, 14, ratio}, t);
+                const QImage again = art->stillImage(PlateShape{size, 14, ratio});
+                if (still.isNull()) {
+                    still = again;
+                } else {
+                    ASSERT_TRUE(canvas::testing::sameBytes(still, again));
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NameplatesSmoke, EveryPlate,
+                         ::testing::ValuesIn(review::withProbe(review::plateArts(), review::probePlate())),
+                         review::CaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

@@ -10,6 +10,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/brand_badge.h"
+#include "core/widgets/centred_label.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -56,17 +57,9 @@ AppLockScreen::AppLockScreen(std::function<void()> onUnlock, QWidget* parent) : 
     stack->setSpacing(16);
     badge_ = new BrandBadge(88, 24, drawPadlock, column);
     stack->addWidget(badge_, 0, Qt::AlignHCenter);
-    title_ = new QLabel(column);
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setWordWrap(true);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title_->setFont(bold);
+    title_ = centredTitle(column, 1.3);
     stack->addWidget(title_);
-    body_ = new QLabel(column);
-    body_->setAlignment(Qt::AlignCenter);
-    body_->setWordWrap(true);
+    body_ = centredLabel(column);
     stack->addWidget(body_);
     unlock_ = new QPushButton(column);
     unlock_->setObjectName(QStringLiteral("app-lock-unlock"));

@@ -16,6 +16,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/brand_badge.h"
+#include "core/widgets/centred_label.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -178,17 +179,9 @@ UpdateRequiredScreen::UpdateRequiredScreen(std::optional<QString> message, std::
         },
         column);
     stack->addWidget(badge, 0, Qt::AlignHCenter);
-    title_ = new QLabel(column);
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setWordWrap(true);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    title_->setFont(bold);
+    title_ = centredTitle(column, 1.4);
     stack->addWidget(title_);
-    body_ = new QLabel(column);
-    body_->setAlignment(Qt::AlignCenter);
-    body_->setWordWrap(true);
+    body_ = centredLabel(column);
     stack->addWidget(body_);
     stack->addSpacing(8);
     update_ = makeButton(QStringLiteral("update-required-button"), "filled", column);

@@ -64,6 +64,27 @@ canvas::Paint paintOf(canvas::Color colour) {
     return canvas::Paint::fill(colour);
 }
 
+canvas::Color rgbo(int r, int g, int b, double opacity) {
+    return canvas::Color::fromARGB(255, r, g, b).withOpacity(opacity);
+}
+
+canvas::Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
+    canvas::Paint p = paintOf(0xFF000000u);
+    p.shader = std::move(shader);
+    return p;
+}
+
+canvas::Paint verticalPaint(double y1, double y2, std::vector<canvas::Color> colours,
+                            std::vector<double> stops) {
+    return gradientPaint(linear(QPointF(0, y1), QPointF(0, y2), std::move(colours), std::move(stops)));
+}
+
+canvas::Paint strokeOf(double width, canvas::Color colour, canvas::StrokeCap cap) {
+    canvas::Paint p = canvas::Paint::stroke(width, colour);
+    p.strokeCap = cap;
+    return p;
+}
+
 std::vector<double> evenStops(int n) {
     std::vector<double> stops;
     n = std::max(2, n);

@@ -39,6 +39,21 @@ double ridged(int seed, double x, int octaves = 5);
 // A new anti-aliased, source-over fill paint of `colour`.
 canvas::Paint paintOf(canvas::Color colour);
 
+inline constexpr double kPi = 3.14159265358979323846;
+
+// An opaque colour at `opacity`.
+canvas::Color rgbo(int r, int g, int b, double opacity);
+
+// A fill paint drawn by `shader`.
+canvas::Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader);
+
+// A fill paint graded from y1 to y2 (the stops evenly spread when none are given).
+canvas::Paint verticalPaint(double y1, double y2, std::vector<canvas::Color> colours,
+                            std::vector<double> stops = {});
+
+// A stroke paint of `width` with `cap` at its open ends.
+canvas::Paint strokeOf(double width, canvas::Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt);
+
 // n evenly spread stops i / (n − 1); n at least 2.
 std::vector<double> evenStops(int n);
 // Gradients that clamp beyond their ends. Without stops two colours sit at 0 and 1, more at evenStops.

@@ -15,28 +15,6 @@ using canvas::Path;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-Color rgbo(int r, int g, int b, double opacity) {
-    return Color::fromARGB(255, r, g, b).withOpacity(opacity);
-}
-
-Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
-    Paint p = paintOf(0xFF000000u);
-    p.shader = std::move(shader);
-    return p;
-}
-
-Paint vertical(double y1, double y2, std::vector<Color> colours, std::vector<double> stops = {}) {
-    return gradientPaint(linear(QPointF(0, y1), QPointF(0, y2), std::move(colours), std::move(stops)));
-}
-
-Paint strokeOf(double width, Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt) {
-    Paint p = Paint::stroke(width, colour);
-    p.strokeCap = cap;
-    return p;
-}
-
 void addPoints(Path& path, const std::vector<QPointF>& points, bool move) {
     for (size_t i = 0; i < points.size(); ++i) {
         if (i == 0 && move) {
@@ -151,7 +129,7 @@ void GlacierPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
 
     const auto farPoints = curve([&](double x) { return far(shape, x); }, -2, w + 2, 1.5);
     const Path F = silhouette(farPoints, y0 + 3);
-    canvas.drawPath(F, vertical(y0 - 0.55 * h, y0, {0xFFA2BEDAu, 0xFF86A5C6u}));
+    canvas.drawPath(F, verticalPaint(y0 - 0.55 * h, y0, {0xFFA2BEDAu, 0xFF86A5C6u}));
     canvas.save();
     canvas.clipPath(F);
     canvas.drawPath(snowBand(farPoints,
@@ -166,7 +144,7 @@ void GlacierPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
 
     const auto N = curve([&](double x) { return near(shape, x); }, -2, w + 2, 1);
     const Path P = silhouette(N, h);
-    canvas.drawPath(P, vertical(y0 - 0.7 * h, y0, {0xFF7D9CBBu, 0xFF5F7F9Fu}));
+    canvas.drawPath(P, verticalPaint(y0 - 0.7 * h, y0, {0xFF7D9CBBu, 0xFF5F7F9Fu}));
     Path L;
     int S = 0;
     for (const QPointF& summit : peaks(shape)) {
@@ -200,7 +178,7 @@ void GlacierPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
     }
     canvas.save();
     canvas.clipPath(P);
-    canvas.drawPath(L, vertical(y0 - 0.7 * h, y0, {0xFFA9C4DDu, 0xFF7896B6u}));
+    canvas.drawPath(L, verticalPaint(y0 - 0.7 * h, y0, {0xFFA9C4DDu, 0xFF7896B6u}));
     const Path snow = snowBand(N, [&](QPointF p) {
         const double D = (y0 - p.y()) / h;
         const double tongue = std::pow(1 - std::abs(2 * noise1(418, p.x() / (0.13 * u)) - 1), 5);
@@ -261,7 +239,7 @@ void GlacierPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
     addPoints(band, upper, true);
     addPoints(band, std::vector<QPointF>(lower.rbegin(), lower.rend()), false);
     band.close();
-    canvas.drawPath(band, vertical(y0 - 0.01 * h, y0 + 0.05 * h, {0xFFFFFFFFu, 0xFFD6E6F4u}));
+    canvas.drawPath(band, verticalPaint(y0 - 0.01 * h, y0 + 0.05 * h, {0xFFFFFFFFu, 0xFFD6E6F4u}));
     Path waterline;
     addPoints(waterline, lower, true);
     canvas.drawPath(waterline, strokeOf(0.7 * s, 0x997EA2C2u));

@@ -13,32 +13,6 @@ using canvas::Color;
 using canvas::Paint;
 using canvas::Path;
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-Color rgbo(int r, int g, int b, double opacity) {
-    return Color::fromARGB(255, r, g, b).withOpacity(opacity);
-}
-
-Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
-    Paint p = paintOf(0xFF000000u);
-    p.shader = std::move(shader);
-    return p;
-}
-
-Paint vertical(double y1, double y2, std::vector<Color> colours, std::vector<double> stops = {}) {
-    return gradientPaint(linear(QPointF(0, y1), QPointF(0, y2), std::move(colours), std::move(stops)));
-}
-
-Paint strokeOf(double width, Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt) {
-    Paint p = Paint::stroke(width, colour);
-    p.strokeCap = cap;
-    return p;
-}
-
-}  // namespace
-
 // ---- Hearthfire ----
 
 namespace {
@@ -172,7 +146,7 @@ void HearthfirePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape
                     gradientPaint(radial(F + QPointF(0, -0.1 * h), {0xFF3A1408u, 0xFF140604u, 0xFF070302u},
                                          0.7 * ow, {0, 0.5, 1})));
     canvas.drawRect(QRectF(QPointF(O.left() - 0.3 * u, O.bottom()), QPointF(O.right() + 0.3 * u, h)),
-                    vertical(O.bottom(), h, {0xFF4A2414u, 0xFF1E0D07u}));
+                    verticalPaint(O.bottom(), h, {0xFF4A2414u, 0xFF1E0D07u}));
     blurred(
         canvas, all, [&] { softGlow(canvas, F, 0x73FF6418u, 2.6 * u); }, 4 * s);
     blurred(
@@ -217,11 +191,11 @@ void HearthfirePlate::paintLogs(canvas::Canvas& canvas, const PlateShape& shape)
         outline.lineTo(-L / 2 + 0.04 * T, -0.2 * T);
         outline.close();
         canvas.drawPath(outline,
-                        vertical(-T / 2, T / 2, {0xFF3A1C10u, 0xFF1A0A05u, 0xFF080302u}, {0, 0.35, 1}));
+                        verticalPaint(-T / 2, T / 2, {0xFF3A1C10u, 0xFF1A0A05u, 0xFF080302u}, {0, 0.35, 1}));
         canvas.save();
         canvas.clipPath(outline);
         canvas.drawRect(QRectF(QPointF(-L / 2, -0.62 * T), QPointF(L / 2, -0.05 * T)),
-                        vertical(-0.6 * T, -0.05 * T, {0xFFFFA347u, 0x99E8601Cu, 0x00C2400Eu}));
+                        verticalPaint(-0.6 * T, -0.05 * T, {0xFFFFA347u, 0x99E8601Cu, 0x00C2400Eu}));
         canvas.drawRect(
             QRectF(QPointF(-L / 2, -T), QPointF(L / 2, T)),
             gradientPaint(linear(QPointF(-L / 2, 0), QPointF(L / 2, 0),

@@ -16,24 +16,6 @@ using canvas::Path;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-Color rgbo(int r, int g, int b, double opacity) {
-    return Color::fromARGB(255, r, g, b).withOpacity(opacity);
-}
-
-Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
-    Paint p = paintOf(0xFF000000u);
-    p.shader = std::move(shader);
-    return p;
-}
-
-Paint strokeOf(double width, Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt) {
-    Paint p = Paint::stroke(width, colour);
-    p.strokeCap = cap;
-    return p;
-}
-
 double length(QPointF v) {
     return std::hypot(v.x(), v.y());
 }

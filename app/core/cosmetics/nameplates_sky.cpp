@@ -16,12 +16,6 @@ using canvas::Path;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-Color rgbo(int r, int g, int b, double opacity) {
-    return Color::fromARGB(255, r, g, b).withOpacity(opacity);
-}
-
 // c with its opacity multiplied by k.
 Color alphaTimes(Color c, double k) {
     return c.withOpacity(c.opacity() * k);
@@ -29,12 +23,6 @@ Color alphaTimes(Color c, double k) {
 
 Color lighten(Color c, double k) {
     return Color::lerp(c, 0xFFFFFFFFu, k);
-}
-
-Paint strokeOf(double width, Color colour, canvas::StrokeCap cap = canvas::StrokeCap::Butt) {
-    Paint p = Paint::stroke(width, colour);
-    p.strokeCap = cap;
-    return p;
 }
 
 Path polyline(const std::vector<QPointF>& points) {
@@ -47,12 +35,6 @@ Path polyline(const std::vector<QPointF>& points) {
         path.lineTo(points[i]);
     }
     return path;
-}
-
-Paint gradientPaint(std::shared_ptr<const canvas::Shader> shader) {
-    Paint p = paintOf(0xFF000000u);
-    p.shader = std::move(shader);
-    return p;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "core/services/chat_places_service.h"
+#include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
@@ -110,20 +111,12 @@ TEST(InvitationAnswer, TheProvisionalChatCarriesTheInvitation) {
     EXPECT_TRUE(chat.channels.isEmpty());
 }
 
-class QuietPlacesApi final : public ChatPlacesApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unpin(QString) override { co_return; }
-    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unarchive(QString) override { co_return; }
-};
-
 TEST(ArchivedChatsPage, UnarchivingTheLastChatShowsTheEmptyView) {
     QTemporaryDir dir;
     prefs::Preferences prefs(dir.filePath(u"p.json"_s));
     prefs.setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
     async::FakeClock clock;
-    ChatPlacesService places(std::make_unique<QuietPlacesApi>(), prefs, &clock);
+    ChatPlacesService places(std::make_unique<testing::QuietPlacesApi>(), prefs, &clock);
     places.signedIn(u"me"_s);
     Chat archived = chat(u"old"_s, 5, 5);
     archived.archivedAt = clock.now();

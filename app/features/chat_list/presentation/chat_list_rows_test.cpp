@@ -17,6 +17,7 @@
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
+#include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/backdrop.h"
@@ -33,20 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zt {
 namespace {
 
-class QuietMuteApi final : public ChatMuteApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
-    QCoro::Task<> unmute(QString) override { co_return; }
-};
-
-class QuietPlacesApi final : public ChatPlacesApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unpin(QString) override { co_return; }
-    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unarchive(QString) override { co_return; }
-};
-
 class ChatListRowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,8 +43,10 @@ protected:
         prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
         prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
         unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
-        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<QuietMuteApi>(), *prefs_, &clock_);
-        places_ = std::make_unique<ChatPlacesService>(std::make_unique<QuietPlacesApi>(), *prefs_, &clock_);
+        mutes_ =
+            std::make_unique<ChatMuteService>(std::make_unique<testing::QuietMuteApi>(), *prefs_, &clock_);
+        places_ = std::make_unique<ChatPlacesService>(std::make_unique<testing::QuietPlacesApi>(), *prefs_,
+                                                      &clock_);
         unread_->signedIn(u"me"_s);
         mutes_->signedIn(u"me"_s);
         places_->signedIn(u"me"_s);

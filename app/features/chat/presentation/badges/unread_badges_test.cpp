@@ -13,6 +13,7 @@
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
+#include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
 #include "core/theme/notice_dot.h"
 #include "core/utils/bool_notifier.h"
@@ -26,20 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace zt {
 namespace {
 
-class NoMuteApi final : public ChatMuteApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
-    QCoro::Task<> unmute(QString) override { co_return; }
-};
-
-class NoPlacesApi final : public ChatPlacesApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unpin(QString) override { co_return; }
-    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unarchive(QString) override { co_return; }
-};
-
 class UnreadBadgesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,8 +34,10 @@ protected:
         prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
         prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
         unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
-        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<NoMuteApi>(), *prefs_, &clock_);
-        places_ = std::make_unique<ChatPlacesService>(std::make_unique<NoPlacesApi>(), *prefs_, &clock_);
+        mutes_ =
+            std::make_unique<ChatMuteService>(std::make_unique<testing::QuietMuteApi>(), *prefs_, &clock_);
+        places_ = std::make_unique<ChatPlacesService>(std::make_unique<testing::QuietPlacesApi>(), *prefs_,
+                                                      &clock_);
         unread_->signedIn(u"me"_s);
         mutes_->signedIn(u"me"_s);
         places_->signedIn(u"me"_s);

@@ -2,7 +2,7 @@
 """Writes the pictures and sounds of the stand-in's seeded world into testing/fake_service/seed/files/.
 
 The files are committed; run this again only to change them. Plain Python (zlib, struct, wave), no
-packages: avatars are round faces on a coloured ground, pictures are small landscapes, the voice
+packages: avatars are round faces on a coloured ground, pictures are landscapes, the voice
 clip is a short spoken-like tone pattern.
 
     tools/seed_media/make_seed_media.py [OUT_DIR]
@@ -60,15 +60,34 @@ def avatar(path, ground, face, size=96):
     png(path, size, size, pixel)
 
 
-def landscape(path, sky, hill, sun, width=160, height=100):
-    def pixel(x, y):
-        color = mix(sky, (255, 255, 255), y / height * 0.6)
-        if math.hypot(x - width * 0.75, y - height * 0.3) < 12:
+def landscape(path, sky, hill, sun, width=960, height=600):
+    # Drawn in picture units (160 across) and sampled 3 × 3 per pixel, so the sun and the ridge keep
+    # smooth edges when a chat's background stretches the picture over a wide window.
+    unit = 160.0 / width
+    offsets = [(i + 0.5) / 3 - 0.5 for i in range(3)]
+
+    def sample(u, v):
+        color = mix(sky, (255, 255, 255), v / 100 * 0.6)
+        if math.hypot(u - 120, v - 30) < 12:
             color = sun
-        ridge = height * 0.62 + math.sin(x / 17.0) * 8 + math.sin(x / 7.0) * 3
-        if y > ridge:
-            color = mix(hill, (20, 30, 20), (y - ridge) / height)
+        ridge = 62 + math.sin(u / 17.0) * 8 + math.sin(u / 7.0) * 3
+        if v > ridge:
+            color = mix(hill, (20, 30, 20), (v - ridge) / 100)
         return color
+
+    def pixel(x, y):
+        u0, v0 = (x + 0.5) * unit, (y + 0.5) * unit
+        # Away from the sun's rim and the ridge one sample is the pixel.
+        ridge = 62 + math.sin(u0 / 17.0) * 8 + math.sin(u0 / 7.0) * 3
+        if abs(math.hypot(u0 - 120, v0 - 30) - 12) > unit and abs(v0 - ridge) > unit * 2:
+            return sample(u0, v0)
+        total = [0, 0, 0]
+        for dy in offsets:
+            for dx in offsets:
+                c = sample(u0 + dx * unit, v0 + dy * unit)
+                for i in range(3):
+                    total[i] += c[i]
+        return tuple(int(t / 9 + 0.5) for t in total)
 
     png(path, width, height, pixel)
 

@@ -22,6 +22,15 @@ Paint strokePaint(double width) {
     return p;
 }
 
+Paint roundStroke(bool roundJoin) {
+    Paint p = strokePaint();
+    p.strokeCap = canvas::StrokeCap::Round;
+    if (roundJoin) {
+        p.strokeJoin = canvas::StrokeJoin::Round;
+    }
+    return p;
+}
+
 Paint lightPaint() {
     Paint p = fillPaint();
     p.blendMode = canvas::BlendMode::Plus;

@@ -30,6 +30,8 @@ namespace zt::cosmetics {
 canvas::Paint fillPaint();
 // A new anti-aliased stroke paint of `width` (butt caps, miter joins).
 canvas::Paint strokePaint(double width = 1.0);
+// A `strokePaint` of width 1 with round caps, and round joins when `roundJoin`.
+canvas::Paint roundStroke(bool roundJoin = false);
 // A fill paint with the additive "plus" blend mode.
 canvas::Paint lightPaint();
 // A normal-style blur mask of `sigma` logical pixels.

@@ -21,15 +21,6 @@ constexpr Color kViolet = 0xFFB98CFF;
 constexpr Color kPale = 0xFFE9F8FF;
 constexpr Color kCyan = 0xFF72E6FF;
 
-Paint roundStroke(bool roundJoin) {
-    Paint p = strokePaint();
-    p.strokeCap = canvas::StrokeCap::Round;
-    if (roundJoin) {
-        p.strokeJoin = canvas::StrokeJoin::Round;
-    }
-    return p;
-}
-
 }  // namespace
 
 ArcaneBorder::ArcaneBorder()

@@ -18,12 +18,6 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 
-Paint roundStroke() {
-    Paint p = strokePaint();
-    p.strokeCap = canvas::StrokeCap::Round;
-    return p;
-}
-
 // The unit shape scaled by (across, along), turned by `angle` and moved to `at`.
 QTransform placed(QPointF at, double angle, double across, double along) {
     const double c = std::cos(angle), s = std::sin(angle);

@@ -117,6 +117,14 @@ void Border::spunRing(canvas::Canvas& canvas, QPointF centre, const Paint& paint
     canvas.restore();
 }
 
+double angleDistance(double a, double b) {
+    double d = std::fmod(a - b, 2 * M_PI);
+    if (d < 0) {
+        d += 2 * M_PI;
+    }
+    return d > M_PI ? 2 * M_PI - d : d;
+}
+
 GradientLut::GradientLut(std::span<const Color> colors, std::span<const double> stops) {
     const int n = int(std::min(colors.size(), stops.size()));
     for (int i = 0; i <= 256; ++i) {

@@ -86,6 +86,9 @@ private:
 // The base of the angel wings and the border sets: the same protocol as `Border`.
 class SetBorder : public Border {};
 
+// The unsigned angle between `a` and `b`, in [0, π].
+double angleDistance(double a, double b);
+
 // A colour ramp baked into 257 ARGB entries (x = i / 256), for per-vertex colour lookups.
 class GradientLut {
 public:

@@ -5,11 +5,15 @@
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/borders/arcane_border.h"
+#include "core/cosmetics/borders/aurora_border.h"
 #include "core/cosmetics/borders/band_borders.h"
+#include "core/cosmetics/borders/ember_border.h"
+#include "core/cosmetics/borders/frost_border.h"
 #include "core/cosmetics/borders/horizon_border.h"
 #include "core/cosmetics/borders/jack_o_lantern_border.h"
 #include "core/cosmetics/borders/koi_border.h"
 #include "core/cosmetics/borders/small_borders.h"
+#include "core/cosmetics/borders/storm_border.h"
 #include "core/cosmetics/borders/thorn_rose_border.h"
 
 namespace zt::cosmetics {
@@ -29,15 +33,15 @@ std::vector<BorderEntry> makeEntries() {
         return BorderEntry{QString::fromLatin1(id), reach, still, std::move(make)};
     };
     return {
-        entry("border.aurora", 22, 2.0, nullptr),
+        entry("border.aurora", 22, 2.0, made<AuroraBorder>),
         entry("border.neon", 22, 1.2, made<NeonBorder>),
-        entry("border.ember", 17, 2.35, nullptr),
-        entry("border.frost", 23, 0.55, nullptr),
+        entry("border.ember", 17, 2.35, made<EmberBorder>),
+        entry("border.frost", 23, 0.55, made<FrostBorder>),
         entry("border.sakura", 25.5, 1.6, made<SakuraBorder>),
         entry("border.gold", 20, 0.35, made<GoldBorder>),
         entry("border.galaxy", 16.5, 1.0, made<GalaxyBorder>),
-        entry("border.storm", 34.5, std::nullopt, nullptr),
-        entry("border.soulfire", 17, 2.35, nullptr),
+        entry("border.storm", 34.5, std::nullopt, made<StormBorder>),
+        entry("border.soulfire", 17, 2.35, [] { return std::make_shared<EmberBorder>(soulfirePalette()); }),
         entry("border.arcane", 27, 0.3, made<ArcaneBorder>),
         entry("border.horizon", 26, 1.4, made<HorizonBorder>),
         entry("border.koi", 20, 1.1, made<KoiBorder>),

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/border_test_support.h"
 #include "core/cosmetics/borders/horizon_border.h"
 #include "core/cosmetics/borders/jack_o_lantern_border.h"
 #include "core/cosmetics/borders/koi_border.h"
@@ -25,23 +26,8 @@
 namespace zt::cosmetics {
 namespace {
 
-// A keep-clear region: the wedge of angles [from, to] out to four radii from the centre.
-std::shared_ptr<HeadRoom> wedge(double radius, double from, double to) {
-    HeadRoom::Polygon polygon{QPointF(0, 0)};
-    for (int i = 0; i <= 16; ++i) {
-        const double a = from + (to - from) * i / 16;
-        polygon.push_back(QPointF(std::cos(a), std::sin(a)) * 4 * radius);
-    }
-    return std::make_shared<HeadRoom>(std::vector<HeadRoom::Polygon>{polygon}, radius);
-}
-
-// Everything round the avatar.
-std::shared_ptr<HeadRoom> everywhere(double radius) {
-    const double s = 5 * radius;
-    return std::make_shared<HeadRoom>(
-        std::vector<HeadRoom::Polygon>{{QPointF(-s, -s), QPointF(s, -s), QPointF(s, s), QPointF(-s, s)}},
-        radius);
-}
+using testing::everywhere;
+using testing::wedge;
 
 TEST(RingBorders, SmallVariantsSwitchAtTheirRadius) {
     struct Case {

@@ -18,12 +18,6 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 
-Paint roundStroke() {
-    Paint p = strokePaint();
-    p.strokeCap = canvas::StrokeCap::Round;
-    return p;
-}
-
 // A ring's sweep of evenly spaced colours round the origin, drawn with the canvas at the centre.
 std::shared_ptr<const Shader> sweepOf(std::vector<Color> colors) {
     return Shader::sweep(QPointF(0, 0), std::move(colors));

@@ -1,0 +1,81 @@
+#pragma once
+// The aurora border ("border.aurora"): northern lights round the avatar. A thin breathing green line
+// marks the ring; on it stands a soft curtain of green-to-violet light whose outer edge waves, and
+// over it a fan of fine radial rays whose length and brightness shimmer, with two bright pulses
+// running round in opposite directions. Nothing behind the avatar.
+//
+// Nothing is baked: the curtain (96 columns by 8 to 64 rows) and the rays (64 below radius 30, 120
+// from 30, 14 rows of 4 vertices each) are vertex meshes recomputed every frame into storage kept on
+// the painter, reallocated only when their row or ray count changes. The ray rows are static tables.
+// UI thread only.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/cosmetics/borders/border_frame.h"
+
+namespace zt::cosmetics {
+
+class AuroraBorder final : public Border {
+public:
+    // The 14 colour rows of a ray: y from 0.06 (just inside the base radius) to −1 (the tip), the
+    // colour's alpha × 255 unrounded and its 24-bit RGB.
+    struct RayRows {
+        std::array<double, 14> y{};
+        std::array<double, 14> alpha{};
+        std::array<std::uint32_t, 14> rgb{};
+    };
+    // The curtain's height (about 0.02..0.98) and a third of its steepness at angle θ and time t.
+    struct Curtain {
+        double height = 0;
+        double fold = 0;
+    };
+
+    AuroraBorder();
+
+    double stillTime() const override { return 2.0; }
+
+    static const RayRows& rows();
+    static Curtain curtain(double theta, double t);
+
+    int rayCount() const { return rayCount_; }
+    // The rows of the last curtain drawn and their radii.
+    int curtainRows() const { return curtainRows_; }
+    const std::vector<double>& rowRadii() const { return rowRadius_; }
+    // The feather across a ray for raster scale `ratio` and ray width `width`.
+    static double feather(double ratio, double width) { return std::min(0.5 / ratio, width / 4); }
+
+protected:
+    void build(const RingMetrics& m) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    void curtainMesh(canvas::Canvas& canvas, double t, double base);
+    void rayMesh(canvas::Canvas& canvas, QPointF centre, double t, double base, double rayWidth);
+
+    int rayCount_ = 0;
+    double glowReach_ = 0;
+    canvas::Paint layerPaint_;
+    canvas::Paint glowPaint_;
+    canvas::Paint linePaint_;
+    canvas::Paint curtainPaint_;
+    canvas::Paint rayPaint_;
+
+    int curtainRows_ = 0;
+    std::vector<double> rowRadius_;
+    std::vector<double> rowFade_;
+    std::vector<std::uint32_t> rowRgb_;
+    std::vector<double> rowAlpha_;
+    std::vector<float> curtainPositions_;
+    std::vector<std::int32_t> curtainColours_;
+    std::vector<std::uint16_t> curtainIndices_;
+
+    int builtRays_ = 0;
+    std::vector<float> rayPositions_;
+    std::vector<std::int32_t> rayColours_;
+    std::vector<std::uint16_t> rayIndices_;
+};
+
+}  // namespace zt::cosmetics

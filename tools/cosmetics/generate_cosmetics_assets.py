@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the shipped cosmetics data: the catalogue of every built-in cosmetic id, the picture
-cosmetics' index with one picture per family (the profile effect animated), and those pictures.
+cosmetics' index with one picture per family (the profile effect animated), and those pictures;
+the angel wings border's two wing pages and their wings.json (angel_wings_art.py).
 
     tools/cosmetics/generate_cosmetics_assets.py [--out app/assets/cosmetics]
 
@@ -14,6 +15,8 @@ import math
 import os
 import struct
 import zlib
+
+import angel_wings_art
 
 BUILT_IN = {
     "border": "angelwings arcane aurora clockwork cloudnine crescent dragoncoil ember fairylights frost galaxy "
@@ -298,6 +301,14 @@ def main():
     for art in ART:
         with open(os.path.join(out, "art", art["file"]), "wb") as f:
             f.write(art["draw"]())
+    os.makedirs(os.path.join(out, "angelwings"), exist_ok=True)
+    with open(os.path.join(out, "angelwings", "wings.json"), "w", encoding="utf-8") as f:
+        json.dump(angel_wings_art.wings_json(), f, indent=1)
+        f.write("\n")
+    wing_pages = {"wings_card.png": 1, "wings_chat.png": 0.5}
+    for name, scale in wing_pages.items():
+        with open(os.path.join(out, "angelwings", name), "wb") as f:
+            f.write(angel_wings_art.page(png, scale))
     with open(os.path.join(out, "cosmetics.qrc"), "w", encoding="utf-8") as f:
         f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n')
         f.write('  <!-- Written by tools/cosmetics/generate_cosmetics_assets.py; read as "assets/cosmetics/...". -->\n')
@@ -305,6 +316,9 @@ def main():
         f.write('    <file>art/index.json</file>\n')
         for art in ART:
             f.write("    <file>art/%s</file>\n" % art["file"])
+        f.write("    <file>angelwings/wings.json</file>\n")
+        for name in wing_pages:
+            f.write("    <file>angelwings/%s</file>\n" % name)
         f.write("  </qresource>\n</RCC>\n")
 
 

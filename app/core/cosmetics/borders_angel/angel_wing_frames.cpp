@@ -1,0 +1,231 @@
+#include "core/cosmetics/borders_angel/angel_wing_frames.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "core/content/asset_source.h"
+#include "core/content/content_assets.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/async/detach.h"
+
+namespace zt::cosmetics {
+
+Q_LOGGING_CATEGORY(lcAngelWings, "zt.cosmetics.angelwings")
+
+namespace {
+
+struct FrameState {
+    std::optional<Wings> card;
+    std::optional<Wings> chat;
+    bool started = false;
+    bool finished = false;
+    int loads = 0;
+    AssetSource* source = nullptr;
+    // Bumped by `reset`, so a load still running for an earlier state stores nothing.
+    int generation = 0;
+};
+
+FrameState& state() {
+    static FrameState s;
+    return s;
+}
+
+[[noreturn]] void malformed(const QString& what) {
+    throw std::runtime_error(QString(QStringLiteral("malformed wings.json: ") + what).toStdString());
+}
+
+QJsonObject objectAt(const QJsonObject& map, const QString& key) {
+    const QJsonValue v = map.value(key);
+    if (!v.isObject()) {
+        malformed(QStringLiteral("\"%1\" is not an object").arg(key));
+    }
+    return v.toObject();
+}
+
+double numberAt(const QJsonObject& map, const QString& key) {
+    const QJsonValue v = map.value(key);
+    if (!v.isDouble()) {
+        malformed(QStringLiteral("\"%1\" is not a number").arg(key));
+    }
+    return v.toDouble();
+}
+
+// A list of exactly `count` numbers.
+std::vector<double> numbersAt(const QJsonValue& v, qsizetype count, const QString& key) {
+    if (!v.isArray() || v.toArray().size() != count) {
+        malformed(QStringLiteral("\"%1\" is not a list of %2 numbers").arg(key).arg(count));
+    }
+    std::vector<double> out;
+    for (const QJsonValue& x : v.toArray()) {
+        if (!x.isDouble()) {
+            malformed(QStringLiteral("\"%1\" is not a list of %2 numbers").arg(key).arg(count));
+        }
+        out.push_back(x.toDouble());
+    }
+    return out;
+}
+
+QPointF pointAt(const QJsonObject& map, const QString& key) {
+    const std::vector<double> p = numbersAt(map.value(key), 2, key);
+    return {p[0], p[1]};
+}
+
+WingLayer layerAt(const QJsonObject& map, const QString& key) {
+    const std::vector<double> l = numbersAt(map.value(key), 6, key);
+    return {QRectF(l[0], l[1], l[2], l[3]), QRectF(l[4], l[5], l[2], l[3])};
+}
+
+QCoro::Task<void> loadAll(int generation) {
+    FrameState& s = state();
+    AssetSource& from = s.source ? *s.source : ContentAssets::bundle();
+    try {
+        const QString text = co_await from.loadString(AngelWingFrames::kPath, false);
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (!doc.isObject()) {
+            malformed(error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
+                                                              : error.errorString());
+        }
+        const QJsonObject root = doc.object();
+        const Breath breath = Breath::from(objectAt(root, QStringLiteral("breath")));
+        const QJsonObject sizes = objectAt(root, QStringLiteral("sizes"));
+        const QJsonObject cardSize = objectAt(sizes, QStringLiteral("card"));
+        const QJsonObject chatSize = objectAt(sizes, QStringLiteral("chat"));
+        Wings card = co_await Wings::load(from, breath, cardSize);
+        Wings chat = co_await Wings::load(from, breath, chatSize);
+        if (generation == s.generation) {
+            s.card = std::move(card);
+            s.chat = std::move(chat);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcAngelWings).noquote() << "Angel Wings: " + QString::fromUtf8(e.what());
+    }
+    if (generation == s.generation) {
+        s.finished = true;
+    }
+}
+
+}  // namespace
+
+Breath Breath::from(const QJsonObject& map) {
+    Breath b;
+    b.period = numberAt(map, QStringLiteral("period"));
+    if (!(b.period > 0)) {
+        malformed(QStringLiteral("the breath's period is not above 0"));
+    }
+    const QJsonValue moments = map.value(QStringLiteral("moments"));
+    if (!moments.isArray()) {
+        malformed(QStringLiteral("\"moments\" is not a list"));
+    }
+    for (const QJsonValue& m : moments.toArray()) {
+        const std::vector<double> pair = numbersAt(m, 2, QStringLiteral("moments"));
+        if (!b.moments.empty() && !(pair[0] > b.moments.back().first)) {
+            malformed(QStringLiteral("the breath's moments are not in ascending time"));
+        }
+        b.moments.emplace_back(pair[0], pair[1]);
+    }
+    return b;
+}
+
+double Breath::at(double t) const {
+    const double d = (t / period - std::floor(t / period)) * period;
+    for (size_t i = 1; i < moments.size(); ++i) {
+        const auto [tb, vb] = moments[i];
+        if (tb >= d) {
+            const auto [ta, va] = moments[i - 1];
+            return va + (vb - va) * (1 - std::cos(M_PI * (d - ta) / (tb - ta))) / 2;
+        }
+    }
+    return 0;
+}
+
+QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject size) {
+    const QJsonValue pageName = size.value(QStringLiteral("page"));
+    if (!pageName.isString() || !AngelWingFrames::plainFileName(pageName.toString())) {
+        malformed(QStringLiteral("\"page\" is not a plain file name"));
+    }
+    numbersAt(size.value(QStringLiteral("cell")), 2, QStringLiteral("cell"));
+    Wings wings;
+    wings.breath = std::move(breath);
+    wings.root = pointAt(size, QStringLiteral("root"));
+    wings.wrist = pointAt(size, QStringLiteral("wrist"));
+    wings.tip = pointAt(size, QStringLiteral("tip"));
+    wings.wing = layerAt(size, QStringLiteral("wing"));
+    wings.shoulder = layerAt(size, QStringLiteral("shoulder"));
+    const QPointF span = wings.tip - wings.root;
+    if (!(std::hypot(span.x(), span.y()) > 0)) {
+        malformed(QStringLiteral("the wing's tip lies on its root"));
+    }
+    const QString name = pageName.toString();
+    const QString path = AngelWingFrames::kFolder + u'/' + name;
+    const QByteArray bytes = co_await source.loadBytes(path);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();  // the first frame at its own size
+    if (image.isNull()) {
+        throw std::runtime_error(
+            QString(QStringLiteral("page ") + name + QStringLiteral(": ") + reader.errorString())
+                .toStdString());
+    }
+    wings.page = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    co_return wings;
+}
+
+void AngelWingFrames::load() {
+    FrameState& s = state();
+    if (s.started) {
+        return;
+    }
+    s.started = true;
+    ++s.loads;
+    const int generation = s.generation;
+    async::detach(
+        loadCosmeticImage(QStringLiteral("angelwings"), [generation] { return loadAll(generation); }),
+        QStringLiteral("AngelWingFrames"));
+}
+
+const Wings* AngelWingFrames::card() {
+    return state().card ? &*state().card : nullptr;
+}
+
+const Wings* AngelWingFrames::chat() {
+    return state().chat ? &*state().chat : nullptr;
+}
+
+bool AngelWingFrames::finished() {
+    return state().finished;
+}
+
+bool AngelWingFrames::plainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QStringLiteral(".."));
+}
+
+void AngelWingFrames::useSource(AssetSource* source) {
+    state().source = source;
+}
+
+void AngelWingFrames::reset() {
+    FrameState& s = state();
+    s.card.reset();
+    s.chat.reset();
+    s.started = false;
+    s.finished = false;
+    s.loads = 0;
+    ++s.generation;
+}
+
+int AngelWingFrames::loadsStarted() {
+    return state().loads;
+}
+
+}  // namespace zt::cosmetics

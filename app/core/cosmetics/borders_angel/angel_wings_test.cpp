@@ -1,0 +1,343 @@
+// The angel wings: the breath curve, the one load of wings.json and its pages from small fixture
+// files (every malformed or unsafe case fails whole, logged), the size a radius takes, the
+// placement of both wings and the shade width; and that nothing is drawn while the pictures are
+// absent.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+#include <stdexcept>
+
+#include "core/content/asset_source.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders_angel/angel_wings_border.h"
+#include "libs/canvas/call_log_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+class MapSource final : public AssetSource {
+public:
+    QHash<QString, QByteArray> files;
+    QStringList asked;
+    QCoro::Task<QString> loadString(QString path, bool) override {
+        const QByteArray bytes = co_await loadBytes(path);
+        co_return QString::fromUtf8(bytes);
+    }
+    QCoro::Task<QByteArray> loadBytes(QString path) override {
+        asked << path;
+        if (!files.contains(path)) {
+            throw std::runtime_error(QString(QStringLiteral("no asset ") + path).toStdString());
+        }
+        co_return files.value(path);
+    }
+};
+
+QByteArray png(QSize size, QRgb colour) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QJsonArray numbers(std::initializer_list<double> values) {
+    QJsonArray a;
+    for (double v : values) {
+        a.append(v);
+    }
+    return a;
+}
+
+QJsonObject sizeOf(const QString& page, double k) {
+    return QJsonObject{
+        {QStringLiteral("page"), page},
+        {QStringLiteral("cell"), numbers({40 * k, 30 * k})},
+        {QStringLiteral("root"), numbers({36 * k, 16 * k})},
+        {QStringLiteral("wrist"), numbers({20 * k, 16 * k})},
+        {QStringLiteral("tip"), numbers({4 * k, 4 * k})},
+        {QStringLiteral("wing"), numbers({0, 0, 32 * k, 30 * k, 0, 0})},
+        {QStringLiteral("shoulder"), numbers({32 * k, 0, 8 * k, 8 * k, 32 * k, 12 * k})},
+    };
+}
+
+QJsonObject wingsJson() {
+    return QJsonObject{
+        {QStringLiteral("breath"),
+         QJsonObject{
+             {QStringLiteral("period"), 2},
+             {QStringLiteral("moments"), QJsonArray{numbers({0, 0}), numbers({1, 10}), numbers({2, 0})}}}},
+        {QStringLiteral("sizes"),
+         QJsonObject{{QStringLiteral("card"), sizeOf(QStringLiteral("card.png"), 2)},
+                     {QStringLiteral("chat"), sizeOf(QStringLiteral("chat.png"), 1)}}},
+    };
+}
+
+QStringList* gLog = nullptr;
+
+void capture(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (gLog) {
+        *gLog << message;
+    }
+}
+
+// Loads `json` with the fixture pages; returns the debug lines.
+struct Loaded {
+    QStringList log;
+    QStringList asked;
+};
+
+Loaded load(const QJsonObject& json, const std::function<void(MapSource&)>& edit = {}) {
+    MapSource source;
+    source.files.insert(AngelWingFrames::kPath, QJsonDocument(json).toJson());
+    source.files.insert(QStringLiteral("assets/cosmetics/angelwings/card.png"),
+                        png(QSize(80, 60), 0xFFFFFFFF));
+    source.files.insert(QStringLiteral("assets/cosmetics/angelwings/chat.png"),
+                        png(QSize(40, 30), 0xFFEEEEEE));
+    if (edit) {
+        edit(source);
+    }
+    AngelWingFrames::reset();
+    AngelWingFrames::useSource(&source);
+    Loaded out;
+    gLog = &out.log;
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    AngelWingFrames::load();
+    for (int i = 0; i < 20 && !AngelWingFrames::finished(); ++i) {
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    gLog = nullptr;
+    EXPECT_TRUE(AngelWingFrames::finished());
+    AngelWingFrames::useSource(nullptr);
+    out.asked = source.asked;
+    return out;
+}
+
+class AngelWings : public ::testing::Test {
+protected:
+    void TearDown() override { AngelWingFrames::reset(); }
+};
+
+TEST_F(AngelWings, BreathEasesBetweenItsMoments) {
+    Breath breath;
+    breath.period = 2;
+    breath.moments = {{0, 0}, {1, 10}, {2, 0}};
+    struct Case {
+        double t, value;
+    };
+    for (const Case& c :
+         {Case{0, 0}, Case{0.5, 5}, Case{1, 10}, Case{2, 0}, Case{1.5, 5}, Case{-1.5, 5}, Case{4.5, 5}}) {
+        EXPECT_NEAR(breath.at(c.t), c.value, 1e-9) << c.t;
+    }
+    // Moments that end before the period leave 0 after the last one.
+    breath.period = 3;
+    EXPECT_EQ(breath.at(2.5), 0);
+}
+
+TEST_F(AngelWings, LoadsBothSizesOnceWithTheSharedBreath) {
+    const Loaded loaded = load(wingsJson());
+    EXPECT_TRUE(loaded.log.isEmpty()) << loaded.log.join(u'\n').toStdString();
+    ASSERT_TRUE(AngelWingFrames::card());
+    ASSERT_TRUE(AngelWingFrames::chat());
+    EXPECT_EQ(AngelWingFrames::card()->page.size(), QSize(80, 60));
+    EXPECT_EQ(AngelWingFrames::chat()->page.size(), QSize(40, 30));
+    EXPECT_EQ(AngelWingFrames::card()->root, QPointF(72, 32));
+    EXPECT_EQ(AngelWingFrames::card()->shoulder.source, QRectF(64, 0, 16, 16));
+    EXPECT_EQ(AngelWingFrames::card()->shoulder.target, QRectF(64, 24, 16, 16));
+    EXPECT_NEAR(AngelWingsBorder::lift(0.5), 5, 1e-9);
+    EXPECT_EQ(loaded.asked,
+              (QStringList{AngelWingFrames::kPath, QStringLiteral("assets/cosmetics/angelwings/card.png"),
+                           QStringLiteral("assets/cosmetics/angelwings/chat.png")}));
+}
+
+TEST_F(AngelWings, EveryMalformedOrUnsafeFileFailsTheWholeLoad) {
+    auto without = [](const QString& key) {
+        return [key](QJsonObject& json) {
+            QJsonObject sizes = json.value(QStringLiteral("sizes")).toObject();
+            QJsonObject card = sizes.value(QStringLiteral("card")).toObject();
+            card.remove(key);
+            sizes.insert(QStringLiteral("card"), card);
+            json.insert(QStringLiteral("sizes"), sizes);
+        };
+    };
+    auto page = [](const QString& size, const QString& name) {
+        return [size, name](QJsonObject& json) {
+            QJsonObject sizes = json.value(QStringLiteral("sizes")).toObject();
+            QJsonObject one = sizes.value(size).toObject();
+            one.insert(QStringLiteral("page"), name);
+            sizes.insert(size, one);
+            json.insert(QStringLiteral("sizes"), sizes);
+        };
+    };
+    auto breath = [](double period, QJsonArray moments) {
+        return [period, moments](QJsonObject& json) {
+            json.insert(QStringLiteral("breath"), QJsonObject{{QStringLiteral("period"), period},
+                                                              {QStringLiteral("moments"), moments}});
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QJsonObject&)> edit;
+        std::function<void(MapSource&)> files;
+    };
+    const Case cases[] = {
+        {"no cell", without(QStringLiteral("cell")), {}},
+        {"no shoulder", without(QStringLiteral("shoulder")), {}},
+        {"no chat",
+         [](QJsonObject& json) {
+             QJsonObject sizes = json.value(QStringLiteral("sizes")).toObject();
+             sizes.remove(QStringLiteral("chat"));
+             json.insert(QStringLiteral("sizes"), sizes);
+         },
+         {}},
+        {"chat page missing",
+         {},
+         [](MapSource& s) { s.files.remove(QStringLiteral("assets/cosmetics/angelwings/chat.png")); }},
+        {"chat page undecodable",
+         {},
+         [](MapSource& s) {
+             s.files.insert(QStringLiteral("assets/cosmetics/angelwings/chat.png"),
+                            QByteArray("not a picture"));
+         }},
+        {"not json", {}, [](MapSource& s) { s.files.insert(AngelWingFrames::kPath, QByteArray("{ nope")); }},
+        {"no wings.json", {}, [](MapSource& s) { s.files.remove(AngelWingFrames::kPath); }},
+        {"page in a folder", page(QStringLiteral("card"), QStringLiteral("sub/card.png")), {}},
+        {"page up a folder", page(QStringLiteral("chat"), QStringLiteral("..")), {}},
+        {"page with a backslash", page(QStringLiteral("card"), QStringLiteral("a\\card.png")), {}},
+        {"empty page", page(QStringLiteral("card"), QString()), {}},
+        {"period 0", breath(0, QJsonArray{numbers({0, 0}), numbers({1, 1})}), {}},
+        {"moments out of order",
+         breath(2, QJsonArray{numbers({0, 0}), numbers({1, 1}), numbers({1, 2})}),
+         {}},
+        {"moment not a pair", breath(2, QJsonArray{numbers({0, 0}), numbers({1})}), {}},
+        {"tip on the root",
+         [](QJsonObject& json) {
+             QJsonObject sizes = json.value(QStringLiteral("sizes")).toObject();
+             QJsonObject card = sizes.value(QStringLiteral("card")).toObject();
+             card.insert(QStringLiteral("tip"), card.value(QStringLiteral("root")));
+             sizes.insert(QStringLiteral("card"), card);
+             json.insert(QStringLiteral("sizes"), sizes);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject json = wingsJson();
+        if (c.edit) {
+            c.edit(json);
+        }
+        const Loaded loaded = load(json, c.files);
+        EXPECT_FALSE(AngelWingFrames::card());
+        EXPECT_FALSE(AngelWingFrames::chat());
+        ASSERT_EQ(loaded.log.size(), 1);
+        EXPECT_TRUE(loaded.log[0].startsWith(QStringLiteral("Angel Wings: "))) << loaded.log[0].toStdString();
+        EXPECT_EQ(AngelWingsBorder::lift(0.5), 0);
+        // Never retried.
+        AngelWingFrames::load();
+        EXPECT_EQ(AngelWingFrames::loadsStarted(), 1);
+    }
+}
+
+TEST_F(AngelWings, ManyBordersStartOneLoad) {
+    MapSource source;
+    AngelWingFrames::reset();
+    AngelWingFrames::useSource(&source);
+    AngelWingsBorder a, b, c;
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(AngelWingFrames::loadsStarted(), 1);
+    EXPECT_EQ(source.asked, QStringList{AngelWingFrames::kPath});
+    AngelWingFrames::useSource(nullptr);
+}
+
+TEST_F(AngelWings, NothingIsDrawnWhileThePicturesAreAbsent) {
+    AngelWingFrames::reset();
+    MapSource empty;
+    AngelWingFrames::useSource(&empty);
+    AngelWingsBorder border;
+    for (double r : {24.0, 54.0}) {
+        canvas::CallLogCanvas log;
+        border.paintBack(log, QPointF(100, 100), r, 1);
+        border.paintFront(log, QPointF(100, 100), r, 1);
+        border.paintOrnaments(log, QPointF(100, 100), r, 1);
+        EXPECT_TRUE(log.calls().empty());
+    }
+    AngelWingFrames::useSource(nullptr);
+}
+
+TEST_F(AngelWings, CardPicturesFromThirtyFourAndTheBreathAlwaysFromTheCard) {
+    load(wingsJson());
+    EXPECT_EQ(AngelWingsBorder::wingsFor(33.9), AngelWingFrames::chat());
+    EXPECT_EQ(AngelWingsBorder::wingsFor(34), AngelWingFrames::card());
+    for (auto [radius, feathers] : {std::pair{33.9, 32.0}, std::pair{34.0, 64.0}}) {
+        SCOPED_TRACE(radius);
+        AngelWingsBorder border;
+        canvas::CallLogCanvas log;
+        border.paintBack(log, QPointF(100, 100), radius, 0.5);
+        border.paintFront(log, QPointF(100, 100), radius, 0.5);
+        // Back: a shoulder in its layer and the feathers, per wing; front: the feathers again, clipped.
+        EXPECT_EQ(log.count(QStringLiteral("saveLayer")), 2);
+        EXPECT_EQ(log.count(QStringLiteral("drawImageRect")), 6);
+        EXPECT_EQ(log.count(QStringLiteral("clipPath")), 1);
+        const auto shades = log.named(QStringLiteral("drawCircle"));
+        ASSERT_EQ(shades.size(), 2u);
+        EXPECT_EQ(shades[0].blendMode, canvas::BlendMode::SrcATop);
+        // The feathers of the size's page: the second picture of the back pass.
+        EXPECT_EQ(log.named(QStringLiteral("drawImageRect"))[1].bounds.width(), feathers);
+    }
+}
+
+TEST_F(AngelWings, WingsArePlacedOnTheirRootsAlongTheirArms) {
+    load(wingsJson());
+    const Wings& card = *AngelWingFrames::card();
+    AngelWingsBorder border;
+    const double r = 60;
+    border.ensure(r);
+    const QPointF centre(200, 200);
+    for (double t : {0.0, 0.5, 1.0}) {
+        for (const Wing* wing : {&Wing::leftWing(), &Wing::rightWing()}) {
+            SCOPED_TRACE(QStringLiteral("%1 t %2").arg(wing->left ? "left" : "right").arg(t).toStdString());
+            const QPointF root = border.onCanvas(card.root, centre, card, *wing, t);
+            EXPECT_NEAR(root.x(), centre.x() + 0.96 * r * std::cos(wing->rootAngle), 1e-9);
+            EXPECT_NEAR(root.y(), centre.y() + 0.96 * r * std::sin(wing->rootAngle), 1e-9);
+            const QPointF tip = border.onCanvas(card.tip, centre, card, *wing, t);
+            EXPECT_NEAR(std::hypot(tip.x() - root.x(), tip.y() - root.y()), wing->reach * r, 1e-9);
+            const QPointF wrist = border.onCanvas(card.wrist, centre, card, *wing, t);
+            const double arm = std::atan2(wrist.y() - root.y(), wrist.x() - root.x());
+            EXPECT_NEAR(std::remainder(arm - AngelWingsBorder::armAngle(*wing, t), 2 * M_PI), 0, 1e-9);
+        }
+    }
+    // Only the right wing breathes: up by the lift.
+    EXPECT_DOUBLE_EQ(AngelWingsBorder::armAngle(Wing::leftWing(), 1), 147 * M_PI / 180);
+    EXPECT_NEAR(AngelWingsBorder::armAngle(Wing::rightWing(), 1), (48 - 10) * M_PI / 180, 1e-12);
+}
+
+TEST_F(AngelWings, ShadeWidthFollowsTheRadius) {
+    struct Case {
+        double radius, width;
+    };
+    for (const Case& c : {Case{10, 1}, Case{25, 1}, Case{40, 1.6}, Case{62.5, 2.5}, Case{120, 2.5}}) {
+        AngelWingsBorder border;
+        border.ensure(c.radius);
+        EXPECT_NEAR(border.shadeWidth(), c.width, 1e-12) << c.radius;
+    }
+}
+
+TEST_F(AngelWings, RegistryRow) {
+    auto art = borderArtFor(QStringLiteral("border.angelwings"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<AngelWingsBorder>(art));
+    EXPECT_EQ(art->stillTime(), 0);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

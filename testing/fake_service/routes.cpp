@@ -37,6 +37,7 @@ void installRoutes(FakeService& service) {
     addAppearanceRoutes(service);
     addProfileRoutes(service);
     addFriendsRoutes(service);
+    addAiDraftRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

@@ -106,5 +106,8 @@ void addProfileRoutes(FakeService& service);
 
 // Friends, the user lookup, direct chats and family links (friends_state.h).
 void addFriendsRoutes(FakeService& service);
+// The AI drafts of the character and chat interfaces: "/characters/draft", "/chats/draft"
+// (ai_drafts_state.h). Installed after the character and chat routes, whose "<id>" they overrule.
+void addAiDraftRoutes(FakeService& service);
 
 }  // namespace zt::fake

@@ -277,7 +277,4 @@ std::unique_ptr<AiQaAnswerStream> AiQaService::askQuestionStream(QString chatId,
         socket_->requestAiQa(std::move(chatId), turns, std::move(locale), std::move(question)));
 }
 
-AiDraftService::AiDraftService(QString characterBase, QString chatBase, CreditsService&, HttpService&)
-    : characterBase_(std::move(characterBase)), chatBase_(std::move(chatBase)) {}
-
 }  // namespace zt

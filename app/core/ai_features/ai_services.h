@@ -1,7 +1,7 @@
 #pragma once
 // The AI services the shell builds, starts and resets: the content filter, the AI region, the AI
-// choice and the summary stream (their own headers), the reply-model settings, and the AI drafts
-// and questions, which answer at once with nothing until their subsystem fills them in.
+// choice, the summary stream and the AI drafts (their own headers), the reply-model settings, and the
+// questions about a chat.
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +15,7 @@
 
 #include "core/ai_consent/ai_features_service.h"
 #include "core/ai_consent/ai_region.h"
+#include "core/ai_draft/ai_draft_service.h"
 #include "core/ai_features/model_settings.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/services/ai/ai_service.h"
@@ -89,16 +90,6 @@ private:
 
 // The text for an own-key error code (unknown codes: "Something went wrong").
 QString ownKeyProblemText(const AppLocalizations& texts, const QString& code);
-
-class AiDraftService {
-public:
-    AiDraftService(QString characterBase, QString chatBase, CreditsService&, HttpService&);
-    void reset() {}
-
-private:
-    QString characterBase_;
-    QString chatBase_;
-};
 
 // One earlier turn of a questions conversation, sent as history: {"role", "content"}.
 struct AiQaConversationMessage {

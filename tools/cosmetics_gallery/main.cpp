@@ -5,7 +5,9 @@
 // view ("decorations_light.png", "decorations_dark.png"); every scene and the test scene in the
 // profile effect layer at fade 0 and 24 ("scenes.png"); every bubble art at two sizes, plain
 // and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample
-// bubbles ("bubble_samples.png"); the nameplates and their views ("nameplates.png",
+// bubbles ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light
+// and a dark surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
+// ("card_samples.png"); the nameplates and their views ("nameplates.png",
 // "nameplate_views.png", see plate_sheets.h).
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "libs/canvas/text.h"
 #include "tools/cosmetics_gallery/border_sheets.h"
 #include "tools/cosmetics_gallery/bubble_sheets.h"
+#include "tools/cosmetics_gallery/card_sheets.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
 #include "tools/cosmetics_gallery/painted_plate_sheets.h"
@@ -147,6 +150,9 @@ int main(int argc, char** argv) {
     ok = save(review::bubbleSheet(scale, false), dir.filePath(QStringLiteral("bubbles_light.png"))) && ok;
     ok = save(review::bubbleSheet(scale, true), dir.filePath(QStringLiteral("bubbles_dark.png"))) && ok;
     ok = save(review::bubbleSampleSheet(scale), dir.filePath(QStringLiteral("bubble_samples.png"))) && ok;
+    ok = save(review::cardSheet(scale, false), dir.filePath(QStringLiteral("cards_light.png"))) && ok;
+    ok = save(review::cardSheet(scale, true), dir.filePath(QStringLiteral("cards_dark.png"))) && ok;
+    ok = save(review::cardSampleSheet(scale), dir.filePath(QStringLiteral("card_samples.png"))) && ok;
     ok = save(review::plateSheet(scale), dir.filePath(QStringLiteral("nameplates.png"))) && ok;
     ok = save(review::nameplateViewsSheet(), dir.filePath(QStringLiteral("nameplate_views.png"))) && ok;
     QDir().mkpath(dir.filePath(QStringLiteral("plates")));

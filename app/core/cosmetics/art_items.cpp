@@ -352,6 +352,14 @@ std::shared_ptr<cosmetics::AvatarArt> ArtItems::hat(const std::optional<QString>
     return std::make_shared<cosmetics::ArtHat>(*item);
 }
 
+std::shared_ptr<cosmetics::CardArt> ArtItems::card(const std::optional<QString>& id) {
+    const ArtItem* item = byId(id);
+    if (item == nullptr || item->kind != CosmeticKind::cardFrame) {
+        return nullptr;
+    }
+    return std::make_shared<cosmetics::ArtCardFrame>(*item);
+}
+
 std::unique_ptr<cosmetics::SceneArt> ArtItems::scene(const std::optional<QString>& id) {
     const ArtItem* item = byId(id);
     if (item == nullptr || item->kind != CosmeticKind::profileEffect) {

@@ -28,6 +28,7 @@
 namespace zt::cosmetics {
 class AvatarArt;
 class BubbleArt;
+class CardArt;
 class SceneArt;
 }  // namespace zt::cosmetics
 
@@ -133,6 +134,8 @@ public:
     // The picture hat of an id (an `ArtHat` for an item with a hat fit), the avatar effect registry's
     // last resort; null otherwise.
     static std::shared_ptr<cosmetics::AvatarArt> hat(const std::optional<QString>& id);
+    // A new picture card frame (`ArtCardFrame`) for an item of kind card frame; none otherwise.
+    static std::shared_ptr<cosmetics::CardArt> card(const std::optional<QString>& id);
     // The picture scene of an id (an `ArtScene` for an item of the profile-effect kind), the profile
     // effect registry's last resort; null otherwise.
     static std::unique_ptr<cosmetics::SceneArt> scene(const std::optional<QString>& id);

@@ -30,4 +30,8 @@ ArtScene::ArtScene(ArtItem item) : item_(std::move(item)) {
 
 void ArtScene::paint(canvas::Canvas&, QSizeF, double) {}
 
+ArtCardFrame::ArtCardFrame(ArtItem item) : item_(std::move(item)) {}
+
+void ArtCardFrame::paintFront(canvas::Canvas&, const CardShape&, double) {}
+
 }  // namespace zt::cosmetics

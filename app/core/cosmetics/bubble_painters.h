@@ -332,6 +332,8 @@ private:
 
 namespace zt::cosmetics {
 
+class CardShape;
+
 // "bubble.gilded" (still time 1.5): an engraved gold frame: a soft halo, a double frame line, a shell
 // with a pearl and two scrolled tendrils in every corner, gold beads between the lines and, on
 // bubbles at least 120 wide, a rosette with a ruby in the middle of the bottom edge (still front);
@@ -355,8 +357,10 @@ public:
     void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
 
-    // The shape's rectangle deflated by d, its corner radius max(0, r − d).
+    // The shape's rectangle deflated by d, its corner radius max(0, r − d); the card frames of
+    // card_frames_a inset their cards the same way.
     static canvas::RRect inset(const BubbleShape& shape, double d);
+    static canvas::RRect inset(const CardShape& shape, double d);
     // The mirror across y = x (swaps x and y), shared with the gilded card frame.
     static const canvas::Matrix4& diagonal();
     // One shell of five lobes round `centre` of size `size`; its rib lines go to `ribs`.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/card_art.h"
 #include "core/cosmetics/cosmetic_art.h"
 
 namespace zt::cosmetics {
@@ -47,6 +48,10 @@ GildedBubble::GildedBubble() : fillPaint_(fillPaint()), linePaint_(strokePaint()
 
 canvas::RRect GildedBubble::inset(const BubbleShape& shape, double d) {
     return shape.inset(d);
+}
+
+canvas::RRect GildedBubble::inset(const CardShape& shape, double d) {
+    return BubbleShape(shape.size(), shape.surface(), shape.radius()).inset(d);
 }
 
 const canvas::Matrix4& GildedBubble::diagonal() {

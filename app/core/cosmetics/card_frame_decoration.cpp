@@ -1,0 +1,208 @@
+#include "core/cosmetics/card_frame_decoration.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/performance/frame_timings.h"
+#include "core/widgets/effects.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+
+// One pass over the whole decoration (the card and its overhang).
+class CardFrameDecoration::Pass : public QWidget {
+public:
+    Pass(bool front, QWidget* parent) : QWidget(parent), front_(front) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        painter_.front = front;
+    }
+
+    const CardFramePainter& painter() const { return painter_; }
+
+    // Takes the painter of a new configuration; repaints only when it draws differently.
+    void adopt(CardFramePainter next) {
+        const bool differs = next.shouldRepaint(painter_);
+        painter_ = std::move(next);
+        if (differs) {
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto* decoration = static_cast<CardFrameDecoration*>(parentWidget());
+        decoration->resolve();
+        if (painter_.animating != decoration->ticking_->animating()) {
+            decoration->configure();  // the motion or clock scope above changed since
+        }
+        if (!painter_.art) {
+            return;
+        }
+        PaintTimer timer;
+        QPainter p(this);
+        canvas::RasterCanvas canvas(p);
+        painter_.paint(canvas, QSizeF(size()));
+        canvas.end();
+    }
+
+private:
+    bool front_;
+    CardFramePainter painter_;
+};
+
+CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> frameId, QColor surface,
+                                         double radius, CardBox card, KeepClear keepClear, bool animate,
+                                         QWidget* parent, FrameSource* frames)
+    : QWidget(parent),
+      child_(child),
+      id_(std::move(frameId)),
+      surface_(std::move(surface)),
+      radius_(radius),
+      card_(std::move(card)),
+      keepClear_(std::move(keepClear)),
+      animate_(animate),
+      ticking_(new CosmeticTicking(this, true, frames)),
+      back_(new Pass(false, this)) {
+    auto* layout = new QVBoxLayout(this);
+    const int margin = int(kOverhang);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    if (child_) {
+        layout->addWidget(child_);
+    }
+    front_ = new Pass(true, this);
+    back_->lower();
+    front_->raise();
+    connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (animating()) {
+            back_->update();
+            front_->update();
+        }
+    });
+    connect(&ShaderImages::instance(), &ShaderImages::ready, this, [this] {
+        if (art_) {
+            back_->update();
+            front_->update();
+        }
+    });
+    configure();
+}
+
+CardFrameDecoration::~CardFrameDecoration() = default;
+
+bool CardFrameDecoration::draws(const std::optional<QString>& id) {
+    return cardArtFor(id) != nullptr;
+}
+
+bool CardFrameDecoration::animating() const {
+    return ticking_->animating() && art_ != nullptr;
+}
+
+QRectF CardFrameDecoration::cardRect() const {
+    return QRectF(rect()).adjusted(kOverhang, kOverhang, -kOverhang, -kOverhang);
+}
+
+const CardFramePainter& CardFrameDecoration::painter(bool front) const {
+    return (front ? front_ : back_)->painter();
+}
+
+QWidget* CardFrameDecoration::pass(bool front) const {
+    return front ? front_ : back_;
+}
+
+void CardFrameDecoration::resolve() {
+    if (resolved_) {
+        return;
+    }
+    resolved_ = true;
+    art_ = cardArtFor(id_);
+    configure();
+}
+
+void CardFrameDecoration::configure() {
+    ticking_->sync(animate_ && art_ != nullptr);
+    for (Pass* pass : {back_, front_}) {
+        CardFramePainter next;
+        next.art = art_;
+        next.front = pass == front_;
+        next.clock = &ticking_->clock();
+        next.animating = ticking_->animating();
+        next.surface = surface_;
+        next.radius = radius_;
+        next.keepClear = keepClear_;
+        pass->adopt(std::move(next));
+    }
+}
+
+void CardFrameDecoration::setFrameId(const std::optional<QString>& id) {
+    if (id == id_) {
+        return;
+    }
+    id_ = id;
+    if (resolved_) {
+        art_ = cardArtFor(id_);
+    }
+    configure();
+    update();
+}
+
+void CardFrameDecoration::setSurface(const QColor& surface) {
+    if (surface != surface_) {
+        surface_ = surface;
+        configure();
+    }
+}
+
+void CardFrameDecoration::setRadius(double radius) {
+    if (radius != radius_) {
+        radius_ = radius;
+        configure();
+    }
+}
+
+void CardFrameDecoration::setCard(const CardBox& card) {
+    if (!(card == card_)) {
+        card_ = card;
+        update();
+    }
+}
+
+void CardFrameDecoration::setKeepClear(KeepClear keepClear) {
+    keepClear_ = std::move(keepClear);
+    configure();
+}
+
+void CardFrameDecoration::setAnimate(bool animate) {
+    if (animate != animate_) {
+        animate_ = animate;
+        configure();
+    }
+}
+
+void CardFrameDecoration::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    resolve();
+    configure();  // the clock scope above may be another one now
+}
+
+void CardFrameDecoration::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    back_->setGeometry(rect());
+    front_->setGeometry(rect());
+}
+
+void CardFrameDecoration::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = cardRect();
+    effects::paintBoxShadows(painter, box, card_.radius, card_.shadows);
+    if (card_.color.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(card_.color);
+        painter.drawRoundedRect(box, card_.radius, card_.radius);
+    }
+}
+
+}  // namespace zt::cosmetics

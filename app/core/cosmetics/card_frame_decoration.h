@@ -1,0 +1,107 @@
+#pragma once
+// A card frame round a profile card: the card's own box, the frame's back pass, the card's content
+// and the frame's front pass, in that order.
+//
+//     auto* framed = new CardFrameDecoration(content, user.look.cardFrame, tokens.scheme.surface,
+//                                            24 * tokens.radiusScale, box, keepClear, /*animate=*/true);
+//
+// A widget cannot paint past its parent, so the decoration's rectangle is the card grown by 10 px on
+// every side with the content at (10, 10); callers leave that room round it. The card box and the
+// back pass paint under the content, the front pass in a child above it; both passes let every mouse
+// event through, so taps on the card and in the overhang reach what lies under them.
+//
+// The frame object is made by `cardArtFor` when the decoration is first shown (or first painted) and
+// kept while the id stays the same text, so its baked layers survive changes of surface, radius,
+// keep-clear rects or animate. It animates only with `animate`, a frame and motion allowed; its
+// passes then repaint on every tick of the nearest clock scope's clock (or the capped pace's, or its
+// own ticker) and on the sprite registry's `ready`, otherwise on `ready` alone, drawing the frame's
+// still time. Every pass paint is timed as a frame. UI thread only.
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "core/cosmetics/card_frames_b.h"
+#include "core/theme/zt_tokens.h"
+
+namespace zt {
+class CosmeticTicking;
+class FrameSource;
+}  // namespace zt
+
+namespace zt::cosmetics {
+
+// The card's own box, drawn under everything.
+struct CardBox {
+    QColor color;
+    double radius = 0;
+    QList<BoxShadow> shadows;
+    bool operator==(const CardBox&) const = default;
+};
+
+class CardFrameDecoration : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kOverhang = 10;
+
+    // `frames` (the own ticker's display frames outside a clock scope) defaults to the windows'.
+    CardFrameDecoration(QWidget* child, std::optional<QString> frameId, QColor surface, double radius,
+                        CardBox card, KeepClear keepClear, bool animate, QWidget* parent = nullptr,
+                        FrameSource* frames = nullptr);
+    ~CardFrameDecoration() override;
+
+    // True when the registry gives a frame for the id (the frame made to answer is dropped).
+    static bool draws(const std::optional<QString>& id);
+
+    QWidget* child() const { return child_; }
+    const std::optional<QString>& frameId() const { return id_; }
+    // The frame drawn; null before the first show and when the id names no frame.
+    CardArt* art() const { return art_.get(); }
+    bool animating() const;
+    CosmeticTicking& ticking() const { return *ticking_; }
+    // The card's rectangle: the widget's less the overhang.
+    QRectF cardRect() const;
+    // The painters of the passes as the last configuration made them.
+    const CardFramePainter& painter(bool front) const;
+    QWidget* pass(bool front) const;
+
+    // A new id text replaces the frame (one that names no frame removes it but keeps the box).
+    void setFrameId(const std::optional<QString>& id);
+    void setSurface(const QColor& surface);
+    void setRadius(double radius);
+    void setCard(const CardBox& card);
+    void setKeepClear(KeepClear keepClear);
+    void setAnimate(bool animate);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Pass;
+    friend class Pass;
+
+    void resolve();
+    // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
+    void configure();
+
+    QPointer<QWidget> child_;
+    std::optional<QString> id_;
+    bool resolved_ = false;
+    std::shared_ptr<CardArt> art_;
+    QColor surface_;
+    double radius_;
+    CardBox card_;
+    KeepClear keepClear_;
+    bool animate_;
+    CosmeticTicking* ticking_;
+    Pass* back_;
+    Pass* front_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,233 @@
+#pragma once
+// The first card frames (card_art.h): gilded, briar rose and hoarfrost, with the kit they share.
+// Each keeps its layout per card size, corner radius, dark flag and keep-clear list (`StillCard`:
+// a surface colour change on the same side of the dark threshold keeps everything) and draws its
+// still art from two band bakes (back and front), so a paint only draws images and the moving parts.
+//
+// - GildedFrame ("card.gilded", still time 1.5): a double gold rim, a baroque piece in every corner
+//   (two scrolls curling into spirals along both edges and a seven-lobed shell), gold beads between
+//   the rims and, on cards whose short side is at least 204 px, a lozenge with two leaves at the
+//   middle of each long side; a rosette with a ruby at the bottom centre. A warm glint runs round the
+//   outer rim during 3.575 s of every 8.2 s and the ruby twinkles.
+// - BriarRoseFrame ("card.briar", still time 2.2): two thorny stems round the card with tendrils,
+//   compound leaves and buds, crimson rose clusters in the top-left and bottom-right corners (and a
+//   small rose on each side of larger cards) over fans of leaves and a dark red corner glow. The
+//   roses sway and a petal drifts from each cluster.
+// - HoarfrostFrame ("card.frost", still time 1.3): frost fronds branching twice from the corners and
+//   along the edges, a pale double rim, up to five snowflakes, misted corners and an icy glow; a
+//   sheen runs round the rim every 9 s and the tips of some twigs sparkle.
+//
+// Everything of a front pass stays out of the keep-clear ellipses (grown by 2 px). UI thread only.
+
+#include <QImage>
+#include <QPointF>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/card_frames_b.h"
+#include "core/cosmetics/sparkle_batch.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+
+namespace zt::cosmetics {
+
+namespace frames_a {
+
+// The band baker of this file: one whole-card image, not snapped, only when the top and bottom
+// strips would meet (the side strips may overlap them).
+class Baked : public BandBaker {
+public:
+    Baked() : BandBaker(Whole::topAndBottomMeet) {}
+};
+
+// The layout key of the still layers: size, radius, dark flag and the keep-clear list object
+// (another object with equal rects counts as the same).
+class StillCard {
+public:
+    // True, with the shape's key recorded, when any of them differs (the first call always).
+    bool stale(const CardShape& shape);
+
+private:
+    std::optional<QSizeF> size_;
+    double radius_ = -1;
+    bool dark_ = false;
+    KeepClear keepClear_;
+};
+
+// Everything outside the union of the keep-clear ovals grown by 2 px (a square of ±100000).
+canvas::Path clearPath(const std::vector<QRectF>& rects);
+// Clips the canvas to `clearPath` of the shape's keep-clear rects (nothing without any). The paths
+// are kept in a small cache keyed by the rects' values.
+void clipClear(canvas::Canvas& canvas, const CardShape& shape);
+// How many clip paths the cache has made (tests).
+int clearPathsMade();
+
+// The card's rectangle deflated by d, its corners max(0, r − d) (the gilded bubble's routine).
+canvas::RRect inset(const CardShape& shape, double d);
+// The walker round the card inset by d; its positions are relative to the inset corner (add (d, d)).
+Perimeter ring(const CardShape& shape, double d);
+// n + 1 points of a spiral from r0 to r1 over `sweep`, n = max(6, ceil(|sweep| × max(r0, r1) / step)).
+std::vector<QPointF> spiral(QPointF centre, double start, double sweep, double r0, double r1, double step);
+// The colour with its alpha multiplied by f, within 0..1.
+canvas::Color a(canvas::Color colour, double f);
+// Three soft rings just outside the card's edge.
+void outerGlow(canvas::Canvas& canvas, const CardShape& shape, canvas::Paint& paint, canvas::Color colour);
+// Four rings fading inward: an inner glow `depth` deep.
+void edgeGlow(canvas::Canvas& canvas, const CardShape& shape, canvas::Paint& paint, canvas::Color colour,
+              double strength, double depth);
+// The mirror across y = x.
+const canvas::Matrix4& diagonal();
+
+}  // namespace frames_a
+
+class GildedFrame final : public CardArt {
+public:
+    struct Glint {
+        QPointF at;
+        double strength;
+    };
+
+    GildedFrame();
+
+    double stillTime() const override { return 1.5; }
+    void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
+
+    // The contents of the two baked layers.
+    void paintBackStill(canvas::Canvas& canvas, const CardShape& shape);
+    void paintFrontStill(canvas::Canvas& canvas, const CardShape& shape);
+    // Where the glint is at t and how strong; none for frac(t / 8.2) above 0.4359756….
+    std::optional<Glint> glint(double t) const;
+
+    // The layout of the last build.
+    const std::vector<QPointF>& beads() const { return beadCentres_; }
+    bool hasLozenges() const { return lozenges_; }
+    bool hasRuby() const { return hasRuby_; }
+    QPointF rubyAt() const { return rubyAt_; }
+    const frames_a::Baked& backLayer() const { return back_; }
+    const frames_a::Baked& frontLayer() const { return front_; }
+    int builds() const { return builds_; }
+
+private:
+    void ensure(const CardShape& shape);
+    void build(const CardShape& shape);
+    canvas::Path corner(canvas::Path& veins, double r, double s) const;
+    void paintRuby(canvas::Canvas& canvas, double s);
+
+    frames_a::StillCard still_;
+    frames_a::Baked back_;
+    frames_a::Baked front_;
+    canvas::Paint fill_;
+    canvas::Paint stroke_;
+    double s_ = 1;
+    double o1_ = 0;
+    double o2_ = 0;
+    canvas::RRect outer_;
+    canvas::RRect inner_;
+    std::optional<Perimeter> round_;
+    canvas::Path ornament_;
+    canvas::Path lit_;
+    canvas::Path shade_;
+    canvas::Path veins_;
+    canvas::Path beadPath_;
+    std::vector<QPointF> beadCentres_;
+    QPointF rubyAt_;
+    bool hasRuby_ = false;
+    bool lozenges_ = false;
+    int builds_ = 0;
+};
+
+class BriarRoseFrame final : public CardArt {
+public:
+    struct Rose {
+        QPointF centre;
+        double radius;
+        QImage image;
+        int cluster;  // 0 top-left, 1 bottom-right, 2 left side, 3 right side
+    };
+
+    BriarRoseFrame();
+
+    double stillTime() const override { return 2.2; }
+    void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
+
+    void paintBackStill(canvas::Canvas& canvas, const CardShape& shape);
+    void paintFrontStill(canvas::Canvas& canvas, const CardShape& shape);
+
+    const std::vector<Rose>& roses() const { return roses_; }
+    // The stems' inward distance from the edge at arc length a: the calm stem (side < 0) about 1.4s,
+    // the winding one swinging across it.
+    double offset(double a, int side) const;
+
+private:
+    void ensure(const CardShape& shape);
+    void build(const CardShape& shape);
+    QPointF stemPoint(const Perimeter& p, double a, int side) const;
+    canvas::Path stem(const CardShape& shape, const Perimeter& p, int side) const;
+    bool nearRoses(QPointF p, double margin) const;
+    void leaflet(canvas::Canvas& canvas, QPointF at, double angle, double size);
+    void compound(canvas::Canvas& canvas, QPointF at, double angle, double size);
+    void budAt(canvas::Canvas& canvas, QPointF at, double angle, double s);
+
+    frames_a::StillCard still_;
+    frames_a::Baked back_;
+    frames_a::Baked front_;
+    canvas::Paint fill_;
+    canvas::Paint stroke_;
+    canvas::Paint imagePaint_;
+    double s_ = 1;
+    double w_ = 0;
+    double h_ = 0;
+    std::vector<Rose> roses_;
+};
+
+class HoarfrostFrame final : public CardArt {
+public:
+    struct Flake {
+        QPointF centre;
+        double radius;
+        double rotation;
+    };
+
+    HoarfrostFrame();
+
+    double stillTime() const override { return 1.3; }
+    void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
+
+    void paintBackStill(canvas::Canvas& canvas, const CardShape& shape);
+    void paintFrontStill(canvas::Canvas& canvas, const CardShape& shape);
+
+    // Whether frost may grow at p (inside the rim, clear of keep-clear areas, in a corner square or
+    // the edge band).
+    bool ok(QPointF p) const;
+    const std::vector<std::vector<QPointF>>& fronds() const { return fronds_; }
+    const std::vector<QPointF>& tips() const { return tips_; }
+    const std::vector<Flake>& flakes() const { return flakes_; }
+
+private:
+    void ensure(const CardShape& shape);
+    void build(const CardShape& shape);
+    void frond(QPointF start, double angle, double length, int depth, std::int64_t seed, double reach);
+    void flake(canvas::Canvas& canvas, QPointF centre, double radius, double rotation, bool dark);
+
+    frames_a::StillCard still_;
+    frames_a::Baked back_;
+    frames_a::Baked front_;
+    canvas::Paint fill_;
+    canvas::Paint stroke_;
+    SparkleBatch sparkles_;
+    double s_ = 1;
+    std::optional<CardShape> card_;
+    canvas::RRect rim_;
+    std::optional<Perimeter> round_;
+    std::vector<std::vector<QPointF>> fronds_;
+    canvas::Path branches_;
+    canvas::Path twigs_;
+    std::vector<QPointF> tips_;
+    std::vector<Flake> flakes_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,168 @@
+#pragma once
+// The painter of one card frame pass, and the baking kit the frame files share: the resolution of
+// baked images, recording a drawing into a picture, the one-image bake and the band bake that keeps
+// only the card's border strips, the cache key of frames that keep their layout in themselves, the
+// rim walker and the keep-clear tests.
+//
+//     CardFramePainter painter;            // one per pass, remade at every build of the view
+//     painter.art = art; painter.front = true; painter.clock = &clock; painter.animating = true;
+//     painter.paint(canvas, passSize);     // the card plus 10 px on every side
+//
+// Helpers that several frame files have under one name live in a namespace named after their file
+// (`frames_a::Baked` is the band baker, `frames_b::Baked` the one-image bake). Baking rasterises
+// synchronously, at `bakeRatio()` device pixels per logical pixel. UI thread only.
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/card_art.h"
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+#include "libs/canvas/path_measure.h"
+#include "libs/canvas/picture.h"
+
+namespace zt {
+class CosmeticClock;
+}
+
+namespace zt::cosmetics {
+
+// One pass of one card frame.
+class CardFramePainter {
+public:
+    std::shared_ptr<CardArt> art;
+    bool front = false;
+    const CosmeticClock* clock = nullptr;  // its value is the time while animating
+    bool animating = false;
+    QColor surface;
+    double radius = 0;
+    KeepClear keepClear;
+
+    // Paints the pass into a canvas of `size` (the card plus 10 px on every side): nothing at 20 px
+    // or less either way; the card's shape is made again only when that size changes; the canvas is
+    // moved to the card's corner and, for a frame with `usesLayer`, wrapped in a layer over the whole
+    // pass.
+    void paint(canvas::Canvas& canvas, QSizeF size);
+    // True when the art (by identity), the pass, the animating flag, the surface, the radius, the
+    // keep-clear rects (by value) or the clock (by identity) differ, tested in that order.
+    bool shouldRepaint(const CardFramePainter& old) const;
+    const std::optional<CardShape>& shape() const { return shape_; }
+
+private:
+    std::optional<CardShape> shape_;
+};
+
+using CardDraw = std::function<void(canvas::Canvas&)>;
+
+// The border band of a card baked as up to four strips (top and bottom across the whole width, the
+// sides between them), or as one image of the whole card and its 10 px margin when the strips would
+// meet. Whatever a drawing puts in the middle of the card is dropped.
+class BandBaker {
+public:
+    // When the single image is used, and whether its edges are snapped to device pixels.
+    enum class Whole {
+        topAndBottomMeet,  // 2 × bandTop ≥ h − 2; the image is not snapped
+        anyBandsMeet,      // also when 2 × bandSide ≥ w − 2; snapped like the strips
+    };
+    struct Tile {
+        QRectF rect;  // card coordinates
+        QImage image;
+    };
+
+    explicit BandBaker(Whole whole);
+
+    // Releases the tiles it had and bakes `draw` anew; `ratio` defaults to `bakeRatio()`. Strip edges
+    // sit on device-pixel lines; a strip under one device pixel is left out.
+    void bake(const CardShape& shape, const CardDraw& draw, double bandTop, double bandSide,
+              std::optional<double> ratio = std::nullopt);
+    // Each tile into its rectangle, without anti-aliasing, filtered at medium quality.
+    void draw(canvas::Canvas& canvas) const;
+    void dispose();
+    const std::vector<Tile>& tiles() const { return tiles_; }
+
+private:
+    Whole whole_;
+    std::vector<Tile> tiles_;
+    canvas::Paint paint_;
+};
+
+// Same length and pairwise equal rects.
+bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b);
+
+namespace frames_b {
+
+// The device pixel ratio of the application's first window (2 without one), within 1..3.
+double bakeRatio();
+double bakeRatio(std::optional<double> windowRatio);
+
+// `draw` recorded on a fresh canvas without bounds.
+canvas::Picture record(const CardDraw& draw);
+
+// The whole card and a 12 px margin baked into one image at `ratio`.
+class Baked {
+public:
+    Baked(const CardShape& shape, const CardDraw& draw, double ratio);
+
+    // The image into `dst` with the caller's paint.
+    void draw(canvas::Canvas& canvas, const canvas::Paint& paint) const;
+    void dispose();
+
+    double ratio;
+    QImage image;
+    QRectF src;  // pixels
+    QRectF dst;  // card coordinates
+};
+
+// The layout key of frames that keep it in themselves: size, radius, surface and a copy of the
+// keep-clear rects.
+class CardCache : public CardArt {
+public:
+    // True, with the shape's key recorded, when any of them differs (the first call always).
+    bool stale(const CardShape& shape);
+
+private:
+    std::optional<QSizeF> size_;
+    double radius_ = -1;
+    std::optional<QColor> surface_;
+    std::vector<QRectF> keepClear_;
+};
+
+// An arc-length walker round a card's rounded rectangle, clockwise on screen from where the path's
+// rounded rectangle begins; (−dy, dx) of a direction points into the card.
+class Rim {
+public:
+    explicit Rim(const canvas::RRect& rrect);
+
+    double length = 0;
+
+    // d wrapped into [0, length).
+    double wrap(double d) const;
+    canvas::Tangent tangentAt(double d) const;
+    QPointF at(double d) const { return tangentAt(d).position; }
+    QPointF tangent(double d) const { return tangentAt(d).vector; }
+    // The point `depth` inside the outline at d (outside for a negative depth).
+    QPointF inward(double d, double depth) const;
+    // The first sample (every `step`) closest to the point; 0 without samples.
+    double nearest(QPointF point, double step = 1) const;
+    // The outline from `from` to `to`, in one piece across the start.
+    canvas::Path extract(double from, double to) const;
+
+private:
+    std::optional<canvas::PathMetric> metric_;
+};
+
+// Inside or on the ellipse inscribed in some keep-clear rect grown by `pad`.
+bool inClear(const CardShape& shape, QPointF point, double pad);
+// The card grown by 12 px less the ovals of the keep-clear rects grown by `pad`.
+canvas::Path clearArea(const CardShape& shape, double pad);
+
+}  // namespace frames_b
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,45 @@
+#include "core/cosmetics/card_frames_c.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zt::cosmetics::frames_c {
+
+bool Built::stale(const CardShape& shape) {
+    if (size_ && size_->width() == shape.w() && size_->height() == shape.h() && radius_ == shape.radius() &&
+        surface_ && *surface_ == shape.surface() && sameRects(keepClear_, shape.keepClear())) {
+        return false;
+    }
+    size_ = shape.size();
+    radius_ = shape.radius();
+    surface_ = shape.surface();
+    keepClear_ = shape.keepClear();
+    return true;
+}
+
+QPointF Rim::inward(double d) const {
+    const QPointF v = rim_.tangent(d);
+    return {-v.y(), v.x()};
+}
+
+std::optional<canvas::Path> clearPath(const CardShape& shape, double pad) {
+    if (shape.keepClear().empty()) {
+        return std::nullopt;
+    }
+    canvas::Path ovals;
+    for (const QRectF& rect : shape.keepClear()) {
+        canvas::Path oval;
+        oval.addOval(rect.adjusted(-pad, -pad, pad, pad));
+        ovals = ovals.isEmpty() ? oval : canvas::Path::combine(canvas::PathOp::Union, ovals, oval);
+    }
+    canvas::Path area;
+    area.addRect(shape.rect().adjusted(-14, -14, 14, 14));
+    return canvas::Path::combine(canvas::PathOp::Difference, area, ovals);
+}
+
+canvas::Color a(canvas::Color colour, double k) {
+    const double alpha = colour.opacity() * k;
+    return colour.withOpacity(std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0));
+}
+
+}  // namespace zt::cosmetics::frames_c

@@ -64,8 +64,9 @@ void paintCard(canvas::Canvas& canvas, CardArt& art, const QRectF& box, const QC
             canvas.drawOval(rect, canvas::Paint::fill(ink));
         }
         for (double y = 0.3 * box.height(); y + 12 < box.height() * 0.8; y += 18) {
-            canvas.drawRRect(canvas::RRect::fromRectAndRadius(QRectF(box.width() * 0.2, y, box.width() * 0.6, 7), 4),
-                             canvas::Paint::fill(ink));
+            canvas.drawRRect(
+                canvas::RRect::fromRectAndRadius(QRectF(box.width() * 0.2, y, box.width() * 0.6, 7), 4),
+                canvas::Paint::fill(ink));
         }
         canvas.restore();
     }

@@ -31,7 +31,7 @@ QImage cardSheet(double scale, bool dark) {
     const QSizeF small(150, 180), large(340, 480);
     constexpr int kStrip = 4;  // t = 0, 2, 4, 6 at the small size
     constexpr double kGap = 40;
-    const double rowHeight = large.height() + 60;
+    const double rowHeight = large.height() + 140;  // room for the avatar kept clear above the card
     const double width = 130 + (small.width() + kGap) * (1 + kStrip) + 2 * (large.width() + kGap);
     const int rows = std::max<int>(1, int(arts.size()));
     QImage sheet(int(std::ceil(width * scale)), int(std::ceil((rows * rowHeight + 30) * scale)),
@@ -43,15 +43,18 @@ QImage cardSheet(double scale, bool dark) {
         sheet.fill(ground.argb);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(c,
-              QStringLiteral("still: 150 x 180; 340 x 480 plain, then with the profile card's avatar and three "
-                             "actions kept clear; then 150 x 180 at t = 0, 2, 4, 6 s"),
-              QPointF(10, 8), ink);
+        label(
+            c,
+            QStringLiteral("still: 150 x 180; 340 x 480 plain, then with the profile card's avatar and three "
+                           "actions kept clear; then 150 x 180 at t = 0, 2, 4, 6 s"),
+            QPointF(10, 8), ink);
         for (size_t i = 0; i < arts.size(); ++i) {
             const double y = 30 + double(i) * rowHeight;
             label(c, arts[i].id, QPointF(10, y + rowHeight / 2 - 8), ink);
             double x = 130;
-            auto centred = [&](QSizeF size) { return QRectF(QPointF(x + 20, y + (rowHeight - size.height()) / 2), size); };
+            auto centred = [&](QSizeF size) {
+                return QRectF(QPointF(x + 20, y + (rowHeight - size.height()) / 2), size);
+            };
             {
                 auto art = arts[i].make();
                 paintCard(c, *art, centred(small), surface, nullptr, std::nullopt, true);
@@ -86,14 +89,15 @@ QImage cardSampleSheet(double scale) {
     const ZtTokens tokens = zt(&host);
     const QSize boxes[] = {{44, 44}, {72, 64}, {88, 88}, {144, 128}};
     constexpr double kCellW = 170, kCellH = 150;
-    QImage sheet(int(std::ceil((130 + 4 * kCellW) * scale)), int(std::ceil((30 + ids.size() * kCellH) * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(int(std::ceil((130 + 4 * kCellW) * scale)),
+                 int(std::ceil((30 + ids.size() * kCellH) * scale)), QImage::Format_ARGB32_Premultiplied);
     sheet.setDevicePixelRatio(scale);
     for (int pass = 0; pass < 2; ++pass) {
         sheet.fill(tokens.colors.bg);
         QPainter p(&sheet);
         p.setPen(tokens.colors.ink);
-        p.drawText(QPointF(10, 18), QStringLiteral("CardFrameSample at 44 x 44 and 72 x 64, then at twice those"));
+        p.drawText(QPointF(10, 18),
+                   QStringLiteral("CardFrameSample at 44 x 44 and 72 x 64, then at twice those"));
         for (size_t row = 0; row < ids.size(); ++row) {
             const double y = 30 + double(row) * kCellH;
             p.drawText(QPointF(10, y + kCellH / 2), ids[row].value_or(QStringLiteral("(none)")));

@@ -1,8 +1,9 @@
 #pragma once
 // The picture painters of the art index that the avatar effect and profile effect registries fall
 // through to: `ArtHat` (a picture hat worn over or behind the avatar), `ArtScene` (a picture
-// across the profile card) and `ArtCardFrame` (a picture framing the profile card). They take their item's fit and flags; the picture drawing itself comes
-// with the art pictures, and until then they draw nothing (as while a picture is still decoding).
+// across the profile card) and `ArtCardFrame` (a picture framing the profile card). They take their item's
+// fit and flags; the picture drawing itself comes with the art pictures, and until then they draw nothing (as
+// while a picture is still decoding).
 //
 //     auto hat = ArtItems::hat(id);   // an ArtHat when the item has a hat fit
 //

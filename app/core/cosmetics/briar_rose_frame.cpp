@@ -53,9 +53,9 @@ void BriarRoseFrame::build(const CardShape& shape) {
     h_ = h;
     roses_.clear();
     std::vector<Candidate> candidates = {
-        {{48 * s, 11 * s}, 10 * s, 0},          {{11 * s, 48 * s}, 9.5 * s, 0},
-        {{22 * s, 22 * s}, 18 * s, 0},          {{w - 11 * s, h - 48 * s}, 10 * s, 1},
-        {{w - 48 * s, h - 11 * s}, 9 * s, 1},   {{w - 22 * s, h - 22 * s}, 18 * s, 1},
+        {{48 * s, 11 * s}, 10 * s, 0},        {{11 * s, 48 * s}, 9.5 * s, 0},
+        {{22 * s, 22 * s}, 18 * s, 0},        {{w - 11 * s, h - 48 * s}, 10 * s, 1},
+        {{w - 48 * s, h - 11 * s}, 9 * s, 1}, {{w - 22 * s, h - 22 * s}, 18 * s, 1},
     };
     if (s >= 0.6 && h > 192 * s) {
         candidates.push_back({{5.4 * s, 0.56 * h}, 6.2 * s, 2});
@@ -164,7 +164,8 @@ void BriarRoseFrame::paintBackStill(canvas::Canvas& canvas, const CardShape& sha
     for (const QPointF corner : {QPointF(0, 0), QPointF(shape.w(), shape.h())}) {
         fill_.color = 0xFFFFFFFFu;
         fill_.shader = canvas::Shader::radial(
-            corner, 84 * s, {glow.withOpacity(dark ? 0.46 : 0.17), glow.withOpacity(dark ? 0.15 : 0.05), 0x00900E26u},
+            corner, 84 * s,
+            {glow.withOpacity(dark ? 0.46 : 0.17), glow.withOpacity(dark ? 0.15 : 0.05), 0x00900E26u},
             {0, 0.45, 1});
         canvas.drawCircle(corner, 84 * s, fill_);
     }
@@ -193,7 +194,8 @@ void BriarRoseFrame::paintFrontStill(canvas::Canvas& canvas, const CardShape& sh
             }
             const QPointF tau = P.tangent(a);
             const QPointF q = p + 1.6 * s * QPointF(-tau.y(), tau.x()) + side * 2.6 * s * tau;
-            const auto curl = spiral(q, angleOf(p - q), side * 1.5 * 2 * M_PI, length(p - q), 0.5 * s, 0.5 * s);
+            const auto curl =
+                spiral(q, angleOf(p - q), side * 1.5 * 2 * M_PI, length(p - q), 0.5 * s, 0.5 * s);
             tendrils.addPolygon(curl, false);
         }
         stroke_.shader.reset();
@@ -274,7 +276,8 @@ void BriarRoseFrame::paintFrontStill(canvas::Canvas& canvas, const CardShape& sh
 
     const std::pair<QPointF, double> fans[] = {{QPointF(0, 0), 0.7853981633974483},
                                                {QPointF(w, h), -2.356194490192345}};
-    static constexpr std::pair<double, double> kFan[] = {{-1.25, 13}, {-0.6, 15}, {0, 12}, {0.6, 15}, {1.25, 13}};
+    static constexpr std::pair<double, double> kFan[] = {
+        {-1.25, 13}, {-0.6, 15}, {0, 12}, {0.6, 15}, {1.25, 13}};
     for (const auto& [corner, A] : fans) {
         const QPointF q = corner + 30 * s * QPointF(std::cos(A), std::sin(A));
         if (!shape.clearOf(q)) {

@@ -72,20 +72,13 @@ std::vector<CardEntry> makeEntries() {
         return CardEntry{QString::fromLatin1(id), std::move(make)};
     };
     return {
-        entry("card.gilded", made<GildedFrame>),
-        entry("card.briar", made<BriarRoseFrame>),
-        entry("card.frost", made<HoarfrostFrame>),
-        entry("card.neon", nullptr),
-        entry("card.starlight", nullptr),
-        entry("card.sakura", nullptr),
-        entry("card.grimoire", nullptr),
-        entry("card.cathedral", nullptr),
-        entry("card.gearworks", nullptr),
-        entry("card.seafoam", nullptr),
-        entry("card.questlog", nullptr),
-        entry("card.stringlights", nullptr),
-        entry("card.silverfiligree", nullptr),
-        entry("card.foiledge", nullptr),
+        entry("card.gilded", made<GildedFrame>),   entry("card.briar", made<BriarRoseFrame>),
+        entry("card.frost", made<HoarfrostFrame>), entry("card.neon", nullptr),
+        entry("card.starlight", nullptr),          entry("card.sakura", nullptr),
+        entry("card.grimoire", nullptr),           entry("card.cathedral", nullptr),
+        entry("card.gearworks", nullptr),          entry("card.seafoam", nullptr),
+        entry("card.questlog", nullptr),           entry("card.stringlights", nullptr),
+        entry("card.silverfiligree", nullptr),     entry("card.foiledge", nullptr),
     };
 }
 

@@ -55,7 +55,8 @@ protected:
     void TearDown() override { debugCardArts().clear(); }
 
     // A 150 × 180 card in a window.
-    CardFrameDecoration* framed(QWidget& window, const QString& id, bool animate, QWidget** content = nullptr) {
+    CardFrameDecoration* framed(QWidget& window, const QString& id, bool animate,
+                                QWidget** content = nullptr) {
         auto* child = new Pad();
         child->setFixedSize(150, 180);
         if (content != nullptr) {
@@ -92,7 +93,8 @@ TEST_F(CardFrames, TheViewIsTheCardGrownByTheOverhangAndLetsTapsThrough) {
     EXPECT_GT(order.indexOf(decoration->pass(true)), order.indexOf(content));
 
     auto* pad = static_cast<Pad*>(content);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(85, 100));  // on the card, under the front pass
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      QPoint(85, 100));  // on the card, under the front pass
     EXPECT_EQ(pad->presses, 1);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(4, 100));  // in the overhang
     EXPECT_EQ(window.presses, 1);
@@ -108,7 +110,8 @@ TEST_F(CardFrames, TheFrameIsMadeOnceAndReplacedOnlyByAnotherIdText) {
     CardArt* first = decoration->art();
     ASSERT_NE(first, nullptr);
 
-    const KeepClear badge = std::make_shared<const std::vector<QRectF>>(std::vector<QRectF>{QRectF(60, -20, 30, 30)});
+    const KeepClear badge =
+        std::make_shared<const std::vector<QRectF>>(std::vector<QRectF>{QRectF(60, -20, 30, 30)});
     decoration->setKeepClear(badge);
     decoration->setSurface(QColor(0x1C1B1F));
     decoration->setRadius(12);

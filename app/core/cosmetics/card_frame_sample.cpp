@@ -88,7 +88,8 @@ void CardFrameSample::syncTheme() {
     const QColor surface = ThemeScope::of(this)->scheme.surface;
     decoration_->setSurface(surface);
     decoration_->setRadius(r);
-    decoration_->setCard(CardBox{surface, r, {BoxShadow{QColor::fromRgbF(0, 0, 0, 0.18f), QPointF(0, 2), 6, 0}}});
+    decoration_->setCard(
+        CardBox{surface, r, {BoxShadow{QColor::fromRgbF(0, 0, 0, 0.18f), QPointF(0, 2), 6, 0}}});
     update();
 }
 

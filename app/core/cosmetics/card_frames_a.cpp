@@ -199,10 +199,10 @@ canvas::Path lozenge(double s, double o2) {
 
 std::shared_ptr<const canvas::Shader> metal(bool dark, double s) {
     std::vector<canvas::Color> colours =
-        dark ? std::vector<canvas::Color>{0xFF7A5A12u, 0xFFE2BA52u, 0xFFFFF1BEu, 0xFFC9962Eu, 0xFF8A6418u,
-                                          0xFFF2CF6Bu}
-             : std::vector<canvas::Color>{0xFF6B4A06u, 0xFFC9961Eu, 0xFFF2D27Au, 0xFFA87A12u, 0xFF6E4D08u,
-                                          0xFFD9AE3Au};
+        dark ? std::vector<canvas::Color>{0xFF7A5A12u, 0xFFE2BA52u, 0xFFFFF1BEu,
+                                          0xFFC9962Eu, 0xFF8A6418u, 0xFFF2CF6Bu}
+             : std::vector<canvas::Color>{0xFF6B4A06u, 0xFFC9961Eu, 0xFFF2D27Au,
+                                          0xFFA87A12u, 0xFF6E4D08u, 0xFFD9AE3Au};
     return canvas::Shader::linear(QPointF(0, 0), QPointF(22 * s, 22 * s), std::move(colours), {},
                                   canvas::TileMode::Mirror);
 }
@@ -313,8 +313,8 @@ void GildedFrame::build(const CardShape& shape) {
     const canvas::Path piece = corner(veins, r, s);
     ornament_.reset();
     veins_.reset();
-    const QTransform placements[] = {QTransform(), QTransform(-1, 0, 0, 1, w, 0), QTransform(1, 0, 0, -1, 0, h),
-                                     QTransform(-1, 0, 0, -1, w, h)};
+    const QTransform placements[] = {QTransform(), QTransform(-1, 0, 0, 1, w, 0),
+                                     QTransform(1, 0, 0, -1, 0, h), QTransform(-1, 0, 0, -1, w, h)};
     for (const QTransform& m : placements) {
         ornament_ = unite(ornament_, piece.transformed(m));
         veins_.addPath(veins, m);
@@ -444,8 +444,9 @@ void GildedFrame::paintRuby(canvas::Canvas& canvas, double s) {
     const QPointF corners[] = {{x, y - 3.4 * s}, {x + 2.9 * s, y}, {x, y + 3.4 * s}, {x - 2.9 * s, y}};
     gem.addPolygon(corners, true);
     fill_.color = 0xFFFFFFFFu;
-    fill_.shader = canvas::Shader::linear(rubyAt_ - QPointF(3.4 * s, 3.4 * s), rubyAt_ + QPointF(3.4 * s, 3.4 * s),
-                                          {0xFFFF6F91u, 0xFFC2185Bu, 0xFF5A0826u});
+    fill_.shader =
+        canvas::Shader::linear(rubyAt_ - QPointF(3.4 * s, 3.4 * s), rubyAt_ + QPointF(3.4 * s, 3.4 * s),
+                               {0xFFFF6F91u, 0xFFC2185Bu, 0xFF5A0826u});
     canvas.drawPath(gem, fill_);
     fill_.shader.reset();
     fill_.color = 0xA6FFFFFFu;
@@ -470,11 +471,11 @@ void GildedFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, dou
     if (const auto g = glint(t)) {
         const double k = g->strength;
         const QRectF square(g->at - QPointF(32 * s, 32 * s), QSizeF(64 * s, 64 * s));
-        const auto light = canvas::Shader::radial(
-            g->at, 32 * s,
-            {canvas::Color::fromRGBO(255, 252, 235, 0.95 * k), canvas::Color::fromRGBO(255, 244, 200, 0.4 * k),
-             0x00FFFFFFu},
-            {0, 0.35, 1});
+        const auto light =
+            canvas::Shader::radial(g->at, 32 * s,
+                                   {canvas::Color::fromRGBO(255, 252, 235, 0.95 * k),
+                                    canvas::Color::fromRGBO(255, 244, 200, 0.4 * k), 0x00FFFFFFu},
+                                   {0, 0.35, 1});
         canvas.save();
         canvas.clipRect(square);
         stroke_.style = canvas::PaintStyle::Stroke;

@@ -95,8 +95,9 @@ TEST(BriarRoseFrame, RosesStayOutOfKeepClearAreasAndSmallCardsDropTendrilsAndSid
     EXPECT_EQ(strokesOf(still, 0xFF2A1520u), 1);  // the tendrils
 
     // A keep-clear rect over the top-left cluster.
-    const CardShape framed = card(QSizeF(340, 480), kLight,
-                                  std::make_shared<const std::vector<QRectF>>(std::vector<QRectF>{QRectF(0, 0, 70, 70)}));
+    const CardShape framed =
+        card(QSizeF(340, 480), kLight,
+             std::make_shared<const std::vector<QRectF>>(std::vector<QRectF>{QRectF(0, 0, 70, 70)}));
     frame.paintBack(log, framed);
     EXPECT_LT(frame.roses().size(), 8u);
     for (const auto& rose : frame.roses()) {

@@ -31,7 +31,8 @@ KeepClear rects(std::vector<QRectF> list) {
     return std::make_shared<const std::vector<QRectF>>(std::move(list));
 }
 
-CardShape card(QSizeF size, QColor surface = QColor(0xF4F1EA), KeepClear keepClear = nullptr, double radius = 24) {
+CardShape card(QSizeF size, QColor surface = QColor(0xF4F1EA), KeepClear keepClear = nullptr,
+               double radius = 24) {
     return CardShape(size, radius, surface, std::move(keepClear));
 }
 
@@ -46,12 +47,14 @@ TEST(CardShape, ClampsTheRadiusToHalfTheShortSideAndNeverBelowZero) {
     const Case cases[] = {{{30, 300}, 24, 15}, {{30, 300}, -3, 0}, {{340, 480}, 24, 24},
                           {{1, 280}, 24, 0.5}, {{-5, 80}, 12, 0},  {{80, 80}, std::nan(""), 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(card(c.size, QColor(), nullptr, c.asked).radius(), c.radius) << c.size.width() << " " << c.asked;
+        EXPECT_EQ(card(c.size, QColor(), nullptr, c.asked).radius(), c.radius)
+            << c.size.width() << " " << c.asked;
     }
 }
 
 TEST(CardShape, ScalesWithTheShortSideWithinItsBounds) {
-    const std::pair<double, double> cases[] = {{100, 0.4}, {136, 0.4}, {204, 0.6}, {340, 1}, {544, 1.6}, {900, 1.6}};
+    const std::pair<double, double> cases[] = {{100, 0.4}, {136, 0.4}, {204, 0.6},
+                                               {340, 1},   {544, 1.6}, {900, 1.6}};
     for (const auto& [side, scale] : cases) {
         EXPECT_DOUBLE_EQ(card(QSizeF(side, 2000)).scale(), scale) << side;
         EXPECT_DOUBLE_EQ(card(QSizeF(2000, side)).scale(), scale) << side;
@@ -66,7 +69,8 @@ TEST(CardShape, IsDarkBelowALuminanceOfThreeTenths) {
 }
 
 TEST(CardShape, KeepsClearOfTheEllipsesInscribedInItsRects) {
-    const CardShape shape = card(QSizeF(300, 300), QColor(), rects({QRectF(0, 0, 100, 50), QRectF(0, 200, 0, 40)}));
+    const CardShape shape =
+        card(QSizeF(300, 300), QColor(), rects({QRectF(0, 0, 100, 50), QRectF(0, 200, 0, 40)}));
     EXPECT_FALSE(shape.clearOf(QPointF(100, 25)));  // on the ellipse
     EXPECT_FALSE(shape.clearOf(QPointF(50, 25)));
     EXPECT_TRUE(shape.clearOf(QPointF(0, 0)));  // the rect's corner
@@ -190,7 +194,8 @@ TEST(CardBaking, TheRatioIsTheWindowsWithinOneToThreeAndTwoWithoutOne) {
 TEST(CardBaking, TheOneImageBakeCoversTheCardAndATwelvePixelMargin) {
     const CardShape shape = card(QSizeF(100, 50.3));
     const frames_b::Baked baked(
-        shape, [](canvas::Canvas& c) { c.drawRect(QRectF(0, 0, 1, 1), canvas::Paint::fill(0xFFFF0000u)); }, 2);
+        shape, [](canvas::Canvas& c) { c.drawRect(QRectF(0, 0, 1, 1), canvas::Paint::fill(0xFFFF0000u)); },
+        2);
     EXPECT_EQ(baked.image.size(), QSize(248, 149));  // ceil(124 × 2) × ceil(74.3 × 2)
     EXPECT_EQ(baked.src, QRectF(0, 0, 248, 149));
     EXPECT_EQ(baked.dst, QRectF(QPointF(-12, -12), QPointF(112, 62.5)));
@@ -211,20 +216,43 @@ struct BandCase {
 TEST(CardBaking, BandBakersKeepTheBorderStripsOrOneImageWhenTheyWouldMeet) {
     const BandCase cases[] = {
         {"tops meet", false, {80, 102}, 50, 10, 2, {QRectF(-10, -10, 100, 122)}},
-        {"tops almost meet", false, {80, 102}, 49.9, 10, 2,
+        {"tops almost meet",
+         false,
+         {80, 102},
+         49.9,
+         10,
+         2,
          {QRectF(QPointF(-10, -10), QPointF(90, 50)), QRectF(QPointF(-10, 52), QPointF(90, 112)),
           QRectF(QPointF(-10, 50), QPointF(10, 52)), QRectF(QPointF(70, 50), QPointF(90, 52))}},
-        {"overlapping sides stay strips", false, {100, 200}, 20, 60, 1,
+        {"overlapping sides stay strips",
+         false,
+         {100, 200},
+         20,
+         60,
+         1,
          {QRectF(QPointF(-10, -10), QPointF(110, 20)), QRectF(QPointF(-10, 180), QPointF(110, 210)),
           QRectF(QPointF(-10, 20), QPointF(60, 180)), QRectF(QPointF(40, 20), QPointF(110, 180))}},
         {"sides meet", true, {100, 200}, 20, 60, 1, {QRectF(-10, -10, 120, 220)}},
-        {"a snapped whole image", true, {100.3, 60}, 40, 10, 2, {QRectF(QPointF(-10, -10), QPointF(110.5, 70))}},
+        {"a snapped whole image",
+         true,
+         {100.3, 60},
+         40,
+         10,
+         2,
+         {QRectF(QPointF(-10, -10), QPointF(110.5, 70))}},
         {"tops meet in either file", true, {80, 102}, 50, 10, 2, {QRectF(-10, -10, 100, 122)}},
-        {"strips end on device pixels", false, {100, 200}, 10.2, 10.2, 1.5,
+        {"strips end on device pixels",
+         false,
+         {100, 200},
+         10.2,
+         10.2,
+         1.5,
          {QRectF(QPointF(-10, -10), QPointF(110, 10)), QRectF(QPointF(-10, 190), QPointF(110, 210)),
           QRectF(QPointF(-10, 10), QPointF(10, 190)), QRectF(QPointF(90, 10), QPointF(110, 190))}},
     };
-    const auto draw = [](canvas::Canvas& c) { c.drawRect(QRectF(0, 0, 1, 1), canvas::Paint::fill(0xFFFF0000u)); };
+    const auto draw = [](canvas::Canvas& c) {
+        c.drawRect(QRectF(0, 0, 1, 1), canvas::Paint::fill(0xFFFF0000u));
+    };
     for (const BandCase& c : cases) {
         SCOPED_TRACE(c.what);
         frames_a::Baked a;
@@ -248,19 +276,21 @@ TEST(CardBaking, ABandBakeDropsTheMiddleAndLeavesOutStripsUnderAPixel) {
     frames_a::Baked baked;
     const CardShape shape = card(QSizeF(100, 100));
     baked.bake(
-        shape, [&](canvas::Canvas& c) { c.drawRect(shape.rect(), canvas::Paint::fill(0xFFFF0000u)); }, 20, 20, 1);
+        shape, [&](canvas::Canvas& c) { c.drawRect(shape.rect(), canvas::Paint::fill(0xFFFF0000u)); }, 20, 20,
+        1);
     QImage image = canvas::testing::blank(120, 120);
     {
         canvas::RasterCanvas c(image);
         c.translate(10, 10);
         baked.draw(c);
     }
-    EXPECT_EQ(px(image, 10 + 5, 10 + 50), 0xFFFF0000u);  // the left strip
+    EXPECT_EQ(px(image, 10 + 5, 10 + 50), 0xFFFF0000u);   // the left strip
     EXPECT_EQ(px(image, 10 + 50, 10 + 95), 0xFFFF0000u);  // the bottom strip
-    EXPECT_EQ(qAlpha(px(image, 10 + 50, 10 + 50)), 0);   // the middle
+    EXPECT_EQ(qAlpha(px(image, 10 + 50, 10 + 50)), 0);    // the middle
     EXPECT_EQ(qAlpha(px(image, 5, 5)), 0);                // nothing was drawn outside the card
 
-    baked.bake(shape, [](canvas::Canvas&) {}, 20, -9.8, 1);  // side strips 0.2 px wide
+    baked.bake(
+        shape, [](canvas::Canvas&) {}, 20, -9.8, 1);  // side strips 0.2 px wide
     EXPECT_EQ(baked.tiles().size(), 2u);
     baked.dispose();
     EXPECT_TRUE(baked.tiles().empty());
@@ -343,14 +373,18 @@ TEST(CardKeepClear, TestsTheGrownEllipses) {
         double pad;
         bool inside;
     };
-    const Case cases[] = {{{50, 25}, 0, true},  {{50, 25}, 30, true}, {{0, 0}, 0, false},
-                          {{50, 60}, 12, true}, {{50, 63}, 12, false}};
+    const Case cases[] = {{{50, 25}, 0, true},
+                          {{50, 25}, 30, true},
+                          {{0, 0}, 0, false},
+                          {{50, 60}, 12, true},
+                          {{50, 63}, 12, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(frames_b::inClear(shape, c.at, c.pad), c.inside) << c.at.x() << "," << c.at.y() << " " << c.pad;
+        EXPECT_EQ(frames_b::inClear(shape, c.at, c.pad), c.inside)
+            << c.at.x() << "," << c.at.y() << " " << c.pad;
         EXPECT_EQ(frames_c::inClear(shape, c.at, c.pad), c.inside);
     }
-    EXPECT_FALSE(frames_b::inClear(card(QSizeF(300, 300), QColor(), rects({QRectF(0, 0, 0, 50)})),
-                                   QPointF(0, 25), 0));
+    EXPECT_FALSE(
+        frames_b::inClear(card(QSizeF(300, 300), QColor(), rects({QRectF(0, 0, 0, 50)})), QPointF(0, 25), 0));
 }
 
 TEST(CardKeepClear, ClipPathsLeaveTheOvalsOut) {
@@ -358,7 +392,8 @@ TEST(CardKeepClear, ClipPathsLeaveTheOvalsOut) {
     EXPECT_EQ(frames_b::clearArea(none, 4).bounds(), QRectF(-12, -12, 224, 124));
     EXPECT_FALSE(frames_c::clearPath(none, 2).has_value());
 
-    const CardShape avatar = card(QSizeF(200, 100), QColor(), rects({QRectF(50, -20, 60, 60), QRectF(90, -20, 60, 60)}));
+    const CardShape avatar =
+        card(QSizeF(200, 100), QColor(), rects({QRectF(50, -20, 60, 60), QRectF(90, -20, 60, 60)}));
     const canvas::Path area = frames_b::clearArea(avatar, 4);
     EXPECT_FALSE(area.contains(QPointF(80, 10)));
     EXPECT_FALSE(area.contains(QPointF(80, 43)));  // inside the grown oval only
@@ -407,9 +442,10 @@ TEST_F(CardRegistry, ListsTheFourteenIdsInOrder) {
     for (const CardEntry& entry : cardEntries()) {
         ids << entry.id;
     }
-    EXPECT_EQ(ids, QStringList({"card.gilded", "card.briar", "card.frost", "card.neon", "card.starlight",
-                                "card.sakura", "card.grimoire", "card.cathedral", "card.gearworks", "card.seafoam",
-                                "card.questlog", "card.stringlights", "card.silverfiligree", "card.foiledge"}));
+    EXPECT_EQ(ids,
+              QStringList({"card.gilded", "card.briar", "card.frost", "card.neon", "card.starlight",
+                           "card.sakura", "card.grimoire", "card.cathedral", "card.gearworks", "card.seafoam",
+                           "card.questlog", "card.stringlights", "card.silverfiligree", "card.foiledge"}));
 }
 
 TEST_F(CardRegistry, MakesANewFrameOnEveryLookupByExactText) {

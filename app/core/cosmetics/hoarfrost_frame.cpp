@@ -115,8 +115,8 @@ void HoarfrostFrame::build(const CardShape& shape) {
         const QPointF start = c.at + QPointF(gx * l, gy * l);
         const double base = std::atan2(gy, gx);
         for (const auto& [turn, factor] : kFans) {
-            frond(start, base + turn, c.length * factor * s, 2, std::int64_t(c.seed) * 13 + std::lround(turn * 10),
-                  1);
+            frond(start, base + turn, c.length * factor * s, 2,
+                  std::int64_t(c.seed) * 13 + std::lround(turn * 10), 1);
         }
     }
     struct Edge {
@@ -127,10 +127,14 @@ void HoarfrostFrame::build(const CardShape& shape) {
     };
     const double a = 0.75 * r + 3 * s, d = 3.6 * s;
     const Edge edges[] = {
-        {{a, h - d}, 0, 0.42 * w, 51},          {{w - a, h - d}, M_PI, 0.3 * w, 52},
-        {{a, d}, 0, 0.2 * w, 53},               {{w - a, d}, M_PI, 0.16 * w, 54},
-        {{d, h - a}, -M_PI / 2, 0.36 * h, 55},  {{d, a}, M_PI / 2, 0.16 * h, 56},
-        {{w - d, h - a}, -M_PI / 2, 0.28 * h, 57}, {{w - d, a}, M_PI / 2, 0.2 * h, 58},
+        {{a, h - d}, 0, 0.42 * w, 51},
+        {{w - a, h - d}, M_PI, 0.3 * w, 52},
+        {{a, d}, 0, 0.2 * w, 53},
+        {{w - a, d}, M_PI, 0.16 * w, 54},
+        {{d, h - a}, -M_PI / 2, 0.36 * h, 55},
+        {{d, a}, M_PI / 2, 0.16 * h, 56},
+        {{w - d, h - a}, -M_PI / 2, 0.28 * h, 57},
+        {{w - d, a}, M_PI / 2, 0.2 * h, 58},
     };
     for (const Edge& e : edges) {
         frond(e.start, e.angle, e.length, 2, e.seed, 0.3);
@@ -164,10 +168,11 @@ void HoarfrostFrame::paintBackStill(canvas::Canvas& canvas, const CardShape& sha
     const std::pair<QPointF, double> corners[] = {{{0, 0}, 70}, {{w, 0}, 64}, {{0, h}, 96}, {{w, h}, 90}};
     for (const auto& [corner, R] : corners) {
         fill_.color = 0xFFFFFFFFu;
-        fill_.shader = canvas::Shader::radial(corner, R * s,
-                                              dark ? std::vector<canvas::Color>{0x38FFFFFFu, 0x14E1F5FEu, 0x00FFFFFFu}
-                                                   : std::vector<canvas::Color>{0x6BB3E5FCu, 0x29B3E5FCu, 0x00B3E5FCu},
-                                              {0, 0.5, 1});
+        fill_.shader =
+            canvas::Shader::radial(corner, R * s,
+                                   dark ? std::vector<canvas::Color>{0x38FFFFFFu, 0x14E1F5FEu, 0x00FFFFFFu}
+                                        : std::vector<canvas::Color>{0x6BB3E5FCu, 0x29B3E5FCu, 0x00B3E5FCu},
+                                   {0, 0.5, 1});
         canvas.drawCircle(corner, R * s, fill_);
     }
     fill_.shader.reset();
@@ -220,7 +225,7 @@ void HoarfrostFrame::flake(canvas::Canvas& canvas, QPointF centre, double R, dou
     canvas.translate(centre.x(), centre.y());
     canvas.rotate(rotation);
     const std::pair<double, canvas::Color> passes[] = {{std::max(0.4, 1.5 * s), a(kIce, dark ? 0.45 : 0.8)},
-                                                      {std::max(0.4, 0.6 * s), 0xFFF4FCFFu}};
+                                                       {std::max(0.4, 0.6 * s), 0xFFF4FCFFu}};
     for (const auto& [width, colour] : passes) {
         stroke_.strokeWidth = width;
         stroke_.color = colour;
@@ -255,7 +260,8 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
         canvas.restore();
         stroke_.shader.reset();
     }
-    const double thinness = 0.5 / PictureImages::ratioOf(canvas);
+    const double ratio = PictureImages::ratioOf(canvas);
+    const double thinness = 0.5 / (ratio > 0 ? ratio : 1.0);  // half a device pixel
     const bool dark = shape.isDark();
     for (size_t i = 0; i < tips_.size(); ++i) {
         const double k = bump(frac(hash01(std::int64_t(i), 43) + t / 3.2));
@@ -263,7 +269,8 @@ void HoarfrostFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
             continue;
         }
         if (!dark) {
-            sparkles_.add(tips_[i], 0.4, 3.6 * s * k, kIce.withOpacity(std::clamp(0.6 * k, 0.0, 1.0)), thinness);
+            sparkles_.add(tips_[i], 0.4, 3.6 * s * k, kIce.withOpacity(std::clamp(0.6 * k, 0.0, 1.0)),
+                          thinness);
         }
         sparkles_.add(tips_[i], 0.4, 2.8 * s * k, canvas::Color(0xFFFFFFFFu).withOpacity(k), thinness);
     }

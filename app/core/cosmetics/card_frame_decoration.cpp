@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/performance/frame_timings.h"
 #include "core/widgets/effects.h"
@@ -87,7 +88,7 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
             front_->update();
         }
     });
-    configure();
+    dependenciesChanged();
 }
 
 CardFrameDecoration::~CardFrameDecoration() = default;
@@ -134,6 +135,18 @@ void CardFrameDecoration::configure() {
         next.keepClear = keepClear_;
         pass->adopt(std::move(next));
     }
+}
+
+void CardFrameDecoration::dependenciesChanged() {
+    CosmeticMotionScope* motion = CosmeticMotionScope::nearest(this);
+    if (motion != motion_) {
+        QObject::disconnect(motionChanged_);
+        motion_ = motion;
+        if (motion != nullptr) {
+            motionChanged_ = connect(motion, &CosmeticMotionScope::changed, this, [this] { configure(); });
+        }
+    }
+    configure();
 }
 
 void CardFrameDecoration::setFrameId(const std::optional<QString>& id) {
@@ -184,7 +197,15 @@ void CardFrameDecoration::setAnimate(bool animate) {
 void CardFrameDecoration::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     resolve();
-    configure();  // the clock scope above may be another one now
+    dependenciesChanged();  // the scopes above may be other ones now
+}
+
+bool CardFrameDecoration::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange) {
+        dependenciesChanged();
+    }
+    return handled;
 }
 
 void CardFrameDecoration::resizeEvent(QResizeEvent* event) {

@@ -28,6 +28,7 @@
 #include "core/theme/zt_tokens.h"
 
 namespace zt {
+class CosmeticMotionScope;
 class CosmeticTicking;
 class FrameSource;
 }  // namespace zt
@@ -81,6 +82,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     class Pass;
@@ -89,6 +91,8 @@ private:
     void resolve();
     // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
     void configure();
+    // Follows the motion scope above (motion turned off or on changes the painters).
+    void dependenciesChanged();
 
     QPointer<QWidget> child_;
     std::optional<QString> id_;
@@ -102,6 +106,8 @@ private:
     CosmeticTicking* ticking_;
     Pass* back_;
     Pass* front_;
+    QPointer<CosmeticMotionScope> motion_;
+    QMetaObject::Connection motionChanged_;
 };
 
 }  // namespace zt::cosmetics

@@ -17,6 +17,8 @@
 #include "core/cosmetics/card_test_support.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "libs/async/fake_clock.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
@@ -177,6 +179,23 @@ TEST_F(CardFrames, AFrameThatMayNotMoveIsDrawnAtItsStillTimeWithoutAClock) {
     }
 }
 
+TEST_F(CardFrames, TurningMotionOffWhileShownGoesBackToTheStillTime) {
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+    CosmeticMotion motion(preferences);
+    motion.set(true);
+    QWidget window;
+    new CosmeticMotionScope(&window, &motion, nullptr);
+    CardFrameDecoration* decoration = framed(window, QStringLiteral("card.spy"), true);
+    window.show();
+    ASSERT_TRUE(decoration->painter(true).animating);
+    motion.set(false);
+    EXPECT_FALSE(decoration->painter(true).animating);
+    EXPECT_FALSE(decoration->painter(false).animating);
+    decoration->grab();
+    EXPECT_EQ(spies.back()->times.back(), 1.25);
+}
+
 TEST_F(CardFrames, WithoutAFrameOnlyTheBoxAndTheContentShow) {
     QWidget window;
     CardFrameDecoration* decoration = framed(window, QStringLiteral("card.unknown"), true);
@@ -216,6 +235,9 @@ TEST_F(CardFrames, TheSampleFramesItsCardAtTheStillTimeWithNothingKeptClear) {
     // Centred: 170 × 200 at 0.32 is 54.4 wide, so the sides stay empty.
     EXPECT_EQ(qAlpha(shot.pixel(3, 32)), 0);
     EXPECT_NE(qAlpha(shot.pixel(36, 32)), 0);
+    // The header shows above the card's plain body (card (75, 20) and (75, 150)).
+    EXPECT_NE(shot.pixel(36, 9), shot.pixel(36, 51));
+    EXPECT_EQ(QColor(shot.pixel(36, 51)), ThemeScope::of(&sample)->scheme.surface);
 
     CardFrameSample plain(QStringLiteral("card.unknown"), false);
     plain.resize(72, 64);

@@ -25,7 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+        const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(this);
+        const ColorScheme& scheme = theme->scheme;
         const double r = cornerRadius(zt(this).radiusScale);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,0 +1,83 @@
+// Card frames. For every registered frame, one animated frame of both passes round a 340 × 480
+// profile card (with its avatar and three actions kept clear) at pixel ratio 2, after the first paint
+// has laid the frame out and baked its still layers, against a plain QPainter fill of the 360 × 500
+// pass area. The ids are listed with their pairs from the fastest to the slowest; "ratio=" of the
+// slowest frame is last. Every card frame issue reruns it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "libs/canvas/raster_canvas.h"
+#include "tools/cosmetics_gallery/card_review.h"
+#include "tools/cosmetics_gallery/cosmetic_review.h"
+
+namespace {
+
+using namespace zt;
+using namespace zt::cosmetics;
+
+constexpr double kRatio = 2;
+const QSizeF kCard(340, 480);
+
+QImage passImage() {
+    QImage image(int(std::ceil((kCard.width() + 20) * kRatio)),
+                 int(std::ceil((kCard.height() + 20) * kRatio)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    return image;
+}
+
+void plainFill(benchmark::State& state) {
+    QImage image = passImage();
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor::fromRgba(0x80FF8040));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void paintOnce(QImage& image, CardArt& art, const KeepClear& keepClear, double t) {
+    canvas::RasterCanvas canvas(image);
+    canvas.scale(kRatio);
+    review::paintCard(canvas, art, QRectF(QPointF(10, 10), kCard), QColor(0xFFFBFE), keepClear, t);
+    canvas.end();
+}
+
+void frame(benchmark::State& state, const review::ReviewedCard& entry) {
+    QImage image = passImage();
+    const KeepClear keepClear = review::profileKeepClear(kCard.width());
+    auto art = entry.make();
+    paintOnce(image, *art, keepClear, 0);
+    review::drainSprites();
+    int step = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        paintOnce(image, *art, keepClear, 1.0 + step++ / 30.0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string fill = "plain_fill/360x500@2";
+    benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const review::ReviewedCard& entry : review::cardArts()) {
+        const std::string name = entry.id.toStdString() + "/340x480@2";
+        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
+            frame(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        pairs.emplace_back(name, fill);
+    }
+    return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the shipped cosmetics data: the catalogue of every built-in cosmetic id, the picture
 cosmetics' index with one picture per family (the profile effect animated), and those pictures;
-the angel wings border's two wing pages and their wings.json (angel_wings_art.py).
+the angel wings border's two wing pages and their wings.json (angel_wings_art.py); the wave
+border's loop, profile and two curl pages (wave_art.py).
 
     tools/cosmetics/generate_cosmetics_assets.py [--out app/assets/cosmetics]
 
@@ -17,6 +18,7 @@ import struct
 import zlib
 
 import angel_wings_art
+import wave_art
 
 BUILT_IN = {
     "border": "angelwings arcane aurora clockwork cloudnine crescent dragoncoil ember fairylights frost galaxy "
@@ -309,6 +311,16 @@ def main():
     for name, scale in wing_pages.items():
         with open(os.path.join(out, "angelwings", name), "wb") as f:
             f.write(angel_wings_art.page(png, scale))
+    os.makedirs(os.path.join(out, "wave"), exist_ok=True)
+    card_page, card_frames, card_centre = wave_art.page(png, 1)
+    chat_page, chat_frames, chat_centre = wave_art.page(png, 0.5)
+    wave_files = {"wave_card.png": card_page, "wave_chat.png": chat_page, "profile.bin": wave_art.profile()}
+    for name, data in wave_files.items():
+        with open(os.path.join(out, "wave", name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(out, "wave", "wave.json"), "w", encoding="utf-8") as f:
+        json.dump(wave_art.describe(card_frames, chat_frames, card_centre, chat_centre), f, indent=1)
+        f.write("\n")
     with open(os.path.join(out, "cosmetics.qrc"), "w", encoding="utf-8") as f:
         f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n')
         f.write('  <!-- Written by tools/cosmetics/generate_cosmetics_assets.py; read as "assets/cosmetics/...". -->\n')
@@ -319,6 +331,9 @@ def main():
         f.write("    <file>angelwings/wings.json</file>\n")
         for name in wing_pages:
             f.write("    <file>angelwings/%s</file>\n" % name)
+        f.write("    <file>wave/wave.json</file>\n")
+        for name in wave_files:
+            f.write("    <file>wave/%s</file>\n" % name)
         f.write("  </qresource>\n</RCC>\n")
 
 

@@ -103,6 +103,26 @@ QCoro::Task<void> loadCosmeticImage(QString key, std::function<QCoro::Task<void>
     }
 }
 
+bool plainAssetName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QStringLiteral(".."));
+}
+
+QImage decodeFirstFrame(const QByteArray& bytes, QString* error) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (error) {
+            *error = reader.errorString();
+        }
+        return {};
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 namespace {
 
 struct EffectState {

@@ -95,6 +95,13 @@ private:
 // and `ready` fires; a failure then reaches the caller unchanged.
 QCoro::Task<void> loadCosmeticImage(QString key, std::function<QCoro::Task<void>()> load);
 
+// Whether a file name read from content (which may be downloaded) is a plain file name that stays
+// in the folder it is joined to: not empty, no "/", "\" or "..".
+bool plainAssetName(const QString& name);
+// The first frame of an encoded picture at its own size, premultiplied; null, with the decoder's
+// error in `error`, when the bytes do not decode.
+QImage decodeFirstFrame(const QByteArray& bytes, QString* error);
+
 class EffectPictures {
 public:
     static inline const QString kFolder = QStringLiteral("assets/cosmetics/effects/");

@@ -16,7 +16,9 @@
 #include "core/cosmetics/borders/storm_border.h"
 #include "core/cosmetics/borders/thorn_rose_border.h"
 #include "core/cosmetics/borders_angel/angel_wings_border.h"
+#include "core/cosmetics/borders_sets/cloud_nine_border.h"
 #include "core/cosmetics/borders_sets/holly_border.h"
+#include "core/cosmetics/borders_sets/wave_border.h"
 
 namespace zt::cosmetics {
 
@@ -52,13 +54,13 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.thornrose", 26.5, 1.1, made<ThornRoseBorder>),
         entry("border.prism", 15.5, 0.3, made<PrismBorder>),
         entry("border.jackolantern", 18.5, 0.9, made<JackOLanternBorder>),
-        entry("border.cloudnine", 16, 2.0, nullptr),
+        entry("border.cloudnine", 16, 2.0, made<CloudNineBorder>),
         entry("border.dragoncoil", 20.5, 7.8, nullptr),
         entry("border.holly", 18, 0.6, made<HollyBorder>),
         entry("border.crescent", 21, 1.4, nullptr),
         entry("border.lunarhalo", std::nullopt, 2.2, nullptr),
         entry("border.clockwork", 20.5, 1.3, nullptr),
-        entry("border.wave", 11.5, std::nullopt, nullptr),
+        entry("border.wave", 11.5, std::nullopt, made<WaveBorder>),
         entry("border.toadstool", 20, 1.0, nullptr),
         entry("border.angelwings", 1, 0.0, made<AngelWingsBorder>),
         entry("border.whitethorn", 26.5, 1.1,

@@ -1,7 +1,5 @@
 #include "core/cosmetics/borders_angel/angel_wing_frames.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -148,7 +146,7 @@ double Breath::at(double t) const {
 
 QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject size) {
     const QJsonValue pageName = size.value(QStringLiteral("page"));
-    if (!pageName.isString() || !AngelWingFrames::plainFileName(pageName.toString())) {
+    if (!pageName.isString() || !plainAssetName(pageName.toString())) {
         malformed(QStringLiteral("\"page\" is not a plain file name"));
     }
     numbersAt(size.value(QStringLiteral("cell")), 2, QStringLiteral("cell"));
@@ -166,17 +164,12 @@ QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject s
     const QString name = pageName.toString();
     const QString path = AngelWingFrames::kFolder + u'/' + name;
     const QByteArray bytes = co_await source.loadBytes(path);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QImage image = reader.read();  // the first frame at its own size
-    if (image.isNull()) {
+    QString error;
+    wings.page = decodeFirstFrame(bytes, &error);  // the first frame at its own size
+    if (wings.page.isNull()) {
         throw std::runtime_error(
-            QString(QStringLiteral("page ") + name + QStringLiteral(": ") + reader.errorString())
-                .toStdString());
+            QString(QStringLiteral("page ") + name + QStringLiteral(": ") + error).toStdString());
     }
-    wings.page = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     co_return wings;
 }
 
@@ -203,11 +196,6 @@ const Wings* AngelWingFrames::chat() {
 
 bool AngelWingFrames::finished() {
     return state().finished;
-}
-
-bool AngelWingFrames::plainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(QStringLiteral(".."));
 }
 
 void AngelWingFrames::useSource(AssetSource* source) {

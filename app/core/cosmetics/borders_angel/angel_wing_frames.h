@@ -76,9 +76,6 @@ public:
     // Whether the load ran to its end (successfully or not).
     static bool finished();
 
-    // Whether `name` is a plain file name (not empty, no "/", "\" or "..").
-    static bool plainFileName(const QString& name);
-
     // Tests and the gallery: where the files are read from (null: the content bundle), and a fresh
     // start (no sizes, no load made), with the number of loads started since.
     static void useSource(AssetSource* source);

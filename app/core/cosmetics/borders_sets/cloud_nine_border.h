@@ -1,0 +1,124 @@
+#pragma once
+// The cloud nine border ("border.cloudnine"): a ring of soft, slowly drifting clouds round the
+// avatar: a low band hugging the avatar's edge (thinning just below its right-hand side), three
+// larger heaps rising from the ring, small puffs spilling over the avatar's rim, and a sun peeking
+// out at the upper right behind it all.
+//
+// Each cloud layer is drawn as feathered discs of one soft-disc batch plus, on the last layer, a
+// feathered band whose meshes are kept per radius (two on the small painter, five on the large
+// one); the lit side of every layer is a copy shifted towards the sun and coloured along the light
+// axis. Until the shared soft-disc atlas exists the same layering is drawn with blurred paths.
+// Small (two layers, six-puff heaps, eight rim puffs, no shadows, rim light or sun wash) below
+// radius 30. UI thread only.
+
+#include <QPointF>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/soft_disc.h"
+#include "core/cosmetics/soft_line.h"
+
+namespace zt::cosmetics {
+
+class CloudNineBorder final : public SetBorder {
+public:
+    struct HeapPuff {
+        QPointF centre;
+        double radius = 0;
+        double phase = 0;
+        bool big = false;
+    };
+    struct LowPuff {
+        double angle = 0;
+        double reach = 0;
+        double size = 0;
+        double phase = 0;
+    };
+    struct RimBump {
+        double angle = 0;
+        double size = 0;
+        double phase = 0;
+    };
+    using Disc = std::pair<QPointF, double>;
+
+    CloudNineBorder();
+    ~CloudNineBorder() override;
+
+    double stillTime() const override { return 2.0; }
+
+    // 0 at the angle 0.12, rising as sin² to 1 at 0.32 rad from it.
+    static double notch(double theta);
+
+    bool small() const { return small_; }
+    const std::vector<std::vector<HeapPuff>>& puffGroups() const { return puffGroups_; }
+    const std::vector<std::vector<LowPuff>>& lowGroups() const { return lowGroups_; }
+    const std::vector<double>& layerSpeeds() const { return layerSpeeds_; }
+    const std::vector<RimBump>& rimBumps() const { return rimBumps_; }
+    // The kept band meshes.
+    int bandMeshCount() const { return int(bandMeshes_.size()); }
+
+    // Scratch state of the last front pass (for tests): the rim discs and the last layer's discs.
+    void rimAt(double t);
+    void silhouette(int layer, double t, bool paths = true);
+    const std::vector<Disc>& rimDiscs() const { return rimDiscs_; }
+    const std::vector<Disc>& discs() const { return discs_; }
+    const canvas::Path& clip() const { return clip_; }
+
+protected:
+    void build(const RingMetrics& m) override;
+    void back(canvas::Canvas& canvas, QPointF centre, double t) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    using MeshKey = std::tuple<double, double, double, std::optional<std::int32_t>>;
+
+    void softPass(canvas::Canvas& canvas, QPointF offset, canvas::BlendMode mode, double sigma,
+                  std::optional<std::int32_t> colour);
+    std::int32_t lightColor(double x, double y) const;
+    void frontPaths(canvas::Canvas& canvas, QPointF centre, double t);
+    QRectF square(QPointF centre) const;
+
+    bool small_ = false;
+    QPointF toSun_;
+    QPointF sun_;
+    double sunR_ = 0;
+    double bloomR_ = 0;
+    double liftR_ = 0;
+    QPointF lightFrom_;
+    QPointF lightTo_;
+    std::vector<std::vector<HeapPuff>> puffGroups_;
+    std::vector<std::vector<LowPuff>> lowGroups_;
+    std::vector<double> layerSpeeds_;
+    std::vector<RimBump> rimBumps_;
+    std::vector<Disc> rimDiscs_;
+    std::vector<Disc> discs_;
+    std::vector<QPointF> bandPoints_;
+    std::vector<double> bandWidths_;
+    canvas::Path shape_;
+    canvas::Path clip_;
+    SoftDiscBatch batch_;
+    SoftLine line_;
+    std::map<MeshKey, canvas::Vertices> bandMeshes_;
+
+    canvas::Paint frameLayerPaint_;
+    canvas::Paint layerPaint_;
+    canvas::Paint bodyPaint_;
+    canvas::Paint litPaint_;
+    canvas::Paint rimLayerPaint_;
+    canvas::Paint rimPaint_;
+    canvas::Paint rimCutPaint_;
+    canvas::Paint rimFillPaint_;
+    canvas::Paint shadowPaint_;
+    canvas::Paint shadowLayerPaint_;
+    canvas::Paint sunWashPaint_;
+    canvas::Paint bloomPaint_;
+    canvas::Paint sunPaint_;
+    canvas::Paint liftPaint_;
+    canvas::Paint softPaint_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,144 @@
+// The cloud nine border: its two sizes, the notch below the avatar's right-hand side, the clip and
+// band that leave the avatar open but for the rim puffs, the path fallback until the soft-disc atlas
+// exists, and the band meshes kept per radius.
+
+#include "core/cosmetics/borders_sets/cloud_nine_border.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_kit_test_support.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/canvas/call_log_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+size_t puffCount(const CloudNineBorder& border) {
+    size_t n = 0;
+    for (const auto& layer : border.puffGroups()) {
+        n += layer.size();
+    }
+    return n;
+}
+
+TEST(CloudNineBorder, SmallBelowThirty) {
+    struct Case {
+        double radius;
+        size_t layers, puffs, bumps;
+        std::vector<size_t> lows;
+    };
+    for (const Case& c : {Case{29.9, 2, 18, 8, {8, 14}}, Case{30, 3, 30, 10, {0, 22, 34}}}) {
+        SCOPED_TRACE(c.radius);
+        CloudNineBorder cloud;
+        cloud.ensure(c.radius);
+        EXPECT_EQ(cloud.small(), c.radius < 30);
+        EXPECT_EQ(cloud.puffGroups().size(), c.layers);
+        EXPECT_EQ(puffCount(cloud), c.puffs);
+        EXPECT_EQ(cloud.rimBumps().size(), c.bumps);
+        ASSERT_EQ(cloud.lowGroups().size(), c.lows.size());
+        for (size_t i = 0; i < c.lows.size(); ++i) {
+            EXPECT_EQ(cloud.lowGroups()[i].size(), c.lows[i]);
+        }
+        EXPECT_DOUBLE_EQ(cloud.layerSpeeds().back(), 2 * M_PI / 115);
+    }
+    // The large painter's first layer does not turn.
+    CloudNineBorder large;
+    large.ensure(54);
+    EXPECT_EQ(large.layerSpeeds()[0], 0);
+}
+
+TEST(CloudNineBorder, NotchThinsTheBandBelowTheRightSide) {
+    EXPECT_NEAR(CloudNineBorder::notch(0.12), 0, 1e-12);
+    EXPECT_NEAR(CloudNineBorder::notch(0.12 + 0.16), 0.5, 1e-12);
+    EXPECT_NEAR(CloudNineBorder::notch(0.12 - 0.16), 0.5, 1e-12);
+    EXPECT_EQ(CloudNineBorder::notch(0.12 + 0.32), 1);
+    EXPECT_EQ(CloudNineBorder::notch(0.12 + 2 * M_PI), 0);
+    EXPECT_EQ(CloudNineBorder::notch(-M_PI / 2), 1);
+}
+
+TEST(CloudNineBorder, TheAvatarStaysOpenButUnderTheRimPuffs) {
+    for (double r : {24.0, 54.0}) {
+        for (double t : {0.0, 2.0, 37.0}) {
+            SCOPED_TRACE(QStringLiteral("r %1 t %2").arg(r).arg(t).toStdString());
+            CloudNineBorder cloud;
+            cloud.ensure(r);
+            cloud.rimAt(t);
+            // Rim pieces reach more than 0.8 into the avatar, never past its centre.
+            for (const auto& [centre, radius] : cloud.rimDiscs()) {
+                const double reach = r - (std::hypot(centre.x(), centre.y()) - radius);
+                EXPECT_GT(reach, 0.8 - 1e-9);
+                EXPECT_LT(reach, r);
+            }
+            auto underRim = [&](QPointF p) {
+                for (const auto& [centre, radius] : cloud.rimDiscs()) {
+                    if (std::hypot(p.x() - centre.x(), p.y() - centre.y()) < radius + 0.01) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            const int last = int(cloud.puffGroups().size()) - 1;
+            cloud.silhouette(last, t, true);
+            for (int i = 0; i < 72; ++i) {
+                const double a = 2 * M_PI * i / 72;
+                for (double d : {0.0, 0.5 * r, r - 1.2}) {
+                    const QPointF p = QPointF(std::cos(a), std::sin(a)) * d;
+                    if (!underRim(p)) {
+                        EXPECT_FALSE(cloud.clip().contains(p)) << a << " " << d;
+                        EXPECT_FALSE(cloud.discs().empty());
+                    }
+                }
+                EXPECT_TRUE(cloud.clip().contains(QPointF(std::cos(a), std::sin(a)) * (r + 1)));
+            }
+            EXPECT_FALSE(cloud.clip().contains(QPointF(0, 0)) && !underRim(QPointF(0, 0)));
+        }
+    }
+}
+
+int calls(CloudNineBorder& cloud, double r, const QString& name) {
+    canvas::CallLogCanvas log;
+    cloud.paintFront(log, QPointF(100, 100), r, 2);
+    return log.count(name);
+}
+
+TEST(CloudNineBorder, PathsUntilTheAtlasThenDiscsWithKeptBandMeshes) {
+    ShaderImages::instance().clear();
+    CloudNineBorder cloud;
+    EXPECT_EQ(calls(cloud, 54, QStringLiteral("drawVertices")), 0);
+    EXPECT_GT(calls(cloud, 54, QStringLiteral("drawPath")), 0);
+    SoftDiscBatch::atlas();
+    testing::drainSprites();
+    ASSERT_TRUE(SoftDiscBatch::atlas());
+    EXPECT_EQ(calls(cloud, 54, QStringLiteral("drawPath")), 0);
+    EXPECT_GT(calls(cloud, 54, QStringLiteral("drawVertices")), 0);
+    EXPECT_EQ(cloud.bandMeshCount(), 5);
+    calls(cloud, 54, QStringLiteral("drawVertices"));
+    EXPECT_EQ(cloud.bandMeshCount(), 5);  // kept, not remade
+    cloud.ensure(24);
+    EXPECT_EQ(cloud.bandMeshCount(), 0);  // released with the radius
+    calls(cloud, 24, QStringLiteral("drawVertices"));
+    EXPECT_EQ(cloud.bandMeshCount(), 2);
+}
+
+TEST(CloudNineBorder, BackDrawsTheLiftAndTheSunStill) {
+    CloudNineBorder cloud;
+    canvas::CallLogCanvas a, b;
+    cloud.paintBack(a, QPointF(60, 60), 54, 0);
+    cloud.paintBack(b, QPointF(60, 60), 54, 9.3);
+    ASSERT_EQ(a.count(QStringLiteral("drawCircle")), 3);
+    for (size_t i = 0; i < a.calls().size(); ++i) {
+        EXPECT_EQ(a.calls()[i].bounds, b.calls()[i].bounds);
+    }
+}
+
+TEST(CloudNineBorder, RegistryRow) {
+    auto art = borderArtFor(QStringLiteral("border.cloudnine"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CloudNineBorder>(art));
+    EXPECT_DOUBLE_EQ(art->stillTime(), 2.0);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

@@ -1,0 +1,76 @@
+#pragma once
+// The wave border ("border.wave"): a ring of sea round the avatar whose outer edge carries two
+// travelling ripples, with a faint foam line, glinting crest lights, star glints and foam flecks,
+// and, over the upper arc, a pre-rendered wave (`WaveFrames`) that swells, breaks and rolls along
+// the ring while the band's edge follows its sampled height profile. Everything is the front pass.
+//
+// Until the wave art arrives the band is the ripple sea with its upper half calm; the swell before
+// the first picture glows as a triangle strip. The "card" pictures serve radii from 30, "chat"
+// below. UI thread only.
+
+#include <QPointF>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders_sets/wave_frames.h"
+
+namespace zt::cosmetics {
+
+class WaveBorder final : public SetBorder {
+public:
+    // The wave's arc: from a0 over span (the upper half while no loop is loaded).
+    struct Arc {
+        double a0 = -M_PI;
+        double span = M_PI;
+    };
+
+    WaveBorder();
+
+    // The middle of the loop's still frame; 0 while no loop is loaded.
+    double stillTime() const override;
+
+    static double smooth(double x);
+    // 0 at a0, 1 at a1, below 0 or above 1 off the arc towards the nearer end.
+    static double along(const Arc& arc, double theta);
+    // 0 on the arc, rising to 1 at 0.35 rad beyond either end.
+    static double calm(const Arc& arc, double theta);
+    static Arc arcOf(const WaveLoop* loop);
+
+    bool small() const { return small_; }
+    double seaRadius() const { return s_; }
+    const canvas::Path& seaPath() const { return seaPath_; }
+    const canvas::Path& foamPath() const { return foamPath_; }
+
+protected:
+    void build(const RingMetrics& m) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    void seaBand(canvas::Canvas& canvas, QPointF centre, const Arc& arc, const WaveLoop* loop, int frame,
+                 double t, double period, std::optional<std::pair<double, double>> open);
+    void crestLights(canvas::Canvas& canvas, QPointF centre, const Arc& arc, double phase);
+    void glints(canvas::Canvas& canvas, QPointF centre, const Arc& arc, double t, double period);
+    void flecks(canvas::Canvas& canvas, QPointF centre, const Arc& arc, double t, double period);
+    void swellLight(canvas::Canvas& canvas, QPointF centre, const WaveLoop& loop, const Arc& arc, int frame,
+                    int first);
+    void drawFrame(canvas::Canvas& canvas, QPointF centre, const WaveClip& clip, const WaveFrame& record);
+
+    bool small_ = false;
+    double s_ = 0;
+    canvas::Path seaPath_;
+    canvas::Path foamPath_;
+    canvas::Paint foamPaint_;
+    canvas::Paint seaPaint_;
+    canvas::Paint crestPaint_;
+    canvas::Paint fleckPaint_;
+    canvas::Paint glintPaint_;
+    canvas::Paint swellPaint_;
+    canvas::Paint framePaint_;
+    std::vector<float> swellPositions_;
+    std::vector<std::int32_t> swellColours_;
+};
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,271 @@
+#include "core/cosmetics/borders_sets/wave_frames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "core/content/asset_source.h"
+#include "core/content/content_assets.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/async/detach.h"
+
+namespace zt::cosmetics {
+
+Q_LOGGING_CATEGORY(lcWaveFrames, "zt.cosmetics.wave")
+
+namespace {
+
+struct WaveState {
+    std::optional<WaveLoop> loop;
+    std::optional<WaveClip> card;
+    std::optional<WaveClip> chat;
+    bool started = false;
+    bool finished = false;
+    int loads = 0;
+    AssetSource* source = nullptr;
+    int generation = 0;
+};
+
+WaveState& state() {
+    static WaveState s;
+    return s;
+}
+
+[[noreturn]] void malformed(const QString& what) {
+    throw std::runtime_error(QString(QStringLiteral("malformed wave.json: ") + what).toStdString());
+}
+
+double numberAt(const QJsonObject& map, const QString& key) {
+    const QJsonValue v = map.value(key);
+    if (!v.isDouble()) {
+        malformed(QStringLiteral("\"%1\" is not a number").arg(key));
+    }
+    return v.toDouble();
+}
+
+int integerAt(const QJsonObject& map, const QString& key) {
+    const double d = numberAt(map, key);
+    if (d != std::floor(d) || std::abs(d) > 1e9) {
+        malformed(QStringLiteral("\"%1\" is not an integer").arg(key));
+    }
+    return int(d);
+}
+
+QString textAt(const QJsonObject& map, const QString& key) {
+    const QJsonValue v = map.value(key);
+    if (!v.isString()) {
+        malformed(QStringLiteral("\"%1\" is not a text").arg(key));
+    }
+    return v.toString();
+}
+
+QJsonArray listAt(const QJsonObject& map, const QString& key) {
+    const QJsonValue v = map.value(key);
+    if (!v.isArray()) {
+        malformed(QStringLiteral("\"%1\" is not a list").arg(key));
+    }
+    return v.toArray();
+}
+
+QJsonObject objectOf(const QJsonValue& v, const QString& what) {
+    if (!v.isObject()) {
+        malformed(what + QStringLiteral(" is not an object"));
+    }
+    return v.toObject();
+}
+
+QCoro::Task<void> loadAll(int generation) {
+    WaveState& s = state();
+    AssetSource& from = s.source ? *s.source : ContentAssets::bundle();
+    try {
+        const QString jsonPath = WaveFrames::kFolder + QStringLiteral("/wave.json");
+        const QString text = co_await from.loadString(jsonPath, false);
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (!doc.isObject()) {
+            malformed(error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
+                                                              : error.errorString());
+        }
+        const QJsonObject root = doc.object();
+        const QString profilePath = WaveFrames::kFolder + QStringLiteral("/profile.bin");
+        const QByteArray profile = co_await from.loadBytes(profilePath);
+        WaveLoop loop =
+            WaveLoop::from(objectOf(root.value(QStringLiteral("loop")), QStringLiteral("\"loop\"")),
+                           WaveLoop::valuesOf(profile));
+        std::map<QString, WaveClip> clips;
+        const QJsonArray classes = listAt(root, QStringLiteral("classes"));
+        for (const QJsonValue& c : classes) {
+            const QJsonObject object = objectOf(c, QStringLiteral("a class"));
+            WaveClip clip = co_await WaveClip::load(from, object);
+            const QString name = clip.name;
+            clips.insert_or_assign(name, std::move(clip));
+        }
+        if (generation == s.generation) {
+            auto take = [&](const QString& name) -> std::optional<WaveClip> {
+                auto it = clips.find(name);
+                return it == clips.end() ? std::nullopt : std::optional<WaveClip>(std::move(it->second));
+            };
+            s.card = take(QStringLiteral("card"));
+            s.chat = take(QStringLiteral("chat"));
+            s.loop = std::move(loop);
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcWaveFrames).noquote() << "Breaking Wave frames: " + QString::fromUtf8(e.what());
+    }
+    if (generation == s.generation) {
+        s.finished = true;
+    }
+}
+
+}  // namespace
+
+WaveLoop WaveLoop::from(const QJsonObject& object, std::vector<std::int16_t> values) {
+    WaveLoop loop;
+    loop.period = numberAt(object, QStringLiteral("period"));
+    loop.fps = numberAt(object, QStringLiteral("fps"));
+    loop.frames = integerAt(object, QStringLiteral("frames"));
+    loop.a0 = numberAt(object, QStringLiteral("a0"));
+    loop.a1 = numberAt(object, QStringLiteral("a1"));
+    loop.samples = integerAt(object, QStringLiteral("samples"));
+    loop.scale = numberAt(object, QStringLiteral("scale"));
+    loop.still = integerAt(object, QStringLiteral("still"));
+    if (!(loop.period > 0) || !(loop.fps > 0)) {
+        malformed(QStringLiteral("the loop's period and rate must be above 0"));
+    }
+    if (loop.frames < 1 || loop.samples < 2) {
+        malformed(QStringLiteral("the loop needs a frame and two samples"));
+    }
+    const qint64 expected = qint64(loop.frames) * loop.samples * 2;
+    if (qint64(values.size()) != expected) {
+        throw std::runtime_error(
+            QStringLiteral("profile.bin: %1 values").arg(qulonglong(values.size())).toStdString());
+    }
+    loop.values = std::move(values);
+    return loop;
+}
+
+std::vector<std::int16_t> WaveLoop::valuesOf(const QByteArray& bytes) {
+    std::vector<std::int16_t> values(size_t(bytes.size() / 2));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto lo = std::uint8_t(bytes[qsizetype(2 * i)]);
+        const auto hi = std::uint8_t(bytes[qsizetype(2 * i + 1)]);
+        values[i] = std::int16_t(std::uint16_t(lo | (hi << 8)));
+    }
+    return values;
+}
+
+int WaveLoop::frameAt(double t) const {
+    const double p = t - period * std::floor(t / period);
+    return std::clamp(int(std::floor(p / period * frames)), 0, frames - 1);
+}
+
+double WaveLoop::at(int frame, bool open, double u) const {
+    const double x = std::clamp(u, 0.0, 1.0) * (samples - 1);
+    const int j = std::clamp(int(std::floor(x)), 0, samples - 2);
+    const double f = x - j;
+    const int c = open ? 1 : 0;
+    const int fr = std::clamp(frame, 0, frames - 1);
+    const double y0 = values[size_t((fr * samples + j) * 2 + c)];
+    const double y1 = values[size_t((fr * samples + j + 1) * 2 + c)];
+    return (y0 + (y1 - y0) * f) * scale;
+}
+
+QCoro::Task<WaveClip> WaveClip::load(AssetSource& source, QJsonObject object) {
+    WaveClip clip;
+    const QJsonArray pages = listAt(object, QStringLiteral("pages"));
+    for (const QJsonValue& p : pages) {
+        const QString file = textAt(objectOf(p, QStringLiteral("a page")), QStringLiteral("file"));
+        if (!plainAssetName(file)) {
+            malformed(QStringLiteral("a page's \"file\" is not a plain file name"));
+        }
+        const QString path = WaveFrames::kFolder + u'/' + file;
+        const QByteArray bytes = co_await source.loadBytes(path);
+        QString error;
+        QImage image = decodeFirstFrame(bytes, &error);
+        if (image.isNull()) {
+            throw std::runtime_error(
+                QString(QStringLiteral("page ") + file + QStringLiteral(": ") + error).toStdString());
+        }
+        clip.pages.push_back(std::move(image));
+    }
+    clip.name = textAt(object, QStringLiteral("name"));
+    clip.cx = numberAt(object, QStringLiteral("cx"));
+    clip.cy = numberAt(object, QStringLiteral("cy"));
+    clip.sea = numberAt(object, QStringLiteral("sea"));
+    if (!(clip.sea > 0)) {
+        malformed(QStringLiteral("\"sea\" is not above 0"));
+    }
+    for (const QJsonValue& f : listAt(object, QStringLiteral("frames"))) {
+        const QJsonObject frame = objectOf(f, QStringLiteral("a frame"));
+        WaveFrame record;
+        const int k = integerAt(frame, QStringLiteral("k"));
+        record.page = integerAt(frame, QStringLiteral("page"));
+        if (record.page < 0 || record.page >= int(clip.pages.size())) {
+            malformed(QStringLiteral("frame %1 names page %2 of %3")
+                          .arg(k)
+                          .arg(record.page)
+                          .arg(clip.pages.size()));
+        }
+        record.src = QRectF(numberAt(frame, QStringLiteral("x")), numberAt(frame, QStringLiteral("y")),
+                            numberAt(frame, QStringLiteral("w")), numberAt(frame, QStringLiteral("h")));
+        record.at = QPointF(numberAt(frame, QStringLiteral("dx")), numberAt(frame, QStringLiteral("dy")));
+        record.open = {numberAt(frame, QStringLiteral("u0")), numberAt(frame, QStringLiteral("u1"))};
+        clip.frames.insert_or_assign(k, record);
+    }
+    if (clip.frames.empty()) {
+        malformed(QStringLiteral("class \"%1\" has no frames").arg(clip.name));
+    }
+    co_return clip;
+}
+
+void WaveFrames::load() {
+    WaveState& s = state();
+    if (s.started) {
+        return;
+    }
+    s.started = true;
+    ++s.loads;
+    const int generation = s.generation;
+    async::detach(loadCosmeticImage(QStringLiteral("wave"), [generation] { return loadAll(generation); }),
+                  QStringLiteral("WaveFrames"));
+}
+
+const WaveLoop* WaveFrames::loop() {
+    return state().loop ? &*state().loop : nullptr;
+}
+
+const WaveClip* WaveFrames::card() {
+    return state().card ? &*state().card : nullptr;
+}
+
+const WaveClip* WaveFrames::chat() {
+    return state().chat ? &*state().chat : nullptr;
+}
+
+bool WaveFrames::finished() {
+    return state().finished;
+}
+
+void WaveFrames::useSource(AssetSource* source) {
+    state().source = source;
+}
+
+void WaveFrames::reset() {
+    WaveState& s = state();
+    s.loop.reset();
+    s.card.reset();
+    s.chat.reset();
+    s.started = false;
+    s.finished = false;
+    s.loads = 0;
+    ++s.generation;
+}
+
+int WaveFrames::loadsStarted() {
+    return state().loads;
+}
+
+}  // namespace zt::cosmetics

@@ -15,6 +15,7 @@
 #include "core/services/chat_unread_service.h"
 #include "core/services/credits_service.h"
 #include "core/services/image_warmup_service.h"
+#include "core/services/media_service.h"
 #include "core/services/moderation_service.h"
 #include "core/services/outbox_service.h"
 #include "core/services/websocket_service.h"
@@ -22,6 +23,7 @@
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/activity/chat_activity.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -31,17 +33,21 @@
 #include "features/chat/domain/repositories/chat_characters_repository.h"
 #include "features/chat/domain/repositories/messages_repository.h"
 #include "features/chat/presentation/badges/unread_badges.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/bloc/chat_room_socket.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/settings/chat_settings_screen.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
 #include "features/chat_list/presentation/chat_search_screen.h"
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/world/presentation/listed_edits.h"
 #include "features/world/world_services.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -57,6 +63,43 @@ namespace {
 template <typename T>
 T* maybe(locator::Locator& registry) {
     return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
+}
+
+// The character holders a settings page opened from the chat list reads; made for the page and
+// closed when it closes.
+struct SettingsHolders {
+    std::unique_ptr<WebSocketChatRoom> room;
+    std::unique_ptr<ChatCharactersBloc> characters;
+    std::unique_ptr<CharacterInfoBloc> info;
+    ~SettingsHolders() {
+        if (info) {
+            info->close();
+        }
+        if (characters) {
+            characters->close();
+        }
+    }
+};
+
+QCoro::Task<std::optional<Chat>> openSettingsFromList(QWidget* context, Chat chat,
+                                                      ChatSettingsSources sources, locator::Locator* r) {
+    auto* chatCharacters = maybe<ChatCharactersRepository>(*r);
+    auto* selection = maybe<CharacterSelectionRepository>(*r);
+    auto* socket = maybe<WebSocketService>(*r);
+    if (!chatCharacters || !selection || !socket) {
+        co_return std::nullopt;
+    }
+    auto holders = std::make_shared<SettingsHolders>();
+    holders->room = std::make_unique<WebSocketChatRoom>(*socket);
+    holders->characters = std::make_unique<ChatCharactersBloc>(*chatCharacters, *selection, *holders->room);
+    holders->characters->add(ChatCharactersLoadRequested{chat.id, chat.kind == ChatKind::direct});
+    if (auto* characters = maybe<CharacterRepository>(*r)) {
+        holders->info = std::make_unique<CharacterInfoBloc>(*characters, socket);
+    }
+    QCoro::Task<std::optional<Chat>> page = openChatSettings(
+        context, std::move(chat), holders->characters.get(), holders->info.get(), std::move(sources));
+    std::optional<Chat> changed = co_await std::move(page);
+    co_return changed;
 }
 
 }  // namespace
@@ -123,6 +166,24 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             } else {
                 async::detach(unmuteChat(context, chat, via, list.mutes), QStringLiteral("ChatUnmute"));
             }
+        };
+        sources.openSettings =
+            [r, authPtr, chatsPtr](
+                QWidget* context, Chat chat,
+                std::function<void(const Message&)> showInChat) -> QCoro::Task<std::optional<Chat>> {
+            auto* screen = qobject_cast<ChatDetailScreen*>(context);
+            if (!screen || !screen->charactersBloc()) {
+                co_return std::nullopt;
+            }
+            QCoro::Task<std::optional<Chat>> page = openChatSettings(
+                context, std::move(chat), screen->charactersBloc(), screen->characterInfo(),
+                chatSettingsSourcesFrom(*r, *authPtr, *chatsPtr), false, std::move(showInChat));
+            std::optional<Chat> changed = co_await std::move(page);
+            co_return changed;
+        };
+        sources.showCharacterRefusal = [](QWidget* context, ContentRefusal refusal, bool creator,
+                                          bool several) -> QCoro::Task<> {
+            return showCharacterRefusalDialog(context, refusal, creator, several);
         };
         if (MessagesRepository* messages = maybe<MessagesRepository>(*r)) {
             sources.openSearch = [messages](QWidget* context, QString chatId,
@@ -218,7 +279,38 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
         const std::optional<User>& user = authPtr->state().user;
         return user ? user->username : std::nullopt;
     };
+    ChatsBloc* chatsPtr = &chats;
+    context.openChatSettings = [r, authPtr, chatsPtr](QWidget* from, const Chat& chat,
+                                                      std::function<void(std::optional<Chat>)> done) {
+        async::detach(
+            [](QWidget* from, Chat chat, ChatSettingsSources sources, locator::Locator* r,
+               std::function<void(std::optional<Chat>)> done) -> QCoro::Task<> {
+                QCoro::Task<std::optional<Chat>> page =
+                    openSettingsFromList(from, std::move(chat), std::move(sources), r);
+                const std::optional<Chat> changed = co_await std::move(page);
+                if (done) {
+                    done(changed);
+                }
+            }(from, chat, chatSettingsSourcesFrom(*r, *authPtr, *chatsPtr), r, std::move(done)),
+            QStringLiteral("ChatSettingsFromList"));
+    };
     return context;
+}
+
+ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
+    locator::Locator* r = &registry;
+    ChatSettingsSources sources;
+    sources.list = chatListContextFrom(registry, auth, chats);
+    sources.list.openChatSettings = nullptr;
+    sources.translations = maybe<TranslationService>(registry);
+    sources.joins = maybe<IncomingJoinRequestsService>(registry);
+    sources.auth = &auth;
+    sources.media = maybe<MediaService>(registry);
+    sources.aiFeaturesOn = [r] {
+        AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
+        return !ai || ai->enabled();
+    };
+    return sources;
 }
 
 QWidget* buildChatsTab(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {

@@ -30,6 +30,10 @@ void wireUnreadSources(locator::Locator& registry);
 // What the chat list's rows, menus and flows read: the registered services and the signed-in user.
 ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats);
 
+// What the chat settings page reads: the registered services, the chat list's flows and the user.
+struct ChatSettingsSources;
+ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats);
+
 // The chats tab's page.
 QWidget* buildChatsTab(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats);
 

@@ -64,6 +64,9 @@ struct ChatsState {
     bool incomingJoinRequests = true;
 
     QStringList refusedWords{QStringLiteral("forbidden")};
+    // Words a chat listed in World may hold only once it is 18+: PUT /chats/<id> refuses them with a
+    // 422 "listing_needs_18_plus" unless the chat, or the change itself, is "mature".
+    QStringList matureWords{QStringLiteral("steamy")};
     int nextId = 1;
 };
 

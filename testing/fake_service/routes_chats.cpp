@@ -252,6 +252,22 @@ Reply updateChat(FakeService& service, const Request& request) {
             return *refused;
         }
     }
+    const QJsonObject rowSettings = row->value("settings"_L1).toObject();
+    const bool listed = rowSettings.value("discoverable"_L1).toBool();
+    const bool mature = rowSettings.value("mature"_L1).toBool() ||
+                        body.value("settings"_L1).toObject().value("mature"_L1).toBool();
+    if (listed && !mature) {
+        for (auto key : {"title"_L1, "description"_L1, "background"_L1}) {
+            for (const QString& word : state.matureWords) {
+                if (!word.isEmpty() && body.value(key).toString().contains(word, Qt::CaseInsensitive)) {
+                    return Reply::json(QJsonObject{{"reason"_L1, u"listing_needs_18_plus"_s},
+                                                   {"category"_L1, u"sexual"_s},
+                                                   {"field"_L1, key}},
+                                       422);
+                }
+            }
+        }
+    }
     for (const QJsonValue& image : body.value("background_images"_L1).toArray()) {
         if (image.toString().contains("refused"_L1)) {
             return Reply::json(

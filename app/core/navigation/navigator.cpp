@@ -140,6 +140,8 @@ bool Navigator::pop(const QVariant& result) {
         return false;
     }
     Route* formerTop = top();
+    // Asked while the route's content is still whole.
+    const QVariant answer = formerTop->popResultOr(result);
     std::unique_ptr<Route> popped = take(static_cast<qsizetype>(routes_.size()) - 1);
     Route* now = top();
     settleVisibility();
@@ -148,7 +150,7 @@ bool Navigator::pop(const QVariant& result) {
         observer->didPop(popped.get(), now);
     }
     Q_EMIT routesChanged();
-    retire(std::move(popped), result, true);
+    retire(std::move(popped), answer, true);
     return true;
 }
 

@@ -190,6 +190,37 @@ TEST_F(NavigatorTest, EscapeClosesWhatIsDismissibleAndNeverTheFirstPage) {
     EXPECT_EQ(navigator_->depth(), 1);
 }
 
+TEST_F(NavigatorTest, APageWithAPopResultAnswersItHoweverItIsClosed) {
+    navigator_->push(page("home"));
+    int asked = 0;
+    auto open = [&] {
+        auto route = page("settings");
+        route->setPopResult([&asked] {
+            ++asked;
+            return QVariant(QStringLiteral("current"));
+        });
+        return navigator_->push(std::move(route));
+    };
+
+    auto byEscape = open();
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("settings-a"); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(testing::await(byEscape.task()), QVariant(QStringLiteral("current")));
+
+    auto byPlainPop = open();
+    EXPECT_TRUE(navigator_->pop());
+    EXPECT_EQ(testing::await(byPlainPop.task()), QVariant(QStringLiteral("current")));
+
+    auto byOwnValue = open();
+    EXPECT_TRUE(navigator_->pop(QVariant(7)));
+    EXPECT_EQ(testing::await(byOwnValue.task()), QVariant(7)) << "a named value wins";
+
+    auto byRemoval = open();
+    navigator_->removeRoute(navigator_->top());
+    EXPECT_FALSE(testing::await(byRemoval.task()).isValid()) << "a removed page is not asked";
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(NavigatorTest, ATapOnTheScrimClosesOnlyABarrierDismissibleDialog) {
     navigator_->push(page("home"));
     navigator_->push(dialog("sticky", false));

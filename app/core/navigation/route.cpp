@@ -39,6 +39,13 @@ QWidget* Route::host() const {
     return host_;
 }
 
+QVariant Route::popResultOr(const QVariant& given) const {
+    if (given.isValid() || !popResult_) {
+        return given;
+    }
+    return popResult_();
+}
+
 Route* Route::of(const QWidget* context) {
     for (const QWidget* w = context; w; w = w->parentWidget()) {
         if (const auto* host = qobject_cast<const RouteHost*>(w)) {

@@ -71,6 +71,12 @@ public:
     bool dismissible() const { return dismissible_; }
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }
 
+    // What a pop without a value of its own settles the route with (Escape, the back action, a
+    // plain `pop()` from anywhere): a page that always answers, whichever way it is closed, gives
+    // the answer here. Unset: a null QVariant. A pop that names a value keeps it.
+    void setPopResult(std::function<QVariant()> popResult) { popResult_ = std::move(popResult); }
+    QVariant popResultOr(const QVariant& given) const;
+
     // Entrance and exit times in milliseconds; 0 shows or hides at once.
     int forwardDurationMs() const { return forwardMs_; }
     int reverseDurationMs() const { return reverseMs_; }
@@ -93,6 +99,7 @@ private:
     int forwardMs_;
     int reverseMs_;
     bool dismissible_ = true;
+    std::function<QVariant()> popResult_;
     QPointer<Navigator> navigator_;
     QPointer<QWidget> content_;
     QPointer<RouteHost> host_;

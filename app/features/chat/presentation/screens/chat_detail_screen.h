@@ -218,6 +218,7 @@ public:
     // Parts, for tests and the look.
     MessagesBloc* messagesBloc() const { return messagesBloc_.get(); }
     ChatCharactersBloc* charactersBloc() const { return characters_.get(); }
+    CharacterInfoBloc* characterInfo() const { return characterInfo_.get(); }
     MessageListView* listView() const { return list_; }
     ListMover* mover() const { return mover_.get(); }
     MessageInputBarState* composer() const { return composer_; }

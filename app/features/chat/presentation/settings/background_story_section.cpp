@@ -1,0 +1,201 @@
+#include "features/chat/presentation/settings/background_story_section.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/services/chat_service.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/domain/content_refusal.h"
+#include "features/chat/roles/presentation/roles_ui.h"
+#include "features/world/presentation/listing_refusal_dialog.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepository* repository,
+                                               std::function<void(const Chat&)> onChanged, QWidget* parent)
+    : QWidget(parent),
+      chat_(std::move(chat)),
+      canEdit_(canEdit),
+      repository_(repository),
+      onChanged_(std::move(onChanged)) {
+    setObjectName(QStringLiteral("chat-settings-background-story"));
+    showRefusal = [](QWidget* context, ContentRefusal refusal) -> QCoro::Task<> {
+        co_await showListingRefusalDialog(context, refusal, false, true, false, false);
+    };
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 4, 16, 16);
+    column->setSpacing(10);
+    auto* explanation =
+        plainLabel(texts.backgroundStoryDescription(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+    explanation->setWordWrap(true);
+    column->addWidget(explanation);
+
+    field_ = new QPlainTextEdit(this);
+    field_->setObjectName(QStringLiteral("chat-settings-background-field"));
+    field_->setPlaceholderText(texts.enterBackgroundStory());
+    const int line = field_->fontMetrics().lineSpacing();
+    field_->setMinimumHeight(line * 3 + 16);
+    field_->setMaximumHeight(line * 6 + 16);
+    field_->setTabChangesFocus(true);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] {
+        // Once touched it stays an edit until saved or cancelled, also when typed back.
+        if (!filling_ && !editing_) {
+            editing_ = true;
+            arrange();
+        }
+    });
+    column->addWidget(field_);
+
+    buttons_ = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    cancel_ = kindButton(texts.cancel(), "text", buttons_);
+    cancel_->setObjectName(QStringLiteral("chat-settings-background-cancel"));
+    connect(cancel_, &QPushButton::clicked, this, &BackgroundStorySection::cancelEdit);
+    row->addWidget(cancel_);
+    save_ = kindButton(texts.save(), "filled", buttons_);
+    save_->setObjectName(QStringLiteral("chat-settings-background-save"));
+    auto* ringBox = new QHBoxLayout(save_);
+    ringBox->setContentsMargins(0, 0, 0, 0);
+    saveRing_ = new ProgressSpinner(16, 2, tokens.colors.onPrimary, save_);
+    ringBox->addWidget(saveRing_, 0, Qt::AlignCenter);
+    connect(save_, &QPushButton::clicked, this,
+            [this] { async::detach(saveBackground(), QStringLiteral("ChatBackgroundStory")); });
+    row->addWidget(save_);
+    column->addWidget(buttons_);
+
+    readOnly_ = plainLabel(QString(), 14, QFont::Normal, tokens.colors.ink, this);
+    readOnly_->setObjectName(QStringLiteral("chat-settings-background-readonly"));
+    readOnly_->setWordWrap(true);
+    readOnly_->setContentsMargins(12, 10, 12, 10);
+    readOnly_->setAutoFillBackground(true);
+    QPalette palette = readOnly_->palette();
+    palette.setColor(QPalette::Window, tokens.colors.surfaceMuted);
+    readOnly_->setPalette(palette);
+    column->addWidget(readOnly_);
+
+    setText(saved());
+    arrange();
+}
+
+QString BackgroundStorySection::saved() const {
+    return chat_.background.value_or(QString());
+}
+
+QString BackgroundStorySection::text() const {
+    return field_->toPlainText();
+}
+
+void BackgroundStorySection::setText(const QString& text) {
+    filling_ = true;
+    field_->setPlainText(text);
+    filling_ = false;
+}
+
+void BackgroundStorySection::setChat(const Chat& chat, bool canEdit) {
+    const bool storyChanged = chat.background != chat_.background;
+    chat_ = chat;
+    canEdit_ = canEdit;
+    if (storyChanged && !editing_) {
+        setText(saved());
+    }
+    arrange();
+}
+
+void BackgroundStorySection::arrange() {
+    field_->setVisible(canEdit_);
+    field_->setReadOnly(saving_);
+    field_->setEnabled(!saving_);
+    buttons_->setVisible(canEdit_ && editing_);
+    cancel_->setEnabled(!saving_);
+    save_->setEnabled(!saving_);
+    save_->setText(saving_ ? QString() : AppLocalizations::of(this).save());
+    saveRing_->setVisible(saving_);
+    readOnly_->setVisible(!canEdit_);
+    if (!canEdit_) {
+        const QString story = saved();
+        QFont font = readOnly_->font();
+        font.setItalic(story.isEmpty());
+        readOnly_->setFont(font);
+        QPalette palette = readOnly_->palette();
+        const ZtTokens tokens = zt(this);
+        palette.setColor(QPalette::WindowText, story.isEmpty() ? tokens.colors.inkMuted : tokens.colors.ink);
+        readOnly_->setPalette(palette);
+        readOnly_->setText(story.isEmpty() ? AppLocalizations::of(this).noBackgroundStorySet() : story);
+    }
+}
+
+void BackgroundStorySection::cancelEdit() {
+    if (saving_) {
+        return;
+    }
+    setText(saved());
+    editing_ = false;
+    arrange();
+}
+
+QCoro::Task<> BackgroundStorySection::saveBackground() {
+    if (saving_) {
+        co_return;
+    }
+    const QPointer<BackgroundStorySection> self(this);
+    saving_ = true;
+    arrange();
+    // An emptied story is sent as it is, "" on the wire, which clears the saved one.
+    ChatUpdate update;
+    update.background = text().trimmed();
+    const QString chatId = chat_.id;
+    std::optional<Chat> saved;
+    std::optional<ContentRefusal> refusal;
+    QString failure;
+    try {
+        if (!repository_) {
+            throw std::runtime_error("no chat repository");
+        }
+        saved = co_await repository_->updateChat(chatId, update);
+    } catch (const ContentRefusalException& e) {
+        refusal = e.refusal();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("Saving the background story failed: ") + failure;
+    }
+    if (!self) {
+        co_return;
+    }
+    self->saving_ = false;
+    if (saved) {
+        self->editing_ = false;
+        self->arrange();
+        if (self->onChanged_) {
+            const auto changed = self->onChanged_;
+            changed(*saved);
+        }
+        co_return;
+    }
+    self->arrange();
+    if (refusal) {
+        if (self->showRefusal) {
+            QCoro::Task<> shown = self->showRefusal(self, *refusal);
+            co_await std::move(shown);
+        }
+        co_return;
+    }
+    showTopErrorSnackBar(self, AppLocalizations::of(self).failedToSaveBackground());
+}
+
+}  // namespace zt

@@ -1,0 +1,160 @@
+#include "features/chat/presentation/settings/edit_chat_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/navigation/overlays.h"
+#include "core/services/chat_service.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/floating_label_field.h"
+#include "core/widgets/glyphs.h"
+#include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/roles/presentation/roles_ui.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository, QWidget* parent)
+    : QWidget(parent), chat_(std::move(chat)), isOwner_(isOwner), repository_(repository) {
+    setObjectName(QStringLiteral("edit-chat-sheet"));
+    saver = [](QWidget* context, bool offerMature, ListedSave save) {
+        return saveListedEdit(context, offerMature, std::move(save));
+    };
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(16);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(plainLabel(texts.editChat(), 20, QFont::DemiBold, tokens.colors.ink, this), 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("edit-chat-close"));
+    close->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
+    close->setAutoRaise(true);
+    close->setToolTip(texts.close());
+    connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });
+    top->addWidget(close);
+    column->addLayout(top);
+
+    // A channel's name is changed in the channels panel, not here.
+    if (!chat_.channel) {
+        title_ = new FloatingLabelField(texts.title(), this);
+        title_->setObjectName(QStringLiteral("edit-chat-title"));
+        title_->setText(chat_.title);
+        connect(title_->lineEdit(), &QLineEdit::returnPressed, this, [this] { description_->setFocus(); });
+        connect(title_->lineEdit(), &QLineEdit::textEdited, this,
+                [this] { title_->setErrorText(QString()); });
+        column->addWidget(title_);
+    }
+    column->addWidget(plainLabel(texts.description(), 12, QFont::Medium, tokens.colors.inkMuted, this));
+    description_ = new QPlainTextEdit(this);
+    description_->setObjectName(QStringLiteral("edit-chat-description"));
+    description_->setPlainText(chat_.description.value_or(QString()));
+    description_->setTabChangesFocus(true);
+    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 + 16);
+    column->addWidget(description_);
+
+    save_ = kindButton(texts.save(), "filled", this);
+    save_->setObjectName(QStringLiteral("edit-chat-save"));
+    save_->setIcon(glyphIcon(Glyph::check, tokens.colors.onPrimary, 18));
+    connect(save_, &QPushButton::clicked, this,
+            [this] { async::detach(save(), QStringLiteral("EditChatSave")); });
+    column->addWidget(save_);
+}
+
+bool EditChatSheet::validate() {
+    if (title_ && title_->text().trimmed().isEmpty()) {
+        title_->setErrorText(AppLocalizations::of(this).titleRequired());
+        return false;
+    }
+    return true;
+}
+
+void EditChatSheet::setSaving(bool saving) {
+    saving_ = saving;
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    save_->setEnabled(!saving);
+    save_->setText(saving ? texts.saving() : texts.save());
+    save_->setIcon(saving ? QIcon() : glyphIcon(Glyph::check, zt(this).colors.onPrimary, 18));
+}
+
+QCoro::Task<> EditChatSheet::save() {
+    if (saving_ || !validate()) {
+        co_return;
+    }
+    const QPointer<EditChatSheet> self(this);
+    setSaving(true);
+    const QString chatId = chat_.id;
+    // A channel never sends a title; a title is sent only when not blank, the description always.
+    const std::optional<QString> title =
+        title_ ? std::optional<QString>(title_->text().trimmed()) : std::optional<QString>();
+    const QString description = description_->toPlainText().trimmed();
+    const bool offerMature = isOwner_ && chat_.discoverable && !chat_.mature;
+    ChatRepository* repository = repository_;
+    ListedSave send = [repository, chatId, title,
+                       description](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
+        if (!repository) {
+            throw std::runtime_error("no chat repository");
+        }
+        ChatUpdate update;
+        update.title = title;
+        update.description = description;
+        update.settings = settings;
+        Chat chat = co_await repository->updateChat(chatId, update);
+        co_return chat;
+    };
+    std::optional<Chat> saved;
+    QString failure;
+    try {
+        QCoro::Task<std::optional<Chat>> saving = saver(this, offerMature, std::move(send));
+        saved = co_await std::move(saving);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("failedToUpdateChat: ") + failure;
+    }
+    if (!self) {
+        co_return;
+    }
+    self->setSaving(false);
+    if (saved) {
+        self->result_ = saved;
+        closeRoute(self, QVariant::fromValue(*saved));
+        co_return;
+    }
+    if (!failure.isEmpty()) {
+        showTopErrorSnackBar(self, AppLocalizations::of(self).failedToUpdateChat());
+    }
+}
+
+QCoro::Task<std::optional<Chat>> showEditChatSheet(QWidget* context, Chat chat, bool isOwner,
+                                                   ChatRepository* repository) {
+    const QPointer<QWidget> from(context);
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.showDragHandle = true;
+    const async::SharedResult<QVariant> shown = showAppBottomSheet(
+        context,
+        [from, chat, isOwner, repository]() -> QWidget* {
+            return ChatThemeScope::carry(from, new EditChatSheet(chat, isOwner, repository, from));
+        },
+        options, QStringLiteral("edit_chat_sheet"));
+    const QVariant answer = co_await shown;
+    if (!answer.canConvert<Chat>()) {
+        co_return std::nullopt;
+    }
+    co_return answer.value<Chat>();
+}
+
+}  // namespace zt

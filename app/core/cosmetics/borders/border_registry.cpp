@@ -16,7 +16,9 @@
 #include "core/cosmetics/borders/storm_border.h"
 #include "core/cosmetics/borders/thorn_rose_border.h"
 #include "core/cosmetics/borders_angel/angel_wings_border.h"
+#include "core/cosmetics/borders_sets/clockwork_border.h"
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
+#include "core/cosmetics/borders_sets/crescent_border.h"
 #include "core/cosmetics/borders_sets/holly_border.h"
 #include "core/cosmetics/borders_sets/wave_border.h"
 
@@ -57,9 +59,9 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.cloudnine", 16, 2.0, made<CloudNineBorder>),
         entry("border.dragoncoil", 20.5, 7.8, nullptr),
         entry("border.holly", 18, 0.6, made<HollyBorder>),
-        entry("border.crescent", 21, 1.4, nullptr),
+        entry("border.crescent", 21, 1.4, made<CrescentBorder>),
         entry("border.lunarhalo", std::nullopt, 2.2, nullptr),
-        entry("border.clockwork", 20.5, 1.3, nullptr),
+        entry("border.clockwork", 20.5, 1.3, made<ClockworkBorder>),
         entry("border.wave", 11.5, std::nullopt, made<WaveBorder>),
         entry("border.toadstool", 20, 1.0, nullptr),
         entry("border.angelwings", 1, 0.0, made<AngelWingsBorder>),

@@ -1,0 +1,79 @@
+#pragma once
+// The clockwork border ("border.clockwork"): a closed train of spur gears round the avatar on a dark
+// brass track, every gear meshing with its neighbours all the way round and turning at its ratio,
+// shaded from a fixed light at the upper left whatever its rotation, with bevelled rims, hubs,
+// steel axles and brass rivets between the gears (no bevels or rivets below radius 30).
+//
+// `build` lays the train out once per radius: an even gear count so neighbours turn opposite ways,
+// one module that closes the ring exactly, and an in-and-out offset of alternate gears searched so
+// that the last gear's teeth also fall into the first gear's gaps. The first gear turns clockwise
+// once every 16 s. Everything is drawn in the front pass. UI thread only.
+
+#include <vector>
+
+#include "core/cosmetics/borders/border_frame.h"
+
+namespace zt::cosmetics {
+
+class ClockworkBorder final : public SetBorder {
+public:
+    struct Gear {
+        int toothCount = 0;
+        double pitchRadius = 0;
+        double module = 0;  // the train's common circular pitch
+        double angle = 0;   // of the centre, seen from the avatar centre
+        bool copper = false;
+        QPointF centre;     // relative to the avatar centre
+        double outerR = 0;  // tip radius
+        canvas::Path outline;
+        std::optional<canvas::Path> windows;  // spoked gears only
+        canvas::Path body;                    // outline and windows, even-odd
+        double spin = 1;                      // turning rate relative to the first gear
+        double phase = 0;                     // rotation at t = 0
+
+        Gear(int teeth, bool copper, bool spoked, double pitchRadius, double module, double angle,
+             double distance, bool shaped = true);
+    };
+
+    ClockworkBorder();
+
+    double stillTime() const override { return 1.3; }
+
+    bool small() const { return small_; }
+    double trackRadius() const { return rc_; }
+    const std::vector<Gear>& gears() const { return gears_; }
+    const std::vector<double>& rivets() const { return rivets_; }
+    // The offset of the even gears outward (odd inward) that the search chose.
+    double offset() const { return offset_; }
+    // How many times the offset search laid a train out beyond the first (0: it closed at offset 0).
+    int searchLays() const { return searchLays_; }
+    // The closing pair's mismatch, in teeth (−0.5..0.5).
+    double closingMiss() const;
+    // Gear `g`'s drawn rotation at t.
+    static double rotationAt(const Gear& g, double t);
+
+    // Sets b's spin and phase so that it meshes with a.
+    static void mesh(const Gear& a, Gear& b);
+
+protected:
+    void build(const RingMetrics& m) override;
+    void front(canvas::Canvas& canvas, QPointF centre, double t) override;
+
+private:
+    void drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& gear, double rotation);
+
+    bool small_ = false;
+    double rc_ = 0;
+    double offset_ = 0;
+    int searchLays_ = 0;
+    std::vector<Gear> gears_;
+    std::vector<double> rivets_;
+    canvas::Paint trackPaint_;
+    canvas::Paint edgePaint_;
+    canvas::Paint rivetPaint_;
+    canvas::Paint gearPaint_;
+    canvas::Paint bevelPaint_;
+    canvas::Paint hubPaint_;
+};
+
+}  // namespace zt::cosmetics

@@ -38,6 +38,8 @@ void installRoutes(FakeService& service) {
     addProfileRoutes(service);
     addFriendsRoutes(service);
     addAiDraftRoutes(service);
+    addSlotRoutes(service);
+    addRewardsRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

@@ -110,4 +110,10 @@ void addFriendsRoutes(FakeService& service);
 // (ai_drafts_state.h). Installed after the character and chat routes, whose "<id>" they overrule.
 void addAiDraftRoutes(FakeService& service);
 
+// The sticker interface's slots and the slot pricing every slot route shares (slots_state.h).
+void addSlotRoutes(FakeService& service);
+
+// The credits interface's rewards: the rewards state, invites and social post proofs (rewards_state.h).
+void addRewardsRoutes(FakeService& service);
+
 }  // namespace zt::fake

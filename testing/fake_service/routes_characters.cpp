@@ -7,10 +7,12 @@
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/media_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/slots_state.h"
 #include "testing/fake_service/upload_store.h"
 
 namespace zt::fake {
@@ -378,11 +380,16 @@ QJsonObject slots(int used, int limit) {
             {"packs_left"_L1, 100 - limit}};
 }
 
-Reply buy(int& limit, const Request& request) {
-    const int packs = qMax(1, request.jsonObject().value_or(QJsonObject()).value("packs"_L1).toInt());
-    limit += packs;
-    return Reply::json(QJsonObject{
-        {"limit"_L1, limit}, {"added"_L1, packs}, {"credits_spent"_L1, packs * 50}, {"new_balance"_L1, 0}});
+// The character interface keeps only the limits; prices and the maximum are those of slots().
+Reply buy(FakeService& service, const QString& kind, int used, int& limit, const Request& request) {
+    QJsonObject report = slots(used, limit);
+    CosmeticsState& wallet = service.state<CosmeticsState>();
+    const QString caller = callerOf(request);
+    qint64 balance = wallet.balanceOf(caller);
+    Reply reply = buySlotPacks(service.state<SlotsState>(), kind, report, balance, request);
+    wallet.balances[caller] = balance;
+    limit = report.value("limit"_L1).toInt(limit);
+    return reply;
 }
 
 Reply portrait(FakeService& service, const Request& request) {
@@ -446,14 +453,18 @@ void addCharacterRoutes(FakeService& service) {
         return Reply::json(slots(int(s.state<CharactersState>().avatarHistory[id].size()),
                                  s.state<CharactersState>().imageSlotLimit));
     });
-    on(u"POST"_s, u"/<id>/image-slots"_s,
-       [](FakeService& s, const Request& r) { return buy(s.state<CharactersState>().imageSlotLimit, r); });
+    on(u"POST"_s, u"/<id>/image-slots"_s, [](FakeService& s, const Request& r) {
+        CharactersState& state = s.state<CharactersState>();
+        return buy(s, u"images"_s, int(state.avatarHistory[r.param(u"id"_s)].size()), state.imageSlotLimit,
+                   r);
+    });
     on(u"GET"_s, u"/slots"_s, [](FakeService& s, const Request& r) {
         CharactersState& state = s.state<CharactersState>();
         return Reply::json(slots(ownedCount(state, callerOf(r)), state.characterSlotLimit));
     });
     on(u"POST"_s, u"/slots"_s, [](FakeService& s, const Request& r) {
-        return buy(s.state<CharactersState>().characterSlotLimit, r);
+        CharactersState& state = s.state<CharactersState>();
+        return buy(s, u"characters"_s, ownedCount(state, callerOf(r)), state.characterSlotLimit, r);
     });
     on(u"GET"_s, u"/<id>/portrait"_s, [](FakeService& s, const Request& r) {
         if (!s.state<CharactersState>().byId.contains(r.param(u"id"_s))) {

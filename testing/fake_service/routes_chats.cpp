@@ -15,6 +15,7 @@
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/fake_service/service_clock.h"
+#include "testing/fake_service/slots_state.h"
 
 namespace zt::fake {
 
@@ -386,28 +387,10 @@ Reply duplicateChat(FakeService& service, const Request& request) {
 
 Reply buySlots(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
-    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
-    const int packs = body.value("packs"_L1).toInt();
-    const int cost = packs * state.slots.value("pack_cost_credits"_L1).toInt();
-    if (packs < 1) {
-        return Reply::error(400, u"Buy at least one pack"_s, u"invalid_request"_s);
-    }
-    if (body.value("expected_cost"_L1).toInt(-1) != cost) {
-        return Reply::json(QJsonObject{{"error"_L1, u"The price changed"_s}, {"credits"_L1, cost}}, 409);
-    }
-    if (state.credits < cost) {
-        return Reply::json(QJsonObject{{"error"_L1, u"Not enough credits"_s}, {"credits"_L1, state.credits}},
-                           402);
-    }
-    const int added = packs * state.slots.value("pack_size"_L1).toInt(1);
-    state.credits -= cost;
-    const int limit = state.slots.value("limit"_L1).toInt() + added;
-    state.slots.insert("limit"_L1, limit);
-    return Reply::json(QJsonObject{{"limit"_L1, limit},
-                                   {"added"_L1, added},
-                                   {"credits_spent"_L1, cost},
-                                   {"new_balance"_L1, state.credits}},
-                       201);
+    qint64 balance = state.credits;
+    Reply reply = buySlotPacks(service.state<SlotsState>(), u"chats"_s, state.slots, balance, request);
+    state.credits = int(balance);
+    return reply;
 }
 
 Reply features(FakeService& service) {

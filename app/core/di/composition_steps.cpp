@@ -12,6 +12,7 @@
 #include "core/cosmetics/cosmetic_services.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/notifications/notification_services.h"
+#include "core/purchases/slot_purchase_sheet.h"
 #include "core/services/auth/auth_service.h"
 #include "core/services/cache/cache_maintenance_service.h"
 #include "core/services/connectivity_service.h"
@@ -48,6 +49,7 @@
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/profile_services.h"
 #include "features/shop/commerce_services.h"
+#include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "features/world/world_services.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
@@ -206,6 +208,9 @@ void registerCreditsAndCosmetics(CompositionContext& context) {
     registry.registerLazySingleton<CreditsService>([&registry, preferences] {
         return std::make_unique<CreditsService>(registry.get<HttpService>(), *preferences);
     });
+    // Core code (the slot sheet) reaches the one paywall through this entry.
+    registry.registerSingleton<PaywallEntry>(std::make_shared<PaywallEntry>(PaywallEntry{
+        [](QWidget* context, qint64 cost) { return showInsufficientCreditsDialog(context, cost); }}));
     registry.registerLazySingleton<RewardsService>([&registry, preferences] {
         return std::make_unique<RewardsService>(registry.get<CreditsService>(), registry.get<HttpService>(),
                                                 *preferences);

@@ -4,28 +4,83 @@
 #include <QWidget>
 
 #include "core/utils/top_snackbar.h"
-#include "core/widgets/choice_dialog.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
 
 SlotCopy chatSlotCopy() {
     SlotCopy copy;
-    copy.title = [](const AppLocalizations& texts) { return texts.slotsChatsSheetTitle(); };
-    copy.body = [](const AppLocalizations& texts, int limit, int used, int pack, int after) {
-        return texts.slotsChatsSheetBody(limit, used, pack, after);
+    copy.icon = Glyph::forumOutline;
+    copy.title = [](const AppLocalizations& texts, const SlotInfo&) { return texts.slotsChatsSheetTitle(); };
+    copy.body = [](const AppLocalizations& texts, const SlotInfo& info, int added) {
+        return texts.slotsChatsSheetBody(info.limit, info.used, added, info.limit + added);
     };
-    copy.added = [](const AppLocalizations& texts, int limit) { return texts.slotsChatsAdded(limit); };
+    copy.success = [](const AppLocalizations& texts, const SlotPurchaseResult& result) {
+        return texts.slotsChatsAdded(result.limit);
+    };
+    copy.packsPerPurchase = 20;
     return copy;
 }
 
-QCoro::Task<bool> ensureFreeSlot(QWidget* context, SlotCopy copy, SlotQuery query, SlotPurchase purchase) {
+SlotCopy imageSlotCopy(const QString& characterName) {
+    SlotCopy copy;
+    copy.icon = Glyph::photoLibraryOutline;
+    copy.title = [](const AppLocalizations& texts, const SlotInfo&) { return texts.slotsImagesSheetTitle(); };
+    copy.body = [characterName](const AppLocalizations& texts, const SlotInfo& info, int added) {
+        return texts.slotsImagesSheetBody(characterName, info.limit, info.used, added, info.limit + added);
+    };
+    copy.success = [characterName](const AppLocalizations& texts, const SlotPurchaseResult& result) {
+        return texts.slotsImagesAdded(characterName, result.limit);
+    };
+    copy.packsPerPurchase = 10;
+    return copy;
+}
+
+SlotCopy characterSlotCopy() {
+    SlotCopy copy;
+    copy.icon = Glyph::peopleOutline;
+    copy.title = [](const AppLocalizations& texts, const SlotInfo&) {
+        return texts.slotsCharactersSheetTitle();
+    };
+    copy.body = [](const AppLocalizations& texts, const SlotInfo& info, int added) {
+        return texts.slotsCharactersSheetBody(info.limit, info.used, added, info.limit + added);
+    };
+    copy.success = [](const AppLocalizations& texts, const SlotPurchaseResult& result) {
+        return texts.slotsCharactersAdded(result.limit);
+    };
+    copy.packsPerPurchase = 10;
+    return copy;
+}
+
+SlotCopy emojiSlotCopy() {
+    SlotCopy copy;
+    copy.icon = Glyph::emojiEmotionsOutline;
+    copy.title = [](const AppLocalizations& texts, const SlotInfo&) { return texts.slotsEmojisSheetTitle(); };
+    copy.body = [](const AppLocalizations& texts, const SlotInfo& info, int added) {
+        return texts.slotsEmojisSheetBody(info.limit, info.used, added, info.limit + added);
+    };
+    copy.success = [](const AppLocalizations& texts, const SlotPurchaseResult& result) {
+        return texts.slotsEmojisAdded(result.limit);
+    };
+    copy.packsPerPurchase = 10;
+    return copy;
+}
+
+QCoro::Task<bool> ensureFreeSlot(QWidget* context, SlotCopy copy, SlotQuery load, SlotPurchase buy) {
+    const bool go = co_await ensureFreeSlot(context, std::move(copy), std::move(load), std::move(buy),
+                                            SlotSheetServices::fromLocator());
+    co_return go;
+}
+
+QCoro::Task<bool> ensureFreeSlot(QWidget* context, SlotCopy copy, SlotQuery load, SlotPurchase buy,
+                                 SlotSheetServices services) {
     const QPointer<QWidget> guard(context);
     std::optional<SlotInfo> info;
     try {
-        info = co_await query();
+        info = co_await load();
     } catch (...) {
-        co_return static_cast<bool>(guard);
+        // The service enforces the limit itself.
+        co_return true;
     }
     if (!guard) {
         co_return false;
@@ -33,33 +88,51 @@ QCoro::Task<bool> ensureFreeSlot(QWidget* context, SlotCopy copy, SlotQuery quer
     if (info->used < info->limit) {
         co_return true;
     }
-    const AppLocalizations& texts = AppLocalizations::of(guard.data());
-    const int pack = std::max(1, info->packSize);
-    const QString body = copy.body(texts, info->limit, info->used, pack, info->limit + pack);
-    const async::SharedResult<QVariant> shown =
-        showChoiceDialog(guard, copy.title(texts), body,
-                         {{texts.cancel(), false},
-                          {texts.slotsSheetConfirm(pack, info->packCost), true, ChoiceTone::plain,
-                           QStringLiteral("slot-gate-buy")}},
-                         QStringLiteral("slot-gate"));
-    const QVariant answer = co_await shown;
-    if (!answer.toBool() || !guard) {
-        co_return false;
-    }
-    std::optional<SlotPurchaseResult> bought;
-    try {
-        bought = co_await purchase(info->packCost, 1);
-    } catch (...) {
-    }
+    QCoro::Task<std::optional<SlotPurchaseResult>> offer = offerSlotPurchase(
+        guard.data(), std::move(copy), *info, std::move(load), std::move(buy), std::move(services));
+    const std::optional<SlotPurchaseResult> bought = co_await std::move(offer);
+    co_return bought.has_value();
+}
+
+QCoro::Task<std::optional<SlotPurchaseResult>> offerSlotPurchase(QWidget* context, SlotCopy copy,
+                                                                 SlotInfo info, SlotQuery load,
+                                                                 SlotPurchase buy,
+                                                                 SlotSheetServices services) {
+    const QPointer<QWidget> guard(context);
+    std::optional<SlotPurchaseResult> none;
     if (!guard) {
-        co_return false;
+        co_return none;
     }
-    if (!bought) {
-        showTopErrorSnackBar(guard, texts.slotsAddFailed());
-        co_return false;
+    const AppLocalizations& texts = AppLocalizations::of(guard.data());
+    if (info.isAtMax()) {
+        showTopInfoSnackBar(guard.data(), texts.slotsMaxReached(info.max));
+        co_return none;
     }
-    showTopSuccessSnackBar(guard, copy.added(texts, bought->limit));
-    co_return true;
+    SlotSheetInputs inputs;
+    inputs.icon = copy.icon;
+    const AppLocalizations* catalogue = &texts;
+    inputs.title = [catalogue, title = copy.title](const SlotInfo& report) {
+        return title(*catalogue, report);
+    };
+    inputs.body = [catalogue, body = copy.body](const SlotInfo& report, int added) {
+        return body(*catalogue, report, added);
+    };
+    inputs.info = info;
+    inputs.packsPerPurchase = copy.packsPerPurchase;
+    inputs.load = std::move(load);
+    inputs.buy = std::move(buy);
+    QCoro::Task<std::optional<SlotPurchaseResult>> sheet =
+        SlotPurchaseSheet::show(guard.data(), std::move(inputs), std::move(services));
+    const std::optional<SlotPurchaseResult> result = co_await std::move(sheet);
+    if (result && guard) {
+        const AppLocalizations& now = AppLocalizations::of(guard.data());
+        if (result->requested && result->added < *result->requested) {
+            showTopErrorSnackBar(guard.data(), now.slotsSheetPartial(result->added, *result->requested));
+        } else {
+            showTopSuccessSnackBar(guard.data(), copy.success(now, *result));
+        }
+    }
+    co_return result;
 }
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "core/purchases/slot_purchase.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "core/errors/error_messages.h"
 #include "features/chat/domain/json_values.h"
@@ -36,6 +37,57 @@ SlotInfo SlotInfo::fromJson(const QJsonObject& json) {
         s.packsLeft = wholeOr(json, "packs_left"_L1, 0);
     }
     return s;
+}
+
+int SlotInfo::packsLeftCount() const {
+    if (packsLeft) {
+        return std::max(0, *packsLeft);
+    }
+    if (limit < max && packSize > 0) {
+        return (max - limit + packSize - 1) / packSize;
+    }
+    return 0;
+}
+
+bool SlotInfo::isAtMax() const {
+    return limit >= max || packsLeftCount() == 0;
+}
+
+int SlotInfo::addedBy(int packs) const {
+    if (packs <= 0 || isAtMax()) {
+        return 0;
+    }
+    return static_cast<int>(std::min<qint64>(qint64(packs) * packSize, max - limit));
+}
+
+int SlotInfo::costOf(int packs) const {
+    if (packs <= 0) {
+        return 0;
+    }
+    return packs * packCost + priceStep * packs * (packs - 1) / 2;
+}
+
+SlotInfo SlotInfo::copyWith(int newUsed) const {
+    SlotInfo copy = *this;
+    copy.used = newUsed;
+    return copy;
+}
+
+SlotInfo SlotInfo::afterPurchase(const SlotPurchaseResult& result) const {
+    const int bought = packSize >= 1 ? (result.added + packSize - 1) / packSize : 0;
+    SlotInfo next = *this;
+    next.limit = result.limit;
+    if (packsLeft && bought > 0 && *packsLeft - bought < 1 && result.limit < max) {
+        next.packCost = packCost + priceStep * (bought - 1);
+        next.priceStep = 0;
+        next.packsLeft.reset();
+        return next;
+    }
+    next.packCost = packCost + bought * priceStep;
+    if (packsLeft) {
+        next.packsLeft = std::max(0, *packsLeft - bought);
+    }
+    return next;
 }
 
 SlotPurchaseResult SlotPurchaseResult::fromJson(const QJsonObject& json) {

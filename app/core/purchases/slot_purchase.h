@@ -18,6 +18,8 @@
 
 namespace zt {
 
+struct SlotPurchaseResult;
+
 // A slot report. Every key is a JSON number cut to a whole one; absent or null gives the default.
 struct SlotInfo {
     int used = 0;
@@ -32,6 +34,20 @@ struct SlotInfo {
     // JsonTypeError for a present value that is not a number.
     static SlotInfo fromJson(const QJsonObject& json);
 
+    // `packs_left` when sent (a negative count as 0); otherwise the packs that still fit below max.
+    int packsLeftCount() const;
+    // Nothing more can be bought: limit at max, or no pack left.
+    bool isAtMax() const;
+    // Slots that buying `packs` packs adds, capped at max; 0 at the maximum.
+    int addedBy(int packs) const;
+    int nextPackSize() const { return addedBy(1); }
+    // The price of `packs` packs in one purchase: each pack costs `priceStep` more than the one before.
+    int costOf(int packs) const;
+    SlotInfo copyWith(int used) const;
+    // The report right after `result`, before the service is asked again. When a purchase used up
+    // the stepped packs while slots remain below max, further packs cost the last price paid.
+    SlotInfo afterPurchase(const SlotPurchaseResult& result) const;
+
     bool operator==(const SlotInfo&) const = default;
 };
 
@@ -40,6 +56,8 @@ struct SlotPurchaseResult {
     int added = 0;
     int creditsSpent = 0;
     int newBalance = 0;
+    // Not on the wire: the slots asked for, set only when more than one pack was bought.
+    std::optional<int> requested;
 
     // "limit", "added", "credits_spent", "new_balance", each 0 when absent; throws JsonTypeError for
     // a present value that is not a number.

@@ -26,8 +26,77 @@ TEST(SlotPurchaseTest, ReportsReadWithTheirDefaults) {
 
     const SlotPurchaseResult bought = SlotPurchaseResult::fromJson(
         QJsonObject{{"limit"_L1, 4}, {"added"_L1, 1}, {"credits_spent"_L1, 50}, {"new_balance"_L1, 450}});
-    EXPECT_EQ(bought, (SlotPurchaseResult{4, 1, 50, 450}));
+    EXPECT_EQ(bought, (SlotPurchaseResult{4, 1, 50, 450, std::nullopt}));
     EXPECT_EQ(slotPurchaseBody(150, 3), (QJsonObject{{"packs"_L1, 3}, {"expected_cost"_L1, 150}}));
+}
+
+TEST(SlotPurchaseTest, WhatPacksAddAndCost) {
+    auto report = [](QJsonObject json) { return SlotInfo::fromJson(json); };
+    const struct {
+        const char* what;
+        SlotInfo info;
+        bool atMax;
+        int packsLeft;
+        int addedBy5;
+    } cases[] = {
+        {"limit and max 0", report({}), true, 0, 0},
+        {"packs_left 0 below max", report({{"limit"_L1, 2}, {"max"_L1, 9}, {"packs_left"_L1, 0}}), true, 0,
+         0},
+        {"negative packs_left", report({{"limit"_L1, 2}, {"max"_L1, 9}, {"packs_left"_L1, -3}}), true, 0, 0},
+        {"no pack_size", report({{"limit"_L1, 2}, {"max"_L1, 9}}), false, 7, 5},
+        {"capped at max", report({{"limit"_L1, 8}, {"max"_L1, 13}, {"pack_size"_L1, 2}}), false, 3, 5},
+        {"at max", report({{"limit"_L1, 13}, {"max"_L1, 13}, {"packs_left"_L1, 4}}), true, 4, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.info.isAtMax(), c.atMax) << c.what;
+        EXPECT_EQ(c.info.packsLeftCount(), c.packsLeft) << c.what;
+        EXPECT_EQ(c.info.addedBy(5), c.addedBy5) << c.what;
+        EXPECT_EQ(c.info.addedBy(0), 0) << c.what;
+    }
+
+    const SlotInfo stepped = report({{"pack_cost_credits"_L1, 50}, {"price_step"_L1, 10}});
+    EXPECT_EQ(stepped.costOf(1), 50);
+    EXPECT_EQ(stepped.costOf(3), 180);
+    EXPECT_EQ(stepped.costOf(0), 0);
+    EXPECT_EQ(stepped.copyWith(4).used, 4);
+    EXPECT_EQ(stepped.copyWith(4).packCost, 50);
+}
+
+TEST(SlotPurchaseTest, TheReportAfterAPurchase) {
+    // Pack size 5 and 3 added (capped at max): one pack bought.
+    const SlotInfo capped = SlotInfo::fromJson({{"used"_L1, 17},
+                                                {"limit"_L1, 17},
+                                                {"pack_size"_L1, 5},
+                                                {"pack_cost_credits"_L1, 40},
+                                                {"price_step"_L1, 5},
+                                                {"max"_L1, 20},
+                                                {"packs_left"_L1, 3}});
+    const SlotInfo afterCapped = capped.afterPurchase({20, 3, 40, 460, std::nullopt});
+    EXPECT_EQ(afterCapped.limit, 20);
+    EXPECT_EQ(afterCapped.used, 17);
+    EXPECT_EQ(afterCapped.packCost, 45) << "the next pack's stepped price";
+    EXPECT_EQ(afterCapped.priceStep, 5);
+    EXPECT_EQ(afterCapped.packsLeft, 2);
+
+    // The stepped packs used up below max: further packs cost the last price paid, without a step.
+    const SlotInfo lastStepped = SlotInfo::fromJson({{"limit"_L1, 4},
+                                                     {"pack_size"_L1, 2},
+                                                     {"pack_cost_credits"_L1, 50},
+                                                     {"price_step"_L1, 10},
+                                                     {"max"_L1, 20},
+                                                     {"packs_left"_L1, 2}});
+    const SlotInfo flat = lastStepped.afterPurchase({8, 4, 110, 390, std::nullopt});
+    EXPECT_EQ(flat.limit, 8);
+    EXPECT_EQ(flat.packCost, 60);
+    EXPECT_EQ(flat.priceStep, 0);
+    EXPECT_FALSE(flat.packsLeft);
+    EXPECT_EQ(flat.packsLeftCount(), 6) << "now from max and limit";
+
+    // Without packs_left the count stays absent.
+    const SlotInfo open = SlotInfo::fromJson({{"limit"_L1, 3}, {"pack_cost_credits"_L1, 50}, {"max"_L1, 10}});
+    const SlotInfo afterOpen = open.afterPurchase({4, 1, 50, 450, std::nullopt});
+    EXPECT_EQ(afterOpen.limit, 4);
+    EXPECT_FALSE(afterOpen.packsLeft);
 }
 
 TEST(SlotPurchaseTest, FailedAnswersByStatus) {

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTransform>
 
+#include "core/widgets/glyphs_earn_shapes.h"
 #include "core/widgets/glyphs_list_shapes.h"
 
 namespace zt {
@@ -110,6 +111,18 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::searchOff:
         case Glyph::alternateEmail:
             return listGlyphShape(glyph);
+        case Glyph::emojiEmotionsOutline:
+        case Glyph::photoLibraryOutline:
+        case Glyph::allInclusive:
+        case Glyph::arrowForward:
+        case Glyph::addCircleOutline:
+        case Glyph::campaign:
+        case Glyph::groupAdd:
+        case Glyph::link:
+        case Glyph::addPhoto:
+        case Glyph::circleOutline:
+        case Glyph::checkCircleOutline:
+            return earnGlyphShape(glyph);
         case Glyph::chatBubbleOutline:
             return outline(bubble());
         case Glyph::chatBubble:

@@ -104,6 +104,18 @@ enum class Glyph {
     infoOutline,
     searchOff,
     alternateEmail,
+    // Slots and earning credits.
+    emojiEmotionsOutline,
+    photoLibraryOutline,
+    allInclusive,
+    arrowForward,
+    addCircleOutline,
+    campaign,
+    groupAdd,
+    link,
+    addPhoto,
+    circleOutline,
+    checkCircleOutline,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -19,7 +19,9 @@ target_sources(app PRIVATE
   ${_controls}/floating_label_field.cpp ${_controls}/floating_label_field.h
   ${_controls}/folders/folder_pick_item.h
   ${_controls}/glyphs.cpp ${_controls}/glyphs.h
+  ${_controls}/glyphs_earn_shapes.cpp ${_controls}/glyphs_earn_shapes.h
   ${_controls}/glyphs_list_shapes.cpp ${_controls}/glyphs_list_shapes.h
+  ${_controls}/rounded_panel.cpp ${_controls}/rounded_panel.h
   ${_controls}/link_safety_dialog.cpp ${_controls}/link_safety_dialog.h
   ${_controls}/navigation_bar.cpp ${_controls}/navigation_bar.h
   ${_controls}/new_feature_mark.cpp ${_controls}/new_feature_mark.h

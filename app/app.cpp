@@ -63,6 +63,7 @@
 #include "features/profile/presentation/account_dialogs.h"
 #include "features/profile/presentation/terms_sheet.h"
 #include "features/profile/profile_services.h"
+#include "features/rewards/rewards_service.h"
 #include "global_realtime_listener.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -77,6 +78,7 @@
 #include "root_friends_screens.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
+#include "root_rewards_ports.h"
 #include "root_routing.h"
 
 namespace zt {
@@ -266,6 +268,11 @@ void MyApp::initState() {
             async::detach(routing_->handleLandedLink(uri, userId), QStringLiteral("LandedLink"));
         }
     };
+    holders.claimKeptInvite = [this]() -> QCoro::Task<void> {
+        if (routing_) {
+            co_await routing_->claimKeptInvite();
+        }
+    };
     services_ = std::make_unique<LocatorRootServices>(registry_, std::move(holders));
     lifecycle_ = std::make_unique<RootLifecycle>(*services_);
     QObject::connect(desktopLifecycle_, &DesktopLifecycle::changed, this, [this](AppLifecycleState state) {
@@ -402,6 +409,17 @@ void MyApp::initRouting() {
                 alive->onPurchaseCreditedLater();
             }
         };
+    }
+    if (registry_.isRegistered<RewardsService>()) {
+        RewardsPortsContext rewards;
+        rewards.rewards = &registry_.get<RewardsService>();
+        rewards.credits =
+            registry_.isRegistered<CreditsService>() ? &registry_.get<CreditsService>() : nullptr;
+        rewards.localization = localization_;
+        rewards.navigator = [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; };
+        rewards.signedIn = [auth] { return auth->state().status == AuthStatus::authenticated; };
+        rewards.authServices = [alive] { return alive ? alive->authScreenServices() : AuthScreenServices{}; };
+        fillRewardsPorts(ports, std::move(rewards));
     }
     ports.chatJoinedViaLink = [] { Analytics::chatJoinedViaLink(); };
     ports.shortcutOpened = [](const QString& target, const QString& via) {
@@ -597,13 +615,17 @@ QWidget* MyApp::buildHome(const AuthState& state) {
         releasePromptsWhenFirstFrameEnds(*screen, *mainScreenServices_);
         return screen;
     }
+    return new SignInScreen(authScreenServices(), homePage_);
+}
+
+AuthScreenServices MyApp::authScreenServices() const {
     AuthScreenServices services;
     services.bloc = authBloc_.get();
     services.repository = repositories_.auth;
     services.social =
         registry_.isRegistered<SocialAuthService>() ? &registry_.get<SocialAuthService>() : nullptr;
     services.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
-    return new SignInScreen(services, homePage_);
+    return services;
 }
 
 // ---- Root tests and actions ----

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "core/desktop/desktop_notifier.h"
+#include "features/auth/presentation/auth_screens.h"
 #include "features/auth/presentation/bloc/auth_state.h"
 
 namespace zt::locator {
@@ -153,6 +154,7 @@ private:
     void applyTextScale();
     void rebuildHome();
     QWidget* buildHome(const AuthState& state);
+    AuthScreenServices authScreenServices() const;
     AppReturns* returns();
     CodePushController* codePush();
     CodePushPrompt* codePushPrompt();

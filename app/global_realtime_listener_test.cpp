@@ -170,11 +170,11 @@ TEST_F(GlobalRealtimeListenerTest, CreditsNoticesFollowTheReason) {
         std::optional<RootNotice> notice;
     };
     RewardsState loaded;
-    loaded.invitedFriends = {InvitedFriend{QStringLiteral("Ann")}, InvitedFriend{QStringLiteral("Bo")}};
+    loaded.invitedFriends = {InvitedFriend{QStringLiteral("Ann"), 0}, InvitedFriend{QStringLiteral("Bo"), 0}};
     loaded.inviteCredits = 200;
     loaded.socialCredits = 75;
     RewardsState nameless;
-    nameless.invitedFriends = {InvitedFriend{QString()}};
+    nameless.invitedFriends = {InvitedFriend{QString(), 0}};
     const Case cases[] = {
         {"invite_joined", std::nullopt,
          RootNotice{RootNotice::Kind::success, en.earnFlashFriendJoined(en.unknownUser(), 150)}},

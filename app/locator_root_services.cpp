@@ -641,7 +641,9 @@ QCoro::Task<void> LocatorRootServices::afterSignInRewards(QString userId) {
         qCWarning(lcRoot).noquote() << QStringLiteral("Rewards after sign-in: ") +
                                            failureText(std::current_exception());
     }
-    // The kept invitation is claimed here once invitation links are routed.
+    if (alive && holders_.claimKeptInvite) {
+        co_await holders_.claimKeptInvite();
+    }
 }
 
 // ---- RealtimeTargets ----

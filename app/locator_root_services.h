@@ -43,6 +43,8 @@ struct RootHolders {
     std::function<Navigator*()> navigator;
     // Opens a link held until sign-in for the account that signed in; none: the link is dropped.
     std::function<void(const QUrl& uri, const QString& userId)> landLink;
+    // Claims the invite code kept on this device and tells how it went; none: nothing is claimed.
+    std::function<QCoro::Task<void>()> claimKeptInvite;
 };
 
 class LocatorRootServices final : public QObject, public RootServices, public RealtimeTargets {

@@ -56,9 +56,9 @@ struct RewardsProgramState {
                          QJsonObject{{"id", "bluesky"}, {"status", "available"}}};
     // Invite codes of other accounts: code → {"status", "inviter_name", "credits"}.
     std::map<QString, QJsonObject> invites{
-        {QStringLiteral("OPEN23"),
+        {QStringLiteral("FRND23"),
          QJsonObject{{"status", "open"}, {"inviter_name", "Ayla"}, {"credits", 150}}},
-        {QStringLiteral("FULL23"),
+        {QStringLiteral("MAXD23"),
          QJsonObject{{"status", "used_up"}, {"inviter_name", "Noor"}, {"credits", 150}}}};
     // Links of posts already sent.
     QStringList sentLinks;

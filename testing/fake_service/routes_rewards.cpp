@@ -135,7 +135,7 @@ void addRewardsRoutes(FakeService& service) {
     on(u"POST"_s, rewards + "/social/upload-url"_L1, [](FakeService& s, const Request& r) {
         RewardsProgramState& state = s.state<RewardsProgramState>();
         const QJsonObject body = r.jsonObject().value_or(QJsonObject());
-        const QString key = u"proofs/proof-%1.jpg"_s.arg(state.nextProofKey++);
+        const QString key = u"proof-%1.jpg"_s.arg(state.nextProofKey++);
         const QString address =
             s.url(QString::fromLatin1(kUploadPath) + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(key)))
                 .toString();

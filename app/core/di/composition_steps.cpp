@@ -211,9 +211,11 @@ void registerCreditsAndCosmetics(CompositionContext& context) {
     // Core code (the slot sheet) reaches the one paywall through this entry.
     registry.registerSingleton<PaywallEntry>(std::make_shared<PaywallEntry>(PaywallEntry{
         [](QWidget* context, qint64 cost) { return showInsufficientCreditsDialog(context, cost); }}));
+    // No device proof and no install referrer on the desktop.
+    registry.registerSingleton<PlatformDeviceIdentity>(std::make_shared<PlatformDeviceIdentity>());
     registry.registerLazySingleton<RewardsService>([&registry, preferences] {
         return std::make_unique<RewardsService>(registry.get<CreditsService>(), registry.get<HttpService>(),
-                                                *preferences);
+                                                registry.get<PlatformDeviceIdentity>(), *preferences);
     });
     registry.registerLazySingleton<ModelSettingsService>([&registry, preferences] {
         return std::make_unique<ModelSettingsService>(registry.get<ContentFilterService>(),

@@ -263,7 +263,8 @@ TEST_F(SlotGateTest, FewerSlotsThanAskedShowThePartialText) {
     const SlotInfo info = SlotInfo::fromJson(
         {{"used"_L1, 3}, {"limit"_L1, 3}, {"pack_size"_L1, 2}, {"pack_cost_credits"_L1, 10}, {"max"_L1, 20}});
     SlotPurchase shortBuy = [](int, int) -> QCoro::Task<SlotPurchaseResult> {
-        co_return SlotPurchaseResult{5, 2, 30, 470, std::nullopt};
+        SlotPurchaseResult result{5, 2, 30, 470, std::nullopt};
+        co_return result;
     };
     auto offer =
         testing::start(offerSlotPurchase(window_.home(), chatSlotCopy(), info, load(), shortBuy, services()));

@@ -55,18 +55,6 @@ void AdsAvailability::evaluate() {
     offered_.setValue(false);
 }
 
-QCoro::Task<void> RewardsService::onCreditsChanged(CreditsChangedResponse) {
-    co_return;
-}
-
-QCoro::Task<void> RewardsService::readInstallReferrer() {
-    co_return;
-}
-
-QCoro::Task<void> RewardsService::pairDevice(QString) {
-    co_return;
-}
-
 ThemeShopService::ThemeShopService(ThemeCatalog catalog, CreditsService&, HttpService&, prefs::Preferences&,
                                    ThemeCubit&, QObject* parent)
     : QObject(parent), catalog_(std::move(catalog)) {}

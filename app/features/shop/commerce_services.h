@@ -1,8 +1,8 @@
 #pragma once
 // Credits, rewards, the theme shop, store purchases and advertisements as the shell builds, starts
 // and resets them. On the desktop store purchases and advertisements are off: their starts complete
-// at once. The balance and store purchases live in core/services (credits_service.h, iap_service.h);
-// until the rest of the commerce layer fills in there is no rewards state and no owned paid theme.
+// at once. The balance and store purchases live in core/services (credits_service.h, iap_service.h),
+// the rewards client in features/rewards; until the theme shop fills in there is no owned paid theme.
 
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +18,7 @@
 #include "core/services/iap_service.h"
 #include "core/theme/theme_catalog.h"
 #include "core/utils/bool_notifier.h"
+#include "features/rewards/rewards_service.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -93,35 +94,6 @@ private:
     GoogleServices& google_;
     BoolNotifier& huaweiAvailable_;
     BoolNotifier offered_;
-};
-
-struct InvitedFriend {
-    QString name;
-    bool operator==(const InvitedFriend&) const = default;
-};
-
-struct RewardsState {
-    QList<InvitedFriend> invitedFriends;
-    int inviteCredits = 150;  // per friend who joins
-    int socialCredits = 100;  // per approved post
-    bool operator==(const RewardsState&) const = default;
-};
-
-class RewardsService {
-public:
-    RewardsService(CreditsService&, HttpService&, prefs::Preferences&) {}
-
-    // Applies the new balance and refreshes the rewards state.
-    QCoro::Task<void> onCreditsChanged(CreditsChangedResponse event);
-    const std::optional<RewardsState>& state() const { return state_; }
-    // Once per install: keeps an invite code of the store's install referrer.
-    QCoro::Task<void> readInstallReferrer();
-    // At most once a day proves the device (no proof on the desktop).
-    QCoro::Task<void> pairDevice(QString userId);
-    void reset() { state_.reset(); }
-
-private:
-    std::optional<RewardsState> state_;
 };
 
 class ThemeShopService : public QObject {

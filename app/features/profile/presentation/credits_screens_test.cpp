@@ -23,6 +23,7 @@
 #include "features/profile/presentation/checkout_waiting_dialog.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
 #include "features/profile/presentation/purchase_history_screen.h"
+#include "features/rewards/rewards_service.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
@@ -30,6 +31,7 @@
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/credits_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/rewards_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
@@ -286,6 +288,44 @@ TEST_F(CreditsScreensTest, ThePaywallAnswersByTheFreshBalance) {
     window_.navigator()->pop();  // a tap outside
     ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
+}
+
+TEST_F(CreditsScreensTest, TheEarnPageIsOfferedWhileTheUserCanEarnAndCanPayTheWay) {
+    PlatformDeviceIdentity device;
+    RewardsService rewards(*credits_, *http_, device, *prefs_, stub_.url(fake::base::credits).toString());
+    credits_->applyBalance(5);
+    PaywallServices paywall;
+    paywall.credits = credits_.get();
+    paywall.rewards = &rewards;
+    int earnOpened = 0;
+    paywall.openEarn = [&](QWidget*) -> QCoro::Task<void> {
+        ++earnOpened;
+        stub_.state<fake::CosmeticsState>().startingBalance = 250;  // a friend joined meanwhile
+        co_return;
+    };
+    auto asked = testing::start(showInsufficientCreditsDialog(window_.home(), 200, paywall));
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return qobject_cast<InsufficientCreditsDialog*>(top()) != nullptr; }));
+    auto* dialog = qobject_cast<InsufficientCreditsDialog*>(top());
+    ASSERT_NE(dialog->earnButton(), nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return rewards.state().has_value(); })) << "asked for on opening";
+    EXPECT_TRUE(dialog->earnButton()->isVisibleTo(dialog));
+
+    // Nothing left to earn: the button goes.
+    fake::RewardsProgramState& program = stub_.state<fake::RewardsProgramState>();
+    program.canClaim = false;
+    program.maxFriends = 2;
+    program.platforms = QJsonArray{QJsonObject{{"id"_L1, u"x"_s}, {"status"_L1, u"approved"_s}}};
+    testing::await(rewards.refresh());
+    EXPECT_FALSE(dialog->earnButton()->isVisibleTo(dialog));
+    program.platforms = QJsonArray{QJsonObject{{"id"_L1, u"x"_s}, {"status"_L1, u"available"_s}}};
+    testing::await(rewards.refresh());
+    ASSERT_TRUE(dialog->earnButton()->isVisibleTo(dialog));
+
+    QTest::mouseClick(qobject_cast<QPushButton*>(dialog->earnButton()), Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return asked->done; }));
+    EXPECT_EQ(earnOpened, 1);
+    EXPECT_TRUE(*asked->value) << "the balance fetched after the earn page reaches the cost";
 }
 
 TEST_F(CreditsScreensTest, ShotsForTheEye) {

@@ -12,6 +12,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
+#include "features/rewards/presentation/earn_credits_screen.h"
 #include "features/shop/commerce_services.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -34,6 +35,7 @@ PaywallServices PaywallServices::fromLocator() {
         services.ads = &registry.get<AdRewardService>();
     }
     services.openPurchase = [](QWidget* context) { return PurchaseCreditsScreen::open(context); };
+    services.openEarn = [](QWidget* context) { return EarnCreditsScreen::open(context); };
     return services;
 }
 
@@ -75,10 +77,25 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
         ad_ = ad;
         column->addWidget(ad);
     }
+    if (services_.rewards) {
+        auto* earn =
+            new QPushButton(glyphIcon(Glyph::gift, tokens.colors.primary, 18), l10n.earnCreditsTitle(), body);
+        earn->setObjectName(u"paywall-earn-credits"_s);
+        earn->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
+        earn->setCursor(Qt::PointingHandCursor);
+        connect(earn, &QPushButton::clicked, this, [this] { async::detach(openEarnPage(), u"Paywall"_s); });
+        earn_ = earn;
+        column->addWidget(earn);
+        connect(services_.rewards, &RewardsService::changed, this, &InsufficientCreditsDialog::followRewards);
+        followRewards();
+    }
     setContent(body);
     addAction(l10n.cancel(), Action::text, [this] { closeRoute(this, false); });
-    // The region's earn button of a later build fits here (`_rewards` with `canEarnMore`).
-    earn_ = nullptr;
+}
+
+void InsufficientCreditsDialog::followRewards() {
+    const std::optional<RewardsState>& state = services_.rewards->state();
+    earn_->setVisible(state && state->canEarnMore());
 }
 
 void InsufficientCreditsDialog::showEvent(QShowEvent* event) {
@@ -95,15 +112,27 @@ void InsufficientCreditsDialog::showEvent(QShowEvent* event) {
         if (self->services_.ads) {
             self->services_.ads->prepareAd();
         }
+        if (self->services_.rewards && !self->services_.rewards->state()) {
+            async::detach(self->services_.rewards->refresh(), u"Paywall"_s);
+        }
     });
 }
 
 QCoro::Task<void> InsufficientCreditsDialog::openPurchaseScreen() {
+    co_await afterPage(services_.openPurchase);
+}
+
+QCoro::Task<void> InsufficientCreditsDialog::openEarnPage() {
+    co_await afterPage(services_.openEarn);
+}
+
+// The page returns here; only then is the balance asked again.
+QCoro::Task<void> InsufficientCreditsDialog::afterPage(std::function<QCoro::Task<void>(QWidget*)> page) {
     QPointer<InsufficientCreditsDialog> self(this);
     CreditsService* credits = services_.credits;
     const qint64 cost = cost_;
-    if (services_.openPurchase) {
-        co_await services_.openPurchase(this);
+    if (page) {
+        co_await page(this);
     }
     if (!self || !credits) {
         co_return;

@@ -6,8 +6,9 @@
 //
 //     if (balance < cost && !co_await showInsufficientCreditsDialog(this, cost)) co_return;
 //
-// The rewarded-ad button appears only while the ad service is enabled and ads are offered, and the
-// earn button only while a rewards state says the user can earn more: on the desktop neither shows.
+// The rewarded-ad button appears only while the ad service is enabled and ads are offered (never on
+// the desktop), and the earn button while the rewards state says the user can earn more; the dialog
+// asks for that state when it has none yet and follows its changes.
 
 #include <qcoro/qcorotask.h>
 
@@ -28,6 +29,8 @@ struct PaywallServices {
     AdRewardService* ads = nullptr;     // none or disabled: no ad button
     // Opens the purchase screen over `context` and settles when it is left.
     std::function<QCoro::Task<void>(QWidget* context)> openPurchase;
+    // Opens the earn page over `context` and settles when it is left.
+    std::function<QCoro::Task<void>(QWidget* context)> openEarn;
 
     static PaywallServices fromLocator();
 };
@@ -49,6 +52,9 @@ protected:
 
 private:
     QCoro::Task<void> openPurchaseScreen();
+    QCoro::Task<void> openEarnPage();
+    QCoro::Task<void> afterPage(std::function<QCoro::Task<void>(QWidget*)> page);
+    void followRewards();
 
     qint64 cost_;
     PaywallServices services_;

@@ -49,6 +49,7 @@
 #include "features/friends/friends_services.h"
 #include "features/world/presentation/listed_edits.h"
 #include "features/world/world_services.h"
+#include "features/profile/data/profile_warmup.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
@@ -131,6 +132,11 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.linkPreviews = maybe<LinkPreviewService>(*r);
         sources.contentFilter = maybe<ContentFilterService>(*r);
         sources.warmup = maybe<ImageWarmupService>(*r);
+        if (ProfileWarmup* people = maybe<ProfileWarmup>(*r)) {
+            sources.warmPeople = [people](const QStringList& ids, double ratio) {
+                async::detach(people->warmPeople(ids, ratio), QStringLiteral("ProfileWarmup"));
+            };
+        }
         if (FriendsService* friends = maybe<FriendsService>(*r)) {
             QPointer<FriendsService> held(friends);
             sources.blockUser = [held](QString userId) -> QCoro::Task<> {

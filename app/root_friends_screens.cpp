@@ -20,6 +20,7 @@
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/people_services.h"
 #include "features/profile/data/profile_warmup.h"
+#include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 
@@ -52,11 +53,14 @@ void installPeopleServices(locator::Locator& registry, AuthBloc& auth, Character
     s.userId = [r, authPtr] {
         return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
     };
-    auto warmup = std::make_shared<ProfileWarmup>(s.appearance);
-    s.warm = [warmup](QString userId, double ratio, std::optional<QString> picture) {
-        return warmup->warm(std::move(userId), ratio, std::move(picture));
-    };
-    s.warmPeople = [warmup](const QStringList& ids, double ratio) { warmup->warmPeople(ids, ratio); };
+    if (ProfileWarmup* warmup = maybe<ProfileWarmup>(registry)) {
+        s.warm = [warmup](QString userId, double ratio, std::optional<QString> picture) {
+            return warmup->warm(std::move(userId), ratio, std::move(picture));
+        };
+        s.warmPeople = [warmup](const QStringList& ids, double ratio) {
+            async::detach(warmup->warmPeople(ids, ratio), QStringLiteral("ProfileWarmup"));
+        };
+    }
     s.refreshCharacters = [charactersPtr] { charactersPtr->add(CharacterRefreshRequested{}); };
 }
 

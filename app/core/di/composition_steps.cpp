@@ -183,6 +183,14 @@ void registerNetworkServices(CompositionContext& context) {
     });
     registry.registerLazySingleton<BugReportService>(
         [&registry] { return std::make_unique<BugReportService>(registry.get<HttpService>()); });
+    // One warm-up for every screen, so a person warmed by the friends list and the chat at once is
+    // fetched once.
+    registry.registerLazySingleton<ProfileWarmup>(
+        [&registry] {
+            return std::make_unique<ProfileWarmup>(registry.isRegistered<AppearanceService>()
+                                                       ? &registry.get<AppearanceService>()
+                                                       : nullptr);
+        });
 }
 
 QCoro::Task<void> registerContentFilter(CompositionContext& context) {

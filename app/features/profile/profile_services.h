@@ -1,6 +1,6 @@
 #pragma once
 // The profile-side services the shell builds, starts and calls: the app lock's privacy cover, the
-// profile service, bug reports, the terms gate, the rating prompt, the app icon and the profile
+// profile service, bug reports, the profile warm-up, the terms gate, the rating prompt, the app icon and the profile
 // update listener. The rating prompt and the app icon are still the forms the shell needs: no rating
 // is asked.
 
@@ -15,6 +15,7 @@
 
 #include "features/profile/data/bug_report_service.h"
 #include "features/profile/data/profile_service.h"
+#include "features/profile/data/profile_warmup.h"
 #include "features/profile/data/terms_api.h"
 #include "features/profile/data/terms_gate.h"
 

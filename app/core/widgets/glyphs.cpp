@@ -110,6 +110,9 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::infoOutline:
         case Glyph::searchOff:
         case Glyph::alternateEmail:
+        case Glyph::favorite:
+        case Glyph::description:
+        case Glyph::wavingHand:
             return listGlyphShape(glyph);
         case Glyph::emojiEmotionsOutline:
         case Glyph::photoLibraryOutline:

@@ -116,6 +116,10 @@ enum class Glyph {
     addPhoto,
     circleOutline,
     checkCircleOutline,
+    // Help and about.
+    favorite,
+    description,
+    wavingHand,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

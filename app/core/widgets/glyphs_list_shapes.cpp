@@ -198,6 +198,56 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(16, 20.5);
             return stroke(p);
         }
+        case Glyph::favorite: {
+            QPainterPath p;
+            p.moveTo(12, 20.5);
+            p.cubicTo(5, 15.5, 2.5, 12, 2.5, 8.5);
+            p.cubicTo(2.5, 5.5, 4.8, 3.5, 7.4, 3.5);
+            p.cubicTo(9.3, 3.5, 11, 4.6, 12, 6.3);
+            p.cubicTo(13, 4.6, 14.7, 3.5, 16.6, 3.5);
+            p.cubicTo(19.2, 3.5, 21.5, 5.5, 21.5, 8.5);
+            p.cubicTo(21.5, 12, 19, 15.5, 12, 20.5);
+            p.closeSubpath();
+            return p;
+        }
+        case Glyph::description: {
+            QPainterPath p;
+            p.moveTo(14, 3);
+            p.lineTo(6, 3);
+            p.lineTo(6, 21);
+            p.lineTo(18, 21);
+            p.lineTo(18, 7);
+            p.closeSubpath();
+            p.moveTo(14, 3);
+            p.lineTo(14, 7);
+            p.lineTo(18, 7);
+            return stroke(p).united(stroke(segment(9, 12, 15, 12))).united(stroke(segment(9, 16, 15, 16)));
+        }
+        case Glyph::wavingHand: {
+            // A raised palm leaning into the wave: four fingers, the thumb, and two motion lines.
+            QPainterPath hand;
+            hand.addRoundedRect(QRectF(7, 10, 10, 10), 4, 4);
+            const qreal fingers[][3] = {{7.6, 4.5, 9}, {10.1, 3, 10.5}, {12.6, 3.5, 10}, {15.1, 5.5, 8}};
+            for (const auto& f : fingers) {
+                hand.addRoundedRect(QRectF(f[0], f[1], 2.3, f[2]), 1.15, 1.15);
+            }
+            QPainterPath thumb;
+            thumb.addRoundedRect(QRectF(-1.15, -4.5, 2.3, 7), 1.15, 1.15);
+            QTransform t;
+            t.translate(6.8, 14.5);
+            t.rotate(-40);
+            hand = hand.united(t.map(thumb)).simplified();
+            QTransform lean;
+            lean.translate(12, 12);
+            lean.rotate(18);
+            lean.translate(-12, -12);
+            QPainterPath waves;
+            waves.moveTo(19.5, 3.5);
+            waves.quadTo(21.5, 5, 21.5, 7.5);
+            waves.moveTo(3, 17);
+            waves.quadTo(3, 19.5, 5, 21);
+            return lean.map(hand).united(stroke(waves, 1.5));
+        }
         default:
             return {};
     }

@@ -37,6 +37,7 @@
 #include "features/chat/presentation/bloc/chat_room_socket.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
+#include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
@@ -112,6 +113,9 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
     ChatsBloc* chatsPtr = &chats;
     CharacterBloc* ownCharacters = &characters;
     ChannelChatList::lookup() = [chatsPtr](const QWidget*) { return chatsPtr; };
+    ChannelsHost::lookup() = [r, authPtr, chatsPtr](const QWidget*) {
+        return chatListContextFrom(*r, *authPtr, *chatsPtr);
+    };
     ChatPaneController::chatBuilder = [r, authPtr, chatsPtr, ownCharacters](const Chat& chat) -> QWidget* {
         ChatScreenSources sources;
         sources.chats = chatsPtr;

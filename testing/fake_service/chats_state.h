@@ -53,6 +53,7 @@ struct ChatsState {
                       {"price_step", 0}, {"max", 10}};
     int credits = 500;  // the caller's balance, spent by slots, seats and channels
     int channelCostCredits = 10;
+    int maxChannels = 10;  // a create past it is a plain 409
     QJsonObject seatPack{{"seats_added", 5}, {"credits", 20}};
     int maxSeats = 50;
 

@@ -1,12 +1,14 @@
 // The stand-in's channels, threads, seats and games of a chat (chats_state.h):
 //   GET|POST|PUT /chats/<id>/channels, PUT /chats/<id>/channels/<cid>, POST …/<cid>/join|request,
-//   PUT …/<cid>/members/<user>; DELETE /chats/<id>/join-requests (the caller's own pending request to a
-//   channel or chat: 204, 404 when there is none); GET|PUT /chats/<id>/threads, PUT
+//   PUT …/<cid>/members/<user> (400 for someone not in the chat, 403 for someone blocked from the
+//   channel); a create past "max_channels" is a plain 409; DELETE /chats/<id>/join-requests (the caller's own
+//   pending request to a channel or chat: 204, 404 when there is none); GET|PUT /chats/<id>/threads, PUT
 //   /chats/<id>/threads/<tid>, PUT …/threads/<tid>/members/<user>; GET|POST /chats/<id>/seats; GET
 //   /chats/<id>/games.
 // Channels and threads are chats whose row has "channel" with the parent's id; a thread's row also
 // has "thread": true there.
 
+#include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
@@ -48,9 +50,15 @@ QJsonObject* childOf(ChatsState& state, const QString& parentId, const QString& 
 
 Reply listChannels(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
-    const QString id = request.param(u"id"_s);
-    if (!find(state, id)) {
+    QString id = request.param(u"id"_s);
+    const QJsonObject* chat = find(state, id);
+    if (!chat) {
         return notFound();
+    }
+    // Asked for a channel, the listing is its main chat's.
+    const QJsonObject facts = chat->value("channel"_L1).toObject();
+    if (!facts.value("parent_id"_L1).toString().isEmpty() && !facts.value("thread"_L1).toBool()) {
+        id = facts.value("parent_id"_L1).toString();
     }
     const QString caller = callerOf(request);
     QJsonArray list;
@@ -65,7 +73,7 @@ Reply listChannels(FakeService& service, const Request& request) {
     }
     return Reply::json(QJsonObject{{"channels"_L1, list},
                                    {"channel_cost_credits"_L1, state.channelCostCredits},
-                                   {"max_channels"_L1, 10}});
+                                   {"max_channels"_L1, state.maxChannels}});
 }
 
 Reply createChannel(FakeService& service, const Request& request) {
@@ -94,6 +102,9 @@ Reply createChannel(FakeService& service, const Request& request) {
     if (auto refused = refusalOf(state, name, u"channel"_s)) {
         return *refused;
     }
+    if (childrenOf(state, id, false).size() >= state.maxChannels) {
+        return Reply::error(409, u"This chat has all the channels it can have"_s, u"channel_limit"_s);
+    }
     if (body.value("expected_cost"_L1).toInt(-1) != state.channelCostCredits) {
         return Reply::json(
             QJsonObject{{"error"_L1, u"price_changed"_s}, {"credits"_L1, state.channelCostCredits}}, 409);
@@ -115,6 +126,7 @@ Reply createChannel(FakeService& service, const Request& request) {
     if (!requestId.isEmpty()) {
         state.byRequestId[requestId] = channelId;
     }
+    announceChatSettingsUpdated(service, id, QJsonObject{{"channels_changed"_L1, true}});
     return Reply::json(QJsonObject{{"chat"_L1, row}}, 201);
 }
 
@@ -138,6 +150,7 @@ Reply reorder(FakeService& service, const Request& request) {
         channel.insert("position"_L1, position++);
         child->insert("channel"_L1, channel);
     }
+    announceChatSettingsUpdated(service, id, QJsonObject{{"channels_changed"_L1, true}});
     return Reply::json(QJsonObject{{"ok"_L1, true}});
 }
 
@@ -151,6 +164,15 @@ Reply updateChannel(FakeService& service, const Request& request) {
         return forbidden(u"Only the owner can change this channel"_s);
     }
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    if (body.contains("name"_L1)) {
+        const QString name = body.value("name"_L1).toString().trimmed();
+        if (name.isEmpty() || name.size() > 40) {
+            return Reply::error(400, u"A channel needs a name of 1 to 40 characters"_s, u"channel_name"_s);
+        }
+        if (auto refused = refusalOf(state, name, u"channel"_s)) {
+            return *refused;
+        }
+    }
     for (const QJsonValue& image : body.value("backgrounds"_L1).toObject().value("images"_L1).toArray()) {
         if (image.toString().contains("refused"_L1)) {
             return Reply::error(422, u"picture_not_allowed"_s);
@@ -163,6 +185,7 @@ Reply updateChannel(FakeService& service, const Request& request) {
         }
     }
     row->insert("channel"_L1, channel);
+    announceChatSettingsUpdated(service, row->value("chat_id"_L1).toString(), body);
     return Reply::json(QJsonObject{{"chat"_L1, *row}});
 }
 
@@ -230,7 +253,20 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
     if (thread && activeCount(*row) >= row->value("max_participants"_L1).toInt(5)) {
         return Reply::error(409, u"This thread is full"_s, u"chat_full"_s);
     }
-    chats::addMember(*row, request.param(u"user"_s), nowSeconds(service));
+    const QString user = request.param(u"user"_s);
+    if (!thread) {
+        // Only people of the main chat, and not those blocked from the channel.
+        const QJsonObject* parent = find(state, request.param(u"id"_s));
+        if (!parent || !isActiveMember(*parent, user)) {
+            return Reply::error(400, u"Not a member of this chat"_s, u"not_in_chat"_s);
+        }
+        if (state.blocked[row->value("chat_id"_L1).toString()].contains(user)) {
+            return forbidden(u"Blocked from this channel"_s);
+        }
+    }
+    chats::addMember(*row, user, nowSeconds(service));
+    announceParticipantChanged(service, row->value("chat_id"_L1).toString(), u"added"_s, user, user,
+                               callerOf(request));
     return Reply::json(QJsonObject{{"ok"_L1, true}});
 }
 

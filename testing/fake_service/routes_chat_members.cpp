@@ -347,6 +347,8 @@ Reply participantAction(FakeService& service, const Request& request, const QStr
         blocked.append(user);
     }
     removeMember(*chat, user);
+    announceParticipantChanged(service, id, action == "block"_L1 ? u"blocked"_s : u"kicked"_s, user, user,
+                               callerOf(request));
     return action == "block"_L1 ? Reply::json(QJsonObject{{"ok"_L1, true}}) : Reply::empty(204);
 }
 

@@ -35,6 +35,7 @@
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_labels.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
+#include "features/chat/presentation/channels/channels_button.h"
 #include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
@@ -261,6 +262,10 @@ QWidget* ChatDetailScreen::buildAppBar() {
         delete menuIcon;
     }
     connect(menuButton_, &QToolButton::clicked, this, [this] { openMenu(menuButton_); });
+    if (!isDirect()) {
+        // Hidden while the chat shows no channels.
+        row->addWidget(new ChannelsButton(currentChat_, userId(), bar));
+    }
     row->addWidget(menuButton_);
 
     refreshTitles();
@@ -390,6 +395,9 @@ void ChatDetailScreen::followListed(const ChatsState& state) {
             }
             currentChat_.channels = listedChat->channels;
             refreshTitles();
+            if (auto* channels = findChild<ChannelsButton*>()) {
+                channels->setChat(currentChat_);
+            }
         }
     }
     const std::optional<bool> narration =

@@ -9,6 +9,7 @@
 #include "core/ai_features/ai_services.h"
 #include "core/connection/connection_repository.h"
 #include "core/content_filter/content_filter_service.h"
+#include "core/services/chat_channels_open.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_service.h"
@@ -277,6 +278,7 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
     context.world = maybe<WorldService>(registry);
     context.joinRequests = maybe<JoinRequestsCubit>(registry);
     context.themes = maybe<ChatThemes>(registry);
+    context.channelsOpen = maybe<ChatChannelsOpen>(registry);
     context.messages = maybe<MessagesRepository>(registry);
     context.userId = [r, authPtr] {
         return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());

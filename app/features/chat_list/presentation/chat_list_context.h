@@ -24,6 +24,7 @@ class Clock;
 
 namespace zt {
 
+class ChatChannelsOpen;
 class ChatMuteService;
 class ChatPlacesService;
 class ChatRepository;
@@ -48,6 +49,7 @@ struct ChatListContext {
     WorldService* world = nullptr;
     JoinRequestsCubit* joinRequests = nullptr;
     ChatThemes* themes = nullptr;
+    ChatChannelsOpen* channelsOpen = nullptr;  // none: the list keeps its own
     MessagesRepository* messages = nullptr;
     async::Clock* clock = nullptr;  // null: the default clock
     // The signed-in user's id ("" when none) and display name and user name.

@@ -3,26 +3,31 @@
 #include <QWidget>
 #include <utility>
 
+#include "core/services/chat_channels_open.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/backdrop.h"
+#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
-#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat_list/presentation/chat_confirmations.h"
 #include "features/chat_list/presentation/chat_hold_actions.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
 
 ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* parent)
     : QObject(parent), list_(list), context_(std::move(context)) {
-    list_->setDelegate(ChatListItem::kKind, std::make_shared<ChatListItemKind>(&pictures_, &hidden_));
+    auto items = std::make_shared<ChatListItemKind>(&pictures_, &hidden_);
+    list_->setDelegate(ChatListItem::kKind, items);
+    // The list keeps both kinds alive; the group paints its tiles with the chat rows' kind.
+    list_->setDelegate(ChannelGroup::kKind, std::make_shared<ChannelGroupKind>(items.get(), &pictures_));
     list_->setModel(&model_);
     connect(list_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
         if (index < 0 || index >= model_.size()) {
@@ -34,6 +39,8 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
             if (part >= 0) {
                 tap(row.key);
             }
+        } else if (row.kind == ChannelGroup::kKind) {
+            tapGroup(row.key, part);
         } else {
             Q_EMIT otherRowClicked(row.key, part);
         }
@@ -47,6 +54,8 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
             const PaintedRow& row = model_.at(index);
             if (row.kind == ChatListItem::kKind) {
                 tap(row.key);
+            } else if (row.kind == ChannelGroup::kKind) {
+                tapGroup(row.key, ChannelGroup::kHeaderPart);
             } else {
                 Q_EMIT otherRowClicked(row.key, 0);
             }
@@ -58,6 +67,10 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
             });
     connect(list_, &PaintedList::rowSwiped, this, [this](qsizetype index, double offset) {
         if (index < 0 || index >= model_.size() || offset > -ChatListItem::kSwipeDismiss) {
+            return;
+        }
+        if (model_.at(index).kind == ChannelGroup::kKind) {
+            async::detach(groupSwipedAway(model_.at(index).key), QStringLiteral("ChannelGroupSwipe"));
             return;
         }
         async::detach(swipedAway(model_.at(index).key), QStringLiteral("ChatRowSwipe"));
@@ -78,6 +91,17 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
         connections_.append(connect(context_.places, &ChatPlacesService::pinsChanged, this, later));
     }
     connections_.append(connect(&ChatPaneController::instance(), &ChatPaneController::changed, this, later));
+    connections_.append(connect(&channelsOpen(), &ChatChannelsOpen::openIdsChanged, this, later));
+}
+
+ChatChannelsOpen& ChatListRows::channelsOpen() {
+    if (context_.channelsOpen) {
+        return *context_.channelsOpen;
+    }
+    if (!ownOpen_) {
+        ownOpen_ = std::make_unique<ChatChannelsOpen>();
+    }
+    return *ownOpen_;
 }
 
 ChatListRows::~ChatListRows() {
@@ -95,10 +119,20 @@ void ChatListRows::setEntries(QList<Entry> entries) {
     entries_ = std::move(entries);
     QSet<QString> present;
     for (const Entry& entry : entries_) {
-        present.insert(ChatListItem::keyFor(entry.chat, entry.tile));
+        present.insert(entry.group ? ChannelGroup::keyFor(entry.chat.id)
+                                   : ChatListItem::keyFor(entry.chat, entry.tile));
     }
     // A dismissed row stays hidden only until its chat has left the list.
     dismissed_.intersect(present);
+    QSet<QString> settling;
+    for (const Entry& entry : entries_) {
+        if (entry.settle) {
+            settling.insert(entry.chat.id);
+        }
+    }
+    for (auto it = settleTimers_.begin(); it != settleTimers_.end();) {
+        it = settling.contains(it.key()) ? std::next(it) : settleTimers_.erase(it);
+    }
     for (auto it = holds_.begin(); it != holds_.end();) {
         if (!present.contains(it.key()) && !it.value()->isOpen()) {
             delete it.value();
@@ -195,7 +229,22 @@ void ChatListRows::refresh() {
     }
     QList<PaintedRow> rows = leading_;
     QHash<QString, std::shared_ptr<const ChatListItemData>> shown;
+    QHash<QString, GroupMotion> motions;
     for (const Entry& entry : entries_) {
+        if (entry.group || entry.settle) {
+            const QString groupKey = entry.settle ? ChannelGroup::settlingKeyFor(entry.chat.id)
+                                                  : ChannelGroup::keyFor(entry.chat.id);
+            if (dismissed_.contains(groupKey)) {
+                continue;
+            }
+            ChannelGroupData group = groupDataFor(entry);
+            motions.insert(entry.chat.id, group.motion);
+            if (entry.settle) {
+                armSettle(entry);
+            }
+            rows.append(ChannelGroup::row(std::move(group)));
+            continue;
+        }
         ChatListItemData data = dataFor(entry);
         const QString key = ChatListItem::keyFor(data);
         if (dismissed_.contains(key)) {
@@ -209,6 +258,7 @@ void ChatListRows::refresh() {
         rows.append(PaintedRow{key, ChatListItem::kKind, value});
     }
     shown_ = std::move(shown);
+    motions_ = std::move(motions);
     model_.update(rows);
 }
 
@@ -225,6 +275,17 @@ void ChatListRows::tap(const QString& key) {
 }
 
 void ChatListRows::menuRequested(qsizetype index, PaintedList::MenuTrigger trigger) {
+    if (index >= 0 && index < model_.size() && model_.at(index).kind == ChannelGroup::kKind) {
+        const auto& group = dataAs<ChannelGroupData>(model_.at(index));
+        if (!group.hasHold || group.settle) {
+            return;
+        }
+        if (const std::optional<Entry> entry = groupEntryOf(model_.at(index).key)) {
+            const QPointer<ChatHoldTargetState> state(holdForGroup(*entry));
+            async::detach(state->open(), QStringLiteral("ChannelGroupHold"));
+        }
+        return;
+    }
     if (index < 0 || index >= model_.size() || model_.at(index).kind != ChatListItem::kKind) {
         return;
     }

@@ -23,11 +23,18 @@
 
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/widgets/channel_group.h"
 #include "features/chat_list/presentation/chat_hold.h"
 #include "features/chat_list/presentation/chat_list_context.h"
 #include "features/chat_list/presentation/chat_list_item.h"
 
+namespace zt::async {
+class Timer;
+}
+
 namespace zt {
+
+class ChatChannelsOpen;
 
 class ChatListRows : public QObject {
     Q_OBJECT
@@ -40,6 +47,10 @@ public:
         bool holdOnLongPress = true;
         std::function<void()> onTap = {};  // replaces opening the chat
         std::optional<GroupTile> tile = std::nullopt;
+        // Shown as a channel group over these entries (the chat is its main chat or placeholder).
+        std::optional<QList<GroupEntry>> group = std::nullopt;
+        // A group settling into this plain row.
+        std::optional<GroupSettle> settle = std::nullopt;
     };
 
     ChatListRows(PaintedList* list, ChatListContext context, QObject* parent = nullptr);
@@ -63,6 +74,10 @@ public:
     QCoro::Task<> openHold(QString key);
     QCoro::Task<> swipedAway(QString key);
     ChatHoldTargetState* holdState(const QString& key) const { return holds_.value(key); }
+    // A channel group's header and tiles (`part` as its kind answers).
+    void tapGroup(const QString& key, int part);
+    QCoro::Task<> groupSwipedAway(QString key);
+    ChatChannelsOpen& channelsOpen();
     // The row's picture as the menu lifts it.
     HoldPreviewBoundary previewOf(const QString& key) const;
 
@@ -72,10 +87,17 @@ public:
 Q_SIGNALS:
     // A row of another kind was clicked (`part` as its kind tells).
     void otherRowClicked(const QString& key, int part);
+    // A settling group has become its plain row.
+    void settled(const QString& chatId);
 
 private:
     void menuRequested(qsizetype index, PaintedList::MenuTrigger trigger);
     ChatHoldTargetState* holdFor(const Entry& entry);
+    ChatHoldTargetState* holdForGroup(const Entry& entry);
+    std::optional<Entry> groupEntryOf(const QString& key) const;
+    ChannelGroupData groupDataFor(const Entry& entry);
+    QCoro::Task<> joinTile(Chat main, ChannelRef channel);
+    void armSettle(const Entry& entry);
 
     QPointer<PaintedList> list_;
     ChatListContext context_;
@@ -89,6 +111,10 @@ private:
     QHash<QString, ChatHoldTargetState*> holds_;
     QList<QMetaObject::Connection> connections_;
     qsizetype clicked_ = -1;  // the row a click activates next
+    std::unique_ptr<ChatChannelsOpen> ownOpen_;
+    QHash<QString, GroupMotion> motions_;
+    QSet<QString> joining_;
+    QHash<QString, std::shared_ptr<async::Timer>> settleTimers_;
 };
 
 }  // namespace zt

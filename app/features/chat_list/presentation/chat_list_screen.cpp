@@ -5,10 +5,13 @@
 #include <QVBoxLayout>
 
 #include "core/layout/content_box.h"
+#include "core/services/chat_channels_open.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
+#include "features/chat/domain/chat_channels.h"
+#include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat_list/presentation/archived_chats.h"
@@ -18,6 +21,7 @@
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -168,6 +172,13 @@ void ChatListScreen::build() {
     connect(withdrawals_.get(), &JoinRequestWithdrawals::changed, this, [this] { reshow(); });
     connect(rows_.get(), &ChatListRows::otherRowClicked, this,
             [this](const QString& key, int part) { otherRowClicked(key, part); });
+    connect(rows_.get(), &ChatListRows::settled, this, [this](const QString& chatId) {
+        settling_.remove(chatId);
+        if (rows_->channelsOpen().isOpen(chatId)) {
+            rows_->channelsOpen().toggle(chatId);
+        }
+        reshow();
+    });
     auto* box = new ContentBox(kListMaxWidth, list_, this);
     column->addWidget(box, 1);
 
@@ -204,13 +215,36 @@ void ChatListScreen::show(const ChatsState& state) {
     if (context_.places) {
         chats = ChatPlacesService::sortPinnedFirst(chats, context_.places->pins());
     }
+    // Main chats with channels or threads to show become groups; pinned chats stay on their own.
+    QSet<QString> standalone;
+    if (context_.places) {
+        for (auto it = context_.places->pins().cbegin(); it != context_.places->pins().cend(); ++it) {
+            standalone.insert(it.key());
+        }
+    }
+    const ChatChannels grouped = ChatChannels::of(chats, state.chats, standalone, userId);
+    const qint64 nowMs = context_.clockOrDefault().monotonicMs();
+    QHash<QString, bool> groups;
     QList<ChatListRows::Entry> entries;
-    for (const Chat& chat : chats) {
+    for (const Chat& chat : grouped.chats) {
         ChatListRows::Entry entry;
         entry.chat = chat;
         entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
+        const QList<GroupEntry> family = grouped.entriesOf(chat.id);
+        if (!family.isEmpty() || ChatChannels::isGroup(chat.id)) {
+            entry.group = family;
+            groups.insert(chat.id, rows_->channelsOpen().isOpen(chat.id));
+        } else if (groupsShown_.contains(chat.id) && !settling_.contains(chat.id) &&
+                   ChannelsSwitch::on().value() && !ChannelGroupMotion::reduced()) {
+            // No longer a group: it folds and turns into its plain row once.
+            settling_.insert(chat.id, GroupSettle{groupsShown_.value(chat.id), nowMs});
+        }
+        if (!entry.group && settling_.contains(chat.id)) {
+            entry.settle = settling_.value(chat.id);
+        }
         entries.append(entry);
     }
+    groupsShown_ = groups;
     const AppLocalizations& texts = AppLocalizations::of(this);
     const QDateTime now = context_.now();
     QList<PaintedRow> leading;

@@ -8,12 +8,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "features/chat/domain/chat_records.h"
+#include "features/chat/presentation/widgets/channel_group.h"
 #include "features/chat_list/presentation/chat_list_context.h"
 
 namespace zt {
@@ -55,6 +57,9 @@ private:
     QList<ChatInvitation> invitations_;
     QList<JoinRequest> joinRequests_;
     std::unique_ptr<JoinRequestWithdrawals> withdrawals_;
+    // The groups of the last show (open or not), and those settling into plain rows.
+    QHash<QString, bool> groupsShown_;
+    QHash<QString, GroupSettle> settling_;
 };
 
 }  // namespace zt

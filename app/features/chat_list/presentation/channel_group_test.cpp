@@ -1,0 +1,336 @@
+// The channel group of the chat list: the motion's values (tiles 0.07 apart up to 0.4, the fold's
+// timing kept when unfolded again mid-fold, reduced motion jumping), the settle's swap (at once when
+// folded, 187 ms into the 400 ms clock when open), the counts and latest lines, the hold entries of a
+// real main chat and of a "threads-of:" placeholder, the swipe that deletes for the owner and leaves
+// for others, and a group on the painted list folded and open (tiles hit only once open).
+
+#include "features/chat/presentation/widgets/channel_group.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/analytics/analytics.h"
+#include "core/services/chat_channels_open.h"
+#include "core/services/chat_mute_service.h"
+#include "core/services/chat_places_service.h"
+#include "core/services/chat_unread_service.h"
+#include "core/storage/account_prefs.h"
+#include "core/widgets/controls_test_support.h"
+#include "features/chat/domain/feature_switches.h"
+#include "features/chat_list/presentation/chat_list_rows.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+TEST(GroupMotion, TilesArriveInTurnAndTheFoldKeepsItsTiming) {
+    // Unfolding ten tiles: 0.07 apart, never later than 0.4, each taking 0.6.
+    struct Case {
+        int tile;
+        double startsAt;
+    };
+    for (const Case& c : {Case{0, 0.0}, Case{1, 0.07}, Case{5, 0.35}, Case{6, 0.4}, Case{9, 0.4}}) {
+        EXPECT_EQ(tileArrival(c.tile, c.startsAt, false), 0.0) << c.tile;
+        EXPECT_GT(tileArrival(c.tile, c.startsAt + 0.01, false), 0.0) << c.tile;
+        EXPECT_EQ(tileArrival(c.tile, c.startsAt + 0.6, false), 1.0) << c.tile;
+    }
+    // Folding: all together over 0.4 to 1.
+    EXPECT_EQ(tileArrival(0, 0.4, true), 0.0);
+    EXPECT_EQ(tileArrival(9, 1.0, true), 1.0);
+
+    const GroupMotion open = GroupMotion::resting(true);
+    EXPECT_EQ(open.valueAt(0), 1.0);  // made open: tiles at once
+    EXPECT_FALSE(open.runningAt(0));
+    const GroupMotion folding = open.toward(false, 1000, false);
+    EXPECT_TRUE(folding.closing);
+    EXPECT_EQ(folding.durationMs, GroupMotion::kReverseMs);
+    EXPECT_TRUE(folding.runningAt(1100));
+    // Unfolded again before the fold ended: the fold's flag stays, the rest of the way takes its share.
+    const GroupMotion back = folding.toward(true, 1110, false);
+    EXPECT_TRUE(back.closing);
+    EXPECT_NEAR(back.from, 0.5, 1e-9);
+    EXPECT_EQ(back.durationMs, GroupMotion::kForwardMs / 2);
+    EXPECT_EQ(back.valueAt(1110 + back.durationMs), 1.0);
+    // At rest the flag follows the change; reduced motion jumps.
+    EXPECT_FALSE(GroupMotion::resting(false).toward(true, 0, false).closing);
+    const GroupMotion jumped = folding.toward(true, 1110, true);
+    EXPECT_EQ(jumped.valueAt(1110), 1.0);
+    EXPECT_FALSE(jumped.runningAt(1110));
+}
+
+TEST(GroupSettle, SwapsAtOnceWhenFoldedAndIntoTheFoldWhenOpen) {
+    const GroupSettle folded{false, 1000};
+    EXPECT_EQ(folded.durationMs(), 180);
+    EXPECT_TRUE(folded.at(1000).switched);
+    EXPECT_FALSE(folded.at(1179).done);
+    EXPECT_TRUE(folded.at(1180).done);
+
+    const GroupSettle open{true, 1000};
+    EXPECT_EQ(open.durationMs(), 400);
+    EXPECT_FALSE(open.at(1186).switched);
+    EXPECT_FALSE(open.at(1186).factor.has_value());
+    EXPECT_TRUE(open.at(1187).switched);
+    EXPECT_NEAR(*open.at(1187).factor, 0.0, 0.01);
+    EXPECT_EQ(*open.at(1400).factor, 1.0);
+    EXPECT_TRUE(open.at(1400).done);
+}
+
+const AppLocalizations& english() {
+    static QObject host;
+    static LocalizationScope* scope = new LocalizationScope(u"en", &host);
+    (void)scope;
+    return AppLocalizations::of(&host);
+}
+
+Chat chatWith(const QString& id, const QString& owner = u"me"_s) {
+    Chat c;
+    c.id = id;
+    c.title = u"Title "_s + id;
+    c.createdBy = owner;
+    c.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    return c;
+}
+
+Chat channelOf(const QString& id, const QString& parent, const QString& name) {
+    Chat c = chatWith(id);
+    ChannelInfo facts;
+    facts.parentId = parent;
+    facts.name = name;
+    c.channel = facts;
+    return c;
+}
+
+TEST(ChannelGroupTexts, CountsAndLatestLines) {
+    Chat main = chatWith(u"m"_s);
+    main.channels = {ChannelRef{u"c1"_s, u"lore"_s}};
+    Chat lore = channelOf(u"c1"_s, u"m"_s, u"lore"_s);
+    lore.lastMessage = u"  hi  "_s;
+    lore.lastMessageAt = main.updatedAt.addSecs(60);
+    Chat thread = chatWith(u"t1"_s);
+    thread.startedFrom = StartedFrom{u"m"_s, u"Source"_s, u"me"_s, {}, 1, u"Plans"_s};
+    Chat placeholder = chatWith(ChatChannels::groupIdFor(u"m"_s));
+    Chat plain = chatWith(u"p"_s);
+    struct Case {
+        const char* what;
+        Chat chat;
+        QList<GroupEntry> entries;
+        QString counts;
+    };
+    const QList<Case> cases{
+        {"a joined channel", main, {JoinedEntry{lore}}, u"Main chat + 1 channel"_s},
+        {"only an unjoined channel",
+         main,
+         {UnjoinedChannel{main, ChannelRef{u"c2"_s, u"yard"_s}}},
+         u"Main chat + 1 channel"_s},
+        {"no entry", plain, {}, u"Main chat"_s},
+        {"threads", plain, {JoinedEntry{thread}, JoinedEntry{thread}}, u"Main chat + 2 threads"_s},
+        {"a placeholder", placeholder, {JoinedEntry{thread}}, u"1 thread"_s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(channelGroupCounts(english(), c.chat, c.entries), c.counts) << c.what;
+    }
+    EXPECT_EQ(channelGroupLatest(english(), main, {JoinedEntry{lore}}), u"lore: hi"_s);
+    Chat newerMain = main;
+    newerMain.lastMessageAt = lore.lastMessageAt->addSecs(5);
+    EXPECT_EQ(channelGroupLatest(english(), newerMain, {JoinedEntry{lore}}), u"Main chat"_s);
+}
+
+class QuietMuteApi final : public ChatMuteApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
+    QCoro::Task<> unmute(QString) override { co_return; }
+};
+
+class QuietPlacesApi final : public ChatPlacesApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unpin(QString) override { co_return; }
+    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unarchive(QString) override { co_return; }
+};
+
+class ChannelGroupRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ChannelsSwitch::on().setValue(true);
+        ThreadsSwitch::on().setValue(true);
+        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
+        unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
+        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<QuietMuteApi>(), *prefs_, &clock_);
+        places_ = std::make_unique<ChatPlacesService>(std::make_unique<QuietPlacesApi>(), *prefs_, &clock_);
+        unread_->signedIn(u"me"_s);
+        mutes_->signedIn(u"me"_s);
+        places_->signedIn(u"me"_s);
+        env_.unread = unread_.get();
+        env_.mutes = mutes_.get();
+        env_.places = places_.get();
+        env_.clock = &clock_;
+        env_.channelsOpen = &open_;
+        env_.userId = [this] { return userId_; };
+        env_.sendToChats = [this](ChatsEvent event) {
+            if (const auto* remove = std::get_if<ChatDeleteRequested>(&event)) {
+                sent_.append(u"delete:"_s + remove->chatId);
+            } else if (const auto* leave = std::get_if<ChatLeaveRequested>(&event)) {
+                sent_.append(u"leave:"_s + leave->chatId);
+            }
+        };
+        list_ = new PaintedList(clock_);
+        window_.add(list_);
+        list_->setMinimumHeight(500);
+        rows_ = std::make_unique<ChatListRows>(list_, env_);
+        main_ = chatWith(u"m"_s);
+        main_.channels = {ChannelRef{u"c1"_s, u"lore"_s}, ChannelRef{u"c2"_s, u"yard"_s}};
+        lore_ = channelOf(u"c1"_s, u"m"_s, u"lore"_s);
+    }
+    void TearDown() override {
+        rows_.reset();
+        ChannelsSwitch::on().setValue(false);
+        ThreadsSwitch::on().setValue(false);
+    }
+    ChatListRows::Entry groupEntry() const {
+        ChatListRows::Entry e;
+        e.chat = main_;
+        e.isOwner = main_.createdBy == userId_;
+        e.group = QList<GroupEntry>{JoinedEntry{lore_}, UnjoinedChannel{main_, main_.channels[1]}};
+        return e;
+    }
+    qsizetype groupIndex() const { return rows_->model().indexOf(ChannelGroup::keyFor(u"m"_s)); }
+    const ChannelGroupData& group() const {
+        return dataAs<ChannelGroupData>(rows_->model().at(groupIndex()));
+    }
+    QStringList keys(const QList<HoldMenuAction>& entries) const {
+        QStringList out;
+        for (const HoldMenuAction& e : entries) {
+            out.append(e.key.mid(QStringLiteral("chat-hold-").size()));
+        }
+        return out;
+    }
+
+    QTemporaryDir dir_;
+    async::FakeClock clock_;
+    std::unique_ptr<prefs::Preferences> prefs_;
+    std::unique_ptr<ChatUnreadService> unread_;
+    std::unique_ptr<ChatMuteService> mutes_;
+    std::unique_ptr<ChatPlacesService> places_;
+    ChatChannelsOpen open_;
+    testing::ControlsWindow window_;
+    ChatListContext env_;
+    QString userId_ = u"me"_s;
+    PaintedList* list_ = nullptr;
+    std::unique_ptr<ChatListRows> rows_;
+    Chat main_;
+    Chat lore_;
+    QStringList sent_;
+};
+
+TEST_F(ChannelGroupRowsTest, FoldedAndOpenTiles) {
+    rows_->setEntries({groupEntry()});
+    list_->layoutNow();
+    ASSERT_GE(groupIndex(), 0);
+    const ChannelGroupData& folded = group();
+    ASSERT_EQ(folded.tiles.size(), 3);  // main, the joined channel, the unjoined one
+    EXPECT_EQ(*folded.tiles[0]->tile, GroupTile::main);
+    EXPECT_EQ(*folded.tiles[2]->tile, GroupTile::channel);
+    EXPECT_EQ(folded.counts, u"Main chat + 2 channels"_s);
+    const PaintedRowDelegate* kind = list_->delegateFor(ChannelGroup::kKind);
+    const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
+    ASSERT_NE(layout, nullptr);
+    const double foldedHeight =
+        kind->shownHeight(rows_->model().at(groupIndex()), *layout, clock_.monotonicMs());
+    EXPECT_LT(foldedHeight, layout->height);  // no tile area while folded
+
+    rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
+    EXPECT_TRUE(open_.isOpen(u"m"_s));
+    list_->layoutNow();
+    EXPECT_TRUE(group().motion.runningAt(clock_.monotonicMs()));
+    clock_.advance(GroupMotion::kForwardMs);
+    list_->layoutNow();
+    layout = list_->layoutOf(groupIndex());
+    const PaintedRow& row = rows_->model().at(groupIndex());
+    EXPECT_EQ(kind->shownHeight(row, *layout, clock_.monotonicMs()), layout->height);
+    // Open: a point in the tiles' area hits a tile.
+    bool hitTile = false;
+    for (double y = foldedHeight + 4; y < layout->height; y += 4) {
+        hitTile = hitTile || kind->hitTest(row, *layout, QPointF(120, y)) >= ChannelGroup::kTilePart;
+    }
+    EXPECT_TRUE(hitTile);
+
+    // A realtime change that rebuilds the group while open keeps it open without a new motion.
+    rows_->refresh();
+    EXPECT_FALSE(group().motion.runningAt(clock_.monotonicMs()));
+}
+
+TEST_F(ChannelGroupRowsTest, HoldEntriesOfARealMainChatAndOfAPlaceholder) {
+    const QList<ChatRowAction> folders{{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s}};
+    EXPECT_EQ(keys(channelGroupHoldActions(list_, folders, main_, true, {lore_}, env_)),
+              (QStringList{u"pin"_s, u"mute"_s, u"archive"_s, u"settings"_s, u"duplicate"_s, u"folder"_s,
+                           u"delete"_s}));
+    EXPECT_EQ(keys(channelGroupHoldActions(list_, folders, main_, false, {lore_}, env_)),
+              (QStringList{u"pin"_s, u"mute"_s, u"archive"_s, u"settings"_s, u"folder"_s, u"leave"_s}));
+    Chat thread = chatWith(u"t1"_s, u"other"_s);
+    thread.startedFrom = StartedFrom{u"x"_s, u"Source"_s, u"other"_s, {}, 1, u"Plans"_s};
+    const Chat placeholder = chatWith(ChatChannels::groupIdFor(u"x"_s), u"other"_s);
+    unread_->expectList();
+    Chat unreadThread = thread;
+    unreadThread.unread = true;
+    unread_->applyServer({unreadThread});
+    const QList<HoldMenuAction> entries =
+        channelGroupHoldActions(list_, folders, placeholder, false, {thread}, env_);
+    EXPECT_EQ(keys(entries), (QStringList{u"mark-read"_s, u"leave"_s}));
+    EXPECT_EQ(entries.last().label, u"Leave Threads"_s);
+}
+
+TEST_F(ChannelGroupRowsTest, TheSwipeDeletesForTheOwnerAndLeavesForOthers) {
+    const GroupSwipe owned = channelGroupSwipe(list_, main_, true, {lore_}, env_);
+    EXPECT_TRUE(owned.deletes);
+    owned.onSwiped();
+    const GroupSwipe joined = channelGroupSwipe(list_, main_, false, {lore_}, env_);
+    EXPECT_FALSE(joined.deletes);
+    joined.onSwiped();
+    EXPECT_EQ(sent_, (QStringList{u"delete:m"_s, u"leave:m"_s}));
+    // A placeholder's swipe changes nothing itself: its question ends the threads.
+    channelGroupSwipe(list_, chatWith(ChatChannels::groupIdFor(u"x"_s)), true, {}, env_).onSwiped();
+    EXPECT_EQ(sent_.size(), 2);
+
+    // Signed out: no hold menu and no swipe on the group.
+    userId_.clear();
+    rows_->setEntries({groupEntry()});
+    EXPECT_FALSE(group().hasHold);
+    EXPECT_FALSE(group().swipeDeletes.has_value());
+    EXPECT_FALSE(list_->delegateFor(ChannelGroup::kKind)->swipeRange(rows_->model().at(groupIndex())).any());
+}
+
+TEST_F(ChannelGroupRowsTest, ASettlingGroupIgnoresInputAndTellsWhenItIsARow) {
+    open_.toggle(u"m"_s);
+    ChatListRows::Entry entry;
+    entry.chat = chatWith(u"m"_s);
+    entry.isOwner = true;
+    entry.settle = GroupSettle{true, clock_.monotonicMs()};
+    QStringList settled;
+    QObject::connect(rows_.get(), &ChatListRows::settled, [&](const QString& id) { settled.append(id); });
+    rows_->setEntries({entry});
+    list_->layoutNow();
+    const qsizetype index = rows_->model().indexOf(ChannelGroup::settlingKeyFor(u"m"_s));
+    ASSERT_GE(index, 0);
+    const PaintedRow& row = rows_->model().at(index);
+    const PaintedRowDelegate* kind = list_->delegateFor(ChannelGroup::kKind);
+    EXPECT_EQ(kind->hitTest(row, *list_->layoutOf(index), QPointF(50, 30)), -1);
+    clock_.advance(399);
+    testing::spinUntil([] { return false; }, 20);
+    EXPECT_TRUE(settled.isEmpty());
+    clock_.advance(1);
+    ASSERT_TRUE(testing::spinUntil([&] { return !settled.isEmpty(); }));
+    EXPECT_EQ(settled, QStringList{u"m"_s});
+}
+
+}  // namespace
+}  // namespace zt

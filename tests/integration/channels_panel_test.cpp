@@ -438,6 +438,41 @@ TEST_F(ChannelsPanelTest, TheRowToolFollowsOwnerAndMembership) {
     }
 }
 
+// Pictures to look at by eye when ZT_LOOK_DIR is set: the panel as a sheet at 500 px and as a dialog
+// at 1100 px, the new-channel dialog after a price change, and the members sheet.
+TEST_F(ChannelsPanelTest, Looks) {
+    const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "ZT_LOOK_DIR not set";
+    }
+    const QString lore = seedChannel(u"lore"_s, u"ask"_s, true);
+    seedChannel(u"tavern"_s, u"open"_s, false, u"user_tess"_s);
+    auto grab = [&](const QString& name) {
+        testing::spinUntil([] { return false; }, 350);  // entrances settle
+        window_.window()->grab().save(dir + u"/channels-"_s + name + u".png"_s);
+    };
+    for (int width : {500, 1100}) {
+        window_.window()->resize(width, 760);
+        openPanel(mainChat());
+        grab(u"panel-"_s + QString::number(width));
+        if (width == 1100) {
+            world().channelCostCredits = 15;
+            async::detach(panel()->newChannel(), u"new"_s);
+            createIn(u"legends"_s);
+            testing::spinUntil(
+                [&] { return newDialog() && newDialog()->findChild<QWidget*>(u"channel-new-price-changed"_s); });
+            grab(u"new-channel-price-changed"_s);
+            window_.navigator()->pop();
+            async::detach(panel()->people(lore), u"people"_s);
+            testing::spinUntil([&] { return window_.window()->findChild<ChannelMembersPanel*>() != nullptr; });
+            grab(u"members"_s);
+        }
+        while (window_.navigator()->depth() > 1) {
+            window_.navigator()->removeRoute(window_.navigator()->top());
+        }
+    }
+}
+
 // --- The members sheet -------------------------------------------------------------------------------
 
 class ChannelMembersTest : public ChannelsPanelTest {

@@ -332,5 +332,32 @@ TEST_F(ChannelGroupRowsTest, ASettlingGroupIgnoresInputAndTellsWhenItIsARow) {
     EXPECT_EQ(settled, QStringList{u"m"_s});
 }
 
+// Pictures to look at by eye when ZT_LOOK_DIR is set: a group folded, open, and mid-settle.
+TEST_F(ChannelGroupRowsTest, Looks) {
+    const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "ZT_LOOK_DIR not set";
+    }
+    window_.window()->resize(900, 600);
+    auto grab = [&](const QString& name) {
+        list_->layoutNow();
+        list_->viewport()->grab().save(dir + u"/channel-group-"_s + name + u".png"_s);
+    };
+    rows_->setEntries({groupEntry()});
+    grab(u"folded"_s);
+    rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
+    clock_.advance(GroupMotion::kForwardMs / 3);
+    grab(u"opening"_s);
+    clock_.advance(GroupMotion::kForwardMs);
+    grab(u"open"_s);
+    ChatListRows::Entry settling;
+    settling.chat = main_;
+    settling.isOwner = true;
+    settling.settle = GroupSettle{true, clock_.monotonicMs()};
+    rows_->setEntries({settling});
+    clock_.advance(240);
+    grab(u"settling"_s);
+}
+
 }  // namespace
 }  // namespace zt

@@ -214,6 +214,8 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
     auto* name =
         new ClampedText(row.isMain ? texts.threadGroupMain() : row.name, 1, 15, QFont::DemiBold, ink);
     name->setObjectName(u"channel-name-"_s + row.id);
+    // The measured width rounds down: a short name keeps the pixel it needs, a long one still gives way.
+    name->setMinimumWidth(std::min(name->sizeHint().width() + 2, 120));
     const bool mature = !row.isMain && (row.mature || mainMature());
     names->addWidget(new NameWithNsfwBadge(name, mature, u"channel-nsfw-"_s + row.id, {}, false, tap));
     if (row.people > 0) {

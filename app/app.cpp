@@ -25,6 +25,7 @@
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
 #include "core/notifications/notification_services.h"
+#include "core/services/ads/ad_failure_message.h"
 #include "core/services/auth/auth_service.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/services/cache/chat_local_cleanup_service.h"
@@ -86,6 +87,16 @@ namespace zt {
 Q_LOGGING_CATEGORY(lcRootApp, "zt.root")
 
 namespace {
+
+// The Petal consent question over the root navigator; none while no screen is there.
+QCoro::Task<std::optional<PetalConsentChoice>> askPetalConsent(QPointer<Navigator> navigator,
+                                                               PetalConsentRequest request) {
+    if (!navigator) {
+        co_return std::nullopt;
+    }
+    const std::optional<PetalConsentChoice> choice = co_await showPetalConsentDialog(navigator, request);
+    co_return choice;
+}
 
 // The deep-link service's reading of a link, as the routing takes it.
 ParsedLink parseLink(const DeepLinkService& links, const QUrl& uri) {
@@ -420,6 +431,11 @@ void MyApp::initRouting() {
         rewards.signedIn = [auth] { return auth->state().status == AuthStatus::authenticated; };
         rewards.authServices = [alive] { return alive ? alive->authScreenServices() : AuthScreenServices{}; };
         fillRewardsPorts(ports, std::move(rewards));
+    }
+    if (registry_.isRegistered<PetalAds>()) {
+        registry_.get<PetalAds>().platform().setConsentPresenter([alive](PetalConsentRequest request) {
+            return askPetalConsent(alive ? alive->navigator_ : nullptr, std::move(request));
+        });
     }
     ports.chatJoinedViaLink = [] { Analytics::chatJoinedViaLink(); };
     ports.shortcutOpened = [](const QString& target, const QString& via) {

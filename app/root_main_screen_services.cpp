@@ -1,9 +1,11 @@
 #include "root_main_screen_services.h"
 
 #include "core/ai_consent/ai_features_views.h"
+#include "core/analytics/ad_measurement.h"
 #include "core/analytics/install_funnel.h"
 #include "core/content_filter/content_filter_views.h"
 #include "core/notifications/notification_services.h"
+#include "core/services/ad_reward_service.h"
 #include "core/services/feature_discovery_service.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
@@ -118,6 +120,27 @@ void releasePromptsWhenFirstFrameEnds(MainNavigationScreen& screen, MainScreenSe
             target->setNotificationPromptsReady(true);
         }
     });
+}
+
+// Both answer at once on the desktop: the ad service is disabled and the measurement never started.
+bool RootMainScreenServices::hasTrackingConsent() const {
+    return registry_.isRegistered<AdRewardService>();
+}
+
+QCoro::Task<> RootMainScreenServices::askTrackingAfterSignIn() {
+    if (registry_.isRegistered<AdRewardService>()) {
+        co_await registry_.get<AdRewardService>().askTrackingAfterSignIn();
+    }
+}
+
+bool RootMainScreenServices::hasAdMeasurement() const {
+    return registry_.isRegistered<AdMeasurement>();
+}
+
+QCoro::Task<> RootMainScreenServices::refreshAdMeasurement() {
+    if (registry_.isRegistered<AdMeasurement>()) {
+        co_await registry_.get<AdMeasurement>().refresh();
+    }
 }
 
 }  // namespace zt

@@ -38,6 +38,10 @@ public:
     QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context) override;
     QCoro::Task<> askContentFilterChoiceIfNeeded(QWidget* context) override;
     void reachSignedInStep() override;
+    bool hasTrackingConsent() const override;
+    QCoro::Task<> askTrackingAfterSignIn() override;
+    bool hasAdMeasurement() const override;
+    QCoro::Task<> refreshAdMeasurement() override;
 
 private:
     locator::Locator& registry_;

@@ -57,6 +57,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 namespace {
 
+QCoro::Task<std::optional<QString>> noUserId() {
+    co_return std::nullopt;
+}
+
 PlatformServices& pendingPlatform() {
     static PlatformServices platform;
     return platform;
@@ -114,9 +118,9 @@ void registerRemoteConfiguration(CompositionContext& context) {
     locator::Locator* locator = &registry;
     auto platform = std::make_unique<PetalAdsPlatform>(
         Hms::instance(),
-        [locator]() -> std::optional<QString> {
+        [locator]() -> QCoro::Task<std::optional<QString>> {
             if (!locator->isRegistered<AuthService>()) {
-                return std::nullopt;
+                return noUserId();
             }
             return AdRewardService::currentUserIdOf(locator->get<AuthService>());
         },
@@ -127,7 +131,7 @@ void registerRemoteConfiguration(CompositionContext& context) {
             const std::optional<int> age = locator->get<ContentFilterService>().age();
             return age.has_value() && *age < 18;
         });
-    auto petal = std::make_shared<PetalAds>(petalRewardedAdUnitId, std::move(platform));
+    auto petal = std::make_shared<PetalAds>(petalRewardedAdUnitId(), std::move(platform));
     registry.registerSingleton<PetalAds>(petal);
 
     auto ads = std::make_shared<AdsAvailability>(*google, petal->available());

@@ -1,17 +1,23 @@
 #include "features/chat/presentation/ai_qa/ai_qa_screen.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/ai_consent/ai_consent_gates.h"
+#include "core/ai_draft/draft_runner.h"
 #include "core/ai_features/ai_services.h"
 #include "core/ai_features/model_settings.h"
 #include "core/navigation/navigator.h"
@@ -37,12 +43,52 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The catalogue's language as a canonical language code ("pt_BR" → "pt"; the old "iw" is "he").
-QString languageOf(const QObject* context) {
-    QString code =
-        AppLocalizations::of(context).localeName().section(u'_', 0, 0).section(u'-', 0, 0).toLower();
-    return code == "iw"_L1 ? u"he"_s : code;
-}
+// Enter sends; Shift+Enter starts a new line. The field grows from one line to six, then scrolls.
+class QuestionField final : public QPlainTextEdit {
+public:
+    static constexpr int kMaxLines = 6;
+    QuestionField(std::function<void()> onSend, QWidget* parent)
+        : QPlainTextEdit(parent), onSend_(std::move(onSend)) {
+        setTabChangesFocus(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        connect(this, &QPlainTextEdit::textChanged, this, &QuestionField::fit);
+        fit();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & Qt::ShiftModifier)) {
+            onSend_();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) {
+            fit();
+        }
+    }
+
+private:
+    void fit() {
+        // The lines the text takes at this width (each block may wrap), between one and six.
+        int lines = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            lines += std::max(1, layout ? layout->lineCount() : 1);
+        }
+        lines = std::clamp(lines, 1, kMaxLines);
+        const int height = lines * fontMetrics().lineSpacing() + int(document()->documentMargin() * 2) + 12;
+        if (height != this->height()) {
+            setFixedHeight(std::max(40, height));
+        }
+    }
+
+    std::function<void()> onSend_;
+};
 
 QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -107,11 +153,27 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     list_->setModel(model_.get());
     body_->addWidget(list_);
     layout->addWidget(body_, 1);
+    // A bubble's text is taken from its menu (the right button, a long press or the menu key).
+    connect(list_, &PaintedList::rowMenuRequested, this,
+            [this](qsizetype index, QPointF, PaintedList::MenuTrigger) {
+                const QString text = turnText(index);
+                if (text.isEmpty()) {
+                    return;
+                }
+                auto* menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                QAction* copy = menu->addAction(AppLocalizations::of(this).copy());
+                copy->setObjectName(u"ai-qa-copy"_s);
+                connect(copy, &QAction::triggered, this,
+                        [text] { QGuiApplication::clipboard()->setText(text); });
+                menu->popup(QCursor::pos());
+            });
     layout->addWidget(buildInputBar());
     (void)texts;
 
-    bloc_ = std::make_unique<AiQaBloc>(chatId_, services_.credits, languageOf(this), services_.modelSettings,
-                                       services_.questions, services_.store, &services_.clock);
+    bloc_ = std::make_unique<AiQaBloc>(chatId_, services_.credits, draftLanguage(parent ? parent : this),
+                                       services_.modelSettings, services_.questions, services_.store,
+                                       &services_.clock);
     bloc_->listen(this, [this](const AiQaState& state) { show(state); });
     connect(&services_.modelSettings, &ModelSettingsNotifier::changed, this, &AiQaScreen::followSettings);
     followSettings();
@@ -229,16 +291,14 @@ QWidget* AiQaScreen::buildInputBar() {
     bar->setPalette(bp);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 10, 12, 10);
-    field_ = new QLineEdit(bar);
+    field_ = new QuestionField([this] { send(); }, bar);
     field_->setObjectName(u"ai-qa-field"_s);
     field_->setPlaceholderText(texts.askAQuestionHint());
-    field_->setMinimumHeight(40);
     field_->setStyleSheet(
-        u"QLineEdit { border: none; border-radius: 20px; padding: 0 16px; background: %1; color: %2; }"_s.arg(
-            tokens.colors.surfaceMuted.name(), tokens.colors.ink.name()));
-    connect(field_, &QLineEdit::returnPressed, this, &AiQaScreen::send);
-    connect(field_, &QLineEdit::textChanged, this, &AiQaScreen::syncSend);
-    row->addWidget(field_, 1);
+        u"QPlainTextEdit { border: none; border-radius: 20px; padding: 4px 10px; background: %1; color: %2; }"_s
+            .arg(tokens.colors.surfaceMuted.name(), tokens.colors.ink.name()));
+    connect(field_, &QPlainTextEdit::textChanged, this, &AiQaScreen::syncSend);
+    row->addWidget(field_, 1, Qt::AlignBottom);
     sendButton_ = new QToolButton(bar);
     sendButton_->setObjectName(u"ai-qa-send"_s);
     sendButton_->setToolTip(texts.send());
@@ -255,6 +315,17 @@ QWidget* AiQaScreen::buildInputBar() {
     return bar;
 }
 
+QString AiQaScreen::turnText(qsizetype index) const {
+    if (index < 0 || index >= model_->rows().size()) {
+        return {};
+    }
+    const auto* turn = dynamic_cast<const AiQaTurnRow*>(model_->rows().at(index).data.get());
+    if (!turn || (turn->kind != AiQaTurnRow::Kind::question && turn->kind != AiQaTurnRow::Kind::answer)) {
+        return {};
+    }
+    return turn->text;
+}
+
 void AiQaScreen::followSettings() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     disclaimer_->setText(services_.modelSettings.value().usesOwnKey() ? texts.askOwnKeyDisclaimer()
@@ -263,7 +334,7 @@ void AiQaScreen::followSettings() {
 
 void AiQaScreen::syncSend() {
     const ZtTokens tokens = zt(this);
-    const bool hasText = !field_->text().trimmed().isEmpty();
+    const bool hasText = !field_->toPlainText().trimmed().isEmpty();
     QColor faint = tokens.colors.inkMuted;
     faint.setAlphaF(0.4);
     sendButton_->setIcon(glyphIcon(Glyph::send, hasText ? tokens.colors.primary : faint, 24));
@@ -273,7 +344,7 @@ void AiQaScreen::syncSend() {
 }
 
 void AiQaScreen::send() {
-    const QString question = field_->text().trimmed();
+    const QString question = field_->toPlainText().trimmed();
     if (question.isEmpty() || loading_) {
         return;
     }
@@ -303,7 +374,7 @@ void AiQaScreen::pressSuggestion(int index) {
     if (index < 0 || index > 2) {
         return;
     }
-    field_->setText(questions[index]);
+    field_->setPlainText(questions[index]);
     send();
 }
 
@@ -384,12 +455,14 @@ void openAiQaScreen(QWidget* context, const QString& chatId, const QString& chat
     QaStore* store = &registry.get<QaStore>();
     const QPointer<QWidget> from(context);
     NavigatorUtils::pushPage(context, u"ai_qa"_s, [=] {
+        // Built under the chat's screen, so the colours it takes at its start are the chat theme's.
         auto* screen = new AiQaScreen(
             chatId, chatTitle,
             AiQaScreen::Services{
                 *questions, *credits, *settings, *store, async::defaultClock(),
                 [](QWidget* w) { return ensureAiConsent(w); },
-                [](QWidget* w, qint64 cost) { return showInsufficientCreditsDialog(w, cost); }});
+                [](QWidget* w, qint64 cost) { return showInsufficientCreditsDialog(w, cost); }},
+            from.data());
         // The questions keep the theme of the chat they are about.
         return ChatThemeScope::carry(from, screen);
     });

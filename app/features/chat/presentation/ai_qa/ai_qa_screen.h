@@ -20,7 +20,7 @@
 #include "features/chat/presentation/ai_qa/ai_qa_bloc.h"
 
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
 
@@ -61,11 +61,13 @@ public:
 
     AiQaBloc& bloc() { return *bloc_; }
     PaintedList& list() { return *list_; }
-    QLineEdit& field() { return *field_; }
+    QPlainTextEdit& field() { return *field_; }
     // Runs Send with the field's text.
     void send();
     // The suggestion chips' questions, in order, and pressing one.
     void pressSuggestion(int index);
+    // The text of a question or answer row, which its menu copies ("" for the other rows).
+    QString turnText(qsizetype index) const;
 
 private:
     QWidget* buildAppBar(const QString& title);
@@ -87,7 +89,7 @@ private:
     QLabel* disclaimer_ = nullptr;
     QStackedWidget* body_ = nullptr;
     PaintedList* list_ = nullptr;
-    QLineEdit* field_ = nullptr;
+    QPlainTextEdit* field_ = nullptr;
     QToolButton* sendButton_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
     bool loading_ = false;

@@ -12,7 +12,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/ai_features/model_settings.h"
@@ -91,7 +93,7 @@ protected:
         return {};
     }
     void type(const QString& text) {
-        screen_->field().setText(text);
+        screen_->field().setPlainText(text);
         screen_->send();
         settle();
     }
@@ -133,6 +135,36 @@ TEST_F(AiQaScreenTest, StripSaysWhoPays) {
     EXPECT_EQ(stripText(), u"Sending messages costs credits"_s);
 }
 
+TEST_F(AiQaScreenTest, TheFieldGrowsToSixLinesEnterSendsAndABubbleIsCopied) {
+    open();
+    QPlainTextEdit& field = screen_->field();
+    const int one = field.height();
+    QTest::keyClicks(&field, u"Who"_s);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);  // a new line, nothing sent
+    QTest::keyClicks(&field, u"is Mara?"_s);
+    settle();
+    EXPECT_TRUE(questions_.asked.isEmpty());
+    const int two = field.height();
+    EXPECT_GT(two, one);
+    field.setPlainText(u"1\n2\n3\n4\n5\n6\n7\n8"_s);
+    settle();
+    const int capped = field.height();
+    field.setPlainText(u"1\n2\n3\n4\n5\n6"_s);
+    settle();
+    EXPECT_EQ(field.height(), capped) << "six lines at most";
+    EXPECT_GT(capped, two);
+
+    questions_.answers = {{{u"A lighthouse keeper."_s}}};
+    field.setPlainText(u"Who is Mara?"_s);
+    QTest::keyClick(&field, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(questions_.asked.size(), 1);
+    EXPECT_EQ(questions_.asked[0].question, u"Who is Mara?"_s);
+    EXPECT_EQ(screen_->turnText(0), u"Who is Mara?"_s);
+    EXPECT_EQ(screen_->turnText(1), u"A lighthouse keeper."_s);
+    EXPECT_EQ(screen_->turnText(7), QString());
+}
+
 TEST_F(AiQaScreenTest, SuggestionSendsItsFullQuestionAndNothingGoesWhileLoading) {
     open();
     auto gate = std::make_shared<async::Completer<void>>();
@@ -141,7 +173,7 @@ TEST_F(AiQaScreenTest, SuggestionSendsItsFullQuestionAndNothingGoesWhileLoading)
     settle();
     ASSERT_EQ(questions_.asked.size(), 1);
     EXPECT_EQ(questions_.asked[0].question, u"What are the key plot points so far?"_s);
-    EXPECT_TRUE(screen_->field().text().isEmpty());
+    EXPECT_TRUE(screen_->field().toPlainText().isEmpty());
     EXPECT_EQ(screen_->list().model()->size(), 3) << "question, growing answer, thinking row";
 
     type(u"And then?"_s);

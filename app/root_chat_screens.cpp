@@ -41,6 +41,7 @@
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/pane/chats_tab.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
@@ -326,7 +327,9 @@ ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc
 }
 
 QWidget* buildChatsTab(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
-    return buildChatsSections(chats, new ChatListScreen(chats, chatListContextFrom(registry, auth, chats)));
+    // The list and, on a wide window, the open chat's pane beside it.
+    return new ChatsTab(
+        buildChatsSections(chats, new ChatListScreen(chats, chatListContextFrom(registry, auth, chats))));
 }
 
 void openChatById(Navigator* navigator, ChatsBloc& chats, const QString& chatId, bool instant) {

@@ -11,7 +11,10 @@
 //   Both answer from `lastMessages` / `activity` when the chat is there, else from the chat's messages
 //   (messages_state.h), system lines left out.
 //   POST base::moderation/reports           → 201 {"report_id"}; 400 {"message"} when a field is
-//                                             missing, or for "child_safety" while `refuseChildSafety`
+//                                             missing, or for "child_safety" while `refuseChildSafety`;
+//                                             every report answers `refuseReportsWith` (400 or 500)
+//                                             while it is set, with a "message" only while
+//                                             `refusalMessage` is non-empty
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,6 +37,8 @@ struct ChatExtrasState {
 
     QJsonArray reports;  // every accepted report body, with its "report_id"
     bool refuseChildSafety = false;
+    int refuseReportsWith = 0;  // 0: answer normally
+    QString refusalMessage;
     int nextReport = 1;
 };
 

@@ -91,6 +91,13 @@ Reply report(FakeService& service, const Request& request) {
             return Reply::json(QJsonObject{{"message"_L1, QString(u"Missing "_s + key)}}, 400);
         }
     }
+    if (state.refuseReportsWith != 0) {
+        QJsonObject answer;
+        if (!state.refusalMessage.isEmpty()) {
+            answer.insert("message"_L1, state.refusalMessage);
+        }
+        return Reply::json(answer, state.refuseReportsWith);
+    }
     if (state.refuseChildSafety && body.value("reason"_L1).toString() == "child_safety"_L1) {
         return Reply::json(QJsonObject{{"message"_L1, u"Use the child safety form"_s}}, 400);
     }
@@ -140,6 +147,8 @@ QJsonObject extrasToJson(const ChatExtrasState& state) {
             {"last_messages"_L1, last},
             {"reports"_L1, state.reports},
             {"refuse_child_safety"_L1, state.refuseChildSafety},
+            {"refuse_reports_with"_L1, state.refuseReportsWith},
+            {"refusal_message"_L1, state.refusalMessage},
             {"next_report"_L1, state.nextReport}};
 }
 
@@ -164,6 +173,8 @@ void extrasFromJson(ChatExtrasState& state, const QJsonObject& json) {
     }
     state.reports = json.value("reports"_L1).toArray();
     state.refuseChildSafety = json.value("refuse_child_safety"_L1).toBool();
+    state.refuseReportsWith = json.value("refuse_reports_with"_L1).toInt();
+    state.refusalMessage = json.value("refusal_message"_L1).toString();
     state.nextReport = std::max(1, json.value("next_report"_L1).toInt(1));
 }
 

@@ -72,4 +72,7 @@ BottomSheetRoute::BottomSheetRoute(RouteSettings settings, Builder builder, Bott
     : Route(Kind::sheet, std::move(settings), std::move(builder), kTransitionMs, kTransitionMs),
       options_(options) {}
 
+OverlayRoute::OverlayRoute(RouteSettings settings, Builder builder, int forwardMs, int reverseMs)
+    : Route(Kind::overlay, std::move(settings), std::move(builder), forwardMs, reverseMs) {}
+
 }  // namespace zt

@@ -43,7 +43,7 @@ class Route : public QObject {
 public:
     // Makes the route's content; called once, when the route is pushed.
     using Builder = std::function<QWidget*()>;
-    enum class Kind { page, dialog, sheet };
+    enum class Kind { page, dialog, sheet, overlay };
 
     ~Route() override;
 
@@ -166,6 +166,16 @@ public:
 
 private:
     BottomSheetOptions options_;
+};
+
+// A transparent layer over the whole navigator whose content draws its own entrance and exit: no
+// scrim, no fade; the content follows the host's linear progress (`RouteHost::progressChanged`) and
+// answers taps outside what it shows itself.
+class OverlayRoute : public Route {
+    Q_OBJECT
+
+public:
+    OverlayRoute(RouteSettings settings, Builder builder, int forwardMs, int reverseMs);
 };
 
 }  // namespace zt

@@ -126,13 +126,17 @@ void RouteHost::enter(int ms, std::function<void()> done) {
         finish();
         return;
     }
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    const bool overlay = route_ && route_->kind() == Route::Kind::overlay;
+    if (!overlay) {
+        setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    }
     setProgress(0.0);
     animation_ = new QVariantAnimation(this);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
     animation_->setDuration(ms);
-    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    // An overlay's content shapes its own motion from the plain time.
+    animation_->setEasingCurve(overlay ? QEasingCurve::Linear : QEasingCurve::OutCubic);
     connect(animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setProgress(value.toDouble()); });
     connect(animation_, &QVariantAnimation::finished, this, finish);
@@ -153,13 +157,16 @@ void RouteHost::leave(int ms) {
         return;
     }
     raise();
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    const bool overlay = route_ && route_->kind() == Route::Kind::overlay;
+    if (!overlay) {
+        setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    }
     applyProgress();
     animation_ = new QVariantAnimation(this);
     animation_->setStartValue(progress_);
     animation_->setEndValue(0.0);
-    animation_->setDuration(static_cast<int>(ms * progress_));
-    animation_->setEasingCurve(QEasingCurve::InCubic);
+    animation_->setDuration(std::max(1, static_cast<int>(ms * progress_)));
+    animation_->setEasingCurve(overlay ? QEasingCurve::Linear : QEasingCurve::InCubic);
     connect(animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setProgress(value.toDouble()); });
     connect(animation_, &QVariantAnimation::finished, this, &QObject::deleteLater);
@@ -177,6 +184,7 @@ void RouteHost::applyProgress() {
     }
     relayout();
     update();
+    Q_EMIT progressChanged(progress_);
 }
 
 void RouteHost::relayout() {
@@ -189,6 +197,9 @@ void RouteHost::relayout() {
     }
     const QSize area = size();
     switch (route_->kind()) {
+        case Route::Kind::overlay:
+            content_->setGeometry(rect());
+            break;
         case Route::Kind::page: {
             const int rise = static_cast<int>((1.0 - progress_) * kPageRise * area.height());
             content_->setGeometry(0, rise, area.width(), area.height());
@@ -225,8 +236,8 @@ void RouteHost::relayout() {
 }
 
 void RouteHost::paintEvent(QPaintEvent*) {
-    if (!route_ || route_->kind() == Route::Kind::page) {
-        return;  // the page's background fills it
+    if (!route_ || route_->kind() == Route::Kind::page || route_->kind() == Route::Kind::overlay) {
+        return;  // the page's background fills it; an overlay draws its own
     }
     QPainter painter(this);
     painter.fillRect(rect(), scrimColor(this));

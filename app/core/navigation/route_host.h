@@ -63,6 +63,13 @@ public:
     // Lays the content out again (the navigator was resized).
     void relayout();
 
+    // The entrance's progress, 0 (gone) to 1 (shown); linear in time for overlays.
+    double progress() const { return progress_; }
+
+Q_SIGNALS:
+    // Every step of the entrance and the exit (`leaving()` tells which).
+    void progressChanged(double progress);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

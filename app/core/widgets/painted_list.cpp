@@ -665,4 +665,24 @@ QImage PaintedList::snapshot(qsizetype index, int margin) const {
     return image;
 }
 
+QImage PaintedList::snapshotPart(qsizetype index, const QRectF& area, const RowPainter& paint) const {
+    const PaintedRowLayout* layout = layoutOf(index);
+    if (!layout || !model_ || !paint || area.isEmpty())
+        return {};
+    const PaintedRow& row = model_->at(index);
+    const qreal ratio = devicePixelRatioF();
+    QImage image((area.size() * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    const ZtTokens tokens = zt(this);
+    RowPaintContext context = contextFor(index, nowMs(), tokens);
+    context.swipeOffset = 0;
+    context.hovered = context.pressed = context.current = context.dropTarget = false;
+    paint(painter, row, *layout, context);
+    return image;
+}
+
 }  // namespace zt

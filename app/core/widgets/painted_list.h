@@ -122,6 +122,11 @@ public:
 
     // The row painted alone, with its overhang and `margin` around it, at the device pixel ratio.
     QImage snapshot(qsizetype index, int margin = 0) const;
+    // The part `area` (row coordinates) of the row as `paint` draws it, at the device pixel ratio (a
+    // piece of a row lifted alone, such as a message's bubble).
+    using RowPainter =
+        std::function<void(QPainter&, const PaintedRow&, const PaintedRowLayout&, const RowPaintContext&)>;
+    QImage snapshotPart(qsizetype index, const QRectF& area, const RowPainter& paint) const;
 
     // The keyboard's current row (-1 = none).
     qsizetype currentIndex() const { return current_; }

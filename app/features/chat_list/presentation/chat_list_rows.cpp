@@ -306,7 +306,7 @@ HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {
         return boundary;
     }
     const QPointer<PaintedList> list = list_;
-    boundary.capture = [list, key] {
+    boundary.capture = [list, key](double) {
         if (!list) {
             return QImage();
         }
@@ -314,6 +314,13 @@ HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {
         return at >= 0 ? list->snapshot(at) : QImage();
     };
     boundary.rect = list_->rowRect(index).translated(list_->viewport()->pos());
+    boundary.onScreen = [list, key]() -> std::optional<QRectF> {
+        const qsizetype at = list && list->model() ? list->model()->indexOf(key) : -1;
+        if (at < 0) {
+            return std::nullopt;
+        }
+        return list->rowRect(at).translated(list->viewport()->pos());
+    };
     return boundary;
 }
 

@@ -71,6 +71,18 @@ void ChatPaneController::signedOut() {
     notify();
 }
 
+void ChatPaneController::removed() {
+    current_.reset();
+    notify();
+}
+
+std::optional<QString> ChatPaneController::chatPageKey() const {
+    if (!current_) {
+        return std::nullopt;
+    }
+    return QStringLiteral("chat:") + current_->id;
+}
+
 void ChatPaneController::notify() {
     if (!inFrame()) {
         Q_EMIT changed();
@@ -120,7 +132,9 @@ bool ChatPaneScope::isPaneChat(const QWidget* context) {
         return false;
     }
     const QList<Route*> routes = navigator->routes();
-    return !routes.isEmpty() && routes.front() == route;
+    // The pane's own pages carry their mark; a bare pane navigator's first route is its chat.
+    return (!routes.isEmpty() && routes.front() == route) ||
+           route->settings().arguments.toStringList().value(0) == QLatin1String("pane-page");
 }
 
 bool ChatPaneScope::isActive(const QWidget* context) {

@@ -53,6 +53,10 @@ public:
     void closeIf(const QString& chatId);
     // Sign-out: no current and no pending chat.
     void signedOut();
+    // The pane's chat page went away (popped, removed, or the chat moved to a full-window route).
+    void removed();
+    // "chat:" + the pane chat's id; none without a pane chat.
+    std::optional<QString> chatPageKey() const;
 
     // Marks a paint or layout in progress (nestable); `changed` waits for the next turn meanwhile.
     class FrameScope {

@@ -416,6 +416,8 @@ void ChatDetailScreen::build() {
     config.outbox = sources_.outbox;
     config.composer = composerCubit_.get();
     config.moderation = sources_.moderation;
+    config.onOptions = [this](const Message& message, const QRectF&) { openOptionsFor(message); };
+    config.onInfo = [this](const Message& message) { openInfoFor(message); };
     config.aiReplyPending = aiReplyPending_;
     config.modelSettings = sources_.modelSettings;
     if (sources_.account) {

@@ -310,6 +310,13 @@ private:
     // Whether this screen is the chat screen on top of the open-chats registry.
     bool isOnTop() const;
 
+    // A held message's options, its details page and its translation (chat_detail_screen_options.cpp).
+    void openOptionsFor(const Message& message);
+    void openInfoFor(const Message& message);
+    void translateMessage(const Message& message);
+    // The names of the chat that translation keeps as they are: participants, then characters.
+    QStringList translationNames() const;
+
     // Jumps (chat_detail_screen_jumps.cpp).
     QCoro::Task<> scrollToMessageById(QString messageId);
     void scrollToMessage(const Message& message);

@@ -13,21 +13,15 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/data/services/translation_service.h"
+#include "features/chat/presentation/translation/translate_flow.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
+#include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 
 namespace zt {
-
-namespace {
-
-QString consentKey(const QString& userId) {
-    return QStringLiteral("translate_consent_v1.") + userId;
-}
-
-}  // namespace
 
 TranslatingBar::TranslatingBar(QString chatId, TranslationService& translations, QWidget* parent)
     : QWidget(parent), chatId_(std::move(chatId)), translations_(&translations) {
@@ -113,36 +107,22 @@ QCoro::Task<bool> ensureTranslateConsent(QWidget* context, QString userId) {
     if (!registry.isRegistered<prefs::Preferences>()) {
         co_return true;
     }
-    prefs::Preferences* preferences = &registry.get<prefs::Preferences>();
-    if (!userId.isEmpty() && preferences->getBool(consentKey(userId)).value_or(false)) {
+    TranslateConsent consent(&registry.get<prefs::Preferences>(), userId);
+    if (consent.isGranted()) {
         co_return true;
     }
     const QPointer<QWidget> guard(context);
-    const AppLocalizations& texts = AppLocalizations::of(context);
-    const QString title = texts.translateConsentTitle();
-    const QString body = texts.translateConsentBody();
-    const QString notNow = texts.notificationsPromptNotNow();
-    const QString allow = texts.aiConsentAllow();
-    const async::SharedResult<QVariant> shown = showAppDialog(context, [=] {
-        auto* dialog = new AppAlertDialog;
-        dialog->setIcon(Glyph::translate);
-        dialog->setTitle(title);
-        auto* text = new QLabel(body);
-        text->setWordWrap(true);
-        dialog->setContent(text);
-        dialog->addAction(notNow, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog, false); });
-        QPushButton* yes =
-            dialog->addAction(allow, AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog, true); });
-        yes->setObjectName(QStringLiteral("translate_consent_allow"));
-        return dialog;
-    });
+    QUrl webBase;
+    if (dotenv::env().isLoaded()) {
+        webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
+    }
+    const async::SharedResult<QVariant> shown =
+        showAppDialog(context, [webBase, guard] { return new TranslateConsentDialog(webBase, guard); });
     const QVariant answer = co_await shown;
     if (!guard || answer.toBool() != true) {
         co_return false;
     }
-    if (!userId.isEmpty()) {
-        preferences->setBool(consentKey(userId), true);
-    }
+    consent.grant();
     co_return true;
 }
 
@@ -239,6 +219,7 @@ QCoro::Task<bool> offerMoreTranslations(QWidget* context, TranslationService& tr
             }
             const TranslationQuota bought = co_await service->buyMore();
             if (credits) {
+                credits->setBalance(std::nullopt);  // spent: the next read asks the service
                 async::detach(
                     [](QPointer<CreditsService> c) -> QCoro::Task<> {
                         try {
@@ -258,6 +239,9 @@ QCoro::Task<bool> offerMoreTranslations(QWidget* context, TranslationService& tr
         } catch (const TranslationException& e) {
             if (!e.notEnoughCredits() || attempt > 0) {
                 break;
+            }
+            if (credits) {
+                credits->setBalance(std::nullopt);  // the balance shown was stale
             }
         } catch (...) {
             break;

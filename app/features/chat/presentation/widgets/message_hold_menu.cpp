@@ -1,6 +1,7 @@
 #include "features/chat/presentation/widgets/message_hold_menu.h"
 
-#include <QPainter>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,154 +11,233 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
-#include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/widgets/hold_menu_page.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/shared_result.h"
 
 namespace zt {
 
-namespace {
-
-constexpr int kCardWidth = 260;
-constexpr int kEntryHeight = 46;
-
-// The lifted picture, drawn at its logical size.
-class LiftedPicture : public QWidget {
-public:
-    LiftedPicture(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
-        setObjectName(QStringLiteral("hold-menu-preview"));
-        const qreal ratio = image_.devicePixelRatio() > 0 ? image_.devicePixelRatio() : 1;
-        setFixedSize((image_.size() / ratio).expandedTo(QSize(1, 1)));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), image_);
-    }
-
-private:
-    QImage image_;
+struct HoldMenuHandleAccess {
+    static void set(HoldMenuHandle& handle, Route* route) { handle.route_ = route; }
 };
 
-// The picture above a card of entries; an entry closes the route with its index.
-class HoldMenuView : public QWidget {
-public:
-    HoldMenuView(const QImage& picture, const QList<HoldMenuAction>& entries) {
-        setObjectName(QStringLiteral("hold-menu"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        if (!picture.isNull()) {
-            auto* lifted = new LiftedPicture(picture, this);
-            const int width = lifted->width();
-            if (width > 640) {
-                lifted->setFixedSize(640, lifted->height() * 640 / width);
-            }
-            column->addWidget(lifted, 0, Qt::AlignHCenter);
-        }
-        card_ = new QWidget(this);
-        card_->setObjectName(QStringLiteral("hold-menu-card"));
-        card_->setFixedWidth(kCardWidth);
-        auto* rows = new QVBoxLayout(card_);
-        rows->setContentsMargins(0, 6, 0, 6);
-        rows->setSpacing(0);
-        for (int i = 0; i < entries.size(); ++i) {
-            const HoldMenuAction& entry = entries.at(i);
-            auto* button = new QPushButton(entry.label, card_);
-            button->setObjectName(entry.key.isEmpty() ? QStringLiteral("hold-menu-entry-%1").arg(i)
-                                                      : entry.key);
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setFixedHeight(kEntryHeight);
-            button->setIconSize(QSize(20, 20));
-            button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 16px; border: none;"));
-            colours_.append(entry.color);
-            glyphs_.append(entry.icon);
-            buttons_.append(button);
-            connect(button, &QPushButton::clicked, this, [this, i] { closeRoute(this, i); });
-            rows->addWidget(button);
-        }
-        column->addWidget(card_, 0, Qt::AlignHCenter);
-        applyTheme();
-    }
+namespace {
 
-protected:
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
-            applyTheme();
-        }
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ZtTokens tokens = zt(this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tokens.overlay());
-        painter.drawRoundedRect(QRectF(card_->geometry()), tokens.borderRadius(16), tokens.borderRadius(16));
-    }
+// The backdrop grab is this small: it is blurred anyway.
+constexpr double kBackdropScale = 0.25;
 
-private:
-    void applyTheme() {
-        const ZtTokens tokens = zt(this);
-        for (int i = 0; i < buttons_.size(); ++i) {
-            const QColor ink = colours_.at(i).value_or(tokens.colors.ink);
-            QPalette p = buttons_.at(i)->palette();
-            p.setColor(QPalette::ButtonText, ink);
-            buttons_.at(i)->setPalette(p);
-            buttons_.at(i)->setIcon(glyphIcon(glyphs_.at(i), ink, 20));
-        }
-    }
+bool& animationsOffFlag() {
+    static bool off = false;
+    return off;
+}
 
-    QWidget* card_ = nullptr;
-    QList<QPushButton*> buttons_;
-    QList<std::optional<QColor>> colours_;
-    QList<Glyph> glyphs_;
+// What the user picked on the page; the first choice wins.
+struct HoldChoice {
+    std::optional<int> action;
+    std::optional<QString> reaction;
+    bool more = false;
+    bool made() const { return action || reaction || more; }
 };
 
 }  // namespace
 
-bool HoldMenuHandle::isOpen() const {
-    return route_ && route_->isActive() && !closing_;
+bool holdMenuAnimationsDisabled() {
+    return animationsOffFlag();
 }
 
-QCoro::Task<> showMessageHoldMenu(QWidget* context, QList<HoldMenuAction> entries, bool withReactions,
-                                  std::function<void(bool)> onHidden, HoldPreviewBoundary boundary,
-                                  double previewOutset, std::shared_ptr<HoldMenuHandle> handle) {
-    Q_UNUSED(withReactions);
-    Q_UNUSED(previewOutset);
+void setHoldMenuAnimationsDisabled(bool disabled) {
+    animationsOffFlag() = disabled;
+}
+
+bool HoldMenuHandle::isOpen() const {
+    return route_ && route_->isActive();
+}
+
+QCoro::Task<> showMessageHoldMenu(QWidget* context, QList<HoldMenuAction> actions, bool mine,
+                                  std::function<void(bool)> onLift, HoldPreviewBoundary boundary,
+                                  double previewInflate, std::shared_ptr<HoldMenuHandle> handle) {
+    HoldMenuOptions options;
+    options.handle = std::move(handle);
+    QCoro::Task<> menu = showMessageHoldMenu(context, std::move(actions), mine, std::move(onLift),
+                                             std::move(boundary), previewInflate, std::move(options));
+    co_await std::move(menu);
+}
+
+QCoro::Task<> showMessageHoldMenu(QWidget* context, QList<HoldMenuAction> actions, bool mine,
+                                  std::function<void(bool)> onLift, HoldPreviewBoundary boundary,
+                                  double previewInflate, HoldMenuOptions options) {
     Navigator* navigator = rootNavigatorOf(context);
     if (!navigator) {
         co_return;
     }
-    const QImage picture = boundary.capture ? boundary.capture() : QImage();
-    if (onHidden) {
-        onHidden(true);
+    // 1. The picture, taken from what the item last painted, before anything moves.
+    QImage picture;
+    std::optional<QRectF> rect;
+    double margin = 0;
+    try {
+        if (boundary.capture && !boundary.rect.isEmpty()) {
+            margin = boundary.takesMargin && previewInflate > 0 ? previewInflate : 0;
+            picture = boundary.capture(margin);
+            if (!picture.isNull()) {
+                const QPointF topLeft =
+                    navigator->mapFromGlobal(context->mapToGlobal(boundary.rect.topLeft()));
+                rect = QRectF(topLeft, boundary.rect.size());
+            }
+        }
+    } catch (...) {
+        picture = QImage();
     }
-    auto route =
-        std::make_unique<DialogRoute>(RouteSettings{QStringLiteral("hold-menu"), {}},
-                                      [picture, entries] { return new HoldMenuView(picture, entries); });
-    QPointer<Route> shown(route.get());
-    if (handle) {
-        handle->route_ = shown;
-        handle->closing_ = false;
+    if (picture.isNull()) {
+        rect.reset();
+        margin = 0;
     }
+    const bool lifted = rect.has_value();
+    if (lifted && onLift) {
+        onLift(true);
+    }
+    // One grab of the window per opening, the held item already hidden.
+    const QImage backdrop = effects::captureArea(navigator, QRectF(navigator->rect()), kBackdropScale, {});
+
+    const bool instant = holdMenuAnimationsDisabled();
+    auto choice = std::make_shared<HoldChoice>();
+    auto landed = std::make_shared<async::Completer<bool>>();
+    const async::SharedResult<bool> landing = landed->result();
+    auto shown = std::make_shared<QPointer<Route>>();
+    const auto pop = [shown] {
+        Route* route = shown->data();
+        if (route && route->isCurrent() && route->navigator()) {
+            route->navigator()->pop();
+        }
+    };
+
+    HoldMenuPage::Setup setup;
+    setup.backdrop = backdrop;
+    setup.picture = picture;
+    setup.rect = rect;
+    setup.margin = margin;
+    setup.barInset = options.barInset;
+    if (boundary.onScreen) {
+        const QPointer<QWidget> from(context);
+        const QPointer<Navigator> to(navigator);
+        setup.onScreen = [from, to, onScreen = boundary.onScreen]() -> std::optional<QRectF> {
+            const std::optional<QRectF> now = onScreen();
+            if (!now || !from || !to) {
+                return std::nullopt;
+            }
+            return QRectF(to->mapFromGlobal(from->mapToGlobal(now->topLeft())), now->size());
+        };
+    }
+    setup.trim = options.previewBottomTrim;
+    setup.mine = mine;
+    setup.header = options.header;
+    setup.actions = actions;
+    setup.reactions = options.reactions;
+    setup.moreLabel = AppLocalizations::of(context).moreReactions();
+    setup.onClosed = [landed, lifted, onLift] {
+        if (lifted && onLift) {
+            onLift(false);
+        }
+        landed->complete(true);
+    };
+    setup.onAction = [choice, pop](int index) {
+        if (!choice->made()) {
+            choice->action = index;
+            pop();
+        }
+    };
+    setup.onReact = [choice, pop](const QString& key) {
+        if (!choice->made()) {
+            choice->reaction = key;
+            pop();
+        }
+    };
+    setup.onMore = [choice, pop] {
+        if (!choice->made()) {
+            choice->more = true;
+            pop();
+        }
+    };
+    setup.onDismiss = [shown] {
+        Route* route = shown->data();
+        if (route && route->isCurrent() && route->dismissible() && route->navigator()) {
+            route->navigator()->pop();
+        }
+    };
+    auto route = std::make_unique<OverlayRoute>(
+        RouteSettings{QStringLiteral("hold-menu"), {}}, [setup] { return new HoldMenuPage(setup); },
+        instant ? 1 : HoldMenuMotion::kOpenMs, instant ? 1 : HoldMenuMotion::kCloseMs);
+    *shown = route.get();
+    if (options.handle) {
+        HoldMenuHandleAccess::set(*options.handle, route.get());
+    }
+    const QPointer<Route> mineRoute(route.get());
     const async::SharedResult<QVariant> result = navigator->push(std::move(route));
-    const QVariant chosen = co_await result;
-    if (handle) {
-        handle->route_.clear();
-        handle->closing_ = false;
+    const QVariant popped = co_await result;
+    Q_UNUSED(popped);
+    if (options.handle && (!options.handle->route() || options.handle->route() == mineRoute.data())) {
+        HoldMenuHandleAccess::set(*options.handle, nullptr);
     }
-    if (onHidden) {
-        onHidden(false);
+    if (choice->more && options.reactions && options.reactions->onMore) {
+        options.reactions->onMore();
     }
-    bool ok = false;
-    const int index = chosen.toInt(&ok);
-    if (chosen.isValid() && ok && index >= 0 && index < entries.size() && entries.at(index).onSelected) {
-        entries.at(index).onSelected();
+    if (choice->action && *choice->action >= 0 && *choice->action < actions.size() &&
+        actions.at(*choice->action).onSelected) {
+        actions.at(*choice->action).onSelected();
     }
+    if (choice->reaction) {
+        try {
+            const bool done = co_await landing;
+            Q_UNUSED(done);
+        } catch (...) {
+        }
+        if (options.reactions && options.reactions->onPick) {
+            options.reactions->onPick(*choice->reaction);
+        }
+    }
+}
+
+QCoro::Task<std::optional<QString>> showReactionPicker(QWidget* context) {
+    // The emoji choice of the reaction picker; custom emoji and stickers come with the emoji panel.
+    static const QStringList kEmoji = {
+        u"👍"_qs, u"👎"_qs,    u"❤️"_qs, u"😂"_qs,       u"😮"_qs,    u"😢"_qs,    u"😡"_qs, u"🙏"_qs,
+        u"🔥"_qs, u"🎉"_qs,    u"👏"_qs,      u"😍"_qs,       u"🤔"_qs, u"😅"_qs,    u"😎"_qs, u"🥺"_qs,
+        u"😭"_qs, u"🤣"_qs, u"😊"_qs,      u"😘"_qs,       u"🙌"_qs,    u"💀"_qs,    u"✨"_qs, u"💯"_qs,
+        u"👀"_qs, u"🤝"_qs, u"😴"_qs,      u"🤯"_qs,    u"😇"_qs,    u"🥳"_qs, u"😱"_qs, u"🙈"_qs,
+        u"💔"_qs, u"⭐"_qs,    u"⚔️"_qs, u"🛡️"_qs, u"🎲"_qs,    u"🐉"_qs,    u"🌙"_qs, u"☕"_qs};
+    BottomSheetOptions sheet;
+    sheet.scrollControlled = true;
+    sheet.showDragHandle = true;
+    const async::SharedResult<QVariant> shown = showAppBottomSheet(
+        context,
+        [] {
+            auto* panel = new QWidget;
+            panel->setObjectName(QStringLiteral("reaction-picker"));
+            auto* grid = new QGridLayout(panel);
+            grid->setContentsMargins(12, 0, 12, 12);
+            grid->setSpacing(4);
+            for (qsizetype i = 0; i < kEmoji.size(); ++i) {
+                auto* button = new QPushButton(kEmoji[i], panel);
+                button->setObjectName(QStringLiteral("reaction-picker-") + kEmoji[i]);
+                button->setFlat(true);
+                button->setFixedSize(44, 44);
+                QFont f = button->font();
+                f.setPixelSize(24);
+                button->setFont(f);
+                button->setCursor(Qt::PointingHandCursor);
+                QObject::connect(button, &QPushButton::clicked, panel,
+                                 [panel, key = kEmoji[i]] { closeRoute(panel, key); });
+                grid->addWidget(button, int(i / 10), int(i % 10));
+            }
+            return panel;
+        },
+        sheet, QStringLiteral("reaction-picker"));
+    const QVariant picked = co_await shown;
+    if (picked.typeId() == QMetaType::QString && !picked.toString().isEmpty()) {
+        co_return picked.toString();
+    }
+    co_return std::nullopt;
 }
 
 }  // namespace zt

@@ -407,4 +407,49 @@ void MessageListView::emojiLoaded(const QString& emojiId) {
     invalidateRows([&](const MessageRow& r) { return r.containsEmojiId(emojiId); });
 }
 
+HoldPreviewBoundary MessageListView::bubbleBoundary(const QString& messageId) const {
+    HoldPreviewBoundary boundary;
+    const qsizetype index = items_->rowForMessageId(messageId);
+    const MessageRow* row = messageRowAt(*model_, index);
+    const PaintedRowLayout* layout = row ? list_->layoutOf(index) : nullptr;
+    if (!layout)
+        return boundary;
+    const QRectF bubble = MessageRowKind::bubbleRect(*layout);
+    const QPointF viewportAt = list_->viewport()->mapTo(this, QPoint(0, 0));
+    boundary.rect = bubble.translated(list_->rowRect(index).topLeft() + viewportAt);
+    boundary.takesMargin = true;
+    const QPointer<PaintedList> list(list_);
+    const std::shared_ptr<MessageRowKind> kind = rowKind_;
+    const QString key = model_->at(index).key;
+    boundary.capture = [list, kind, key](double margin) {
+        const qsizetype at = list && list->model() ? list->model()->indexOf(key) : -1;
+        const PaintedRowLayout* l = at >= 0 ? list->layoutOf(at) : nullptr;
+        if (!l)
+            return QImage();
+        const QRectF area = MessageRowKind::bubbleRect(*l).adjusted(-margin, -margin, margin, margin);
+        return list->snapshotPart(at, area,
+                                  [kind](QPainter& p, const PaintedRow& r, const PaintedRowLayout& rl,
+                                         const RowPaintContext& c) { kind->paintBubble(p, r, rl, c); });
+    };
+    const QPointer<const MessageListView> self(this);
+    boundary.onScreen = [self, list, key]() -> std::optional<QRectF> {
+        const qsizetype at = self && list && list->model() ? list->model()->indexOf(key) : -1;
+        const PaintedRowLayout* l = at >= 0 ? list->layoutOf(at) : nullptr;
+        if (!l)
+            return std::nullopt;
+        const QPointF viewportAt = list->viewport()->mapTo(self.data(), QPoint(0, 0));
+        return MessageRowKind::bubbleRect(*l).translated(list->rowRect(at).topLeft() + viewportAt);
+    };
+    return boundary;
+}
+
+void MessageListView::setLifted(const QString& messageId, bool lifted) {
+    const qsizetype index = items_->rowForMessageId(messageId);
+    const MessageRow* row = messageRowAt(*model_, index);
+    if (!row)
+        return;
+    rowKind_->setLifted(row->motionKey, lifted);
+    list_->updateRow(index);
+}
+
 }  // namespace zt

@@ -30,6 +30,7 @@
 
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/messages_state.h"
+#include "features/chat/presentation/widgets/message_hold_menu.h"
 #include "features/chat/presentation/widgets/message_list_items.h"
 
 class QStackedLayout;
@@ -208,6 +209,14 @@ public:
     // An emoji finished loading (found or failed): the rows whose text holds its id.
     void emojiLoaded(const QString& emojiId);
     const MessageRowKind& rowKind() const { return *rowKind_; }
+    // The hold menu's picture of a message's bubble (with a margin around it, where it now is), in this
+    // widget's coordinates; empty when the message has no row on screen.
+    HoldPreviewBoundary bubbleBoundary(const QString& messageId) const;
+    // Hides (or shows again) the bubble of a message while the hold menu lifts its picture.
+    void setLifted(const QString& messageId, bool lifted);
+    // The conversation state the list shows.
+    const MessagesState& shownState() const { return state_; }
+    const Config& config() const { return config_; }
 
 private:
     Config config_;

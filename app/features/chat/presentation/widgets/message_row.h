@@ -199,6 +199,9 @@ public:
 
     // The live state of rows: only these motion keys keep theirs.
     void keepOnly(const QSet<QString>& motionKeys) const;
+    // The bubble and what is in it, alone (the hold menu's lifted picture).
+    void paintBubble(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+                     const RowPaintContext& context) const;
     // While the hold menu shows its lifted copy, the bubble of that row is drawn hidden.
     void setLifted(const QString& motionKey, bool lifted) const;
     bool lifted(const QString& motionKey) const;

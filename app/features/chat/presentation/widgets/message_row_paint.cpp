@@ -290,19 +290,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
     }
 
     // The bubble and what is in it, hidden while the hold menu lifts its copy.
-    if (!state.lifted) {
-        const bool sending = r.message.status == MessageStatus::sending;
-        if (!l.bare) {
-            QColor fill = MessagePresentation::typeColor(r.message.messageType, tokens, l.own);
-            if (l.own && sending)
-                fill.setAlphaF(fill.alphaF() * 0.7);
-            const double radius = tokens.borderRadius(12);
-            softShadow(painter, l.bubble, radius);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(l.bubble, radius, radius);
-        }
-        paintBody(painter, r, l, context);
-    }
+    if (!state.lifted)
+        paintBubble(painter, row, l, context);
     MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
 
     // Reaction chips.
@@ -377,6 +366,26 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(l.bubble.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
     }
+}
+
+void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
+                                 const RowPaintContext& context) const {
+    const MessageRow& r = dataAs<MessageRow>(row);
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    const ZtTokens& tokens = *context.tokens;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool sending = r.message.status == MessageStatus::sending;
+    if (!l.bare) {
+        QColor fill = MessagePresentation::typeColor(r.message.messageType, tokens, l.own);
+        if (l.own && sending)
+            fill.setAlphaF(fill.alphaF() * 0.7);
+        const double radius = tokens.borderRadius(12);
+        softShadow(painter, l.bubble, radius);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(l.bubble, radius, radius);
+    }
+    paintBody(painter, r, l, context);
 }
 
 void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,

@@ -5,11 +5,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/navigation/overlays.h"
+#include "core/navigation/route.h"
 #include "core/services/moderation_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -87,15 +92,59 @@ ReportDialog::ReportDialog(Fields fields, ModerationService* moderation, QWidget
     description_ = new QPlainTextEdit(body);
     description_->setObjectName(QStringLiteral("report-description"));
     description_->setPlaceholderText(l10n.reportDescriptionHint());
-    description_->setFixedHeight(80);
+    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 3 + 16);
     column->addWidget(description_);
+    counter_ = new QLabel(body);
+    counter_->setObjectName(QStringLiteral("report-description-counter"));
+    counter_->setTextFormat(Qt::PlainText);
+    counter_->setAlignment(Qt::AlignRight);
+    column->addWidget(counter_);
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 500 characters: what goes beyond is cut where it was typed or pasted.
+        const QString text = description_->toPlainText();
+        if (text.size() > kMaxDescription) {
+            QTextCursor cursor = description_->textCursor();
+            const int at = std::min(cursor.position(), int(kMaxDescription));
+            description_->setPlainText(text.left(kMaxDescription));
+            cursor = description_->textCursor();
+            cursor.setPosition(at);
+            description_->setTextCursor(cursor);
+            return;
+        }
+        counter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxDescription));
+    });
+    counter_->setText(QStringLiteral("0/%1").arg(kMaxDescription));
+    auto* notice = new QLabel(l10n.reportReviewNotice(), body);
+    notice->setObjectName(QStringLiteral("report-review-notice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    QFont small = notice->font();
+    small.setPixelSize(12);
+    notice->setFont(small);
+    QPalette muted = notice->palette();
+    muted.setColor(QPalette::WindowText, ThemeScope::of(parent ? parent : this)->scheme.onSurfaceVariant);
+    notice->setPalette(muted);
+    column->addWidget(notice);
     setContent(body);
     cancel_ = addAction(l10n.cancel(), Action::text, [this] { closeRoute(this); });
     submit_ = addAction(l10n.submit(), Action::filled,
                         [this] { async::detach(submit(), QStringLiteral("Report")); });
     submit_->setObjectName(QStringLiteral("report-submit"));
+    submitLabel_ = submit_->text();
+    spinner_ = new ProgressSpinner(16, 2, std::nullopt, submit_);
+    spinner_->setObjectName(QStringLiteral("report-submitting"));
+    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spinner_->hide();
     connect(group_, &QButtonGroup::idClicked, this, [this] { refresh(); });
     refresh();
+}
+
+void ReportDialog::chooseReason(const QString& wanted) {
+    const qsizetype index = reasons().indexOf(wanted);
+    if (QAbstractButton* row = index >= 0 ? group_->button(int(index)) : nullptr) {
+        row->setChecked(true);
+        refresh();
+    }
 }
 
 std::optional<QString> ReportDialog::reason() const {
@@ -106,6 +155,16 @@ std::optional<QString> ReportDialog::reason() const {
 void ReportDialog::refresh() {
     submit_->setEnabled(!submitting_ && reason().has_value());
     cancel_->setEnabled(!submitting_);
+    setDismissible(!submitting_);
+    // While it runs, a 16 px circle stands where the label was.
+    submit_->setText(submitting_ ? QString() : submitLabel_);
+    spinner_->setVisible(submitting_);
+    spinner_->move((submit_->width() - 16) / 2, (submit_->height() - 16) / 2);
+}
+
+void ReportDialog::setDismissible(bool dismissible) {
+    if (Route* route = Route::of(this))
+        route->setDismissible(dismissible);
 }
 
 QCoro::Task<> ReportDialog::submit() {
@@ -148,7 +207,10 @@ QCoro::Task<> ReportDialog::submit() {
 }
 
 void showReportDialog(QWidget* context, ReportDialog::Fields fields, ModerationService* moderation) {
-    showAppDialog(context, [fields, moderation] { return new ReportDialog(fields, moderation); });
+    // Built under the opener until the route takes it, so its texts come from the opener's language.
+    const QPointer<QWidget> opener(context);
+    showAppDialog(context,
+                  [fields, moderation, opener] { return new ReportDialog(fields, moderation, opener); });
 }
 
 }  // namespace zt

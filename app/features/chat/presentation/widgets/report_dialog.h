@@ -19,6 +19,7 @@
 #include "features/chat/domain/message.h"
 
 class QButtonGroup;
+class QLabel;
 class QPlainTextEdit;
 
 namespace zt {
@@ -29,6 +30,8 @@ class ReportDialog : public AppAlertDialog {
     Q_OBJECT
 
 public:
+    static constexpr int kMaxDescription = 500;
+
     struct Fields {
         QString contentType;  // "message", "user" or "chat"
         QString contentId;
@@ -52,10 +55,15 @@ public:
     std::optional<QString> reason() const;
     bool submitting() const { return submitting_; }
     QPushButton* submitButton() const { return submit_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPlainTextEdit* descriptionField() const { return description_; }
+    // Picks a reason as its row would.
+    void chooseReason(const QString& reason);
 
 private:
     QCoro::Task<> submit();
     void refresh();
+    void setDismissible(bool dismissible);
 
     Fields fields_;
     ModerationService* moderation_;
@@ -63,6 +71,9 @@ private:
     QPlainTextEdit* description_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* submit_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QString submitLabel_;
     bool submitting_ = false;
 };
 

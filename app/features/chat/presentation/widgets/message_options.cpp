@@ -432,7 +432,13 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                 characterName = c->name;
         const std::optional<QString> askedBy =
             isAi && message.triggeredBy ? std::optional<QString>(nameOf(*message.triggeredBy)) : std::nullopt;
-        header.name = isAi ? characterName.value_or(l10n.messageWrittenByAi()) : nameOf(message.userId);
+        // The participant's name, else the one the line carries.
+        const QString listed =
+            participant != env.participants.cend()
+                ? sanitizeUsername(std::optional<QString>(participant->username), QString())
+                : QString();
+        header.name = isAi ? characterName.value_or(l10n.messageWrittenByAi())
+                           : (!listed.isEmpty() ? listed : sanitizeUsername(message.username, unknown));
         if (!isAi && participant != env.participants.cend())
             header.picture = participant->profilePicture;
         const QString time = MessagePresentation::formatTimestamp(message.createdAt, l10n, l10n.localeName(),

@@ -15,9 +15,15 @@
 #include "core/services/credits_service.h"
 #include "core/services/moderation_service.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/painted_list.h"
 #include "features/chat/data/services/translation_service.h"
+#include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/translation/translate_flow.h"
+#include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_info_screen.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "libs/async/detach.h"
 #include "testing/fake_service/chat_extras_state.h"
@@ -58,6 +64,7 @@ protected:
         m.createdAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'500);
         return m;
     }
+    void turnOnAt(const QString& language) { testing::await(translations_->setAuto(u"c1"_s, language)); }
     int translateAsks() {
         return int(stub_.log().requests(u"POST"_s, chatPath(u"/chats/c1/translate"_s)).size());
     }
@@ -188,6 +195,57 @@ TEST_F(ConversationFlowsTest, TheSheetHandsBackTheLanguageAndWhetherToTranslateN
     QTest::mouseClick(button(u"translate_new_messages"_s), Qt::LeftButton);
     ASSERT_TRUE(testing::spinUntil([&] { return picked.has_value(); }));
     EXPECT_EQ(*picked, (QStringList{u"de"_s, u"auto"_s}));
+}
+
+TEST_F(ConversationFlowsTest, ARowShowsItsTranslationOnceTheChatTranslatesNewLines) {
+    turnOnAt(u"fr"_s);
+    ChatMotion motion(clock_);
+    ReadingPlace place;
+    ListMover mover(place);
+    MessageListView::Config config;
+    config.me = u"owner"_s;
+    config.chatId = u"c1"_s;
+    config.motion = &motion;
+    config.place = &place;
+    config.mover = &mover;
+    config.translations = translations_.get();
+    config.translationNames = [] { return QStringList{u"Bob"_s}; };
+    auto* view = new MessageListView(config, clock_, window_.home());
+    window_.add(view);
+    Message m = line();
+    m.createdAt = clock_.now().addSecs(5);  // after translation was turned on
+    Message mine = line(u"m2"_s);
+    mine.userId = u"owner"_s;
+    mine.createdAt = m.createdAt;
+    MessagesState state;
+    state.status = MessagesStatus::success;
+    state.messages = {m, mine};
+    view->setState(state);
+    const auto layoutOf = [&](const QString& id) {
+        const qsizetype index = view->rowForMessageId(id);
+        return index >= 0 ? static_cast<const MessageRowLayout*>(view->list().layoutOf(index)) : nullptr;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const MessageRowLayout* l = layoutOf(u"m1"_s);
+        return l && l->footerText == u"Translating…"_s;
+    }));
+    clock_.advance(TranslationService::kBatchDelayMs);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const MessageRowLayout* l = layoutOf(u"m1"_s);
+        return l && l->text &&
+               l->text->text() == u"[fr] text of m1"_s;  // the stand-in does not hold the line
+    }));
+    EXPECT_EQ(layoutOf(u"m1"_s)->footerText, u"Translated from English · Show original"_s);
+    EXPECT_EQ(translateAsks(), 1) << "asked once";
+    EXPECT_TRUE(layoutOf(u"m2"_s)->footerText.isEmpty()) << "the user's own lines are never translated";
+    // The footer switches to the original.
+    translations_->toggleOriginal(u"m1"_s);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const MessageRowLayout* l = layoutOf(u"m1"_s);
+        return l && l->text && l->text->text() == u"Bonjour tout le monde"_s;
+    }));
+    EXPECT_EQ(layoutOf(u"m1"_s)->footerText, u"Show translation"_s);
+    EXPECT_EQ(translateAsks(), 1);
 }
 
 TEST_F(ConversationFlowsTest, ReportsAndTheirRefusals) {

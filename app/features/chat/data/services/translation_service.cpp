@@ -183,7 +183,12 @@ std::optional<MessageTranslation> TranslationService::of(const QString& messageI
 }
 
 void TranslationService::setHolder(const QString& messageId, std::optional<MessageTranslation> translation) {
-    watch(messageId).setValue(std::move(translation));
+    TranslationHolder& holder = watch(messageId);
+    if (holder.value() == translation) {
+        return;
+    }
+    holder.setValue(std::move(translation));
+    Q_EMIT translationChanged(messageId);
 }
 
 TranslationService::AutoHolder& TranslationService::autoFor(const QString& chatId) {
@@ -468,8 +473,15 @@ void TranslationService::reset() {
     names_.clear();
     paused_.clear();
     failedAt_.clear();
+    QStringList cleared;
     for (auto& [id, holder] : translations_) {
-        holder->setValue(std::nullopt);
+        if (holder->value()) {
+            holder->setValue(std::nullopt);
+            cleared.append(id);
+        }
+    }
+    for (const QString& id : cleared) {
+        Q_EMIT translationChanged(id);
     }
     // The chat holders stay (rows may hold them) but are read again from the next account's preferences.
     autosRead_.clear();

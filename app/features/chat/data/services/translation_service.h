@@ -164,6 +164,8 @@ public:
 Q_SIGNALS:
     // A chat whose automatic translation the quota paused.
     void limitReached(const QString& chatId);
+    // A message's translation changed (arrived, failed, switched between original and translation).
+    void translationChanged(const QString& messageId);
 
 private:
     void setHolder(const QString& messageId, std::optional<MessageTranslation> translation);

@@ -418,6 +418,8 @@ void ChatDetailScreen::build() {
     config.moderation = sources_.moderation;
     config.onOptions = [this](const Message& message, const QRectF&) { openOptionsFor(message); };
     config.onInfo = [this](const Message& message) { openInfoFor(message); };
+    config.translations = sources_.translations;
+    config.translationNames = [this] { return translationNames(); };
     config.aiReplyPending = aiReplyPending_;
     config.modelSettings = sources_.modelSettings;
     if (sources_.account) {

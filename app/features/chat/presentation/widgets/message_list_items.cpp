@@ -53,6 +53,8 @@ struct MessageListItems::Kept {
         bool offersMore = false;
         bool aiReplyPending = false;
         ReadState readState = ReadState::sent;
+        std::optional<MessageTranslation> translation;
+        QString translationFooter;
 
         bool same(const Inputs& o) const {
             return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
@@ -62,7 +64,8 @@ struct MessageListItems::Kept {
                    sender == o.sender && quotedSender == o.quotedSender &&
                    characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
                    offersMore == o.offersMore && aiReplyPending == o.aiReplyPending &&
-                   readState == o.readState;
+                   readState == o.readState && translation == o.translation &&
+                   translationFooter == o.translationFooter;
         }
     };
     Inputs inputs;
@@ -293,6 +296,11 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     if (in.me && *in.me == m.userId && m.status == MessageStatus::sent) {
         inputs.readState = readStateOf(m, receipts_, people_, *in.me);
     }
+    if (in.translationOf) {
+        inputs.translation = in.translationOf(m);
+        if (inputs.translation && in.translationFooter)
+            inputs.translationFooter = in.translationFooter(*inputs.translation);
+    }
 
     if (auto found = kept_.constFind(key); found != kept_.cend() && found->inputs.same(inputs))
         return found->row;
@@ -328,6 +336,8 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->characters = in.characters;
     row->repliedTo = inputs.repliedTo;
     row->readState = inputs.readState;
+    row->translation = inputs.translation;
+    row->translationFooter = inputs.translationFooter;
     kept_.insert(key, Kept{std::move(inputs), row});
     return row;
 }

@@ -68,6 +68,10 @@ struct MessageListInputs {
     std::function<void(const Message&)> onAiMore;  // none in a direct chat
     // The loaded name of a character, for event lines.
     std::function<std::optional<QString>(const QString& characterId)> characterName;
+    // A translatable line's translation (none: shown as written), and the line under a pending or
+    // translated one.
+    std::function<std::optional<MessageTranslation>(const Message&)> translationOf;
+    std::function<QString(const MessageTranslation&)> translationFooter;
 };
 
 class MessageListItems {

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 
 #include "core/images/image_viewer_dialog.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
+#include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/media/chat_picture_jobs.h"
@@ -87,6 +89,14 @@ void MessageListView::wireRows() {
             const QString id = guard->state().character->id;
             invalidateRows([&](const MessageRow& r) { return r.message.characterId == id; });
         });
+    }
+    if (TranslationService* t = config_.translations) {
+        connect(t, &TranslationService::translationChanged, this, &MessageListView::translationChanged);
+        connect(&t->autoFor(config_.chatId), &ChangeNotifier::changed, this, [this] {
+            translationChanged();
+            askTranslations();
+        });
+        connect(list_, &PaintedList::framePainted, this, &MessageListView::askTranslations);
     }
     list_->viewport()->installEventFilter(this);
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
@@ -175,6 +185,10 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
             break;
         case MessageRowKind::attachment:
             openAttachment(m, key.toInt());
+            break;
+        case MessageRowKind::translationFooter:
+            if (config_.translations)
+                config_.translations->toggleOriginal(m.messageId);
             break;
         case MessageRowKind::emoji:
             if (config_.onOpenEmoji && config_.rowSources.emojiUrl && config_.rowSources.emojiUrl(key))
@@ -450,6 +464,41 @@ void MessageListView::setLifted(const QString& messageId, bool lifted) {
         return;
     rowKind_->setLifted(row->motionKey, lifted);
     list_->updateRow(index);
+}
+
+void MessageListView::translationChanged() {
+    if (translationRebuildQueued_ || !hasState_)
+        return;
+    translationRebuildQueued_ = true;
+    const QPointer<MessageListView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->translationRebuildQueued_ = false;
+        self->rebuild();
+    });
+}
+
+void MessageListView::askTranslations() {
+    TranslationService* t = config_.translations;
+    if (!t || page_ != Page::list || !t->autoFor(config_.chatId).value())
+        return;
+    const auto range = list_->visibleRange();
+    if (!range)
+        return;
+    std::optional<QStringList> names;
+    for (qsizetype i = range->first; i <= range->second; ++i) {
+        const MessageRow* row = messageRowAt(*model_, i);
+        if (!row || !TranslationService::canTranslate(row->message, config_.me))
+            continue;
+        const std::optional<MessageTranslation> held = t->of(row->message.messageId);
+        if (held && held->status != TranslationStatus::failed)
+            continue;
+        if (!names)
+            names = config_.translationNames ? config_.translationNames() : QStringList();
+        // The service decides whether it is really queued (new enough, not paused, retries spaced).
+        t->requestAuto(row->message, config_.me, *names);
+    }
 }
 
 }  // namespace zt

@@ -19,12 +19,14 @@
 #include "core/widgets/settled_blur.h"
 #include "core/widgets/share_sheet.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
+#include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/recent_reactions.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/lines/chat_event_line.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/motion/message_entrance.h"
 #include "features/chat/presentation/motion/send_flight_layer.h"
+#include "features/chat/presentation/translation/translating_bar.h"
 #include "features/chat/presentation/widgets/empty_chat_card.h"
 #include "features/chat/presentation/widgets/failed_message_sheet_view.h"
 #include "features/chat/presentation/widgets/game_card_row.h"
@@ -457,6 +459,19 @@ void MessageListView::rebuild() {
     in.characterName = config_.rowSources.characterName;
     in.onReply = config_.onReply;
     in.onInfo = config_.onInfo;
+    if (TranslationService* t = config_.translations) {
+        const QPointer<TranslationService> service(t);
+        in.translationOf = [service, me = config_.me](const Message& m) -> std::optional<MessageTranslation> {
+            if (!service || !TranslationService::canTranslate(m, me))
+                return std::nullopt;
+            return service->of(m.messageId);
+        };
+        const AppLocalizations* texts = &AppLocalizations::of(this);
+        in.translationFooter = [texts](const MessageTranslation& t) {
+            return TranslationFooter::text(t, *texts,
+                                           t.source ? translationLanguageName(*texts, *t.source) : QString());
+        };
+    }
     in.onJumpToMessage = config_.onJumpToMessage;
     in.onAiMore = config_.onAiMore;
     const MessageListItems::Built built = items_->build(state_, in);

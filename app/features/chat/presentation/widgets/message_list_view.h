@@ -65,6 +65,7 @@ class PaintedList;
 class PaintedListModel;
 class ReadingPlace;
 class SendFlightLayer;
+class TranslationService;
 
 class MessageListView : public QWidget {
     Q_OBJECT
@@ -134,6 +135,10 @@ public:
         // A right click (or long press) on a message: its options, with the bubble's rectangle in the
         // list's viewport (the hold menu lifts it; MessageRowKind::setLifted hides the row's own).
         std::function<void(const Message&, const QRectF& bubble)> onOptions;
+        // Translation of others' lines: shown in their rows, asked for automatically while the chat
+        // translates new lines (with the names of the chat it keeps as they are).
+        TranslationService* translations = nullptr;
+        std::function<QStringList()> translationNames;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -192,6 +197,9 @@ private:
     void lineClicked(const PaintedRow& row, int part);
     void rowSwiped(qsizetype index, double offset);
     void noteDisplayed();
+    // While the chat translates new lines, the shown lines without a translation (or whose last try
+    // failed) are asked for.
+    void askTranslations();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showReactorsOf(const MessageRow& row);
     // The one AI more button, over the row that offers more while that row's room for it shows.
@@ -208,6 +216,8 @@ public:
     void senderChanged(const QString& userId);
     // An emoji finished loading (found or failed): the rows whose text holds its id.
     void emojiLoaded(const QString& emojiId);
+    // A translation changed: the list builds again on the next turn (one build for a burst).
+    void translationChanged();
     const MessageRowKind& rowKind() const { return *rowKind_; }
     // The hold menu's picture of a message's bubble (with a margin around it, where it now is), in this
     // widget's coordinates; empty when the message has no row on screen.
@@ -247,6 +257,7 @@ private:
     qsizetype visibleCount_ = 0;
     std::optional<qsizetype> linesAskedAt_;
     bool pageAsked_ = false;
+    bool translationRebuildQueued_ = false;
     Page page_ = Page::loading;
 
     QStackedLayout* pages_ = nullptr;

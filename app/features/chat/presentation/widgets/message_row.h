@@ -78,6 +78,10 @@ struct MessageRow final : PaintedRowData {
     std::optional<Message> repliedTo;
     // Of the user's own sent lines: who has read it.
     ReadState readState = ReadState::sent;
+    // Of others' translatable lines: the translation (its text replaces the content while translated
+    // and not showing the original) and the footer under a pending or translated one.
+    std::optional<MessageTranslation> translation;
+    QString translationFooter;
 
     bool mine() const { return me && *me == message.userId; }
     // The participant's name, else the message's, else (for the user's own lines) the account's,
@@ -166,7 +170,8 @@ public:
         emoji,
         avatar,
         safetyReport,
-        senderName
+        senderName,
+        translationFooter
     };
 
     explicit MessageRowKind(MessageRowTexts texts, std::function<QDateTime()> now = {},

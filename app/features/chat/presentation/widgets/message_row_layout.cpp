@@ -234,7 +234,10 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
             ink.setAlphaF(ink.alphaF() * 0.7);
     }
     const MessageSpanStyle style{ink, tokens.colors.primary, 15};
-    QString text = m.content;
+    // A translated line shows its translation unless the reader asked for the original.
+    const bool translated = r.translation && r.translation->status == TranslationStatus::translated &&
+                            !r.translation->showingOriginal && r.translation->text;
+    QString text = translated ? *r.translation->text : m.content;
     if (sources_.filterText || sources_.censor)
         text = filterContentPreservingEmojis(text, sources_.filterText, sources_.censor);
     const QString trimmed = text.trimmed();
@@ -384,6 +387,15 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         bodyH = cardTop + cardHeight;
     }
 
+    double footerTop = -1;
+    if (!r.translationFooter.isEmpty() && !l.bare) {
+        const QFont small = sized(12, QFont::Normal, true);
+        l.footerText = r.translationFooter;
+        footerTop = bodyH > 0 ? bodyH + 6 : 0;
+        bodyW = std::max(bodyW, std::min(bodyMax, QFontMetricsF(small).horizontalAdvance(l.footerText) + 2));
+        bodyH = footerTop + 16;
+    }
+
     const double bubbleW = std::max(bodyW + 2 * padX, l.bare ? 0.0 : 48.0);
     const double bubbleH = bodyH + 2 * padY;
     const double bubbleLeft = l.own ? columnRight - bubbleW : columnLeft;
@@ -421,6 +433,10 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     if (firstLink) {
         l.linkCard = QRectF(bodyAt.x(), bodyAt.y() + cardTop, std::min(kLinkCardMax, bodyMax), cardHeight);
         l.hits.append({l.linkCard, MessageRowKind::link, firstLink->toString()});
+    }
+    if (footerTop >= 0) {
+        l.footer = QRectF(bodyAt.x(), bodyAt.y() + footerTop, bodyW, 16);
+        l.hits.append({l.footer, MessageRowKind::translationFooter, QString()});
     }
     y = l.bubble.bottom();
 

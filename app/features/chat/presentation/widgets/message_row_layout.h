@@ -71,6 +71,8 @@ struct MessageRowLayout final : PaintedRowLayout {
     QList<AttachmentBox> attachments;  // row coordinates
     QRectF painting;                   // the AI picture's placeholder while the service paints it
     QRectF linkCard;
+    QRectF footer;  // the translation's line under the body
+    QString footerText;
     QUrl link;
     bool previewed = false;  // the card shows the preview's site, title and description
     QString linkSite;

@@ -386,6 +386,18 @@ void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const
         painter.drawRoundedRect(l.bubble, radius, radius);
     }
     paintBody(painter, r, l, context);
+    if (!l.footer.isEmpty()) {
+        // The translation's line: where it came from and the switch to the original, dimmed.
+        QFont small;
+        small.setPixelSize(12);
+        small.setItalic(true);
+        painter.setFont(small);
+        QColor ink = l.own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk;
+        ink.setAlphaF(ink.alphaF() * 0.65);
+        painter.setPen(ink);
+        painter.drawText(l.footer, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(small).elidedText(l.footerText, Qt::ElideRight, l.footer.width()));
+    }
 }
 
 void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -33,6 +34,15 @@ using zt::testing::spinUntil;
 
 class HeldMessageAppTest : public zt::testing::WholeAppTest {
 protected:
+    // With ZT_LOOK_DIR set, the window as it is now, for looking at.
+    void keep(const QString& name) {
+        const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            view().grab().save(dir + u"/held_"_s + name + u".png"_s);
+        }
+    }
+
     void seed() {
         const qint64 at = QDateTime::currentSecsSinceEpoch() - 600;
         const QJsonArray people{QJsonObject{{"user_id"_L1, user_->sub},
@@ -121,8 +131,10 @@ TEST_F(HeldMessageAppTest, HoldReactTakeBackTranslateAndReport) {
     ASSERT_TRUE(
         spinUntil([&] { return !screen()->listView()->bubbleBoundary(u"m1"_s).rect.isEmpty(); }, 10000));
 
+    keep(u"pane_1300"_s);
     // React from the bar, then take it back the same way.
     ASSERT_TRUE(hold());
+    keep(u"menu_1300"_s);
     EXPECT_TRUE(screen()->listView()->rowKind().lifted(u"m1"_s));
     ASSERT_TRUE(click(u"reaction-option-👍"_s));
     ASSERT_TRUE(spinUntil([&] { return reactionsOfM1().value(user_->sub).contains(u"👍"_s); }, 5000));
@@ -147,6 +159,9 @@ TEST_F(HeldMessageAppTest, HoldReactTakeBackTranslateAndReport) {
         },
         10000));
 
+    EXPECT_TRUE(spinUntil([&] { return menu() == nullptr; }, 3000))
+        << "menu left " << (menu() ? menu()->progress() : -1) << " landed " << (menu() && menu()->landed());
+    keep(u"translated_1300"_s);
     // Report it.
     ASSERT_TRUE(hold());
     QPushButton* reportEntry = nullptr;
@@ -158,11 +173,20 @@ TEST_F(HeldMessageAppTest, HoldReactTakeBackTranslateAndReport) {
     ReportDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = view().findChild<ReportDialog*>()) != nullptr; }, 5000));
     dialog->chooseReason(u"spam"_s);
+    keep(u"report_1300"_s);
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return service_.state<fake::ChatExtrasState>().reports.size() == 1; }, 5000));
     const QJsonObject report = service_.state<fake::ChatExtrasState>().reports.first().toObject();
     EXPECT_EQ(report.value("content_id"_L1).toString(), u"m1"_s);
     EXPECT_EQ(report.value("reported_username"_L1).toString(), u"bob"_s);
+
+    // Narrower than 840: the same chat goes full-window over the list; wide again, back in the pane.
+    view().resize(839, 800);
+    ASSERT_TRUE(spinUntil([&] { return ChatPaneController::instance().pendingChat().has_value(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return screen() && !tab->pane()->isAncestorOf(screen()); }, 5000));
+    keep(u"narrow_839"_s);
+    view().resize(1300, 800);
+    ASSERT_TRUE(spinUntil([&] { return screen() && tab->pane()->isAncestorOf(screen()); }, 5000));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QResizeEvent>
+#include <optional>
 
 #include "core/navigation/navigation_log.h"
 #include "core/navigation/route_host.h"
@@ -227,10 +228,22 @@ void Navigator::settleVisibility() {
             route->host_->raise();
         }
     }
-    // Hosts on their way out stay above the stack until they are gone.
+    // Hosts on their way out stay above the stack until they are gone; a leaving overlay stays only
+    // above the routes that were there before it (what its choice opened comes over it).
+    std::optional<quint64> overlayOrder;
     for (QObject* child : children()) {
         if (auto* host = qobject_cast<RouteHost*>(child); host && host->leaving()) {
             host->raise();
+            if (host->framesOverlay() && (!overlayOrder || host->order() < *overlayOrder)) {
+                overlayOrder = host->order();
+            }
+        }
+    }
+    if (overlayOrder) {
+        for (const auto& route : routes_) {
+            if (route->host_ && route->host_->order() > *overlayOrder) {
+                route->host_->raise();
+            }
         }
     }
 }

@@ -272,3 +272,29 @@ TEST(NavigatorLifetime, WithoutANavigatorNothingIsShown) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST_F(NavigatorTest, AnOverlayLeavesUnderWhatItsChoiceOpenedButOverWhatWasThere) {
+    navigator_->push(page("home"));
+    QWidget* homeHost = navigator_->top()->host();
+    navigator_->push(std::make_unique<OverlayRoute>(
+        RouteSettings{"menu", {}}, [] { return form("menu"); }, 0, 10'000));
+    QPointer<QWidget> menuHost = navigator_->top()->host();
+    ASSERT_NE(menuHost, nullptr);
+    const auto above = [&](QWidget* a, QWidget* b) {
+        const QList<QObject*> order = navigator_->children();
+        return order.indexOf(a) > order.indexOf(b);
+    };
+    EXPECT_TRUE(navigator_->pop());
+    ASSERT_TRUE(menuHost) << "still closing";
+    EXPECT_TRUE(above(menuHost, homeHost)) << "over the page it was opened on";
+    navigator_->push(dialog("confirm"));
+    QWidget* dialogHost = navigator_->top()->host();
+    EXPECT_TRUE(above(dialogHost, menuHost)) << "the dialog the choice opened comes over the closing menu";
+    EXPECT_TRUE(above(menuHost, homeHost));
+}
+
+}  // namespace
+}  // namespace zt

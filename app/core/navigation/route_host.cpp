@@ -87,6 +87,9 @@ void SheetPanel::paintEvent(QPaintEvent*) {
 
 RouteHost::RouteHost(Route* route, QWidget* content, Navigator* navigator)
     : QWidget(navigator), route_(route), navigator_(navigator), content_(content) {
+    static quint64 made = 0;
+    order_ = ++made;
+    overlay_ = route->kind() == Route::Kind::overlay;
     setObjectName(QStringLiteral("route-host"));
     setFocusPolicy(Qt::ClickFocus);
     if (route->kind() == Route::Kind::sheet) {

@@ -65,6 +65,10 @@ public:
 
     // The entrance's progress, 0 (gone) to 1 (shown); linear in time for overlays.
     double progress() const { return progress_; }
+    // Hosts made later have larger numbers.
+    quint64 order() const { return order_; }
+    // Whether it frames an overlay route (it draws its own exit, under what was pushed after it).
+    bool framesOverlay() const { return overlay_; }
 
 Q_SIGNALS:
     // Every step of the entrance and the exit (`leaving()` tells which).
@@ -95,6 +99,8 @@ private:
     bool entered_ = false;
     bool leaving_ = false;
     bool pressOnScrim_ = false;
+    quint64 order_ = 0;
+    bool overlay_ = false;
 };
 
 }  // namespace zt

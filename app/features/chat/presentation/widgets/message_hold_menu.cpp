@@ -11,6 +11,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/theme/theme_scope.h"
 #include "core/widgets/effects.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/widgets/hold_menu_page.h"
@@ -165,8 +166,15 @@ QCoro::Task<> showMessageHoldMenu(QWidget* context, QList<HoldMenuAction> action
             route->navigator()->pop();
         }
     };
+    // Drawn in the opener's theme (a chat's own theme included), though it lies over the whole window.
+    const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(context);
     auto route = std::make_unique<OverlayRoute>(
-        RouteSettings{QStringLiteral("hold-menu"), {}}, [setup] { return new HoldMenuPage(setup); },
+        RouteSettings{QStringLiteral("hold-menu"), {}},
+        [setup, theme] {
+            auto* page = new HoldMenuPage(setup);
+            ThemeScope::install(page, theme);
+            return page;
+        },
         instant ? 1 : HoldMenuMotion::kOpenMs, instant ? 1 : HoldMenuMotion::kCloseMs);
     *shown = route.get();
     if (options.handle) {

@@ -62,6 +62,7 @@
 #include "features/notifications/data/push_notification_repository.h"
 #include "features/onboarding/onboarding_services.h"
 #include "features/profile/presentation/account_dialogs.h"
+#include "features/profile/presentation/edit_profile_sheet.h"
 #include "features/profile/presentation/terms_sheet.h"
 #include "features/profile/profile_services.h"
 #include "features/rewards/rewards_service.h"
@@ -243,6 +244,8 @@ void MyApp::initState() {
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
     installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
     installPeopleServices(registry_, *authBloc_, *characterBloc_);
+    EditProfileServices::installed() =
+        std::make_shared<EditProfileServices>(EditProfileServices::forApp(registry_, *authBloc_));
     wireUnreadSources(registry_);
 
     // The socket's connected state (repeats dropped) and the network's return feed the return refresh.
@@ -714,6 +717,7 @@ QCoro::Task<std::optional<QStringList>> MyApp::accountGroups() {
 // ---- Dispose ----
 
 MyApp::~MyApp() {
+    EditProfileServices::installed().reset();  // it holds the auth state about to go
     delete desktopLifecycle_;
     desktopLifecycle_ = nullptr;
     if (codePushPrompt_) {

@@ -16,6 +16,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/errors/picture_exceptions.h"  // AnimatedPictureCreditsException, raised on a 402
 #include "core/utils/picked_file.h"
 
 class QWidget;
@@ -43,11 +44,5 @@ struct ConfirmedPicture {
 QCoro::Task<std::optional<ConfirmedPicture>> confirmPickedPicture(QWidget* context, PickedFile file);
 // True when the user accepts the price and has (or gets) enough credits.
 QCoro::Task<bool> confirmAnimatedPicture(QWidget* context);
-
-// The service refused an animated picture for lack of credits (402); raised by the uploading screens.
-class AnimatedPictureCreditsException : public std::exception {
-public:
-    const char* what() const noexcept override { return "AnimatedPictureCreditsException"; }
-};
 
 }  // namespace zt

@@ -1,0 +1,34 @@
+#include "core/widgets/user_profile_avatar.h"
+
+#include <QVBoxLayout>
+
+#include "core/images/instant_image.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+
+namespace zt {
+
+UserProfileAvatar::UserProfileAvatar(AvatarSize size, QWidget* parent)
+    : QWidget(parent), size_(size), face_(new CharacterAvatar(this)) {
+    setObjectName(QStringLiteral("user-profile-avatar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(face_);
+    const int d = int(diameterOf(size_));
+    setFixedSize(d, d);
+}
+
+void UserProfileAvatar::setUser(const QString& name, const std::optional<QString>& picture) {
+    picture_ = picture;
+    CharacterAvatar::Inputs inputs;
+    inputs.name = name;
+    inputs.imageUrl = picture;
+    inputs.radius = diameterOf(size_) / 2;
+    face_->setAvatar(inputs);
+}
+
+QSize UserProfileAvatar::sizeHint() const {
+    const int d = int(diameterOf(size_));
+    return {d, d};
+}
+
+}  // namespace zt

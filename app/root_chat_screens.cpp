@@ -43,6 +43,7 @@
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/pane/chats_tab.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
@@ -193,6 +194,7 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             std::optional<Chat> changed = co_await std::move(page);
             co_return changed;
         };
+        sources.showChatProfile = [](QWidget* context, const Chat& chat) { showChatProfile(context, chat); };
         sources.showCharacterRefusal = [](QWidget* context, ContentRefusal refusal, bool creator,
                                           bool several) -> QCoro::Task<> {
             return showCharacterRefusalDialog(context, refusal, creator, several);

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ai_draft/ai_draft_service.h"
+#include "core/ai_draft/ai_suggest_button.h"
+#include "core/ai_draft/draft_runner.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -19,6 +22,27 @@
 #include "libs/async/detach.h"
 
 namespace zt {
+
+namespace {
+
+// The story the AI suggests for the chat as it is now; empty without a draft service.
+QCoro::Task<QString> suggestStory(QPointer<BackgroundStorySection> section) {
+    AiDraftService* drafts = aiDraftServiceOrNull();
+    if (!section || !drafts) {
+        co_return QString();
+    }
+    const Chat chat = section->chat();
+    const DraftTexts fixed = {{QStringLiteral("title"), chat.title},
+                              {QStringLiteral("description"), chat.description.value_or(QString())},
+                              {QStringLiteral("tagline"), chat.tagline.value_or(QString())}};
+    const QString language = draftLanguage(section);
+    QCoro::Task<AiDraftResult<ChatDraft>> asking =
+        drafts->draftChat(fixed, language, QString(), ChatDraftField::backgroundStory);
+    const AiDraftResult<ChatDraft> answer = co_await std::move(asking);
+    co_return answer.draft.backgroundStory;
+}
+
+}  // namespace
 
 BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepository* repository,
                                                std::function<void(const Chat&)> onChanged, QWidget* parent)
@@ -39,7 +63,10 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
     auto* explanation =
         plainLabel(texts.backgroundStoryDescription(), 12, QFont::Normal, tokens.colors.inkMuted, this);
     explanation->setWordWrap(true);
-    column->addWidget(explanation);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(explanation, 1);
+    column->addLayout(top);
 
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(QStringLiteral("chat-settings-background-field"));
@@ -56,6 +83,20 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
         }
     });
     column->addWidget(field_);
+
+    // The AI's suggestion of a story from the chat's title, description and tagline.
+    AiSuggestButton::Settings suggestion;
+    suggestion.kind = AiDraftKind::chat;
+    suggestion.field = field_;
+    const QPointer<BackgroundStorySection> self(this);
+    suggestion.request = [self] { return suggestStory(self); };
+    suggestion.onApplied = [this] {
+        editing_ = text() != saved();
+        arrange();
+    };
+    suggest_ = AiSuggestButton::shown(suggestion, this);
+    suggest_->setObjectName(QStringLiteral("chat-settings-background-suggest"));
+    top->addWidget(suggest_, 0, Qt::AlignVCenter);
 
     buttons_ = new QWidget(this);
     auto* row = new QHBoxLayout(buttons_);
@@ -117,6 +158,8 @@ void BackgroundStorySection::setChat(const Chat& chat, bool canEdit) {
 
 void BackgroundStorySection::arrange() {
     field_->setVisible(canEdit_);
+    suggest_->setVisible(canEdit_);
+    suggest_->setEnabled(!saving_);
     field_->setReadOnly(saving_);
     field_->setEnabled(!saving_);
     buttons_->setVisible(canEdit_ && editing_);

@@ -1,6 +1,7 @@
 #pragma once
 // The chat's background story inside the About group: read-only for a viewer without the right to
-// edit the chat's info, else a field with Cancel and Save once the text was touched.
+// edit the chat's info, else a field with Cancel and Save once the text was touched, and the AI's
+// suggestion of a story (while AI features are on).
 //
 //     auto* story = new BackgroundStorySection(chat, canEdit, repository, [this](const Chat& c) { take(c);
 //     }); story->setChat(refreshed, canEdit);   // replaces the text only while nothing is being edited
@@ -48,6 +49,7 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* readOnly() const { return readOnly_; }
 
+    const Chat& chat() const { return chat_; }
     void cancelEdit();
     QCoro::Task<> saveBackground();
 
@@ -69,6 +71,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* save_ = nullptr;
     QWidget* saveRing_ = nullptr;
+    QWidget* suggest_ = nullptr;
     QLabel* readOnly_ = nullptr;
 };
 

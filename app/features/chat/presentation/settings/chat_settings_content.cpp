@@ -598,9 +598,9 @@ QList<QWidget*> ChatSettingsContent::justForYouRows() {
     QList<QWidget*> rows;
     const AppLocalizations& texts = AppLocalizations::of(this);
     if (ChatThemes* themes = sources_.list.themes) {
-        rows.append(
-            collapsible(QStringLiteral("chat-theme"), Glyph::palette, texts.chatThemeTitle(), &themeExpanded_,
-                        [this, themes] { return new ChatThemePicker(currentChat_.id, *themes, column_); }));
+        rows.append(collapsible(
+            QStringLiteral("chat-theme"), Glyph::palette, texts.chatThemeTitle(), &themeExpanded_,
+            [this, themes] { return new ChatThemePicker(currentChat_.id, *themes, nullptr, column_); }));
     }
     if (ChatMuteService* mutes = sources_.list.mutes) {
         auto* mute = kept<ChatMuteSwitchRow>(QStringLiteral("mute"), [this, mutes] {

@@ -1,37 +1,92 @@
 #pragma once
 // The user's own theme for one chat (only this user sees it): follow the app's theme, or one of the
 // themes the user may use (free or owned); the choice is stored through ChatThemes and every open
-// screen of the chat follows it. This is the picker's least form: the note, the choices and the
-// check on the current one; the theme shop link comes with the chat settings.
+// screen of the chat follows it. When the user does not own every theme, a link leads to the theme
+// shop (when the shop is part of the app).
 //
-//     auto* picker = new ChatThemePicker(chatId, chatThemes);
+//     auto* picker = new ChatThemePicker(chatId, chatThemes, appTheme);
+//
+// The picker keeps no choice of its own: it redraws on every change of ChatThemes and, for its
+// follow-app tile, of the app's theme. The row of themes scrolls once, when it is first shown, so the
+// chat's theme is in view. UI thread only.
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/theme/theme_spec.h"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zt {
 
 class ChatThemes;
+class ThemeCubit;
+
+// A theme's card in a row of themes: its background with a bar of its primary colour, its name and a
+// status label ("In use" or "Owned"); outlined in its primary colour while selected.
+class ThemePreviewCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 128;
+    static constexpr int kHeight = 164;
+
+    ThemePreviewCard(ThemeSpec theme, bool selected, QString status, std::function<void()> onTap,
+                     QWidget* parent = nullptr);
+    bool selected() const { return selected_; }
+    const QString& status() const { return status_; }
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ThemeSpec theme_;
+    bool selected_;
+    QString status_;
+    std::function<void()> onTap_;
+};
 
 class ChatThemePicker : public QWidget {
     Q_OBJECT
 public:
-    ChatThemePicker(QString chatId, ChatThemes& themes, QWidget* parent = nullptr);
+    static constexpr int kCardStep = 138;  // a card and the space after it
+    static constexpr int kScrollLead = 64;
+
+    // Opens the theme shop for a chat; unset: the app has no shop and no link is offered.
+    static std::function<void(QWidget* context, const QString& chatId)>& openThemeShop();
+
+    // `app` is the app's theme (none: the one registered, if any).
+    ChatThemePicker(QString chatId, ChatThemes& themes, ThemeCubit* app = nullptr, QWidget* parent = nullptr);
+
+    // The themes offered: new ones first, then the others, each group in catalogue order, free or owned.
+    QList<ThemeSpec> offered() const;
+    // The chat's theme while it is offered, else none (the chat follows the app).
+    std::optional<ThemeSpec> current() const;
+    // Where the row of themes starts: the current theme's place × 138 − 64, at least 0.
+    int initialOffset() const;
+    QScrollArea* row() const { return row_; }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void rebuild();
+    QWidget* followAppTile();
 
     QString chatId_;
-    QLabel* note_ = nullptr;
     QPointer<ChatThemes> themes_;
-    QVBoxLayout* choices_ = nullptr;
+    QPointer<ThemeCubit> app_;
+    QVBoxLayout* column_ = nullptr;
+    QScrollArea* row_ = nullptr;
+    bool scrolled_ = false;
 };
 
 // The direct chat's theme sheet: a heading "Your theme for this chat", 12 px, and the picker.

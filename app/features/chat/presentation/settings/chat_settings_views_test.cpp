@@ -1,0 +1,297 @@
+// The small views of the chat settings that need no service: the profile card (its entrance on a fake
+// clock, the tilt clamped to ±20 and turned through the perspective transform, a tap beside it
+// closing it and a tap on it not), the pins source and PinnedChat (a row rebuilt only for its own
+// chat's pin), the theme picker (what it offers, the follow-app tile, where its row starts), and
+// the tiles (image tile, empty characters state, character tile).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "core/navigation/overlays.h"
+#include "core/services/chat_places_service.h"
+#include "core/theme/chat_themes.h"
+#include "core/theme/theme_catalog.h"
+#include "core/theme/theme_test_support.h"
+#include "core/widgets/controls_test_support.h"
+#include "features/chat/presentation/settings/chat_profile_dialog.h"
+#include "features/chat/presentation/settings/chat_settings_tiles.h"
+#include "features/chat/presentation/settings/pinned_chat.h"
+#include "features/chat/presentation/widgets/chat_theme_picker.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+using testing::spinUntil;
+
+// The angle (radians) by which the transform turns the plane about the vertical axis, read from how
+// it shortens a unit step along x at the centre.
+double widthShrink(const QTransform& t) {
+    const QPointF a = t.map(QPointF(0, 0));
+    const QPointF b = t.map(QPointF(1, 0));
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+TEST(ChatProfileCard, TheTiltIsClampedAndTurnsAtMostATenthOfAQuarterAboutEachAxis) {
+    EXPECT_EQ(tiltedCardTransform(QPointF(), 1.0), QTransform()) << "upright at full size: no change";
+    // 0.2 rad about the vertical axis: a unit step along x at the centre shrinks to cos(0.2).
+    EXPECT_NEAR(widthShrink(tiltedCardTransform(QPointF(20, 0), 1.0)), std::cos(0.2), 1e-3);
+    EXPECT_NEAR(widthShrink(tiltedCardTransform(QPointF(0, 0), 0.5)), 0.5, 1e-9);
+    // The perspective makes the leaning side larger than the other.
+    const QTransform leaning = tiltedCardTransform(QPointF(20, 0), 1.0);
+    EXPECT_GT(std::abs(leaning.map(QPointF(100, 0)).x()), 1e-3);
+    EXPECT_NE(std::abs(leaning.map(QPointF(100, 0)).x()), std::abs(leaning.map(QPointF(-100, 0)).x()));
+
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    ChatProfileDialog card(Chat{}, window.home(), &clock);
+    card.dragBy(QPointF(500, -500));
+    EXPECT_EQ(card.tilt(), QPointF(20, -20));
+    card.dragBy(QPointF(-5, 3));
+    EXPECT_EQ(card.tilt(), QPointF(15, -17));
+    card.endDrag();
+    EXPECT_EQ(card.tilt(), QPointF());
+}
+
+TEST(ChatProfileCard, OpensOver400MsWithAnOvershootAndShowsOnlyTheTextsItHas) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    Chat chat;
+    chat.title = u"The Inn"_s;
+    chat.ownerName = u"ann"_s;
+    chat.background = u"Rain."_s;
+    chat.messageCount = 42;
+    chat.createdAt = QDateTime(QDate(2026, 3, 10), QTime(12, 0));
+    ChatProfileDialog card(chat, window.home(), &clock);
+    EXPECT_EQ(card.scaleValue(), 0);
+    EXPECT_EQ(card.opacityValue(), 0);
+    double highest = 0;
+    for (int ms = 0; ms < ChatProfileDialog::kOpenMs; ms += 16) {
+        clock.advance(16);
+        highest = std::max(highest, card.scaleValue());
+    }
+    clock.advance(16);
+    EXPECT_GT(highest, 1.0) << "it overshoots before settling";
+    EXPECT_DOUBLE_EQ(card.scaleValue(), 1.0);
+    EXPECT_DOUBLE_EQ(card.opacityValue(), 1.0);
+
+    EXPECT_EQ(card.findChild<QLabel*>(u"chat-profile-owner"_s)->text(), u"by ann"_s);
+    EXPECT_EQ(card.findChild<QLabel*>(u"chat-profile-messages-value"_s)->text(), u"42"_s);
+    EXPECT_EQ(card.findChild<QLabel*>(u"chat-profile-created-value"_s)->text(), u"Mar 10"_s) << "no year";
+    EXPECT_EQ(card.findChild<QWidget*>(u"chat-profile-description"_s), nullptr);
+    EXPECT_NE(card.findChild<QWidget*>(u"chat-profile-background"_s), nullptr);
+}
+
+TEST(ChatProfileCard, ATapBesideTheCardClosesItAndATapOnItDoesNot) {
+    testing::ControlsWindow window;
+    showChatProfile(window.home(), Chat{});
+    ChatProfileDialog* card = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (card = window.window()->findChild<ChatProfileDialog*>()) && card->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return card->width() > ChatProfileDialog::kCardWidth; }));
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->cardGeometry().center());
+    EXPECT_EQ(window.navigator()->depth(), 2);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(window.navigator()->depth(), 1);
+}
+
+// With ZT_LOOK_DIR set, the card mid-tilt is kept as a picture; it always paints without failing.
+TEST(ChatProfileCard, MidTiltPaints) {
+    testing::ControlsWindow window;
+    Chat chat;
+    chat.title = u"The Lantern Inn"_s;
+    chat.ownerName = u"ann"_s;
+    chat.description = u"A harbour inn where stories start."_s;
+    chat.background = u"Rain on the harbour; the inn's lamps are lit and the stories begin."_s;
+    chat.messageCount = 1234;
+    chat.createdAt = QDateTime(QDate(2026, 3, 10), QTime(12, 0));
+    async::FakeClock clock;
+    ChatProfileDialog card(chat, window.home(), &clock);
+    card.resize(900, 700);
+    clock.advance(ChatProfileDialog::kOpenMs);
+    card.dragBy(QPointF(14, -9));
+    const QImage shot = card.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    // The middle of the card is not the backdrop's colour.
+    EXPECT_NE(shot.pixelColor(450, 350), shot.pixelColor(5, 5));
+    if (const QString dir = qEnvironmentVariable("ZT_LOOK_DIR"); !dir.isEmpty()) {
+        shot.save(dir + u"/chat_profile_tilt.png"_s);
+    }
+}
+
+// --- Pins ----------------------------------------------------------------------------------------
+
+TEST(ChatPins, WithoutAPlacesServiceNobodySeesAPin) {
+    ChatPinsSource& empty = chatPins(nullptr);
+    EXPECT_TRUE(empty.value().isEmpty());
+    EXPECT_EQ(&empty, &chatPins(nullptr)) << "one source for every reader";
+    testing::ControlsWindow window;
+    PinnedChat row(
+        u"a"_s,
+        [](QWidget* parent, bool pinned) { return new QLabel(pinned ? u"pinned"_s : u"plain"_s, parent); },
+        empty, window.home());
+    EXPECT_FALSE(row.pinned());
+    EXPECT_EQ(row.builds(), 1);
+}
+
+class NoPlacesApi : public ChatPlacesApi {
+public:
+    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unpin(QString) override { co_return; }
+    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
+    QCoro::Task<> unarchive(QString) override { co_return; }
+};
+
+TEST(ChatPins, APinnedChatRowRebuildsOnlyForItsOwnPin) {
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(u"prefs.json"_s));
+    async::FakeClock clock;
+    ChatPlacesService places(std::make_unique<NoPlacesApi>(), preferences, &clock);
+    places.signedIn(u"me"_s);
+    ChatPinsSource& pins = chatPins(&places);
+    EXPECT_EQ(&pins, &chatPins(&places)) << "every reader of one service sees one source";
+
+    testing::ControlsWindow window;
+    auto make = [](QWidget* parent, bool pinned) {
+        return new QLabel(pinned ? u"pinned"_s : u"plain"_s, parent);
+    };
+    PinnedChat a(u"a"_s, make, pins, window.home());
+    PinnedChat b(u"b"_s, make, pins, window.home());
+    Chat other;
+    other.id = u"b"_s;
+    testing::await(places.pin(other));
+    EXPECT_TRUE(b.pinned());
+    EXPECT_EQ(b.builds(), 2);
+    EXPECT_FALSE(a.pinned());
+    EXPECT_EQ(a.builds(), 1) << "another chat's pin leaves this row as it is";
+    testing::await(places.unpin(other));
+    EXPECT_FALSE(b.pinned());
+    EXPECT_EQ(b.builds(), 3);
+    EXPECT_EQ(a.builds(), 1);
+}
+
+// --- Theme picker --------------------------------------------------------------------------------
+
+class ChatThemePickerTest : public ::testing::Test {
+protected:
+    ChatThemePickerTest() : prefs_(dir_.filePath(u"prefs.json"_s)) {
+        QList<ThemeSpec> specs = {ThemeSpec::fromJson(testing::themeJson(u"zantux"_s)),
+                                  ThemeSpec::fromJson(testing::themeJson(u"zantux_dark"_s, u"dark"_s))};
+        for (int i = 0; i < 12; ++i) {
+            // Every third theme is paid; the user owns "paid_3".
+            const bool paid = i % 3 == 0;
+            specs.append(ThemeSpec::fromJson(testing::themeJson(
+                (paid ? u"paid_"_s : u"free_"_s) + QString::number(i), u"light"_s, paid ? 150 : 0)));
+        }
+        catalog_ = ThemeCatalog::fromSpecs(specs);
+        prefs_.setString(u"cached_user_id"_s, u"me"_s);
+        themes_ = std::make_unique<ChatThemes>(
+            catalog_, [](const QString& id) { return id == u"paid_3"_s; }, prefs_);
+        themes_->useAccount(u"me"_s);
+    }
+    QTemporaryDir dir_;
+    prefs::Preferences prefs_;
+    ThemeCatalog catalog_ =
+        ThemeCatalog::fromSpecs({ThemeSpec::fromJson(testing::themeJson(u"zantux"_s)),
+                                 ThemeSpec::fromJson(testing::themeJson(u"zantux_dark"_s, u"dark"_s))});
+    std::unique_ptr<ChatThemes> themes_;
+    testing::ControlsWindow window_;
+};
+
+TEST_F(ChatThemePickerTest, OffersFreeAndOwnedThemesAndFollowsTheAppWhenTheStoredOneIsNotOwned) {
+    ChatThemePicker picker(u"c"_s, *themes_, nullptr, window_.home());
+    QStringList offered;
+    for (const ThemeSpec& spec : picker.offered()) {
+        offered.append(spec.id);
+    }
+    EXPECT_TRUE(offered.contains(u"paid_3"_s));
+    EXPECT_FALSE(offered.contains(u"paid_0"_s));
+    EXPECT_EQ(offered.size(), 2 + 8 + 1);
+    EXPECT_EQ(picker.findChild<QWidget*>(u"chat-theme-paid_0"_s), nullptr);
+    EXPECT_NE(picker.findChild<QWidget*>(u"chat-theme-follow-app-check"_s), nullptr) << "follows the app";
+    EXPECT_EQ(picker.initialOffset(), 0);
+    EXPECT_EQ(picker.findChild<QWidget*>(u"chat-theme-shop"_s), nullptr) << "no shop in this app";
+
+    // A stored theme the user does not own is not the chat's theme.
+    testing::await(themes_->select(u"c"_s, u"paid_0"_s));
+    EXPECT_FALSE(picker.current().has_value());
+    EXPECT_NE(picker.findChild<QWidget*>(u"chat-theme-follow-app-check"_s), nullptr);
+}
+
+TEST_F(ChatThemePickerTest, TheRowStartsWithTheChatsThemeInViewAndChoosingStoresIt) {
+    testing::await(themes_->select(u"c"_s, u"free_11"_s));
+    ChatThemePicker picker(u"c"_s, *themes_, nullptr, window_.home());
+    const qsizetype at = [&] {
+        const QList<ThemeSpec> offered = picker.offered();
+        for (qsizetype i = 0; i < offered.size(); ++i) {
+            if (offered[i].id == u"free_11"_s) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    }();
+    ASSERT_GE(at, 9);
+    EXPECT_EQ(picker.initialOffset(), int(at) * ChatThemePicker::kCardStep - ChatThemePicker::kScrollLead);
+    auto* card = picker.findChild<ThemePreviewCard*>(u"chat-theme-free_11"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->selected());
+    EXPECT_EQ(card->status(), u"In use"_s);
+    EXPECT_EQ(picker.findChild<QWidget*>(u"chat-theme-follow-app-check"_s), nullptr);
+
+    QTest::mouseClick(picker.findChild<QWidget*>(u"chat-theme-follow-app"_s), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !themes_->storedId(u"c"_s).has_value(); }));
+    EXPECT_FALSE(picker.current().has_value());
+}
+
+// --- Tiles ---------------------------------------------------------------------------------------
+
+TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsKnown) {
+    testing::ControlsWindow window;
+    int taps = 0;
+    ImageTile still(u"Cover"_s, u"https://cdn.example/x.jpg"_s, {}, window.home());
+    EXPECT_FALSE(still.showsBadge());
+    EXPECT_FALSE(still.tappable());
+    ImageTile editable(
+        u"Cover"_s, u"https://cdn.example/x.jpg"_s, [&] { ++taps; }, window.home());
+    EXPECT_TRUE(editable.showsBadge());
+    ImageTile none(
+        u"Cover"_s, std::nullopt, [&] { ++taps; }, window.home());
+    EXPECT_FALSE(none.showsBadge());
+    window.add(&none);
+    ASSERT_TRUE(spinUntil([&] { return none.box()->isVisible(); }));
+    QTest::mouseClick(none.box(), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+
+    EmptyCharactersState plain({}, {}, window.home());
+    EXPECT_EQ(plain.addAiButton(), nullptr);
+    EmptyCharactersState withAi(
+        {}, [] {}, window.home());
+    EXPECT_NE(withAi.addAiButton(), nullptr);
+
+    ChatCharacter ai;
+    ai.characterId = u"ch1"_s;
+    ai.isAi = true;
+    ai.isPublic = true;
+    CharacterGridItem loading(std::nullopt, ai, nullptr, {}, window.home());
+    EXPECT_EQ(loading.shownName(), u"Unknown"_s);
+    EXPECT_FALSE(loading.showsPortrait());
+    EXPECT_TRUE(loading.showsAiBadge());
+    Character known;
+    known.name = u"Mira"_s;
+    loading.setCharacter(known);
+    EXPECT_EQ(loading.shownName(), u"Mira"_s);
+    EXPECT_FALSE(loading.showsPortrait()) << "no picture: the person icon";
+}
+
+}  // namespace
+}  // namespace zt

@@ -20,6 +20,7 @@
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 #include "core/cosmetics/borders_sets/crescent_border.h"
 #include "core/cosmetics/borders_sets/holly_border.h"
+#include "core/cosmetics/borders_sets/toadstool_border.h"
 #include "core/cosmetics/borders_sets/wave_border.h"
 
 namespace zt::cosmetics {
@@ -63,7 +64,7 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.lunarhalo", std::nullopt, 2.2, nullptr),
         entry("border.clockwork", 20.5, 1.3, made<ClockworkBorder>),
         entry("border.wave", 11.5, std::nullopt, made<WaveBorder>),
-        entry("border.toadstool", 20, 1.0, nullptr),
+        entry("border.toadstool", 20, 1.0, made<ToadstoolBorder>),
         entry("border.angelwings", 1, 0.0, made<AngelWingsBorder>),
         entry("border.whitethorn", 26.5, 1.1,
               [] { return std::make_shared<ThornRoseBorder>(whitethornPalette()); }),

@@ -19,6 +19,7 @@
 #include "core/cosmetics/borders_sets/clockwork_border.h"
 #include "core/cosmetics/borders_sets/cloud_nine_border.h"
 #include "core/cosmetics/borders_sets/crescent_border.h"
+#include "core/cosmetics/borders_sets/dragon_coil_border.h"
 #include "core/cosmetics/borders_sets/holly_border.h"
 #include "core/cosmetics/borders_sets/toadstool_border.h"
 #include "core/cosmetics/borders_sets/wave_border.h"
@@ -58,7 +59,7 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.prism", 15.5, 0.3, made<PrismBorder>),
         entry("border.jackolantern", 18.5, 0.9, made<JackOLanternBorder>),
         entry("border.cloudnine", 16, 2.0, made<CloudNineBorder>),
-        entry("border.dragoncoil", 20.5, 7.8, nullptr),
+        entry("border.dragoncoil", 20.5, 7.8, made<DragonCoilBorder>),
         entry("border.holly", 18, 0.6, made<HollyBorder>),
         entry("border.crescent", 21, 1.4, made<CrescentBorder>),
         entry("border.lunarhalo", std::nullopt, 2.2, nullptr),

@@ -1,7 +1,8 @@
 // One frame of every registered avatar art (and the kit probe), all passes, at r 24 and 54 into its
 // painted square (the avatar's box and 0.75 r + 6 round it), each against a plain QPainter fill of
 // that square. The pairs print from the fastest to the slowest; "ratio=" of the slowest is last.
-// Every painter issue reruns it.
+// Every painter issue reruns it. The dragon coil's first frame after a radius change (its shape, the
+// still dragon recorded and rasterised anew) is timed apart, without a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 
 #include "bench/bench_support.h"
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/borders_sets/dragon_coil_border.h"
+#include "core/cosmetics/borders_sets/still_art.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
@@ -57,6 +60,24 @@ void frame(benchmark::State& state, const review::ReviewedArt& entry, double rad
     }
 }
 
+// A new dragon at a radius whose stills are not cached: what a radius change costs on its first frame.
+void dragonFirstFrame(benchmark::State& state, double radius) {
+    const int side = sideOf(radius);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre(side / 2.0, side / 2.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StillArt::clearCache();
+        image.fill(0);
+        DragonCoilBorder dragon;
+        state.ResumeTiming();
+        zt::canvas::RasterCanvas canvas(image);
+        review::paintPasses(canvas, dragon, centre, radius, dragon.stillTime());
+        canvas.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +98,10 @@ int main(int argc, char** argv) {
             })->Unit(benchmark::kMicrosecond);
             pairs.emplace_back(name, fill);
         }
+        const std::string first = "border.dragoncoil/first_frame/r" + std::to_string(int(radius));
+        benchmark::RegisterBenchmark(first.c_str(), [radius](benchmark::State& s) {
+            dragonFirstFrame(s, radius);
+        })->Unit(benchmark::kMillisecond);
     }
     return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
 }

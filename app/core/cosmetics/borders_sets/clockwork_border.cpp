@@ -230,6 +230,32 @@ void ClockworkBorder::build(const RingMetrics& m) {
         rivets_.push_back((gears_[j].angle + next) / 2);
     }
 
+    // The world's upper-left light, laid out once per gear in its unturned frame.
+    const QPointF light = unitAt(-2.3);
+    shading_.clear();
+    for (const Gear& g : gears_) {
+        const Palette& c = g.copper ? kCopper : kBrass;
+        const QPointF from = light * g.outerR, to = -light * g.outerR;
+        const double h = g.pitchRadius * (g.windows ? 0.26 : 0.34);
+        Shading s;
+        s.body = Shader::linear(from, to, {c[4], c[3], c[2], c[1], c[0]}, {0.05, 0.22, 0.48, 0.82, 1});
+        if (!small_) {
+            s.outline = Shader::linear(from, to, {c[4], c[3].withOpacity(0.2), c[0]}, {0, 0.5, 1});
+            if (g.windows) {
+                s.windows = Shader::linear(from, to, {c[0], c[1].withOpacity(0.3), c[4]}, {0, 0.5, 1});
+                s.rim = Shader::linear(from, to,
+                                       {c[4].withOpacity(0.9), c[2].withOpacity(0), c[0].withOpacity(0.7)},
+                                       {0, 0.5, 1});
+            }
+        }
+        s.hub = Shader::linear(light * h, -light * h, {c[4], c[2], c[0]}, {0, 0.45, 1});
+        s.axle = Shader::linear(light * h * 0.5, -light * h * 0.5, {0xFFD9DEE5, 0xFF8C96A3, 0xFF3C424B},
+                                {0, 0.5, 1});
+        shading_.push_back(std::move(s));
+    }
+    rivetShader_ = Shader::radial(QPointF(-0.06 * w, -0.06 * w), 0.2 * w,
+                                  {0xFFF3DFA2, 0xFF9A7A3A, 0xFF3A2A12}, {0, 0.55, 1});
+
     trackPaint_.strokeWidth = 0.8 * w;
     const double outer = rc_ + 0.4 * w;
     trackPaint_.shader =
@@ -246,49 +272,47 @@ void ClockworkBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.drawCircle(QPointF(0, 0), rc_, trackPaint_);
     canvas.restore();
     canvas.drawCircle(centre, rc_ + 0.4 * w, edgePaint_);
-    for (const Gear& g : gears_) {
-        drawGear(canvas, centre, g, rotationAt(g, t));
+    for (size_t i = 0; i < gears_.size(); ++i) {
+        drawGear(canvas, centre, gears_[i], shading_[i], rotationAt(gears_[i], t));
     }
     if (small_) {
         return;
     }
+    rivetPaint_.shader = rivetShader_;
     for (double theta : rivets_) {
         const QPointF p = polar(centre, theta, rc_ + 0.02 * w);
-        rivetPaint_.shader = Shader::radial(p + QPointF(-0.06 * w, -0.06 * w), 0.2 * w,
-                                            {0xFFF3DFA2, 0xFF9A7A3A, 0xFF3A2A12}, {0, 0.55, 1});
-        canvas.drawCircle(p, 0.16 * w, rivetPaint_);
+        canvas.save();
+        canvas.translate(p.x(), p.y());
+        canvas.drawCircle(QPointF(0, 0), 0.16 * w, rivetPaint_);
+        canvas.restore();
     }
 }
 
-void ClockworkBorder::drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& g, double rotation) {
-    const Palette& c = g.copper ? kCopper : kBrass;
-    // The world's upper-left light seen from the turned gear, so the shading stays put on screen.
-    const QPointF light = unitAt(-2.3 - rotation);
+void ClockworkBorder::drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& g, const Shading& shading,
+                               double rotation) {
+    // Only the toothed shapes turn; the shading and the round hub stay as the light falls on screen.
+    QTransform turn;
+    turn.rotateRadians(rotation);
     const QPointF at = centre + g.centre;
     canvas.save();
     canvas.translate(at.x(), at.y());
-    canvas.rotate(rotation);
-    gearPaint_.shader = Shader::linear(light * g.outerR, -light * g.outerR, {c[4], c[3], c[2], c[1], c[0]},
-                                       {0.05, 0.22, 0.48, 0.82, 1});
-    canvas.drawPath(g.body, gearPaint_);
+    gearPaint_.shader = shading.body;
+    canvas.drawPath(g.body.transformed(turn), gearPaint_);
     if (!small_) {
-        const QPointF from = light * g.outerR, to = -light * g.outerR;
         bevelPaint_.strokeWidth = std::max(0.12 * g.module, 0.4);
-        bevelPaint_.shader = Shader::linear(from, to, {c[4], c[3].withOpacity(0.2), c[0]}, {0, 0.5, 1});
-        canvas.drawPath(g.outline, bevelPaint_);
+        bevelPaint_.shader = shading.outline;
+        canvas.drawPath(g.outline.transformed(turn), bevelPaint_);
         if (g.windows) {
-            bevelPaint_.shader = Shader::linear(from, to, {c[0], c[1].withOpacity(0.3), c[4]}, {0, 0.5, 1});
-            canvas.drawPath(*g.windows, bevelPaint_);
-            bevelPaint_.shader = Shader::linear(
-                from, to, {c[4].withOpacity(0.9), c[2].withOpacity(0), c[0].withOpacity(0.7)}, {0, 0.5, 1});
+            bevelPaint_.shader = shading.windows;
+            canvas.drawPath(g.windows->transformed(turn), bevelPaint_);
+            bevelPaint_.shader = shading.rim;
             canvas.drawCircle(QPointF(0, 0), 0.74 * g.pitchRadius, bevelPaint_);
         }
     }
     const double h = g.pitchRadius * (g.windows ? 0.26 : 0.34);
-    hubPaint_.shader = Shader::linear(light * h, -light * h, {c[4], c[2], c[0]}, {0, 0.45, 1});
+    hubPaint_.shader = shading.hub;
     canvas.drawCircle(QPointF(0, 0), h, hubPaint_);
-    hubPaint_.shader =
-        Shader::linear(light * h * 0.5, -light * h * 0.5, {0xFFD9DEE5, 0xFF8C96A3, 0xFF3C424B}, {0, 0.5, 1});
+    hubPaint_.shader = shading.axle;
     canvas.drawCircle(QPointF(0, 0), 0.48 * h, hubPaint_);
     canvas.restore();
 }

@@ -60,7 +60,14 @@ protected:
     void front(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
-    void drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& gear, double rotation);
+    // A gear's shading, made once per radius: the light is fixed on screen, so the gradients are
+    // laid in the unturned frame and only the teeth turn.
+    struct Shading {
+        std::shared_ptr<const canvas::Shader> body, outline, windows, rim, hub, axle;
+    };
+
+    void drawGear(canvas::Canvas& canvas, QPointF centre, const Gear& gear, const Shading& shading,
+                  double rotation);
 
     bool small_ = false;
     double rc_ = 0;
@@ -68,6 +75,8 @@ private:
     int searchLays_ = 0;
     std::vector<Gear> gears_;
     std::vector<double> rivets_;
+    std::vector<Shading> shading_;
+    std::shared_ptr<const canvas::Shader> rivetShader_;
     canvas::Paint trackPaint_;
     canvas::Paint edgePaint_;
     canvas::Paint rivetPaint_;

@@ -13,6 +13,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/services/ad_reward_service.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -344,6 +345,14 @@ void HelpFeedbackScreen::sendEmail() {
 
 AboutServices AboutServices::fromLocator() {
     AboutServices services;
+    locator::Locator& registry = locator::locator();
+    if (registry.isRegistered<AdRewardService>()) {
+        AdRewardService* ads = &registry.get<AdRewardService>();
+        services.privacyOptionsRequired = [ads] { return ads->isPrivacyOptionsRequired(); };
+        services.showPrivacyOptions = [ads](QWidget*) {
+            async::detach(ads->showPrivacyOptionsForm(), QStringLiteral("About"));
+        };
+    }
     services.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
     services.companyName = dotenv::env().get(QStringLiteral("COMPANY_NAME"), QStringLiteral("Zantux"));
     return services;

@@ -53,6 +53,7 @@
 #include "features/chat/data/datasources/chat_cache_data_source.h"
 #include "features/chat/data/services/chat_repositories.h"
 #include "features/chat/data/services/chat_services.h"
+#include "features/chat/media/chat_media_services.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -178,6 +179,8 @@ void MyApp::initState() {
 
     // Lifecycle: the window's state, mapped as the desktop knows it (never paused by the tray).
     desktopLifecycle_ = new DesktopLifecycle(window(), this);
+    // The chat sounds play only while the window is in front.
+    appLifecycleNow() = desktopLifecycle_->current();
 
     // After the first frame: the update gate's first check, the published content's first refresh,
     // the code-push check and its prompt.
@@ -290,6 +293,7 @@ void MyApp::initState() {
     services_ = std::make_unique<LocatorRootServices>(registry_, std::move(holders));
     lifecycle_ = std::make_unique<RootLifecycle>(*services_);
     QObject::connect(desktopLifecycle_, &DesktopLifecycle::changed, this, [this](AppLifecycleState state) {
+        appLifecycleNow() = state;
         lifecycle_->lifecycleChanged(
             state, getCurrentUserId(authBloc_->state().user, registry_.get<prefs::Preferences>()));
     });
@@ -718,6 +722,7 @@ QCoro::Task<std::optional<QStringList>> MyApp::accountGroups() {
 
 MyApp::~MyApp() {
     EditProfileServices::installed().reset();  // it holds the auth state about to go
+    appLifecycleNow().reset();
     delete desktopLifecycle_;
     desktopLifecycle_ = nullptr;
     if (codePushPrompt_) {

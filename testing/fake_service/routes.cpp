@@ -33,6 +33,7 @@ void installRoutes(FakeService& service) {
     addEmojiRoutes(service);
     addTranslationRoutes(service);
     addChatPictureRoutes(service);
+    addVoiceRoutes(service);
     addCosmeticsRoutes(service);
     addAppearanceRoutes(service);
     addProfileRoutes(service);

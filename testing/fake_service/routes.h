@@ -90,6 +90,8 @@ void addEmojiRoutes(FakeService& service);
 void addTranslationRoutes(FakeService& service);
 // AI chat pictures: prices, creation, the pictures served (chat_pictures_state.h).
 void addChatPictureRoutes(FakeService& service);
+// Voice recordings to play, with byte ranges (routes_voice.cpp).
+void addVoiceRoutes(FakeService& service);
 
 // The remote app configuration, the install funnel's endpoint and published content
 // (lifecycle_state.h).

@@ -10,6 +10,7 @@ clip is a short spoken-like tone pattern.
 
 import math
 import os
+import subprocess
 import struct
 import sys
 import wave
@@ -107,6 +108,14 @@ def voice(path, seconds=1.6, rate=8000):
         w.writeframes(bytes(frames))
 
 
+def voice_m4a(path):
+    # AAC needs an encoder: ffmpeg's (installed by scripts/setup for the video plug-in).
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                    "sine=frequency=523.25:duration=1.2:sample_rate=44100", "-af",
+                    "volume=0.3,afade=t=out:st=1.0:d=0.2", "-ac", "1", "-c:a", "aac", "-b:a", "48k",
+                    "-movflags", "+faststart", "-y", path], check=True)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     people = {
@@ -124,6 +133,7 @@ def main():
     landscape(os.path.join(OUT, "picture_harbour.png"), (110, 160, 220), (60, 110, 70), (250, 230, 120))
     landscape(os.path.join(OUT, "picture_dusk.png"), (200, 110, 90), (70, 50, 90), (255, 200, 120))
     voice(os.path.join(OUT, "voice_greeting.wav"))
+    voice_m4a(os.path.join(OUT, "voice_tone.m4a"))
 
 
 if __name__ == "__main__":

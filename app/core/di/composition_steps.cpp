@@ -455,7 +455,7 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         auto sounds = std::make_unique<ChatSounds>(
             [mutes](const QString& chatId) { return mutes->isMuted(chatId); },
             [](const QString& chatId) { return CurrentChatService::instance().isViewingChat(chatId); },
-            std::make_unique<ChatSoundPlayer>(), *preferences);
+            std::make_unique<AudioPlayersChatSoundPlayer>(), *preferences);
         sounds->listen(registry.get<OutboxService>(), registry.get<WebSocketService>());
         return sounds;
     });

@@ -33,8 +33,8 @@ public:
     static constexpr double kImage = 200;
     static constexpr double kFileWidth = 200;
     static constexpr double kFileHeight = 56;
-    static constexpr double kVoiceWidth = 240;
-    static constexpr double kVoiceHeight = 52;
+    static constexpr double kVoiceWidth = 264;  // the voice bubble's box
+    static constexpr double kVoiceHeight = 62;
     static constexpr double kVideoWidth = 240;
     static constexpr double kVideoHeight = 135;
     static constexpr double kSticker = 180;

@@ -187,6 +187,14 @@ public:
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
 
+    // Voice messages: the bubbles of a row's audio attachments, pooled over the rows on screen
+    // (message_row_voice.cpp).
+    static constexpr int kVoiceEmbed = 1;
+    int embedKind(const PaintedRow& row) const override;
+    QWidget* createEmbed(int embedKind, QWidget* parent) const override;
+    QRectF bindEmbed(QWidget* embed, const PaintedRow& row, const PaintedRowLayout& layout,
+                     double shownHeight) const override;
+
     // The key of what `hitTest` found at `local`: a link's URI, "user:" / "character:" + a mention's
     // id, a reaction key, an attachment's index, an emoji id; empty elsewhere.
     static QString hitKey(const PaintedRowLayout& layout, QPointF local);

@@ -1,0 +1,12 @@
+#include "libs/media/media_backend.h"
+
+#include <QtGlobal>
+
+namespace zt::media {
+
+void pinMediaBackend() {
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+}  // namespace zt::media

@@ -4,6 +4,7 @@
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <stdexcept>
+#include <utility>
 
 #include "libs/media/media_backend.h"
 
@@ -23,6 +24,10 @@ QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent) {
                      [this](qint64 ms) { Q_EMIT durationChanged(ms); });
     QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this,
                      [this](QMediaPlayer::MediaStatus status) {
+                         if (pendingSeek_ >= 0 &&
+                             (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
+                             player_->setPosition(std::exchange(pendingSeek_, -1));
+                         }
                          if (status == QMediaPlayer::EndOfMedia)
                              Q_EMIT completed();
                          else if (status == QMediaPlayer::InvalidMedia)
@@ -44,6 +49,7 @@ QtAudioPlayer::~QtAudioPlayer() {
 }
 
 void QtAudioPlayer::setSource(const QUrl& source) {
+    pendingSeek_ = -1;
     player_->setSource(source);
 }
 
@@ -53,7 +59,12 @@ void QtAudioPlayer::release() {
 }
 
 void QtAudioPlayer::seek(qint64 positionMs) {
-    player_->setPosition(positionMs);
+    // A source still loading cannot seek yet: the place is taken once it has loaded.
+    const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+    if (status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia)
+        pendingSeek_ = positionMs;
+    else
+        player_->setPosition(positionMs);
 }
 
 void QtAudioPlayer::resume() {

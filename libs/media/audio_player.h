@@ -65,6 +65,7 @@ public:
 private:
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
+    qint64 pendingSeek_ = -1;
 };
 
 // A short sound played from the start on every `play` (one per chat sound).

@@ -41,9 +41,12 @@ std::function<bool()>& chatVideoPlaying() {
 ChatSoundPlayer::~ChatSoundPlayer() = default;
 
 AudioPlayersChatSoundPlayer::AudioPlayersChatSoundPlayer(Factory factory, bool useContext)
-    : factory_(factory ? std::move(factory)
-                       : Factory([](const QString&) { return std::make_unique<media::QtSoundPlayer>(); })),
-      useContext_(useContext) {}
+    : factory_(std::move(factory)), useContext_(useContext) {}
+
+AudioPlayersChatSoundPlayer::Factory& AudioPlayersChatSoundPlayer::defaultFactory() {
+    static Factory factory = [](const QString&) { return std::make_unique<media::QtSoundPlayer>(); };
+    return factory;
+}
 
 AudioPlayersChatSoundPlayer::~AudioPlayersChatSoundPlayer() = default;
 
@@ -54,8 +57,8 @@ AudioContext AudioPlayersChatSoundPlayer::context() {
 std::shared_ptr<media::SoundPlayer> AudioPlayersChatSoundPlayer::playerFor(ChatSound sound) {
     if (const auto it = players_.find(sound); it != players_.end())
         return it->second;
-    std::shared_ptr<media::SoundPlayer> player =
-        factory_(QStringLiteral("chat_sound_") + chatSoundName(sound));
+    const Factory& make = factory_ ? factory_ : defaultFactory();
+    std::shared_ptr<media::SoundPlayer> player = make(QStringLiteral("chat_sound_") + chatSoundName(sound));
     if (!player)
         throw std::runtime_error("No sound player");
     // Release mode "stop" and the audio context have no meaning here: a sound effect stops at its

@@ -69,6 +69,8 @@ public:
     QCoro::Task<void> play(ChatSound sound) override;
     // The chat sounds' audio context (switched only where the platform has one).
     static AudioContext context();
+    // What a player made without a factory of its own plays through: a sound effect (tests swap it).
+    static Factory& defaultFactory();
 
 private:
     std::shared_ptr<media::SoundPlayer> playerFor(ChatSound sound);

@@ -1,8 +1,8 @@
 // The real layer on real devices: scripts/test gives the tests a private PulseAudio server with a
 // silent microphone and speaker (scripts/null-audio). A second of recording through Qt Multimedia
-// becomes a WAV clip; voice playback plays the stand-in's recordings over http to their end, and
-// fails (without hanging) on a 404 and on a body that is not audio. Without the server the tests
-// skip.
+// becomes a WAV clip; voice playback plays the stand-in's recordings over http to their end, starts
+// a clip at the place sought, and fails (without hanging) on a 404 and on a body that is not audio.
+// Without the server the tests skip.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,22 @@ TEST_F(VoicePlaybackDeviceTest, PlaysTheStandInsRecordingsToTheirEnd) {
         EXPECT_GT(playback_.duration().value_or(std::chrono::milliseconds(0)).count(), 500);
     }
     EXPECT_EQ(reports_, 0);
+}
+
+TEST_F(VoicePlaybackDeviceTest, SeekingAClipNotPlayingStartsItThere) {
+    const QString url = service_.url(QStringLiteral("/files/voice/tone.wav")).toString();
+    std::optional<qint64> firstPosition;
+    const auto watch = QObject::connect(&playback_, &VoicePlayback::changed, [&] {
+        if (!firstPosition && playback_.position().count() > 0)
+            firstPosition = playback_.position().count();
+    });
+    // The greeting is 1.6 s long: three quarters in is 1.2 s.
+    zt::testing::await(playback_.seek(QStringLiteral("m/seek"), url, std::chrono::milliseconds(1600), 0.75));
+    EXPECT_TRUE(
+        zt::testing::spinUntil([&] { return firstPosition.has_value() || playback_.failed(); }, 20'000));
+    QObject::disconnect(watch);
+    ASSERT_TRUE(firstPosition);
+    EXPECT_GE(*firstPosition, 1000);
 }
 
 TEST_F(VoicePlaybackDeviceTest, AMissingOrBrokenRecordingFails) {

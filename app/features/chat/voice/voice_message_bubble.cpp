@@ -1,6 +1,7 @@
 #include "features/chat/voice/voice_message_bubble.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -251,6 +252,16 @@ void VoiceMessageBubble::mouseReleaseEvent(QMouseEvent* event) {
         seekTo(event->position().x());
     }
     event->accept();
+}
+
+void VoiceMessageBubble::keyPressEvent(QKeyEvent* event) {
+    // The play button for the keyboard: Space or Enter toggles, like a click on it.
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !shown().failed) {
+        async::detach(playback_.toggle(id_, attachment_.url), QStringLiteral("VoiceBubble"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VoiceMessageBubble::leaveEvent(QEvent* event) {

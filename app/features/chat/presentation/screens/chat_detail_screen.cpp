@@ -52,6 +52,7 @@
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "features/chat/roles/data/chat_roles_store.h"
+#include "features/chat/voice/voice_playback.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/people_services.h"
@@ -166,6 +167,8 @@ ChatDetailScreen::~ChatDetailScreen() {
     aiWaitTimer_.reset();
     highlightTimer_.reset();
     CurrentChatService::instance().leaveChat(this);
+    // A voice message of this chat stops with it.
+    async::detach(VoicePlayback::instance().stop(), QStringLiteral("ChatDetailScreen"));
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         focused->clearFocus();
     }

@@ -1,5 +1,6 @@
 #include "features/chat/voice/voice_message_bubble.h"
 
+#include <QCache>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,6 +37,50 @@ QFont smallFont(QFont f, QFont::Weight weight = QFont::Normal) {
     f.setPixelSize(12);
     f.setWeight(weight);
     return f;
+}
+
+// The bubble's box with its border and soft shadow, drawn once per size, colours and pixel ratio (a
+// playing bubble repaints on every position change; the box never changes then).
+QImage frameImage(const QSizeF& size, bool shadow, const ColorScheme& c, qreal radius, qreal ratio) {
+    static QCache<QString, QImage> cache(16);
+    const QColor fill = c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface;
+    const QColor shade = c.shadow.isValid() ? c.shadow : QColor(Qt::black);
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7/%8")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(shadow)
+                            .arg(fill.rgba())
+                            .arg(c.outlineVariant.rgba())
+                            .arg(shade.rgba())
+                            .arg(radius);
+    if (const QImage* hit = cache.object(key))
+        return *hit;
+    const QSizeF whole(size.width(), size.height() + kShadowRoom);
+    auto* image =
+        new QImage((whole * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    {
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF b = QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal r = std::min<qreal>(radius, b.height() / 2);
+        if (shadow) {
+            QColor soft = shade;
+            soft.setAlphaF(0.05f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(soft);
+            for (int i = 1; i <= 3; ++i)
+                p.drawRoundedRect(b.translated(0, i).adjusted(-i * 0.5, 0, i * 0.5, 0), r, r);
+        }
+        p.setBrush(fill);
+        p.setPen(QPen(c.outlineVariant, 1));
+        p.drawRoundedRect(b, r, r);
+    }
+    const QImage out = *image;
+    cache.insert(key, image);
+    return out;
 }
 
 }  // namespace
@@ -153,20 +198,8 @@ void VoiceMessageBubble::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QRectF b = box().adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal r = std::min<qreal>(tokens.borderRadius(24), b.height() / 2);
-    if (shadow_) {
-        QColor shade = c.shadow.isValid() ? c.shadow : QColor(Qt::black);
-        for (int i = 1; i <= 3; ++i) {
-            shade.setAlphaF(0.05f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(shade);
-            p.drawRoundedRect(b.translated(0, i).adjusted(-i * 0.5, 0, i * 0.5, 0), r, r);
-        }
-    }
-    p.setBrush(c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface);
-    p.setPen(QPen(c.outlineVariant, 1));
-    p.drawRoundedRect(b, r, r);
+    p.drawImage(QPointF(0, 0), frameImage(box().size(), shadow_, c, tokens.borderRadius(24),
+                                          p.device() ? p.device()->devicePixelRatioF() : 1.0));
 
     const QRectF play = playRect();
     if (s.failed) {

@@ -1,5 +1,7 @@
 #include "features/chat/voice/voice_waveform.h"
 
+#include <QCache>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -77,6 +79,48 @@ QRectF voiceWaveformBar(const QRectF& rect, int index, int value) {
     return {rect.left() + 5.0 * index, rect.top() + (h - b) / 2, 3, b};
 }
 
+namespace {
+
+// Every bar of a waveform in one colour, filled as one antialiased path.
+void fillBars(QPainter& painter, const QRectF& rect, const QList<int>& values, int from, int to,
+              const QColor& colour) {
+    QPainterPath bars;
+    for (int i = from; i < to; ++i)
+        bars.addRoundedRect(voiceWaveformBar(rect, i, std::clamp(values[i], 0, 100)), 1.5, 1.5);
+    if (!bars.isEmpty())
+        painter.fillPath(bars, colour);
+}
+
+// A still waveform drawn once per size, values, colour and pixel ratio: a playing bubble repaints on
+// every position change, and each repaint then costs two image copies instead of sixty curved bars.
+const QImage& stillBars(const QSizeF& size, const QList<int>& values, const QColor& colour, qreal ratio) {
+    struct Entry {
+        QImage image;
+    };
+    static QCache<QString, Entry> cache(96);
+    QString key =
+        QStringLiteral("%1x%2@%3/%4/").arg(size.width()).arg(size.height()).arg(ratio).arg(colour.rgba());
+    for (int v : values)
+        key += QString::number(v) + u',';
+    if (Entry* hit = cache.object(key))
+        return hit->image;
+    auto* entry = new Entry;
+    entry->image =
+        QImage((size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    entry->image.setDevicePixelRatio(ratio);
+    entry->image.fill(Qt::transparent);
+    {
+        QPainter p(&entry->image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        fillBars(p, QRectF(QPointF(0, 0), size), values, 0, int(values.size()), colour);
+    }
+    cache.insert(key, entry);
+    return cache.object(key)->image;
+}
+
+}  // namespace
+
 void paintVoiceWaveform(QPainter& painter, const QRectF& rect, const VoiceWaveformLook& look) {
     const int c = voiceWaveformBarCount(rect.width());
     if (c <= 0)
@@ -84,20 +128,32 @@ void paintVoiceWaveform(QPainter& painter, const QRectF& rect, const VoiceWavefo
     const QList<int> values = voiceWaveformValues(look, c);
     const double progress = std::clamp(look.progress, 0.0, 1.0);
     const QColor played = look.played.value_or(look.colour);
+    // Bars 0 .. k − 1 are played (i < progress × c).
+    const int k = std::clamp(int(std::ceil(progress * c - 1e-9)), 0, c);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    // Two paths, one fill each: a row of 60 bars costs two fills instead of sixty.
-    QPainterPath before;
-    QPainterPath after;
-    for (int i = 0; i < c; ++i) {
-        const QRectF bar = voiceWaveformBar(rect, i, std::clamp(values[i], 0, 100));
-        (i < progress * c ? before : after).addRoundedRect(bar, 1.5, 1.5);
+    if (look.live) {
+        // A live waveform changes with every level: drawn directly.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        fillBars(painter, rect, values, 0, k, played);
+        fillBars(painter, rect, values, k, c, look.colour);
+        painter.restore();
+        return;
     }
-    if (!before.isEmpty())
-        painter.fillPath(before, played);
-    if (!after.isEmpty())
-        painter.fillPath(after, look.colour);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF playedPart(rect.left(), rect.top(), 5.0 * k, rect.height());
+    if (k < c) {
+        painter.save();
+        painter.setClipRect(
+            QRectF(playedPart.right(), rect.top(), rect.right() - playedPart.right(), rect.height()),
+            Qt::IntersectClip);
+        painter.drawImage(rect.topLeft(), stillBars(rect.size(), values, look.colour, ratio));
+        painter.restore();
+    }
+    if (k > 0) {
+        painter.setClipRect(playedPart, Qt::IntersectClip);
+        painter.drawImage(rect.topLeft(), stillBars(rect.size(), values, played, ratio));
+    }
     painter.restore();
 }
 

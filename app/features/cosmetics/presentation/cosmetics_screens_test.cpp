@@ -97,10 +97,19 @@ protected:
         return list;
     }
     template <typename T>
-    T* waitFor(const QString& name) {
+    // The first visible widget of that name other than `besides` (a dialog still closing, say).
+    T* waitFor(const QString& name, const QObject* besides = nullptr) {
         T* found = nullptr;
-        testing::spinUntil(
-            [&] { return (found = window_.findChild<T*>(name)) != nullptr && found->isVisible(); });
+        testing::spinUntil([&] {
+            found = nullptr;
+            for (T* widget : window_.findChildren<T*>(name)) {
+                if (widget != besides && widget->isVisible()) {
+                    found = widget;
+                    break;
+                }
+            }
+            return found != nullptr;
+        });
         return found;
     }
     int unlockRequests() {
@@ -170,6 +179,7 @@ TEST_F(CosmeticsScreensTest, ShortOfCreditsOnTheSecondOfThreeTheRunGoesOnOnceThe
     auto run = testing::start(unlockCosmetics(page_, items({u"border.a"_s, u"border.b"_s, u"border.c"_s})));
     auto* dialog = waitFor<AppAlertDialog>(u"insufficient-credits"_s);
     ASSERT_NE(dialog, nullptr);
+    const QPointer<AppAlertDialog> first(dialog);
     EXPECT_TRUE(shop_->isOwned(u"border.a"_s));
     // The price of the second and third together.
     EXPECT_TRUE(dialog->findChild<QLabel*>() != nullptr);
@@ -191,7 +201,8 @@ TEST_F(CosmeticsScreensTest, ShortOfCreditsOnTheSecondOfThreeTheRunGoesOnOnceThe
     stub_.state<fake::CosmeticsState>().owned[u"me"_s].clear();
     testing::await(shop_->refresh());
     auto refused = testing::start(unlockCosmetics(page_, items({u"border.b"_s, u"border.c"_s})));
-    auto* again = waitFor<AppAlertDialog>(u"insufficient-credits"_s);
+    // The first dialog may still be on its way out under load: the new one is another.
+    auto* again = waitFor<AppAlertDialog>(u"insufficient-credits"_s, first.data());
     ASSERT_NE(again, nullptr);
     pressAction(again, 0);  // cancelled: nothing more is unlocked
     ASSERT_TRUE(testing::spinUntil([&] { return refused->done; }));

@@ -38,33 +38,10 @@ QImage paintFrame(CardArt& art, const Card& c, std::optional<double> t) {
     return image;
 }
 
-bool finite(const QTransform& m) {
-    return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) &&
-           std::isfinite(m.m22()) && std::isfinite(m.dx()) && std::isfinite(m.dy());
-}
-
-bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
-           std::isfinite(r.height());
-}
-
 QString badGeometry(CardArt& art, const Card& c, std::optional<double> t) {
     canvas::CallLogCanvas log(1, true);
     review::paintCard(log, art, QRectF(QPointF(0, 0), c.size), c.surface, c.keepClear, t);
-    for (const canvas::CanvasCall& call : log.calls()) {
-        if (!finite(call.transform) || !finite(call.bounds) || !std::isfinite(call.strokeWidth) ||
-            !std::isfinite(call.blurSigma)) {
-            return call.name;
-        }
-        if (call.vertices) {
-            for (const QPointF& p : call.vertices->positions()) {
-                if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
-                    return call.name + QStringLiteral(" vertex");
-                }
-            }
-        }
-    }
-    return {};
+    return review::badGeometryOf(log);
 }
 
 // How far visible pixels reach beyond the card grown by the overhang (pixels count at their centres).

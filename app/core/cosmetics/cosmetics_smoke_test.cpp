@@ -47,38 +47,10 @@ Frame paintFrame(AvatarArt& art, double radius, double t) {
     return frame;
 }
 
-bool finite(const QTransform& m) {
-    return std::isfinite(m.m11()) && std::isfinite(m.m12()) && std::isfinite(m.m21()) &&
-           std::isfinite(m.m22()) && std::isfinite(m.dx()) && std::isfinite(m.dy());
-}
-
-bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
-           std::isfinite(r.height());
-}
-
-// The first non-finite value of the logged geometry, or empty.
-QString badGeometryOf(const canvas::CallLogCanvas& log) {
-    for (const canvas::CanvasCall& call : log.calls()) {
-        if (!finite(call.transform) || !finite(call.bounds) || !std::isfinite(call.strokeWidth) ||
-            !std::isfinite(call.blurSigma)) {
-            return call.name;
-        }
-        if (call.vertices) {
-            for (const QPointF& p : call.vertices->positions()) {
-                if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
-                    return call.name + QStringLiteral(" vertex");
-                }
-            }
-        }
-    }
-    return {};
-}
-
 QString badGeometry(AvatarArt& art, double radius, double t) {
     canvas::CallLogCanvas log(1, true);
     review::paintPasses(log, art, QPointF(0, 0), radius, t);
-    return badGeometryOf(log);
+    return review::badGeometryOf(log);
 }
 
 struct Extent {
@@ -206,7 +178,7 @@ TEST_P(EveryScene, PaintsFreshDeterministicFramesOnEveryCard) {
                         canvas::testing::sameBytes(first, sceneFrame(*scene, size, surfaces[s], fade, t)));
                     canvas::CallLogCanvas log(1, true);
                     review::paintSceneFrame(log, *scene, size, surfaces[s], fade, t);
-                    EXPECT_EQ(badGeometryOf(log), QString());
+                    EXPECT_EQ(review::badGeometryOf(log), QString());
 
                     if (t) {
                         continue;  // a fresh scene is compared once per card, at the still time

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/errors/app_exception.h"
 #include "libs/async/clock.h"
 #include "libs/async/timeout.h"
 
@@ -12,16 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 Q_LOGGING_CATEGORY(lcMeasurement, "zt.ads.measurement")
 
 namespace {
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
 
 template <typename T>
 QCoro::Task<T> readSignal(async::Clock& clock, QCoro::Task<T> read, T fallback, QString warning) {
@@ -34,7 +25,8 @@ QCoro::Task<T> readSignal(async::Clock& clock, QCoro::Task<T> read, T fallback, 
         failure = std::current_exception();
     }
     if (failure || !value) {
-        qCInfo(lcMeasurement).noquote() << warning + (failure ? describe(failure) : u"timed out"_s);
+        qCInfo(lcMeasurement).noquote()
+            << warning + (failure ? failureText(failure, u"unknown error"_s) : u"timed out"_s);
         co_return fallback;
     }
     co_return *value;
@@ -212,7 +204,8 @@ QCoro::Task<void> AdMeasurement::quietly(QString label, QCoro::Task<void> action
     }
     if (failure || !inTime) {
         qCWarning(lcMeasurement).noquote()
-            << u"📏 "_s + label + u" failed: "_s + (failure ? describe(failure) : u"timed out"_s);
+            << u"📏 "_s + label + u" failed: "_s +
+                   (failure ? failureText(failure, u"unknown error"_s) : u"timed out"_s);
     }
 }
 

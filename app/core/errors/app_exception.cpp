@@ -37,6 +37,10 @@ QString failureText(const std::exception& failure) {
 }
 
 QString failureText(const std::exception_ptr& failure) {
+    return failureText(failure, QString());
+}
+
+QString failureText(const std::exception_ptr& failure, const QString& whenUnknown) {
     if (!failure) {
         return {};
     }
@@ -45,7 +49,7 @@ QString failureText(const std::exception_ptr& failure) {
     } catch (const std::exception& e) {
         return failureText(e);
     } catch (...) {
-        return {};
+        return whenUnknown;
     }
 }
 

@@ -65,5 +65,7 @@ private:
 // exceptions, "" for anything else.
 QString failureText(const std::exception& failure);
 QString failureText(const std::exception_ptr& failure);
+// The same, with `whenUnknown` for a failure that is not a std::exception.
+QString failureText(const std::exception_ptr& failure, const QString& whenUnknown);
 
 }  // namespace zt

@@ -5,6 +5,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/app_lock/app_lock.h"
+#include "core/errors/app_exception.h"
 #include "core/services/ads/ads_availability.h"
 #include "core/services/ads/petal_ads.h"
 #include "core/services/auth/auth_service.h"
@@ -22,16 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 Q_LOGGING_CATEGORY(lcAds, "zt.ads")
 
 namespace {
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
 
 QString googleUnitFromEnvironment() {
     try {
@@ -55,7 +46,8 @@ QCoro::Task<bool> limited(async::Clock& clock, qint64 ms, QCoro::Task<bool> call
         failure = std::current_exception();
     }
     if (failure || !answer) {
-        qCWarning(lcAds).noquote() << warning + (failure ? describe(failure) : u"timed out"_s);
+        qCWarning(lcAds).noquote() << warning + (failure ? failureText(failure, u"unknown error"_s)
+                                                         : u"timed out"_s);
         co_return false;
     }
     co_return *answer;
@@ -187,7 +179,8 @@ QCoro::Task<void> guardedSdkStart(QCoro::Task<void> start, async::Clock& clock,
         failure = std::current_exception();
     }
     if (failure) {
-        qCWarning(lcAds).noquote() << u"⚠️ Ads: sdk_init failed: "_s + describe(failure);
+        qCWarning(lcAds).noquote() << u"⚠️ Ads: sdk_init failed: "_s +
+                                          failureText(failure, u"unknown error"_s);
         telemetry->exception(failure, u"sdk_init"_s);
     } else if (!inTime) {
         qCWarning(lcAds).noquote() << u"⚠️ Ads: sdk_init did not finish in 30s"_s;
@@ -805,7 +798,7 @@ QCoro::Task<std::optional<qint64>> AdRewardService::present(QString userId, qint
         thrown = std::current_exception();
     }
     if (thrown) {
-        outcome->finish(AdPlatformError{-1, u"app"_s, describe(thrown)});
+        outcome->finish(AdPlatformError{-1, u"app"_s, failureText(thrown, u"unknown error"_s)});
     }
     async::SharedResult<std::optional<AdPlatformError>> ended = outcome->done.result();
     const std::optional<AdPlatformError> error = co_await ended;

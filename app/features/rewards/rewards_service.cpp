@@ -107,16 +107,6 @@ qint64 creditsOf(const QJsonObject& body) {
     return v.isDouble() ? qint64(v.toDouble()) : 150;
 }
 
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
-
 InviteOffer defaultOffer() {
     return InviteOffer{};
 }
@@ -265,7 +255,7 @@ QCoro::Task<std::optional<RewardsState>> RewardsService::refresh() {
         failure = std::current_exception();
     }
     if (failure) {
-        qCDebug(lcRewards).noquote() << u"Rewards not loaded: "_s + describe(failure);
+        qCDebug(lcRewards).noquote() << u"Rewards not loaded: "_s + failureText(failure, u"unknown error"_s);
     }
     if (!self) {
         co_return std::nullopt;
@@ -361,7 +351,7 @@ QCoro::Task<InviteOffer> RewardsService::inviteOffer(QString text) {
         co_return offer;
     }
     const QString why = lookup->timedOut || (lookup->answer && lookup->answer->timedOut) ? u"timed out"_s
-                        : lookup->failure ? describe(lookup->failure)
+                        : lookup->failure ? failureText(lookup->failure, u"unknown error"_s)
                         : lookup->answer  ? lookup->answer->errorString
                                           : u"no answer"_s;
     qCDebug(lcRewards).noquote() << u"Invite not looked up: "_s + why;

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include "core/errors/app_exception.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/timeout.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr qint64 kLookupMs = 20'000;
 constexpr qint64 kSaveChoiceMs = 10'000;
 const QString kDomain = u"com.huawei.hms.ads"_s;
-
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
 
 }  // namespace
 
@@ -114,7 +105,8 @@ QCoro::Task<void> PetalAdsPlatform::lookUp() {
         co_return;
     }
     if (failure) {
-        qCWarning(lcPetal).noquote() << u"⚠️ Petal consent lookup failed: "_s + describe(failure);
+        qCWarning(lcPetal).noquote() << u"⚠️ Petal consent lookup failed: "_s +
+                                            failureText(failure, u"unknown error"_s);
     } else {
         consent_ = *found;
         consentForMinor_ = minor;
@@ -177,7 +169,8 @@ QCoro::Task<void> PetalAdsPlatform::putQuestion(HmsAdsConsent consent) {
         co_return;
     }
     if (failure) {
-        qCWarning(lcPetal).noquote() << u"⚠️ Petal consent choice not saved: "_s + describe(failure);
+        qCWarning(lcPetal).noquote() << u"⚠️ Petal consent choice not saved: "_s +
+                                            failureText(failure, u"unknown error"_s);
     }
 }
 

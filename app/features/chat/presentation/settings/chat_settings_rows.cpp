@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_service.h"
 #include "core/services/feature_discovery_service.h"
@@ -32,16 +33,6 @@ namespace {
 
 void logLine(const QString& line) {
     qInfo().noquote() << line;
-}
-
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 }  // namespace
@@ -156,7 +147,8 @@ QCoro::Task<> NarratorForEveryoneRow::change(bool value) {
     }
     if (failure) {
         logLine(QStringLiteral("Everyone can narrate: saving %1 failed: %2")
-                    .arg(value ? QStringLiteral("true") : QStringLiteral("false"), describe(failure)));
+                    .arg(value ? QStringLiteral("true") : QStringLiteral("false"),
+                         failureText(failure, QStringLiteral("unknown failure"))));
     }
     if (!self) {
         co_return;
@@ -241,7 +233,8 @@ QCoro::Task<> ChannelNsfwRow::change(bool value) {
     }
     if (failure) {
         logLine(QStringLiteral("Channel NSFW (18+): saving %1 failed: %2")
-                    .arg(value ? QStringLiteral("true") : QStringLiteral("false"), describe(failure)));
+                    .arg(value ? QStringLiteral("true") : QStringLiteral("false"),
+                         failureText(failure, QStringLiteral("unknown failure"))));
     }
     if (!self) {
         co_return;

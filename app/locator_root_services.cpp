@@ -230,7 +230,7 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             return;
         case RootStep::appleAdsSignedIn:
             if (r.isRegistered<AppleAdsAttribution>()) {
-                r.get<AppleAdsAttribution>().signedIn();
+                async::detach(r.get<AppleAdsAttribution>().signedIn(), QStringLiteral("AppleAdsAttribution"));
             }
             return;
         case RootStep::loadDirectMessages:

@@ -51,6 +51,7 @@
 #include "features/shop/commerce_services.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "features/world/world_services.h"
+#include "core/desktop/desktop_window.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
@@ -166,7 +167,7 @@ void registerNetworkServices(CompositionContext& context) {
         return std::make_unique<AppleAdsAttribution>(
             *preferences,
             [&registry](QString token) { return registry.get<ProfileService>().sendAppleAdsToken(token); },
-            false, *clock);
+            std::make_unique<PlatformAppleAdsTokenSource>(DesktopWindow::messenger()), false, *clock);
     });
     registry.registerLazySingleton<FriendsService>([&registry] {
         locator::Locator* locator = &registry;

@@ -19,13 +19,6 @@ TourService::TourService(std::unique_ptr<HttpTourApi> api, prefs::Preferences&) 
 
 TourService::~TourService() = default;
 
-AppleAdsAttribution::AppleAdsAttribution(prefs::Preferences&, TokenSender sender, bool enabled, async::Clock&)
-    : sender_(std::move(sender)), enabled_(enabled) {}
-
-QCoro::Task<void> AppleAdsAttribution::launched() {
-    co_return;
-}
-
 QStringList idTokenGroups(const QString& idToken) {
     QStringList groups;
     const std::optional<QJsonObject> claims = cognito::jwtClaims(idToken);

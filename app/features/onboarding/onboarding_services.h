@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/analytics/install_funnel.h"
+#include "features/onboarding/apple_ads_attribution.h"
 
 namespace zt::prefs {
 class Preferences;
@@ -71,25 +72,6 @@ public:
 
 private:
     std::unique_ptr<HttpTourApi> api_;
-};
-
-// What the service answered a token (features/profile/data/profile_service.h).
-enum class AppleAdsDelivery;
-
-class AppleAdsAttribution {
-public:
-    using TokenSender = std::function<QCoro::Task<AppleAdsDelivery>(QString token)>;
-
-    AppleAdsAttribution(prefs::Preferences&, TokenSender sender, bool enabled, async::Clock&);
-
-    bool enabled() const { return enabled_; }
-    // Does nothing while attribution is off.
-    QCoro::Task<void> launched();
-    void signedIn() {}
-
-private:
-    TokenSender sender_;
-    bool enabled_;
 };
 
 // The account groups the identity token claims ("cognito:groups"); empty when it claims none or

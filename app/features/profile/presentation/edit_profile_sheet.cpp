@@ -436,17 +436,20 @@ QCoro::Task<void> showEditProfileSheet(QWidget* context) {
     if (!navigator || !services) {
         co_return;
     }
-    QPointer<Navigator> root(navigator);
     QPointer<QWidget> parent(context);
     BottomSheetOptions options;
     options.scrollControlled = true;
     async::SharedResult<QVariant> closed = navigator->push(std::make_unique<BottomSheetRoute>(
         RouteSettings{QStringLiteral("edit_profile"), {}},
-        [services, root, parent]() -> QWidget* {
+        [services, parent]() -> QWidget* {
             auto* sheet = new EditProfileSheet(*services, parent.data());
-            QObject::connect(sheet, &EditProfileSheet::closeRequested, sheet, [root] {
-                if (root) {
-                    root->pop();
+            QObject::connect(sheet, &EditProfileSheet::closeRequested, sheet, [sheet] {
+                // The sheet's own route: a save can end while another dialog stands above it.
+                Route* route = Route::of(sheet);
+                if (route && route->isCurrent()) {
+                    route->navigator()->pop();
+                } else if (route && route->navigator()) {
+                    route->navigator()->removeRoute(route);
                 }
             });
             return sheet;

@@ -41,6 +41,7 @@ void installRoutes(FakeService& service) {
     addAiDraftRoutes(service);
     addSlotRoutes(service);
     addRewardsRoutes(service);
+    addWorldRoutes(service);
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);

@@ -3,6 +3,9 @@
 // declared here; installRoutes calls them all in the order below. A new file declares its
 // function here, calls it in routes.cpp and is listed in CMakeLists.txt: the core stays as is.
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace zt::fake {
 
 class FakeService;
@@ -117,5 +120,11 @@ void addSlotRoutes(FakeService& service);
 
 // The credits interface's rewards: the rewards state, invites and social post proofs (rewards_state.h).
 void addRewardsRoutes(FakeService& service);
+
+// The World: the discovery feed, listing cards, join requests, boosts, the discovery score and sessions
+// (discover_state.h). Installed after the chat routes, whose "<id>" its paths overrule.
+void addWorldRoutes(FakeService& service);
+// Seeds the listings' World facts (boosts, sessions, nameplates) and the chats without boosts.
+void seedListings(FakeService& service, const QJsonObject& listings, const QJsonArray& withoutBoosts);
 
 }  // namespace zt::fake

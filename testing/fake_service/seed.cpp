@@ -17,6 +17,7 @@
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/roles_state.h"
+#include "testing/fake_service/routes.h"
 #include "testing/fake_service/user_pool_state.h"
 
 namespace zt::fake {
@@ -190,6 +191,18 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
             seed.messages.insert(it.key(), it.value());
         }
     }
+    // The World's listings are optional too: their chats, their facts, the demo's join requests.
+    if (dir.exists(u"world.json"_s)) {
+        const QJsonObject world = read("world.json").toObject();
+        for (const QJsonValue& chat : world.value("chats"_L1).toArray()) {
+            seed.chats.append(chat);
+        }
+        for (const QJsonValue& row : world.value("join_requests"_L1).toArray()) {
+            seed.joinRequests.append(row);
+        }
+        seed.listings = world.value("listings"_L1).toObject();
+        seed.withoutBoosts = world.value("without_boosts"_L1).toArray();
+    }
     // The long chat is optional: test folders may leave it out.
     if (dir.exists(u"long_chat.json"_s)) {
         const QJsonObject longChat = read("long_chat.json").toObject();
@@ -299,6 +312,7 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
     for (const QJsonValue& row : seed.joinRequests) {
         chatsState.joinRequests.append(row);
     }
+    seedListings(service, seed.listings, seed.withoutBoosts);
     service.stateChanged();
 }
 

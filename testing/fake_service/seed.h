@@ -50,10 +50,12 @@ struct SeedFixtures {
     QJsonObject mutes;     // chat id → {"until_at": epoch seconds}
     QJsonArray invitations;
     QJsonArray joinRequests;
-    QJsonArray emojis;        // other users' custom emojis (extras.json)
-    QJsonArray linkPreviews;  // preview cards by address (extras.json)
-    QJsonObject friends;      // friends.json
-    QString error;            // a file that could not be read; empty when all were
+    QJsonArray emojis;         // other users' custom emojis (extras.json)
+    QJsonArray linkPreviews;   // preview cards by address (extras.json)
+    QJsonObject friends;       // friends.json
+    QJsonObject listings;      // world.json: chat id → World facts of the listing
+    QJsonArray withoutBoosts;  // world.json: chats whose owners are not offered boosts
+    QString error;             // a file that could not be read; empty when all were
 };
 
 // Reads the fixture files of `folder` with the placeholders resolved.

@@ -1,34 +1,58 @@
 #pragma once
-// The World services the shell registers and resets. Until the World layer fills them in there
-// are no sessions and no discovery cards; what is here is the user's pending join requests and their
-// withdrawal, which channels share.
+// The World's client of the chat interface and the user's pending join requests.
+//
+//     WorldService& world = locator().get<WorldService>();
+//     const DiscoverFeedPage page = co_await world.discoverChats({DiscoverSort::hot, filter});
+//     co_await world.requestToJoin(chatId, message);   // WorldException with a kind on refusal
+//     joinRequests.markRequested(chatId);
+//
+// WorldService keeps no state of its own; every failure reaches the caller as a WorldException whose
+// kind the screens switch on (its message is a fixed English text or the service's own `error`).
+// Chat ids go into paths through HttpService::pathSegment and every query value is percent-encoded
+// in full ("+" included, which the service would read as a blank).
+//
+// JoinRequestsCubit is one per process: the chat ids with a pending request of the user, in the order
+// they became pending. Its loads swallow every failure. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <stdexcept>
 
+#include "features/world/domain/discover_chat.h"
+#include "features/world/domain/world_values.h"
 #include "libs/bloc/cubit.h"
 
 namespace zt {
 
-class AppLocalizations;
 class HttpService;
+struct HttpResponse;
 
-// The time left of a boost: negative counts as zero; under an hour "<m>m" (at least 1), else "<h>h <m>m".
-QString formatBoostRemaining(const AppLocalizations& texts, qint64 remainingMs);
+enum class WorldErrorKind {
+    generic,
+    offline,
+    rateLimited,
+    notFound,
+    alreadyMember,
+    alreadyRequested,
+    chatFull,
+    mature,
+    insufficientCredits,
+    conflict
+};
 
-enum class WorldErrorKind { notFound, rateLimited, other };
-
-// A refused World call, with a text the screens can show.
+// A failed World call.
 class WorldException : public std::runtime_error {
 public:
     WorldException(WorldErrorKind kind, const QString& message)
         : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
     WorldErrorKind kind() const { return kind_; }
+    // May be empty (the operations whose failures carry only a kind).
     const QString& message() const { return message_; }
 
 private:
@@ -36,41 +60,92 @@ private:
     QString message_;
 };
 
+struct BoostResult {
+    QDateTime expiresAt;
+    int creditsSpent = 0;
+};
+
+struct SessionRsvp {
+    int sessionRsvps = 0;
+    bool going = false;
+};
+
+// The feed's request: flags are sent only when on, texts only when not empty (the query trimmed).
+struct DiscoverQuery {
+    DiscoverSort sort = DiscoverSort::hot;
+    std::optional<QString> genre;
+    std::optional<QString> language;
+    QString query;
+    bool includeMature = false;
+    bool includeOwn = false;
+    bool onlyMine = false;
+    std::optional<QString> cursor;
+};
+
 class WorldService {
 public:
+    static constexpr int kPageSize = 20;
+
     // The base is CHAT_API_URL of the loaded environment ("" when none).
     explicit WorldService(HttpService& http);
     WorldService(HttpService& http, QString baseUrl);
+    virtual ~WorldService() = default;
 
-    // DELETE /chats/{chatId}/join-requests: 200 or 204 withdraws; 404 "Request not found.", 429
-    // "You are acting too fast — please slow down.", else "Failed to cancel request (<status>)".
+    // The path and query of a feed request (below the base).
+    static QString discoverPath(const DiscoverQuery& query);
+
+    virtual QCoro::Task<DiscoverFeedPage> discoverChats(DiscoverQuery query);
+    QCoro::Task<DiscoverChat> getWorldCard(QString chatId);
+    // The answer object as it is; a message blank after trimming sends no body.
+    QCoro::Task<QJsonObject> requestToJoin(QString chatId, QString message = {});
     QCoro::Task<void> cancelJoinRequest(QString chatId);
-    // GET /join-requests: the user's own requests, the wire maps under "invitations"; 429 fails as rate
-    // limited, any other status but 200 (or a lost connection) as other.
-    QCoro::Task<QList<QJsonObject>> getMyJoinRequests();
+    // The user's own requests, the objects under "invitations".
+    virtual QCoro::Task<QList<QJsonObject>> getMyJoinRequests();
+    QCoro::Task<BoostResult> boostChat(QString chatId);
+    QCoro::Task<DiscoveryScore> getDiscoveryScore(QString chatId);
+    QCoro::Task<ScheduledSession> scheduleSession(QString chatId, QDateTime start);
+    // Also done when the service answers 404 (the session is gone already).
+    QCoro::Task<void> cancelSession(QString chatId);
+    QCoro::Task<SessionRsvp> rsvp(QString chatId, bool going);
+    // Transport and reading failures reach the caller as they are; a status but 200 is generic.
+    QCoro::Task<QList<MySession>> mySessions();
+
+    const QString& baseUrl() const { return base_; }
 
 private:
+    QString chatPath(const QString& chatId, const QString& rest) const;
+
     HttpService& http_;
     QString base_;
 };
 
 struct JoinRequestsState {
-    QSet<QString> requestedChatIds;
+    // Insertion-ordered, without repeats.
+    QStringList requestedChatIds;
     bool operator==(const JoinRequestsState&) const = default;
 };
 
-// The user's pending join requests to World chats and channels, by chat id.
+// The chats (World chats and channels) the user waits on a join request of their own for.
 class JoinRequestsCubit : public bloc::Cubit<JoinRequestsState> {
 public:
     explicit JoinRequestsCubit(WorldService& world, QObject* parent = nullptr);
-    // Forgets the pending requests.
-    void reset() { emit(JoinRequestsState{}); }
-    // Adds the id; a state only when it was missing.
+
+    // Loads once: the flag is set before the load starts, so a second call returns at once.
+    QCoro::Task<void> ensureLoaded();
+    // Loads now; any failure (or a pending entry without a text "chat_id") changes nothing.
+    QCoro::Task<void> refresh();
     void markRequested(const QString& chatId);
-    // Removes the id; a state only when it was there.
     void markCancelled(const QString& chatId);
-    // Replaces the set (after the requests were read again); a state only when it differs.
-    void syncPending(const QSet<QString>& chatIds);
+    // Replaces the whole set (first occurrence first) and counts as loaded.
+    void syncPending(const QStringList& chatIds);
+    // Empties the set and forgets that it was loaded (sign-out).
+    void reset();
+
+    bool loaded() const { return loaded_; }
+
+private:
+    WorldService& world_;
+    bool loaded_ = false;
 };
 
 }  // namespace zt

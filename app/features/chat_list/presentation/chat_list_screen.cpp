@@ -79,13 +79,15 @@ QCoro::Task<> ChatListScreen::reloadRequests() {
         }
         if (rows) {
             QList<JoinRequest> requests;
-            QSet<QString> pending;
+            QStringList pending;
             for (const QJsonObject& row : *rows) {
                 try {
                     const JoinRequest request = JoinRequest::fromJson(row);
                     if (request.isPending()) {
                         requests.append(request);
-                        pending.insert(request.chatId);
+                        if (!pending.contains(request.chatId)) {
+                            pending.append(request.chatId);
+                        }
                     }
                 } catch (...) {
                 }

@@ -1,5 +1,7 @@
-// Reading a history of 10,000 messages with attachments and reactions into message values, against
-// decoding the same bytes into a QJsonDocument alone. Prints ratio=<ours/baseline> last.
+// Reading a history of 10,000 messages with attachments and reactions into message values straight
+// from the bytes (what the app does with a page), against decoding the same bytes into a QJsonDocument
+// alone. The document route (parse, then MessageModel::fromJson per row) runs beside it for
+// comparison. Prints ratio=<ours/baseline> last.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 
 #include "bench/bench_support.h"
 #include "features/chat/data/models/message_model.h"
+#include "features/chat/data/models/message_page_reader.h"
 
 namespace {
 
@@ -75,6 +78,17 @@ BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_DecodeAndReadMessages(benchmark::State& state) {
     for (auto _ : state) {
+        const std::optional<QList<zt::MessagePageRow>> rows = zt::readMessageArray(bytes());
+        benchmark::DoNotOptimize(rows);
+        if (!rows || rows->size() != kMessages || !rows->first().message) {
+            state.SkipWithError("not every message was read");
+        }
+    }
+}
+BENCHMARK(BM_DecodeAndReadMessages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DocumentReadMessages(benchmark::State& state) {
+    for (auto _ : state) {
         const QJsonArray arr = QJsonDocument::fromJson(bytes()).array();
         QList<zt::Message> messages;
         messages.reserve(arr.size());
@@ -87,7 +101,7 @@ void BM_DecodeAndReadMessages(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_DecodeAndReadMessages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DocumentReadMessages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

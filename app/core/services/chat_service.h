@@ -38,6 +38,7 @@
 #include "core/purchases/slot_purchase.h"
 #include "core/services/chat_service_types.h"
 #include "core/utils/picked_file.h"
+#include "features/chat/data/models/message_page_reader.h"
 #include "features/chat/domain/channels.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/chat_character.h"
@@ -153,6 +154,12 @@ public:
     QCoro::Task<QList<QJsonObject>> getMessages(QString chatId, int limit,
                                                 std::optional<qint64> afterTimestamp = std::nullopt,
                                                 std::optional<qint64> beforeTimestamp = std::nullopt);
+    // The same page read from the answer's bytes straight into messages (readMessagePage), or through
+    // the document when that reader declines; a row that cannot be read carries its fault. Guarded
+    // like getMessages.
+    QCoro::Task<QList<MessagePageRow>> getMessagePage(QString chatId, int limit,
+                                                      std::optional<qint64> afterTimestamp = std::nullopt,
+                                                      std::optional<qint64> beforeTimestamp = std::nullopt);
     // The object under "message"; none on 404 (unguarded).
     QCoro::Task<std::optional<QJsonObject>> getMessageById(QString chatId, QString messageId);
     // User id to read time; every failure gives an empty map.
@@ -248,6 +255,10 @@ Q_SIGNALS:
     void profilePictureUpdates(const zt::ProfilePictureUpdateEvent& event);
 
 private:
+    // The answer of the messages route after its status checks (404 ChatGoneException, others failed).
+    QCoro::Task<HttpResponse> getMessagesAnswer(QString chatId, int limit,
+                                                std::optional<qint64> afterTimestamp,
+                                                std::optional<qint64> beforeTimestamp);
     QString url(const QString& path) const { return baseUrl_ + path; }
     // "/chats/" + the id as one path segment.
     static QString chatPath(const QString& chatId);

@@ -9,6 +9,7 @@
 #include "core/services/chat_service_wire.h"
 #include "core/services/http_service.h"
 #include "features/chat/data/datasources/chat_participant_cache_data_source.h"
+#include "features/chat/data/models/message_page_reader.h"
 #include "features/chat/domain/attachment.h"
 #include "features/chat/domain/json_values.h"
 
@@ -19,27 +20,57 @@ using chatwire::decodeObject;
 using chatwire::failStatus;
 using chatwire::rethrowGuarded;
 
+QCoro::Task<HttpResponse> ChatService::getMessagesAnswer(QString chatId, int limit,
+                                                         std::optional<qint64> afterTimestamp,
+                                                         std::optional<qint64> beforeTimestamp) {
+    QUrlQuery query;
+    if (afterTimestamp) {
+        query.addQueryItem(u"after"_s, QString::number(*afterTimestamp));
+    }
+    if (beforeTimestamp) {
+        query.addQueryItem(u"before"_s, QString::number(*beforeTimestamp));
+    }
+    query.addQueryItem(u"limit"_s, QString::number(limit));
+    HttpResponse r =
+        co_await http_.get(url(chatPath(chatId) + u"/messages?"_s + query.toString(QUrl::FullyEncoded)));
+    if (r.statusCode == 404) {
+        throw ChatGoneException(chatId);
+    }
+    if (r.statusCode != 200) {
+        failStatus(u"Failed to load messages: "_s, r.statusCode);
+    }
+    co_return r;
+}
+
 QCoro::Task<QList<QJsonObject>> ChatService::getMessages(QString chatId, int limit,
                                                          std::optional<qint64> afterTimestamp,
                                                          std::optional<qint64> beforeTimestamp) {
     try {
-        QUrlQuery query;
-        if (afterTimestamp) {
-            query.addQueryItem(u"after"_s, QString::number(*afterTimestamp));
-        }
-        if (beforeTimestamp) {
-            query.addQueryItem(u"before"_s, QString::number(*beforeTimestamp));
-        }
-        query.addQueryItem(u"limit"_s, QString::number(limit));
-        const HttpResponse r =
-            co_await http_.get(url(chatPath(chatId) + u"/messages?"_s + query.toString(QUrl::FullyEncoded)));
-        if (r.statusCode == 404) {
-            throw ChatGoneException(chatId);
-        }
-        if (r.statusCode != 200) {
-            failStatus(u"Failed to load messages: "_s, r.statusCode);
-        }
+        const HttpResponse r = co_await getMessagesAnswer(chatId, limit, afterTimestamp, beforeTimestamp);
         co_return chatwire::objectsUnder(decodeObject(r), u"messages"_s);
+    } catch (...) {
+        rethrowGuarded<ChatGoneException>(u"Failed to load messages: "_s);
+    }
+}
+
+QCoro::Task<QList<MessagePageRow>> ChatService::getMessagePage(QString chatId, int limit,
+                                                               std::optional<qint64> afterTimestamp,
+                                                               std::optional<qint64> beforeTimestamp) {
+    try {
+        const HttpResponse r = co_await getMessagesAnswer(chatId, limit, afterTimestamp, beforeTimestamp);
+        const QByteArray bytes = r.body.toUtf8();
+        if (std::optional<QList<MessagePageRow>> rows = readMessagePage(bytes)) {
+            co_return std::move(*rows);
+        }
+        QList<MessagePageRow> rows;
+        for (const QJsonObject& row : chatwire::objectsUnder(decodeObject(r), u"messages"_s)) {
+            try {
+                rows.append(MessagePageRow{MessageModel::fromJson(row), {}});
+            } catch (const JsonTypeError& e) {
+                rows.append(MessagePageRow{std::nullopt, QString::fromUtf8(e.what())});
+            }
+        }
+        co_return rows;
     } catch (...) {
         rethrowGuarded<ChatGoneException>(u"Failed to load messages: "_s);
     }

@@ -86,15 +86,15 @@ QCoro::Task<QList<Message>> MessagesRepositoryImpl::getMessages(QString chatId, 
     if (beforeTimestamp) {
         before = wholeSeconds(*beforeTimestamp);
     }
-    const QList<QJsonObject> rows = co_await chats_.getMessages(chatId, limit, after, before);
+    QList<MessagePageRow> rows = co_await chats_.getMessagePage(chatId, limit, after, before);
     QList<MessageModel> models;
     models.reserve(rows.size());
-    for (const QJsonObject& row : rows) {
-        try {
-            models.append(MessageModel::fromJson(row));
-        } catch (const JsonTypeError& e) {
+    for (MessagePageRow& row : rows) {
+        if (row.message) {
+            models.append(std::move(*row.message));
+        } else {
             // A malformed row takes down only itself.
-            qCWarning(lcMessagesRepository) << "skipped an unreadable message:" << e.what();
+            qCWarning(lcMessagesRepository).noquote() << "skipped an unreadable message:" << row.error;
         }
     }
     co_await cache_.cacheMessages(models);

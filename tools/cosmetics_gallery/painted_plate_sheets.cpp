@@ -55,9 +55,10 @@ QCoro::Task<std::optional<ThemeCatalog>> loadCatalog() {
 }  // namespace
 
 std::vector<QString> paintedPlateIds() {
-    const QString ours[] = {"nameplate.aurora",    "nameplate.sakura",  "nameplate.hearth",
-                            "nameplate.synthwave", "nameplate.nebula",  "nameplate.tide",
-                            "nameplate.velvet",    "nameplate.glacier", "nameplate.hollow"};
+    const QString ours[] = {"nameplate.aurora",    "nameplate.sakura",     "nameplate.hearth",
+                            "nameplate.synthwave", "nameplate.nebula",     "nameplate.tide",
+                            "nameplate.velvet",    "nameplate.glacier",    "nameplate.hollow",
+                            "nameplate.cloudsea",  "nameplate.dragonhide", "nameplate.inkpeaks"};
     std::vector<QString> ids;
     for (const ReviewedPlate& plate : plateArts()) {
         if (std::find(std::begin(ours), std::end(ours), plate.id) != std::end(ours)) {

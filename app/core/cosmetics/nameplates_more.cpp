@@ -1,0 +1,568 @@
+#include "core/cosmetics/nameplates_more.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
+#include "core/cosmetics/shader_images.h"
+
+namespace zt::cosmetics {
+
+using canvas::BlendMode;
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+
+// ---- Margins ----
+
+double artFrom(const PlateShape& shape) {
+    return std::min(0.18 * shape.width(), 70.0);
+}
+
+double artTo(const PlateShape& shape) {
+    return std::min(0.62 * shape.width(), 340.0);
+}
+
+void fadeInLayer(canvas::Canvas& canvas, const PlateShape& shape, double from, double to) {
+    Paint mask = gradientPaint(
+        linear(QPointF(from, 0), QPointF(to, 0), {0x00000000u, 0x59000000u, 0xFF000000u}, {0, 0.45, 1}));
+    mask.blendMode = BlendMode::DstIn;
+    canvas.drawRect(shape.rect().adjusted(-2, -2, 2, 2), mask);
+    canvas.restore();
+}
+
+double buttonsRoom(const PlateShape& shape, double x) {
+    return x * smoothstep(150, 260, shape.width());
+}
+
+bool nearButtons(const PlateShape& shape, const QRectF& rect, double margin) {
+    if (shape.width() < 200) {
+        return false;
+    }
+    const QRectF k = shape.controls().adjusted(-margin, -margin, margin, margin);
+    return rect.right() > k.left() && k.right() > rect.left() && rect.bottom() > k.top() &&
+           k.bottom() > rect.top();
+}
+
+// ---- Tiled band ----
+
+TiledBand::TiledBand(QString name) : name_(std::move(name)) {
+    pattern_.filterQuality = canvas::FilterQuality::Medium;
+}
+
+std::shared_ptr<const ShaderImage> TiledBand::band(const NameplateArt& art, const PlateShape& shape,
+                                                   const Tile& tile, double period) const {
+    const double h = shape.height();
+    const QString wide = name_ + QStringLiteral("-wide");
+    // Run while the sprite is recorded: the picture keeps its own copy of the wide image, so the
+    // raster does not depend on the wide image staying in the plate cache.
+    return art.shaderTexture(
+        shape, name_ + QStringLiteral("-band"), QSizeF(period, h),
+        [&art, &shape, &tile, &wide, period, h](canvas::Canvas& canvas) {
+            const double ratio = shape.pixelRatio;
+            const QImage image =
+                art.texture(shape, wide, QSizeF(period + 2 * kMargin, h), [&](canvas::Canvas& c) {
+                    c.translate(kMargin, 0);
+                    tile(c, kMargin);
+                });
+            Paint medium;
+            medium.filterQuality = canvas::FilterQuality::Medium;
+            canvas.drawImageRect(image, QRectF(kMargin * ratio, 0, period * ratio, image.height()),
+                                 QRectF(0, 0, period, h), medium);
+        });
+}
+
+void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const PlateShape& shape,
+                      const Tile& tile, const QRectF& rect, double period, double offset) {
+    const std::shared_ptr<const ShaderImage> image = band(art, shape, tile, period);
+    if (!image) {
+        return;
+    }
+    if (image != bound_) {
+        bound_ = image;
+        const double k = 1 / shape.pixelRatio;
+        pattern_.shader =
+            image->shader(canvas::FilterQuality::Medium, canvas::toMatrix4(QTransform::fromScale(k, k)),
+                          canvas::TileMode::Repeat);
+    }
+    double o = std::fmod(offset, period);
+    if (o < 0) {
+        o += period;
+    }
+    if (!(o < period)) {  // a tiny negative remainder rounds up to the period itself
+        o = 0;
+    }
+    canvas.save();
+    canvas.translate(o, 0);
+    canvas.drawRect(rect.translated(-o, 0), pattern_);
+    canvas.restore();
+}
+
+// ---- Sea of clouds ----
+
+const CloudLayer SeaOfCloudsPlate::kStillLayer = {810,         0.53,        0.7, 0.08, 0xFFFFE9CFu,
+                                                  0xFFF7E1E4u, 0xFFCFC6E2u, 0,   0.7};
+
+const CloudLayer SeaOfCloudsPlate::kMovingLayers[2] = {
+    {820, 0.58, 1.0, 0.15, 0xFFFFE7C6u, 0xFFFFF3ECu, 0xFFC0BEE0u, 1.2, 0.45},
+    {830, 0.72, 1.6, 0.24, 0xFFFFEBCBu, 0xFFFFFAF5u, 0xFFB6B9E0u, 2.6, 0.3},
+};
+
+SeaOfCloudsPlate::SeaOfCloudsPlate()
+    : TablePlate("nameplate.cloudsea"),
+      bands_{TiledBand(QStringLiteral("clouds0")), TiledBand(QStringLiteral("clouds1"))},
+      tint_(paintOf(0xFFFFFFFFu)) {
+    tint_.blendMode = BlendMode::SrcATop;
+}
+
+QPointF SeaOfCloudsPlate::sun(const PlateShape& shape) {
+    return {shape.width() - 1.55 * shape.unit(), 0.47 * shape.height()};
+}
+
+double SeaOfCloudsPlate::peakX(const PlateShape& shape) {
+    return shape.width() - 2.9 * shape.unit();
+}
+
+double SeaOfCloudsPlate::period(const PlateShape& shape) {
+    return shape.width();
+}
+
+QRectF SeaOfCloudsPlate::bandRect(const PlateShape& shape) {
+    return QRectF(QPointF(artFrom(shape), 0.36 * shape.height()), QPointF(shape.width(), shape.height()));
+}
+
+QPointF SeaOfCloudsPlate::tintCentre(const PlateShape& shape) {
+    return sun(shape) + QPointF(0, 0.15 * shape.height());
+}
+
+double SeaOfCloudsPlate::tintRadius(const PlateShape& shape) {
+    return 3.2 * shape.unit();
+}
+
+double SeaOfCloudsPlate::fadeEnd(const PlateShape& shape) {
+    return std::min(0.7 * shape.width(), artTo(shape) + 40);
+}
+
+int SeaOfCloudsPlate::billowCount(const PlateShape& shape, const CloudLayer& layer, double period) {
+    return std::max(3, int(std::lround(period / (shape.unit() * layer.size * 0.7))));
+}
+
+Path SeaOfCloudsPlate::billows(const PlateShape& shape, const CloudLayer& L, double period, double x0,
+                               double x1) {
+    const double h = shape.height();
+    const int n = billowCount(shape, L, period);
+    const double g = period / n;
+    const int S = L.seed;
+    Path path;
+    path.addRect(QRectF(QPointF(x0 - 4, (L.level + 0.9 * L.depth) * h), QPointF(x1 + 4, h + 8)));
+    for (int copy = -1; copy <= 1; ++copy) {
+        for (int j = 0; j < n; ++j) {
+            const double xj = (j + 0.5 + 0.7 * (hash01(S, j) - 0.5)) * g + copy * period;
+            if (xj < x0 - 2 * g || xj > x1 + 2 * g) {
+                continue;
+            }
+            const double a = hash01(S + 1, j);
+            const double big = a > 0.78 ? 1.4 : 1;
+            const double W = (1.2 + 0.7 * hash01(S + 2, j)) * g * big;
+            const double yt = (L.level + (0.55 - 0.6 * a) * L.depth) * h;
+            const double H = h * L.depth * (0.45 + 0.6 * a) * big;
+            path.addOval(QRectF(xj - W / 2, yt, W, 2 * H));
+            for (int k = 0; k < 3; ++k) {
+                const int m = 3 * j + k;
+                if (hash01(S + 3, m) < 0.25) {
+                    continue;
+                }
+                const double q = (k - 1) * 0.29 + 0.08 * (hash01(S + 6, m) - 0.5);
+                const double z = std::clamp(2 * q, -0.95, 0.95);
+                const double D = (0.22 + 0.14 * hash01(S + 4, m)) * W;
+                const double cx = xj + W * q;
+                const double top = yt + (1 - std::sqrt(1 - z * z)) * H - (0.12 + 0.12 * hash01(S + 5, m)) * D;
+                path.addOval(QRectF(cx - D / 2, top, D, 0.75 * D));
+            }
+        }
+    }
+    return path;
+}
+
+void SeaOfCloudsPlate::paintLayer(canvas::Canvas& canvas, const PlateShape& shape, const CloudLayer& L,
+                                  double period, double x0, double x1) {
+    const double h = shape.height();
+    const double s = shape.scale();
+    const Path B = billows(shape, L, period, x0, x1);
+    const QRectF R(QPointF(x0, 0), QPointF(x1, h));
+    const double e = std::max(0.6 * s, 0.06 * L.depth * h);
+    const double yL = L.level * h;
+    blurred(
+        canvas, R,
+        [&] {
+            canvas.drawPath(B, paintOf(L.light));
+            const Path lower = B.shifted(QPointF(-1.4 * e, 0.6 * e));
+            canvas.drawPath(lower, verticalPaint(yL - 0.5 * L.depth * h, yL + 2.2 * L.depth * h,
+                                                 {L.body, L.body, L.shade}, {0, 0.35, 1}));
+            canvas.save();
+            canvas.clipPath(lower);
+            blurred(
+                canvas, R,
+                [&] {
+                    canvas.drawPath(B.shifted(QPointF(-0.16 * shape.unit() * L.size, 0.42 * L.depth * h)),
+                                    paintOf(L.shade.withOpacity(0.85)));
+                },
+                0.12 * L.depth * h);
+            canvas.restore();
+        },
+        L.blur * s);
+}
+
+namespace {
+
+// A sunlit face: the ridge right of P, down to the base line at the ridge's end, and back up a
+// crest that starts at P and leans by `slant` as it descends.
+void addFace(Path& faces, const std::vector<QPointF>& ridge, QPointF P, double slant, int seed, double b,
+             const PlateShape& shape) {
+    const double h = shape.height();
+    const double u = shape.unit();
+    std::vector<QPointF> polygon;
+    for (const QPointF& p : ridge) {
+        if (p.x() >= P.x()) {
+            polygon.push_back(p);
+        }
+    }
+    polygon.emplace_back(ridge.back().x(), b);
+    for (int i = 18; i >= 0; --i) {
+        const double y = P.y() + (b - P.y()) * i / 18.0;
+        const double x = P.x() + slant * (y - P.y()) +
+                         0.22 * u * (fbm(seed, (y - P.y()) / (0.16 * h), 3) - 0.5) +
+                         0.04 * u * (hash01(seed + 1, i) - 0.5);
+        polygon.emplace_back(x, y);
+    }
+    faces.addPolygon(polygon, true);
+}
+
+}  // namespace
+
+void SeaOfCloudsPlate::peak(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const double c = peakX(shape);
+    const QPointF T(c, 0.13 * h);
+    const QPointF Q(c + 0.78 * u, 0.33 * h);
+    const double b = 0.7 * h;
+    const auto ridge = [&](double x) {
+        const double d = x - c;
+        const double k = d >= 0 ? 1.5 : 1.3;
+        const double y1 = T.y() + (b - T.y()) * std::pow(std::abs(d) / (k * u), 0.8);
+        const double y2 = Q.y() + (b - Q.y()) * std::pow(std::abs(x - Q.x()) / (0.85 * u), 0.85);
+        const double r = std::min(std::abs(d) / (0.1 * u), 1.0);
+        return std::min(y1, y2) + 0.035 * h * r * (ridged(851, x / (0.28 * u)) - 0.45);
+    };
+    const std::vector<QPointF> points = curve(ridge, c - 1.7 * u, c + 2.1 * u, 0.6);
+    const QRectF plate = shape.rect();
+    canvas.saveLayer(plate, Paint());
+
+    const Path body = silhouette(points, b);
+    canvas.drawPath(body, paintOf(0xFF6A6894u));
+
+    Path faces;
+    addFace(faces, points, T, -0.55, 852, b, shape);
+    const QPointF* shoulder = nullptr;
+    for (const QPointF& p : points) {
+        if (p.x() > c + 0.5 * u && p.x() < c + 1.1 * u && (shoulder == nullptr || p.y() < shoulder->y())) {
+            shoulder = &p;
+        }
+    }
+    if (shoulder != nullptr) {
+        addFace(faces, points, *shoulder, -0.4, 853, b, shape);
+    }
+    canvas.save();
+    canvas.clipPath(body);
+    canvas.drawPath(faces, paintOf(0xFF9F6F82u));
+
+    Path snow;
+    snow.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i) {
+        snow.lineTo(points[i]);
+    }
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        const double x = it->x();
+        const double y = it->y();
+        const double f = std::clamp((b - y) / (b - T.y()), 0.0, 1.0);
+        const double f2 = f * f * (3 - 2 * f);
+        const double a = (0.3 * f2 + 0.04) * h * (0.6 + 0.6 * fbm(855, x / (0.3 * u), 3)) *
+                         (1 - 0.55 * ridged(856, x / (0.45 * u), 3));
+        const double g = std::pow(1 - std::abs(2 * noise1(854, x / (0.2 * u)) - 1), 3);
+        snow.lineTo(x, y + a + 0.1 * h * f2 * g);
+    }
+    snow.close();
+    canvas.drawPath(snow, paintOf(0xFFA6A6D6u));
+    canvas.save();
+    canvas.clipPath(faces);
+    canvas.drawPath(snow, verticalPaint(0.13 * h, b, {0xFFFFE6D2u, 0xFFF8C6BAu}));
+    canvas.restore();
+    canvas.restore();
+
+    Path rim;
+    bool open = false;
+    for (const QPointF& p : points) {
+        if (p.x() > c + 0.02 * u && p.y() < 0.45 * h) {
+            if (open) {
+                rim.lineTo(p);
+            } else {
+                rim.moveTo(p);
+                open = true;
+            }
+        } else {
+            open = false;
+        }
+    }
+    canvas.drawPath(rim, canvas::Paint::stroke(0.6 * s, 0xB3FFF4E4u));
+
+    Paint foot = verticalPaint(0.36 * h, b, {0xFF000000u, 0x00000000u});
+    foot.blendMode = BlendMode::DstIn;
+    canvas.drawRect(plate, foot);
+    canvas.restore();
+}
+
+void SeaOfCloudsPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const QPointF S = sun(shape);
+    fillDown(canvas, shape.rect(), {0xFF7FB9EAu, 0xFFBBDBF5u, 0xFFF8DCCBu, 0xFFF4B9AEu},
+             {0, 0.36, 0.58, 0.78});
+    ellipseGlow(canvas, S, 0xB3FFD69Au, 4.4 * u, 0.42 * h);
+    softGlow(canvas, S, 0xE6FFE6B0u, 0.75 * h);
+    canvas.drawCircle(
+        S, 0.12 * h,
+        gradientPaint(radial(S, {0xFFFFFFF6u, 0xFFFFF6D6u, 0xFFFFE29Au}, 0.12 * h, {0, 0.55, 1})));
+    fillDown(canvas, QRectF(QPointF(0, 0.5 * h), QPointF(w, h)), {0x00F1E2ECu, 0xD9EEE3EEu, 0xF2E4E2F2u},
+             {0, 0.3, 1});
+    canvas.saveLayer(shape.rect(), Paint());
+    paintLayer(canvas, shape, kStillLayer, w, -10, w + 10);
+    peak(canvas, shape);
+    fadeInLayer(canvas, shape, artFrom(shape), artTo(shape));
+}
+
+void SeaOfCloudsPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double p = period(shape);
+    const QRectF R = bandRect(shape);
+    canvas.saveLayer(R, Paint());
+    for (int i = 0; i < 2; ++i) {
+        const CloudLayer& row = kMovingLayers[i];
+        const TiledBand::Tile tile = [&shape, &row, p](canvas::Canvas& c, double margin) {
+            paintLayer(c, shape, row, p, -margin, p + margin);
+        };
+        bands_[i].paint(canvas, *this, shape, tile, R, p, row.speed * t * shape.scale());
+    }
+    const QPointF c = tintCentre(shape);
+    const double rho = tintRadius(shape);
+    tint_.shader = radial(c, {0x73FFD08Cu, 0x2EFFB8A0u, 0x00FFB8A0u}, rho, {0, 0.5, 1});
+    canvas.drawRect(QRectF(c.x() - rho, c.y() - rho, 2 * rho, 2 * rho).intersected(R), tint_);
+    fadeInLayer(canvas, shape, artFrom(shape), fadeEnd(shape));
+}
+
+// ---- Dragonhide ----
+
+namespace {
+
+constexpr Color kHideRamp[] = {0xFF0E5242u, 0xFF1C8A6Cu, 0xFF16807Eu, 0xFF1E8C6Eu, 0xFFA5802Eu};
+constexpr Color kHideDark = 0xFF010A07u;
+
+}  // namespace
+
+DragonhidePlate::DragonhidePlate() : TablePlate("nameplate.dragonhide") {}
+
+double DragonhidePlate::calmTo(const PlateShape& shape) {
+    return std::min(0.6 * shape.width(), 360.0);
+}
+
+double DragonhidePlate::fullAt(const PlateShape& shape) {
+    return std::min(0.86 * shape.width(), calmTo(shape) + 150);
+}
+
+Path DragonhidePlate::shape(double W, double H) {
+    Path path;
+    path.moveTo(-W / 2, 0);
+    path.cubicTo(-0.56 * W, 0.45 * H, -0.3 * W, 0.86 * H, 0, H);
+    path.cubicTo(0.3 * W, 0.86 * H, 0.56 * W, 0.45 * H, W / 2, 0);
+    path.close();
+    return path;
+}
+
+void DragonhidePlate::build(const PlateShape& shape) {
+    if (size_ && *size_ == shape.size) {
+        return;
+    }
+    size_ = shape.size;
+    ++layouts_;
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double c = h / 5.2;
+    const double e = 1.18 * c;
+    std::vector<Scale> scales;
+    for (int r = int(std::ceil(h / c)) + 2; r >= -1; --r) {
+        const auto line = [&](double x) {
+            return r * c - 0.6 * c + 0.42 * c * std::sin(x / (2.6 * u) + 0.5 * r) +
+                   0.3 * c * (fbm(870 + r, x / (0.9 * u), 3) - 0.5);
+        };
+        double A = r % 2 == 0 ? -e : -0.5 * e;
+        for (int n = 0; A < w + e; ++n) {
+            const int k = n + 211 * r;
+            const double y = line(A);
+            Scale scale;
+            scale.anchor = QPointF(A + 0.12 * e * (hash01(872, k) - 0.5), y);
+            scale.angle = std::atan((line(A + 1) - line(A - 1)) / 2) + 0.14 * (hash01(873, k) - 0.5);
+            scale.tone = std::clamp(0.5 * std::sin(A / (1.9 * u) + y / (0.8 * h) + 0.8) *
+                                            (0.6 + 0.4 * noise1(874, A / (1.1 * u))) +
+                                        0.5 + 0.12 * (hash01(875, k) - 0.5),
+                                    0.0, 1.0);
+            const double f = 0.9 + 0.2 * hash01(871, k);
+            scale.width = 1.22 * e * f;
+            scale.height = 1.75 * c * f;
+            scales.push_back(scale);
+            A += (0.92 + 0.16 * hash01(876, k)) * e;
+        }
+    }
+    scales_ = std::move(scales);
+}
+
+void DragonhidePlate::hide(canvas::Canvas& canvas, const PlateShape& plate) const {
+    const double s = plate.scale();
+    Paint shadow = paintOf(0xBF000000u);
+    shadow.maskFilter = glow(1.3 * s);
+    const Paint outline = canvas::Paint::stroke(0.6 * s, 0xD9010B08u);
+    Paint rim = strokeOf(0.5 * s, 0xFFFFFFFFu, canvas::StrokeCap::Round);
+    Paint sheen = paintOf(0xFFFFFFFFu);
+    sheen.maskFilter = glow(0.9 * s);
+    for (const Scale& scale : scales_) {
+        const Color base = rampAt(kHideRamp, scale.tone);
+        const Color glint = Color::lerp(
+            base, Color::lerp(0xFF9BE3C4u, 0xFFF3DFA2u, smoothstep(0.72, 0.95, scale.tone)), 0.55);
+        const double W = scale.width;
+        const double H = scale.height;
+        canvas.save();
+        canvas.translate(scale.anchor.x(), scale.anchor.y());
+        canvas.rotate(scale.angle);
+        const Path P = shape(W, H);
+        canvas.drawPath(P.shifted(QPointF(0.6 * s, 1.4 * s)), shadow);
+        canvas.drawPath(
+            P, gradientPaint(linear(QPointF(-W / 2, 0), QPointF(W / 2, 0),
+                                    {Color::lerp(base, kHideDark, 0.3), Color::lerp(base, glint, 0.35),
+                                     Color::lerp(base, kHideDark, 0.5), Color::lerp(base, kHideDark, 0.72)},
+                                    {0, 0.47, 0.53, 1})));
+        canvas.drawPath(P, verticalPaint(0, H, {0xE6010A07u, 0x33010A07u, 0x00010A07u}, {0, 0.5, 1}));
+        sheen.color = glint.withOpacity(0.38);
+        canvas.drawOval(QRectF(-0.17 * W - 0.13 * W, 0.66 * H - 0.15 * H, 0.26 * W, 0.3 * H), sheen);
+        canvas.save();
+        canvas.clipRect(QRectF(QPointF(-W, 0.25 * H), QPointF(-0.08 * W, H)));
+        rim.color = glint.withOpacity(0.45);
+        canvas.drawPath(P.shifted(QPointF(0.55 * s, 0)), rim);
+        canvas.restore();
+        canvas.drawPath(P, outline);
+        canvas.restore();
+    }
+    fillDown(canvas, plate.rect(), {0x8C000000u, 0x00000000u, 0x00000000u, 0x99000000u}, {0, 0.3, 0.7, 1});
+}
+
+void DragonhidePlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    build(shape);
+    const QRectF plate = shape.rect();
+    // The soft underlay and the crisp hide are the same scales: drawn once at the still's own
+    // resolution, they cost half as much.
+    const QImage scales = rasterise(
+        shape.size, [&](canvas::Canvas& c) { hide(c, shape); }, shape.pixelRatio);
+    canvas.drawRect(plate, paintOf(0xFF04120Eu));
+    canvas.saveLayer(plate, paintOf(0x40000000u));
+    blurred(
+        canvas, plate, [&] { drawImageOver(canvas, scales, plate); }, 1.5 * shape.scale());
+    canvas.restore();
+    canvas.saveLayer(plate, Paint());
+    drawImageOver(canvas, scales, plate);
+    Paint mask = gradientPaint(linear(QPointF(calmTo(shape), 0), QPointF(fullAt(shape), 0),
+                                      {0x00000000u, 0x47000000u, 0xFF000000u}, {0, 0.4, 1}));
+    mask.blendMode = BlendMode::DstIn;
+    canvas.drawRect(plate, mask);
+    canvas.restore();
+}
+
+std::optional<double> DragonhidePlate::sweepCentre(const PlateShape& shape, double t) {
+    double m = std::fmod(t, 9.0);
+    if (m < 0) {
+        m += 9;
+    }
+    const double p = m / 5.2;
+    if (!(p < 1)) {
+        return std::nullopt;
+    }
+    const double h = shape.height();
+    const double from = calmTo(shape) - 2 * h;
+    return from + (shape.width() + 4 * h - from) * p;
+}
+
+QImage DragonhidePlate::gloss(const PlateShape& shape) {
+    build(shape);
+    return texture(shape, QStringLiteral("gloss"), shape.size, [this, &shape](canvas::Canvas& canvas) {
+        const QRectF plate = shape.rect();
+        canvas.saveLayer(plate, Paint());
+        Paint clear = paintOf(0xFF000000u);
+        clear.blendMode = BlendMode::Clear;
+        for (const Scale& scale : scales_) {
+            const double W = scale.width;
+            const double L = scale.height;
+            canvas.save();
+            canvas.translate(scale.anchor.x(), scale.anchor.y());
+            canvas.rotate(scale.angle);
+            canvas.drawPath(DragonhidePlate::shape(W, L), clear);
+            Path sliver;
+            sliver.moveTo(-W / 2, 0);
+            sliver.cubicTo(-0.56 * W, 0.45 * L, -0.3 * W, 0.86 * L, 0, L);
+            sliver.lineTo(0, 0);
+            sliver.close();
+            canvas.drawPath(sliver,
+                            verticalPaint(0.3 * L, L, {0x00FFFFFFu, 0xFFFFFFFFu, 0x99FFFFFFu}, {0, 0.6, 1}));
+            canvas.restore();
+        }
+        canvas.restore();
+        Paint fade = gradientPaint(
+            linear(QPointF(calmTo(shape), 0), QPointF(fullAt(shape), 0), {0x00000000u, 0xFF000000u}));
+        fade.blendMode = BlendMode::DstIn;
+        canvas.drawRect(plate, fade);
+        Paint soft = paintOf(0xFF000000u);
+        soft.blendMode = BlendMode::DstIn;
+        soft.maskFilter = glow(0.1 * shape.scale());
+        canvas.drawRect(plate, soft);
+    });
+}
+
+void DragonhidePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    build(shape);
+    const std::optional<double> xc = sweepCentre(shape, t);
+    if (!xc) {
+        return;
+    }
+    const double h = shape.height();
+    const QRectF plate = shape.rect();
+    Paint plus;
+    plus.blendMode = BlendMode::Plus;
+    canvas.saveLayer(plate, plus);
+    drawImageOver(canvas, gloss(shape), plate);
+    sweep_.blendMode = BlendMode::SrcIn;
+    sweep_.shader =
+        linear(QPointF(*xc - 1.5 * h, -0.5 * h), QPointF(*xc + 1.5 * h, 0.5 * h),
+               {0x0012B5A8u, 0x4D1FC9B4u, 0x7A8FF0CCu, 0x59E8C060u, 0x00C99A3Cu}, {0, 0.3, 0.5, 0.72, 1});
+    canvas.drawRect(plate, sweep_);
+    canvas.restore();
+}
+
+std::unique_ptr<NameplateArt> makeSeaOfCloudsPlate() {
+    return std::make_unique<SeaOfCloudsPlate>();
+}
+
+std::unique_ptr<NameplateArt> makeDragonhidePlate() {
+    return std::make_unique<DragonhidePlate>();
+}
+
+}  // namespace zt::cosmetics

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,8 +33,15 @@ QImage cardSheet(double scale, bool dark) {
     constexpr int kStrip = 4;  // t = 0, 2, 4, 6 at the small size
     constexpr double kGap = 40;
     const double rowHeight = large.height() + 140;  // room for the avatar kept clear above the card
-    const double width = 130 + (small.width() + kGap) * (1 + kStrip) + 2 * (large.width() + kGap);
-    const int rows = std::max<int>(1, int(arts.size()));
+    // The seafoam frame's wave takes 7.5 s: a last row shows one wave on the profile card.
+    constexpr int kWave = 6;
+    const auto seafoam = std::find_if(arts.begin(), arts.end(), [](const ReviewedCard& c) {
+        return c.id == QStringLiteral("card.seafoam");
+    });
+    const bool wave = seafoam != arts.end();
+    const double width = std::max(130 + (small.width() + kGap) * (1 + kStrip) + 2 * (large.width() + kGap),
+                                  wave ? 130 + kWave * (large.width() + kGap) : 0.0);
+    const int rows = std::max<int>(1, int(arts.size()) + (wave ? 1 : 0));
     QImage sheet(int(std::ceil(width * scale)), int(std::ceil((rows * rowHeight + 30) * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     const canvas::Color ground = dark ? 0xFF0E1016 : 0xFFE6E2D8;
@@ -72,6 +80,19 @@ QImage cardSheet(double scale, bool dark) {
                 label(c, QString::number(2 * k) + QStringLiteral(" s"),
                       QPointF(x + 80, y + (rowHeight + small.height()) / 2 + 16), ink);
                 x += small.width() + kGap;
+            }
+        }
+        if (wave) {
+            const double y = 30 + double(arts.size()) * rowHeight;
+            label(c, QStringLiteral("card.seafoam\none wave"), QPointF(10, y + rowHeight / 2 - 8), ink);
+            auto art = seafoam->make();
+            for (int k = 0; k < kWave; ++k) {
+                const double x = 130 + k * (large.width() + kGap);
+                const double t = 7.5 * k / kWave;
+                paintCard(c, *art, QRectF(QPointF(x + 20, y + (rowHeight - large.height()) / 2), large),
+                          surface, nullptr, t, true);
+                label(c, QString::number(t) + QStringLiteral(" s"),
+                      QPointF(x + 180, y + (rowHeight + large.height()) / 2 + 16), ink);
             }
         }
         c.end();

@@ -7,7 +7,7 @@
 // and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample
 // bubbles ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light
 // and a dark surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
-// ("card_samples.png"); the nameplates and their views ("nameplates.png",
+// ("card_samples.png", alone with "--cards"); the nameplates and their views ("nameplates.png",
 // "nameplate_views.png", see plate_sheets.h).
 
 #include <QApplication>
@@ -128,15 +128,24 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     QString folder = QStringLiteral(".");
     double scale = 1.0;
+    bool cardsOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) {
             scale = std::max(0.25, args[++i].toDouble());
+        } else if (args[i] == QLatin1String("--cards")) {
+            cardsOnly = true;
         } else {
             folder = args[i];
         }
     }
     QDir().mkpath(folder);
     const QDir dir(folder);
+    if (cardsOnly) {
+        bool ok = save(review::cardSheet(scale, false), dir.filePath(QStringLiteral("cards_light.png")));
+        ok = save(review::cardSheet(scale, true), dir.filePath(QStringLiteral("cards_dark.png"))) && ok;
+        ok = save(review::cardSampleSheet(scale), dir.filePath(QStringLiteral("card_samples.png"))) && ok;
+        return ok ? 0 : 1;
+    }
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
     ok = save(artSheet(scale, false), dir.filePath(QStringLiteral("avatar_arts_light.png"))) && ok;
     ok = save(artSheet(scale, true), dir.filePath(QStringLiteral("avatar_arts_dark.png"))) && ok;

@@ -5,6 +5,13 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/card_frames_a.h"
+#include "core/cosmetics/cathedral_frame.h"
+#include "core/cosmetics/cherry_blossom_frame.h"
+#include "core/cosmetics/gearworks_frame.h"
+#include "core/cosmetics/grimoire_frame.h"
+#include "core/cosmetics/neon_frame.h"
+#include "core/cosmetics/seafoam_frame.h"
+#include "core/cosmetics/starlight_frame.h"
 #include "core/theme/contrast.h"
 
 namespace zt::cosmetics {
@@ -72,13 +79,20 @@ std::vector<CardEntry> makeEntries() {
         return CardEntry{QString::fromLatin1(id), std::move(make)};
     };
     return {
-        entry("card.gilded", made<GildedFrame>),   entry("card.briar", made<BriarRoseFrame>),
-        entry("card.frost", made<HoarfrostFrame>), entry("card.neon", nullptr),
-        entry("card.starlight", nullptr),          entry("card.sakura", nullptr),
-        entry("card.grimoire", nullptr),           entry("card.cathedral", nullptr),
-        entry("card.gearworks", nullptr),          entry("card.seafoam", nullptr),
-        entry("card.questlog", nullptr),           entry("card.stringlights", nullptr),
-        entry("card.silverfiligree", nullptr),     entry("card.foiledge", nullptr),
+        entry("card.gilded", made<GildedFrame>),
+        entry("card.briar", made<BriarRoseFrame>),
+        entry("card.frost", made<HoarfrostFrame>),
+        entry("card.neon", made<NeonFrame>),
+        entry("card.starlight", made<StarlightFrame>),
+        entry("card.sakura", made<CherryBlossomFrame>),
+        entry("card.grimoire", made<GrimoireFrame>),
+        entry("card.cathedral", made<CathedralFrame>),
+        entry("card.gearworks", made<GearworksFrame>),
+        entry("card.seafoam", made<SeafoamFrame>),
+        entry("card.questlog", nullptr),
+        entry("card.stringlights", nullptr),
+        entry("card.silverfiligree", nullptr),
+        entry("card.foiledge", nullptr),
     };
 }
 

@@ -17,6 +17,7 @@
 #include "core/cosmetics/card_frames_c.h"
 #include "core/cosmetics/card_test_support.h"
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/neon_frame.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -464,14 +465,15 @@ TEST_F(CardRegistry, MakesANewFrameOnEveryLookupByExactText) {
     EXPECT_TRUE(CardFrameDecoration::draws(QStringLiteral("card.frost")));
 }
 
-TEST_F(CardRegistry, TheOverrideMapWinsAndUnlandedIdsFallThroughToThePictureItems) {
+TEST_F(CardRegistry, TheOverrideMapWinsAndOtherIdsFallThroughToThePictureItems) {
     debugCardArts().insert(QStringLiteral("card.neon"), [] { return std::make_shared<GildedFrame>(); });
     EXPECT_NE(dynamic_cast<GildedFrame*>(cardArtFor(QStringLiteral("card.neon")).get()), nullptr);
     debugCardArts().clear();
-    EXPECT_EQ(cardArtFor(QStringLiteral("card.neon")), nullptr);
+    EXPECT_NE(dynamic_cast<NeonFrame*>(cardArtFor(QStringLiteral("card.neon")).get()), nullptr);
+    EXPECT_EQ(cardArtFor(QStringLiteral("card.mosaic")), nullptr);
 
     ArtItem picture;
-    picture.id = QStringLiteral("card.neon");
+    picture.id = QStringLiteral("card.mosaic");
     picture.kind = CosmeticKind::cardFrame;
     picture.animated = true;
     ArtItem trailing = picture;
@@ -481,10 +483,10 @@ TEST_F(CardRegistry, TheOverrideMapWinsAndUnlandedIdsFallThroughToThePictureItem
     bubble.id = QStringLiteral("card.bubbly");
     bubble.kind = CosmeticKind::bubble;
     ArtItems::use({picture, trailing, bubble});
-    auto neon = cardArtFor(QStringLiteral("card.neon"));
-    ASSERT_NE(dynamic_cast<ArtCardFrame*>(neon.get()), nullptr);
-    EXPECT_EQ(neon->stillTime(), -1);
-    EXPECT_FALSE(neon->usesLayer());
+    auto mosaic = cardArtFor(QStringLiteral("card.mosaic"));
+    ASSERT_NE(dynamic_cast<ArtCardFrame*>(mosaic.get()), nullptr);
+    EXPECT_EQ(mosaic->stillTime(), -1);
+    EXPECT_FALSE(mosaic->usesLayer());
     auto spaced = cardArtFor(QStringLiteral("card.gilded "));
     ASSERT_NE(dynamic_cast<ArtCardFrame*>(spaced.get()), nullptr);
     EXPECT_EQ(spaced->stillTime(), 0);

@@ -125,8 +125,8 @@ void SoftLine::section(double w, double sigma, bool inside, double o) {
         std::copy(offsets, offsets + 13, offsets_);
     }
     const int k = inside ? 7 : 13;
-    const std::int64_t key = (std::int64_t(std::llround(128 * w)) << 22) ^
-                             (std::int64_t(std::llround(1024 * sigma)) << 1) ^ (inside ? 1 : 0);
+    const std::int64_t wKey = std::llround(128 * w), sigmaKey = std::llround(1024 * sigma);
+    const std::int64_t key = (wKey << 22) ^ (sigmaKey << 1) ^ (inside ? 1 : 0);
     Covers& c = covers();
     auto it = c.values.find(key);
     if (it == c.values.end()) {
@@ -134,6 +134,12 @@ void SoftLine::section(double w, double sigma, bool inside, double o) {
             c.values.erase(c.order.front());
             c.order.pop_front();
         }
+        // From the key's own width and sigma, so a shared profile does not depend on which line
+        // happened to make it first (nor on what the cache evicted since).
+        const double qw = double(wKey) / 128, qs = double(sigmaKey) / 1024;
+        // The section's distances from the centre line, inner to outer (the inner side's order).
+        const std::array<double, 7> distances = {
+            0, std::max(0.0, qw - 2 * qs), std::max(0.0, qw - qs), qw, qw + qs, qw + 2 * qs, qw + 3 * qs};
         std::array<double, 13> profile{};
         for (int j = 0; j < k; ++j) {
             const bool outermost = inside ? j == 6 : (j == 0 || j == 12);
@@ -141,11 +147,11 @@ void SoftLine::section(double w, double sigma, bool inside, double o) {
                 profile[size_t(j)] = 0;
                 continue;
             }
-            const double m = std::abs(offsets_[j]);
-            if (sigma >= 1e-9) {
-                profile[size_t(j)] = 255 * (phi((w - m) / sigma) - phi((-w - m) / sigma));
+            const double m = distances[size_t(inside ? j : std::abs(j - 6))];
+            if (qs >= 1e-9) {
+                profile[size_t(j)] = 255 * (phi((qw - m) / qs) - phi((-qw - m) / qs));
             } else {
-                profile[size_t(j)] = m <= w ? 255 : 0;
+                profile[size_t(j)] = m <= qw ? 255 : 0;
             }
         }
         it = c.values.emplace(key, profile).first;

@@ -1,0 +1,132 @@
+#pragma once
+// The seafoam card frame ("card.seafoam", still time 3): a strip of beach along the card's bottom edge.
+// Sea water washes up from the bottom and recedes once every 7.5 s (reaching the left side first),
+// with a soft foam line on its edge, a foam sheet behind the wave that dissolves through growing
+// holes, streaks running down from the edge as the water falls back, flecks drifting in it and two
+// ripple lines under its surface. Two scallop shells and three pebbles of sea glass lie near the
+// bottom corners (from s 0.6), a teal wash lies behind the card and a thin rim runs round it over
+// everything.
+//
+// The layout (three seeded sets of foam holes, one per wave in turn) and three still layers (shells,
+// back wash, rim) are rebuilt when the size, radius, surface colour or keep-clear rects change; the
+// water, foam and lines are vertex meshes made per paint, sharing one triangle index list while the
+// number of samples stays. The front pass is cut round keep-clear areas that reach into the bottom
+// 48s; the rim always is. UI thread only.
+
+#include <QPointF>
+#include <QRectF>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/cosmetics/card_frames_c.h"
+#include "core/cosmetics/soft_line.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+
+namespace zt::cosmetics {
+
+class SeafoamFrame final : public CardArt {
+public:
+    struct Hole {
+        double x;
+        double depth;
+        double radius;
+        double stretch;
+        double cos;
+        double sin;
+        double ease;
+        double swell;
+        std::array<double, 14> outline;
+    };
+    // One sample of the water's edge.
+    struct Sample {
+        double x;
+        double y;
+        double phase;
+    };
+    struct Streak {
+        QPointF from;
+        QPointF control;
+        QPointF to;
+        double width;
+    };
+
+    SeafoamFrame();
+
+    double stillTime() const override { return 3; }
+    void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
+
+    // How high the water stands above the bottom edge at x, and the wave's phase there (after a build).
+    std::pair<double, double> reach(double x, double t) const;
+    // The edge samples at t, from one step left of the card to at least one step right of it.
+    std::vector<Sample> samples(double t) const;
+    // The oval of fleck i at t over these samples; none while it rests, over water shallower than 7s or
+    // smaller than 0.15s.
+    std::optional<QRectF> fleck(int i, double t, std::span<const Sample> samples) const;
+    // Foam streak i of wave d; none where the phase is below 0.2 or its fade has dropped to 0.05.
+    std::optional<Streak> streak(int i, std::int64_t wave, std::span<const Sample> samples) const;
+    static std::int64_t waveOf(double t) { return std::int64_t(std::floor(t / 7.5 + 0.07)); }
+
+    // The layout of the last build.
+    const std::vector<std::vector<Hole>>& holeSets() const { return holeSets_; }
+    bool clipFoam() const { return clipFoam_; }
+    bool hasClearMask() const { return clearMask_.has_value(); }
+    int ornaments() const { return ornaments_; }
+    // The water mesh's index list, and how often it was made and the hole noise computed.
+    const std::vector<std::uint16_t>& meshIndices() const { return meshIndices_; }
+    int indexBuilds() const { return indexBuilds_; }
+    int noiseComputations() const { return noiseComputations_; }
+
+private:
+    struct Candidate {
+        double x, depth, radius, stretch, angle;
+        std::int64_t key;
+    };
+
+    void ensure(const CardShape& shape);
+    void build(const CardShape& shape);
+    void paintBackStill(canvas::Canvas& canvas, const CardShape& shape);
+    void paintShells(canvas::Canvas& canvas);
+    void paintRim(canvas::Canvas& canvas, const CardShape& shape);
+    void scallop(canvas::Canvas& canvas, QPointF at, double size, double angle, bool rose);
+    void seaGlass(canvas::Canvas& canvas, QPointF at, int kind, double size, double angle);
+    void softCurve(canvas::Canvas& canvas, QPointF from, QPointF control, QPointF to, canvas::Color colour,
+                   double width);
+    int nearest(double x, int n) const;
+    void water(canvas::Canvas& canvas, std::span<const Sample> samples);
+    void foam(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
+    void foamLine(canvas::Canvas& canvas, std::span<const Sample> samples, double t);
+
+    bool clipFoam_ = false;
+    frames_c::Built built_;
+    frames_c::Bake shellBake_;
+    frames_c::Bake stillBake_;
+    frames_c::Bake rimBake_;
+    SoftLine softLine_;
+    canvas::Paint softPaint_;
+    canvas::Paint fill_;
+    canvas::Paint line_;
+    canvas::Path water_;
+    canvas::Path holes_;
+    std::vector<std::vector<Candidate>> holeRows_;
+    std::vector<std::vector<Hole>> holeSets_;
+    std::vector<double> holeNoise_;
+    std::int64_t noiseWave_ = -1;
+    int noiseRow_ = -1;
+    std::vector<std::uint16_t> meshIndices_;
+    canvas::Paint meshPaint_;
+    double s_ = 1;
+    double w_ = 0;
+    double h_ = 0;
+    bool dark_ = false;
+    std::optional<canvas::Path> clearMask_;
+    int ornaments_ = 0;
+    int indexBuilds_ = 0;
+    int noiseComputations_ = 0;
+};
+
+}  // namespace zt::cosmetics

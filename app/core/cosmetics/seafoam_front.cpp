@@ -1,0 +1,341 @@
+// The seafoam card frame's moving front pass: the water, its foam, streaks, flecks and lines.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/seafoam_frame.h"
+#include "libs/canvas/vertices.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+using bubble::smoothstep;
+using frames_c::a;
+
+constexpr canvas::Color kFoam = 0xFFF2FBFBu;
+
+}  // namespace
+
+std::pair<double, double> SeafoamFrame::reach(double x, double t) const {
+    const double s = s_, w = w_;
+    const double e = smoothstep(1 - std::min(x, w - x) / (46 * s));
+    const double k = x < w / 2 ? 1 : 0.6;
+    const double f = 0.07 * std::cos(M_PI * x / w) * k + t / 7.5 + 0.04 * std::sin(x / (53 * s));
+    const double phase = f - std::floor(f);
+    const double g = (10 * e * e + 7.5) * s;
+    const double H =
+        (21 * e * e + 13.4) * s * (0.88 + 0.12 * noise1(41, x / (38 * s) + 3.7 * double(waveOf(t))));
+    const double c =
+        phase < 0.28 ? 1 - std::pow(1 - phase / 0.28, 2.2) : 1 - smoothstep((phase - 0.28) / 0.72);
+    return {g + (H - g) * c + 0.5 * s * std::sin(x / (9 * s) - 1.3 * t) * c, phase};
+}
+
+std::vector<SeafoamFrame::Sample> SeafoamFrame::samples(double t) const {
+    const double step = 2.5 * s_;
+    const int n = int(std::ceil(w_ / step)) + 3;
+    std::vector<Sample> result;
+    result.reserve(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const double x = (j - 1) * step;
+        const auto [height, phase] = reach(x, t);
+        result.push_back({x, h_ - height, phase});
+    }
+    return result;
+}
+
+int SeafoamFrame::nearest(double x, int n) const {
+    const double step = 2.5 * s_;
+    return std::clamp(int(std::lround((x + step) / step)), 0, n - 1);
+}
+
+std::optional<QRectF> SeafoamFrame::fleck(int i, double t, std::span<const Sample> samples) const {
+    const double s = s_, w = w_, h = h_;
+    double e = 2.1 * i / 6 + t + 0.3 * hash01(i, 960);
+    const double f = std::floor(e / 2.1);
+    e -= 2.1 * f;
+    if (e > 1.3 || samples.empty()) {
+        return std::nullopt;
+    }
+    const std::int64_t key = std::int64_t(f) + 4099 * std::int64_t(i);
+    const double x = (0.04 + 0.92 * hash01(key, 961)) * w + 5 * s * e;
+    const Sample& o = samples[size_t(nearest(x, int(samples.size())))];
+    if (h - o.y < 7 * s) {
+        return std::nullopt;
+    }
+    const double life = e / 1.3;
+    const double y = o.y + (3.2 + hash01(key, 962) * ((h - o.y) / s - 5.6)) * s;
+    const double v = bump(life) * (0.8 + 0.45 * hash01(key, 963)) * s;
+    if (v < 0.15 * s) {
+        return std::nullopt;
+    }
+    return QRectF(x - 1.3 * v, y - 0.375 * v, 2.6 * v, 0.75 * v);
+}
+
+std::optional<SeafoamFrame::Streak> SeafoamFrame::streak(int i, std::int64_t d,
+                                                         std::span<const Sample> samples) const {
+    const double s = s_, w = w_;
+    const std::int64_t k = 131 * std::int64_t(i) + 977 * d;
+    const double x = (0.06 + 0.88 * hash01(k, 951)) * w;
+    if (samples.empty()) {
+        return std::nullopt;
+    }
+    const Sample& g = samples[size_t(nearest(x, int(samples.size())))];
+    if (g.phase < 0.2) {
+        return std::nullopt;
+    }
+    const double q = (g.phase - 0.2) / 0.8;
+    const double fade = 1 - smoothstep(q / (0.55 + 0.3 * hash01(k, 952)));
+    if (fade <= 0.05) {
+        return std::nullopt;
+    }
+    const QPointF from(g.x, g.y + 0.8 * s);
+    const double L = (3.5 + 4.5 * hash01(k, 953)) * s * (0.6 + 0.6 * q);
+    return Streak{from, QPointF(g.x + (2 * hash01(k, 955) - 1) * s, from.y() + L / 2),
+                  QPointF(g.x + (hash01(k, 954) - 0.5) * L, from.y() + L),
+                  (0.45 + 0.35 * hash01(k, 956)) * s * fade};
+}
+
+void SeafoamFrame::softCurve(canvas::Canvas& canvas, QPointF p0, QPointF p1, QPointF p2, canvas::Color colour,
+                             double width) {
+    const double s = s_;
+    QPointF points[9];
+    for (int k = 0; k <= 8; ++k) {
+        const double u = k / 8.0;
+        points[k] = (1 - u) * (1 - u) * p0 + 2 * u * (1 - u) * p1 + u * u * p2;
+    }
+    const double b = width / 2 - 1.25 * (0.35 * s);
+    auto push = [b](QPointF& end, QPointF from) {
+        const QPointF d = end - from;
+        const double length = std::hypot(d.x(), d.y());
+        if (length >= 1e-9) {
+            end += d / length * b;
+        }
+    };
+    push(points[0], points[1]);
+    push(points[8], points[7]);
+    SoftLine::Options options;
+    options.capped = true;
+    options.capReach = 0.875 * s;
+    softLine_.draw(
+        canvas, softPaint_, points, 9, colour, [width](int) { return width / 2; }, 0.35 * s, options);
+}
+
+void SeafoamFrame::water(canvas::Canvas& canvas, std::span<const Sample> samples) {
+    const double s = s_, h = h_;
+    const int n = int(samples.size());
+    water_.reset();
+    water_.moveTo(samples.front().x, samples.front().y);
+    for (int j = 1; j < n; ++j) {
+        water_.lineTo(samples[size_t(j)].x, samples[size_t(j)].y);
+    }
+    water_.lineTo(samples.back().x, h + 4 * s);
+    water_.lineTo(samples.front().x, h + 4 * s);
+    water_.close();
+
+    const canvas::Color lip = dark_ ? a(0xFF7EE6DFu, 0.42) : a(0xFF8BE8E2u, 0.36);
+    const canvas::Color surface = dark_ ? a(0xFF27B5BAu, 0.62) : a(0xFF2EC4C6u, 0.56);
+    const canvas::Color shallow = dark_ ? a(0xFF27B5BAu, 0.66) : a(0xFF2EC4C6u, 0.6);
+    const canvas::Color deep = dark_ ? a(0xFF0A5662u, 0.9) : a(0xFF0E6C7Au, 0.9);
+    std::vector<float> positions(size_t(8 * n));
+    std::vector<std::int32_t> colours(size_t(4 * n));
+    for (int j = 0; j < n; ++j) {
+        const Sample& p = samples[size_t(j)];
+        const double c = std::max(h - p.y, 0.0);
+        const double l = std::min(2.6 * s, 0.3 * c);
+        const canvas::Color D = canvas::Color::lerp(shallow, deep, smoothstep(c / (10 * s)));
+        const double ys[4] = {p.y - 1.5 * s, p.y + l, std::max(p.y + l + 0.5 * s, h - 3 * s), h + 2 * s};
+        const canvas::Color cs[4] = {lip, surface, D, D};
+        for (int row = 0; row < 4; ++row) {
+            const size_t v = size_t(row * n + j);
+            positions[2 * v] = float(p.x);
+            positions[2 * v + 1] = float(ys[row]);
+            colours[v] = packed(cs[row]);
+        }
+    }
+    if (meshIndices_.size() != size_t(18 * (n - 1))) {
+        meshIndices_.clear();
+        meshIndices_.reserve(size_t(18 * (n - 1)));
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j + 1 < n; ++j) {
+                const int v = k * n + j;
+                for (int index : {v, v + 1, v + n + 1, v, v + n + 1, v + n}) {
+                    meshIndices_.push_back(std::uint16_t(index));
+                }
+            }
+        }
+        ++indexBuilds_;
+    }
+    canvas.save();
+    canvas.clipPath(water_, canvas::ClipOp::Intersect, true);
+    canvas.drawVertices(
+        canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, meshIndices_),
+        canvas::BlendMode::Dst, meshPaint_);
+    canvas.restore();
+}
+
+void SeafoamFrame::foam(canvas::Canvas& canvas, std::span<const Sample> samples, double t) {
+    const double s = s_, w = w_, h = h_;
+    const int n = int(samples.size());
+    const std::int64_t d = waveOf(t);
+    const int row = int(((d % 3) + 3) % 3);
+    const std::vector<Hole>& holes = holeSets_[size_t(row)];
+    if (d != noiseWave_ || row != noiseRow_) {
+        noiseWave_ = d;
+        noiseRow_ = row;
+        holeNoise_.clear();
+        for (const Hole& hole : holes) {
+            holeNoise_.push_back(noise1(63, hole.x / (26 * s) + 2.3 * double(d)));
+        }
+        ++noiseComputations_;
+    }
+
+    std::vector<double> thickness(static_cast<size_t>(n));
+    bool any = false;
+    for (int j = 0; j < n; ++j) {
+        const Sample& p = samples[size_t(j)];
+        const double e = p.phase < 0.12 ? 0 : smoothstep((p.phase - 0.12) / 0.08);
+        thickness[size_t(j)] = (7 + 2.5 * noise1(61, p.x / (11 * s) + 1.7 * double(d))) * s * e;
+        any = any || e > 0;
+    }
+    if (!any) {
+        return;
+    }
+    canvas.saveLayer(QRectF(QPointF(-4 * s, h - 46 * s), QPointF(w + 4 * s, h + 2 * s)), canvas::Paint());
+    std::vector<float> positions(size_t(6 * n));
+    std::vector<std::int32_t> colours(size_t(3 * n));
+    const std::int32_t rowColours[3] = {packed(a(kFoam, 0.95)), packed(a(kFoam, 0.86)), packed(a(kFoam, 0))};
+    for (int j = 0; j < n; ++j) {
+        const Sample& p = samples[size_t(j)];
+        const double o = thickness[size_t(j)];
+        const double ys[3] = {p.y + 0.2 * s, p.y + 0.2 * s + 0.62 * o, p.y + 0.2 * s + o};
+        for (int r = 0; r < 3; ++r) {
+            const size_t v = size_t(r * n + j);
+            positions[2 * v] = float(p.x);
+            positions[2 * v + 1] = float(ys[r]);
+            colours[v] = rowColours[r];
+        }
+    }
+    const std::span<const std::uint16_t> sheet(meshIndices_.data(), size_t(12 * (n - 1)));
+    canvas.drawVertices(canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours, sheet),
+                        canvas::BlendMode::Dst, meshPaint_);
+
+    holes_.reset();
+    for (size_t i = 0; i < holes.size(); ++i) {
+        const Hole& hole = holes[i];
+        const Sample& p = samples[size_t(nearest(hole.x, n))];
+        if (p.phase < 0.12) {
+            continue;
+        }
+        const double q = (p.phase - 0.12) / 0.88;
+        const double m = (1.5 * hole.swell * std::pow(q, hole.ease) + 0.55) * (0.78 + 0.44 * holeNoise_[i]) *
+                         (1 + 3 * smoothstep((q - 0.72) / 0.2));
+        const double ry = hole.radius * m, rx = hole.stretch * hole.radius * m;
+        const QPointF centre(hole.x, p.y + hole.depth * (0.9 + 0.35 * q));
+        for (int l = 0; l < 7; ++l) {
+            const double px = hole.outline[size_t(2 * l)] * rx, py = hole.outline[size_t(2 * l + 1)] * ry;
+            const QPointF point =
+                centre + QPointF(px * hole.cos - py * hole.sin, px * hole.sin + py * hole.cos);
+            if (l == 0) {
+                holes_.moveTo(point);
+            } else {
+                holes_.lineTo(point);
+            }
+        }
+        holes_.close();
+    }
+    fill_.shader = nullptr;
+    fill_.color = 0xFFFFFFFFu;
+    fill_.blendMode = canvas::BlendMode::DstOut;
+    fill_.maskFilter = glow(0.34 * s);
+    canvas.drawPath(holes_, fill_);
+    fill_.blendMode = canvas::BlendMode::SrcOver;
+    fill_.maskFilter.reset();
+    canvas.restore();
+
+    for (int i = 0; i < 7; ++i) {
+        if (const auto line = streak(i, d, samples)) {
+            softCurve(canvas, line->from, line->control, line->to, a(kFoam, 0.8), line->width);
+        }
+    }
+}
+
+void SeafoamFrame::foamLine(canvas::Canvas& canvas, std::span<const Sample> samples, double t) {
+    const double s = s_;
+    const int n = int(samples.size());
+    std::vector<QPointF> centre(static_cast<size_t>(n));
+    std::vector<double> half(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const Sample& p = samples[size_t(j)];
+        const double g = p.phase < 0.28 ? smoothstep(p.phase / 0.07) : 1 - smoothstep((p.phase - 0.28) / 0.5);
+        const double upper = p.y - 0.6 * s * g;
+        const double lower =
+            p.y + (0.8 + 2.2 * g) * s * (0.65 + 0.35 * noise1(51, p.x / (4.5 * s) + 0.6 * t));
+        centre[size_t(j)] = QPointF(p.x, (upper + lower) / 2);
+        half[size_t(j)] = (lower - upper) / 2;
+    }
+    std::vector<double> across(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const QPointF d = centre[size_t(std::min(j + 1, n - 1))] - centre[size_t(std::max(j - 1, 0))];
+        const double length = std::hypot(d.x(), d.y());
+        across[size_t(j)] = half[size_t(j)] * (length < 1e-9 ? 1 : std::abs(d.x()) / length);
+    }
+    std::vector<QPointF> moved(static_cast<size_t>(n));
+    auto soft = [&](double dy, double sigma, canvas::Color colour) {
+        for (int j = 0; j < n; ++j) {
+            moved[size_t(j)] = centre[size_t(j)] + QPointF(0, dy);
+        }
+        softLine_.draw(
+            canvas, softPaint_, dy == 0 ? centre : moved, n, colour, [&](int j) { return across[size_t(j)]; },
+            sigma);
+    };
+    soft(0.6 * s, s, a(0xFF3E9EA6u, dark_ ? 0.22 : 0.42));
+    soft(-0.3 * s, dark_ ? 1.1 * s : 1.3 * s, dark_ ? a(kFoam, 0.55) : a(0xFF8FD8D8u, 0.6));
+    soft(0, 0.45 * s, kFoam);
+}
+
+void SeafoamFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
+    ensure(shape);
+    const double s = s_;
+    canvas.save();
+    canvas.clipRRect(shape.rrect(), canvas::ClipOp::Intersect, true);
+    if (clipFoam_ && clearMask_) {
+        canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
+    }
+    shellBake_.draw(canvas);
+    const std::vector<Sample> edge = samples(t);
+    water(canvas, edge);
+
+    canvas.save();
+    for (int i = 0; i < 2; ++i) {
+        std::vector<QPointF> ripple;
+        ripple.reserve(edge.size());
+        for (const Sample& p : edge) {
+            ripple.emplace_back(p.x, p.y + 3.4 * (i + 1) * s +
+                                         0.9 * s * std::sin(p.x / (7 * s) + (0.9 + 0.4 * i) * t + 2 * i));
+        }
+        softLine_.draw(
+            canvas, softPaint_, ripple, int(ripple.size()),
+            canvas::Color(0xFFDFFBFAu).withOpacity(dark_ ? 0.2 : 0.28), [s](int) { return 0.35 * s; },
+            0.35 * s);
+    }
+    fill_.shader = nullptr;
+    fill_.maskFilter.reset();
+    fill_.blendMode = canvas::BlendMode::SrcOver;
+    fill_.color = canvas::Color(0xFFFFFFFFu).withOpacity(dark_ ? 0.9 : 0.95);
+    for (int i = 0; i < 6; ++i) {
+        if (const auto oval = fleck(i, t, edge)) {
+            canvas.drawOval(*oval, fill_);
+        }
+    }
+    foam(canvas, edge, t);
+    canvas.restore();
+
+    foamLine(canvas, edge, t);
+    canvas.restore();
+    rimBake_.draw(canvas);
+}
+
+}  // namespace zt::cosmetics

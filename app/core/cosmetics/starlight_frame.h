@@ -1,0 +1,86 @@
+#pragma once
+// The starlight card frame ("card.starlight", still time 2.2, drawn in a layer): a band of night sky
+// along the card's edge with violet and teal nebulae, star dust, twinkling stars, three small
+// constellations whose lines draw themselves in and fade on a 13 s cycle, and a shooting star across
+// a corner for one second of every 12 (top-left and bottom-right in turn). On a dark card the sky lies
+// behind the card and shows again over it in a soft band; on a light card it is a 14s band inside the
+// edge bounded by a gold line, and the back pass draws nothing.
+//
+// Sky, nebulae, dust and the soft band are baked at one pixel per logical pixel when the size, radius,
+// surface colour or keep-clear rects change; stars keep 6s clear of the keep-clear ellipses. UI thread
+// only.
+
+#include <QPointF>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/card_frames_b.h"
+#include "core/cosmetics/streak.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+#include "libs/canvas/picture.h"
+
+namespace zt::cosmetics {
+
+class StarlightFrame final : public frames_b::CardCache {
+public:
+    struct Twinkle {
+        QPointF at;
+        double size;
+        double period;
+        double phase;
+        double hue;
+        bool big;
+    };
+
+    StarlightFrame();
+
+    double stillTime() const override { return 2.2; }
+    bool usesLayer() const override { return true; }
+    void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
+    void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
+
+    // The number of twinkling star places and dust grains for a rim of length L at scale s.
+    static int starPlaces(double L, double s);
+    static int dustGrains(double L, double s);
+    // Whether the shooting star flies at t, and across which corner (0 top-left, 1 bottom-right).
+    static std::optional<int> shootingCorner(double t);
+
+    // The layout of the last build.
+    const std::vector<Twinkle>& stars() const { return stars_; }
+    const std::vector<std::vector<QPointF>>& constellations() const { return constellations_; }
+    bool hasSkyImage() const { return skyImage_.has_value(); }
+
+private:
+    void ensure(const CardShape& shape);
+    void build(const CardShape& shape);
+    std::vector<QPointF> along(const CardShape& shape, const frames_b::Rim& rim, QPointF start, int count,
+                               double spacing, int seed) const;
+    void paintSky(canvas::Canvas& canvas, const CardShape& shape, const frames_b::Rim& rim) const;
+    void star(canvas::Canvas& canvas, QPointF at, canvas::BlendMode mode, bool big, double size, double hue,
+              double a);
+    void shootingStar(canvas::Canvas& canvas, const CardShape& shape, canvas::BlendMode mode, double t);
+
+    canvas::Paint light_;
+    canvas::Paint fill_;
+    canvas::Paint line_;
+    Streak streak_{12};
+    std::array<QPointF, 12> trail_{};
+    canvas::Paint image_;
+    std::vector<Twinkle> stars_;
+    std::vector<std::vector<QPointF>> constellations_;
+    canvas::Path clip_;
+    canvas::Path clipTight_;
+    canvas::Path bandRing_;
+    std::optional<canvas::Path> skyBand_;
+    std::optional<canvas::RRect> bandInner_;
+    std::optional<canvas::Picture> outline_;
+    std::optional<frames_b::Baked> skyImage_;
+    std::optional<frames_b::Baked> bandImage_;
+    std::optional<frames_b::Baked> shadeImage_;
+    double s_ = 1;
+    bool dark_ = false;
+};
+
+}  // namespace zt::cosmetics

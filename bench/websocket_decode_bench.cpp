@@ -1,5 +1,6 @@
-// Decoding realtime frames: 2,000 "newMessage" frames of 20 attachments each, read into events, against
-// parsing the same texts into QJsonDocuments alone. Prints ratio=<ours/baseline> last.
+// Decoding realtime frames: 2,000 "newMessage" frames of 20 attachments each, read into events as the
+// socket service reads them (from the bytes, through a document only when the byte reader declines),
+// against parsing the same texts into QJsonDocuments alone. Prints ratio=<ours/baseline> last.
 
 #include <benchmark/benchmark.h>
 
@@ -71,8 +72,9 @@ void BM_DecodeEvents(benchmark::State& state) {
     for (auto _ : state) {
         int read = 0;
         for (const QByteArray& frame : frames()) {
+            std::optional<zt::WebSocketResponsePtr> fast = zt::WebSocketResponse::fromFrame(frame);
             const zt::WebSocketResponsePtr event =
-                zt::WebSocketResponse::fromJson(QJsonDocument::fromJson(frame).object());
+                fast ? *fast : zt::WebSocketResponse::fromJson(QJsonDocument::fromJson(frame).object());
             const auto* added = event->as<zt::NewMessageResponse>();
             read += added && added->message.attachments.size() == kAttachments ? 1 : 0;
             benchmark::DoNotOptimize(event);

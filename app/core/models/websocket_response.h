@@ -11,6 +11,7 @@
 // present with their type; a present value of the wrong type rejects the frame for optional keys too,
 // unless a field says otherwise. A rejected frame gives no event (JsonTypeError).
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
@@ -44,6 +45,10 @@ public:
     // a kind, an object with a non-null "message" is a notice of the service's gateway and becomes an
     // ErrorResponse with that text; anything else becomes an UnknownResponse.
     static WebSocketResponsePtr fromJson(const QJsonObject& json);
+    // The event of a frame's bytes when the frame is a "newMessage" the byte reader reads whole (what
+    // fromJson would give for its document); none for any other frame, which the caller then parses
+    // and hands to fromJson.
+    static std::optional<WebSocketResponsePtr> fromFrame(QByteArrayView frame);
 
     template <typename T>
     const T* as() const {

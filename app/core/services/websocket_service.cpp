@@ -316,21 +316,27 @@ void WebSocketService::listenTo(QWebSocket* socket) {
 }
 
 void WebSocketService::handleMessage(const QString& text) {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        qCDebug(lcTransport).noquote()
-            << "❌ Error parsing WebSocket message: " + (parseError.error != QJsonParseError::NoError
-                                                            ? parseError.errorString()
-                                                            : QStringLiteral("not a JSON object"));
-        return;
-    }
+    const QByteArray bytes = text.toUtf8();
     WebSocketResponsePtr response;
-    try {
-        response = WebSocketResponse::fromJson(document.object());
-    } catch (const std::exception& e) {
-        qCDebug(lcTransport).noquote() << "❌ Error parsing WebSocket message: " + QString::fromUtf8(e.what());
-        return;
+    if (std::optional<WebSocketResponsePtr> read = WebSocketResponse::fromFrame(bytes)) {
+        response = std::move(*read);
+    } else {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            qCDebug(lcTransport).noquote()
+                << "❌ Error parsing WebSocket message: " + (parseError.error != QJsonParseError::NoError
+                                                                ? parseError.errorString()
+                                                                : QStringLiteral("not a JSON object"));
+            return;
+        }
+        try {
+            response = WebSocketResponse::fromJson(document.object());
+        } catch (const std::exception& e) {
+            qCDebug(lcTransport).noquote()
+                << "❌ Error parsing WebSocket message: " + QString::fromUtf8(e.what());
+            return;
+        }
     }
     if (response->as<PongResponse>()) {
         pongTimer_->cancel();

@@ -19,6 +19,7 @@
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_window.h"
+#include "core/desktop/session_reminders.h"
 #include "core/lifecycle/desktop_lifecycle.h"
 #include "core/locale/locale_cubit.h"
 #include "core/navigation/navigator.h"
@@ -81,6 +82,7 @@
 #include "root_friends_screens.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
+#include "root_notifications.h"
 #include "root_rewards_ports.h"
 #include "root_routing.h"
 
@@ -305,8 +307,12 @@ void MyApp::initState() {
     initGlobalRealtimeListener();
     initUnreadGroups();
 
-    iconBadge_ = std::make_unique<AppIconBadge>(
-        chatsTabCountListenable(), [] { return chatsTabCount(); }, IconBadgeTarget::forPlatform());
+    // The desktop closes a chat's notice when the chat opens, not when it stops being unread.
+    iconBadge_ = std::make_unique<AppIconBadge>(chatsTabCountListenable(), nullptr, chatsTabCountCurrent(),
+                                                IconBadgeTarget::forPlatform());
+    QObject::connect(
+        desktopLifecycle_, &DesktopLifecycle::changed, iconBadge_.get(),
+        [badge = iconBadge_.get()](AppLifecycleState state) { badge->didChangeAppLifecycleState(state); });
     iconBadge_->start();
 
     // The sign-in listener comes last, after every other root listener.
@@ -448,6 +454,9 @@ void MyApp::initRouting() {
     ports.shortcutOpened = [](const QString& target, const QString& via) {
         Analytics::shortcutOpened(target, via);
     };
+    fillNotificationPorts(ports, notificationContext());
+    LocatorRootServices* services = services_.get();
+    ports.refreshIncomingJoinRequests = [services] { services->run(RootStep::refreshIncomingJoinRequests); };
     ChatsBloc* chats = chatsBloc_.get();
     ports.openChat = [alive, chats](const QString& chatId, bool instant) {
         if (alive && alive->navigator_) {
@@ -482,9 +491,43 @@ QCoro::Task<void> MyApp::initDesktop() {
     std::shared_ptr<prefs::Preferences> preferences(std::shared_ptr<void>(),
                                                     &registry_.get<prefs::Preferences>());
     std::shared_ptr<DesktopIntegration> integration = co_await startDesktop(*routing_, preferences);
-    if (alive) {
-        alive->desktop_ = std::move(integration);
+    if (!alive || !integration) {
+        co_return;
     }
+    desktop_ = integration;
+    // One notifier for the process: a later root takes the place of an earlier one.
+    registry_.unregister<DesktopIntegration>();
+    registry_.unregister<DesktopNotifier>();
+    registry_.unregister<SessionReminders>();
+    registry_.registerSingleton<DesktopIntegration>(integration);
+    notifier_ = std::make_shared<DesktopNotifier>(integration, desktopNotifierInputs(notificationContext()));
+    registry_.registerSingleton<DesktopNotifier>(notifier_);
+    DesktopNotifier* notifier = notifier_.get();
+    setDesktopRoutes([notifier](std::int64_t id) { return notifier->routeFor(id); });
+    reminders_ = makeSessionReminders(registry_);
+    registry_.registerSingleton<SessionReminders>(reminders_);
+    if (authBloc_->state().status == AuthStatus::authenticated) {
+        async::detach(reminders_->start(), QStringLiteral("SessionReminders"));
+    }
+    subscriptions_.append(QObject::connect(&registry_.get<WebSocketService>(), &WebSocketService::responses,
+                                           this, [notifier](const WebSocketResponsePtr& event) {
+                                               async::detach(notifier->onEvent(event),
+                                                             QStringLiteral("DesktopNotifier"));
+                                           }));
+}
+
+RootNotificationContext MyApp::notificationContext() {
+    RootNotificationContext context;
+    context.registry = &registry_;
+    context.auth = authBloc_.get();
+    context.chats = chatsBloc_.get();
+    context.chatRepository = repositories_.chats;
+    context.localization = localization_;
+    DesktopLifecycle* lifecycle = desktopLifecycle_;
+    context.appInFront = [lifecycle] { return lifecycle->current() == AppLifecycleState::resumed; };
+    QPointer<MyApp> alive(this);
+    context.navigator = [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; };
+    return context;
 }
 
 AppReturns* MyApp::returns() {
@@ -732,6 +775,15 @@ MyApp::~MyApp() {
         codePush_->dispose();
     }
     iconBadge_->dispose();
+    // The notifier reads this root's state holders: it goes with them.
+    if (reminders_) {
+        reminders_->stop();
+        registry_.unregister<SessionReminders>();
+    }
+    if (notifier_) {
+        registry_.unregister<DesktopNotifier>();
+        registry_.unregister<DesktopIntegration>();
+    }
     for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) {
         QObject::disconnect(subscription);
     }

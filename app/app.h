@@ -62,6 +62,8 @@ class UpdateGateOverlay;
 class RootLifecycle;
 class RootMainScreenServices;
 class RootRouting;
+struct RootNotificationContext;
+class SessionReminders;
 class SystemShortcutsCoordinator;
 
 enum class RootHome { signIn, main };
@@ -148,6 +150,7 @@ private:
     // A store purchase credited after it had to wait: "Credits added!" while the window is there.
     void onPurchaseCreditedLater();
     QCoro::Task<void> initDesktop();
+    RootNotificationContext notificationContext();
     void buildApp();
     void applyLocale();
     void applyTheme();
@@ -182,6 +185,8 @@ private:
     std::unique_ptr<RootMainScreenServices> mainScreenServices_;
     std::unique_ptr<RootRouting> routing_;
     std::shared_ptr<DesktopIntegration> desktop_;
+    std::shared_ptr<DesktopNotifier> notifier_;
+    std::shared_ptr<SessionReminders> reminders_;
     DesktopRoutes desktopRoutes_;
     DesktopLifecycle* desktopLifecycle_ = nullptr;
 

@@ -113,7 +113,7 @@ TEST(RootDesktopTest, ANotificationClickIsRoutedThroughTheRootRouting) {
             return std::nullopt;
         }
         NotificationNavigation nav;
-        nav.chatsList = true;
+        nav.isInvite = true;
         return nav;
     };
     RootRouting routing(std::move(ports));

@@ -9,6 +9,8 @@
 #include "core/connection/connection_bloc.h"
 #include "core/content/content_assets.h"
 #include "core/cosmetics/cosmetic_services.h"
+#include "core/desktop/desktop_notifier.h"
+#include "core/desktop/session_reminders.h"
 #include "core/errors/app_exception.h"
 #include "core/locale/locale_cubit.h"
 #include "core/navigation/navigator.h"
@@ -210,7 +212,7 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             r.get<GamesService>().setCurrentUserId(account);
             return;
         case RootStep::loadNotificationSettings:
-            r.get<NotificationSettingsService>().load(id);
+            start(r.get<NotificationSettingsService>().load(id), QStringLiteral("NotificationSettings"));
             return;
         case RootStep::placesSignedIn:
             r.get<ChatPlacesService>().signedIn(id);
@@ -240,7 +242,10 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             refreshIncomingJoinRequests();
             return;
         case RootStep::sessionRemindersStart:
-            // Session reminders are not registered in this build.
+            // Registered once the desktop integration started.
+            if (r.isRegistered<SessionReminders>()) {
+                start(r.get<SessionReminders>().start(), QStringLiteral("SessionReminders"));
+            }
             return;
         case RootStep::prefetchBalance:
             startLogged(r.get<CreditsService>().getBalance(),
@@ -282,8 +287,14 @@ void LocatorRootServices::runSignOutStep(RootStep step) {
             holders_.locale->signedOut();
             return;
         case RootStep::clearDesktopNotifications:
+            if (r.isRegistered<DesktopNotifier>()) {
+                start(r.get<DesktopNotifier>().clearAll(), QStringLiteral("DesktopNotifier"));
+            }
+            return;
         case RootStep::stopSessionReminders:
-            // Neither the desktop notifier nor session reminders are registered in this build.
+            if (r.isRegistered<SessionReminders>()) {
+                r.get<SessionReminders>().stop();
+            }
             return;
         case RootStep::themeShopSignedOut:
             r.get<ThemeShopService>().signedOut();
@@ -490,7 +501,7 @@ void LocatorRootServices::runLifecycleStep(RootStep step, const StepInput& input
             start(r.get<AiFeaturesService>().sync(), QStringLiteral("AiFeatures"));
             return;
         case RootStep::syncNotificationSettings:
-            r.get<NotificationSettingsService>().sync();
+            start(r.get<NotificationSettingsService>().sync(), QStringLiteral("NotificationSettings"));
             return;
         case RootStep::termsResumed:
             if (r.isRegistered<TermsGate>()) {

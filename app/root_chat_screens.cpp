@@ -9,6 +9,7 @@
 #include "core/ai_features/ai_services.h"
 #include "core/connection/connection_repository.h"
 #include "core/content_filter/content_filter_service.h"
+#include "core/services/app_icon_badge.h"
 #include "core/services/chat_channels_open.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
@@ -51,9 +52,9 @@
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/profile/data/profile_warmup.h"
 #include "features/world/presentation/listed_edits.h"
 #include "features/world/world_services.h"
-#include "features/profile/data/profile_warmup.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
@@ -168,6 +169,11 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.translations = maybe<TranslationService>(*r);
         sources.credits = maybe<CreditsService>(*r);
         sources.mutes = maybe<ChatMuteService>(*r);
+        // Opening a chat (or coming back to it) takes back its desktop notice.
+        sources.clearNotifications = [](const QString& chatId) {
+            static NotificationClearService clear;  // stateless; outlives every call it starts
+            async::detach(clear.clearNotificationsForChat(chatId), QStringLiteral("NotificationClear"));
+        };
         ChatListContext list = chatListContextFrom(*r, *authPtr, *chatsPtr);
         sources.leaveOrDeleteChat = [list](QWidget* context, const Chat& chat) {
             async::detach(leaveOrDeleteChat(context, chat, list), QStringLiteral("ChatLeaveOrDelete"));

@@ -75,7 +75,7 @@ QCoro::Task<void> RootRouting::openCharacterCard(QString characterId) {
 }
 
 QCoro::Task<void> RootRouting::storeCarriedMessage(NotificationNavigation nav) {
-    if (!nav.messageId || !nav.senderId || !nav.content || !nav.sentAtMs) {
+    if (!nav.messageId || !nav.senderId || !nav.content || !nav.createdAt) {
         co_return;
     }
     const bool exists = co_await ports_.messageExists(*nav.messageId);
@@ -88,25 +88,25 @@ QCoro::Task<void> RootRouting::handleNotificationNavigation(NotificationNavigati
     co_await ports_.signedInOrChecked();
     const bool signedIn = ports_.auth() == RouteAuth::signedIn;
 
-    if (nav.friends) {
-        co_await navigateToFriends(nav.friendsSubTab);
+    if (nav.openFriends) {
+        co_await navigateToFriends(nav.friendsTab);
         co_return;
     }
-    if (nav.family) {
+    if (nav.isFamily) {
         if (signedIn) {
             ports_.refreshFamilyRequests();
             if (nav.familyAccepted && nav.familyCharacterId) {
                 co_await openCharacterCard(*nav.familyCharacterId);
             } else {
                 if (ports_.familyHighlight) {
-                    ports_.familyHighlight(nav.highlightId.value_or(QString()));
+                    ports_.familyHighlight(nav.familyRequestId.value_or(QString()));
                 }
                 co_await navigateToFriends(1);
             }
         }
         co_return;
     }
-    if (nav.credits) {
+    if (nav.openCredits) {
         if (signedIn) {
             ports_.refreshCredits();
             const bool mounted = co_await ports_.mainScreen();
@@ -116,8 +116,8 @@ QCoro::Task<void> RootRouting::handleNotificationNavigation(NotificationNavigati
         }
         co_return;
     }
-    const QString chatId = nav.targetChatId;
-    if (nav.worldChat) {
+    const QString chatId = nav.chatId;
+    if (nav.isSession) {
         const std::optional<QString> userId = ports_.currentUserId();
         if (userId && !chatId.isEmpty() && !ports_.isViewingChat(chatId)) {
             const bool mounted = co_await ports_.mainScreen();
@@ -127,7 +127,7 @@ QCoro::Task<void> RootRouting::handleNotificationNavigation(NotificationNavigati
         }
         co_return;
     }
-    if (nav.chatsList) {
+    if (nav.isInvite) {
         if (ports_.hasNavigator()) {
             ports_.popToFirstRoute();
             const bool mounted = co_await ports_.mainScreen();
@@ -138,7 +138,7 @@ QCoro::Task<void> RootRouting::handleNotificationNavigation(NotificationNavigati
         ports_.chatRefreshRequested();
         co_return;
     }
-    if (nav.joinRequest) {
+    if (nav.isJoinRequest) {
         if (nav.joinStatus == QLatin1String("join_rejected") ||
             nav.joinStatus == QLatin1String("join_cancelled")) {
             ports_.chatRefreshRequested();
@@ -397,64 +397,64 @@ QCoro::Task<void> RootRouting::handleDeepLink(QUrl uri) {
 }
 
 InAppNoticeIcon RootRouting::iconOf(const InAppNotification& n) {
-    if (n.friend_) {
+    if (n.isFriend) {
         return InAppNoticeIcon::personAdd;
     }
-    if (n.family) {
+    if (n.isFamily) {
         return InAppNoticeIcon::family;
     }
-    if (n.invite) {
+    if (n.isInvite) {
         return InAppNoticeIcon::mail;
     }
-    if (n.joinRequest) {
+    if (n.isJoinRequest) {
         return InAppNoticeIcon::approval;
     }
-    if (n.session) {
+    if (n.isSession) {
         return InAppNoticeIcon::event;
     }
-    if (n.reward) {
+    if (n.isReward) {
         return InAppNoticeIcon::gift;
     }
-    if (n.gameTurn) {
+    if (n.isGameTurn) {
         return InAppNoticeIcon::dice;
     }
-    if (n.reaction) {
+    if (n.isReaction) {
         return InAppNoticeIcon::heart;
     }
     return InAppNoticeIcon::chat;
 }
 
 RootRouting::InAppTap RootRouting::tapOf(const InAppNotification& n) {
-    if (n.friend_) {
-        return {std::nullopt, n.friendsSubTab};
+    if (n.isFriend) {
+        return {std::nullopt, n.friendsTab};
     }
     NotificationNavigation nav;
-    nav.friendsSubTab = 1;
-    if (n.family) {
-        nav.family = true;
+    nav.friendsTab = 1;
+    if (n.isFamily) {
+        nav.isFamily = true;
         nav.familyAccepted = n.familyAccepted;
-        nav.highlightId = n.highlightId;
+        nav.familyRequestId = n.familyRequestId;
         nav.familyCharacterId = n.familyCharacterId;
         return {nav, std::nullopt};
     }
-    nav.targetChatId = n.chatId.value_or(QString());
-    if (n.invite) {
-        nav.chatsList = true;
-    } else if (n.joinRequest) {
-        nav.joinRequest = true;
+    nav.chatId = n.chatId.value_or(QString());
+    if (n.isInvite) {
+        nav.isInvite = true;
+    } else if (n.isJoinRequest) {
+        nav.isJoinRequest = true;
         nav.joinStatus = n.joinStatus;
-    } else if (n.session) {
-        nav.worldChat = true;
-    } else if (n.reward) {
-        nav.credits = true;
-        nav.targetChatId.clear();
-    } else if (n.gameTurn) {
+    } else if (n.isSession) {
+        nav.isSession = true;
+    } else if (n.isReward) {
+        nav.openCredits = true;
+        nav.chatId.clear();
+    } else if (n.isGameTurn) {
         // opens the chat
-    } else if (n.reaction) {
+    } else if (n.isReaction) {
         nav.showMessage = true;
         nav.messageId = n.messageId;
     } else {
-        if (nav.targetChatId.isEmpty()) {
+        if (nav.chatId.isEmpty()) {
             return {};
         }
         nav.messageId = n.messageId;
@@ -464,15 +464,17 @@ RootRouting::InAppTap RootRouting::tapOf(const InAppNotification& n) {
 
 QCoro::Task<void> RootRouting::handleInAppNotification(InAppNotification n) {
     const QString chatId = n.chatId.value_or(QString());
-    if (n.joinRequest && n.joinStatus == QLatin1String("join_requested")) {
+    if (n.isJoinRequest && n.joinStatus == QLatin1String("join_requested")) {
         ports_.refreshIncomingJoinRequests();
     }
-    if (n.reward) {
+    if (n.isReward) {
         ports_.refreshRewards();
     }
-    if (!n.invite && !n.joinRequest && !n.session && !n.gameTurn && !n.reaction && !chatId.isEmpty()) {
+    if (!n.isInvite && !n.isJoinRequest && !n.isSession && !n.isGameTurn && !n.isReaction &&
+        !chatId.isEmpty()) {
+        const std::optional<std::int64_t> createdMs = n.createdAt ? epochMsFrom(*n.createdAt) : std::nullopt;
         const QDateTime time =
-            n.sentAtMs ? QDateTime::fromMSecsSinceEpoch(*n.sentAtMs) : QDateTime::currentDateTime();
+            createdMs ? QDateTime::fromMSecsSinceEpoch(*createdMs) : QDateTime::currentDateTime();
         if (!n.messageId) {
             ports_.chatMessageCountIncremented(chatId, time);
         } else {
@@ -482,7 +484,7 @@ QCoro::Task<void> RootRouting::handleInAppNotification(InAppNotification n) {
                 ports_.unreadOnNewMessage(chatId, time, sender);
                 ports_.placesOnNewMessage(chatId, sender);
                 ports_.chatMessageCountIncremented(chatId, time);
-                if (n.senderId && n.content && n.sentAtMs) {
+                if (n.senderId && n.content && n.createdAt) {
                     co_await ports_.cacheNotifiedMessage(n);
                     qCInfo(lcRouting).noquote()
                         << "📥 Cached message from push notification: " << *n.messageId;
@@ -508,8 +510,8 @@ QCoro::Task<void> RootRouting::handleInAppNotification(InAppNotification n) {
     notice.icon = iconOf(n);
     const InAppTap tap = tapOf(n);
     notice.onTap = [this, tap] {
-        if (tap.friendsSubTab) {
-            async::detach(navigateToFriends(*tap.friendsSubTab), QStringLiteral("InAppNotice"));
+        if (tap.friendsTab) {
+            async::detach(navigateToFriends(*tap.friendsTab), QStringLiteral("InAppNotice"));
         } else if (tap.navigation) {
             async::detach(handleNotificationNavigation(*tap.navigation), QStringLiteral("InAppNotice"));
         }

@@ -188,10 +188,10 @@ public:
     // A notification that arrived in front: its local effects, then a notice unless muted or switched off.
     QCoro::Task<void> handleInAppNotification(InAppNotification n);
     // Where a tap on that notice leads: a navigation, or none (a plain message without a chat id).
-    // A friend notice leads to the friends screen (`friendsSubTab` set, no navigation).
+    // A friend notice leads to the friends screen (`friendsTab` set, no navigation).
     struct InAppTap {
         std::optional<NotificationNavigation> navigation;
-        std::optional<int> friendsSubTab;
+        std::optional<int> friendsTab;
     };
     static InAppTap tapOf(const InAppNotification& n);
     static InAppNoticeIcon iconOf(const InAppNotification& n);

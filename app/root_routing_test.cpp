@@ -151,7 +151,7 @@ protected:
         };
         p.refreshRewards = [this] { note(QStringLiteral("refreshRewards")); };
         p.silenced = [this](const InAppNotification& n) {
-            return n.chatId == muted && (n.reaction || !n.invite);
+            return n.chatId == muted && (n.isReaction || !n.isInvite);
         };
         p.turnedOff = [this](const InAppNotification&, bool isDirect) { return isDirect && directOff; };
         p.isDirectChat = [](const QString& id) { return id.startsWith(QLatin1String("dm")); };
@@ -216,7 +216,7 @@ protected:
 
 NotificationNavigation chat(const QString& id) {
     NotificationNavigation nav;
-    nav.targetChatId = id;
+    nav.chatId = id;
     return nav;
 }
 
@@ -224,7 +224,7 @@ NotificationNavigation withMessage(NotificationNavigation nav) {
     nav.messageId = QStringLiteral("m1");
     nav.senderId = QStringLiteral("u2");
     nav.content = QStringLiteral("hi");
-    nav.sentAtMs = 1700000000000;
+    nav.createdAt = 1700000000000;
     return nav;
 }
 
@@ -240,8 +240,8 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"friends",
          [] {
              auto n = chat({});
-             n.friends = true;
-             n.friendsSubTab = 3;
+             n.openFriends = true;
+             n.friendsTab = 3;
              return n;
          },
          RouteAuth::signedIn,
@@ -249,7 +249,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"family accepted",
          [] {
              auto n = chat({});
-             n.family = true;
+             n.isFamily = true;
              n.familyAccepted = true;
              n.familyCharacterId = "c1";
              return n;
@@ -259,7 +259,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"family gone",
          [] {
              auto n = chat({});
-             n.family = true;
+             n.isFamily = true;
              n.familyAccepted = true;
              n.familyCharacterId = "gone";
              return n;
@@ -269,8 +269,8 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"family request",
          [] {
              auto n = chat({});
-             n.family = true;
-             n.highlightId = "h1";
+             n.isFamily = true;
+             n.familyRequestId = "h1";
              return n;
          },
          RouteAuth::signedIn,
@@ -278,7 +278,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"family signed out",
          [] {
              auto n = chat({});
-             n.family = true;
+             n.isFamily = true;
              return n;
          },
          RouteAuth::signedOut,
@@ -286,7 +286,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"credits",
          [] {
              auto n = chat({});
-             n.credits = true;
+             n.openCredits = true;
              return n;
          },
          RouteAuth::signedIn,
@@ -294,7 +294,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"credits signed out",
          [] {
              auto n = chat({});
-             n.credits = true;
+             n.openCredits = true;
              return n;
          },
          RouteAuth::signedOut,
@@ -302,7 +302,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"world chat",
          [] {
              auto n = chat("w1");
-             n.worldChat = true;
+             n.isSession = true;
              return n;
          },
          RouteAuth::signedIn,
@@ -310,7 +310,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"world chat on screen",
          [] {
              auto n = chat("open");
-             n.worldChat = true;
+             n.isSession = true;
              return n;
          },
          RouteAuth::signedIn,
@@ -318,7 +318,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"chats list",
          [] {
              auto n = chat("c");
-             n.chatsList = true;
+             n.isInvite = true;
              return n;
          },
          RouteAuth::signedIn,
@@ -326,7 +326,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"join declined",
          [] {
              auto n = chat("c");
-             n.joinRequest = true;
+             n.isJoinRequest = true;
              n.joinStatus = "join_rejected";
              return n;
          },
@@ -335,7 +335,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"join cancelled",
          [] {
              auto n = chat("c");
-             n.joinRequest = true;
+             n.isJoinRequest = true;
              n.joinStatus = "join_cancelled";
              return n;
          },
@@ -344,7 +344,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"join requested",
          [] {
              auto n = chat("c");
-             n.joinRequest = true;
+             n.isJoinRequest = true;
              n.joinStatus = "join_requested";
              return n;
          },
@@ -353,7 +353,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
         {"join other",
          [] {
              auto n = chat("g1");
-             n.joinRequest = true;
+             n.isJoinRequest = true;
              n.joinStatus = "join_approved";
              return n;
          },
@@ -404,7 +404,7 @@ TEST_F(RoutingFixture, NotificationTapsLeadWhereTheirFlagsSay) {
 TEST_F(RoutingFixture, WithoutANavigatorTapsDoNothingOnScreen) {
     mounted = false;
     auto friends = chat({});
-    friends.friends = true;
+    friends.openFriends = true;
     EXPECT_EQ(route(friends), QStringList{});
     EXPECT_EQ(route(chat("g1")), QStringList{});
 }
@@ -573,7 +573,7 @@ TEST_F(RoutingFixture, ADesktopNotificationClickRoutesWhatTheNotifierStillKnows)
             return std::nullopt;
         }
         NotificationNavigation nav;
-        nav.chatsList = true;
+        nav.isInvite = true;
         return nav;
     };
     RootRouting routing(ports);
@@ -594,7 +594,7 @@ InAppNotification message(const QString& chatId, const QString& id) {
     n.messageId = id;
     n.senderId = QStringLiteral("u2");
     n.content = QStringLiteral("hi");
-    n.sentAtMs = 1700000000000;
+    n.createdAt = 1700000000000;
     n.title = QStringLiteral(" Ann ");
     n.body = QStringLiteral("hi");
     return n;
@@ -624,10 +624,10 @@ TEST_F(RoutingFixture, InAppNoticesUpdateLocalStateThenShowUnlessSilenced) {
 
     muted = QStringLiteral("g1");
     auto reaction = message("g1", "m9");
-    reaction.reaction = true;
+    reaction.isReaction = true;
     EXPECT_EQ(run(reaction), QStringList{});
     auto invite = message("g1", "m9");
-    invite.invite = true;
+    invite.isInvite = true;
     EXPECT_EQ(run(invite), QStringList{"show:Ann|hi|" + QString::number(int(InAppNoticeIcon::mail))});
 
     directOff = true;
@@ -635,7 +635,7 @@ TEST_F(RoutingFixture, InAppNoticesUpdateLocalStateThenShowUnlessSilenced) {
 
     auto reward = message({}, "r");
     reward.chatId.reset();
-    reward.reward = true;
+    reward.isReward = true;
     EXPECT_EQ(run(reward),
               (QStringList{"refreshRewards", "show:Ann|hi|" + QString::number(int(InAppNoticeIcon::gift))}));
 }
@@ -651,22 +651,24 @@ TEST_F(RoutingFixture, AnInAppNoticeTapLeadsWhereItsKindSays) {
         {"plain without chat", [](InAppNotification& n) { n.chatId.reset(); }, {}},
         {"friend",
          [](InAppNotification& n) {
-             n.friend_ = true;
-             n.friendsSubTab = 2;
+             n.isFriend = true;
+             n.friendsTab = 2;
          },
          {"popFirst", "main", "tab2/2"}},
         {"family",
          [](InAppNotification& n) {
-             n.family = true;
-             n.highlightId = "h";
+             n.isFamily = true;
+             n.familyRequestId = "h";
          },
          {"refreshFamily", "highlight:h", "popFirst", "main", "tab2/1"}},
         {"invite",
-         [](InAppNotification& n) { n.invite = true; },
+         [](InAppNotification& n) { n.isInvite = true; },
          {"popFirst", "main", "tab0", "refreshChats"}},
-        {"session", [](InAppNotification& n) { n.session = true; }, {"main", "world:g1@me"}},
-        {"reward", [](InAppNotification& n) { n.reward = true; }, {"refreshCredits", "main", "earnCredits"}},
-        {"game turn", [](InAppNotification& n) { n.gameTurn = true; }, {"section0", "open:g1"}},
+        {"session", [](InAppNotification& n) { n.isSession = true; }, {"main", "world:g1@me"}},
+        {"reward",
+         [](InAppNotification& n) { n.isReward = true; },
+         {"refreshCredits", "main", "earnCredits"}},
+        {"game turn", [](InAppNotification& n) { n.isGameTurn = true; }, {"section0", "open:g1"}},
     };
     for (const Case& c : cases) {
         InAppNotification n = message("g1", "m1");
@@ -674,7 +676,7 @@ TEST_F(RoutingFixture, AnInAppNoticeTapLeadsWhereItsKindSays) {
         RootRouting::InAppTap tap = RootRouting::tapOf(n);
         RootRouting routing(ports);
         log.clear();
-        if (tap.friendsSubTab || tap.navigation) {
+        if (tap.friendsTab || tap.navigation) {
             InAppNotice shown;
             ports.showInAppNotice = [&](InAppNotice notice) {
                 shown = notice;
@@ -691,7 +693,7 @@ TEST_F(RoutingFixture, AnInAppNoticeTapLeadsWhereItsKindSays) {
         EXPECT_EQ(log, c.expected) << c.name;
     }
     InAppNotification reaction = message("g1", "m1");
-    reaction.reaction = true;
+    reaction.isReaction = true;
     const auto nav = RootRouting::tapOf(reaction).navigation;
     ASSERT_TRUE(nav);
     EXPECT_TRUE(nav->showMessage);

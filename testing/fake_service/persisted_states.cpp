@@ -6,6 +6,7 @@
 
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/notifications_state.h"
 #include "testing/fake_service/profile_auth_state.h"
 #include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/realtime_state.h"
@@ -200,6 +201,29 @@ void preferencesFromJson(ProfilePreferencesState& state, const QJsonObject& json
     }
 }
 
+QJsonObject notificationsToJson(const NotificationsState& state) {
+    QJsonObject switches;
+    for (const auto& [user, values] : state.switches) {
+        switches.insert(user, values);
+    }
+    QJsonObject devices;
+    for (const auto& [id, body] : state.devices) {
+        devices.insert(id, body);
+    }
+    return {{"switches"_L1, switches}, {"devices"_L1, devices}};
+}
+
+void notificationsFromJson(NotificationsState& state, const QJsonObject& json) {
+    const QJsonObject switches = json.value("switches"_L1).toObject();
+    for (auto it = switches.constBegin(); it != switches.constEnd(); ++it) {
+        state.switches[it.key()] = it.value().toObject();
+    }
+    const QJsonObject devices = json.value("devices"_L1).toObject();
+    for (auto it = devices.constBegin(); it != devices.constEnd(); ++it) {
+        state.devices[it.key()] = it.value().toObject();
+    }
+}
+
 }  // namespace
 
 void addPersistedStates(FakeService& service) {
@@ -210,6 +234,7 @@ void addPersistedStates(FakeService& service) {
     service.persist<UploadStore>(u"uploads"_s, uploadsToJson, uploadsFromJson);
     service.persist<ProfilePreferencesState>(u"profile_preferences"_s, preferencesToJson,
                                              preferencesFromJson);
+    service.persist<NotificationsState>(u"notifications"_s, notificationsToJson, notificationsFromJson);
 }
 
 }  // namespace zt::fake

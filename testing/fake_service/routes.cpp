@@ -18,6 +18,7 @@ void installRoutes(FakeService& service) {
     addDiceRoutes(service);
     addCreditsRoutes(service);
     addModelKeyRoutes(service);
+    addNotificationsRoutes(service);
     addWebSignInRoutes(service);
     addUploadRoutes(service);
     addProfilePreferencesRoutes(service);

@@ -62,6 +62,9 @@ void addCreditsRoutes(FakeService& service);
 // The reply-model settings of the credits interface: "/model-key" and below (model_key_state.h).
 void addModelKeyRoutes(FakeService& service);
 
+// The notification switches and the push devices (notifications_state.h).
+void addNotificationsRoutes(FakeService& service);
+
 // Registers the lasting forms of the states above with the state store (persisted_states.cpp).
 void addPersistedStates(FakeService& service);
 // The chat interface's chats, membership, slots and feature switches (chats_state.h).

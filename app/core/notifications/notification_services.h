@@ -1,8 +1,7 @@
 #pragma once
 // The notification services the shell builds, starts and resets: notification settings, the push
 // path (switched off on the desktop: its starts complete at once and its streams never fire),
-// notification permissions and prompts, the rich-push offer and the taskbar badge. Until the
-// notifications layer fills them in every switch is on and the badge is never set.
+// notification permissions and prompts, the rich-push offer and the taskbar badge.
 
 #include <qcoro/qcorotask.h>
 
@@ -11,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/notifications/notification_settings.h"
+#include "core/services/app_icon_badge.h"
 #include "core/utils/bool_notifier.h"
 
 namespace zt::prefs {
@@ -22,27 +23,7 @@ class Clock;
 
 namespace zt {
 
-class UnreadSources;
 class HttpService;
-
-class HttpNotificationSettingsApi {
-public:
-    HttpNotificationSettingsApi(HttpService&, QString) {}
-};
-
-class NotificationSettingsService {
-public:
-    NotificationSettingsService(std::unique_ptr<HttpNotificationSettingsApi> api, prefs::Preferences&);
-    ~NotificationSettingsService();
-
-    // Restores the account's switches and syncs.
-    void load(const QString&) {}
-    void sync() {}
-    void reset() {}
-
-private:
-    std::unique_ptr<HttpNotificationSettingsApi> api_;
-};
 
 class PushNotificationService : public QObject {
     Q_OBJECT
@@ -92,33 +73,6 @@ public:
 
 private:
     Refresher refresher_;
-};
-
-// Where the taskbar badge goes.
-class IconBadgeTarget {
-public:
-    virtual ~IconBadgeTarget();
-    virtual void setCount(int count) = 0;
-    // The badge target of this platform.
-    static std::unique_ptr<IconBadgeTarget> forPlatform();
-};
-
-// Keeps the taskbar badge equal to the chats tab's count.
-class AppIconBadge {
-public:
-    using CurrentCount = std::function<int()>;
-
-    AppIconBadge(UnreadSources& listenable, CurrentCount current, std::unique_ptr<IconBadgeTarget> target);
-    ~AppIconBadge();
-
-    void start() { started_ = true; }
-    void dispose() { started_ = false; }
-    bool isStarted() const { return started_; }
-
-private:
-    CurrentCount current_;
-    std::unique_ptr<IconBadgeTarget> target_;
-    bool started_ = false;
 };
 
 }  // namespace zt

@@ -55,10 +55,11 @@ QCoro::Task<std::optional<ThemeCatalog>> loadCatalog() {
 }  // namespace
 
 std::vector<QString> paintedPlateIds() {
-    const QString ours[] = {"nameplate.aurora",    "nameplate.sakura",     "nameplate.hearth",
-                            "nameplate.synthwave", "nameplate.nebula",     "nameplate.tide",
-                            "nameplate.velvet",    "nameplate.glacier",    "nameplate.hollow",
-                            "nameplate.cloudsea",  "nameplate.dragonhide", "nameplate.inkpeaks"};
+    const QString ours[] = {
+        "nameplate.aurora",  "nameplate.sakura",   "nameplate.hearth",     "nameplate.synthwave",
+        "nameplate.nebula",  "nameplate.tide",     "nameplate.velvet",     "nameplate.glacier",
+        "nameplate.hollow",  "nameplate.cloudsea", "nameplate.dragonhide", "nameplate.inkpeaks",
+        "nameplate.village", "nameplate.reef",     "nameplate.meadow",     "nameplate.neonalley"};
     std::vector<QString> ids;
     for (const ReviewedPlate& plate : plateArts()) {
         if (std::find(std::begin(ours), std::end(ours), plate.id) != std::end(ours)) {

@@ -9,9 +9,11 @@
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/nameplates_earth.h"
+#include "core/cosmetics/nameplates_meadow.h"
 #include "core/cosmetics/nameplates_more.h"
 #include "core/cosmetics/nameplates_more_b.h"
 #include "core/cosmetics/nameplates_ornate.h"
+#include "core/cosmetics/nameplates_reef.h"
 #include "core/cosmetics/nameplates_sky.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/picture.h"
@@ -46,8 +48,9 @@ constexpr BuiltInPlate kPlates[] = {
     {"nameplate.dragonhide", "DragonhidePlate", 0xFF04120Eu, 0.7, true, 2.4, true,
      &cosmetics::makeDragonhidePlate},
     {"nameplate.village", "WinterVillagePlate", 0xFF0C1428u, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.reef", "SunkenReefPlate", 0xFF052530u, 0.7, true, 2.4, true, nullptr},
-    {"nameplate.meadow", "SummerMeadowPlate", 0xFFFAF2E2u, 0.82, false, 2.4, false, nullptr},
+    {"nameplate.reef", "SunkenReefPlate", 0xFF052530u, 0.7, true, 2.4, true, &cosmetics::makeSunkenReefPlate},
+    {"nameplate.meadow", "SummerMeadowPlate", 0xFFFAF2E2u, 0.82, false, 2.4, false,
+     &cosmetics::makeSummerMeadowPlate},
     {"nameplate.neonalley", "NeonAlleyPlate", 0xFF0B0915u, 0.7, true, 2.4, true, nullptr},
     {"nameplate.inkpeaks", "InkPeaksPlate", 0xFFF2EFE6u, 0.85, false, 15, false,
      &cosmetics::makeInkPeaksPlate},

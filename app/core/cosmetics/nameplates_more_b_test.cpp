@@ -5,6 +5,8 @@
 #include <QImage>
 #include <cmath>
 
+#include "core/cosmetics/nameplates_meadow.h"
+#include "core/cosmetics/nameplates_reef.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -46,6 +48,9 @@ TEST(CollectionPlates, TheRegistryMakesEachWithItsTableValues) {
          0xFFD2CCE6u},
         {"nameplate.inkpeaks", "InkPeaksPlate", 0xFFF2EFE6u, 0.85, false, false, 15, 0xFF1A1A1Au,
          0xFF4A4740u},
+        {"nameplate.reef", "SunkenReefPlate", 0xFF052530u, 0.7, true, true, 2.4, 0xFFF8F5FFu, 0xFFD2CCE6u},
+        {"nameplate.meadow", "SummerMeadowPlate", 0xFFFAF2E2u, 0.82, false, false, 2.4, 0xFF1E1A2Cu,
+         0xFF4A4458u},
     };
     for (const auto& c : cases) {
         const auto art = nameplateArtFor(QString::fromLatin1(c.id));
@@ -61,6 +66,10 @@ TEST(CollectionPlates, TheRegistryMakesEachWithItsTableValues) {
         EXPECT_EQ(art->inkMuted(), c.muted) << c.id;
     }
     EXPECT_NE(dynamic_cast<InkPeaksPlate*>(nameplateArtFor(QStringLiteral("nameplate.inkpeaks")).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<SunkenReefPlate*>(nameplateArtFor(QStringLiteral("nameplate.reef")).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<SummerMeadowPlate*>(nameplateArtFor(QStringLiteral("nameplate.meadow")).get()),
               nullptr);
 }
 

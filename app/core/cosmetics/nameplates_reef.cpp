@@ -1,0 +1,549 @@
+#include "core/cosmetics/nameplates_reef.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/nameplate_kit.h"
+
+namespace zt::cosmetics {
+
+using canvas::BlendMode;
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+
+namespace {
+
+double s01(double v) {
+    return v * v * (3 - 2 * v);
+}
+
+double fadeAt(const PlateShape& shape, double x) {
+    return s01(std::clamp((x - artFrom(shape)) / (artTo(shape) - artFrom(shape)), 0.0, 1.0));
+}
+
+// The unit normal (−d.y, d.x) / |d|; (0, 0) for a zero d.
+QPointF normalOf(QPointF d) {
+    const double len = std::hypot(d.x(), d.y());
+    return len > 0 ? QPointF(-d.y(), d.x()) / len : QPointF();
+}
+
+}  // namespace
+
+SunkenReefPlate::SunkenReefPlate() : TablePlate("nameplate.reef"), shaft_(lightPaint()) {
+    caustic_.style = canvas::PaintStyle::Stroke;
+    caustic_.strokeCap = canvas::StrokeCap::Round;
+    caustic_.strokeJoin = canvas::StrokeJoin::Round;
+    caustic_.blendMode = BlendMode::Plus;
+    bubbleRim_.style = canvas::PaintStyle::Stroke;
+}
+
+double SunkenReefPlate::floor(const PlateShape& shape, double x) {
+    return shape.height() * ((fbm(940, x / (1.3 * shape.unit()), 3) - 0.5) * 0.05 + 0.87);
+}
+
+double SunkenReefPlate::rock(const PlateShape& shape, double x) {
+    const double u = shape.unit();
+    const double t = std::clamp((x - (shape.width() - 3.6 * u)) / (1.6 * u), 0.0, 1.0);
+    const double r = t * t * (3 - 2 * t);
+    return floor(shape, x) - shape.height() * r * (0.13 + 0.05 * fbm(941, x / (0.4 * u), 3));
+}
+
+Path SunkenReefPlate::rockPath(const PlateShape& shape) {
+    const double u = shape.unit();
+    const std::vector<QPointF> top =
+        curve([&](double x) { return rock(shape, x); }, shape.width() - 3.7 * u, shape.width() + 2, 1);
+    Path path;
+    path.moveTo(top.front());
+    for (size_t i = 1; i < top.size(); ++i) {
+        path.lineTo(top[i]);
+    }
+    for (auto it = top.rbegin(); it != top.rend(); ++it) {
+        path.lineTo(it->x(), floor(shape, it->x()) + 0.03 * shape.height());
+    }
+    path.close();
+    return path;
+}
+
+void SunkenReefPlate::farReef(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    canvas.drawPath(silhouette(curve(
+                                   [&](double x) {
+                                       return h * (0.85 - smoothstep(0.3 * w, 0.75 * w, x) * 0.13 *
+                                                              fbm(942, x / (0.6 * u), 4));
+                                   },
+                                   -2, w + 2, 2),
+                               h),
+                    paintOf(0xFF1E6470u));
+
+    const QPointF F(w - 3.5 * u, 0.83 * h);
+    const double R = 0.42 * h;
+    Path fan;
+    fan.moveTo(F);
+    for (double theta = -2.45; theta <= -0.69; theta += 0.08) {
+        const double r = R * (0.88 + 0.12 * noise1(943, 5 * theta));
+        fan.lineTo(F.x() + 0.9 * std::cos(theta) * r, F.y() + std::sin(theta) * r);
+    }
+    fan.close();
+    canvas.drawPath(fan, paintOf(0x40766A9Au));
+    Paint rib = strokeOf(1, 0xFF6E6492u, canvas::StrokeCap::Round);
+    for (int i = 0; i <= 6; ++i) {
+        const double g = -2.35 + 1.55 * i / 6;
+        QPointF prev = F;
+        double width = 1.1 * s;
+        for (int j = 1; j <= 4; ++j) {
+            const double f = j / 4.0;
+            const QPointF next(F.x() + 0.9 * R * f * std::cos(g + 0.18 * (hash01(944, 5 * i + j) - 0.5)),
+                               F.y() + R * f * std::sin(g + 0.18 * (hash01(945, 5 * i + j) - 0.5)));
+            rib.strokeWidth = width;
+            canvas.drawLine(prev, next, rib);
+            if (j == 2) {
+                const double g2 = i % 2 == 1 ? g - 0.22 : g + 0.22;
+                rib.strokeWidth = 0.7 * width;
+                canvas.drawLine(
+                    next, QPointF(F.x() + 0.85 * R * std::cos(g2), F.y() + 0.92 * R * std::sin(g2)), rib);
+            }
+            prev = next;
+            width *= 0.8;
+        }
+    }
+    const Paint boulder = paintOf(0xFF276C75u);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF c(w - (3.3 + 1.6 * hash01(946, i)) * u, 0.87 * h);
+        const double bw = (0.5 + 0.4 * hash01(947, i)) * u;
+        const double bh = (0.14 + 0.08 * hash01(948, i)) * h;
+        canvas.drawOval(QRectF(c.x() - bw / 2, c.y() - bh / 2, bw, bh), boulder);
+    }
+}
+
+std::vector<SunkenReefPlate::CoralPiece> SunkenReefPlate::coralPieces(QPointF base, double size, int seed,
+                                                                      int stems) {
+    std::vector<CoralPiece> pieces;
+    const std::function<void(QPointF, double, double, double, int, int)> grow =
+        [&](QPointF from, double a, double len, double wd, int depth, int k) {
+            const QPointF m = from + 0.55 * len * QPointF(std::cos(a), std::sin(a)) +
+                              QPointF(-std::sin(a), std::cos(a)) * (0.14 * len * (hash01(seed, k) - 0.5));
+            const double a2 = a + 0.35 * (hash01(seed + 1, k) - 0.5) - 0.1 * std::cos(a);
+            const QPointF e = m + 0.45 * len * QPointF(std::cos(a2), std::sin(a2));
+            pieces.push_back({from, m, wd, 0.86 * wd});
+            pieces.push_back({m, e, 0.86 * wd, 0.72 * wd});
+            if (depth == 0) {
+                return;
+            }
+            const struct {
+                int o;
+                double turn;
+            } branches[] = {{0, -0.42}, {1, 0.38}};
+            for (const auto& b : branches) {
+                const int n = 2 * k + b.o;
+                if (depth == 1 && hash01(seed + 2, n) < 0.3) {
+                    continue;
+                }
+                grow(e, a2 + b.turn + 0.2 * (hash01(seed + 3, n) - 0.5),
+                     len * (0.62 + 0.14 * hash01(seed + 4, n)), 0.78 * wd, depth - 1, n + 1);
+            }
+        };
+    const double b = 0.2 * size;
+    for (int i = 0; i < stems; ++i) {
+        const double c = stems > 1 ? double(i) / (stems - 1) - 0.5 : 0;
+        const double angle = 1.7 * c - kPi / 2 + 0.15 * (hash01(seed + 5, i) - 0.5);
+        const double length = size * (0.55 + 0.25 * (1 - 2 * std::abs(c)));
+        grow(base, angle, length, b, 1, 11 * i);
+    }
+    return pieces;
+}
+
+void SunkenReefPlate::branching(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, Color colour,
+                                Color light, double size, int seed, int stems) {
+    const std::vector<CoralPiece> pieces = coralPieces(base, size, seed, stems);
+    double x0 = base.x() - 1;
+    double y0 = base.y() - 1;
+    double x1 = base.x() + 1;
+    double y1 = base.y() + 1;
+    for (const CoralPiece& p : pieces) {
+        for (const QPointF q : {p.from, p.to}) {
+            x0 = std::min(x0, q.x());
+            y0 = std::min(y0, q.y());
+            x1 = std::max(x1, q.x());
+            y1 = std::max(y1, q.y());
+        }
+    }
+    const QRectF bounds(QPointF(x0, y0), QPointF(x1, y1));
+    const auto paintPieces = [&](const Paint& paint) {
+        for (const CoralPiece& p : pieces) {
+            const QPointF nrm = normalOf(p.to - p.from);
+            const QPointF polygon[] = {p.from + nrm * p.w0 / 2, p.to + nrm * p.w1 / 2, p.to - nrm * p.w1 / 2,
+                                       p.from - nrm * p.w0 / 2};
+            Path piece;
+            piece.addPolygon(polygon, true);
+            canvas.drawPath(piece, paint);
+            canvas.drawCircle(p.to, p.w1 / 2, paint);
+            canvas.drawCircle(p.from, p.w0 / 2, paint);
+        }
+    };
+    const double s = shape.scale();
+    canvas.saveLayer(bounds.adjusted(-size, -size, size, size), Paint());
+    paintPieces(paintOf(light));
+    canvas.save();
+    canvas.translate(0.25 * s, 0.8 * s);
+    paintPieces(gradientPaint(linear(QPointF(bounds.center().x(), bounds.top()),
+                                     QPointF(bounds.center().x(), bounds.bottom()),
+                                     {colour, Color::lerp(colour, 0xFF2A3A4Au, 0.5)})));
+    canvas.restore();
+    canvas.restore();
+}
+
+int SunkenReefPlate::grooveCount(double rx, double ry, double scale) {
+    return std::clamp(int(std::lround(rx * ry / (9 * scale * scale))), 8, 40);
+}
+
+void SunkenReefPlate::brain(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, double rx,
+                            double ry) {
+    const double s = shape.scale();
+    Path dome;
+    dome.arcTo(QRectF(base.x() - rx, base.y() - ry, 2 * rx, 2 * ry), kPi, kPi, true);
+    dome.close();
+    canvas.drawPath(dome,
+                    gradientPaint(radial(QPointF(base.x() - 0.3 * rx, base.y() - 0.85 * ry),
+                                         {0xFFC9C47Cu, 0xFF8A8A4Eu, 0xFF3E4A42u}, 1.3 * rx, {0, 0.5, 1})));
+    canvas.save();
+    canvas.clipPath(dome);
+    const int n = grooveCount(rx, ry, s);
+    const Paint dark = strokeOf(0.55 * s, 0x8C33361Eu, canvas::StrokeCap::Round);
+    const Paint lit = strokeOf(0.4 * s, 0x40FFF6C8u, canvas::StrokeCap::Round);
+    for (int i = 0; i < n; ++i) {
+        const double p = 2 * hash01(966, i) - 1;
+        double x = base.x() + 0.9 * p * rx;
+        double y = base.y() - ry * hash01(967, i) * std::sqrt(std::max(0.0, 1 - p * p));
+        double theta = 2.4 * (hash01(968, i) - 0.5);
+        Path groove;
+        groove.moveTo(x, y);
+        for (int j = 0; j <= 6; ++j) {
+            theta += 1.6 * (noise1(969, 0.8 * j + 3.3 * i) - 0.5);
+            x += 0.09 * rx * std::cos(theta);
+            y += 0.6 * 0.09 * rx * std::sin(theta);
+            groove.lineTo(x, y);
+        }
+        canvas.drawPath(groove, dark);
+        canvas.drawPath(groove.shifted(QPointF(0, -0.55 * s)), lit);
+    }
+    canvas.restore();
+}
+
+void SunkenReefPlate::paintStill(canvas::Canvas& canvas, const PlateShape& shape) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    fillDown(canvas, shape.rect(), {0xFF1D93A2u, 0xFF0F6676u, 0xFF07384Au}, {0, 0.45, 1});
+    fillAcross(canvas, shape.rect(), {0xCC041C26u, 0x66041C26u, 0x00041C26u}, {0, 0.35, 0.75});
+    ellipseGlow(canvas, QPointF(w - 2.2 * u, -0.1 * h), 0x4D7FE6E0u, 3.6 * u, 0.8 * h);
+    canvas.saveLayer(shape.rect(), Paint());
+    farReef(canvas, shape);
+    const Path shelf = rockPath(shape);
+    canvas.drawPath(shelf.shifted(QPointF(0, -0.8 * s)), paintOf(0xFF5E8C8Au));
+    canvas.drawPath(
+        shelf, gradientPaint(linear(QPointF(0, 0.7 * h), QPointF(0, 0.9 * h), {0xFF345C64u, 0xFF1C3A44u})));
+    canvas.drawPath(silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 2), h + 2),
+                    gradientPaint(linear(QPointF(0, 0.82 * h), QPointF(0, h), {0xFF7DA79Cu, 0xFF3E6C70u})));
+    double x = w - 3.25 * u;
+    branching(canvas, shape, QPointF(x, rock(shape, x) + 0.02 * h), 0xFFE8A23Cu, 0xFFFFD98Au, 0.14 * h, 952,
+              4);
+    x = w - 2.85 * u;
+    brain(canvas, shape, QPointF(x, rock(shape, x) + 0.03 * h), 0.3 * u, 0.12 * h);
+    x = w - 2.45 * u;
+    branching(canvas, shape, QPointF(x, rock(shape, x) + 0.02 * h), 0xFFD94A72u, 0xFFFF9DB8u, 0.19 * h, 951,
+              4);
+    x = w - 1.35 * u;
+    branching(canvas, shape, QPointF(x, rock(shape, x) + 0.02 * h), 0xFFEB6A50u, 0xFFFFB49Cu, 0.26 * h, 950,
+              6);
+    fadeInLayer(canvas, shape, artFrom(shape), artTo(shape));
+}
+
+void SunkenReefPlate::caustics(canvas::Canvas& canvas, const PlateShape& shape, double t, double from,
+                               double to) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double s = shape.scale();
+    const double e = 0.3 * u;
+    const int cols = int(std::ceil(w / e));
+    const int n = int(std::ceil((h / 0.3 + e - 2.6 * h) / e));
+    const int rowsAll = n + 2;
+    const int colsAll = cols + 3;
+    std::vector<QPointF> grid(size_t(rowsAll * colsAll));
+    for (int i = 0; i < rowsAll; ++i) {
+        for (int j = 0; j < colsAll; ++j) {
+            const int k = 131 * i + j;
+            const double x = e * (j - 1 + (i % 2 == 1 ? 0.5 : 0) + 0.6 * (hash01(970, k) - 0.5)) +
+                             0.7 * e * (noise1(971, 1.31 * k + 0.32 * t) - 0.5);
+            const double y = e * (i - 1 + 0.6 * (hash01(972, k) - 0.5)) + 2.6 * h +
+                             0.7 * e * (noise1(973, 2.13 * k + 0.28 * t) - 0.5);
+            grid[size_t(i * colsAll + j)] = QPointF(x, y);
+        }
+    }
+    const auto screen = [](QPointF p) { return QPointF(p.x(), 0.3 * p.y()); };
+    canvas.save();
+    canvas.clipPath(silhouette(curve([&](double x) { return floor(shape, x); }, -2, w + 2, 4), h + 2));
+    std::vector<QPointF> cell;
+    std::vector<QPointF> next;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= cols + 1; ++j) {
+            const QPointF p = grid[size_t(i * colsAll + j)];
+            const double f = smoothstep(from, to, p.x());
+            if (f < 0.03) {
+                continue;
+            }
+            const double r0 = 1.5 * e;
+            cell = {p + QPointF(-r0, -r0), p + QPointF(r0, -r0), p + QPointF(r0, r0), p + QPointF(-r0, r0)};
+            for (int a = i - 1; a <= i + 1; ++a) {
+                for (int b = j - 2; b <= j + 2; ++b) {
+                    if ((a == i && b == j) || a < 0 || a >= rowsAll || b < 0 || b >= colsAll) {
+                        continue;
+                    }
+                    const QPointF q = grid[size_t(a * colsAll + b)];
+                    const QPointF m = (p + q) / 2;
+                    const QPointF dir = q - p;
+                    const auto d = [&](QPointF v) { return QPointF::dotProduct(v - m, dir); };
+                    next.clear();
+                    for (size_t c = 0; c < cell.size(); ++c) {
+                        const QPointF v = cell[c];
+                        const QPointF nv = cell[(c + 1) % cell.size()];
+                        const double dv = d(v);
+                        const double dn = d(nv);
+                        if (dv <= 0) {
+                            next.push_back(v);
+                        }
+                        if ((dv < 0) != (dn < 0)) {
+                            next.push_back(v + (nv - v) * (dv / (dv - dn)));
+                        }
+                    }
+                    std::swap(cell, next);
+                }
+            }
+            const int r = int(cell.size());
+            if (r < 3) {
+                continue;
+            }
+            const auto midOf = [&](int k) {
+                return screen((cell[size_t(k)] + cell[size_t((k + 1) % r)]) / 2);
+            };
+            Path outline;
+            outline.moveTo(midOf(r - 1));
+            for (int k = 0; k < r; ++k) {
+                const QPointF c = screen(cell[size_t(k)]);
+                const QPointF to2 = midOf(k);
+                outline.quadraticBezierTo(c.x(), c.y(), to2.x(), to2.y());
+            }
+            const double flicker = noise1(956, 0.7 * j + 0.6 * t + 1.9 * i);
+            const double band = std::clamp((noise1(957, p.x() / (0.9 * u) + 0.12 * t) - 0.4) / 0.4, 0.0, 1.0);
+            caustic_.strokeWidth = (0.45 + 0.5 * flicker) * s;
+            caustic_.color =
+                Color(0xFFCDFFF0u).withOpacity(f * 0.2 * (0.15 + 0.85 * s01(band)) * (0.4 + 0.6 * flicker));
+            canvas.drawPath(outline, caustic_);
+        }
+    }
+    canvas.restore();
+}
+
+double SunkenReefPlate::shaftX(const PlateShape& shape, int i, double t) {
+    const double u = shape.unit();
+    return shape.width() - (1.2 * i + 0.8) * u + 0.2 * u * std::sin(1.9 * i + 0.21 * t);
+}
+
+double SunkenReefPlate::anemoneX(const PlateShape& shape) {
+    return shape.width() - 1.95 * shape.unit();
+}
+
+double SunkenReefPlate::ventX(const PlateShape& shape, int vent) {
+    const double room = buttonsRoom(shape, 92);
+    return vent == 0 ? shape.width() - room - 0.9 * shape.unit()
+                     : shape.width() - std::max(room, 0.3 * shape.unit());
+}
+
+std::optional<SunkenReefPlate::Bubble> SunkenReefPlate::bubble(const PlateShape& shape, int vent, int j,
+                                                               double t) {
+    const double x0 = ventX(shape, vent);
+    if (x0 < 0.85 * artTo(shape)) {
+        return std::nullopt;
+    }
+    const double h = shape.height();
+    const double scale = shape.scale();
+    const double rise = vent == 0 ? 3.8 : 4.6;
+    const double p = frac(t / rise + j / 2.0 + hash01(958, vent));
+    const double r = (0.8 * hash01(959, j + 3 * vent) + 0.9) * scale * std::min(6 * p, 1.0) * (0.35 * p + 1);
+    if (r < 0.2) {
+        return std::nullopt;
+    }
+    return Bubble{QPointF(x0 + std::sin(2 * j + 2.4 * t + vent) * 1.8 * scale * p, 0.74 * h - 0.85 * h * p),
+                  r};
+}
+
+void SunkenReefPlate::blade(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, int seed,
+                            double length, double lean, double t, double fade) {
+    const double u = shape.unit();
+    QPointF spine[15];
+    for (int i = 0; i < 15; ++i) {
+        const double f = i / 14.0;
+        spine[i] = QPointF(base.x() + lean * length * f +
+                               (0.11 * u * std::sin(0.7 * t - 2.6 * f + 1.3 * seed) +
+                                0.03 * u * std::sin(1.3 * t - 4 * f + seed)) *
+                                   f +
+                               (hash01(960, 31 * seed + i) - 0.5) * 0.022 * u,
+                           base.y() - f * length);
+    }
+    const double W = u * (0.025 * hash01(961, seed) + 0.075);
+    const auto half = [&](int i) {
+        const double f = i / 14.0;
+        const double c = std::min(0.85 * f + 0.15, 1.0);
+        return 0.5 * W * (0.55 * std::sin(kPi * c) + 0.45) * (1 - 0.8 * f) *
+               (0.3 * noise1(962, 5 * f + seed) + 0.85);
+    };
+    const auto normal = [&](int i) {
+        return normalOf(spine[std::min(i + 1, 14)] - spine[std::max(i - 1, 0)]);
+    };
+    Path outline;
+    outline.moveTo(spine[0] + normal(0) * half(0));
+    for (int i = 1; i < 15; ++i) {
+        outline.lineTo(spine[i] + normal(i) * half(i));
+    }
+    for (int i = 14; i >= 0; --i) {
+        outline.lineTo(spine[i] - normal(i) * half(i));
+    }
+    outline.close();
+    const double tone = hash01(963, seed);
+    const QRectF b = outline.bounds();
+    blade_.shader = linear(
+        QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y()),
+        {Color::lerp(0xFF8FAE58u, 0xFFB0A04Eu, tone).withOpacity(fade),
+         Color::lerp(0xFF4A7440u, 0xFF6E6A34u, tone).withOpacity(fade), Color(0xFF1E4234u).withOpacity(fade)},
+        {0, 0.4, 1});
+    canvas.drawPath(outline, blade_);
+}
+
+void SunkenReefPlate::anemone(canvas::Canvas& canvas, QPointF base, double S, double t) {
+    const QPointF top = base - QPointF(0, 0.3 * S);
+    const double d = 0.42 * S;
+    Path stalk;
+    stalk.moveTo(base.x() - 0.42 * d, base.y());
+    stalk.quadraticBezierTo(base.x() - 0.5 * d, top.y() + 0.09 * S, top.x() - 0.55 * d, top.y());
+    stalk.lineTo(top.x() + 0.55 * d, top.y());
+    stalk.quadraticBezierTo(base.x() + 0.5 * d, top.y() + 0.09 * S, base.x() + 0.42 * d, base.y());
+    stalk.close();
+    canvas.drawPath(stalk, gradientPaint(linear(QPointF(base.x() - 0.5 * d, base.y()),
+                                                QPointF(base.x() + 0.5 * d, base.y()),
+                                                {0xFFC0508Au, 0xFF7A2A5Eu, 0xFF4A1A40u}, {0, 0.5, 1})));
+    for (int ring = 0; ring < 2; ++ring) {
+        const bool back = ring == 0;
+        const Paint paint =
+            gradientPaint(linear(QPointF(base.x(), top.y()), QPointF(base.x(), top.y() - 0.75 * S),
+                                 back ? std::vector<Color>{0xFF6A2456u, 0xFFB07AB0u}
+                                      : std::vector<Color>{0xFFB03C7Cu, 0xFFF6D2ECu}));
+        for (int j = 0; j <= 10; ++j) {
+            const double q = back ? (j + 0.5) / 11 : j / 11.0;
+            const double theta = -(0.8 * q + 0.1) * kPi;
+            const QPointF root(top.x() + 0.5 * d * std::cos(theta), top.y() + (back ? -0.06 : 0.06) * d);
+            const double sway = 0.28 * std::sin(0.4 * j + 0.85 * t + (back ? 1.3 : 0)) +
+                                0.2 * (noise1(966, j + 0.5 * t) - 0.5);
+            const double phi = theta + 0.5 * sway;
+            const double L =
+                (0.14 * hash01(965, back ? j + 11 : j) + 0.42) * S * (0.25 * std::sin(q * kPi) + 0.75);
+            const QPointF dir(std::cos(phi), std::sin(phi));
+            const QPointF n(-std::sin(phi), std::cos(phi));
+            const double J = 0.07 * S;
+            const double Wt = 0.015 * S;
+            const QPointF mid = root + dir * L / 2 + n * 0.22 * sway * L;
+            const QPointF tip = root + dir * L + n * 0.25 * sway * L;
+            Path tentacle;
+            tentacle.moveTo(root + n * J);
+            const QPointF c1 = mid + n * 0.7 * J;
+            const QPointF e1 = tip + n * Wt;
+            tentacle.quadraticBezierTo(c1.x(), c1.y(), e1.x(), e1.y());
+            const QPointF c2 = tip + dir * 2 * Wt;
+            const QPointF e2 = tip - n * Wt;
+            tentacle.quadraticBezierTo(c2.x(), c2.y(), e2.x(), e2.y());
+            const QPointF c3 = mid - n * 0.7 * J;
+            const QPointF e3 = root - n * J;
+            tentacle.quadraticBezierTo(c3.x(), c3.y(), e3.x(), e3.y());
+            tentacle.close();
+            canvas.drawPath(tentacle, paint);
+        }
+    }
+}
+
+void SunkenReefPlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) {
+    const double w = shape.width();
+    const double h = shape.height();
+    const double u = shape.unit();
+    const double scale = shape.scale();
+    const double from = artFrom(shape);
+    const double to = artTo(shape);
+    for (int i = 0; i < 4; ++i) {
+        const double x = shaftX(shape, i, t);
+        const double o = (0.14 * noise1(952, 2.7 * i + 0.35 * t) + 0.1) *
+                         s01(std::clamp((x - 0.4 * u - from) / (to - from), 0.0, 1.0));
+        if (o < 0.01) {
+            continue;
+        }
+        canvas.save();
+        canvas.translate(x - 0.3 * u, 0.45 * h);
+        canvas.rotate(0.42);
+        ellipseGlow(canvas, QPointF(), Color(0xFF96F0E6u).withOpacity(o), (0.1 * hash01(953, i) + 0.16) * u,
+                    0.75 * h, &shaft_);
+        canvas.restore();
+    }
+    caustics(canvas, shape, t, from, to);
+
+    const double xa = anemoneX(shape);
+    const double sa = smoothstep(from, to, xa);
+    if (sa > 0.02) {
+        const bool faded = sa < 0.99;
+        if (faded) {
+            canvas.saveLayer(shape.rect(), Paint::fill(Color(0xFF000000u).withOpacity(sa)));
+        }
+        anemone(canvas, QPointF(xa, rock(shape, xa) + 0.03 * h), 0.24 * h, t);
+        if (faded) {
+            canvas.restore();
+        }
+    }
+
+    for (const Clump& clump : kClumps) {
+        const double x = w - u * clump.offset;
+        const double fade = fadeAt(shape, x);
+        if (fade <= 0.02) {
+            continue;
+        }
+        const double ground = x > w - 3.6 * u ? rock(shape, x) : floor(shape, x);
+        for (int j = 0; j < clump.blades; ++j) {
+            blade(canvas, shape, QPointF(x + (j - 0.5) * 0.07 * u, ground + 0.05 * h), j + 2 * clump.seed,
+                  h * clump.height * (j == 0 ? 1 : 0.8), clump.lean + (j - 0.5) * 0.14, t, fade);
+        }
+    }
+
+    bubbleRim_.strokeWidth = 0.45 * scale;
+    bubbleRim_.color = 0x99D8FFFAu;
+    for (int vent = 0; vent < 2; ++vent) {
+        for (int j = 0; j < 2; ++j) {
+            const std::optional<Bubble> b = bubble(shape, vent, j, t);
+            if (!b) {
+                continue;
+            }
+            bubble_.color = 0x33BFF6F0u;
+            canvas.drawCircle(b->centre, b->radius, bubble_);
+            canvas.drawCircle(b->centre, b->radius, bubbleRim_);
+            bubble_.color = 0xD9FFFFFFu;
+            canvas.drawCircle(b->centre - QPointF(0.35, 0.35) * b->radius, 0.26 * b->radius, bubble_);
+        }
+    }
+}
+
+std::unique_ptr<NameplateArt> makeSunkenReefPlate() {
+    return std::make_unique<SunkenReefPlate>();
+}
+
+}  // namespace zt::cosmetics

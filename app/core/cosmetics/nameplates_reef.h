@@ -1,0 +1,95 @@
+#pragma once
+// The sunken reef nameplate: a reef seen from the side in teal water that darkens towards the name.
+// A far ridge with a violet sea fan stands in the middle distance; a rock shelf rises out of the
+// sand at the right and carries three branching corals and a brain coral.
+//
+//     std::unique_ptr<NameplateArt> art = makeSunkenReefPlate();   // the registry does this
+//
+// The still holds the water, the far reef, the rock, the sand and the corals. The moving layer adds
+// slanting light shafts, a net of caustic light on the sand (each cell of a drifting jittered grid
+// clipped to its Voronoi cell every frame; cells left of the fade are skipped before any clipping),
+// an anemone on the rock, swaying kelp and bubbles rising from two vents before the buttons. A pure
+// function of its shape and t; UI thread only.
+
+#include <QPointF>
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/nameplates_more.h"
+
+namespace zt::cosmetics {
+
+class SunkenReefPlate : public TablePlate {
+public:
+    // One tapered piece of a branching coral.
+    struct CoralPiece {
+        QPointF from;
+        QPointF to;
+        double w0;
+        double w1;
+    };
+    // A kelp clump: its distance from the right edge in units, height (times h), lean, seed, blades.
+    struct Clump {
+        double offset;
+        double height;
+        double lean;
+        int seed;
+        int blades;
+    };
+    static constexpr Clump kClumps[5] = {{0.32, 1.05, -0.06, 0, 2},
+                                         {0.62, 0.85, 0.05, 1, 1},
+                                         {2.2, 0.95, -0.08, 2, 2},
+                                         {3.45, 0.8, 0.06, 3, 1},
+                                         {4.3, 0.7, -0.03, 4, 2}};
+
+    SunkenReefPlate();
+    void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
+    void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
+
+    // The sand line at x.
+    static double floor(const PlateShape& shape, double x);
+    // The rock's top at x: the sand line left of w − 3.6 u, full height from w − 2 u.
+    static double rock(const PlateShape& shape, double x);
+    // The shelf between the rock's top and 0.03 h below the sand line.
+    static canvas::Path rockPath(const PlateShape& shape);
+    static void farReef(canvas::Canvas& canvas, const PlateShape& shape);
+    // The pieces of a branching coral in growth order (at most six per stem).
+    static std::vector<CoralPiece> coralPieces(QPointF base, double size, int seed, int stems);
+    static void branching(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, canvas::Color colour,
+                          canvas::Color light, double size, int seed, int stems);
+    // clamp(round(rx · ry / (9 s²)), 8, 40).
+    static int grooveCount(double rx, double ry, double scale);
+    static void brain(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, double rx, double ry);
+    // The caustic net at t, faded in from `from` to `to`, clipped to the sand.
+    void caustics(canvas::Canvas& canvas, const PlateShape& shape, double t, double from, double to);
+
+    // Where light shaft i stands at t (its sway included).
+    static double shaftX(const PlateShape& shape, int i, double t);
+    // w − 1.95 u.
+    static double anemoneX(const PlateShape& shape);
+    // The x of vent 0 or 1.
+    static double ventX(const PlateShape& shape, int vent);
+    // Bubble j of a vent at t: its centre and radius; none when it is too small to draw or its vent
+    // lies left of 0.85 artTo.
+    struct Bubble {
+        QPointF centre;
+        double radius;
+    };
+    static std::optional<Bubble> bubble(const PlateShape& shape, int vent, int j, double t);
+    void blade(canvas::Canvas& canvas, const PlateShape& shape, QPointF base, int seed, double length,
+               double lean, double t, double fade);
+    static void anemone(canvas::Canvas& canvas, QPointF base, double size, double t);
+
+private:
+    canvas::Paint shaft_;
+    canvas::Paint caustic_;
+    canvas::Paint blade_;
+    canvas::Paint bubble_;
+    canvas::Paint bubbleRim_;
+};
+
+std::unique_ptr<NameplateArt> makeSunkenReefPlate();
+
+}  // namespace zt::cosmetics

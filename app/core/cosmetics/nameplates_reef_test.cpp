@@ -1,0 +1,139 @@
+#include "core/cosmetics/nameplates_reef.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+
+#include "core/cosmetics/nameplate_kit.h"
+#include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+PlateShape plate(double w, double h, double ratio = 1) {
+    return PlateShape{QSizeF(w, h), 14, ratio};
+}
+
+TEST(SunkenReefPlate, PlacesItsMovingPiecesFromTheRightEdge) {
+    // 300 × 64: u = 39; shafts before their sway, the anemone and both vents.
+    const PlateShape shape = plate(300, 64);
+    const double shafts[] = {268.8, 222, 175.2, 128.4};
+    for (int i = 0; i < 4; ++i) {
+        for (const double t : {0.0, 2.4, 13.0}) {
+            EXPECT_NEAR(SunkenReefPlate::shaftX(shape, i, t), shafts[i], 0.2 * 39 + 1e-9) << i;
+        }
+    }
+    // The sway is a sine of 0.2 u: at t where 1.9 i + 0.21 t = π it vanishes.
+    EXPECT_NEAR(SunkenReefPlate::shaftX(shape, 0, kPi / 0.21), 268.8, 1e-9);
+    EXPECT_DOUBLE_EQ(SunkenReefPlate::anemoneX(shape), 223.95);
+    EXPECT_NEAR(SunkenReefPlate::ventX(shape, 0), 172.9, 1e-9);
+    EXPECT_NEAR(SunkenReefPlate::ventX(shape, 1), 208, 1e-9);
+    // Under 150 px there is no button room: 0.9 u and 0.3 u from the edge.
+    const PlateShape narrow = plate(140, 48);
+    EXPECT_NEAR(SunkenReefPlate::ventX(narrow, 0), 140 - 0.9 * 18.2, 1e-9);
+    EXPECT_NEAR(SunkenReefPlate::ventX(narrow, 1), 140 - 0.3 * 18.2, 1e-9);
+}
+
+TEST(SunkenReefPlate, BubblesGrowFromNothingAndTinyOnesAreSkipped) {
+    const PlateShape shape = plate(300, 64);
+    int skipped = 0;
+    int drawn = 0;
+    for (double t = 0; t < 12; t += 0.01) {
+        for (int vent = 0; vent < 2; ++vent) {
+            for (int j = 0; j < 2; ++j) {
+                const auto b = SunkenReefPlate::bubble(shape, vent, j, t);
+                if (b) {
+                    EXPECT_GE(b->radius, 0.2);
+                    EXPECT_LE(b->radius, 1.7 * 1.35 + 1e-9);
+                    ++drawn;
+                } else {
+                    ++skipped;
+                }
+            }
+        }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(skipped, 0);  // every bubble's first moments
+    // At 255 px vent 0 sits at 255 − 91.43 − 29.84 ≈ 133.7, left of 0.85 artTo ≈ 134.4: never used.
+    const PlateShape tight = plate(255, 64);
+    bool vent1 = false;
+    for (double t = 0; t < 12; t += 0.1) {
+        EXPECT_FALSE(SunkenReefPlate::bubble(tight, 0, 0, t).has_value());
+        EXPECT_FALSE(SunkenReefPlate::bubble(tight, 0, 1, t).has_value());
+        vent1 = vent1 || SunkenReefPlate::bubble(tight, 1, 0, t).has_value();
+    }
+    EXPECT_TRUE(vent1);
+}
+
+TEST(SunkenReefPlate, NothingMovesLeftOfTheFadeStart) {
+    for (const QSizeF size : {QSizeF(150, 48), QSizeF(300, 64), QSizeF(800, 100)}) {
+        const PlateShape shape{size, 14, 1};
+        SunkenReefPlate art;
+        for (const double t : {0.0, 2.4, 7.7}) {
+            QImage image = canvas::testing::blank(int(size.width()), int(size.height()));
+            canvas::RasterCanvas c(image);
+            art.paintMoving(c, shape, t);
+            c.end();
+            const int from = int(std::floor(artFrom(shape)));
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < from; ++x) {
+                    ASSERT_EQ(qAlpha(image.pixel(x, y)), 0)
+                        << size.width() << " t " << t << " " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(SunkenReefPlate, CausticsStayOnTheSandAndSkipCellsBeforeTheFade) {
+    SunkenReefPlate art;
+    const PlateShape shape = plate(300, 64);
+    canvas::CallLogCanvas log;
+    art.caustics(log, shape, 2.4, artFrom(shape), artTo(shape));
+    ASSERT_EQ(log.count(QStringLiteral("clipPath")), 1);
+    const std::vector<canvas::CanvasCall> cells = log.named(QStringLiteral("drawPath"));
+    ASSERT_FALSE(cells.empty());
+    for (const canvas::CanvasCall& cell : cells) {
+        EXPECT_EQ(cell.blendMode, canvas::BlendMode::Plus);
+        EXPECT_EQ(cell.style, canvas::PaintStyle::Stroke);
+        // A drawn cell's point lies right of where smoothstep(54, 186, x) reaches 0.03.
+        EXPECT_GT(cell.bounds.right(), 54 + 0.1 * 132);
+        EXPECT_GT(cell.bounds.top(), 0.6 * 64);  // squashed onto the floor
+    }
+    // With the fade moved past the plate nothing is drawn.
+    canvas::CallLogCanvas none;
+    art.caustics(none, shape, 2.4, 400, 500);
+    EXPECT_EQ(none.count(QStringLiteral("drawPath")), 0);
+}
+
+TEST(SunkenReefPlate, CoralsAndBrainGrooves) {
+    // Brain grooves: at least 8 and at most 40.
+    const struct {
+        double rx;
+        double ry;
+        double s;
+        int n;
+    } grooves[] = {{3, 3, 1, 8}, {11.7, 7.68, 1, 10}, {30, 20, 1, 40}, {31.2, 19.2, 1.6, 26}};
+    for (const auto& g : grooves) {
+        EXPECT_EQ(SunkenReefPlate::grooveCount(g.rx, g.ry, g.s), g.n) << g.rx << " " << g.ry;
+    }
+    // A stem has two pieces and up to two branches of two; its first piece starts at the base.
+    for (const int stems : {4, 6}) {
+        const auto pieces = SunkenReefPlate::coralPieces(QPointF(100, 50), 20, 950, stems);
+        EXPECT_GE(pieces.size(), size_t(2 * stems));
+        EXPECT_LE(pieces.size(), size_t(6 * stems));
+        EXPECT_EQ(pieces.front().from, QPointF(100, 50));
+        EXPECT_DOUBLE_EQ(pieces.front().w0, 4);
+        EXPECT_DOUBLE_EQ(pieces[1].w1, 0.72 * 4);
+    }
+    // Left of w − 3.6 u the rock is the sand; from w − 2 u on it stands above it.
+    const PlateShape shape = plate(300, 64);
+    EXPECT_DOUBLE_EQ(SunkenReefPlate::rock(shape, 100), SunkenReefPlate::floor(shape, 100));
+    EXPECT_LT(SunkenReefPlate::rock(shape, 250), SunkenReefPlate::floor(shape, 250) - 0.12 * 64);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

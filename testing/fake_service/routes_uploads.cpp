@@ -10,6 +10,14 @@ void addUploadRoutes(FakeService& service) {
     service.route(QStringLiteral("PUT"), QString::fromLatin1(kUploadPath) + QStringLiteral("/<key>"),
                   [&service](const Request& request) {
                       UploadStore& store = service.state<UploadStore>();
+                      const QString key = request.param(QStringLiteral("key"));
+                      if (const auto expected = store.expectedTypes.constFind(key);
+                          expected != store.expectedTypes.cend() &&
+                          (QString::fromUtf8(request.header("Content-Type")) != *expected ||
+                           !request.header("Authorization").isEmpty())) {
+                          return Reply::text("<Error><Code>SignatureDoesNotMatch</Code></Error>", 403,
+                                             "application/xml");
+                      }
                       store.objects[request.param(QStringLiteral("key"))] =
                           UploadStore::Object{request.body, QString::fromUtf8(request.header("Content-Type")),
                                               QString::fromUtf8(request.header("Cache-Control")),

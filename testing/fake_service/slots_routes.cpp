@@ -4,6 +4,7 @@
 
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/cosmetics_state.h"
+#include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
@@ -91,8 +92,12 @@ Reply buySlotPacks(SlotsState& slots, const QString& kind, QJsonObject& report, 
 
 void addSlotRoutes(FakeService& service) {
     const QString path = base::sticker + "/emojis/slots"_L1;
-    service.route(u"GET"_s, path,
-                  [&service](const Request&) { return Reply::json(service.state<SlotsState>().emojis); });
+    // The report counts the caller's own emojis as used.
+    service.route(u"GET"_s, path, [&service](const Request& request) {
+        QJsonObject report = service.state<SlotsState>().emojis;
+        report.insert("used"_L1, service.state<EmojisState>().ownedBy(chats::callerOf(request)));
+        return Reply::json(report);
+    });
     service.route(u"POST"_s, path, [&service](const Request& request) {
         CosmeticsState& wallet = service.state<CosmeticsState>();
         const QString caller = chats::callerOf(request);

@@ -186,12 +186,10 @@ void registerNetworkServices(CompositionContext& context) {
         [&registry] { return std::make_unique<BugReportService>(registry.get<HttpService>()); });
     // One warm-up for every screen, so a person warmed by the friends list and the chat at once is
     // fetched once.
-    registry.registerLazySingleton<ProfileWarmup>(
-        [&registry] {
-            return std::make_unique<ProfileWarmup>(registry.isRegistered<AppearanceService>()
-                                                       ? &registry.get<AppearanceService>()
-                                                       : nullptr);
-        });
+    registry.registerLazySingleton<ProfileWarmup>([&registry] {
+        return std::make_unique<ProfileWarmup>(
+            registry.isRegistered<AppearanceService>() ? &registry.get<AppearanceService>() : nullptr);
+    });
 }
 
 QCoro::Task<void> registerContentFilter(CompositionContext& context) {
@@ -495,12 +493,13 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         [&registry] { return std::make_unique<GifRepository>(registry.get<GifService>()); });
     registry.registerLazySingleton<EmojiRepository>([&registry] {
         AuthService& auth = registry.get<AuthService>();
-        return std::make_unique<EmojiRepository>(
+        return std::make_unique<EmojiRepositoryImpl>(
             stickerApiUrl(), [&auth] { return auth.getIdToken(); }, registry.get<HttpService>().client(),
             registry.get<EmojiService>());
     });
     registry.registerLazySingleton<EmojiBloc>([&registry] {
-        auto emojis = std::make_unique<EmojiBloc>(registry.get<EmojiRepository>());
+        auto emojis =
+            std::make_unique<EmojiBloc>(registry.get<EmojiRepository>(), registry.get<EmojiService>());
         emojis->add(LoadEmojiPreferences{});
         return emojis;
     });

@@ -71,8 +71,8 @@ TEST_F(ServiceLocatorTest, TheStartRegistersWhatTheRootAndTheScreensLookUp) {
     EXPECT_EQ(registry_.get<WebSocketService>().currentStatus(), WebSocketStatus::disconnected);
     EXPECT_FALSE(registry_.get<OutboxService>().loadedUser().has_value());
     EXPECT_NO_THROW(registry_.get<MessagePrefetchService>());
-    EXPECT_TRUE(registry_.get<EmojiBloc>().state().preferencesLoaded)
-        << "the warm start sent its first event";
+    EXPECT_EQ(registry_.get<EmojiBloc>().state().status, EmojiStatus::initial)
+        << "the warm start built the emoji state holder over an empty store";
 }
 
 TEST_F(ServiceLocatorTest, AFailingAwaitedStepFailsTheWholeStart) {

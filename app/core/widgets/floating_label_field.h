@@ -29,6 +29,7 @@ public:
     // A non-empty text shows the error and its colours; empty clears it.
     void setErrorText(const QString& text);
     bool hasError() const { return !error_.isEmpty(); }
+    const QString& errorText() const { return error_; }
     // Whether the label floats on the border (focused or holding text).
     bool labelFloats() const;
 

@@ -119,7 +119,7 @@ void MessagesBloc::retryFailedEmojis(const QString& text) {
     for (auto it = code.globalMatch(text); it.hasNext();) {
         const QString id = it.next().captured(1);
         if (emojis->hasFailed(id)) {
-            emojis->retryFailedId(id);
+            async::detach(emojis->retryFailedId(id), QStringLiteral("Emoji"));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "core/navigation/route.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/current_chat_service.h"
+#include "core/services/emoji_service.h"
 #include "core/services/websocket_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/bool_notifier.h"
@@ -43,6 +44,7 @@
 #include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
 #include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/presentation/widgets/emoji_detail_dialog.h"
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
@@ -421,6 +423,16 @@ void ChatDetailScreen::build() {
     config.moderation = sources_.moderation;
     config.onOptions = [this](const Message& message, const QRectF&) { openOptionsFor(message); };
     config.onInfo = [this](const Message& message) { openInfoFor(message); };
+    // A custom emoji (inline, large or a sticker) opens its details, where another's can be copied.
+    if (sources_.emojis) {
+        config.onOpenEmoji = [this, emojis = QPointer<EmojiService>(sources_.emojis)](const QString& emojiId,
+                                                                                      const Message&) {
+            const std::optional<CustomEmoji> emoji = emojis ? emojis->getEmojiById(emojiId) : std::nullopt;
+            if (emoji)
+                showEmojiDetailDialog(
+                    this, *emoji, sources_.userId ? std::optional<QString>(sources_.userId()) : std::nullopt);
+        };
+    }
     config.translations = sources_.translations;
     config.translationNames = [this] { return translationNames(); };
     config.aiReplyPending = aiReplyPending_;

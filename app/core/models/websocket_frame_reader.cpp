@@ -20,23 +20,11 @@ using jsonfast::Unsupported;
 
 WebSocketMessagePayload readPayload(Cursor& c) {
     enum : unsigned {
-        kMessageId = 1u << 0,
-        kChatId = 1u << 1,
-        kUserId = 1u << 2,
-        kContent = 1u << 3,
-        kType = 1u << 4,
-        kCharacter = 1u << 5,
-        kCreated = 1u << 6,
-        kUpdated = 1u << 7,
-        kEdited = 1u << 8,
-        kDeleted = 1u << 9,
-        kTtl = 1u << 10,
-        kAttachments = 1u << 11,
-        kReply = 1u << 12,
-        kTrigger = 1u << 13,
-        kUsername = 1u << 14,
-        kMentions = 1u << 15,
-        kRequired = kMessageId | kChatId | kUserId | kContent | kType | kCreated,
+        kType = 1u << 0,
+        kCreated = 1u << 1,
+        kUpdated = 1u << 2,
+        kTtl = 1u << 3,
+        kRequired = kType | kCreated | jsonfast::kSharedRequired,
     };
     WebSocketMessagePayload p;
     unsigned seen = 0;
@@ -45,24 +33,9 @@ WebSocketMessagePayload readPayload(Cursor& c) {
     if (!c.take('}')) {
         do {
             const QByteArrayView key = c.plainKey();
-            if (keyIs(key, "message_id")) {
-                markSeen(seen, kMessageId);
-                p.messageId = c.requiredText();
-            } else if (keyIs(key, "chat_id")) {
-                markSeen(seen, kChatId);
-                p.chatId = c.requiredText();
-            } else if (keyIs(key, "user_id")) {
-                markSeen(seen, kUserId);
-                p.userId = c.requiredText();
-            } else if (keyIs(key, "content")) {
-                markSeen(seen, kContent);
-                p.content = c.requiredText();
-            } else if (keyIs(key, "message_type")) {
+            if (keyIs(key, "message_type")) {
                 markSeen(seen, kType);
                 p.messageType = c.requiredText();
-            } else if (keyIs(key, "character_id")) {
-                markSeen(seen, kCharacter);
-                p.characterId = c.textOrNull();
             } else if (keyIs(key, "created_at")) {
                 markSeen(seen, kCreated);
                 p.createdAt = c.wholeNumber();
@@ -71,53 +44,10 @@ WebSocketMessagePayload readPayload(Cursor& c) {
                 if (!c.takeNull()) {
                     p.updatedAt = c.wholeNumber();
                 }
-            } else if (keyIs(key, "edited")) {
-                markSeen(seen, kEdited);
-                p.edited = c.truth(false);
-            } else if (keyIs(key, "deleted")) {
-                markSeen(seen, kDeleted);
-                p.deleted = c.truth(false);
             } else if (keyIs(key, "ttl")) {
                 markSeen(seen, kTtl);
                 p.ttl = c.takeNull() ? 0 : c.wholeNumber();
-            } else if (keyIs(key, "reply_to_message_id")) {
-                markSeen(seen, kReply);
-                p.replyToMessageId = c.textOrNull();
-            } else if (keyIs(key, "triggered_by")) {
-                markSeen(seen, kTrigger);
-                p.triggeredBy = c.textOrNull();
-            } else if (keyIs(key, "username")) {
-                markSeen(seen, kUsername);
-                p.username = c.textOrNull();
-            } else if (keyIs(key, "attachments")) {
-                markSeen(seen, kAttachments);
-                if (c.takeNull()) {
-                    continue;
-                }
-                if (c.peek() != '[') {
-                    throw Unsupported{};
-                }
-                c.expect('[');
-                if (!c.take(']')) {
-                    do {
-                        if (c.peek() != '{') {
-                            c.skipValue();  // not an attachment: only itself is dropped
-                            ++skipped;
-                            continue;
-                        }
-                        p.attachments.append(jsonfast::readAttachment(c));
-                    } while (c.take(','));
-                    c.expect(']');
-                }
-            } else if (keyIs(key, "mentions")) {
-                markSeen(seen, kMentions);
-                p.mentions = jsonfast::readMentions(c);
-            } else if (keyIs(key, "dice_roll") || keyIs(key, "chat_event") || keyIs(key, "game") ||
-                       keyIs(key, "coin_flip") || keyIs(key, "safety_warning")) {
-                if (!c.takeNull()) {
-                    throw Unsupported{};
-                }
-            } else {
+            } else if (!jsonfast::readSharedField(c, key, p, seen, skipped)) {
                 c.skipValue();
             }
         } while (c.take(','));

@@ -188,4 +188,27 @@ QList<Mention> readMentions(Cursor& c) {
     return out;
 }
 
+qsizetype readAttachments(Cursor& c, QList<Attachment>& out) {
+    qsizetype dropped = 0;
+    if (c.takeNull()) {
+        return dropped;
+    }
+    if (c.peek() != '[') {
+        throw Unsupported{};
+    }
+    c.expect('[');
+    if (!c.take(']')) {
+        do {
+            if (c.peek() != '{') {
+                c.skipValue();  // not an attachment: only itself is dropped
+                ++dropped;
+                continue;
+            }
+            out.append(readAttachment(c));
+        } while (c.take(','));
+        c.expect(']');
+    }
+    return dropped;
+}
+
 }  // namespace zt::jsonfast

@@ -473,4 +473,66 @@ Attachment readAttachment(Cursor& c);
 // A mentions value, as mentionsFromJson reads it.
 QList<Mention> readMentions(Cursor& c);
 
+// An "attachments" value: null for none, else a list whose objects are read with readAttachment and
+// whose other items are dropped (Unsupported for anything else). Gives how many items were dropped.
+qsizetype readAttachments(Cursor& c, QList<Attachment>& out);
+
+// The bits of `seen` that readSharedField sets for the required fields.
+inline constexpr unsigned kSharedRequired = (1u << 16) | (1u << 17) | (1u << 18) | (1u << 19);
+
+// The fields a stored and a live message read alike: the ids and content (required texts), the
+// character, the edited and deleted marks, reply, trigger, username, mentions, attachments, and the
+// rich parts, which are read here only when null. False when `key` is none of them. `seen` takes bits
+// from 1 << 16 up.
+template <typename Message>
+bool readSharedField(Cursor& c, QByteArrayView key, Message& m, unsigned& seen,
+                     qsizetype& droppedAttachments) {
+    if (keyIs(key, "message_id")) {
+        markSeen(seen, 1u << 16);
+        m.messageId = c.requiredText();
+    } else if (keyIs(key, "chat_id")) {
+        markSeen(seen, 1u << 17);
+        m.chatId = c.requiredText();
+    } else if (keyIs(key, "user_id")) {
+        markSeen(seen, 1u << 18);
+        m.userId = c.requiredText();
+    } else if (keyIs(key, "content")) {
+        markSeen(seen, 1u << 19);
+        m.content = c.requiredText();
+    } else if (keyIs(key, "character_id")) {
+        markSeen(seen, 1u << 20);
+        m.characterId = c.textOrNull();
+    } else if (keyIs(key, "edited")) {
+        markSeen(seen, 1u << 21);
+        m.edited = c.truth(false);
+    } else if (keyIs(key, "deleted")) {
+        markSeen(seen, 1u << 22);
+        m.deleted = c.truth(false);
+    } else if (keyIs(key, "reply_to_message_id")) {
+        markSeen(seen, 1u << 24);
+        m.replyToMessageId = c.textOrNull();
+    } else if (keyIs(key, "triggered_by")) {
+        markSeen(seen, 1u << 25);
+        m.triggeredBy = c.textOrNull();
+    } else if (keyIs(key, "username")) {
+        markSeen(seen, 1u << 26);
+        m.username = c.textOrNull();
+    } else if (keyIs(key, "attachments")) {
+        markSeen(seen, 1u << 27);
+        droppedAttachments = readAttachments(c, m.attachments);
+    } else if (keyIs(key, "mentions")) {
+        markSeen(seen, 1u << 28);
+        m.mentions = readMentions(c);
+    } else if (keyIs(key, "dice_roll") || keyIs(key, "chat_event") || keyIs(key, "game") ||
+               keyIs(key, "coin_flip") || keyIs(key, "safety_warning")) {
+        // Rare and rich: read by their own readers through the document, unless empty.
+        if (!c.takeNull()) {
+            throw Unsupported{};
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace zt::jsonfast

@@ -17,8 +17,6 @@ using jsonfast::Cursor;
 using jsonfast::Invalid;
 using jsonfast::keyIs;
 using jsonfast::markSeen;
-using jsonfast::readAttachment;
-using jsonfast::readMentions;
 using jsonfast::Unsupported;
 
 // The time rule of MessageModel::readTime for a whole number.
@@ -123,29 +121,18 @@ ReactionMap reactionMapOf(const std::optional<std::vector<ReactionEntry>>& all,
 // A message in the common shape; throws Unsupported for anything else.
 MessageModel readMessage(Cursor& c) {
     enum : unsigned {
-        kMessageId = 1u << 0,
-        kChatId = 1u << 1,
-        kUserId = 1u << 2,
-        kContent = 1u << 3,
-        kType = 1u << 4,
-        kCreated = 1u << 5,
-        kUpdated = 1u << 6,
-        kEdited = 1u << 7,
-        kDeleted = 1u << 8,
-        kCharacter = 1u << 9,
-        kRead = 1u << 10,
-        kAttachments = 1u << 11,
-        kReply = 1u << 12,
-        kTrigger = 1u << 13,
-        kUsername = 1u << 14,
-        kMentions = 1u << 15,
-        kAll = 1u << 16,
-        kLegacy = 1u << 17,
-        kRequired = kMessageId | kChatId | kUserId | kContent | kCreated,
+        kType = 1u << 0,
+        kCreated = 1u << 1,
+        kUpdated = 1u << 2,
+        kRead = 1u << 3,
+        kAll = 1u << 4,
+        kLegacy = 1u << 5,
+        kRequired = kCreated | jsonfast::kSharedRequired,
     };
     MessageModel m;
     m.status = MessageStatus::sent;
     unsigned seen = 0;
+    qsizetype dropped = 0;  // items of the attachment list that are no attachments
     std::optional<QString> type;
     std::optional<std::vector<ReactionEntry>> all;
     std::optional<std::vector<ReactionEntry>> legacy;
@@ -153,19 +140,7 @@ MessageModel readMessage(Cursor& c) {
     if (!c.take('}')) {
         do {
             const QByteArrayView key = c.plainKey();
-            if (keyIs(key, "message_id")) {
-                markSeen(seen, kMessageId);
-                m.messageId = c.requiredText();
-            } else if (keyIs(key, "chat_id")) {
-                markSeen(seen, kChatId);
-                m.chatId = c.requiredText();
-            } else if (keyIs(key, "user_id")) {
-                markSeen(seen, kUserId);
-                m.userId = c.requiredText();
-            } else if (keyIs(key, "content")) {
-                markSeen(seen, kContent);
-                m.content = c.requiredText();
-            } else if (keyIs(key, "message_type")) {
+            if (keyIs(key, "message_type")) {
                 markSeen(seen, kType);
                 type = c.textOrNull();
             } else if (keyIs(key, "created_at")) {
@@ -176,62 +151,16 @@ MessageModel readMessage(Cursor& c) {
                 if (!c.takeNull()) {
                     m.updatedAt = timeOf(c.wholeNumber());
                 }
-            } else if (keyIs(key, "edited")) {
-                markSeen(seen, kEdited);
-                m.edited = c.truth(false);
-            } else if (keyIs(key, "deleted")) {
-                markSeen(seen, kDeleted);
-                m.deleted = c.truth(false);
             } else if (keyIs(key, "is_read_by_me")) {
                 markSeen(seen, kRead);
                 m.isReadByMe = c.truth(false);
-            } else if (keyIs(key, "character_id")) {
-                markSeen(seen, kCharacter);
-                m.characterId = c.textOrNull();
-            } else if (keyIs(key, "reply_to_message_id")) {
-                markSeen(seen, kReply);
-                m.replyToMessageId = c.textOrNull();
-            } else if (keyIs(key, "triggered_by")) {
-                markSeen(seen, kTrigger);
-                m.triggeredBy = c.textOrNull();
-            } else if (keyIs(key, "username")) {
-                markSeen(seen, kUsername);
-                m.username = c.textOrNull();
-            } else if (keyIs(key, "attachments")) {
-                markSeen(seen, kAttachments);
-                if (c.takeNull()) {
-                    continue;
-                }
-                if (c.peek() != '[') {
-                    throw Unsupported{};
-                }
-                c.expect('[');
-                if (!c.take(']')) {
-                    do {
-                        if (c.peek() != '{') {
-                            c.skipValue();  // not an attachment: only itself is dropped
-                            continue;
-                        }
-                        m.attachments.append(readAttachment(c));
-                    } while (c.take(','));
-                    c.expect(']');
-                }
-            } else if (keyIs(key, "mentions")) {
-                markSeen(seen, kMentions);
-                m.mentions = readMentions(c);
             } else if (keyIs(key, "all_reactions")) {
                 markSeen(seen, kAll);
                 all = readReactions(c, true);
             } else if (keyIs(key, "reactions")) {
                 markSeen(seen, kLegacy);
                 legacy = readReactions(c, false);
-            } else if (keyIs(key, "dice_roll") || keyIs(key, "chat_event") || keyIs(key, "game") ||
-                       keyIs(key, "coin_flip") || keyIs(key, "safety_warning")) {
-                // Rare and rich: read by their own readers through the document, unless empty.
-                if (!c.takeNull()) {
-                    throw Unsupported{};
-                }
-            } else {
+            } else if (!jsonfast::readSharedField(c, key, m, seen, dropped)) {
                 c.skipValue();
             }
         } while (c.take(','));

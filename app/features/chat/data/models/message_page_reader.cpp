@@ -175,11 +175,14 @@ MessageModel readMessage(Cursor& c) {
 }
 
 // One row: read here, or by the document reader on the message's own bytes.
-MessagePageRow readRow(Cursor& c) {
+MessagePageRow readRow(Cursor& c, int* handedOn) {
     const char* start = c.at();
     try {
         return MessagePageRow{readMessage(c), {}};
     } catch (const Unsupported&) {
+        if (handedOn) {
+            ++*handedOn;
+        }
     }
     c.moveTo(start);
     c.skipValue();
@@ -196,7 +199,7 @@ MessagePageRow readRow(Cursor& c) {
     }
 }
 
-QList<MessagePageRow> readRows(Cursor& c) {
+QList<MessagePageRow> readRows(Cursor& c, int* handedOn) {
     QList<MessagePageRow> rows;
     c.expect('[');
     if (c.take(']')) {
@@ -204,7 +207,7 @@ QList<MessagePageRow> readRows(Cursor& c) {
     }
     do {
         if (c.peek() == '{') {
-            rows.append(readRow(c));
+            rows.append(readRow(c, handedOn));
         } else {
             c.skipValue();
         }
@@ -215,10 +218,10 @@ QList<MessagePageRow> readRows(Cursor& c) {
 
 }  // namespace
 
-std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json) {
+std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json, int* handedOn) {
     Cursor c(json.data(), json.data() + json.size());
     try {
-        QList<MessagePageRow> rows = readRows(c);
+        QList<MessagePageRow> rows = readRows(c, handedOn);
         if (!c.atEnd()) {
             return std::nullopt;
         }
@@ -230,7 +233,7 @@ std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json) {
     }
 }
 
-std::optional<QList<MessagePageRow>> readMessagePage(QByteArrayView json) {
+std::optional<QList<MessagePageRow>> readMessagePage(QByteArrayView json, int* handedOn) {
     Cursor c(json.data(), json.data() + json.size());
     try {
         QList<MessagePageRow> rows;
@@ -245,7 +248,7 @@ std::optional<QList<MessagePageRow>> readMessagePage(QByteArrayView json) {
                     }
                     found = true;
                     if (c.peek() == '[') {
-                        rows = readRows(c);
+                        rows = readRows(c, handedOn);
                     } else {
                         c.skipValue();  // no list: no rows
                     }

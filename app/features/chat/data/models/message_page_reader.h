@@ -28,9 +28,10 @@ struct MessagePageRow {
 
 // The rows of the array under "messages" in a page object; rows that are not objects are left out,
 // as the page's other readers do. None when `json` is not a page this reader can read exactly.
-std::optional<QList<MessagePageRow>> readMessagePage(QByteArrayView json);
+// `handedOn`, when given, counts the messages handed to the document reader.
+std::optional<QList<MessagePageRow>> readMessagePage(QByteArrayView json, int* handedOn = nullptr);
 
 // The same for a bare JSON array of message objects.
-std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json);
+std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json, int* handedOn = nullptr);
 
 }  // namespace zt

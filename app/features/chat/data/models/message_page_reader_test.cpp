@@ -51,10 +51,12 @@ void expectSameRows(const QList<MessagePageRow>& ours, const QList<MessagePageRo
 // The reader must agree with the document whenever it answers; `mustRead` when it must also answer.
 void check(const QByteArray& json, bool mustRead) {
     SCOPED_TRACE(json.left(300).toStdString());
-    const std::optional<QList<MessagePageRow>> ours = readMessageArray(json);
+    int handedOn = 0;
+    const std::optional<QList<MessagePageRow>> ours = readMessageArray(json, &handedOn);
     const std::optional<QList<MessagePageRow>> theirs = documentRows(json);
     if (mustRead) {
         ASSERT_TRUE(ours.has_value()) << "the common shape was declined";
+        EXPECT_EQ(handedOn, 0) << "the common shape went to the document reader";
     }
     if (!ours) {
         return;

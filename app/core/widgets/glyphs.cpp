@@ -126,6 +126,47 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::circleOutline:
         case Glyph::checkCircleOutline:
             return earnGlyphShape(glyph);
+        case Glyph::publicOff: {
+            // The globe with a slash through it, the slash cut clear of the lines it crosses.
+            const QPainterPath slash = stroked(line(4, 4, 20, 20), 1.8);
+            const QPainterPath globe = outline(circle(12, 12, 9)).united(stroked(globeLines(), 1.5));
+            return globe.subtracted(stroked(line(4, 4, 20, 20), 4.2)).united(slash);
+        }
+        case Glyph::personOff: {
+            const QPainterPath person = outline(personShape(12, 7.5, 3.6));
+            return person.subtracted(stroked(line(4, 4, 20, 20), 4.2))
+                .united(stroked(line(4, 4, 20, 20), 1.8));
+        }
+        case Glyph::callSplit: {
+            // One path splitting in two, arrowheads at both ends.
+            QPainterPath paths;
+            paths.moveTo(12, 21);
+            paths.lineTo(12, 12);
+            paths.lineTo(6, 5);
+            paths.moveTo(12, 12);
+            paths.lineTo(18, 5);
+            QPainterPath heads;
+            heads.moveTo(3.5, 3.5);
+            heads.lineTo(9, 3.5);
+            heads.lineTo(3.5, 9);
+            heads.closeSubpath();
+            heads.moveTo(20.5, 3.5);
+            heads.lineTo(15, 3.5);
+            heads.lineTo(20.5, 9);
+            heads.closeSubpath();
+            return stroked(paths, 1.8).united(heads);
+        }
+        case Glyph::systemUpdate: {
+            QPainterPath body;
+            body.addRoundedRect(QRectF(6.5, 2, 11, 20), 2, 2);
+            QPainterPath arrow;
+            arrow.moveTo(12, 7);
+            arrow.lineTo(12, 15);
+            arrow.moveTo(9, 12);
+            arrow.lineTo(12, 15);
+            arrow.lineTo(15, 12);
+            return outline(body).united(stroked(arrow, 1.6));
+        }
         case Glyph::chatBubbleOutline:
             return outline(bubble());
         case Glyph::chatBubble:

@@ -120,6 +120,11 @@ enum class Glyph {
     favorite,
     description,
     wavingHand,
+    // World: refusals, threads and boosts.
+    publicOff,
+    personOff,
+    callSplit,
+    systemUpdate,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

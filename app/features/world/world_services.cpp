@@ -10,6 +10,7 @@
 #include "core/errors/error_messages.h"
 #include "core/services/http_response.h"
 #include "core/services/http_service.h"
+#include "libs/async/clock.h"
 #include "libs/dotenv/dotenv.h"
 
 Q_LOGGING_CATEGORY(lcWorld, "zt.world")
@@ -306,7 +307,7 @@ QCoro::Task<ScheduledSession> WorldService::scheduleSession(QString chatId, QDat
         switch (response.statusCode) {
             case 200: {
                 const ScheduledSession session =
-                    ScheduledSession::fromJson(objectOf(response), QDateTime::currentDateTime());
+                    ScheduledSession::fromJson(objectOf(response), async::defaultClock().now());
                 Analytics::sessionScheduled();
                 Analytics::creditsSpent(CreditItem::session, session.creditsSpent);
                 co_return session;
@@ -396,7 +397,7 @@ QCoro::Task<QList<MySession>> WorldService::mySessions() {
     if (response.statusCode != 200) {
         fail(WorldErrorKind::generic, {});
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = async::defaultClock().now();
     QList<MySession> sessions;
     for (const QJsonValue& entry : objectOf(response).value("sessions"_L1).toArray()) {
         if (entry.isObject()) {

@@ -9,6 +9,7 @@
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
@@ -18,25 +19,28 @@ namespace zt {
 
 QCoro::Task<std::optional<Chat>> saveListedEdit(QWidget* context, bool offerMature, ListedSave save) {
     const QPointer<QWidget> guard(context);
-    std::optional<ContentRefusal> refusal;
-    try {
-        QCoro::Task<Chat> first = save(std::nullopt);
-        Chat chat = co_await std::move(first);
-        co_return chat;
-    } catch (const ContentRefusalException& e) {
-        refusal = e.refusal();
+    std::optional<QJsonObject> extra;
+    // At most one retry as mature: a second refusal is explained without the offer and ends.
+    while (true) {
+        std::optional<ContentRefusal> refusal;
+        try {
+            QCoro::Task<Chat> attempt = save(extra);
+            Chat chat = co_await std::move(attempt);
+            co_return chat;
+        } catch (const ContentRefusalException& e) {
+            refusal = e.refusal();
+        }
+        if (!guard) {
+            co_return std::nullopt;
+        }
+        const bool offer = offerMature && !extra;
+        QCoro::Task<bool> explained = showListingRefusalDialog(guard, *refusal, offer, /*edit=*/true);
+        const bool accepted = co_await std::move(explained);
+        if (!guard || !accepted) {
+            co_return std::nullopt;
+        }
+        extra = QJsonObject{{QStringLiteral("mature"), true}};
     }
-    if (!guard) {
-        co_return std::nullopt;
-    }
-    const bool offer = offerMature && refusal->reason == RefusalReason::needs18Plus;
-    const bool accepted = co_await showListingRefusalDialog(guard, *refusal, offer, true, false, false);
-    if (!guard || !offer || !accepted) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<Chat> second = save(QJsonObject{{QStringLiteral("mature"), true}});
-    Chat chat = co_await std::move(second);
-    co_return chat;
 }
 
 QCoro::Task<> showCharacterRefusalDialog(QWidget* context, ContentRefusal refusal, bool createdChat,
@@ -45,28 +49,19 @@ QCoro::Task<> showCharacterRefusalDialog(QWidget* context, ContentRefusal refusa
         co_return;
     }
     const AppLocalizations& texts = AppLocalizations::of(context);
-    const QString name = refusal.characterName.value_or(QString());
-    const QString who = several ? QStringLiteral("other")
-                                : (name.isEmpty() ? QStringLiteral("one") : QStringLiteral("named"));
-    const QString category = refusalCategoryName(refusal.category);
+    const auto [body, title] = characterRefusalText(texts, refusal, createdChat, several);
     const bool needs18 = refusal.reason == RefusalReason::needs18Plus;
-    const QString title = texts.worldCharacterRefusedTitle(who, name);
-    const QString body =
-        needs18 ? texts.worldCharacterRefusedNeeds18Body(
-                      who, category, createdChat ? QStringLiteral("yes") : QStringLiteral("other"), name)
-                : texts.worldCharacterRefusedNotAllowedBody(who, category, name);
     const QString ok = texts.ok();
-    const QColor danger = zt(context).colors.danger;
+    const QColor iconColour = needs18 ? zt(context).colors.primary : zt(context).colors.danger;
+    const QColor ink = zt(context).colors.ink;
     const async::SharedResult<QVariant> shown = showAppDialog(context, [=] {
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("character-refusal-dialog"));
-        dialog->setIcon(needs18 ? Glyph::eighteenPlus : Glyph::block, 32, danger);
+        dialog->setIcon(needs18 ? Glyph::eighteenPlus : Glyph::personOff, 24, iconColour);
+        dialog->titleLabel()->setTextFormat(Qt::PlainText);
         dialog->setTitle(title);
-        auto* text = new QLabel(body);
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        dialog->setContent(text);
-        dialog->addAction(ok, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog, true); });
+        dialog->setContent(new ClampedText(body, 12, 14, QFont::Normal, ink));
+        dialog->addAction(ok, AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog, true); });
         return dialog;
     });
     co_await shown;

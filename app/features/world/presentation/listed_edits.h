@@ -27,14 +27,15 @@ namespace zt {
 
 // Calls `save` without settings and answers its chat. When the service refuses the text and the
 // context is still shown, explains the refusal in the listing refusal dialog's edit form, offering to
-// mark the chat 18+ when `offerMature` holds and the refusal needs 18+; when the user accepts that,
-// calls `save` once more with {"mature": true} and answers its chat. Declined, dismissed or gone:
-// none. Other failures, and a refusal of the second try, reach the caller unchanged.
+// list the chat as 18+ when `offerMature` holds (the chat is listed and not mature) and the refusal
+// needs 18+; when the user accepts that, calls `save` once more with {"mature": true}. A second
+// refusal is explained without the offer. Declined, dismissed, refused twice or gone: none. Other
+// failures reach the caller unchanged.
 using ListedSave = std::function<QCoro::Task<Chat>(std::optional<QJsonObject> settings)>;
 QCoro::Task<std::optional<Chat>> saveListedEdit(QWidget* context, bool offerMature, ListedSave save);
 
-// Why a character may not join this chat, for one or several characters, worded for the chat's
-// creator (who may make the chat 18+) or someone else. One button closes it.
+// Why a character may not join this chat (characterRefusalText), for one or several characters, worded
+// for the chat's owner (who may make the chat 18+) or someone else. One button closes it.
 QCoro::Task<> showCharacterRefusalDialog(QWidget* context, ContentRefusal refusal, bool createdChat,
                                          bool several);
 

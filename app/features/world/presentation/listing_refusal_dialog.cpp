@@ -1,6 +1,6 @@
 #include "features/world/presentation/listing_refusal_dialog.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -10,87 +10,126 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-QString subjectOf(const ContentRefusal& refusal, bool ownChannel, bool ownRole) {
-    if (ownRole) {
-        return QStringLiteral("roleName");
+QString placeOf(const ContentRefusal& refusal, bool ownChannel, bool ownRole) {
+    if (refusal.field == RefusalField::character && refusal.characterName) {
+        return u"namedCharacter"_s;
     }
-    if (ownChannel) {
-        return QStringLiteral("channelName");
+    if (refusal.field == RefusalField::role && ownRole) {
+        return u"roleName"_s;
     }
-    switch (refusal.field) {
-        case RefusalField::title:
-            return QStringLiteral("title");
-        case RefusalField::description:
-            return QStringLiteral("description");
-        case RefusalField::tagline:
-            return QStringLiteral("tagline");
-        case RefusalField::picture:
-            return QStringLiteral("picture");
-        case RefusalField::role:
-            return QStringLiteral("role");
-        case RefusalField::channel:
-            return QStringLiteral("channel");
-        case RefusalField::character:
-            return refusal.characterName ? QStringLiteral("namedCharacter") : QStringLiteral("character");
-        default:
-            return QStringLiteral("other");
+    if (refusal.field == RefusalField::channel && ownChannel) {
+        return u"channelName"_s;
     }
+    // Fields without a phrase of their own ("bio", "none", …) fall to the catalogue's "This chat has".
+    return refusalFieldName(refusal.field);
 }
 
 }  // namespace
 
-QCoro::Task<bool> showListingRefusalDialog(QWidget* context, ContentRefusal refusal, bool offerMature,
+QPair<QString, QString> listingRefusalText(const AppLocalizations& texts, const ContentRefusal& refusal,
                                            bool edit, bool ownChannel, bool ownRole) {
-    QPointer<QWidget> guard(context);
-    const AppLocalizations& texts = AppLocalizations::of(context);
-    const bool needs18 = refusal.reason == RefusalReason::needs18Plus;
-    const QString subject = subjectOf(refusal, ownChannel, ownRole);
+    const QString place = placeOf(refusal, ownChannel, ownRole);
     const QString category = refusalCategoryName(refusal.category);
-    const QString named = refusal.characterName.value_or(QString());
-    QString title;
-    QString body;
-    if (edit) {
-        title = texts.worldListingEditTitle();
-        body = needs18 ? texts.worldListingEditNeeds18Body(subject, category, named)
-                       : texts.worldListingEditNotAllowedBody(subject, category, named);
-    } else {
-        title = needs18 ? texts.worldListingNeeds18Title() : texts.worldListingNotAllowedTitle();
-        body = needs18 ? texts.worldListingNeeds18Body(subject, category, named)
-                       : texts.worldListingNotAllowedBody(subject, category, named);
+    const QString name = refusal.characterName.value_or(QString());
+    switch (refusal.reason) {
+        case RefusalReason::needs18Plus:
+            return edit ? qMakePair(texts.worldListingEditNeeds18Body(place, category, name),
+                                    texts.worldListingEditTitle())
+                        : qMakePair(texts.worldListingNeeds18Body(place, category, name),
+                                    texts.worldListingNeeds18Title());
+        case RefusalReason::notAllowed:
+            return edit ? qMakePair(texts.worldListingEditNotAllowedBody(place, category, name),
+                                    texts.worldListingEditTitle())
+                        : qMakePair(texts.worldListingNotAllowedBody(place, category, name),
+                                    texts.worldListingNotAllowedTitle());
+        case RefusalReason::notAllowedAnywhere:
+            break;
     }
-    const bool offer = offerMature && needs18;
-    async::SharedResult<QVariant> closed = showAppDialog(context, [guard, title, body, offer]() -> QWidget* {
-        const AppLocalizations& l10n = AppLocalizations::of(guard.data());
-        const auto theme = ThemeScope::of(guard.data());
-        auto* dialog = new AppAlertDialog;
-        dialog->setObjectName(QStringLiteral("listing-refusal"));
-        dialog->titleLabel()->setTextFormat(Qt::PlainText);
-        dialog->setTitle(title);
-        dialog->setContent(
-            new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));
-        if (offer) {
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            dialog->addAction(l10n.worldListingAs18Button(), AppAlertDialog::Action::filled,
-                              [dialog] { closeRoute(dialog, true); });
-        } else {
-            dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled,
-                              [dialog] { closeRoute(dialog, false); });
-        }
-        return dialog;
-    });
+    return qMakePair(contentRefusalBody(texts, refusal, RefusalSubject::chat),
+                     edit ? texts.worldListingEditTitle() : texts.contentNotAllowedTitle());
+}
+
+QPair<QString, QString> characterRefusalText(const AppLocalizations& texts, const ContentRefusal& refusal,
+                                             bool ownsChat, bool plural) {
+    const bool named = refusal.characterName.has_value();
+    const QString name = refusal.characterName.value_or(QString());
+    const QString category = refusalCategoryName(refusal.category);
+    const QString titleKey = plural ? u"other"_s : (named ? u"named"_s : u"one"_s);
+    const QString bodyKey = named ? u"named"_s : (plural ? u"other"_s : u"one"_s);
+    const QString title = texts.worldCharacterRefusedTitle(titleKey, name);
+    switch (refusal.reason) {
+        case RefusalReason::needs18Plus:
+            return {texts.worldCharacterRefusedNeeds18Body(bodyKey, category,
+                                                           ownsChat ? u"yes"_s : u"other"_s, name),
+                    title};
+        case RefusalReason::notAllowed:
+            return {texts.worldCharacterRefusedNotAllowedBody(bodyKey, category, name), title};
+        case RefusalReason::notAllowedAnywhere:
+            break;
+    }
+    const QString subject = named ? u"namedCard"_s : (plural ? u"cards"_s : u"card"_s);
+    return {texts.contentNotAllowedBody(subject, category, name), title};
+}
+
+QCoro::Task<bool> showListingRefusalDialog(QWidget* context, ContentRefusal refusal, bool canMarkMature,
+                                           bool edit, bool ownChannel, bool ownRole) {
+    if (!context) {
+        co_return false;
+    }
+    const QPointer<QWidget> guard(context);
+    const auto [body, title] =
+        listingRefusalText(AppLocalizations::of(context), refusal, edit, ownChannel, ownRole);
+    const bool offer = canMarkMature && refusal.reason == RefusalReason::needs18Plus;
+    const RefusalReason reason = refusal.reason;
+    async::SharedResult<QVariant> closed =
+        showAppDialog(context, [guard, title, body, offer, reason]() -> QWidget* {
+            const AppLocalizations& l10n = AppLocalizations::of(guard.data());
+            const auto theme = ThemeScope::of(guard.data());
+            const QColor primary = theme ? theme->scheme.primary : QColor();
+            const QColor error = theme ? theme->scheme.error : QColor();
+            auto* dialog = new AppAlertDialog;
+            dialog->setObjectName(u"listing-refusal"_s);
+            switch (reason) {
+                case RefusalReason::needs18Plus:
+                    dialog->setIcon(Glyph::eighteenPlus, 24, primary);
+                    break;
+                case RefusalReason::notAllowed:
+                    dialog->setIcon(Glyph::publicOff, 24, error);
+                    break;
+                case RefusalReason::notAllowedAnywhere:
+                    dialog->setIcon(Glyph::block, 24, error);
+                    break;
+            }
+            dialog->titleLabel()->setTextFormat(Qt::PlainText);
+            dialog->setTitle(title);
+            dialog->setContent(
+                new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));
+            if (offer) {
+                dialog->addAction(l10n.ok(), AppAlertDialog::Action::outlined,
+                                  [dialog] { closeRoute(dialog, false); });
+                dialog->addAction(l10n.worldListingAs18Button(), AppAlertDialog::Action::filled,
+                                  [dialog] { closeRoute(dialog, true); });
+            } else {
+                dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled,
+                                  [dialog] { closeRoute(dialog, false); });
+            }
+            return dialog;
+        });
     const QVariant answer = co_await closed;
     co_return answer.toBool();
 }
 
 MatureBadge::MatureBadge(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("mature-badge"));
+    setObjectName(u"mature-badge"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text());
 }
@@ -99,16 +138,33 @@ QString MatureBadge::text() const {
     return AppLocalizations::of(this).worldMatureBadge();
 }
 
-QFont MatureBadge::badgeFont() const {
-    QFont f = font();
+QFont MatureBadge::badgeFont(const QFont& base) {
+    QFont f = base;
     f.setPixelSize(10);
     f.setBold(true);
     return f;
 }
 
+QSizeF MatureBadge::naturalSize(const QString& text, const QFont& base) {
+    const QFontMetricsF metrics(badgeFont(base));
+    return {metrics.horizontalAdvance(text) + 12, metrics.height() + 4};
+}
+
+void MatureBadge::paint(QPainter& painter, const QRectF& box, const QString& text, const QFont& base,
+                        const QColor& fill, const QColor& ink) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setFont(badgeFont(base));
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 QSize MatureBadge::sizeHint() const {
-    const QFontMetrics metrics(badgeFont());
-    return {metrics.horizontalAdvance(text()) + 12, metrics.height() + 4};
+    return naturalSize(text(), font()).toSize();
 }
 
 QSize MatureBadge::minimumSizeHint() const {
@@ -117,24 +173,20 @@ QSize MatureBadge::minimumSizeHint() const {
 
 void MatureBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const auto theme = ThemeScope::of(this);
-    const QColor fill =
-        theme && theme->scheme.errorContainer.isValid() ? theme->scheme.errorContainer : QColor(0xF9DEDC);
-    const QColor ink =
-        theme && theme->scheme.onErrorContainer.isValid() ? theme->scheme.onErrorContainer : QColor(0x410E0B);
+    const QColor fill = theme && theme->scheme.errorContainer.isValid()
+                            ? theme->scheme.errorContainer
+                            : (theme ? theme->scheme.error : QColor(0xF9DEDC));
+    const QColor ink = theme && theme->scheme.onErrorContainer.isValid()
+                           ? theme->scheme.onErrorContainer
+                           : (theme ? theme->scheme.onError : QColor(0x410E0B));
     // Scaled down as a whole when given less room than it asks for.
-    const QSize natural = sizeHint();
+    const QSizeF natural = naturalSize(text(), font());
     const qreal scale =
-        std::min<qreal>(1.0, std::min(qreal(width()) / natural.width(), qreal(height()) / natural.height()));
+        std::min<qreal>(1.0, std::min(width() / natural.width(), height() / natural.height()));
     painter.scale(scale, scale);
     const QRectF box(0, (height() / scale - natural.height()) / 2, natural.width(), natural.height());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, 6, 6);
-    painter.setFont(badgeFont());
-    painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, text());
+    paint(painter, box, text(), font(), fill, ink);
 }
 
 }  // namespace zt

@@ -1,0 +1,100 @@
+#pragma once
+// The fold-out threads line of a World listing: folded it says how many threads the chat has;
+// unfolded it lists them with their seats and offers "Open" for a thread the user is in. The list is
+// loaded on the first unfold only, and a failed load stays failed for the life of the line (folding
+// and unfolding again does not ask again).
+//
+//     auto line = std::make_shared<WorldThreadsLine>(chatId, count, WorldThreadsLine::fromLocator());
+//     line->toggle();                               // unfolds and starts the one load
+//     const double h = WorldThreadsLine::height(line->snapshot(texts), width);
+//     WorldThreadsLine::paint(painter, box, line->snapshot(texts), tokens);
+//
+// The state object lives as long as its card (or sheet); painted rows carry a snapshot of it, and
+// `changed` asks the host to build the row again. UI thread only.
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "features/chat/domain/channels.h"
+
+class QPainter;
+
+namespace zt {
+
+class AppLocalizations;
+struct ZtTokens;
+
+class WorldThreadsLine : public QObject {
+    Q_OBJECT
+public:
+    using Loader = std::function<QCoro::Task<QList<ThreadSummary>>(QString chatId)>;
+    enum class Load { none, running, failed, done };
+
+    // `loader` none: every load fails.
+    WorldThreadsLine(QString chatId, int threadCount, Loader loader, QObject* parent = nullptr);
+
+    // ChatService::getThreads of the registered chat service.
+    static Loader fromLocator();
+
+    void toggle();
+    const QString& chatId() const { return chatId_; }
+    int threadCount() const { return threadCount_; }
+    bool expanded() const { return expanded_; }
+    Load load() const { return load_; }
+    const QList<ThreadSummary>& threads() const { return threads_; }
+    int loadsStarted() const { return loadsStarted_; }
+
+    // What a paint needs, with its texts.
+    struct Row {
+        QString name;                       // the thread's name or "Thread <n>"
+        QString subtitle;                   // "<active>/<seats>" and "You're in it"
+        std::optional<QString> openChatId;  // the user's thread with a chat: "Open"
+        bool operator==(const Row&) const = default;
+    };
+    struct Snapshot {
+        QString chatId;
+        QString header;  // "3 threads"
+        QString accessibleLabel;
+        bool expanded = false;
+        Load load = Load::none;
+        QString message;  // failed: "Something went wrong…"; no threads: "0 threads"
+        QString openText;
+        QList<Row> rows;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot(const AppLocalizations& texts) const;
+
+    // Painted form.
+    static constexpr double kHeaderHeight = 28;
+    static constexpr double kRowHeight = 42;
+    static double height(const Snapshot& line, double width);
+    static void paint(QPainter& painter, const QRectF& box, const Snapshot& line, const ZtTokens& tokens);
+    struct Hit {
+        bool header = false;
+        std::optional<QString> openChatId;
+    };
+    // Where `local` (in the box's coordinates, the box at the origin) falls.
+    static Hit hitTest(const Snapshot& line, double width, QPointF local);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> run();
+
+    QString chatId_;
+    int threadCount_;
+    Loader loader_;
+    bool expanded_ = false;
+    Load load_ = Load::none;
+    QList<ThreadSummary> threads_;
+    int loadsStarted_ = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,164 @@
+// The World's cards in the whole application against the stand-in, in a real window: a page of cards
+// pushed on the main window's route stack shows the listed chats (the caller's own only when asked
+// for); asking to join a listed chat marks its card and the pending set, withdrawing clears both; the
+// owner boosts an own listing through a 402 answered by buying credits, the sheet's time left counts
+// down on its clock, and the card then wears the Boosted mark.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "core/widgets/painted_list.h"
+#include "features/home/main_navigation_screen.h"
+#include "features/world/presentation/boost_sheet.h"
+#include "features/world/presentation/discover_chat_card.h"
+#include "features/world/presentation/world_cards_page.h"
+#include "features/world/world_services.h"
+#include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
+#include "libs/locator/locator.h"
+#include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/service_bases.h"
+#include "tests/integration/whole_app_fixture.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using zt::testing::spinUntil;
+
+QJsonObject listed(const QString& id, const QString& title, const QString& owner) {
+    return {{"chat_id"_L1, id},
+            {"title"_L1, title},
+            {"description"_L1, u"A listed chat"_s},
+            {"created_by"_L1, owner},
+            {"created_at"_L1, 1'700'000'000},
+            {"max_participants"_L1, 6},
+            {"participants"_L1, QJsonArray{QJsonObject{{"user_id"_L1, owner},
+                                                       {"username"_L1, u"keeper"_s},
+                                                       {"role"_L1, u"owner"_s},
+                                                       {"is_active"_L1, true}}}},
+            {"settings"_L1, QJsonObject{{"discoverable"_L1, true},
+                                        {"is_public"_L1, true},
+                                        {"language"_L1, u"en"_s},
+                                        {"genre"_L1, u"mystery"_s},
+                                        {"tagline"_L1, u"Someone keeps lighting the lamp."_s}}}};
+}
+
+class WorldAppTest : public zt::testing::WholeAppTest {
+protected:
+    MainNavigationScreen* startSignedIn() {
+        auto& chats = service_.state<fake::ChatsState>().chats;
+        chats[u"w_other"_s] = listed(u"w_other"_s, u"The Lighthouse"_s, u"user_keeper"_s);
+        chats[u"w_mine"_s] = listed(u"w_mine"_s, u"My Own Tale"_s, user_->sub);
+        signInEarlier();
+        startApp();
+        view().resize(900, 760);
+        view().show();
+        MainNavigationScreen* main = nullptr;
+        EXPECT_TRUE(
+            spinUntil([&] { return (main = view().findChild<MainNavigationScreen*>()) != nullptr; }, 10000));
+        spinUntil([] { return false; }, 300);
+        return main;
+    }
+    WorldCardsPage* page() {
+        for (WorldCardsPage* p : view().findChildren<WorldCardsPage*>()) {
+            if (p->isVisible()) {
+                return p;
+            }
+        }
+        return nullptr;
+    }
+    const DiscoverChatCardData* card(const QString& chatId) {
+        WorldCardsPage* p = page();
+        if (!p || !p->list()->model()) {
+            return nullptr;
+        }
+        const qsizetype index = p->list()->model()->indexOf(DiscoverChatCard::keyFor(chatId));
+        return index < 0 ? nullptr : &dataAs<DiscoverChatCardData>(p->list()->model()->at(index));
+    }
+    size_t joinPosts() {
+        return service_.log()
+            .requests(u"POST"_s, fake::base::chat + "/chats/w_other/join-requests"_L1)
+            .size();
+    }
+};
+
+TEST_F(WorldAppTest, RequestToJoinAndWithdraw) {
+    MainNavigationScreen* main = startSignedIn();
+    ASSERT_NE(main, nullptr);
+    async::detach(WorldCardsPage::open(main, DiscoverSort::hot), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return card(u"w_other"_s) != nullptr; }, 8000));
+    EXPECT_EQ(card(u"w_mine"_s), nullptr) << "the caller's own chat only when asked for";
+    EXPECT_EQ(card(u"w_other"_s)->action, CardAction::join);
+    EXPECT_EQ(card(u"w_other"_s)->facts, u"1/6 \u00B7 English \u00B7 Mystery"_s);
+    QStringList said;
+    flash::setAnnouncer([&](QWidget*, const QString& text) { said.append(text); });
+
+    JoinRequestsCubit& pending = locator::locator().get<JoinRequestsCubit>();
+    page()->activate(u"w_other"_s, DiscoverChatCard::action);
+    ASSERT_TRUE(spinUntil(
+        [&] { return card(u"w_other"_s) && card(u"w_other"_s)->action == CardAction::cancelRequest; }, 8000));
+    EXPECT_TRUE(pending.state().requestedChatIds.contains(u"w_other"_s));
+    EXPECT_EQ(joinPosts(), 1u);
+    EXPECT_TRUE(spinUntil([&] { return said.contains(u"Request sent \u2014 the owner will review it"_s); }));
+
+    page()->activate(u"w_other"_s, DiscoverChatCard::action);
+    ASSERT_TRUE(spinUntil(
+        [&] { return card(u"w_other"_s) && card(u"w_other"_s)->action == CardAction::join; }, 8000));
+    EXPECT_FALSE(pending.state().requestedChatIds.contains(u"w_other"_s));
+    EXPECT_TRUE(spinUntil([&] { return said.contains(u"Request withdrawn"_s); }));
+    bool anyPending = false;
+    for (const QJsonValue& row : service_.state<fake::ChatsState>().joinRequests) {
+        anyPending = anyPending || row.toObject().value("status"_L1) == "pending"_L1;
+    }
+    EXPECT_FALSE(anyPending);
+}
+
+TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
+    MainNavigationScreen* main = startSignedIn();
+    ASSERT_NE(main, nullptr);
+    async::detach(WorldCardsPage::open(main, DiscoverSort::hot), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return card(u"w_other"_s) != nullptr; }, 8000));
+
+    // The chat settings' boost row opens the sheet; here the page does, with the sheet on its own clock.
+    int paywalls = 0;
+    BoostSheetServices services = BoostSheetServices::fromLocator();
+    ASSERT_NE(services.world, nullptr);
+    services.paywall = [&paywalls](QWidget*, qint64) -> QCoro::Task<bool> {
+        ++paywalls;
+        co_return true;
+    };
+    async::FakeClock clock(QDateTime::currentDateTimeUtc());
+    services.clock = &clock;
+    service_.script(u"POST"_s, fake::base::chat + "/chats/w_mine/boost"_L1,
+                    {fake::Step::status(402, {{"error"_L1, u"Not enough credits"_s}})});
+    async::detach(BoostSheet::show(page(), u"w_mine"_s, services), u"test"_s);
+    BoostSheet* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (sheet = view().findChild<BoostSheet*>()) && sheet->score(); }, 8000));
+    sheet->buy();
+    ASSERT_TRUE(spinUntil([&] { return sheet->boosted(); }, 8000));
+    EXPECT_EQ(paywalls, 1);
+    const auto left = [&] {
+        QLabel* active = sheet->findChild<QLabel*>(u"boost-active"_s);
+        return active ? active->text() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return left().startsWith(u"Boosted \u2014 47h 5"_s); }, 4000))
+        << left().toStdString();
+    const QString before = left();
+    clock.advance(2 * 60'000);
+    ASSERT_TRUE(spinUntil([&] { return left() != before; }, 4000));
+    EXPECT_TRUE(left().startsWith(u"Boosted \u2014 47h 5"_s)) << left().toStdString();
+    sheet->closeSheet();
+
+    // The own listing, asked for, now wears the mark.
+    DiscoveryFilter own;
+    own.includeOwn = true;
+    page()->feed().add(RefreshFeed{own});
+    ASSERT_TRUE(spinUntil([&] { return card(u"w_mine"_s) != nullptr; }, 8000));
+    EXPECT_TRUE(card(u"w_mine"_s)->boosted);
+    EXPECT_EQ(card(u"w_mine"_s)->action, CardAction::yours);
+}
+
+}  // namespace
+}  // namespace zt

@@ -37,11 +37,11 @@ QJsonObject madeUpLook(const QString& userId) {
                                           "border.sweetheart", "border.fairylights", "border.jackolantern",
                                           "border.prism",      "border.horizon",     "border.koi"};
     static const char* const bubbles[] = {"bubble.aqua", "bubble.lace", "bubble.starlit"};
-    static const char* const plates[] = {"nameplate.aurora",   "nameplate.meadow",   "nameplate.tide",
-                                         "nameplate.sakura",   "nameplate.hearth",   "nameplate.synthwave",
-                                         "nameplate.nebula",   "nameplate.velvet",   "nameplate.glacier",
-                                         "nameplate.hollow",   "nameplate.cloudsea", "nameplate.dragonhide",
-                                         "nameplate.inkpeaks", "nameplate.reef"};
+    static const char* const plates[] = {
+        "nameplate.aurora",   "nameplate.meadow",    "nameplate.tide",     "nameplate.sakura",
+        "nameplate.hearth",   "nameplate.synthwave", "nameplate.nebula",   "nameplate.velvet",
+        "nameplate.glacier",  "nameplate.hollow",    "nameplate.cloudsea", "nameplate.dragonhide",
+        "nameplate.inkpeaks", "nameplate.reef",      "nameplate.village",  "nameplate.neonalley"};
     const size_t h = qHash(userId);
     QJsonObject look{{"border"_L1, QLatin1String(borders[qHash(userId, 7) % std::size(borders)])},
                      {"bubble"_L1, QLatin1String(bubbles[(h / 4) % 3])},

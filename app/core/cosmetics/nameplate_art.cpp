@@ -12,9 +12,11 @@
 #include "core/cosmetics/nameplates_meadow.h"
 #include "core/cosmetics/nameplates_more.h"
 #include "core/cosmetics/nameplates_more_b.h"
+#include "core/cosmetics/nameplates_neon.h"
 #include "core/cosmetics/nameplates_ornate.h"
 #include "core/cosmetics/nameplates_reef.h"
 #include "core/cosmetics/nameplates_sky.h"
+#include "core/cosmetics/nameplates_village.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/rrect.h"
@@ -47,11 +49,13 @@ constexpr BuiltInPlate kPlates[] = {
      &cosmetics::makeSeaOfCloudsPlate},
     {"nameplate.dragonhide", "DragonhidePlate", 0xFF04120Eu, 0.7, true, 2.4, true,
      &cosmetics::makeDragonhidePlate},
-    {"nameplate.village", "WinterVillagePlate", 0xFF0C1428u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.village", "WinterVillagePlate", 0xFF0C1428u, 0.7, true, 2.4, true,
+     &cosmetics::makeWinterVillagePlate},
     {"nameplate.reef", "SunkenReefPlate", 0xFF052530u, 0.7, true, 2.4, true, &cosmetics::makeSunkenReefPlate},
     {"nameplate.meadow", "SummerMeadowPlate", 0xFFFAF2E2u, 0.82, false, 2.4, false,
      &cosmetics::makeSummerMeadowPlate},
-    {"nameplate.neonalley", "NeonAlleyPlate", 0xFF0B0915u, 0.7, true, 2.4, true, nullptr},
+    {"nameplate.neonalley", "NeonAlleyPlate", 0xFF0B0915u, 0.7, true, 2.4, true,
+     &cosmetics::makeNeonAlleyPlate},
     {"nameplate.inkpeaks", "InkPeaksPlate", 0xFFF2EFE6u, 0.85, false, 15, false,
      &cosmetics::makeInkPeaksPlate},
     {"nameplate.midnightsparks", "MidnightSparksPlate", 0xFF070E2Eu, 0.7, true, 1.4, false, nullptr},

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "core/cosmetics/nameplates_meadow.h"
+#include "core/cosmetics/nameplates_neon.h"
 #include "core/cosmetics/nameplates_reef.h"
+#include "core/cosmetics/nameplates_village.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -48,6 +50,10 @@ TEST(CollectionPlates, TheRegistryMakesEachWithItsTableValues) {
          0xFFD2CCE6u},
         {"nameplate.inkpeaks", "InkPeaksPlate", 0xFFF2EFE6u, 0.85, false, false, 15, 0xFF1A1A1Au,
          0xFF4A4740u},
+        {"nameplate.village", "WinterVillagePlate", 0xFF0C1428u, 0.7, true, true, 2.4, 0xFFF8F5FFu,
+         0xFFD2CCE6u},
+        {"nameplate.neonalley", "NeonAlleyPlate", 0xFF0B0915u, 0.7, true, true, 2.4, 0xFFF8F5FFu,
+         0xFFD2CCE6u},
         {"nameplate.reef", "SunkenReefPlate", 0xFF052530u, 0.7, true, true, 2.4, 0xFFF8F5FFu, 0xFFD2CCE6u},
         {"nameplate.meadow", "SummerMeadowPlate", 0xFFFAF2E2u, 0.82, false, false, 2.4, 0xFF1E1A2Cu,
          0xFF4A4458u},

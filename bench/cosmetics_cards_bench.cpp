@@ -1,8 +1,9 @@
 // Card frames. For every registered frame, one animated frame of both passes round a 340 × 480
 // profile card (with its avatar and three actions kept clear) at pixel ratio 2, after the first paint
 // has laid the frame out and baked its still layers, against a plain QPainter fill of the 360 × 500
-// pass area. The ids are listed with their pairs from the fastest to the slowest; "ratio=" of the
-// slowest frame is last. Every card frame issue reruns it.
+// pass area. First come the first paints ("first/" + id: a new frame laid out, baked and drawn once,
+// bake included) against the same fill, in table order; then the animated frames from the fastest
+// to the slowest, so "ratio=" of the slowest animated frame is last. Every card frame issue reruns it.
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +65,17 @@ void frame(benchmark::State& state, const review::ReviewedCard& entry) {
     }
 }
 
+void firstPaint(benchmark::State& state, const review::ReviewedCard& entry) {
+    QImage image = passImage();
+    const KeepClear keepClear = review::profileKeepClear(kCard.width());
+    for (auto _ : state) {
+        image.fill(0);
+        auto art = entry.make();
+        paintOnce(image, *art, keepClear, 1.0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +83,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string fill = "plain_fill/360x500@2";
     benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
-    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::pair<std::string, std::string>> firsts, pairs;
+    for (const review::ReviewedCard& entry : review::cardArts()) {
+        const std::string first = "first/" + entry.id.toStdString() + "/340x480@2";
+        benchmark::RegisterBenchmark(first.c_str(), [entry](benchmark::State& s) {
+            firstPaint(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        firsts.emplace_back(first, fill);
+    }
     for (const review::ReviewedCard& entry : review::cardArts()) {
         const std::string name = entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
@@ -79,5 +98,5 @@ int main(int argc, char** argv) {
         })->Unit(benchmark::kMicrosecond);
         pairs.emplace_back(name, fill);
     }
-    return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
+    return zt::bench::runWithRatiosRankedLast(argc, argv, firsts, pairs);
 }

@@ -7,11 +7,13 @@
 #include "core/cosmetics/card_frames_a.h"
 #include "core/cosmetics/cathedral_frame.h"
 #include "core/cosmetics/cherry_blossom_frame.h"
+#include "core/cosmetics/foil_edge_frame.h"
 #include "core/cosmetics/gearworks_frame.h"
 #include "core/cosmetics/grimoire_frame.h"
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/seafoam_frame.h"
 #include "core/cosmetics/starlight_frame.h"
+#include "core/cosmetics/string_lights_frame.h"
 #include "core/theme/contrast.h"
 
 namespace zt::cosmetics {
@@ -90,9 +92,9 @@ std::vector<CardEntry> makeEntries() {
         entry("card.gearworks", made<GearworksFrame>),
         entry("card.seafoam", made<SeafoamFrame>),
         entry("card.questlog", nullptr),
-        entry("card.stringlights", nullptr),
+        entry("card.stringlights", made<StringLightsFrame>),
         entry("card.silverfiligree", nullptr),
-        entry("card.foiledge", nullptr),
+        entry("card.foiledge", made<FoilEdgeFrame>),
     };
 }
 

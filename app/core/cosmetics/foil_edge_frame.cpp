@@ -1,0 +1,136 @@
+// The foil-edge card frame ("card.foiledge").
+
+#include "core/cosmetics/foil_edge_frame.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/cosmetics/card_frames_a.h"
+#include "core/cosmetics/card_frames_b.h"
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/prism_light.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+// The foil and film gradients run from the origin to these, times s.
+constexpr QPointF kFoil(290, 116);
+constexpr QPointF kFilm(140, -180);
+
+std::vector<canvas::Color> foilColours() {
+    return {0xFF72ECFFu, 0xFFA894FFu, 0xFFFF93DDu, 0xFFFFDC85u, 0xFF8CFFCBu, 0xFF72ECFFu,
+            0xFFC9A2FFu, 0xFFFF8CC2u, 0xFFFFEA9Cu, 0xFF86E0FFu, 0xFF72ECFFu};
+}
+
+std::vector<canvas::Color> filmColours() {
+    return {0x00FFFFFFu, 0x99FF7AD9u, 0x00FFFFFFu, 0x8C5CE1FFu, 0x00FFFFFFu,
+            0x99FFD86Bu, 0x00FFFFFFu, 0x999C7BFFu, 0x00FFFFFFu};
+}
+
+// x mod period within [0, period); a time that is not finite leaves the band where it starts.
+double wrapped(double x, double period) {
+    const double m = std::fmod(x, period);
+    if (!std::isfinite(m)) {
+        return 0;
+    }
+    return m < 0 ? m + period : (m >= period ? 0 : m);
+}
+
+}  // namespace
+
+FoilEdgeFrame::FoilEdgeFrame()
+    : foil_(strokePaint()), film_(strokePaint()), outer_(strokePaint()), inner_(strokePaint()) {
+    foil_.color = 0xFFFFFFFFu;
+    film_.color = 0xFFFFFFFFu;
+}
+
+double FoilEdgeFrame::periodOf(QPointF v) {
+    return (v.x() * v.x() + v.y() * v.y()) / v.x();
+}
+
+QPointF FoilEdgeFrame::cornerMid(const CardShape& shape, int corner, double inset) {
+    const double k = shape.radius() * (1 - 1 / std::numbers::sqrt2) + inset / std::numbers::sqrt2;
+    const double x = corner == 0 || corner == 3 ? k : shape.w() - k;
+    const double y = corner == 0 || corner == 1 ? k : shape.h() - k;
+    return {x, y};
+}
+
+void FoilEdgeFrame::shifted(canvas::Canvas& canvas, const canvas::RRect& rrect, const canvas::Paint& paint,
+                            QPointF d) {
+    canvas.save();
+    canvas.translate(d.x(), d.y());
+    canvas.drawRRect(rrect.shifted(-d), paint);
+    canvas.restore();
+}
+
+double FoilEdgeFrame::foilShift(double t) const {
+    return wrapped(8 * s_ * t, foilPeriod_);
+}
+
+double FoilEdgeFrame::filmShift(double t) const {
+    return -wrapped(0.7 * 8 * s_ * t, filmPeriod_);
+}
+
+double FoilEdgeFrame::glintAt(int k, double t) {
+    const double p = frac(k / 2.0 + t / 6);
+    if (!(p > 0 && p < 1)) {
+        return 0;
+    }
+    const double v = std::sin(std::numbers::pi * p);
+    return v * v;
+}
+
+void FoilEdgeFrame::ensure(const CardShape& shape) {
+    if (size_ && *size_ == shape.size() && radius_ == shape.radius() && dark_ == shape.isDark() &&
+        sameRects(keepClear_, shape.keepClear())) {
+        return;
+    }
+    ++builds_;
+    size_ = shape.size();
+    radius_ = shape.radius();
+    dark_ = shape.isDark();
+    keepClear_ = shape.keepClear();
+    clip_.reset();
+    if (!keepClear_.empty()) {
+        clip_ = frames_a::clearPath(keepClear_);
+    }
+    const double s = shape.scale();
+    s_ = s;
+    rr_ = frames_a::inset(shape, 1.8 * s);
+    outerRect_ = frames_a::inset(shape, 0.3 * s);
+    innerRect_ = frames_a::inset(shape, 3.9 * s);
+    foilPeriod_ = periodOf(kFoil * s);
+    filmPeriod_ = periodOf(kFilm * s);
+    foil_.strokeWidth = 3.6 * s;
+    foil_.shader = repeatingBands(foilColours(), kFoil * s);
+    film_.strokeWidth = 3.6 * s;
+    film_.shader = repeatingBands(filmColours(), kFilm * s);
+    outer_.strokeWidth = 0.6 * s;
+    outer_.color = 0xB37E86A8u;
+    inner_.strokeWidth = 0.6 * s;
+    inner_.color = dark_ ? 0xB3FFFFFFu : 0x667E86A8u;
+}
+
+void FoilEdgeFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
+    ensure(shape);
+    canvas.save();
+    if (clip_) {
+        canvas.clipPath(*clip_, canvas::ClipOp::Intersect, true);
+    }
+    shifted(canvas, rr_, foil_, QPointF(foilShift(t), 0));
+    shifted(canvas, rr_, film_, QPointF(filmShift(t), 0));
+    canvas.drawRRect(outerRect_, outer_);
+    canvas.drawRRect(innerRect_, inner_);
+    constexpr int kCorners[] = {0, 2};
+    for (int k = 0; k < 2; ++k) {
+        const double o = glintAt(k, t);
+        if (o > 0) {
+            glints_.add(canvas, cornerMid(shape, kCorners[k], 1.8 * s_), 5 * s_, o, 0);
+        }
+    }
+    glints_.flush(canvas);
+    canvas.restore();
+}
+
+}  // namespace zt::cosmetics

@@ -11,6 +11,7 @@
 #include "core/cosmetics/gearworks_frame.h"
 #include "core/cosmetics/grimoire_frame.h"
 #include "core/cosmetics/neon_frame.h"
+#include "core/cosmetics/quest_log_frame.h"
 #include "core/cosmetics/seafoam_frame.h"
 #include "core/cosmetics/starlight_frame.h"
 #include "core/cosmetics/string_lights_frame.h"
@@ -80,6 +81,8 @@ std::vector<CardEntry> makeEntries() {
     auto entry = [](const char* id, CardArtFactory make) {
         return CardEntry{QString::fromLatin1(id), std::move(make)};
     };
+    // One row of the table per line.
+    // clang-format off
     return {
         entry("card.gilded", made<GildedFrame>),
         entry("card.briar", made<BriarRoseFrame>),
@@ -91,11 +94,12 @@ std::vector<CardEntry> makeEntries() {
         entry("card.cathedral", made<CathedralFrame>),
         entry("card.gearworks", made<GearworksFrame>),
         entry("card.seafoam", made<SeafoamFrame>),
-        entry("card.questlog", nullptr),
+        entry("card.questlog", made<QuestLogFrame>),
         entry("card.stringlights", made<StringLightsFrame>),
         entry("card.silverfiligree", nullptr),
         entry("card.foiledge", made<FoilEdgeFrame>),
     };
+    // clang-format on
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include "app.h"
 #include "core/ai_consent/ai_features_service.h"
+#include "core/ai_draft/draft_runner.h"
 #include "core/ai_features/ai_services.h"
 #include "core/connection/connection_repository.h"
 #include "core/content_filter/content_filter_service.h"
+#include "core/navigation/app_tab.h"
 #include "core/services/app_icon_badge.h"
 #include "core/services/chat_channels_open.h"
+#include "core/services/chat_folders_service.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_service.h"
@@ -25,7 +28,9 @@
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
+#include "features/character/presentation/screens/character_selection_screen.h"
 #include "features/chat/activity/chat_activity.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -49,9 +54,11 @@
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
 #include "features/chat_list/presentation/chat_search_screen.h"
+#include "features/chat_list/presentation/create_chat_screen.h"
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/home/main_navigation_screen.h"
 #include "features/profile/data/profile_warmup.h"
 #include "features/world/presentation/listed_edits.h"
 #include "features/world/world_services.h"
@@ -289,8 +296,36 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
     context.themes = maybe<ChatThemes>(registry);
     context.channelsOpen = maybe<ChatChannelsOpen>(registry);
     context.messages = maybe<MessagesRepository>(registry);
+    context.folders = maybe<ChatFoldersService>(registry);
+    context.incoming = maybe<IncomingJoinRequestsService>(registry);
+    context.warmup = maybe<ImageWarmupService>(registry);
+    context.preferences = maybe<prefs::Preferences>(registry);
+    context.browseWorld = [] {
+        if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
+            screen->switchToTab(static_cast<int>(AppTab::world));
+        }
+    };
     context.userId = [r, authPtr] {
         return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
+    };
+    ChatsBloc* chatsHolder = &chats;
+    context.openCreateChat = [r, authPtr, chatsHolder](QWidget* from) {
+        CreateChatSources sources;
+        sources.chats = chatsHolder;
+        sources.userId = [r, authPtr] {
+            return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
+        };
+        sources.aiFeaturesOn = [r] {
+            AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
+            return !ai || ai->enabled();
+        };
+        sources.pickCharacters = [r](QWidget* at, QStringList selected) {
+            CharacterBloc* characters = maybe<CharacterBloc>(*r);
+            return showCharacterSelection(
+                at, characters ? characters->state().characters : QList<Character>(), std::move(selected));
+        };
+        sources.drafts = aiDraftServiceOrNull();
+        openCreateChatScreen(from, std::move(sources));
     };
     context.userName = [authPtr]() -> std::optional<QString> {
         const std::optional<User>& user = authPtr->state().user;

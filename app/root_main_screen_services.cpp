@@ -10,6 +10,8 @@
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/chat/presentation/badges/unread_badges.h"
+#include "features/chat_list/presentation/chat_list_screen.h"
+#include "features/chat_list/presentation/chat_sections.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/data/terms_gate.h"
@@ -71,6 +73,14 @@ void RootMainScreenServices::reachSignedInStep() {
 FeatureDiscoveryService* RootMainScreenServices::featureDiscovery() const {
     return registry_.isRegistered<FeatureDiscoveryService>() ? &registry_.get<FeatureDiscoveryService>()
                                                              : nullptr;
+}
+
+void RootMainScreenServices::showChatSection(int section) {
+    ChatSections::show(section);
+}
+
+void RootMainScreenServices::requestNewChat() {
+    ChatListScreen::newChatRequests().increment();
 }
 
 int RootMainScreenServices::chatsTabCount() const {

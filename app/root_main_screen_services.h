@@ -42,6 +42,9 @@ public:
     QCoro::Task<> askTrackingAfterSignIn() override;
     bool hasAdMeasurement() const override;
     QCoro::Task<> refreshAdMeasurement() override;
+    // The tour's requests: the chats tab's section, and a new chat from a shown chat list.
+    void showChatSection(int section) override;
+    void requestNewChat() override;
 
 private:
     locator::Locator& registry_;

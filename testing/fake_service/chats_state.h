@@ -66,7 +66,8 @@ struct ChatsState {
 
     QStringList refusedWords{QStringLiteral("forbidden")};
     // Words a chat listed in World may hold only once it is 18+: PUT /chats/<id> refuses them with a
-    // 422 "listing_needs_18_plus" unless the chat, or the change itself, is "mature".
+    // 422 "listing_needs_18_plus" unless the chat, or the change itself, is "mature"; POST /chats refuses
+    // them the same way for a new chat that is "discoverable" and not "mature".
     QStringList matureWords{QStringLiteral("steamy")};
     int nextId = 1;
 };

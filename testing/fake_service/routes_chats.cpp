@@ -180,6 +180,20 @@ Reply createChat(FakeService& service, const Request& request) {
     if (auto refused = refusalOf(state, title, u"title"_s)) {
         return *refused;
     }
+    // A chat shown in World may hold the words of 18+ chats only when it is marked 18+ itself.
+    const QJsonObject settings = body.value("settings"_L1).toObject();
+    if (settings.value("discoverable"_L1).toBool() && !settings.value("mature"_L1).toBool()) {
+        for (auto key : {"title"_L1, "description"_L1, "background"_L1}) {
+            for (const QString& word : state.matureWords) {
+                if (!word.isEmpty() && body.value(key).toString().contains(word, Qt::CaseInsensitive)) {
+                    return Reply::json(QJsonObject{{"reason"_L1, u"listing_needs_18_plus"_s},
+                                                   {"category"_L1, u"sexual"_s},
+                                                   {"field"_L1, key}},
+                                       422);
+                }
+            }
+        }
+    }
     if (!hasFreeSlot(state)) {
         return Reply::json(
             QJsonObject{{"error"_L1, u"You have used all your chat slots"_s}, {"reason"_L1, u"slot_limit"_s}},

@@ -1,9 +1,12 @@
 // The chats tab in the whole application against the stand-in, in a real window: the archive opened
 // over the main screen, one chat brought back from the archive through its hold menu, and an owned
-// chat deleted by pulling its row from the end edge and confirming; the stand-in sees both.
+// chat deleted by pulling its row from the end edge and confirming; the stand-in sees both. A chat
+// dragged with the mouse onto a folder's card lands in the service's folders, and a chat made from
+// "New Chat" opens in the place of its form.
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,9 +25,12 @@
 #include "core/widgets/painted_list.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat_list/presentation/archived_chats.h"
+#include "features/chat_list/presentation/chat_folder_list_view.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
+#include "features/chat_list/presentation/create_chat_screen.h"
 #include "features/home/main_navigation_screen.h"
 #include "libs/async/clock.h"
 #include "libs/cognito/user_pool_client.h"
@@ -38,6 +44,7 @@
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/folders_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/fake_service/user_pool_state.h"
 #include "testing/support/test_support.h"
@@ -209,6 +216,116 @@ TEST_F(ChatListAppTest, UnarchiveFromTheArchiveAndDeleteBySwipe) {
     ASSERT_TRUE(
         spinUntil([&] { return !service_.state<fake::ChatsState>().chats.count(u"chat_mine"_s); }, 5000));
     EXPECT_EQ(list->rows()->model().indexOf(u"chat-row-chat_mine"_s), -1);
+}
+
+bool folderHolds(const fake::FoldersState& state, const QString& folderId, const QString& chatId) {
+    for (const QJsonValue& folder : state.chats.folders) {
+        if (folder.toObject().value("id"_L1).toString() == folderId &&
+            folder.toObject().value("chat_ids"_L1).toArray().contains(chatId)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ChatListAppTest, DragAChatIntoAFolderThenCreateAChatAndLandInIt) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    auto& chats = service_.state<fake::ChatsState>().chats;
+    chats[u"chat_tavern"_s] = chatRow(u"chat_tavern"_s, u"Tavern Tales"_s, user_->sub, now - 120);
+    service_.state<fake::ChatsState>().slots.insert("limit"_L1, 10);
+    auto& folders = service_.state<fake::FoldersState>();
+    folders.chats.folders = QJsonArray{
+        QJsonObject{{"id"_L1, u"folder_quests"_s}, {"name"_L1, u"Quests"_s}, {"chat_ids"_L1, QJsonArray()}}};
+    folders.chats.version = 1;
+    signInEarlier();
+    startApp();
+    ASSERT_NE(view_.findChild<MyApp*>(), nullptr) << "the start failed";
+    view_.resize(900, 700);
+    view_.show();
+    ChatListScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (list = view_.findChild<ChatListScreen*>()) != nullptr && list->rows(); }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return list->rows()->model().indexOf(u"chat-row-chat_tavern"_s) >= 0 &&
+                   list->rows()->model().indexOf(u"folder-folder_quests"_s) >= 0;
+        },
+        10000));
+    spinUntil([] { return false; }, 300);
+    while (Navigator* root = rootNavigatorOf(list)) {
+        if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
+            break;
+        }
+        root->pop();
+    }
+
+    const QString looks = qEnvironmentVariable("ZT_LOOK_DIR");
+    auto look = [&](const QString& name) {
+        if (!looks.isEmpty()) {
+            spinUntil([] { return false; }, 300);
+            view_.grab().save(looks + u"/chats-tab-"_s + name + u".png"_s);
+        }
+    };
+    for (int width : {500, 1300, 900}) {
+        view_.resize(width, 700);
+        look(QString::number(width));
+    }
+
+    // Held, moved and dropped on the folder's card with the mouse.
+    PaintedList* rows = list->list();
+    rows->layoutNow();
+    const QPoint from = rows->rowRect(rows->indexOf(u"chat-row-chat_tavern"_s)).center().toPoint();
+    const QPoint card = rows->rowRect(rows->indexOf(u"folder-folder_quests"_s)).center().toPoint();
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, from);
+    QTest::qWait(ChatFolderListView::kPressMs + 60);
+    for (int dy = 4; dy <= 16; dy += 4) {
+        QTest::mouseMove(rows->viewport(), from - QPoint(0, dy));
+    }
+    QTest::mouseMove(rows->viewport(), card);
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, card);
+    ASSERT_TRUE(spinUntil([&] { return folderHolds(folders, u"folder_quests"_s, u"chat_tavern"_s); }, 5000))
+        << "the folder synced to the service";
+    ASSERT_TRUE(spinUntil([&] {
+        const qsizetype at = list->rows()->model().indexOf(u"chat-row-chat_tavern"_s);
+        return at > list->rows()->model().indexOf(u"folder-folder_quests"_s) &&
+               list->rows()->model().indexOf(u"unfiled-header"_s) > at;
+    }));
+
+    // "New Chat": the form, a title, Create, and the new chat opens.
+    ASSERT_TRUE(list->newChatButton()->isVisible());
+    QTest::mouseClick(list->newChatButton(), Qt::LeftButton);
+    CreateChatScreen* form = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (form = view_.findChild<CreateChatScreen*>()) != nullptr; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return form->isVisible(); }));
+    QTest::keyClicks(form->titleField(), u"Moonlit Harbour"_s);
+    look(u"create-900"_s);
+    view_.resize(500, 700);
+    look(u"create-500"_s);
+    view_.resize(900, 700);
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    QString made;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const auto& [id, row] : service_.state<fake::ChatsState>().chats) {
+                if (row.value("title"_L1).toString() == u"Moonlit Harbour"_s) {
+                    made = id;
+                }
+            }
+            return !made.isEmpty();
+        },
+        5000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (ChatPaneController::instance().currentChatId() == made) {
+                return true;  // a wide window shows it beside the list
+            }
+            auto* chat = view_.findChild<ChatDetailScreen*>();
+            return chat && chat->currentChat().id == made && chat->isVisible();
+        },
+        5000))
+        << "landed in the new chat";
+    EXPECT_TRUE(spinUntil([&] { return view_.findChild<CreateChatScreen*>() == nullptr; }, 5000))
+        << "the form gave its place to the chat";
 }
 
 }  // namespace

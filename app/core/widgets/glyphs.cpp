@@ -106,6 +106,11 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::mail:
         case Glyph::hourglass:
         case Glyph::folder:
+        case Glyph::folderOff:
+        case Glyph::createNewFolder:
+        case Glyph::driveFileMove:
+        case Glyph::deleteForever:
+        case Glyph::sort:
         case Glyph::menuBook:
         case Glyph::infoOutline:
         case Glyph::searchOff:

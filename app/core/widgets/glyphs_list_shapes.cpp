@@ -160,6 +160,61 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.closeSubpath();
             return stroke(p);
         }
+        case Glyph::folderOff:
+        case Glyph::createNewFolder:
+        case Glyph::driveFileMove: {
+            QPainterPath p;
+            p.moveTo(3, 6);
+            p.lineTo(9.5, 6);
+            p.lineTo(11.5, 8);
+            p.lineTo(21, 8);
+            p.lineTo(21, 19);
+            p.lineTo(3, 19);
+            p.closeSubpath();
+            QPainterPath shape = stroke(p);
+            if (glyph == Glyph::folderOff) {
+                return shape.united(stroke(segment(3.5, 3.5, 20.5, 20.5), 1.8));
+            }
+            if (glyph == Glyph::createNewFolder) {
+                return shape.united(stroke(segment(12, 10.5, 12, 16.5), 1.8))
+                    .united(stroke(segment(9, 13.5, 15, 13.5), 1.8));
+            }
+            QPainterPath arrow;
+            arrow.moveTo(8, 13.5);
+            arrow.lineTo(15.5, 13.5);
+            arrow.moveTo(13, 11);
+            arrow.lineTo(15.5, 13.5);
+            arrow.lineTo(13, 16);
+            return shape.united(stroke(arrow, 1.8));
+        }
+        case Glyph::deleteForever: {
+            QPainterPath p;
+            p.moveTo(4.5, 6.5);
+            p.lineTo(19.5, 6.5);
+            p.moveTo(9.5, 6.5);
+            p.lineTo(9.5, 4);
+            p.lineTo(14.5, 4);
+            p.lineTo(14.5, 6.5);
+            p.moveTo(6.5, 6.5);
+            p.lineTo(7.5, 20);
+            p.lineTo(16.5, 20);
+            p.lineTo(17.5, 6.5);
+            p.moveTo(10, 10.5);
+            p.lineTo(14, 15.5);
+            p.moveTo(14, 10.5);
+            p.lineTo(10, 15.5);
+            return stroke(p);
+        }
+        case Glyph::sort: {
+            QPainterPath p;
+            p.moveTo(3.5, 7);
+            p.lineTo(20.5, 7);
+            p.moveTo(3.5, 12);
+            p.lineTo(15, 12);
+            p.moveTo(3.5, 17);
+            p.lineTo(9.5, 17);
+            return stroke(p, 2);
+        }
         case Glyph::menuBook: {
             QPainterPath p;
             p.moveTo(12, 6.5);

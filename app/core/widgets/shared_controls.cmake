@@ -18,6 +18,9 @@ target_sources(app PRIVATE
   ${_controls}/duplicate_dialog.cpp ${_controls}/duplicate_dialog.h
   ${_controls}/floating_label_field.cpp ${_controls}/floating_label_field.h
   ${_controls}/folders/folder_pick_item.h
+  ${_controls}/folders/folder_parts.cpp ${_controls}/folders/folder_parts.h
+  ${_controls}/folders/folder_dialogs.cpp ${_controls}/folders/folder_dialogs.h
+  ${_controls}/folders/add_to_folder_sheet.cpp ${_controls}/folders/add_to_folder_sheet.h
   ${_controls}/glyphs.cpp ${_controls}/glyphs.h
   ${_controls}/glyphs_earn_shapes.cpp ${_controls}/glyphs_earn_shapes.h
   ${_controls}/glyphs_list_shapes.cpp ${_controls}/glyphs_list_shapes.h

@@ -1,7 +1,8 @@
 #pragma once
-// Mute and pin/archive endpoints that answer at once and change nothing, for tests of screens that
+// Mute, pin/archive and folder endpoints that answer at once and change nothing, for tests of screens that
 // need the services but not the service's replies.
 
+#include "core/services/chat_folders_service.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 
@@ -19,6 +20,21 @@ public:
     QCoro::Task<> unpin(QString) override { co_return; }
     QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
     QCoro::Task<> unarchive(QString) override { co_return; }
+};
+
+// Folders that the "service" keeps as saved, one version further on each save.
+class QuietFoldersApi final : public ChatFoldersApi {
+public:
+    QCoro::Task<ChatFolderSet> fetch() override {
+        const ChatFolderSet answer = set;
+        co_return answer;
+    }
+    QCoro::Task<ChatFolderSet> save(ChatFolderSet saved, qint64) override {
+        set = saved.withVersion(set.updatedAt + 1);
+        const ChatFolderSet answer = set;
+        co_return answer;
+    }
+    ChatFolderSet set;
 };
 
 }  // namespace zt::testing

@@ -21,10 +21,14 @@
 namespace zt::async {
 class Clock;
 }
+namespace zt::prefs {
+class Preferences;
+}
 
 namespace zt {
 
 class ChatChannelsOpen;
+class ChatFoldersService;
 class ChatMuteService;
 class ChatPlacesService;
 class ChatRepository;
@@ -32,6 +36,8 @@ class ChatService;
 class ChatThemes;
 class ChatUnreadService;
 class DirectMessagesService;
+class ImageWarmupService;
+class IncomingJoinRequestsService;
 class JoinRequestsCubit;
 class MessagesRepository;
 class WebSocketService;
@@ -51,7 +57,11 @@ struct ChatListContext {
     ChatThemes* themes = nullptr;
     ChatChannelsOpen* channelsOpen = nullptr;  // none: the list keeps its own
     MessagesRepository* messages = nullptr;
-    async::Clock* clock = nullptr;  // null: the default clock
+    ChatFoldersService* folders = nullptr;
+    IncomingJoinRequestsService* incoming = nullptr;
+    ImageWarmupService* warmup = nullptr;
+    prefs::Preferences* preferences = nullptr;  // the installation's ("chat_sort_by")
+    async::Clock* clock = nullptr;              // null: the default clock
     // The signed-in user's id ("" when none) and display name and user name.
     std::function<QString()> userId;
     std::function<std::optional<QString>()> userName;
@@ -59,6 +69,10 @@ struct ChatListContext {
     // The chat settings page, when its feature is part of the build: closes with the changed chat.
     std::function<void(QWidget* context, const Chat& chat, std::function<void(std::optional<Chat>)> done)>
         openChatSettings;
+
+    // The create-chat page (pushed once the slot gate let the user through); the World tab.
+    std::function<void(QWidget* context)> openCreateChat;
+    std::function<void()> browseWorld;
 
     // Tests: where requests go and what is listed instead of the chats state holder.
     std::function<void(ChatsEvent)> sendToChats;

@@ -111,7 +111,7 @@ bool ChatListItemData::operator==(const ChatListItemData& o) const {
            selected == o.selected && title == o.title && secondLine == o.secondLine &&
            folderText == o.folderText && ownerName == o.ownerName && time == o.time &&
            discoverable == o.discoverable && boosted == o.boosted && mature == o.mature &&
-           askToJoin == o.askToJoin && faces == o.faces && swipeLabel == o.swipeLabel;
+           indent == o.indent && askToJoin == o.askToJoin && faces == o.faces && swipeLabel == o.swipeLabel;
 }
 
 QString ChatListItem::keyFor(const ChatListItemData& data) {
@@ -134,7 +134,7 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
                                                            const RowLayoutContext& context) const {
     const auto& d = dataAs<ChatListItemData>(row);
     auto l = std::make_shared<Layout>();
-    const double width = context.width;
+    const double width = std::max(0.0, context.width - d.indent);
     const bool tile = d.tile.has_value();
     const double outerH = tile ? 0 : 12;
     const double outerV = tile ? 0 : ChatListItem::kPlainVerticalPadding;
@@ -195,6 +195,17 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
                       : QRectF(right - kDot, l->frame.bottom() - padV - kDot - 4, kDot, kDot);
     }
     l->height = frameH + 2 * outerV;
+    if (d.indent > 0) {
+        const QPointF by(d.indent, 0);
+        for (QRectF* box : {&l->frame, &l->lead, &l->title, &l->time, &l->dot}) {
+            if (!box->isNull()) {
+                box->translate(by);
+            }
+        }
+        for (auto& line : l->lines) {
+            line.first.translate(by);
+        }
+    }
     return l;
 }
 
@@ -225,6 +236,9 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     const qreal radius = tokens.borderRadius(12);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (drop_ && !drop_->dimmedKey.isEmpty() && drop_->dimmedKey == row.key) {
+        painter.setOpacity(0.35);
+    }
 
     // Behind a row being pulled: what letting go does.
     if (c.swipeOffset < 0) {

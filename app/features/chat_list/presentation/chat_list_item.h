@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/widgets/folders/folder_parts.h"
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
@@ -48,6 +49,7 @@ struct ChatListItemData : PaintedRowData {
     bool askToJoin = false;
     QList<ThreadFace> faces;  // thread tiles
     QString swipeLabel;       // "Delete" (owners) or "Leave"
+    double indent = 0;        // px on the left (rows listed under a folder)
 
     bool operator==(const ChatListItemData& o) const;
 };
@@ -69,6 +71,8 @@ class ChatListItemKind : public PaintedRowDelegate {
 public:
     // `hidden`: keys of rows whose lifted picture stands in for them (painted transparent).
     ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden);
+    // The row whose key the drop state dims is painted at 35 % (it is being dragged).
+    void setDropState(const FolderDropState* drop) { drop_ = drop; }
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -81,6 +85,7 @@ public:
 private:
     ChatRowPictures* pictures_;
     const QSet<QString>* hidden_;
+    const FolderDropState* drop_ = nullptr;
 };
 
 }  // namespace zt

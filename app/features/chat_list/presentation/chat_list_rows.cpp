@@ -25,6 +25,7 @@ namespace zt {
 ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* parent)
     : QObject(parent), list_(list), context_(std::move(context)) {
     auto items = std::make_shared<ChatListItemKind>(&pictures_, &hidden_);
+    items->setDropState(&drop_);
     list_->setDelegate(ChatListItem::kKind, items);
     // The list keeps both kinds alive; the group paints its tiles with the chat rows' kind.
     list_->setDelegate(ChannelGroup::kKind, std::make_shared<ChannelGroupKind>(items.get(), &pictures_));
@@ -119,6 +120,9 @@ void ChatListRows::setEntries(QList<Entry> entries) {
     entries_ = std::move(entries);
     QSet<QString> present;
     for (const Entry& entry : entries_) {
+        if (entry.other) {
+            continue;
+        }
         present.insert(entry.group ? ChannelGroup::keyFor(entry.chat.id)
                                    : ChatListItem::keyFor(entry.chat, entry.tile));
     }
@@ -155,6 +159,7 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
     d.tile = entry.tile;
     d.hasUser = !userId.isEmpty();
     d.holdOnLongPress = entry.holdOnLongPress;
+    d.indent = entry.indent;
     if (chat.kind == ChatKind::direct) {
         d.unread = chat.direct && chat.direct->unread;
     } else {
@@ -216,7 +221,7 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
 
 std::optional<ChatListRows::Entry> ChatListRows::entryOf(const QString& key) const {
     for (const Entry& entry : entries_) {
-        if (ChatListItem::keyFor(entry.chat, entry.tile) == key) {
+        if (!entry.other && ChatListItem::keyFor(entry.chat, entry.tile) == key) {
             return entry;
         }
     }
@@ -231,6 +236,10 @@ void ChatListRows::refresh() {
     QHash<QString, std::shared_ptr<const ChatListItemData>> shown;
     QHash<QString, GroupMotion> motions;
     for (const Entry& entry : entries_) {
+        if (entry.other) {
+            rows.append(*entry.other);
+            continue;
+        }
         if (entry.group || entry.settle) {
             const QString groupKey = entry.settle ? ChannelGroup::settlingKeyFor(entry.chat.id)
                                                   : ChannelGroup::keyFor(entry.chat.id);
@@ -281,6 +290,9 @@ void ChatListRows::menuRequested(qsizetype index, PaintedList::MenuTrigger trigg
             return;
         }
         if (const std::optional<Entry> entry = groupEntryOf(model_.at(index).key)) {
+            if (trigger == PaintedList::MenuTrigger::longPress && !entry->holdOnLongPress) {
+                return;
+            }
             const QPointer<ChatHoldTargetState> state(holdForGroup(*entry));
             async::detach(state->open(), QStringLiteral("ChannelGroupHold"));
         }
@@ -294,6 +306,10 @@ void ChatListRows::menuRequested(qsizetype index, PaintedList::MenuTrigger trigg
         return;
     }
     async::detach(openHold(model_.at(index).key), QStringLiteral("ChatRowHold"));
+}
+
+void ChatListRows::openMenuOf(const QString& key) {
+    menuRequested(model_.indexOf(key), PaintedList::MenuTrigger::pointer);
 }
 
 HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {

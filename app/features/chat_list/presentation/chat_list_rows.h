@@ -51,6 +51,9 @@ public:
         std::optional<QList<GroupEntry>> group = std::nullopt;
         // A group settling into this plain row.
         std::optional<GroupSettle> settle = std::nullopt;
+        double indent = 0;  // rows listed under a folder
+        // A row of another kind in this place (a folder card, a gap, a header); the chat is unused.
+        std::optional<PaintedRow> other = std::nullopt;
     };
 
     ChatListRows(PaintedList* list, ChatListContext context, QObject* parent = nullptr);
@@ -60,6 +63,8 @@ public:
     PaintedList* list() const { return list_; }
     const ChatListContext& context() const { return context_; }
     ChatRowPictures* pictures() { return &pictures_; }
+    // What the folder parts and the rows paint from while something is dragged.
+    FolderDropState& dropState() { return drop_; }
 
     void setLeading(QList<PaintedRow> rows);
     void setEntries(QList<Entry> entries);
@@ -81,6 +86,9 @@ public:
     // The row's picture as the menu lifts it.
     HoldPreviewBoundary previewOf(const QString& key) const;
 
+    // Opens the hold menu of a chat row or a group's header, as a right click does.
+    void openMenuOf(const QString& key);
+
     // Rebuilds every row from the marks now (the services tell it on their own; tests may call it).
     void refresh();
 
@@ -101,6 +109,7 @@ private:
 
     QPointer<PaintedList> list_;
     ChatListContext context_;
+    FolderDropState drop_;
     PaintedListModel model_;
     ChatRowPictures pictures_;
     QSet<QString> hidden_;     // lifted rows

@@ -1,20 +1,37 @@
 #include "features/chat_list/presentation/chat_list_screen.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/connection/app_returns.h"
 #include "core/layout/content_box.h"
+#include "core/models/websocket_response.h"
+#include "core/purchases/slot_gate.h"
 #include "core/services/chat_channels_open.h"
+#include "core/services/chat_folders_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_service.h"
+#include "core/services/image_warmup_service.h"
+#include "core/services/websocket_service.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
-#include "features/chat/domain/chat_channels.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/search_field.h"
+#include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
-#include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat_list/presentation/archived_chats.h"
+#include "features/chat_list/presentation/chat_folder_actions.h"
+#include "features/chat_list/presentation/chat_folder_list_view.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
@@ -23,239 +40,419 @@
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
+#include "libs/async/sleep.h"
 
 namespace zt {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
+
 constexpr double kListMaxWidth = 720;
+
+QLabel* centredLabel(QWidget* parent, const QString& name, int px, QFont::Weight weight) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    label->setFont(f);
+    return label;
+}
+
+void paintLabel(QLabel* label, QColor colour, double alpha) {
+    colour.setAlphaF(alpha);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
 }  // namespace
+
+NewChatRequests& ChatListScreen::newChatRequests() {
+    static NewChatRequests requests;
+    return requests;
+}
 
 ChatListScreen::ChatListScreen(ChatsBloc& chats, ChatListContext context, QWidget* parent)
     : QWidget(parent), chats_(chats), context_(std::move(context)) {
-    setObjectName(QStringLiteral("chat-list-screen"));
+    setObjectName(u"chat-list-screen"_s);
     if (!context_.chats) {
         context_.chats = &chats_;
     }
+    // Made at once so that the sections widget can place them in its app bar; texts come with build().
+    newFolder_ = new QToolButton(this);
+    newFolder_->setObjectName(u"new-folder-button"_s);
+    newFolder_->setAutoRaise(true);
+    newFolder_->setIconSize(QSize(22, 22));
+    sortButton_ = new QToolButton(this);
+    sortButton_->setObjectName(u"chat-sort-button"_s);
+    sortButton_->setAutoRaise(true);
+    sortButton_->setIconSize(QSize(22, 22));
+    sortButton_->setPopupMode(QToolButton::InstantPopup);
+    sortButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    fab_ = new QPushButton(this);
+    fab_->setObjectName(u"chat_list_fab"_s);
+    fab_->setCursor(Qt::PointingHandCursor);
+    fab_->setMinimumHeight(48);
     if (LocalizationScope::nearest(this)) {
         build();
     }
 }
 
 ChatListScreen::~ChatListScreen() {
+    folderView_.reset();
     rows_.reset();
-}
-
-QCoro::Task<> ChatListScreen::reloadRequests() {
-    const QPointer<ChatListScreen> self(this);
-    if (context_.chatService) {
-        std::optional<QList<QJsonObject>> rows;
-        try {
-            rows = co_await context_.chatService->getMyInvitations();
-        } catch (...) {
-        }
-        if (!self) {
-            co_return;
-        }
-        if (rows) {
-            QList<ChatInvitation> invitations;
-            for (const QJsonObject& row : *rows) {
-                try {
-                    invitations.append(ChatInvitation::fromJson(row));
-                } catch (...) {
-                    // A malformed invitation takes down only itself.
-                }
-            }
-            invitations_ = invitations;
-        }
-    }
-    if (context_.world) {
-        std::optional<QList<QJsonObject>> rows;
-        try {
-            rows = co_await context_.world->getMyJoinRequests();
-        } catch (...) {
-        }
-        if (!self) {
-            co_return;
-        }
-        if (rows) {
-            QList<JoinRequest> requests;
-            QStringList pending;
-            for (const QJsonObject& row : *rows) {
-                try {
-                    const JoinRequest request = JoinRequest::fromJson(row);
-                    if (request.isPending()) {
-                        requests.append(request);
-                        if (!pending.contains(request.chatId)) {
-                            pending.append(request.chatId);
-                        }
-                    }
-                } catch (...) {
-                }
-            }
-            joinRequests_ = requests;
-            if (context_.joinRequests) {
-                context_.joinRequests->syncPending(pending);
-            }
-        }
-    }
-    reshow();
-}
-
-void ChatListScreen::otherRowClicked(const QString& key, int part) {
-    const QPointer<ChatListScreen> self(this);
-    auto reload = [self] {
-        if (self) {
-            async::detach(self->reloadRequests(), QStringLiteral("ChatListRequests"));
-            if (self->context_.chats) {
-                self->context_.send(ChatRefreshRequested{});
-            }
-        }
-    };
-    if (key == ArchivedChatsEntry::kKey) {
-        openArchivedChats(this, context_);
-        return;
-    }
-    for (const ChatInvitation& invitation : invitations_) {
-        if (InvitationListItem::keyFor(invitation.chatId) == key) {
-            async::detach(InvitationListItem::respond(this, invitation, context_, reload),
-                          QStringLiteral("ChatInvitation"));
-            return;
-        }
-    }
-    for (const JoinRequest& request : joinRequests_) {
-        if (JoinRequestListItem::keyFor(request.chatId) == key && part == JoinRequestListItem::kCancelPart) {
-            async::detach(withdrawals_->cancel(this, request.chatId, context_,
-                                               [self] {
-                                                   if (self) {
-                                                       async::detach(self->reloadRequests(),
-                                                                     QStringLiteral("ChatListRequests"));
-                                                   }
-                                               }),
-                          QStringLiteral("JoinRequestCancel"));
-            return;
-        }
-    }
 }
 
 bool ChatListScreen::event(QEvent* event) {
     // Tab pages are made before they are placed: the texts come with the place.
-    if (!list_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+    if (!built_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
         LocalizationScope::nearest(this)) {
         build();
     }
     return QWidget::event(event);
 }
 
+void ChatListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void ChatListScreen::placeFab() {
+    if (!fab_) {
+        return;
+    }
+    const QSize hint = fab_->sizeHint().expandedTo(QSize(140, 48));
+    fab_->setGeometry(width() - hint.width() - 16, height() - hint.height() - 16, hint.width(),
+                      hint.height());
+    fab_->raise();
+}
+
+QString ChatListScreen::shownPage() const {
+    if (!pages_) {
+        return {};
+    }
+    if (pages_->currentWidget() == loading_) {
+        return u"loading"_s;
+    }
+    if (pages_->currentWidget() == failure_) {
+        return u"failure"_s;
+    }
+    return body_ && body_->currentWidget() == empty_ ? u"empty"_s : u"list"_s;
+}
+
 void ChatListScreen::build() {
+    built_ = true;
+    const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
+    userAtStart_ = context_.currentUserId();
+    sort_ = ChatSortOrder::load(context_.preferences);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    pages_ = new QStackedWidget(this);
+    column->addWidget(pages_, 1);
 
-    auto* heading = new QLabel(AppLocalizations::of(this).chats(), this);
-    heading->setObjectName(QStringLiteral("chat-list-heading"));
-    heading->setTextFormat(Qt::PlainText);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.5);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setContentsMargins(16, 12, 16, 8);
-    column->addWidget(new ContentBox(kListMaxWidth, heading, this));
+    loading_ = new QWidget(pages_);
+    loading_->setObjectName(u"chat-list-loading"_s);
+    auto* loadingColumn = new QVBoxLayout(loading_);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new ProgressSpinner(32, 3, std::nullopt, loading_), 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    pages_->addWidget(loading_);
 
-    list_ = new PaintedList(context_.clockOrDefault(), this);
-    list_->setObjectName(QStringLiteral("chat-list-rows"));
+    failure_ = new QWidget(pages_);
+    failure_->setObjectName(u"chat-list-failure"_s);
+    auto* failureColumn = new QVBoxLayout(failure_);
+    failureColumn->setSpacing(12);
+    failureColumn->addStretch(1);
+    failureColumn->addWidget(new GlyphIcon(Glyph::errorOutline, 64, tokens.colors.danger, failure_), 0,
+                             Qt::AlignCenter);
+    QLabel* failureTitle = centredLabel(failure_, u"chat-list-failure-title"_s, 16, QFont::DemiBold);
+    failureTitle->setText(texts.failedToLoadChats());
+    failureColumn->addWidget(failureTitle);
+    failureText_ = centredLabel(failure_, u"chat-list-failure-text"_s, 14, QFont::Normal);
+    failureColumn->addWidget(failureText_);
+    auto* retry =
+        new QPushButton(glyphIcon(Glyph::refresh, tokens.colors.primary, 18), texts.retry(), failure_);
+    retry->setObjectName(u"chat-list-retry"_s);
+    connect(retry, &QPushButton::clicked, this, [this] { context_.send(ChatRefreshRequested{}); });
+    failureColumn->addWidget(retry, 0, Qt::AlignCenter);
+    failureColumn->addStretch(1);
+    pages_->addWidget(failure_);
+
+    listPage_ = new QWidget(pages_);
+    auto* listColumn = new QVBoxLayout(listPage_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    searchField_ = new SearchField(texts.searchChats(), QMargins(16, 12, 16, 8), listPage_);
+    searchField_->setObjectName(u"chat-list-search"_s);
+    searchField_->setOnChanged([this](const QString& text) { setSearchText(text); });
+    searchField_->setOnClear([this] {
+        searchField_->setText(QString());
+        setSearchText(QString());
+    });
+    listColumn->addWidget(new ContentBox(kListMaxWidth, searchField_, listPage_));
+    refreshSpinner_ = new ProgressSpinner(20, 2.5, std::nullopt, listPage_);
+    refreshSpinner_->setObjectName(u"chat-list-refreshing"_s);
+    refreshSpinner_->hide();
+    listColumn->addWidget(refreshSpinner_, 0, Qt::AlignHCenter);
+    body_ = new QStackedWidget(listPage_);
+    listColumn->addWidget(body_, 1);
+
+    list_ = new PaintedList(context_.clockOrDefault(), body_);
+    list_->setObjectName(u"chat-list-rows"_s);
     rows_ = std::make_unique<ChatListRows>(list_, context_);
     list_->setDelegate(ArchivedChatsEntry::kKind, std::make_shared<ArchivedChatsEntryKind>());
     list_->setDelegate(InvitationListItem::kKind,
                        std::make_shared<InvitationListItemKind>(rows_->pictures()));
     list_->setDelegate(JoinRequestListItem::kKind,
                        std::make_shared<JoinRequestListItemKind>(rows_->pictures()));
+    folderView_ = std::make_unique<ChatFolderListView>(*rows_);
+    actions_ = std::make_unique<ChatFolderActions>(this, context_.folders, context_);
     withdrawals_ = std::make_unique<JoinRequestWithdrawals>();
     connect(withdrawals_.get(), &JoinRequestWithdrawals::changed, this, [this] { reshow(); });
     connect(rows_.get(), &ChatListRows::otherRowClicked, this,
             [this](const QString& key, int part) { otherRowClicked(key, part); });
     connect(rows_.get(), &ChatListRows::settled, this, [this](const QString& chatId) {
-        settling_.remove(chatId);
-        if (rows_->channelsOpen().isOpen(chatId)) {
+        if (settling_.settled(chatId) && rows_->channelsOpen().isOpen(chatId)) {
             rows_->channelsOpen().toggle(chatId);
         }
         reshow();
     });
-    auto* box = new ContentBox(kListMaxWidth, list_, this);
-    column->addWidget(box, 1);
+    body_->addWidget(new ContentBox(kListMaxWidth, list_, body_));
 
-    empty_ = new QLabel(AppLocalizations::of(this).chatsEmptyTitle(), this);
-    empty_->setObjectName(QStringLiteral("chat-list-empty"));
-    static_cast<QLabel*>(empty_)->setAlignment(Qt::AlignCenter);
-    column->addWidget(empty_, 1);
+    empty_ = new QWidget(body_);
+    empty_->setObjectName(u"chat-list-empty"_s);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setSpacing(12);
+    emptyColumn->addStretch(1);
+    QColor faint = tokens.colors.ink;
+    faint.setAlphaF(0.3);
+    emptyColumn->addWidget(new GlyphIcon(Glyph::chatBubbleOutline, 64, faint, empty_), 0, Qt::AlignCenter);
+    emptyTitle_ = centredLabel(empty_, u"chat-list-empty-title"_s, 18, QFont::DemiBold);
+    paintLabel(emptyTitle_, tokens.colors.ink, 0.6);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyBody_ = centredLabel(empty_, u"chat-list-empty-body"_s, 14, QFont::Normal);
+    emptyBody_->setContentsMargins(32, 0, 32, 0);
+    paintLabel(emptyBody_, tokens.colors.ink, 0.5);
+    emptyColumn->addWidget(emptyBody_);
+    browseWorld_ = new QPushButton(glyphIcon(Glyph::publicOutline, tokens.colors.primary, 18),
+                                   texts.chatsEmptyBrowseWorld(texts.world()), empty_);
+    browseWorld_->setObjectName(u"chats_empty_browse_world"_s);
+    connect(browseWorld_, &QPushButton::clicked, this, [this] {
+        if (context_.browseWorld) {
+            context_.browseWorld();
+        }
+    });
+    emptyColumn->addWidget(browseWorld_, 0, Qt::AlignCenter);
+    emptyColumn->addStretch(2);
+    body_->addWidget(empty_);
+    pages_->addWidget(listPage_);
 
+    // The app bar buttons and the floating button.
+    newFolder_->setIcon(glyphIcon(Glyph::createNewFolder, tokens.colors.ink, 22));
+    newFolder_->setToolTip(texts.newFolder());
+    connect(newFolder_, &QToolButton::clicked, this,
+            [this] { async::detach(actions_->createFolder(), u"ChatFolderCreate"_s); });
+    sortButton_->setIcon(glyphIcon(Glyph::sort, tokens.colors.ink, 22));
+    sortButton_->setToolTip(texts.sortBy());
+    auto* sortMenu = new QMenu(sortButton_);
+    sortMenu->setObjectName(u"chat-sort-menu"_s);
+    const struct {
+        ChatSortBy order;
+        QString label;
+    } orders[] = {{ChatSortBy::title, texts.title()},
+                  {ChatSortBy::lastActivity, texts.lastActivity()},
+                  {ChatSortBy::createdAt, texts.recentlyCreated()}};
+    for (const auto& entry : orders) {
+        QAction* action = sortMenu->addAction(entry.label);
+        action->setObjectName(u"chat-sort-"_s + ChatSortOrder::nameOf(entry.order));
+        action->setCheckable(true);
+        const ChatSortBy order = entry.order;
+        connect(action, &QAction::triggered, this, [this, order] { setSortOrder(order); });
+    }
+    connect(sortMenu, &QMenu::aboutToShow, this, [this, sortMenu] {
+        for (QAction* action : sortMenu->actions()) {
+            action->setChecked(action->objectName() == u"chat-sort-"_s + ChatSortOrder::nameOf(sort_));
+        }
+    });
+    sortButton_->setMenu(sortMenu);
+    fab_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
+    fab_->setText(texts.newChat());
+    fab_->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+        "padding: 0 20px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
+                                                     tokens.colors.onPrimary.name()));
+    connect(fab_, &QPushButton::clicked, this,
+            [this] { async::detach(navigateToCreateChat(), u"CreateChatFlow"_s); });
+    placeFab();
+
+    auto* refreshAction = new QAction(texts.refresh(), this);
+    refreshAction->setShortcut(QKeySequence::Refresh);
+    refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshAction, &QAction::triggered, this,
+            [this] { async::detach(refresh(), u"ChatListRefresh"_s); });
+    addAction(refreshAction);
+
+    // What rebuilds the list.
+    auto later = [this] { reshow(); };
     if (context_.places) {
-        connect(context_.places, &ChatPlacesService::archivedIdsChanged, this, [this] { reshow(); });
-        connect(context_.places, &ChatPlacesService::pinsChanged, this, [this] { reshow(); });
+        connect(context_.places, &ChatPlacesService::archivedIdsChanged, this, later);
+        connect(context_.places, &ChatPlacesService::pinsChanged, this, later);
+    }
+    if (context_.folders) {
+        // The folders keep only chats that exist, once the service's own list is in hand.
+        QPointer<ChatsBloc> chatsHolder(&chats_);
+        context_.folders->setLiveIds([chatsHolder]() -> QSet<QString> {
+            QSet<QString> ids;
+            if (!chatsHolder || chatsHolder->state().status != ChatsStatus::success ||
+                chatsHolder->state().isFromCache) {
+                return ids;
+            }
+            for (const Chat& chat : chatsHolder->state().chats) {
+                ids.insert(chat.id);
+            }
+            return ids;
+        });
+        connect(context_.folders, &ChatFoldersService::foldersChanged, this, later);
+        connect(context_.folders, &ChatFoldersService::collapsedChanged, this, later);
+    }
+    connect(&ChannelsSwitch::on(), &FeatureSwitch::valueChanged, this, later);
+    connect(&ThreadsSwitch::on(), &FeatureSwitch::valueChanged, this, later);
+    connect(&rows_->channelsOpen(), &ChatChannelsOpen::openIdsChanged, this, later);
+    if (context_.socket) {
+        connect(context_.socket, &WebSocketService::responses, this,
+                [this](const WebSocketResponsePtr& response) {
+                    if (response) {
+                        if (const auto* change = response->as<ChatParticipantChangedResponse>()) {
+                            onParticipantChanged(*change);
+                        }
+                    }
+                });
+    }
+    if (context_.joinRequests) {
+        context_.joinRequests->listen(this, [this](const JoinRequestsState& state) {
+            if (QSet<QString>(state.requestedChatIds.cbegin(), state.requestedChatIds.cend()) != pendingJoinIds_) {
+                async::detach(loadJoinRequests(), u"ChatListRequests"_s);
+            }
+        });
+    }
+    connect(&AppReturns::returns(), &ReturnsNotifier::valueChanged, this, [this] {
+        if (!isVisible()) {
+            return;
+        }
+        if (context_.chatService) {
+            async::detach(
+                [](ChatService* service) -> QCoro::Task<> {
+                    try {
+                        co_await service->getFeatures();
+                    } catch (...) {
+                    }
+                }(context_.chatService),
+                u"ChatFeatures"_s);
+        }
+        async::detach(reloadRequests(), u"ChatListRequests"_s);
+    });
+    connect(&newChatRequests(), &NewChatRequests::valueChanged, this, [this] {
+        if (isVisible()) {
+            async::detach(navigateToCreateChat(), u"CreateChatFlow"_s);
+        }
+    });
+    if (context_.incoming) {
+        hasIncoming_ = !context_.incoming->requests().isEmpty();
+        connect(context_.incoming, &IncomingJoinRequestsService::requestsChanged, this, [this] {
+            const bool now = context_.incoming && !context_.incoming->requests().isEmpty();
+            if (now != hasIncoming_) {
+                hasIncoming_ = now;
+                reshow();
+            }
+        });
+        async::detach(context_.incoming->refresh(), u"IncomingJoinRequests"_s);
+    }
+    if (context_.chatService) {
+        async::detach(
+            [](ChatService* service) -> QCoro::Task<> {
+                try {
+                    co_await service->getFeatures();
+                } catch (...) {
+                }
+            }(context_.chatService),
+            u"ChatFeatures"_s);
     }
     show(chats_.state());
     chats_.listen(this, [this](const ChatsState& state) { show(state); });
-    async::detach(reloadRequests(), QStringLiteral("ChatListRequests"));
+    async::detach(reloadRequests(), u"ChatListRequests"_s);
+    if (chats_.state().chats.isEmpty() && chats_.state().status != ChatsStatus::loading) {
+        context_.send(ChatLoadRequested{});
+    }
+}
+
+void ChatListScreen::setSortOrder(ChatSortBy order) {
+    sort_ = order;
+    ChatSortOrder::save(context_.preferences, order);
+    reshow();
+}
+
+void ChatListScreen::setSearchText(const QString& text) {
+    if (text == search_) {
+        return;
+    }
+    search_ = text;
+    if (searchField_ && searchField_->text() != text) {
+        searchField_->setText(text);
+    }
+    reshow();
 }
 
 void ChatListScreen::reshow() {
-    show(chats_.state());
+    if (built_) {
+        show(chats_.state());
+    }
 }
 
 void ChatListScreen::show(const ChatsState& state) {
-    const QString userId = context_.currentUserId();
-    QList<Chat> chats;
-    for (const Chat& chat : state.chats) {
-        if (chat.kind == ChatKind::direct) {
-            continue;
-        }
-        if (context_.places && context_.places->isArchived(chat.id)) {
-            continue;
-        }
-        chats.append(chat);
+    if (!built_) {
+        return;
     }
-    if (context_.places) {
-        chats = ChatPlacesService::sortPinnedFirst(chats, context_.places->pins());
+    if (state.chats.isEmpty() &&
+        (state.status == ChatsStatus::initial || state.status == ChatsStatus::loading)) {
+        pages_->setCurrentWidget(loading_);
+        return;
     }
-    // Main chats with channels or threads to show become groups; pinned chats stay on their own.
-    QSet<QString> standalone;
-    if (context_.places) {
-        for (auto it = context_.places->pins().cbegin(); it != context_.places->pins().cend(); ++it) {
-            standalone.insert(it.key());
-        }
+    if (state.chats.isEmpty() && state.status == ChatsStatus::failure) {
+        failureText_->setText(state.error.value_or(AppLocalizations::of(this).unknownError()));
+        pages_->setCurrentWidget(failure_);
+        return;
     }
-    const ChatChannels grouped = ChatChannels::of(chats, state.chats, standalone, userId);
-    const qint64 nowMs = context_.clockOrDefault().monotonicMs();
-    QHash<QString, bool> groups;
-    QList<ChatListRows::Entry> entries;
-    for (const Chat& chat : grouped.chats) {
-        ChatListRows::Entry entry;
-        entry.chat = chat;
-        entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
-        const QList<GroupEntry> family = grouped.entriesOf(chat.id);
-        if (!family.isEmpty() || ChatChannels::isGroup(chat.id)) {
-            entry.group = family;
-            groups.insert(chat.id, rows_->channelsOpen().isOpen(chat.id));
-        } else if (groupsShown_.contains(chat.id) && !settling_.contains(chat.id) &&
-                   ChannelsSwitch::on().value() && !ChannelGroupMotion::reduced()) {
-            // No longer a group: it folds and turns into its plain row once.
-            settling_.insert(chat.id, GroupSettle{groupsShown_.value(chat.id), nowMs});
-        }
-        if (!entry.group && settling_.contains(chat.id)) {
-            entry.settle = settling_.value(chat.id);
-        }
-        entries.append(entry);
+    pages_->setCurrentWidget(listPage_);
+    rebuildList(state);
+    if (state.status == ChatsStatus::success && !state.chats.isEmpty() && context_.warmup) {
+        // After the frame, so that warming never delays the list's first paint.
+        const QPointer<ChatListScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->context_.warmup) {
+                self->context_.warmup->warmChats(self->chats_.state().chats);
+            }
+        });
     }
-    groupsShown_ = groups;
+}
+
+QList<PaintedRow> ChatListScreen::headerRows(bool searching) {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const QDateTime now = context_.now();
     QList<PaintedRow> leading;
     const QSet<QString> archivedIds = context_.places ? context_.places->archivedIds() : QSet<QString>();
-    const qsizetype archived = archivedAmong(state.chats, archivedIds).size();
-    if (archived > 0) {
+    const qsizetype archived = archivedAmong(chats_.state().chats, archivedIds).size();
+    if (archived > 0 && !searching) {
         leading.append(ArchivedChatsEntry::row(int(archived), texts.chatsArchived()));
     }
-    for (const ChatInvitation& invitation : invitations_) {
+    for (const ChatInvitation& invitation : std::as_const(invitations_)) {
         InvitationListItemData data;
         data.invitation = invitation;
         data.date = formatInvitationDate(texts, invitation.createdAt, now);
@@ -263,7 +460,7 @@ void ChatListScreen::show(const ChatsState& state) {
         data.invitedBy = texts.invitedBy(invitation.inviterUsername);
         leading.append(InvitationListItem::row(std::move(data)));
     }
-    for (const JoinRequest& request : joinRequests_) {
+    for (const JoinRequest& request : std::as_const(joinRequests_)) {
         JoinRequestListItemData data;
         data.request = request;
         data.date = formatInvitationDate(texts, request.createdAt, now);
@@ -272,11 +469,296 @@ void ChatListScreen::show(const ChatsState& state) {
         data.cancelling = withdrawals_ && withdrawals_->cancelling(request.chatId);
         leading.append(JoinRequestListItem::row(std::move(data)));
     }
-    rows_->setLeading(leading);
-    rows_->setEntries(entries);
-    const bool any = !chats.isEmpty() || !leading.isEmpty();
-    list_->setVisible(any);
-    empty_->setVisible(!any);
+    return leading;
+}
+
+void ChatListScreen::rebuildList(const ChatsState& state) {
+    const QString userId = context_.currentUserId();
+    if (!userId.isEmpty()) {
+        rows_->channelsOpen().load(userId);
+    }
+    const ChatFolderSet folders = context_.folders ? context_.folders->folders() : ChatFolderSet();
+    const QSet<QString> collapsed = context_.folders ? context_.folders->collapsed() : QSet<QString>();
+    ChatListInputs in;
+    in.all = state.chats;
+    if (context_.places) {
+        in.archived = context_.places->archivedIds();
+        in.pins = context_.places->pins();
+    }
+    in.folders = folders;
+    in.userId = userId;
+    in.search = search_;
+    in.sort = sort_;
+    shown_ = filterAndSortChats(in);
+    const bool searching = !search_.trimmed().isEmpty();
+    const bool animate =
+        search_.trimmed().isEmpty() && ChannelsSwitch::on().value() && !ChannelGroupMotion::reduced();
+    settling_.noteGroupsGone(shown_, animate, rows_->channelsOpen().openIds(), collapsed, folders);
+    const qint64 nowMs = context_.clockOrDefault().monotonicMs();
+    for (auto it = settleStarts_.begin(); it != settleStarts_.end();) {
+        it = settling_.isSettling(it.key()) ? std::next(it) : settleStarts_.erase(it);
+    }
+    for (auto it = settling_.settling.cbegin(); it != settling_.settling.cend(); ++it) {
+        if (!settleStarts_.contains(it.key())) {
+            settleStarts_.insert(it.key(), nowMs);
+        }
+    }
+
+    const QList<PaintedRow> header = headerRows(searching);
+    const bool emptyView =
+        shown_.chats.isEmpty() && (archivedAmong(state.chats, in.archived).isEmpty() || searching) &&
+        folders.isEmpty() && !hasIncoming_ && invitations_.isEmpty() && joinRequests_.isEmpty();
+    if (emptyView) {
+        const AppLocalizations& texts = AppLocalizations::of(this);
+        const bool typed = !search_.isEmpty();
+        emptyTitle_->setText(typed ? texts.chatsNoneFound() : texts.chatsEmptyTitle());
+        emptyBody_->setText(typed ? texts.chatsTryAnotherSearch() : texts.chatsEmptyBody(texts.world()));
+        browseWorld_->setVisible(!typed);
+        body_->setCurrentWidget(empty_);
+    } else {
+        body_->setCurrentWidget(body_->widget(0));
+    }
+
+    const QPointer<ChatListScreen> self(this);
+    ChatFolderListView::Inputs view;
+    view.chats = shown_.chats;
+    view.folders = folders;
+    view.collapsed = collapsed;
+    view.flat = searching;
+    view.header = header;
+    const ChatChannels grouped = shown_;
+    view.rowBuilder = [this, grouped, userId, folders](const Chat& chat, const ChatRowPlace& place) {
+        ChatListRows::Entry entry;
+        entry.chat = chat;
+        entry.isOwner = !userId.isEmpty() && chat.createdBy == userId;
+        entry.holdOnLongPress = !place.inFolderView;
+        const QList<GroupEntry> family = grouped.entriesOf(chat.id);
+        const bool header = ChatChannels::isGroup(chat.id);
+        if (!family.isEmpty() || header) {
+            entry.group = family;
+            if (!header && !userId.isEmpty()) {
+                entry.actions = actions_->folderActionsFor(chat, folders);
+            }
+            return entry;
+        }
+        if (settling_.isSettling(chat.id)) {
+            entry.settle = GroupSettle{settling_.settling.value(chat.id), settleStarts_.value(chat.id)};
+            return entry;
+        }
+        entry.folderName = place.folderName;
+        if (!userId.isEmpty()) {
+            entry.actions = actions_->folderActionsFor(chat, folders);
+        }
+        return entry;
+    };
+    view.canDrag = [this, grouped](const Chat& chat) {
+        return grouped.entriesOf(chat.id).isEmpty() && !settling_.isSettling(chat.id);
+    };
+    ChatFoldersService* service = context_.folders;
+    const QPointer<ChatFoldersService> guardedFolders(service);
+    view.onToggle = [guardedFolders](const ChatFolder& folder) {
+        if (guardedFolders) {
+            guardedFolders->toggleCollapsed(folder.id);
+        }
+    };
+    view.onAddChats = [self](const ChatFolder& folder) {
+        if (self) {
+            async::detach(self->actions_->addChatsTo(folder, self->chats_.state().chats), u"ChatFolderAdd"_s);
+        }
+    };
+    view.onFolderAction = [self](const ChatFolder& folder, FolderAction action) {
+        if (self) {
+            async::detach(self->actions_->onFolderAction(folder, action, self->chats_.state().chats,
+                                                         self->context_.currentUserId()),
+                          u"ChatFolderAction"_s);
+        }
+    };
+    view.onDropOnFolder = [guardedFolders](const QString& chatId, const ChatFolder& folder) {
+        if (guardedFolders) {
+            async::detach(guardedFolders->addChats(folder.id, {chatId}, u"drag"_s), u"ChatFolderAdd"_s);
+        }
+    };
+    view.unfile = [guardedFolders](const QString& chatId) {
+        if (guardedFolders) {
+            async::detach(guardedFolders->removeChat(chatId), u"ChatFolderUnfile"_s);
+        }
+    };
+    view.moveToGap = [guardedFolders](const QString& folderId, int gap) {
+        if (guardedFolders) {
+            async::detach(guardedFolders->moveToGap(folderId, gap), u"ChatFolderMove"_s);
+        }
+    };
+    folderView_->setInputs(std::move(view));
+}
+
+QCoro::Task<> ChatListScreen::loadInvitations() {
+    const QPointer<ChatListScreen> self(this);
+    ChatService* service = context_.chatService;
+    if (!service) {
+        co_return;
+    }
+    std::optional<QList<QJsonObject>> rows;
+    try {
+        rows = co_await service->getMyInvitations();
+    } catch (...) {
+    }
+    if (!self || !rows) {
+        co_return;
+    }
+    QList<ChatInvitation> invitations;
+    for (const QJsonObject& row : *rows) {
+        try {
+            invitations.append(ChatInvitation::fromJson(row));
+        } catch (...) {
+            // A malformed invitation takes down only itself.
+        }
+    }
+    invitations_ = invitations;
+    reshow();
+}
+
+QCoro::Task<> ChatListScreen::loadJoinRequests() {
+    const QPointer<ChatListScreen> self(this);
+    WorldService* world = context_.world;
+    JoinRequestsCubit* cubit = context_.joinRequests;
+    if (!world) {
+        co_return;
+    }
+    std::optional<QList<QJsonObject>> rows;
+    try {
+        rows = co_await world->getMyJoinRequests();
+    } catch (...) {
+    }
+    if (!rows) {
+        co_return;
+    }
+    QList<JoinRequest> requests;
+    QStringList pending;
+    for (const QJsonObject& row : *rows) {
+        try {
+            const JoinRequest request = JoinRequest::fromJson(row);
+            if (request.isPending()) {
+                requests.append(request);
+                if (!pending.contains(request.chatId)) {
+                    pending.append(request.chatId);
+                }
+            }
+        } catch (...) {
+        }
+    }
+    if (self) {
+        // Set first: the holder's answer to the hand-over must not load again.
+        pendingJoinIds_ = QSet<QString>(pending.cbegin(), pending.cend());
+    }
+    if (cubit) {
+        cubit->syncPending(pending);
+    }
+    if (!self) {
+        co_return;
+    }
+    joinRequests_ = requests;
+    reshow();
+}
+
+QCoro::Task<> ChatListScreen::reloadRequests() {
+    const QPointer<ChatListScreen> self(this);
+    QCoro::Task<> invitations = loadInvitations();
+    co_await std::move(invitations);
+    if (!self) {
+        co_return;
+    }
+    QCoro::Task<> requests = loadJoinRequests();
+    co_await std::move(requests);
+}
+
+QCoro::Task<> ChatListScreen::refresh() {
+    const QPointer<ChatListScreen> self(this);
+    context_.send(ChatRefreshRequested{});
+    async::detach(loadInvitations(), u"ChatListRequests"_s);
+    async::detach(loadJoinRequests(), u"ChatListRequests"_s);
+    if (context_.incoming) {
+        async::detach(context_.incoming->refresh(), u"IncomingJoinRequests"_s);
+    }
+    refreshing_ = true;
+    if (refreshSpinner_) {
+        refreshSpinner_->show();
+    }
+    co_await async::sleep(context_.clockOrDefault(), kRefreshIndicatorMs);
+    if (!self) {
+        co_return;
+    }
+    refreshing_ = false;
+    if (refreshSpinner_) {
+        refreshSpinner_->hide();
+    }
+}
+
+void ChatListScreen::onParticipantChanged(const ChatParticipantChangedResponse& change) {
+    const QString& type = change.changeType;
+    if (type == u"invited"_s || type == u"invitation_revoked"_s) {
+        async::detach(loadInvitations(), u"ChatListRequests"_s);
+        return;
+    }
+    if (type == u"join_approved"_s || type == u"join_rejected"_s || type == u"join_cancelled"_s ||
+        type == u"join_request_resolved"_s) {
+        async::detach(loadJoinRequests(), u"ChatListRequests"_s);
+        context_.send(ChatRefreshRequested{});
+        return;
+    }
+    const bool mine = !userAtStart_.isEmpty() && change.targetUserId == userAtStart_;
+    if (type == u"chat_deleted"_s || ((type == u"kicked"_s || type == u"blocked"_s) && mine)) {
+        context_.send(ChatRefreshRequested{});
+    }
+}
+
+QCoro::Task<> ChatListScreen::navigateToCreateChat() {
+    const QPointer<ChatListScreen> self(this);
+    bool go = true;
+    if (ChatRepository* repository = context_.repository) {
+        SlotQuery query = [repository] { return repository->getChatSlots(); };
+        SlotPurchase purchase = [repository](int cost, int packs) {
+            return repository->purchaseChatSlot(cost, packs);
+        };
+        QCoro::Task<bool> gate = ensureFreeSlot(this, chatSlotCopy(), query, purchase);
+        go = co_await std::move(gate);
+    }
+    if (go && self && context_.openCreateChat) {
+        context_.openCreateChat(this);
+    }
+}
+
+void ChatListScreen::otherRowClicked(const QString& key, int part) {
+    const QPointer<ChatListScreen> self(this);
+    auto reload = [self] {
+        if (self) {
+            async::detach(self->loadInvitations(), u"ChatListRequests"_s);
+            self->context_.send(ChatRefreshRequested{});
+        }
+    };
+    if (key == ArchivedChatsEntry::kKey) {
+        openArchivedChats(this, context_);
+        return;
+    }
+    for (const ChatInvitation& invitation : std::as_const(invitations_)) {
+        if (InvitationListItem::keyFor(invitation.chatId) == key) {
+            async::detach(InvitationListItem::respond(this, invitation, context_, reload),
+                          u"ChatInvitation"_s);
+            return;
+        }
+    }
+    for (const JoinRequest& request : std::as_const(joinRequests_)) {
+        if (JoinRequestListItem::keyFor(request.chatId) == key && part == JoinRequestListItem::kCancelPart) {
+            async::detach(withdrawals_->cancel(this, request.chatId, context_,
+                                               [self] {
+                                                   if (self) {
+                                                       async::detach(self->loadJoinRequests(),
+                                                                     u"ChatListRequests"_s);
+                                                   }
+                                               }),
+                          u"JoinRequestCancel"_s);
+            return;
+        }
+    }
 }
 
 }  // namespace zt

@@ -1,12 +1,14 @@
 #include "features/chat_list/presentation/chat_sections.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/zt_style.h"
 #include "features/chat/presentation/badges/unread_badges.h"
+#include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -15,9 +17,9 @@ namespace zt {
 
 namespace {
 
-QPointer<ChatSections>& live() {
-    static QPointer<ChatSections> sections;
-    return sections;
+ChatSectionSelection& selectionState() {
+    static ChatSectionSelection selection;
+    return selection;
 }
 
 QString withCount(const QString& label, int count) {
@@ -34,7 +36,39 @@ ChatSections::ChatSections(QWidget* groups, QWidget* direct, DirectMessagesServi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The app bar: the group section's buttons at the sides of the centred title.
+    auto* appBar = new QWidget(this);
+    appBar->setObjectName(QStringLiteral("chat-sections-app-bar"));
+    auto* appRow = new QHBoxLayout(appBar);
+    appRow->setContentsMargins(8, 8, 8, 0);
+    groupActions_ = new QWidget(appBar);
+    auto* leading = new QHBoxLayout(groupActions_);
+    leading->setContentsMargins(0, 0, 0, 0);
+    auto* trailingBox = new QWidget(appBar);
+    auto* trailing = new QHBoxLayout(trailingBox);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    title_ = new QLabel(appBar);
+    title_->setObjectName(QStringLiteral("chat-list-heading"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont f = title_->font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    title_->setFont(f);
+    if (auto* screen = qobject_cast<ChatListScreen*>(groups)) {
+        leading->addWidget(screen->newFolderButton());
+        trailing->addWidget(screen->sortButton());
+    }
+    groupActions_->setFixedWidth(44);
+    trailingBox->setFixedWidth(44);
+    appRow->addWidget(groupActions_);
+    appRow->addWidget(title_, 1);
+    appRow->addWidget(trailingBox);
+    column->addWidget(appBar);
+    trailingBox_ = trailingBox;
+
     auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("chat-sections"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 4);
     row->setSpacing(8);
@@ -53,19 +87,25 @@ ChatSections::ChatSections(QWidget* groups, QWidget* direct, DirectMessagesServi
     pages_->addWidget(groups);
     pages_->addWidget(direct);
     column->addWidget(pages_, 1);
-    connect(groupsTab_, &QToolButton::clicked, this, [this] { setSection(0); });
-    connect(directTab_, &QToolButton::clicked, this, [this] { setSection(1); });
+    connect(groupsTab_, &QToolButton::clicked, this, [] { show(0); });
+    connect(directTab_, &QToolButton::clicked, this, [] { show(1); });
     connect(&chatsTabCountListenable(), &UnreadSources::changed, this, &ChatSections::refreshLabels);
-    setSection(0);
-    live() = this;
+    connect(&selection(), &ChatSectionSelection::changed, this, [this](int section) { setSection(section); });
+    setSection(selectionState().value());
 }
 
 ChatSections::~ChatSections() = default;
 
 void ChatSections::show(int section) {
-    if (ChatSections* sections = live()) {
-        sections->setSection(section);
-    }
+    selectionState().set(section == 1 ? 1 : 0);
+}
+
+int ChatSections::selected() {
+    return selectionState().value();
+}
+
+ChatSectionSelection& ChatSections::selection() {
+    return selectionState();
 }
 
 int ChatSections::section() const {
@@ -76,6 +116,8 @@ void ChatSections::setSection(int section) {
     pages_->setCurrentIndex(section == 1 ? 1 : 0);
     groupsTab_->setChecked(section != 1);
     directTab_->setChecked(section == 1);
+    groupActions_->setVisible(section != 1);
+    trailingBox_->setVisible(section != 1);
     refreshLabels();
 }
 
@@ -92,6 +134,7 @@ void ChatSections::refreshLabels() {
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
     const UnreadSources& s = UnreadSources::instance();
+    title_->setText(texts.chats());
     groupsTab_->setText(withCount(texts.chats(), s.countedGroups() + s.joinRequestsWaiting()));
     directTab_->setText(withCount(texts.messagesTab(), directService_ ? directService_->unreadCount() : 0));
 }

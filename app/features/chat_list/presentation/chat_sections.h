@@ -1,21 +1,40 @@
 #pragma once
-// The two sections of the chats tab, group chats (0) and direct messages (1), in their least form: a
-// segmented switch over the two pages, the group chats' label with its count and the messages' label
-// with the unread direct chats. The chat list's own work completes this class in place.
+// The two sections of the chats tab, group chats (0) and direct messages (1): the app bar with the
+// centred "Chats" title, the group section's new-folder and sort buttons (only while it is chosen),
+// a segmented switch over the two pages with the group chats' count and the unread direct chats.
+// The chosen section is one for the process (`selected`, 0 at start, never reset): `show` brings a
+// section forward from anywhere, and every sections widget follows it.
 //
-//     ChatSections::show(1);   // the live sections show the direct messages
+//     ChatSections::show(1);   // the direct messages come forward
 //
 // UI thread only.
 
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QStackedWidget;
 class QToolButton;
 
 namespace zt {
 
 class DirectMessagesService;
+
+// The chosen section of the process, with its change signal.
+class ChatSectionSelection : public QObject {
+    Q_OBJECT
+public:
+    int value() const { return value_; }
+    void set(int section) {
+        value_ = section;
+        Q_EMIT changed(section);
+    }
+Q_SIGNALS:
+    void changed(int section);
+
+private:
+    int value_ = 0;
+};
 
 class ChatSections : public QWidget {
     Q_OBJECT
@@ -24,8 +43,11 @@ public:
                  QWidget* parent = nullptr);
     ~ChatSections() override;
 
-    // Selects the section of the live sections (the newest one built); nothing when there is none.
+    // Sets the chosen section; shown sections follow at once.
     static void show(int section);
+    static int selected();
+    // Tells every change of the chosen section.
+    static ChatSectionSelection& selection();
     int section() const;
     void setSection(int section);
 
@@ -36,6 +58,9 @@ private:
     void refreshLabels();
 
     QStackedWidget* pages_ = nullptr;
+    QLabel* title_ = nullptr;
+    QWidget* groupActions_ = nullptr;
+    QWidget* trailingBox_ = nullptr;
     QToolButton* groupsTab_ = nullptr;
     QToolButton* directTab_ = nullptr;
     QPointer<DirectMessagesService> directService_;

@@ -1,0 +1,159 @@
+#include "features/chat_list/presentation/chat_list_pipeline.h"
+
+#include <algorithm>
+
+#include "core/utils/display_text.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString ChatSortOrder::nameOf(ChatSortBy order) {
+    switch (order) {
+        case ChatSortBy::title:
+            return u"title"_s;
+        case ChatSortBy::lastActivity:
+            return u"lastActivity"_s;
+        case ChatSortBy::createdAt:
+            return u"createdAt"_s;
+    }
+    return u"lastActivity"_s;
+}
+
+std::optional<ChatSortBy> ChatSortOrder::fromName(const QString& name) {
+    for (ChatSortBy order : {ChatSortBy::title, ChatSortBy::lastActivity, ChatSortBy::createdAt}) {
+        if (nameOf(order) == name) {
+            return order;
+        }
+    }
+    return std::nullopt;
+}
+
+ChatSortBy ChatSortOrder::load(const prefs::Preferences* preferences) {
+    if (!preferences) {
+        return ChatSortBy::lastActivity;
+    }
+    const std::optional<QString> stored = preferences->getString(QString::fromLatin1(kKey));
+    return stored ? fromName(*stored).value_or(ChatSortBy::lastActivity) : ChatSortBy::lastActivity;
+}
+
+void ChatSortOrder::save(prefs::Preferences* preferences, ChatSortBy order) {
+    if (preferences) {
+        preferences->setString(QString::fromLatin1(kKey), nameOf(order));
+    }
+}
+
+namespace {
+
+bool matches(const Chat& chat, const QString& query) {
+    return matchesSearch(chat.title, query) || matchesSearch(chat.description.value_or(QString()), query) ||
+           matchesSearch(chat.ownerName, query);
+}
+
+void sortTop(ChatChannels& shown, ChatSortBy order) {
+    QList<Chat>& top = shown.chats;
+    switch (order) {
+        case ChatSortBy::title: {
+            QList<std::pair<QString, Chat>> keyed;
+            keyed.reserve(top.size());
+            for (const Chat& chat : std::as_const(top)) {
+                keyed.append({sortKey(chat.title), chat});
+            }
+            // Code unit by code unit, as plain string comparison does.
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (qsizetype i = 0; i < keyed.size(); ++i) {
+                top[i] = std::move(keyed[i].second);
+            }
+            return;
+        }
+        case ChatSortBy::lastActivity: {
+            QList<std::pair<QDateTime, Chat>> keyed;
+            keyed.reserve(top.size());
+            for (const Chat& chat : std::as_const(top)) {
+                keyed.append({shown.groupActivityOf(chat), chat});
+            }
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (qsizetype i = 0; i < keyed.size(); ++i) {
+                top[i] = std::move(keyed[i].second);
+            }
+            return;
+        }
+        case ChatSortBy::createdAt:
+            std::stable_sort(top.begin(), top.end(),
+                             [](const Chat& a, const Chat& b) { return a.createdAt > b.createdAt; });
+            return;
+    }
+}
+
+}  // namespace
+
+ChatChannels filterAndSortChats(const ChatListInputs& in) {
+    QList<Chat> visible;
+    visible.reserve(in.all.size());
+    for (const Chat& chat : in.all) {
+        if (chat.kind != ChatKind::direct && !in.archived.contains(chat.id)) {
+            visible.append(chat);
+        }
+    }
+    ChatChannels shown;
+    if (!in.search.isEmpty()) {
+        // Tested as typed: a search of blanks keeps every chat (the match trims it) but still turns
+        // the grouping off.
+        for (const Chat& chat : std::as_const(visible)) {
+            if (matches(chat, in.search)) {
+                shown.chats.append(chat);
+            }
+        }
+    } else {
+        QSet<QString> apart = in.folders.filed();
+        for (auto it = in.pins.cbegin(); it != in.pins.cend(); ++it) {
+            apart.insert(it.key());
+        }
+        shown = ChatChannels::of(visible, in.all, apart, in.userId);
+    }
+    sortTop(shown, in.sort);
+    shown.chats = ChatPlacesService::sortPinnedFirst(shown.chats, in.pins);
+    return shown;
+}
+
+void ChatListSettling::noteGroupsGone(const ChatChannels& shown, bool animate,
+                                      const QSet<QString>& openGroups, const QSet<QString>& collapsedFolders,
+                                      const ChatFolderSet& folders) {
+    QSet<QString> current;
+    QSet<QString> top;
+    for (const Chat& chat : shown.chats) {
+        top.insert(chat.id);
+        if (!shown.entriesOf(chat.id).isEmpty()) {
+            current.insert(chat.id);
+        }
+    }
+    for (auto it = settling.begin(); it != settling.end();) {
+        it = (current.contains(it.key()) || !top.contains(it.key())) ? settling.erase(it) : std::next(it);
+    }
+    for (auto it = rowKeys.begin(); it != rowKeys.end();) {
+        it = (current.contains(*it) || !top.contains(*it)) ? rowKeys.erase(it) : std::next(it);
+    }
+    if (animate) {
+        for (const QString& id : std::as_const(previousGroups)) {
+            if (current.contains(id) || !top.contains(id) || ChatChannels::isGroup(id)) {
+                continue;
+            }
+            const std::optional<ChatFolder> folder = folders.folderOf(id);
+            if (folder && collapsedFolders.contains(folder->id)) {
+                continue;
+            }
+            settling.insert(id, openGroups.contains(id));
+            rowKeys.insert(id);
+        }
+    }
+    previousGroups = current;
+}
+
+bool ChatListSettling::settled(const QString& chatId) {
+    return settling.remove(chatId) > 0;
+}
+
+}  // namespace zt

@@ -18,6 +18,7 @@ namespace {
 struct GridRow : PaintedRowData {
     QList<CustomEmoji> emojis;
     AdaptiveGridRule rule;
+    double bottomSpace = 0;  // the last row leaves room for the floating button
 };
 
 struct GridRowLayout : PaintedRowLayout {
@@ -58,7 +59,7 @@ public:
         auto layout = std::make_shared<GridRowLayout>();
         layout->columns = data.rule.columnsIn(context.width);
         layout->cell = data.rule.cellSize(context.width);
-        layout->height = layout->cell.height() + data.rule.mainAxisSpacing;
+        layout->height = layout->cell.height() + data.rule.mainAxisSpacing + data.bottomSpace;
         InstantImageOptions options;
         options.fit = ImageFit::contain;
         const QPointer<PaintedList> list = list_;
@@ -111,7 +112,7 @@ public:
 
     double estimatedHeight(const PaintedRow& row, int width) const override {
         const GridRow& data = dataAs<GridRow>(row);
-        return data.rule.cellSize(width).height() + data.rule.mainAxisSpacing;
+        return data.rule.cellSize(width).height() + data.rule.mainAxisSpacing + data.bottomSpace;
     }
 
     int hitTest(const PaintedRow& row, const PaintedRowLayout& base, QPointF local) const override {
@@ -173,12 +174,13 @@ void EmojiGrid::relayout() {
         auto data = std::make_shared<GridRow>();
         data->emojis = emojis_.mid(first, columns);
         data->rule = rule_;
+        data->bottomSpace = first + columns >= emojis_.size() ? kBottomSpace : 0;
         const QString key = QStringLiteral("emojis:%1").arg(first / columns);
         // A row whose cards did not change keeps its data, so its pictures stay laid out.
         const qsizetype at = model_.indexOf(key);
         if (at >= 0 && columns == columns_) {
             const GridRow& old = dataAs<GridRow>(model_.at(at));
-            if (old.emojis == data->emojis && old.rule == rule_) {
+            if (old.emojis == data->emojis && old.rule == rule_ && old.bottomSpace == data->bottomSpace) {
                 rows.append(model_.at(at));
                 continue;
             }

@@ -31,6 +31,8 @@ class EmojiGrid : public QObject {
 public:
     static constexpr int kRowKind = 61;
     static constexpr double kNameSize = 10;
+    // Below the last row, so the floating create button never hides a card.
+    static constexpr double kBottomSpace = 80;
 
     EmojiGrid(PaintedList& list, async::Clock& clock);
     ~EmojiGrid() override;

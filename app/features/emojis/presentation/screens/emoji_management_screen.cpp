@@ -93,22 +93,26 @@ EmojiManagementScreen::EmojiManagementScreen(EmojiScreenServices services, QWidg
     page->addWidget(bar->frame());
 
     body_ = new QWidget;
-    stack_ = new QStackedLayout(body_);
-    loading_ = new QWidget(body_);
+    auto* padding = new QVBoxLayout(body_);
+    padding->setContentsMargins(16, 12, 16, 0);
+    auto* holder = new QWidget(body_);
+    padding->addWidget(holder);
+    stack_ = new QStackedLayout(holder);
+    loading_ = new QWidget(holder);
     auto* ring = new QVBoxLayout(loading_);
     ring->addWidget(new ProgressSpinner(32, 3, std::nullopt, loading_), 0, Qt::AlignCenter);
     stack_->addWidget(loading_);
     empty_ = emptyNote(this);
     stack_->addWidget(empty_);
-    list_ = new PaintedList(services_.clockOrDefault(), body_);
+    list_ = new PaintedList(services_.clockOrDefault(), holder);
     list_->setObjectName(u"emoji-management-grid"_s);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);  // the cards stand on the page
     stack_->addWidget(list_);
     grid_ = new EmojiGrid(*list_, services_.clockOrDefault());
     grid_->setParent(this);
     connect(grid_, &EmojiGrid::emojiTapped, this, &EmojiManagementScreen::showOptions);
     auto* content = new ContentBox(kMaxContentWidth, body_, this);
-    content->setContentsMargins(16, 0, 16, 0);
     page->addWidget(content, 1);
 
     const ZtTokens tokens = zt(this);

@@ -167,6 +167,7 @@ MyApp::MyApp(locator::Locator& registry, Repositories repositories, QWidget* par
     initState();
     buildApp();
     initRouting();
+    initNotificationNavigation();
     async::detach(initDesktop(), QStringLiteral("Desktop"));
 }
 
@@ -464,6 +465,28 @@ void MyApp::initRouting() {
         }
     };
     routing_ = std::make_unique<RootRouting>(std::move(ports));
+}
+
+void MyApp::initNotificationNavigation() {
+    // Push streams: on the desktop only the friend one ever fires (its listener is the friends state).
+    PushNotificationService& push = registry_.get<PushNotificationService>();
+    subscriptions_.append(QObject::connect(
+        &push, &PushNotificationService::navigation, this, [this](const NotificationNavigation& navigation) {
+            afterUnlock([alive = QPointer<MyApp>(this), navigation] {
+                if (alive) {
+                    async::detach(alive->routing_->handleNotificationNavigation(navigation),
+                                  QStringLiteral("PushTap"));
+                }
+            });
+        }));
+    subscriptions_.append(QObject::connect(&push, &PushNotificationService::inAppNotification, this,
+                                           [this](const InAppNotification& notification) {
+                                               async::detach(routing_->handleInAppNotification(notification),
+                                                             QStringLiteral("InAppNotice"));
+                                           }));
+    subscriptions_.append(QObject::connect(&push, &PushNotificationService::familyEvent, this,
+                                           [this] { services_->run(RootStep::refreshFamilyRequests); }));
+    push.processPendingInitialMessage();
 }
 
 void MyApp::onPurchaseCreditedLater() {

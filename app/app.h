@@ -147,6 +147,8 @@ private:
     void initGlobalRealtimeListener();
     void initUnreadGroups();
     void initRouting();
+    // Subscribes the push streams: taps after the app lock opened, notices in front, family changes.
+    void initNotificationNavigation();
     // A store purchase credited after it had to wait: "Credits added!" while the window is there.
     void onPurchaseCreditedLater();
     QCoro::Task<void> initDesktop();

@@ -512,7 +512,7 @@ void LocatorRootServices::runLifecycleStep(RootStep step, const StepInput& input
             holders_.chats->add(ChatStoreReloadRequested{});
             return;
         case RootStep::pushResumed:
-            r.get<PushNotificationService>().resumed(id);
+            start(r.get<PushNotificationService>().resumed(id), QStringLiteral("PushResumed"));
             return;
         case RootStep::expectChatList:
             r.get<ChatUnreadService>().expectList();

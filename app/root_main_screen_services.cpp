@@ -107,6 +107,10 @@ void RootMainScreenServices::setNotificationPromptsReady(bool ready) {
     registry_.get<NotificationPrompts>().ready().setValue(ready);
 }
 
+QCoro::Task<> RootMainScreenServices::showNotificationsOffPromptIfDue(QWidget* context, QString userId) {
+    return zt::showNotificationsOffPromptIfDue(context, std::move(userId));
+}
+
 bool RootMainScreenServices::hasUsernameStep() const {
     return registry_.isRegistered<UsernameStepService>();
 }

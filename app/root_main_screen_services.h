@@ -30,6 +30,7 @@ public:
     void setChatsTab(std::function<QWidget*()> build) { chatsTab_ = std::move(build); }
     bool hasNotificationPrompts() const override;
     void setNotificationPromptsReady(bool ready) override;
+    QCoro::Task<> showNotificationsOffPromptIfDue(QWidget* context, QString userId) override;
     bool hasTermsGate() const override;
     QCoro::Task<> checkTerms(QString userId) override;
     QCoro::Task<> untilTermsSettled() override;

@@ -11,6 +11,7 @@
 #include "core/connection/connection_repository.h"
 #include "core/cosmetics/cosmetic_services.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/desktop/desktop_window.h"
 #include "core/notifications/notification_services.h"
 #include "core/purchases/slot_purchase_sheet.h"
 #include "core/services/auth/auth_service.h"
@@ -51,7 +52,6 @@
 #include "features/shop/commerce_services.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "features/world/world_services.h"
-#include "core/desktop/desktop_window.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
@@ -403,10 +403,9 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
     });
     privacy->start();
     registry.registerSingleton<AppLockPrivacy>(privacy);
-    registry.registerLazySingleton<NotificationPermissions>([preferences] {
-        return std::make_unique<NotificationPermissions>(*preferences,
-                                                         QStringLiteral("com.zantu.zantu_app/notifications"));
-    });
+    // The desktop reads no permission through the notifications channel.
+    registry.registerLazySingleton<NotificationPermissions>(
+        [preferences] { return std::make_unique<NotificationPermissions>(*preferences, false); });
     registry.registerLazySingleton<NotificationPrompts>([&registry, preferences, clock] {
         return std::make_unique<NotificationPrompts>(*preferences, registry.get<NotificationPermissions>(),
                                                      *clock);
@@ -487,8 +486,9 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         return std::make_unique<ChatCharactersRepositoryImpl>(registry.get<ChatService>(),
                                                               *registry.get<LocalStores>().characterStore);
     });
-    registry.registerLazySingleton<PushNotificationRepository>(
-        [] { return std::make_unique<PushNotificationRepositoryImpl>(); });
+    registry.registerLazySingleton<PushNotificationRepository>([&registry] {
+        return std::make_unique<PushNotificationRepositoryImpl>(&registry.get<PushNotificationService>());
+    });
     registry.registerLazySingleton<GifRepository>(
         [&registry] { return std::make_unique<GifRepository>(registry.get<GifService>()); });
     registry.registerLazySingleton<EmojiRepository>([&registry] {
@@ -516,10 +516,10 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
 
 namespace {
 
-// Each offer takes its switch from the service's feature answer (which never fails).
-QCoro::Task<void> refreshRichPush(locator::Locator* registry) {
+// Each offer takes its switch from the service's feature answer.
+QCoro::Task<bool> richPushOf(locator::Locator* registry) {
     const ChatFeatures features = co_await registry->get<ChatService>().getFeatures();
-    registry->get<RichPushOffered>().setValue(features.richPush);
+    co_return features.richPush;
 }
 
 QCoro::Task<void> refreshGames(locator::Locator* registry) {
@@ -532,9 +532,7 @@ QCoro::Task<void> refreshGames(locator::Locator* registry) {
 void registerServerOffers(locator::Locator& registry) {
     registry.registerLazySingleton<RichPushOffered>([&registry] {
         const bool start = RememberedSwitches::richPush(registry.get<prefs::Preferences>());
-        return std::make_unique<RichPushOffered>(start, [&registry] {
-            async::detach(refreshRichPush(&registry), QStringLiteral("RichPushOffered"));
-        });
+        return std::make_unique<RichPushOffered>(start, [&registry] { return richPushOf(&registry); });
     });
     registry.registerLazySingleton<GamesOffered>([&registry] {
         const bool start = RememberedSwitches::games(registry.get<prefs::Preferences>());

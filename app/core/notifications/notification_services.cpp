@@ -1,15 +1,22 @@
 #include "core/notifications/notification_services.h"
 
+#include <QLoggingCategory>
+
 namespace zt {
 
-PushNotificationService::PushNotificationService(HttpService&, QObject* parent) : QObject(parent) {}
+Q_LOGGING_CATEGORY(lcRichPush, "zt.notifications.richpush")
 
-QCoro::Task<void> PushNotificationService::initialize() {
-    co_return;
-}
-
-QCoro::Task<void> PushNotificationService::refreshLocale() {
-    co_return;
+QCoro::Task<void> RichPushOffered::refresh() {
+    if (!reader_) {
+        co_return;
+    }
+    try {
+        const bool offered = co_await reader_();
+        setValue(offered);
+    } catch (const std::exception& error) {
+        qCWarning(lcRichPush).noquote()
+            << QStringLiteral("⚠️ Rich push switch not read: ") + QString::fromUtf8(error.what());
+    }
 }
 
 }  // namespace zt

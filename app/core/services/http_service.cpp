@@ -208,6 +208,10 @@ QCoro::Task<HttpResponse> HttpService::post(QString url, QJsonValue body, std::s
     return request("POST", std::move(url), bodyOf(body), std::move(abort));
 }
 
+QCoro::Task<HttpResponse> HttpService::postJsonText(QString url, QByteArray json) {
+    return request("POST", std::move(url), std::move(json));
+}
+
 QCoro::Task<HttpResponse> HttpService::put(QString url, QJsonValue body) {
     return request("PUT", std::move(url), bodyOf(body));
 }

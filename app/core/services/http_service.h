@@ -118,6 +118,9 @@ public:
     QCoro::Task<HttpResponse> post(QString url, QJsonValue body = QJsonValue());
     // A POST that `abort` can end early (see HttpAbort).
     QCoro::Task<HttpResponse> post(QString url, QJsonValue body, std::shared_ptr<HttpAbort> abort);
+    // A POST of JSON text exactly as given (for a body whose key order the service reads), sent as
+    // JSON like any other.
+    QCoro::Task<HttpResponse> postJsonText(QString url, QByteArray json);
     QCoro::Task<HttpResponse> put(QString url, QJsonValue body = QJsonValue());
     // DELETE, with a body when one is given.
     QCoro::Task<HttpResponse> del(QString url, QJsonValue body = QJsonValue());

@@ -2,13 +2,16 @@
 // This device's push registration for the signed-in user. The sign-in state registers the device
 // after a sign-in (without waiting) and withdraws it on sign-out and before an account deletion.
 //
-// The desktop build has push switched off: both calls complete at once and nothing is sent.
+// The repository forwards to the push service, which has push switched off on the desktop: both
+// calls complete at once there and nothing is sent.
 
 #include <qcoro/qcorotask.h>
 
 #include <QString>
 
 namespace zt {
+
+class PushNotificationService;
 
 class PushNotificationRepository {
 public:
@@ -21,11 +24,15 @@ public:
 
 class PushNotificationRepositoryImpl : public PushNotificationRepository {
 public:
-    // Whether this build sends push registrations at all; never on the desktop.
-    static constexpr bool kPushEnabled = false;
+    // The service outlives the repository (both live in the locator for the process). Without one
+    // both calls complete at once.
+    explicit PushNotificationRepositoryImpl(PushNotificationService* service = nullptr) : service_(service) {}
 
     QCoro::Task<void> registerDevice(QString userId) override;
     QCoro::Task<void> unregisterDevice() override;
+
+private:
+    PushNotificationService* service_;
 };
 
 }  // namespace zt

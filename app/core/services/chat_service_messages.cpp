@@ -64,11 +64,7 @@ QCoro::Task<QList<MessagePageRow>> ChatService::getMessagePage(QString chatId, i
         }
         QList<MessagePageRow> rows;
         for (const QJsonObject& row : chatwire::objectsUnder(decodeObject(r), u"messages"_s)) {
-            try {
-                rows.append(MessagePageRow{MessageModel::fromJson(row), {}});
-            } catch (const JsonTypeError& e) {
-                rows.append(MessagePageRow{std::nullopt, QString::fromUtf8(e.what())});
-            }
+            rows.append(readDocumentRow(row));
         }
         co_return rows;
     } catch (...) {

@@ -39,17 +39,21 @@ std::optional<QDateTime> MessageModel::readTime(const QJsonValue& value) {
     if (!n) {
         return std::nullopt;
     }
+    return timeFromWhole(*n);
+}
+
+std::optional<QDateTime> MessageModel::timeFromWhole(qint64 n) {
     // Seconds and milliseconds that fit the representable range, in the user's zone through the
     // remembered offset span (Qt's own local time asks the C library, which re-reads the zone file,
     // for every message).
-    if (*n <= kSecondsUpTo) {
+    if (n <= kSecondsUpTo) {
         constexpr qint64 kMaxSeconds = wire::kMaxEpochMs / 1000;
-        if (*n > kMaxSeconds || *n < -kMaxSeconds) {
+        if (n > kMaxSeconds || n < -kMaxSeconds) {
             return std::nullopt;
         }
-        return cachedInstantOrNone(*n * 1000);
+        return cachedInstantOrNone(n * 1000);
     }
-    return cachedInstantOrNone(*n);
+    return cachedInstantOrNone(n);
 }
 
 MessageModel MessageModel::fromJson(const QJsonObject& json) {

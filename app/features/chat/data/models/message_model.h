@@ -36,6 +36,8 @@ struct MessageModel : Message {
 
     // The time rule of the service's message JSON; none for what fromJson refuses.
     static std::optional<QDateTime> readTime(const QJsonValue& value);
+    // The same rule for a whole number already read: seconds up to 10^10, milliseconds above.
+    static std::optional<QDateTime> timeFromWhole(qint64 n);
 };
 
 namespace wire {

@@ -21,16 +21,7 @@ using jsonfast::Unsupported;
 
 // The time rule of MessageModel::readTime for a whole number.
 QDateTime timeOf(qint64 n) {
-    constexpr qint64 kSecondsUpTo = 10'000'000'000LL;
-    std::optional<QDateTime> t;
-    if (n <= kSecondsUpTo) {
-        constexpr qint64 kMaxSeconds = wire::kMaxEpochMs / 1000;
-        if (n <= kMaxSeconds && n >= -kMaxSeconds) {
-            t = cachedInstantOrNone(n * 1000);
-        }
-    } else {
-        t = cachedInstantOrNone(n);
-    }
+    const std::optional<QDateTime> t = MessageModel::timeFromWhole(n);
     if (!t) {
         throw Unsupported{};  // the document reader names the fault
     }
@@ -192,11 +183,7 @@ MessagePageRow readRow(Cursor& c, int* handedOn) {
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         throw Invalid{};
     }
-    try {
-        return MessagePageRow{MessageModel::fromJson(doc.object()), {}};
-    } catch (const JsonTypeError& e) {
-        return MessagePageRow{std::nullopt, QString::fromUtf8(e.what())};
-    }
+    return readDocumentRow(doc.object());
 }
 
 QList<MessagePageRow> readRows(Cursor& c, int* handedOn) {
@@ -217,6 +204,14 @@ QList<MessagePageRow> readRows(Cursor& c, int* handedOn) {
 }
 
 }  // namespace
+
+MessagePageRow readDocumentRow(const QJsonObject& row) {
+    try {
+        return MessagePageRow{MessageModel::fromJson(row), {}};
+    } catch (const JsonTypeError& e) {
+        return MessagePageRow{std::nullopt, QString::fromUtf8(e.what())};
+    }
+}
 
 std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json, int* handedOn) {
     Cursor c(json.data(), json.data() + json.size());

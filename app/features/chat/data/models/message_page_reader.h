@@ -31,6 +31,9 @@ struct MessagePageRow {
 // `handedOn`, when given, counts the messages handed to the document reader.
 std::optional<QList<MessagePageRow>> readMessagePage(QByteArrayView json, int* handedOn = nullptr);
 
+// One row read through the document reader (MessageModel::fromJson), its fault kept as text.
+MessagePageRow readDocumentRow(const QJsonObject& row);
+
 // The same for a bare JSON array of message objects.
 std::optional<QList<MessagePageRow>> readMessageArray(QByteArrayView json, int* handedOn = nullptr);
 

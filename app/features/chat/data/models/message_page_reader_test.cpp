@@ -25,11 +25,7 @@ std::optional<QList<MessagePageRow>> documentRows(const QByteArray& json) {
         if (!v.isObject()) {
             continue;
         }
-        try {
-            rows.append(MessagePageRow{MessageModel::fromJson(v.toObject()), {}});
-        } catch (const JsonTypeError& e) {
-            rows.append(MessagePageRow{std::nullopt, QString::fromUtf8(e.what())});
-        }
+        rows.append(readDocumentRow(v.toObject()));
     }
     return rows;
 }

@@ -68,11 +68,7 @@ Fixture& fixture() {
 void BM_QuestionsScrollFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const double next = f.list.offset() + 24;
-        f.list.setOffset(next > f.list.maxOffset() ? 0 : next);
-        f.list.layoutNow();
-        f.list.viewport()->render(&f.frame);
-        benchmark::DoNotOptimize(f.frame.constBits());
+        zt::bench::scrollListFrame(f.list, f.frame);
     }
 }
 BENCHMARK(BM_QuestionsScrollFrame);

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/widgets/channel_group.h"
@@ -141,7 +141,5 @@ BENCHMARK(BM_PlainFill);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_ChannelGroupMotionFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_ChannelGroupMotionFrame");
 }

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "core/services/chat_channels_open.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/domain/feature_switches.h"
@@ -108,11 +108,7 @@ Fixture& fixture() {
 void BM_ChatFoldersScrollFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const double next = f.list.offset() + 24;
-        f.list.setOffset(next > f.list.maxOffset() ? 0 : next);
-        f.list.layoutNow();
-        f.list.viewport()->render(&f.frame);
-        benchmark::DoNotOptimize(f.frame.constBits());
+        zt::bench::scrollListFrame(f.list, f.frame);
     }
 }
 BENCHMARK(BM_ChatFoldersScrollFrame);
@@ -131,7 +127,5 @@ BENCHMARK(BM_PlainFill);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_ChatFoldersScrollFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_ChatFoldersScrollFrame");
 }

@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "bench/bench_support.h"
 #include "bench/message_list_bench_support.h"
+#include "bench/paint_floor.h"
 #include "core/images/app_images.h"
 #include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -82,19 +82,12 @@ BENCHMARK(BM_ChatScreenFrame);
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        QPainter painter(&f.frame);
-        painter.fillRect(QRect(QPoint(0, 0), kArea), QColor(30, 30, 36));
-        painter.end();
-        benchmark::DoNotOptimize(f.frame.constBits());
-    }
+    zt::bench::plainFillFrames(state, f.frame, kArea);
 }
 BENCHMARK(BM_PlainFill);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_ChatScreenFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_ChatScreenFrame");
 }

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
@@ -104,40 +104,23 @@ Fixture& fixture() {
     return *f;
 }
 
-void scrollFrame(zt::PaintedList& list, QImage& frame) {
-    const double next = list.offset() + 24;
-    list.setOffset(next > list.maxOffset() ? 0 : next);
-    list.layoutNow();
-    list.viewport()->render(&frame);
-    benchmark::DoNotOptimize(frame.constBits());
-}
-
 void BM_DirectAndFriendsScrollFrame(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        scrollFrame(f.direct, f.frame);
-        scrollFrame(f.friends, f.frame);
+        zt::bench::scrollListFrame(f.direct, f.frame);
+        zt::bench::scrollListFrame(f.friends, f.frame);
     }
 }
 BENCHMARK(BM_DirectAndFriendsScrollFrame);
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        for (int i = 0; i < 2; ++i) {
-            QPainter painter(&f.frame);
-            painter.fillRect(QRect(QPoint(0, 0), f.direct.viewport()->size()), QColor(30, 30, 36));
-            painter.end();
-        }
-        benchmark::DoNotOptimize(f.frame.constBits());
-    }
+    zt::bench::plainFillFrames(state, f.frame, f.direct.viewport()->size(), 2);
 }
 BENCHMARK(BM_PlainFill);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_DirectAndFriendsScrollFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_DirectAndFriendsScrollFrame");
 }

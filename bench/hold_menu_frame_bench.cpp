@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "bench/bench_support.h"
+#include "bench/paint_floor.h"
 #include "features/chat/presentation/widgets/hold_menu_page.h"
 
 namespace {
@@ -62,19 +62,12 @@ BENCHMARK(BM_HoldMenuFrame);
 
 void BM_PlainFill(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        QPainter painter(&f.frame);
-        painter.fillRect(QRect(QPoint(0, 0), kArea), QColor(30, 30, 36));
-        painter.end();
-        benchmark::DoNotOptimize(f.frame.constBits());
-    }
+    zt::bench::plainFillFrames(state, f.frame, kArea);
 }
 BENCHMARK(BM_PlainFill);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return zt::bench::runWithRatio(argc, argv, "BM_HoldMenuFrame", "BM_PlainFill");
+    return zt::bench::runWidgetsBench(argc, argv, "BM_HoldMenuFrame");
 }

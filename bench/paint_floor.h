@@ -15,14 +15,27 @@
 
 namespace zt::bench {
 
-// One plain fill of `area` into `frame` per iteration.
-inline void plainFillFrames(benchmark::State& state, QImage& frame, QSize area) {
+// `fills` plain fills of `area` into `frame` per iteration (one per frame the measured case renders).
+inline void plainFillFrames(benchmark::State& state, QImage& frame, QSize area, int fills = 1) {
     for (auto _ : state) {
-        QPainter painter(&frame);
-        painter.fillRect(QRect(QPoint(0, 0), area), QColor(30, 30, 36));
-        painter.end();
+        for (int i = 0; i < fills; ++i) {
+            QPainter painter(&frame);
+            painter.fillRect(QRect(QPoint(0, 0), area), QColor(30, 30, 36));
+            painter.end();
+        }
         benchmark::DoNotOptimize(frame.constBits());
     }
+}
+
+// One scroll frame of a painted list: a step of 24 px down (back to the top past the end), then the
+// visible rows rendered into `frame`. A template so this header stays free of the app's widgets.
+template <class List>
+void scrollListFrame(List& list, QImage& frame, double step = 24) {
+    const double next = list.offset() + step;
+    list.setOffset(next > list.maxOffset() ? 0 : next);
+    list.layoutNow();
+    list.viewport()->render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
 }
 
 // Runs the registered cases offscreen under a QApplication and prints the ratio of `measured` to

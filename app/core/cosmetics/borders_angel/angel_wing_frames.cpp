@@ -10,6 +10,7 @@
 
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
+#include "core/cosmetics/asset_json.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 
@@ -18,6 +19,8 @@ namespace zt::cosmetics {
 Q_LOGGING_CATEGORY(lcAngelWings, "zt.cosmetics.angelwings")
 
 namespace {
+
+const AssetJson kJson(QStringLiteral("wings.json"));
 
 struct FrameState {
     std::optional<Wings> card;
@@ -35,48 +38,13 @@ FrameState& state() {
     return s;
 }
 
-[[noreturn]] void malformed(const QString& what) {
-    throw std::runtime_error(QString(QStringLiteral("malformed wings.json: ") + what).toStdString());
-}
-
-QJsonObject objectAt(const QJsonObject& map, const QString& key) {
-    const QJsonValue v = map.value(key);
-    if (!v.isObject()) {
-        malformed(QStringLiteral("\"%1\" is not an object").arg(key));
-    }
-    return v.toObject();
-}
-
-double numberAt(const QJsonObject& map, const QString& key) {
-    const QJsonValue v = map.value(key);
-    if (!v.isDouble()) {
-        malformed(QStringLiteral("\"%1\" is not a number").arg(key));
-    }
-    return v.toDouble();
-}
-
-// A list of exactly `count` numbers.
-std::vector<double> numbersAt(const QJsonValue& v, qsizetype count, const QString& key) {
-    if (!v.isArray() || v.toArray().size() != count) {
-        malformed(QStringLiteral("\"%1\" is not a list of %2 numbers").arg(key).arg(count));
-    }
-    std::vector<double> out;
-    for (const QJsonValue& x : v.toArray()) {
-        if (!x.isDouble()) {
-            malformed(QStringLiteral("\"%1\" is not a list of %2 numbers").arg(key).arg(count));
-        }
-        out.push_back(x.toDouble());
-    }
-    return out;
-}
-
 QPointF pointAt(const QJsonObject& map, const QString& key) {
-    const std::vector<double> p = numbersAt(map.value(key), 2, key);
+    const std::vector<double> p = kJson.numbersAt(map.value(key), 2, key);
     return {p[0], p[1]};
 }
 
 WingLayer layerAt(const QJsonObject& map, const QString& key) {
-    const std::vector<double> l = numbersAt(map.value(key), 6, key);
+    const std::vector<double> l = kJson.numbersAt(map.value(key), 6, key);
     return {QRectF(l[0], l[1], l[2], l[3]), QRectF(l[4], l[5], l[2], l[3])};
 }
 
@@ -85,17 +53,11 @@ QCoro::Task<void> loadAll(int generation) {
     AssetSource& from = s.source ? *s.source : ContentAssets::bundle();
     try {
         const QString text = co_await from.loadString(AngelWingFrames::kPath, false);
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (!doc.isObject()) {
-            malformed(error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
-                                                              : error.errorString());
-        }
-        const QJsonObject root = doc.object();
-        const Breath breath = Breath::from(objectAt(root, QStringLiteral("breath")));
-        const QJsonObject sizes = objectAt(root, QStringLiteral("sizes"));
-        const QJsonObject cardSize = objectAt(sizes, QStringLiteral("card"));
-        const QJsonObject chatSize = objectAt(sizes, QStringLiteral("chat"));
+        const QJsonObject root = kJson.root(text);
+        const Breath breath = Breath::from(kJson.objectAt(root, QStringLiteral("breath")));
+        const QJsonObject sizes = kJson.objectAt(root, QStringLiteral("sizes"));
+        const QJsonObject cardSize = kJson.objectAt(sizes, QStringLiteral("card"));
+        const QJsonObject chatSize = kJson.objectAt(sizes, QStringLiteral("chat"));
         Wings card = co_await Wings::load(from, breath, cardSize);
         Wings chat = co_await Wings::load(from, breath, chatSize);
         if (generation == s.generation) {
@@ -114,18 +76,18 @@ QCoro::Task<void> loadAll(int generation) {
 
 Breath Breath::from(const QJsonObject& map) {
     Breath b;
-    b.period = numberAt(map, QStringLiteral("period"));
+    b.period = kJson.numberAt(map, QStringLiteral("period"));
     if (!(b.period > 0)) {
-        malformed(QStringLiteral("the breath's period is not above 0"));
+        kJson.fail(QStringLiteral("the breath's period is not above 0"));
     }
     const QJsonValue moments = map.value(QStringLiteral("moments"));
     if (!moments.isArray()) {
-        malformed(QStringLiteral("\"moments\" is not a list"));
+        kJson.fail(QStringLiteral("\"moments\" is not a list"));
     }
     for (const QJsonValue& m : moments.toArray()) {
-        const std::vector<double> pair = numbersAt(m, 2, QStringLiteral("moments"));
+        const std::vector<double> pair = kJson.numbersAt(m, 2, QStringLiteral("moments"));
         if (!b.moments.empty() && !(pair[0] > b.moments.back().first)) {
-            malformed(QStringLiteral("the breath's moments are not in ascending time"));
+            kJson.fail(QStringLiteral("the breath's moments are not in ascending time"));
         }
         b.moments.emplace_back(pair[0], pair[1]);
     }
@@ -147,9 +109,9 @@ double Breath::at(double t) const {
 QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject size) {
     const QJsonValue pageName = size.value(QStringLiteral("page"));
     if (!pageName.isString() || !plainAssetName(pageName.toString())) {
-        malformed(QStringLiteral("\"page\" is not a plain file name"));
+        kJson.fail(QStringLiteral("\"page\" is not a plain file name"));
     }
-    numbersAt(size.value(QStringLiteral("cell")), 2, QStringLiteral("cell"));
+    kJson.numbersAt(size.value(QStringLiteral("cell")), 2, QStringLiteral("cell"));
     Wings wings;
     wings.breath = std::move(breath);
     wings.root = pointAt(size, QStringLiteral("root"));
@@ -159,7 +121,7 @@ QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject s
     wings.shoulder = layerAt(size, QStringLiteral("shoulder"));
     const QPointF span = wings.tip - wings.root;
     if (!(std::hypot(span.x(), span.y()) > 0)) {
-        malformed(QStringLiteral("the wing's tip lies on its root"));
+        kJson.fail(QStringLiteral("the wing's tip lies on its root"));
     }
     const QString name = pageName.toString();
     const QString path = AngelWingFrames::kFolder + u'/' + name;

@@ -9,6 +9,7 @@
 
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
+#include "core/cosmetics/asset_json.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 
@@ -17,6 +18,8 @@ namespace zt::cosmetics {
 Q_LOGGING_CATEGORY(lcWaveFrames, "zt.cosmetics.wave")
 
 namespace {
+
+const AssetJson kJson(QStringLiteral("wave.json"));
 
 struct WaveState {
     std::optional<WaveLoop> loop;
@@ -34,71 +37,22 @@ WaveState& state() {
     return s;
 }
 
-[[noreturn]] void malformed(const QString& what) {
-    throw std::runtime_error(QString(QStringLiteral("malformed wave.json: ") + what).toStdString());
-}
-
-double numberAt(const QJsonObject& map, const QString& key) {
-    const QJsonValue v = map.value(key);
-    if (!v.isDouble()) {
-        malformed(QStringLiteral("\"%1\" is not a number").arg(key));
-    }
-    return v.toDouble();
-}
-
-int integerAt(const QJsonObject& map, const QString& key) {
-    const double d = numberAt(map, key);
-    if (d != std::floor(d) || std::abs(d) > 1e9) {
-        malformed(QStringLiteral("\"%1\" is not an integer").arg(key));
-    }
-    return int(d);
-}
-
-QString textAt(const QJsonObject& map, const QString& key) {
-    const QJsonValue v = map.value(key);
-    if (!v.isString()) {
-        malformed(QStringLiteral("\"%1\" is not a text").arg(key));
-    }
-    return v.toString();
-}
-
-QJsonArray listAt(const QJsonObject& map, const QString& key) {
-    const QJsonValue v = map.value(key);
-    if (!v.isArray()) {
-        malformed(QStringLiteral("\"%1\" is not a list").arg(key));
-    }
-    return v.toArray();
-}
-
-QJsonObject objectOf(const QJsonValue& v, const QString& what) {
-    if (!v.isObject()) {
-        malformed(what + QStringLiteral(" is not an object"));
-    }
-    return v.toObject();
-}
-
 QCoro::Task<void> loadAll(int generation) {
     WaveState& s = state();
     AssetSource& from = s.source ? *s.source : ContentAssets::bundle();
     try {
         const QString jsonPath = WaveFrames::kFolder + QStringLiteral("/wave.json");
         const QString text = co_await from.loadString(jsonPath, false);
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (!doc.isObject()) {
-            malformed(error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
-                                                              : error.errorString());
-        }
-        const QJsonObject root = doc.object();
+        const QJsonObject root = kJson.root(text);
         const QString profilePath = WaveFrames::kFolder + QStringLiteral("/profile.bin");
         const QByteArray profile = co_await from.loadBytes(profilePath);
         WaveLoop loop =
-            WaveLoop::from(objectOf(root.value(QStringLiteral("loop")), QStringLiteral("\"loop\"")),
+            WaveLoop::from(kJson.objectOf(root.value(QStringLiteral("loop")), QStringLiteral("\"loop\"")),
                            WaveLoop::valuesOf(profile));
         std::map<QString, WaveClip> clips;
-        const QJsonArray classes = listAt(root, QStringLiteral("classes"));
+        const QJsonArray classes = kJson.listAt(root, QStringLiteral("classes"));
         for (const QJsonValue& c : classes) {
-            const QJsonObject object = objectOf(c, QStringLiteral("a class"));
+            const QJsonObject object = kJson.objectOf(c, QStringLiteral("a class"));
             WaveClip clip = co_await WaveClip::load(from, object);
             const QString name = clip.name;
             clips.insert_or_assign(name, std::move(clip));
@@ -124,19 +78,19 @@ QCoro::Task<void> loadAll(int generation) {
 
 WaveLoop WaveLoop::from(const QJsonObject& object, std::vector<std::int16_t> values) {
     WaveLoop loop;
-    loop.period = numberAt(object, QStringLiteral("period"));
-    loop.fps = numberAt(object, QStringLiteral("fps"));
-    loop.frames = integerAt(object, QStringLiteral("frames"));
-    loop.a0 = numberAt(object, QStringLiteral("a0"));
-    loop.a1 = numberAt(object, QStringLiteral("a1"));
-    loop.samples = integerAt(object, QStringLiteral("samples"));
-    loop.scale = numberAt(object, QStringLiteral("scale"));
-    loop.still = integerAt(object, QStringLiteral("still"));
+    loop.period = kJson.numberAt(object, QStringLiteral("period"));
+    loop.fps = kJson.numberAt(object, QStringLiteral("fps"));
+    loop.frames = kJson.integerAt(object, QStringLiteral("frames"));
+    loop.a0 = kJson.numberAt(object, QStringLiteral("a0"));
+    loop.a1 = kJson.numberAt(object, QStringLiteral("a1"));
+    loop.samples = kJson.integerAt(object, QStringLiteral("samples"));
+    loop.scale = kJson.numberAt(object, QStringLiteral("scale"));
+    loop.still = kJson.integerAt(object, QStringLiteral("still"));
     if (!(loop.period > 0) || !(loop.fps > 0)) {
-        malformed(QStringLiteral("the loop's period and rate must be above 0"));
+        kJson.fail(QStringLiteral("the loop's period and rate must be above 0"));
     }
     if (loop.frames < 1 || loop.samples < 2) {
-        malformed(QStringLiteral("the loop needs a frame and two samples"));
+        kJson.fail(QStringLiteral("the loop needs a frame and two samples"));
     }
     const qint64 expected = qint64(loop.frames) * loop.samples * 2;
     if (qint64(values.size()) != expected) {
@@ -175,11 +129,12 @@ double WaveLoop::at(int frame, bool open, double u) const {
 
 QCoro::Task<WaveClip> WaveClip::load(AssetSource& source, QJsonObject object) {
     WaveClip clip;
-    const QJsonArray pages = listAt(object, QStringLiteral("pages"));
+    const QJsonArray pages = kJson.listAt(object, QStringLiteral("pages"));
     for (const QJsonValue& p : pages) {
-        const QString file = textAt(objectOf(p, QStringLiteral("a page")), QStringLiteral("file"));
+        const QString file =
+            kJson.textAt(kJson.objectOf(p, QStringLiteral("a page")), QStringLiteral("file"));
         if (!plainAssetName(file)) {
-            malformed(QStringLiteral("a page's \"file\" is not a plain file name"));
+            kJson.fail(QStringLiteral("a page's \"file\" is not a plain file name"));
         }
         const QString path = WaveFrames::kFolder + u'/' + file;
         const QByteArray bytes = co_await source.loadBytes(path);
@@ -191,32 +146,35 @@ QCoro::Task<WaveClip> WaveClip::load(AssetSource& source, QJsonObject object) {
         }
         clip.pages.push_back(std::move(image));
     }
-    clip.name = textAt(object, QStringLiteral("name"));
-    clip.cx = numberAt(object, QStringLiteral("cx"));
-    clip.cy = numberAt(object, QStringLiteral("cy"));
-    clip.sea = numberAt(object, QStringLiteral("sea"));
+    clip.name = kJson.textAt(object, QStringLiteral("name"));
+    clip.cx = kJson.numberAt(object, QStringLiteral("cx"));
+    clip.cy = kJson.numberAt(object, QStringLiteral("cy"));
+    clip.sea = kJson.numberAt(object, QStringLiteral("sea"));
     if (!(clip.sea > 0)) {
-        malformed(QStringLiteral("\"sea\" is not above 0"));
+        kJson.fail(QStringLiteral("\"sea\" is not above 0"));
     }
-    for (const QJsonValue& f : listAt(object, QStringLiteral("frames"))) {
-        const QJsonObject frame = objectOf(f, QStringLiteral("a frame"));
+    for (const QJsonValue& f : kJson.listAt(object, QStringLiteral("frames"))) {
+        const QJsonObject frame = kJson.objectOf(f, QStringLiteral("a frame"));
         WaveFrame record;
-        const int k = integerAt(frame, QStringLiteral("k"));
-        record.page = integerAt(frame, QStringLiteral("page"));
+        const int k = kJson.integerAt(frame, QStringLiteral("k"));
+        record.page = kJson.integerAt(frame, QStringLiteral("page"));
         if (record.page < 0 || record.page >= int(clip.pages.size())) {
-            malformed(QStringLiteral("frame %1 names page %2 of %3")
-                          .arg(k)
-                          .arg(record.page)
-                          .arg(clip.pages.size()));
+            kJson.fail(QStringLiteral("frame %1 names page %2 of %3")
+                           .arg(k)
+                           .arg(record.page)
+                           .arg(clip.pages.size()));
         }
-        record.src = QRectF(numberAt(frame, QStringLiteral("x")), numberAt(frame, QStringLiteral("y")),
-                            numberAt(frame, QStringLiteral("w")), numberAt(frame, QStringLiteral("h")));
-        record.at = QPointF(numberAt(frame, QStringLiteral("dx")), numberAt(frame, QStringLiteral("dy")));
-        record.open = {numberAt(frame, QStringLiteral("u0")), numberAt(frame, QStringLiteral("u1"))};
+        record.src =
+            QRectF(kJson.numberAt(frame, QStringLiteral("x")), kJson.numberAt(frame, QStringLiteral("y")),
+                   kJson.numberAt(frame, QStringLiteral("w")), kJson.numberAt(frame, QStringLiteral("h")));
+        record.at =
+            QPointF(kJson.numberAt(frame, QStringLiteral("dx")), kJson.numberAt(frame, QStringLiteral("dy")));
+        record.open = {kJson.numberAt(frame, QStringLiteral("u0")),
+                       kJson.numberAt(frame, QStringLiteral("u1"))};
         clip.frames.insert_or_assign(k, record);
     }
     if (clip.frames.empty()) {
-        malformed(QStringLiteral("class \"%1\" has no frames").arg(clip.name));
+        kJson.fail(QStringLiteral("class \"%1\" has no frames").arg(clip.name));
     }
     co_return clip;
 }

@@ -27,10 +27,12 @@
 //   whose kind allows it and springs back over 150 ms; drags over rows that accept them mark the
 //   target, drops are told, and a drag near an edge scrolls the list. A right click, a press held
 //   for 500 ms without moving (the release then clicks nothing) and the menu key or Shift+F10 on the
-//   current row ask for the row's menu (`rowMenuRequested`).
+//   current row ask for the row's menu (`rowMenuRequested`). Hovering shows the kind's tool tip for
+//   the part under the pointer and its pointer shape.
 // UI thread only.
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -214,6 +216,16 @@ private:
     void noteDefaultAnchor();
     void moveCurrent(qsizetype to);
     void updateDropTarget(QPointF pos, const QMimeData* mime);
+    // The row under `pos` with its kind and layout, and `pos` in its coordinates; nullopt over no
+    // laid-out row.
+    struct RowUnder {
+        const PaintedRow* row;
+        const PaintedRowDelegate* delegate;
+        const PaintedRowLayout* layout;
+        QPointF local;
+    };
+    std::optional<RowUnder> rowUnder(QPointF pos) const;
+    void updateCursor(QPointF pos);
 
     async::Clock& clock_;
     QPointer<PaintedListModel> model_;
@@ -243,6 +255,8 @@ private:
     bool pressConsumed_ = false;  // a long press asked for the menu: the release clicks nothing
     qsizetype pressIndex_ = -1;
     qsizetype hover_ = -1;
+    // The viewport's own cursor while a kind's shape is shown over it (restored when it ends).
+    std::optional<std::optional<QCursor>> cursorBefore_;
     qsizetype current_ = -1;
     qsizetype dropTarget_ = -1;
     double edgeScrollSpeed_ = 0;

@@ -1,8 +1,10 @@
 // Pointer, keyboard and drag input of the painted list.
 #include <QDragMoveEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,51 @@ constexpr double kWheelNotchPx = 60;
 bool PaintedList::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Leave)
         leaveEvent(event);
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<RowUnder> under = rowUnder(help->pos());
+        const QString text =
+            under ? under->delegate->toolTipAt(*under->row, *under->layout, under->local) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport());
+        }
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+std::optional<PaintedList::RowUnder> PaintedList::rowUnder(QPointF pos) const {
+    const qsizetype at = indexAt(pos);
+    if (at < 0 || !model_)
+        return std::nullopt;
+    const PaintedRow& row = model_->at(at);
+    const PaintedRowDelegate* d = delegateFor(row.kind);
+    const PaintedRowLayout* layout = layoutOf(at);
+    if (!d || !layout)
+        return std::nullopt;
+    return RowUnder{&row, d, layout, pos - rowRect(at).topLeft()};
+}
+
+void PaintedList::updateCursor(QPointF pos) {
+    const std::optional<RowUnder> under = rowUnder(pos);
+    const std::optional<Qt::CursorShape> shape =
+        under ? under->delegate->cursorAt(*under->row, *under->layout, under->local) : std::nullopt;
+    QWidget* port = viewport();
+    if (shape) {
+        if (!cursorBefore_)
+            cursorBefore_ =
+                port->testAttribute(Qt::WA_SetCursor) ? std::optional<QCursor>(port->cursor()) : std::nullopt;
+        port->setCursor(*shape);
+    } else if (cursorBefore_) {
+        if (*cursorBefore_)
+            port->setCursor(**cursorBefore_);
+        else
+            port->unsetCursor();
+        cursorBefore_.reset();
+    }
 }
 
 void PaintedList::changeEvent(QEvent* event) {
@@ -173,6 +219,7 @@ void PaintedList::mouseMoveEvent(QMouseEvent* event) {
         hover_ = over;
         updateRow(hover_);
     }
+    updateCursor(event->position());
     if (!pressPos_ || pressIndex_ < 0 || !model_)
         return;
     const QPointF moved = event->position() - *pressPos_;
@@ -232,6 +279,7 @@ void PaintedList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PaintedList::leaveEvent(QEvent*) {
+    updateCursor(QPointF(-1, -1));
     if (hover_ < 0)
         return;
     updateRow(hover_);

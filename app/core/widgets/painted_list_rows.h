@@ -33,6 +33,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <Qt>
 #include <memory>
 #include <optional>
 
@@ -133,6 +134,18 @@ public:
     // numbers are the kind's own (a button, a grid cell).
     virtual int hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
         return (local.y() >= 0 && local.y() < layout.height) ? 0 : -1;
+    }
+    // Hover help for the part under `local` (row coordinates); empty = none.
+    virtual QString toolTipAt(const PaintedRow&, const PaintedRowLayout&, QPointF local) const {
+        (void)local;
+        return {};
+    }
+    // The pointer's shape over the part under `local` (a hand over a painted button); nullopt keeps
+    // the list's own.
+    virtual std::optional<Qt::CursorShape> cursorAt(const PaintedRow&, const PaintedRowLayout&,
+                                                    QPointF local) const {
+        (void)local;
+        return std::nullopt;
     }
     // Whether a pointer or the keyboard may make the row current and activate it.
     virtual bool selectable(const PaintedRow&) const { return true; }

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/widgets/painted_list_model.h"
@@ -30,6 +32,8 @@ struct Box : PaintedRowData {
     bool drops = false;
     bool embed = false;
     qint64 growFromMs = -1;  // grows from 0 to `height` over 100 ms from here
+    QString tip;             // shown over the first 100 px
+    bool hand = false;       // a pointing hand over the first 100 px
 };
 
 class BoxKind : public PaintedRowDelegate {
@@ -56,6 +60,15 @@ public:
     bool movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64 now) const override {
         const Box& box = dataAs<Box>(row);
         return box.growFromMs >= 0 && now < box.growFromMs + 100;
+    }
+    QString toolTipAt(const PaintedRow& row, const PaintedRowLayout&, QPointF local) const override {
+        return local.x() < 100 ? dataAs<Box>(row).tip : QString();
+    }
+    std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout&,
+                                            QPointF local) const override {
+        if (local.x() < 100 && dataAs<Box>(row).hand)
+            return Qt::PointingHandCursor;
+        return std::nullopt;
     }
     bool selectable(const PaintedRow& row) const override { return dataAs<Box>(row).selectable; }
     SwipeRange swipeRange(const PaintedRow& row) const override {
@@ -322,6 +335,34 @@ TEST_F(ListFixture, SwipesAreClampedToldAndSpringBack) {
     QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(100, 60));
     ASSERT_EQ(clicked.size(), 1);
     EXPECT_EQ(clicked[0][0].value<qsizetype>(), 1);
+}
+
+TEST_F(ListFixture, HoverShowsTheKindsToolTipAndPointerShapeAndRestoresTheListsOwn) {
+    QList<PaintedRow> rows = boxes(0, 5);
+    Box button = sized(40);
+    button.tip = "Rename";
+    button.hand = true;
+    rows[1] = box("1", button);
+    model.update(rows);
+    list->layoutNow();
+    QWidget* vp = list->viewport();
+    vp->setCursor(Qt::CrossCursor);  // a screen's own choice for the whole list
+
+    QTest::mouseMove(vp, QPoint(50, 60));
+    EXPECT_EQ(vp->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(vp, QPoint(200, 60));  // the same row, off its button
+    EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor);
+    QTest::mouseMove(vp, QPoint(50, 60));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(vp, &leave);
+    EXPECT_EQ(vp->cursor().shape(), Qt::CrossCursor);
+
+    QHelpEvent overButton(QEvent::ToolTip, QPoint(50, 60), vp->mapToGlobal(QPoint(50, 60)));
+    QCoreApplication::sendEvent(vp, &overButton);
+    EXPECT_EQ(QToolTip::text(), "Rename");
+    QHelpEvent overPlainRow(QEvent::ToolTip, QPoint(50, 20), vp->mapToGlobal(QPoint(50, 20)));
+    QCoreApplication::sendEvent(vp, &overPlainRow);
+    EXPECT_FALSE(overPlainRow.isAccepted());
 }
 
 TEST_F(ListFixture, DropTargetsAndEdgeScrolling) {

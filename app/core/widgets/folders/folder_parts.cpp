@@ -119,6 +119,29 @@ int FolderRowCardKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout
     return FolderRowCard::card;
 }
 
+QString FolderRowCardKind::toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                     QPointF local) const {
+    const auto& d = dataAs<FolderRowCardData>(row);
+    switch (hitTest(row, layout, local)) {
+        case FolderRowCard::add:
+            return d.addTooltip;
+        case FolderRowCard::menu:
+            return d.menuTooltip;
+        default:
+            return {};
+    }
+}
+
+std::optional<Qt::CursorShape> FolderRowCardKind::cursorAt(const PaintedRow& row,
+                                                           const PaintedRowLayout& layout,
+                                                           QPointF local) const {
+    const int part = hitTest(row, layout, local);
+    if (part == FolderRowCard::add || part == FolderRowCard::menu) {
+        return Qt::PointingHandCursor;
+    }
+    return std::nullopt;
+}
+
 void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                               const RowPaintContext& c) const {
     const auto& d = dataAs<FolderRowCardData>(row);

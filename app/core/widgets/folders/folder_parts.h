@@ -88,6 +88,9 @@ public:
     double estimatedHeight(const PaintedRow&, int) const override { return 80; }
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                            QPointF local) const override;
     // The boxes of the card's buttons (row coordinates), for tooltips and tests.
     static QRectF addBox(const PaintedRowLayout& layout, int width);
     static QRectF menuBox(const PaintedRowLayout& layout, int width);

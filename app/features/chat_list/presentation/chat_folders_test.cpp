@@ -176,6 +176,29 @@ TEST_F(ChatFolderViewTest, ListsFoldersTheirChatsAndTheRest) {
     EXPECT_FALSE(rows_->entryOf(u"chat-row-a"_s)->folderName.has_value());
 }
 
+TEST_F(ChatFolderViewTest, TheCardsButtonsNameThemselvesAndShowAHand) {
+    show(inputs({chat(u"a"_s), chat(u"b"_s)}, {ChatFolder{u"f1"_s, u"Work"_s, {u"b"_s}}}, {}));
+    const qsizetype index = list_->indexOf(u"folder-f1"_s);
+    ASSERT_GE(index, 0);
+    const PaintedRow& row = rows_->model().at(index);
+    const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
+    const PaintedRowLayout& layout = *list_->layoutOf(index);
+    const int width = list_->viewport()->width();
+    struct Case {
+        QPointF at;
+        QString tip;
+        bool hand;
+    } cases[] = {
+        {FolderRowCardKind::addBox(layout, width).center(), u"Add chats"_s, true},
+        {FolderRowCardKind::menuBox(layout, width).center(), u"Folder options"_s, true},
+        {QPointF(30, layout.height / 2), QString(), false},  // the card itself
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kind->toolTipAt(row, layout, c.at), c.tip) << c.at.x();
+        EXPECT_EQ(kind->cursorAt(row, layout, c.at).has_value(), c.hand) << c.at.x();
+    }
+}
+
 TEST_F(ChatFolderViewTest, DraggingTheFirstOfThreeFoldersOpensOnlyGapsThatMoveIt) {
     show(inputs({chat(u"a"_s)}, {ChatFolder{u"f0"_s, u"Zero"_s, {}}, ChatFolder{u"f1"_s, u"One"_s, {}},
                                  ChatFolder{u"f2"_s, u"Two"_s, {}}}));

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "testing/fake_service/gifs_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/fake_service/web_sign_in.h"
 
@@ -32,6 +33,9 @@ std::vector<EnvEntry> localEnvironment(quint16 httpPort, quint16 wsPort) {
     entries.push_back({QStringLiteral("USER_POOL_ENDPOINT"), http + QLatin1String("/cognito-idp")});
     entries.push_back({QStringLiteral("SIGN_IN_REDIRECT_URI"), QStringLiteral("zantu://callback")});
     entries.push_back({QStringLiteral("SIGN_OUT_REDIRECT_URI"), QStringLiteral("zantu://signout")});
+    // The GIF service and its access key (gifs_state.h).
+    entries.push_back({QStringLiteral("KLIPY_API_URL"), http + base::klipy});
+    entries.push_back({QStringLiteral("KLIPY_API_KEY_ANDROID"), GifsState::kTestKey});
     return entries;
 }
 

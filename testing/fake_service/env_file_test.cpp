@@ -38,6 +38,8 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"APP_CONFIG_URL", "http://127.0.0.1:4100/app-config"},
         {"STATS_FUNNEL_URL", "http://127.0.0.1:4100/stats/funnel"},
         {"CONTENT_BASE_URL", "http://127.0.0.1:4100/content"},
+        {"KLIPY_API_URL", "http://127.0.0.1:4100/klipy/api/v1"},
+        {"KLIPY_API_KEY_ANDROID", "zantu-local-klipy-key"},
         {"WEBSOCKET_URL", "ws://127.0.0.1:4200"},
         {"WEB_APP_URL", "http://127.0.0.1:4100/web"},
         {"ENVIRONMENT", "local"},
@@ -61,7 +63,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 25);
+    EXPECT_EQ(keys.size(), 27);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

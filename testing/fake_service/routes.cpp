@@ -46,6 +46,7 @@ void installRoutes(FakeService& service) {
     addPersistedStates(service);
     addWorldStates(service);
     addLifecycleRoutes(service);
+    addGifsRoutes(service);
 }
 
 }  // namespace zt::fake

@@ -127,6 +127,9 @@ void addRewardsRoutes(FakeService& service);
 // The World: the discovery feed, listing cards, join requests, boosts, the discovery score and sessions
 // (discover_state.h). Installed after the chat routes, whose "<id>" its paths overrule.
 void addWorldRoutes(FakeService& service);
+
+// The outside GIF service's trending, search and picture routes (gifs_state.h).
+void addGifsRoutes(FakeService& service);
 // Seeds the listings' World facts (boosts, sessions, nameplates) and the chats without boosts.
 void seedListings(FakeService& service, const QJsonObject& listings, const QJsonArray& withoutBoosts);
 

@@ -27,6 +27,8 @@ inline constexpr QLatin1String appConfig{"/app-config"};
 inline constexpr QLatin1String statsFunnel{"/stats/funnel"};
 // The base of published content: "<env>/<version>/manifest.json" and "files/<sha256>" below it.
 inline constexpr QLatin1String content{"/content"};
+// The outside GIF service's API base (KLIPY_API_URL), "/api/v1" as on the real one.
+inline constexpr QLatin1String klipy{"/klipy/api/v1"};
 }  // namespace base
 
 struct ServiceBase {

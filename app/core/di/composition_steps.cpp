@@ -490,7 +490,7 @@ QCoro::Task<void> registerRealtimeAndRest(CompositionContext& context) {
         return std::make_unique<PushNotificationRepositoryImpl>(&registry.get<PushNotificationService>());
     });
     registry.registerLazySingleton<GifRepository>(
-        [&registry] { return std::make_unique<GifRepository>(registry.get<GifService>()); });
+        [&registry] { return std::make_unique<GifRepositoryImpl>(registry.get<GifService>()); });
     registry.registerLazySingleton<EmojiRepository>([&registry] {
         AuthService& auth = registry.get<AuthService>();
         return std::make_unique<EmojiRepositoryImpl>(

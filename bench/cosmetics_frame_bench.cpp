@@ -2,7 +2,9 @@
 // painted square (the avatar's box and 0.75 r + 6 round it), each against a plain QPainter fill of
 // that square. The pairs print from the fastest to the slowest; "ratio=" of the slowest is last.
 // Every painter issue reruns it. The dragon coil's first frame after a radius change (its shape, the
-// still dragon recorded and rasterised anew) is timed apart, without a ratio.
+// still dragon recorded and rasterised anew) is timed apart, without a ratio. The first paint of the
+// horns, goggles and antlers at a radius never seen (the rig, its recordings and their rasters) is
+// timed against the same floor.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 
 #include "bench/bench_support.h"
 #include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/borders_sets/dragon_coil_border.h"
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "libs/canvas/raster_canvas.h"
@@ -78,6 +81,22 @@ void dragonFirstFrame(benchmark::State& state, double radius) {
     }
 }
 
+// Each iteration paints at a radius a hair apart from every earlier one, so the rig is new.
+void headwearFirstPaint(benchmark::State& state, const QString& id, double radius) {
+    const int side = sideOf(radius);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre(side / 2.0, side / 2.0);
+    auto art = avatarEffectArtFor(id);
+    int fresh = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        zt::canvas::RasterCanvas canvas(image);
+        review::paintPasses(canvas, *art, centre, radius + 1e-6 * ++fresh, art->stillTime());
+        canvas.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +114,13 @@ int main(int argc, char** argv) {
             const std::string name = entry.id.toStdString() + "/r" + std::to_string(int(radius));
             benchmark::RegisterBenchmark(name.c_str(), [entry, radius](benchmark::State& s) {
                 frame(s, entry, radius);
+            })->Unit(benchmark::kMicrosecond);
+            pairs.emplace_back(name, fill);
+        }
+        for (const char* id : {"avatar.horns", "avatar.goggles", "avatar.antlers"}) {
+            const std::string name = std::string(id) + "/first_paint/r" + std::to_string(int(radius));
+            benchmark::RegisterBenchmark(name.c_str(), [id, radius](benchmark::State& s) {
+                headwearFirstPaint(s, QString::fromLatin1(id), radius);
             })->Unit(benchmark::kMicrosecond);
             pairs.emplace_back(name, fill);
         }

@@ -8,7 +8,9 @@
 // bubbles ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light
 // and a dark surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
 // ("card_samples.png", alone with "--cards"); the nameplates and their views ("nameplates.png",
-// "nameplate_views.png", see plate_sheets.h).
+// "nameplate_views.png", see plate_sheets.h); the headwear with and without a ring and the creature
+// painters ("headwear_light.png", "headwear_dark.png", "creatures_light.png", "creatures_dark.png", alone
+// with "--headwear").
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include "tools/cosmetics_gallery/card_sheets.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
+#include "tools/cosmetics_gallery/headwear_sheets.h"
 #include "tools/cosmetics_gallery/painted_plate_sheets.h"
 #include "tools/cosmetics_gallery/plate_sheets.h"
 
@@ -129,11 +132,14 @@ int main(int argc, char** argv) {
     QString folder = QStringLiteral(".");
     double scale = 1.0;
     bool cardsOnly = false;
+    bool headwearOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) {
             scale = std::max(0.25, args[++i].toDouble());
         } else if (args[i] == QLatin1String("--cards")) {
             cardsOnly = true;
+        } else if (args[i] == QLatin1String("--headwear")) {
+            headwearOnly = true;
         } else {
             folder = args[i];
         }
@@ -146,7 +152,21 @@ int main(int argc, char** argv) {
         ok = save(review::cardSampleSheet(scale), dir.filePath(QStringLiteral("card_samples.png"))) && ok;
         return ok ? 0 : 1;
     }
+    const auto saveHeadwear = [&] {
+        bool ok =
+            save(review::headwearSheet(scale, false), dir.filePath(QStringLiteral("headwear_light.png")));
+        ok =
+            save(review::headwearSheet(scale, true), dir.filePath(QStringLiteral("headwear_dark.png"))) && ok;
+        ok = save(review::creatureSheet(scale, false), dir.filePath(QStringLiteral("creatures_light.png"))) &&
+             ok;
+        return save(review::creatureSheet(scale, true), dir.filePath(QStringLiteral("creatures_dark.png"))) &&
+               ok;
+    };
+    if (headwearOnly) {
+        return saveHeadwear() ? 0 : 1;
+    }
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
+    ok = saveHeadwear() && ok;
     ok = save(artSheet(scale, false), dir.filePath(QStringLiteral("avatar_arts_light.png"))) && ok;
     ok = save(artSheet(scale, true), dir.filePath(QStringLiteral("avatar_arts_dark.png"))) && ok;
     ok = save(review::borderSheet(scale, false), dir.filePath(QStringLiteral("borders_light.png"))) && ok;

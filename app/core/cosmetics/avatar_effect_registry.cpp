@@ -5,6 +5,10 @@
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/avatar_headwear/antlers_effect.h"
+#include "core/cosmetics/avatar_headwear/goggles_effect.h"
+#include "core/cosmetics/avatar_headwear/horns_effect.h"
+#include "core/cosmetics/avatar_headwear/raincloud_effect.h"
 #include "core/cosmetics/cosmetic_art.h"
 
 namespace zt::cosmetics {
@@ -34,10 +38,10 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.midnightcat", 5.2, false, nullptr),
         entry("avatar.gingercat", 5.2, false, nullptr),
         entry("avatar.ghosts", 0.8, false, nullptr),
-        entry("avatar.raincloud", 2, true, nullptr),
-        entry("avatar.horns", 3, true, nullptr),
-        entry("avatar.goggles", 6.62, true, nullptr),
-        entry("avatar.antlers", 0.8, true, nullptr),
+        entry("avatar.raincloud", 2, true, [] { return std::make_shared<RaincloudEffect>(); }),
+        entry("avatar.horns", 3, true, [] { return std::make_shared<HornsEffect>(fillPaint()); }),
+        entry("avatar.goggles", 6.62, true, [] { return std::make_shared<GogglesEffect>(); }),
+        entry("avatar.antlers", 0.8, true, [] { return std::make_shared<AntlersEffect>(); }),
         entry("avatar.monarch", 6.6, false, nullptr),
         entry("avatar.dragon", 1.5, true, nullptr),
         entry("avatar.puppyears", 0.6, true, nullptr),

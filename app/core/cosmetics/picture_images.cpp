@@ -2,11 +2,25 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "libs/canvas/canvas.h"
 
 namespace zt::cosmetics {
+
+namespace {
+
+const canvas::Paint& imagePaint() {
+    static const canvas::Paint paint = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::Medium;
+        return p;
+    }();
+    return paint;
+}
+
+}  // namespace
 
 double PictureImages::ratioOf(const canvas::Canvas& canvas) {
     const QTransform m = canvas.getTransform();
@@ -19,6 +33,57 @@ double PictureImages::ratioOf(const canvas::Canvas& canvas) {
         }
     }
     return scale * ratio;
+}
+
+int PictureImages::keyOf(double ratio) {
+    return int(std::lround(ratio * 1000));
+}
+
+PictureImages::PictureImages(canvas::Picture picture, double half)
+    : picture_(std::move(picture)), half_(half) {}
+
+void PictureImages::draw(canvas::Canvas& canvas) {
+    const double ratio = ratioOf(canvas);
+    const double exact = std::ceil(2 * half_ * ratio);
+    // NaN fails both comparisons and draws the vector too.
+    if (!(exact >= 1 && exact <= kMaxSide)) {
+        canvas.drawPicture(picture_);
+        return;
+    }
+    const int side = int(exact);
+    const int key = keyOf(ratio);
+    auto it = std::find_if(images_.begin(), images_.end(), [&](const auto& e) { return e.first == key; });
+    if (it == images_.end()) {
+        if (int(images_.size()) >= kMaxImages) {
+            images_.erase(images_.begin());
+        }
+        canvas::PictureRecorder recorder;
+        canvas::Canvas& c = recorder.beginRecording();
+        c.scale(ratio, ratio);
+        c.translate(half_, half_);
+        c.drawPicture(picture_);
+        images_.emplace_back(key, recorder.endRecording().toImage(side, side));
+        it = images_.end() - 1;
+    }
+    canvas.drawImageRect(it->second, QRectF(0, 0, side, side),
+                         QRectF(-half_, -half_, side / ratio, side / ratio), imagePaint());
+}
+
+std::vector<int> PictureImages::keys() const {
+    std::vector<int> out;
+    for (const auto& [key, image] : images_) {
+        out.push_back(key);
+    }
+    return out;
+}
+
+QImage PictureImages::imageAt(int key) const {
+    for (const auto& [k, image] : images_) {
+        if (k == key) {
+            return image;
+        }
+    }
+    return {};
 }
 
 }  // namespace zt::cosmetics

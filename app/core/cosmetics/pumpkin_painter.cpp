@@ -163,9 +163,18 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
     }
     canvas.save();
     canvas.scale(1 - 0.1 * std::abs(turn), 1);
-    imagePaint_.color = Color(0xFFFFFFFF).withOpacity(o);
-    canvas.drawImageRect(body, QRectF(QPointF(), QSizeF(body.size())),
-                         QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), imagePaint_);
+    if (body.isNull()) {
+        // Too large to cache: the body is painted as vectors at its own size.
+        canvas::Paint layer;
+        layer.color = Color(0xFFFFFFFF).withOpacity(o);
+        canvas.saveLayer(QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), layer);
+        paintBody(canvas, QPointF(0, 0), size);
+        canvas.restore();
+    } else {
+        imagePaint_.color = Color(0xFFFFFFFF).withOpacity(o);
+        canvas.drawImageRect(body, QRectF(QPointF(), QSizeF(body.size())),
+                             QRectF(-1.3 * size, -1.3 * size, 2.6 * size, 2.6 * size), imagePaint_);
+    }
     canvas.restore();
 
     canvas.translate(0.28 * turn * size, 0);
@@ -194,6 +203,10 @@ void PumpkinPainter::draw(canvas::Canvas& canvas, QPointF centre, int face, doub
 
 QImage PumpkinPainter::imageFor(double size) {
     const double key = std::round(2 * size) / 2;
+    const double side = std::ceil(1.3 * key * 2 * 3);
+    if (!(side >= 1 && side <= kMaxSide)) {
+        return {};
+    }
     auto& cache = bodyCache();
     for (const auto& [k, image] : cache) {
         if (k == key) {
@@ -203,7 +216,7 @@ QImage PumpkinPainter::imageFor(double size) {
     if (cache.size() >= 32) {
         cache.erase(cache.begin());
     }
-    const int n = std::max(1, int(std::ceil(1.3 * key * 2 * 3)));
+    const int n = int(side);
     QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
     {

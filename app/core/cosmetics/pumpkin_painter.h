@@ -9,7 +9,8 @@
 // The body is rendered once per half-pixel size at three times scale and drawn as one image (32
 // sizes kept, the oldest inserted dropped first; hits do not refresh); only the inner glow, the face
 // and the halo are drawn per pumpkin per frame. Faces: 0 classic, 1 happy, 2 cute (any integer, taken
-// modulo 3). UI thread only.
+// modulo 3). A body wider than 2048 pixels at three times scale is painted as vectors each time.
+// UI thread only.
 
 #include <QImage>
 #include <QPointF>
@@ -44,7 +45,10 @@ public:
     void halo(canvas::Canvas& canvas, QPointF centre, double size, double glow, double opacity = 1,
               double reach = 1.9);
 
-    // The cached body raster of round(2 size) / 2.
+    // Body images are at most this many pixels a side; larger bodies are painted as vectors.
+    static constexpr int kMaxSide = 2048;
+
+    // The cached body raster of round(2 size) / 2; null (and nothing cached) past `kMaxSide`.
     static QImage imageFor(double size);
     static int cachedImages();
     static void paintBody(canvas::Canvas& canvas, QPointF centre, double size);

@@ -71,7 +71,8 @@ struct Fixture {
         new zt::LocalizationScope(u"en", &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        list.setDelegate(zt::ChatListItem::kKind, std::make_shared<zt::ChatListItemKind>(&pictures, &hidden));
+        list.setDelegate(zt::ChatListItem::kKind,
+                         std::make_shared<zt::ChatListItemKind>(&pictures, &hidden, &list));
         list.setModel(&model);
         layout->addWidget(&list);
         model.reset(rows());

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
 #include "libs/async/clock.h"
@@ -42,6 +45,7 @@ double easeInOut(double t) {
 
 struct CardLayout : PaintedRowLayout {
     QRectF card;
+    QList<std::shared_ptr<InstantImagePaint>> pictures;  // the mosaic's, with a list
 };
 
 const QFont& nameFont() {
@@ -71,8 +75,8 @@ PaintedRow FolderRowCard::row(const QString& key, FolderRowCardData data) {
     return PaintedRow{key, kKind, std::make_shared<FolderRowCardData>(std::move(data))};
 }
 
-FolderRowCardKind::FolderRowCardKind(FolderPictures pictures, const FolderDropState* drop)
-    : pictures_(std::move(pictures)), drop_(drop) {}
+FolderRowCardKind::FolderRowCardKind(FolderPictures pictures, const FolderDropState* drop, PaintedList* list)
+    : pictures_(std::move(pictures)), drop_(drop), list_(list) {}
 
 std::shared_ptr<PaintedRowLayout> FolderRowCardKind::layout(const PaintedRow& row,
                                                             const RowLayoutContext& context) const {
@@ -87,6 +91,24 @@ std::shared_ptr<PaintedRowLayout> FolderRowCardKind::layout(const PaintedRow& ro
     l->card = QRectF(d.margin.left(), d.margin.top(),
                      std::max(0, context.width - d.margin.left() - d.margin.right()), inner);
     l->height = inner + d.margin.top() + d.margin.bottom();
+    if (list_) {
+        const QString key = row.key;
+        QPointer<PaintedList> list = list_;
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, d.pictures.size()); ++i) {
+            InstantImageOptions options;
+            options.width = options.height = kDisc - 4;
+            // Asked at the chat rows' thumbnail size, so both share one decoded picture.
+            auto picture = std::make_shared<InstantImagePaint>(
+                AppImages::thumbnail(d.pictures.at(i), context.pixelRatio, 48), options, list_->clock());
+            picture->setOnChanged([list, key] {
+                if (list) {
+                    list->updateRow(key);
+                }
+            });
+            picture->start(CosmeticClockScope::scrollingOf(list_), false);
+            l->pictures.append(std::move(picture));
+        }
+    }
     return l;
 }
 
@@ -100,9 +122,13 @@ QRectF FolderRowCardKind::menuBox(const PaintedRowLayout& layout, int) {
     return QRectF(card.right() - kButton, card.center().y() - kButton / 2, kButton, kButton);
 }
 
-bool FolderRowCardKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64 nowMs) const {
+bool FolderRowCardKind::movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const {
     const auto& d = dataAs<FolderRowCardData>(row);
-    return d.turnedAtMs >= 0 && nowMs - d.turnedAtMs < FolderRowCard::kTurnMs;
+    if (d.turnedAtMs >= 0 && nowMs - d.turnedAtMs < FolderRowCard::kTurnMs) {
+        return true;
+    }
+    const auto& pictures = static_cast<const CardLayout&>(layout).pictures;
+    return std::any_of(pictures.begin(), pictures.end(), [&](const auto& p) { return p->moving(nowMs); });
 }
 
 int FolderRowCardKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
@@ -186,10 +212,19 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
     const QPointF mosaicAt(chevron.right() + 2, card.center().y() - kMosaic / 2);
     QList<const QImage*> shown;
     const int count = int(std::min<qsizetype>(3, d.pictures.size()));
-    for (int i = 0; i < count; ++i) {
-        shown.append(pictures_ ? pictures_(d.pictures.at(i), 48, c.pixelRatio) : nullptr);
+    const auto& cardLayout = static_cast<const CardLayout&>(layout);
+    if (!cardLayout.pictures.isEmpty()) {
+        QList<const InstantImagePaint*> instant;
+        for (const auto& picture : cardLayout.pictures) {
+            instant.append(picture.get());
+        }
+        paintFolderMosaic(painter, mosaicAt, shown, count, tokens, &instant, c.nowMs);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            shown.append(pictures_ ? pictures_(d.pictures.at(i), 48, c.pixelRatio) : nullptr);
+        }
+        paintFolderMosaic(painter, mosaicAt, shown, count, tokens);
     }
-    paintFolderMosaic(painter, mosaicAt, shown, count, tokens);
 
     // Body.
     const double left = mosaicAt.x() + kMosaic + 12;
@@ -256,7 +291,7 @@ QPointF folderMosaicOffset(int index, int count) {
 }
 
 void paintFolderMosaic(QPainter& painter, QPointF origin, const QList<const QImage*>& pictures, int count,
-                       const ZtTokens& tokens) {
+                       const ZtTokens& tokens, const QList<const InstantImagePaint*>* instant, qint64 nowMs) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor container =
@@ -284,7 +319,10 @@ void paintFolderMosaic(QPainter& painter, QPointF origin, const QList<const QIma
         painter.save();
         painter.setClipPath(clip);
         const QImage* picture = i < pictures.size() ? pictures.at(i) : nullptr;
-        if (picture && !picture->isNull()) {
+        if (instant && i < instant->size() && instant->at(i)) {
+            painter.fillRect(inner, container);
+            instant->at(i)->paint(painter, inner, nowMs);
+        } else if (picture && !picture->isNull()) {
             // Cover fit, centred.
             const QSizeF size = QSizeF(picture->size()) / picture->devicePixelRatio();
             const double scale = std::max(inner.width() / size.width(), inner.height() / size.height());

@@ -34,6 +34,7 @@ class Timer;
 namespace zt {
 
 class PaintedList;
+class InstantImagePaint;
 
 // The drag payload of a folder; gaps take nothing else.
 struct FolderDrag {
@@ -80,7 +81,9 @@ struct FolderRowCard {
 
 class FolderRowCardKind : public PaintedRowDelegate {
 public:
-    FolderRowCardKind(FolderPictures pictures, const FolderDropState* drop);
+    // With a `list` the mosaic's pictures are instant images on its clock (a late one fades in over
+    // 180 ms, the row repainted as it arrives); without one they come from `pictures` unfaded.
+    FolderRowCardKind(FolderPictures pictures, const FolderDropState* drop, PaintedList* list = nullptr);
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
@@ -98,13 +101,16 @@ public:
 private:
     FolderPictures pictures_;
     const FolderDropState* drop_;
+    QPointer<PaintedList> list_;
 };
 
 // The mosaic: no picture gives a 44 px disc with the folder glyph; one picture sits centred at
 // (8, 8); two or three sit at (0, 0), (16, 4) and (6, 16) with the first on top. 28 px discs with a
 // 2 px ring in the surface colour. Only the first three are drawn.
+// `instant`, when given, holds the pictures as instant images painted at `nowMs` instead.
 void paintFolderMosaic(QPainter& painter, QPointF origin, const QList<const QImage*>& pictures, int count,
-                       const ZtTokens& tokens);
+                       const ZtTokens& tokens, const QList<const InstantImagePaint*>* instant = nullptr,
+                       qint64 nowMs = 0);
 // Where picture `index` of `count` sits inside the 44 × 44 mosaic.
 QPointF folderMosaicOffset(int index, int count);
 

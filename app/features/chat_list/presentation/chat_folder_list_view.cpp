@@ -69,7 +69,7 @@ ChatFolderListView::ChatFolderListView(ChatListRows& rows, QObject* parent)
                                                      [pictures](const QString& url, int size, qreal ratio) {
                                                          return pictures->picture(url, size, ratio);
                                                      },
-                                                     drop));
+                                                     drop, list_));
         list_->setDelegate(FolderGap::kKind, std::make_shared<FolderGapKind>(drop));
         list_->setDelegate(UnfiledHeader::kKind, std::make_shared<UnfiledHeaderKind>(drop));
         list_->setDelegate(EmptyFolderHint::kKind, std::make_shared<EmptyFolderHintKind>());

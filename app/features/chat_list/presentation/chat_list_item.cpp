@@ -4,9 +4,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "features/chat/presentation/channels/channel_tiles.h"
+#include "features/world/presentation/listing_refusal_dialog.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
@@ -50,6 +56,9 @@ struct Layout : PaintedRowLayout {
     QRectF title;
     QString titleText;
     double iconsWidth = 0;
+    QRectF badge;                             // the mature badge of a channel tile
+    QList<QPair<QRectF, ChatRowMark>> marks;  // after the title, in order
+    std::shared_ptr<InstantImagePaint> picture;
     QRectF time;
     QList<QPair<QRectF, int>> lines;  // 0 folder, 1 second line, 2 owner and count
     QString secondText;
@@ -111,7 +120,8 @@ bool ChatListItemData::operator==(const ChatListItemData& o) const {
            selected == o.selected && title == o.title && secondLine == o.secondLine &&
            folderText == o.folderText && ownerName == o.ownerName && time == o.time &&
            discoverable == o.discoverable && boosted == o.boosted && mature == o.mature &&
-           indent == o.indent && askToJoin == o.askToJoin && faces == o.faces && swipeLabel == o.swipeLabel;
+           matureText == o.matureText && indent == o.indent && askToJoin == o.askToJoin && faces == o.faces &&
+           swipeLabel == o.swipeLabel;
 }
 
 QString ChatListItem::keyFor(const ChatListItemData& data) {
@@ -127,8 +137,8 @@ PaintedRow ChatListItem::row(ChatListItemData data) {
     return PaintedRow{key, kKind, std::make_shared<ChatListItemData>(std::move(data))};
 }
 
-ChatListItemKind::ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden)
-    : pictures_(pictures), hidden_(hidden) {}
+ChatListItemKind::ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden, PaintedList* list)
+    : pictures_(pictures), list_(list), hidden_(hidden) {}
 
 std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row,
                                                            const RowLayoutContext& context) const {
@@ -153,12 +163,36 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
 
     double y = outerV + padV;
     l->iconsWidth = iconCount(d) * (kIcon + 4);
-    const double titleRoom = std::max(0.0, textW - timeW - 8 - l->iconsWidth - (d.mature ? 34 : 0));
+    // The badge gives way before the name does: never more than 60 % of the line, scaled down.
+    QSizeF badge;
+    if (d.mature) {
+        const QSizeF natural = MatureBadge::naturalSize(d.matureText, font(10, QFont::Normal));
+        const double scale = std::min(1.0, textW * 0.6 / std::max(1.0, natural.width()));
+        badge = natural * scale;
+    }
+    const double badgeRoom = d.mature ? badge.width() + 6 : 0;
+    const double titleRoom = std::max(0.0, textW - timeW - 8 - l->iconsWidth - badgeRoom);
     const QFontMetricsF titleMetrics(font(kTitlePx, d.unread ? QFont::ExtraBold : QFont::DemiBold));
     l->titleText = titleMetrics.elidedText(d.title, Qt::ElideRight, titleRoom);
     l->title =
         QRectF(textX, y, std::min(titleRoom, titleMetrics.horizontalAdvance(l->titleText) + 1), titleH);
     l->time = QRectF(right - timeW, y, timeW, titleH);
+    double markX = l->title.right() + 4;
+    if (d.mature) {
+        l->badge = QRectF(QPointF(l->title.right() + 6, l->title.center().y() - badge.height() / 2), badge);
+        markX = l->badge.right() + 4;
+    }
+    const double markY = l->title.center().y() - kIcon / 2;
+    const auto mark = [&](bool shown, ChatRowMark which) {
+        if (shown) {
+            l->marks.append({QRectF(markX, markY, kIcon, kIcon), which});
+            markX += kIcon + 4;
+        }
+    };
+    mark(!tile && d.discoverable, ChatRowMark::discoverable);
+    mark(!tile && d.boosted, ChatRowMark::boosted);
+    mark(d.muted, ChatRowMark::muted);
+    mark(d.pinned, ChatRowMark::pinned);
     y += titleH;
 
     const double linesW = std::max(0.0, textW - (d.unread && !tile ? kDot + 8 : 0));
@@ -197,7 +231,7 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
     l->height = frameH + 2 * outerV;
     if (d.indent > 0) {
         const QPointF by(d.indent, 0);
-        for (QRectF* box : {&l->frame, &l->lead, &l->title, &l->time, &l->dot}) {
+        for (QRectF* box : {&l->frame, &l->lead, &l->title, &l->time, &l->dot, &l->badge}) {
             if (!box->isNull()) {
                 box->translate(by);
             }
@@ -205,6 +239,25 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
         for (auto& line : l->lines) {
             line.first.translate(by);
         }
+        for (auto& m : l->marks) {
+            m.first.translate(by);
+        }
+    }
+    if (list_ && d.chat.thumbnail && !d.chat.thumbnail->isEmpty() && (!tile || *d.tile == GroupTile::main)) {
+        InstantImageOptions options;
+        options.width = l->lead.width();
+        options.height = l->lead.height();
+        l->picture = std::make_shared<InstantImagePaint>(
+            AppImages::thumbnail(*d.chat.thumbnail, context.pixelRatio, int(l->lead.width())), options,
+            list_->clock());
+        const QString key = row.key;
+        QPointer<PaintedList> list = list_;
+        l->picture->setOnChanged([list, key] {
+            if (list) {
+                list->updateRow(key);
+            }
+        });
+        l->picture->start(CosmeticClockScope::scrollingOf(list_), false);
     }
     return l;
 }
@@ -217,6 +270,30 @@ double ChatListItemKind::estimatedHeight(const PaintedRow& row, int) const {
 int ChatListItemKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
     const auto& l = static_cast<const Layout&>(layout);
     return l.frame.contains(local) ? 0 : -1;
+}
+
+bool ChatListItemKind::movingAt(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const {
+    const auto& l = static_cast<const Layout&>(layout);
+    return l.picture && l.picture->moving(nowMs);
+}
+
+QList<QPair<QRectF, ChatRowMark>> ChatListItemKind::marksOf(const PaintedRowLayout& layout) {
+    return static_cast<const Layout&>(layout).marks;
+}
+
+std::optional<ChatRowMark> ChatListItemKind::markAt(const PaintedRowLayout& layout, QPointF local) {
+    for (const auto& [box, which] : static_cast<const Layout&>(layout).marks) {
+        if (box.adjusted(-2, -2, 2, 2).contains(local)) {
+            return which;
+        }
+    }
+    return std::nullopt;
+}
+
+QString ChatListItemKind::toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                    QPointF local) const {
+    const std::optional<ChatRowMark> mark = markAt(layout, local);
+    return mark && tips_ ? tips_(dataAs<ChatListItemData>(row), *mark) : QString();
 }
 
 SwipeRange ChatListItemKind::swipeRange(const PaintedRow& row) const {
@@ -297,23 +374,18 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     // Leading picture.
     const QColor ringColour = tokens.colors.surface;
     if (!d.tile || *d.tile == GroupTile::main) {
-        const QImage* picture = d.chat.thumbnail && pictures_
-                                    ? pictures_->picture(*d.chat.thumbnail, int(l.lead.width()), c.pixelRatio)
-                                    : nullptr;
-        paintChatRowThumbnail(painter, l.lead, picture, tokens);
-    } else if (*d.tile == GroupTile::channel) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tokens.colors.primary, 0.14));
-        painter.drawRoundedRect(l.lead, tokens.borderRadius(10), tokens.borderRadius(10));
-        QFont hash = font(20, QFont::Bold);
-        painter.setFont(hash);
-        painter.setPen(tokens.colors.primary);
-        painter.drawText(l.lead, Qt::AlignCenter, QStringLiteral("#"));
-        if (d.askToJoin) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(tokens.colors.warning);
-            painter.drawEllipse(QRectF(l.lead.right() - 9, l.lead.bottom() - 9, 9, 9));
+        if (l.picture) {
+            paintChatRowThumbnail(painter, l.lead, nullptr, tokens, l.picture.get(), c.nowMs);
+        } else {
+            const QImage* picture =
+                d.chat.thumbnail && pictures_
+                    ? pictures_->picture(*d.chat.thumbnail, int(l.lead.width()), c.pixelRatio)
+                    : nullptr;
+            paintChatRowThumbnail(painter, l.lead, picture, tokens);
         }
+    } else if (*d.tile == GroupTile::channel) {
+        ChannelGlyph::paint(painter, l.lead, d.muted, d.askToJoin, tokens.colors.surfaceMuted,
+                            d.muted ? tokens.colors.inkMuted : tokens.colors.primary);
     } else {
         paintThreadFaces(painter, l.lead.topLeft(), d.faces, ringColour, tokens, pictures_, c.pixelRatio);
     }
@@ -322,33 +394,28 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     painter.setFont(font(kTitlePx, d.unread ? QFont::ExtraBold : QFont::DemiBold));
     painter.setPen(tokens.colors.ink);
     painter.drawText(l.title, Qt::AlignVCenter | Qt::AlignLeft, l.titleText);
-    double x = l.title.right() + 4;
-    const double iconY = l.title.center().y() - kIcon / 2;
     const QColor markColour = quiet(d, tokens, 0.6);
-    if (d.mature) {
-        const QRectF badge(x, l.title.center().y() - 8, 30, 16);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tokens.colors.danger, 0.16));
-        painter.drawRoundedRect(badge, 8, 8);
-        painter.setFont(font(10, QFont::Bold));
-        painter.setPen(tokens.colors.danger);
-        painter.drawText(badge, Qt::AlignCenter, QStringLiteral("18+"));
-        x = badge.right() + 4;
+    if (!l.badge.isNull()) {
+        // The toolkit's error container over the surface, as the badge's widget form draws it.
+        MatureBadge::paint(painter, l.badge, d.matureText, font(10, QFont::Normal),
+                           blend(tokens.colors.danger, 0.16, tokens.colors.surface), tokens.colors.ink);
     }
-    if (!d.tile && d.discoverable) {
-        paintGlyph(painter, Glyph::publicOutline, QRectF(x, iconY, kIcon, kIcon), tokens.colors.primary);
-        x += kIcon + 4;
-    }
-    if (!d.tile && d.boosted) {
-        paintGlyph(painter, Glyph::rocket, QRectF(x, iconY, kIcon, kIcon), tokens.colors.secondary);
-        x += kIcon + 4;
-    }
-    if (d.muted) {
-        paintMutedChatIcon(painter, QRectF(x, iconY, kIcon, kIcon), markColour);
-        x += kIcon + 4;
-    }
-    if (d.pinned) {
-        paintPinnedChatIcon(painter, QRectF(x, iconY, kIcon, kIcon), markColour);
+    for (const auto& [box, which] : l.marks) {
+        switch (which) {
+            case ChatRowMark::discoverable:
+                paintGlyph(painter, Glyph::publicOutline, box, tokens.colors.primary);
+                break;
+            case ChatRowMark::boosted:
+                paintGlyph(painter, Glyph::rocket, box,
+                           tokens.colors.warning.isValid() ? tokens.colors.warning : tokens.colors.secondary);
+                break;
+            case ChatRowMark::muted:
+                paintMutedChatIcon(painter, box, markColour);
+                break;
+            case ChatRowMark::pinned:
+                paintPinnedChatIcon(painter, box, markColour);
+                break;
+        }
     }
     QColor timeColour = quiet(d, tokens, 0.5);
     if (d.unread) {

@@ -11,8 +11,10 @@
 // Rows are values: a change of any mark is a new row. Paint reads only the row and the context.
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,8 @@
 #include "features/chat_list/presentation/chat_row_parts.h"
 
 namespace zt {
+
+class PaintedList;
 
 enum class GroupTile { main, channel, thread };
 
@@ -46,6 +50,7 @@ struct ChatListItemData : PaintedRowData {
     bool discoverable = false;
     bool boosted = false;
     bool mature = false;  // channel tiles: the mature badge
+    QString matureText;   // its text
     bool askToJoin = false;
     QList<ThreadFace> faces;  // thread tiles
     QString swipeLabel;       // "Delete" (owners) or "Leave"
@@ -67,10 +72,19 @@ struct ChatListItem {
     static constexpr double kSwipeDismiss = 96;  // px past which a let-go row asks to go
 };
 
+// Which mark of the title line a point is over (its tool tip).
+enum class ChatRowMark { discoverable, boosted, muted, pinned };
+
 class ChatListItemKind : public PaintedRowDelegate {
 public:
-    // `hidden`: keys of rows whose lifted picture stands in for them (painted transparent).
-    ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden);
+    using MarkTip = std::function<QString(const ChatListItemData&, ChatRowMark)>;
+
+    // `hidden`: keys of rows whose lifted picture stands in for them (painted transparent). With a
+    // `list` the thumbnails are instant images on its clock (at once when in memory or quick, else a
+    // 180 ms fade, the row repainted as they arrive); without one they come from `pictures` unfaded.
+    ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden, PaintedList* list = nullptr);
+    // The texts of the marks' tool tips, asked for when the pointer rests on one.
+    void setMarkTips(MarkTip tips) { tips_ = std::move(tips); }
     // The row whose key the drop state dims is painted at 35 % (it is being dragged).
     void setDropState(const FolderDropState* drop) { drop_ = drop; }
 
@@ -81,9 +95,16 @@ public:
     double estimatedHeight(const PaintedRow& row, int width) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     SwipeRange swipeRange(const PaintedRow& row) const override;
+    bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
+    QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    // The mark under `local`, if any; all of them with their boxes (row coordinates).
+    static std::optional<ChatRowMark> markAt(const PaintedRowLayout& layout, QPointF local);
+    static QList<QPair<QRectF, ChatRowMark>> marksOf(const PaintedRowLayout& layout);
 
 private:
     ChatRowPictures* pictures_;
+    QPointer<PaintedList> list_;
+    MarkTip tips_;
     const QSet<QString>* hidden_;
     const FolderDropState* drop_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "features/chat_list/presentation/chat_confirmations.h"
 #include "features/chat_list/presentation/chat_hold_actions.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
+#include "features/world/domain/world_values.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -24,8 +25,27 @@ namespace zt {
 
 ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* parent)
     : QObject(parent), list_(list), context_(std::move(context)) {
-    auto items = std::make_shared<ChatListItemKind>(&pictures_, &hidden_);
+    auto items = std::make_shared<ChatListItemKind>(&pictures_, &hidden_, list_);
     items->setDropState(&drop_);
+    items->setMarkTips([this](const ChatListItemData& d, ChatRowMark mark) {
+        const AppLocalizations& texts = AppLocalizations::of(list_.data());
+        switch (mark) {
+            case ChatRowMark::discoverable:
+                return texts.worldSettingDiscoverable();
+            case ChatRowMark::boosted: {
+                const qint64 leftMs =
+                    d.chat.boostExpiresAt
+                        ? std::max<qint64>(0, context_.now().msecsTo(*d.chat.boostExpiresAt))
+                        : 0;
+                return texts.worldBoostActive(formatBoostRemaining(texts, leftMs));
+            }
+            case ChatRowMark::muted:
+                return texts.chatMuted();
+            case ChatRowMark::pinned:
+                return texts.chatPinned();
+        }
+        return QString();
+    });
     list_->setDelegate(ChatListItem::kKind, items);
     // The list keeps both kinds alive; the group paints its tiles with the chat rows' kind.
     list_->setDelegate(ChannelGroup::kKind, std::make_shared<ChannelGroupKind>(items.get(), &pictures_));
@@ -204,6 +224,7 @@ ChatListItemData ChatListRows::dataFor(const Entry& entry) const {
         case GroupTile::channel:
             d.title = chat.channel && !chat.channel->name.isEmpty() ? chat.channel->name : chat.title;
             d.mature = chat.mature;
+            d.matureText = texts.worldMatureBadge();
             d.askToJoin = chat.channel && chat.channel->access == ChannelAccess::ask;
             break;
         case GroupTile::thread:

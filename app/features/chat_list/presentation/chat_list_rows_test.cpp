@@ -336,6 +336,33 @@ TEST_F(ChatListRowsTest, FacesPaintTheirMarks) {
     EXPECT_EQ(threadFacesWidth(3), 54);
 }
 
+TEST_F(ChatListRowsTest, TheTitlesMarksNameThemselvesOnHover) {
+    Chat marked = chat(u"m"_s);
+    marked.discoverable = true;
+    marked.boostExpiresAt = clock_.now().addSecs(3 * 3600 + 120);
+    marked.mutedUntil = clock_.now().addSecs(3600);
+    marked.pinnedAt = clock_.now();
+    serve({marked});
+    show({{marked}});
+    const qsizetype index = list_->indexOf(u"chat-row-m"_s);
+    ASSERT_GE(index, 0);
+    const PaintedRow& row = rows_->model().at(index);
+    const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
+    const PaintedRowLayout& layout = *list_->layoutOf(index);
+
+    // The marks sit one after another right of the title, each answering with its own text.
+    QStringList tips;
+    double lastRight = 0;
+    for (const auto& [box, mark] : ChatListItemKind::marksOf(layout)) {
+        EXPECT_GT(box.left(), lastRight);
+        lastRight = box.right();
+        tips.append(kind->toolTipAt(row, layout, box.center()));
+    }
+    EXPECT_EQ(tips, (QStringList{u"Show in World"_s, u"Boosted — 3h 2m left"_s, u"Muted"_s, u"Pinned"_s}));
+    EXPECT_TRUE(kind->toolTipAt(row, layout, QPointF(lastRight + 30, 4)).isEmpty());
+    EXPECT_TRUE(kind->toolTipAt(row, layout, QPointF(30, layout.height / 2)).isEmpty()) << "the thumbnail";
+}
+
 TEST_F(ChatListRowsTest, RightClickOpensTheMenuWhereLongPressDrags) {
     ChatListRows::Entry draggable{chat(u"a"_s)};
     draggable.holdOnLongPress = false;

@@ -80,7 +80,7 @@ const QImage* ChatRowPictures::picture(const QString& url, int logicalSize, qrea
 }
 
 void paintChatRowThumbnail(QPainter& painter, const QRectF& box, const QImage* picture,
-                           const ZtTokens& tokens) {
+                           const ZtTokens& tokens, const InstantImagePaint* instant, qint64 nowMs) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -93,13 +93,21 @@ void paintChatRowThumbnail(QPainter& painter, const QRectF& box, const QImage* p
     painter.setPen(Qt::NoPen);
     painter.setBrush(container);
     painter.drawPath(circle);
-    if (picture && !picture->isNull()) {
+    // No picture (or a failed one): the chat glyph on the circle.
+    const auto glyph = [&](QPainter& p, const QRectF&) {
+        const double icon = box.width() * 0.5;
+        paintGlyph(p, Glyph::chatBubbleOutline,
+                   QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), onContainer);
+    };
+    if (instant) {
+        // While loading the bare circle is the placeholder; the picture fades in over it.
+        painter.setClipPath(circle);
+        instant->paint(painter, box, nowMs, {}, glyph);
+    } else if (picture && !picture->isNull()) {
         painter.setClipPath(circle);
         drawCover(painter, box, *picture);
     } else {
-        const double icon = box.width() * 0.5;
-        paintGlyph(painter, Glyph::chatBubbleOutline,
-                   QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), onContainer);
+        glyph(painter, box);
     }
     painter.restore();
 }

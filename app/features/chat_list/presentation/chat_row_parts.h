@@ -27,6 +27,7 @@ class QPainter;
 namespace zt {
 
 struct ZtTokens;
+class InstantImagePaint;
 
 namespace image_cache {
 class ImageStream;
@@ -57,9 +58,11 @@ struct ThreadFace {
     bool operator==(const ThreadFace&) const = default;
 };
 
-// The circle of `box` with the picture (cover fit) or the placeholder.
+// The circle of `box` with the picture (cover fit) or the placeholder. With `instant` the picture is
+// that view's at `nowMs`, fading in over the placeholder.
 void paintChatRowThumbnail(QPainter& painter, const QRectF& box, const QImage* picture,
-                           const ZtTokens& tokens);
+                           const ZtTokens& tokens, const InstantImagePaint* instant = nullptr,
+                           qint64 nowMs = 0);
 // The width of the faces for `count` people: 32 for none or one, 54 for two or more.
 double threadFacesWidth(int count);
 // Paints the faces with their top-left at `origin`; `pictures` may be null.

@@ -39,20 +39,28 @@ void ChannelGlyph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const auto theme = ThemeScope::of(this);
-    QColor fill = theme && theme->scheme.surfaceContainerHighest.isValid()
-                      ? theme->scheme.surfaceContainerHighest
-                      : (theme ? theme->scheme.surface : QColor());
-    if (muted_) {
+    const QColor fill = theme && theme->scheme.surfaceContainerHighest.isValid()
+                            ? theme->scheme.surfaceContainerHighest
+                            : (theme ? theme->scheme.surface : QColor());
+    const QColor ink = muted_ ? (theme ? theme->scheme.onSurfaceVariant : QColor(Qt::gray))
+                              : (theme ? theme->scheme.primary : QColor(Qt::blue));
+    paint(painter, QRectF(0, 0, size_, size_), muted_, asks_, fill, ink);
+}
+
+void ChannelGlyph::paint(QPainter& painter, const QRectF& box, bool muted, bool asks, QColor fill,
+                         const QColor& ink) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (muted) {
         fill.setAlphaF(fill.alphaF() * 0.6f);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawEllipse(QRectF(0, 0, size_, size_));
-    const QColor ink = muted_ ? (theme ? theme->scheme.onSurfaceVariant : QColor(Qt::gray))
-                              : (theme ? theme->scheme.primary : QColor(Qt::blue));
-    const qreal icon = size_ * (asks_ ? 0.5 : 0.55);
-    paintGlyph(painter, asks_ ? Glyph::lock : Glyph::tag,
-               QRectF((size_ - icon) / 2, (size_ - icon) / 2, icon, icon), ink);
+    painter.drawEllipse(box);
+    const qreal icon = std::min(box.width(), box.height()) * (asks ? 0.5 : 0.55);
+    paintGlyph(painter, asks ? Glyph::lock : Glyph::tag,
+               QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), ink);
+    painter.restore();
 }
 
 NameWithNsfwBadge::NameWithNsfwBadge(QWidget* name, bool mature, const QString& badgeKey,

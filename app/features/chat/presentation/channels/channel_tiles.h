@@ -16,6 +16,7 @@
 #include "features/chat/domain/chat.h"
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace zt {
@@ -33,6 +34,10 @@ public:
     bool muted() const { return muted_; }
     bool asks() const { return asks_; }
     QSize sizeHint() const override { return {size_, size_}; }
+
+    // The glyph in `box`, shared with painted rows; `fill` is the circle at full strength.
+    static void paint(QPainter& painter, const QRectF& box, bool muted, bool asks, QColor fill,
+                      const QColor& ink);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

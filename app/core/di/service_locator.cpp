@@ -31,6 +31,7 @@
 #include "features/chat/domain/recent_reactions.h"
 #include "features/chat/media/chat_media_services.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
+#include "features/chat/presentation/widgets/picker/picker_layout.h"
 #include "features/profile/profile_services.h"
 #include "features/shop/commerce_services.h"
 #include "libs/async/clock.h"
@@ -85,6 +86,9 @@ void registerCoreSettings(CompositionContext& context, std::shared_ptr<prefs::Pr
     registry.registerSingleton<prefs::Preferences>(std::move(preferences));
     // The screens' recent reactions are kept per account in the same store.
     RecentReactions::shared().useStore(&context.preferences);
+    // After them the hold menu offers what was picked last in the emoji picker's grid.
+    RecentReactions::shared().usePickedReader(
+        [store = &context.preferences] { return EmojiRecents(store).texts(); });
     registry.registerSingleton<CosmeticMotion>(std::make_shared<CosmeticMotion>(context.preferences));
     registry.registerSingleton<CosmeticEffects>(std::make_shared<CosmeticEffects>(context.preferences));
     // The desktop has no local authentication: the lock is unsupported and stays off.

@@ -14,6 +14,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/effects.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/widgets/emoji_picker_panel.h"
 #include "features/chat/presentation/widgets/hold_menu_page.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/shared_result.h"
@@ -207,38 +208,33 @@ QCoro::Task<> showMessageHoldMenu(QWidget* context, QList<HoldMenuAction> action
 }
 
 QCoro::Task<std::optional<QString>> showReactionPicker(QWidget* context) {
-    // The emoji choice of the reaction picker; custom emoji and stickers come with the emoji panel.
-    static const QStringList kEmoji = {
-        u"👍"_qs, u"👎"_qs,    u"❤️"_qs, u"😂"_qs,       u"😮"_qs,    u"😢"_qs,    u"😡"_qs, u"🙏"_qs,
-        u"🔥"_qs, u"🎉"_qs,    u"👏"_qs,      u"😍"_qs,       u"🤔"_qs, u"😅"_qs,    u"😎"_qs, u"🥺"_qs,
-        u"😭"_qs, u"🤣"_qs, u"😊"_qs,      u"😘"_qs,       u"🙌"_qs,    u"💀"_qs,    u"✨"_qs, u"💯"_qs,
-        u"👀"_qs, u"🤝"_qs, u"😴"_qs,      u"🤯"_qs,    u"😇"_qs,    u"🥳"_qs, u"😱"_qs, u"🙈"_qs,
-        u"💔"_qs, u"⭐"_qs,    u"⚔️"_qs, u"🛡️"_qs, u"🎲"_qs,    u"🐉"_qs,    u"🌙"_qs, u"☕"_qs};
+    // The picker panel without its GIFs tab; each pick closes the sheet with the reaction's key.
     BottomSheetOptions sheet;
     sheet.scrollControlled = true;
     sheet.showDragHandle = true;
+    const QWidget* window = context ? context->window() : nullptr;
+    const double height = std::max(0.0, std::min(0.6 * (window ? window->height() : 700), 420.0));
     const async::SharedResult<QVariant> shown = showAppBottomSheet(
         context,
-        [] {
-            auto* panel = new QWidget;
-            panel->setObjectName(QStringLiteral("reaction-picker"));
-            auto* grid = new QGridLayout(panel);
-            grid->setContentsMargins(12, 0, 12, 12);
-            grid->setSpacing(4);
-            for (qsizetype i = 0; i < kEmoji.size(); ++i) {
-                auto* button = new QPushButton(kEmoji[i], panel);
-                button->setObjectName(QStringLiteral("reaction-picker-") + kEmoji[i]);
-                button->setFlat(true);
-                button->setFixedSize(44, 44);
-                QFont f = button->font();
-                f.setPixelSize(24);
-                button->setFont(f);
-                button->setCursor(Qt::PointingHandCursor);
-                QObject::connect(button, &QPushButton::clicked, panel,
-                                 [panel, key = kEmoji[i]] { closeRoute(panel, key); });
-                grid->addWidget(button, int(i / 10), int(i % 10));
-            }
-            return panel;
+        [from = QPointer<QWidget>(context), height] {
+            // Built under its opener, so the panel reads the opener's texts and theme.
+            auto* holder = new QWidget(from);
+            holder->setObjectName(QStringLiteral("reaction-picker"));
+            auto* column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, 0, 0, 0);
+            EmojiPickerPanel::Callbacks picks;
+            picks.onEmojiSelected = [holder](const QString& emoji) { closeRoute(holder, emoji); };
+            picks.onCustomEmojiSelected = [holder](const CustomEmoji& emoji) {
+                closeRoute(holder, QString(QStringLiteral(":e:") + emoji.id + u':'));
+            };
+            picks.onStickerSelected = [holder](const CustomEmoji& emoji) {
+                closeRoute(holder, QString(QStringLiteral(":s:") + emoji.id + u':'));
+            };
+            // On the desktop no keyboard covers the window, so the panel is never compact here.
+            auto* panel =
+                new EmojiPickerPanel(picks, {height, false, false}, PickerServices::fromLocator(), holder);
+            column->addWidget(panel);
+            return holder;
         },
         sheet, QStringLiteral("reaction-picker"));
     const QVariant picked = co_await shown;

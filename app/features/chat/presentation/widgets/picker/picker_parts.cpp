@@ -1,0 +1,220 @@
+#include "features/chat/presentation/widgets/picker/picker_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/navigation/overlays.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/alert_dialog.h"
+#include "core/widgets/glyphs.h"
+#include "features/emojis/presentation/bloc/emoji_bloc.h"
+#include "features/emojis/presentation/screens/edit_emoji_screen.h"
+#include "features/emojis/presentation/screens/emoji_screen_parts.h"
+#include "l10n/app_localizations.h"
+
+namespace zt {
+
+using namespace Qt::Literals::StringLiterals;
+
+PickerSearchField::PickerSearchField(const QString& identity, const QString& hint, bool clearButton,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(identity + u"-box"_s);
+    const ZtTokens tokens = zt(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 2, 4, 2);
+    row->setSpacing(6);
+    row->addWidget(new GlyphIcon(Glyph::search, 18, tokens.colors.inkMuted, this));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(identity);
+    edit_->setPlaceholderText(hint);
+    edit_->setFrame(false);
+    edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit_->setStyleSheet(u"background: transparent;"_s);
+    row->addWidget(edit_, 1);
+    if (clearButton) {
+        clear_ = new QToolButton(this);
+        clear_->setObjectName(identity + u"-clear"_s);
+        clear_->setIcon(glyphIcon(Glyph::clear, tokens.colors.inkMuted, 18));
+        clear_->setAutoRaise(true);
+        clear_->setToolTip(AppLocalizations::of(this).delete_());
+        clear_->setCursor(Qt::PointingHandCursor);
+        clear_->hide();
+        row->addWidget(clear_);
+        connect(clear_, &QToolButton::clicked, this, [this] {
+            edit_->clear();
+            edit_->setFocus();
+        });
+    }
+    setFixedHeight(36);
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (clear_)
+            clear_->setVisible(!text.isEmpty());
+        if (onChanged_)
+            onChanged_(text);
+    });
+}
+
+QString PickerSearchField::text() const {
+    return edit_->text();
+}
+
+void PickerSearchField::setText(const QString& text) {
+    edit_->setText(text);
+}
+
+bool PickerSearchField::showsClear() const {
+    return clear_ && !clear_->isHidden();
+}
+
+void PickerSearchField::paintEvent(QPaintEvent*) {
+    const ZtTokens tokens = zt(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tokens.colors.surfaceMuted);
+    const qreal radius = std::min<qreal>(tokens.borderRadius(24), height() / 2.0);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+AtLeastFrame::AtLeastFrame(double height, QWidget* child, QWidget* parent)
+    : QWidget(parent), least_(height), child_(nullptr) {
+    setChild(child);
+}
+
+void AtLeastFrame::setChild(QWidget* child) {
+    child_ = child;
+    if (!child_)
+        return;
+    child_->setParent(this);
+    place();
+    child_->show();
+}
+
+void AtLeastFrame::setGrowsWithRoom(bool grows) {
+    grows_ = grows;
+    place();
+}
+
+void AtLeastFrame::place() {
+    if (!child_)
+        return;
+    const double shown = grows_ ? std::max<double>(least_, height()) : least_;
+    child_->setGeometry(0, 0, width(), int(std::ceil(shown)));
+}
+
+void AtLeastFrame::setLeast(double height) {
+    least_ = height;
+    place();
+}
+
+void AtLeastFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+QWidget* fitCentered(QWidget* child, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    column->addWidget(child, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+namespace {
+
+void confirmDelete(QWidget* context, const CustomEmoji& emoji, QPointer<EmojiBloc> bloc) {
+    const AppLocalizations& l10n = AppLocalizations::of(context);
+    const QPointer<QWidget> self(context);
+    showAppDialog(
+        context,
+        [l10n = &l10n, emoji, bloc, self] {
+            auto* dialog = new AppAlertDialog;
+            dialog->setObjectName(u"sticker-delete-dialog"_s);
+            dialog->setTitle(l10n->deleteStickerTitle());
+            auto* text = new QLabel(l10n->deleteEmojiConfirmation(emoji.name));
+            text->setTextFormat(Qt::PlainText);
+            text->setWordWrap(true);
+            dialog->setContent(text);
+            dialog->addAction(l10n->cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); })
+                ->setObjectName(u"sticker-delete-cancel"_s);
+            QPushButton* yes = dialog->addAction(l10n->delete_(), AppAlertDialog::Action::filled,
+                                                 [dialog, bloc, emoji, self] {
+                                                     if (self && bloc && !bloc->isClosed())
+                                                         bloc->add(DeleteEmoji{emoji.id});
+                                                     closeRoute(dialog);
+                                                 });
+            yes->setObjectName(u"sticker-delete-confirm"_s);
+            if (self) {
+                const ToolkitTheme& theme = *ThemeScope::of(self);
+                QPalette p = yes->palette();
+                p.setColor(QPalette::Button, theme.scheme.error);
+                p.setColor(QPalette::ButtonText, theme.scheme.onError);
+                yes->setPalette(p);
+            }
+            return dialog;
+        },
+        true, u"sticker-delete"_s);
+}
+
+}  // namespace
+
+void showStickerMenu(QWidget* context, const CustomEmoji& emoji, const QRect& anchor, EmojiBloc* bloc) {
+    if (!context || !bloc || anchor.isEmpty())
+        return;
+    const AppLocalizations& l10n = AppLocalizations::of(context);
+    const ZtTokens tokens = zt(context);
+    const QPointer<QWidget> self(context);
+    const QPointer<EmojiBloc> holder(bloc);
+    auto* menu = new QMenu(context);
+    menu->setObjectName(u"sticker-menu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* header = menu->addAction(u':' + emoji.name + u':');
+    header->setEnabled(false);
+    const bool favorite = bloc->state().isFavorite(emoji.id);
+    QAction* favour = menu->addAction(glyphIcon(Glyph::favorite, tokens.colors.ink, 20),
+                                      favorite ? l10n.stickerUnfavorite() : l10n.stickerFavorite());
+    favour->setObjectName(u"sticker-menu-favorite"_s);
+    QObject::connect(favour, &QAction::triggered, context, [holder, self, emoji] {
+        if (self && holder && !holder->isClosed())
+            holder->add(ToggleFavorite{emoji.id});
+    });
+    QAction* edit = menu->addAction(glyphIcon(Glyph::editNote, tokens.colors.ink, 20), l10n.edit());
+    edit->setObjectName(u"sticker-menu-edit"_s);
+    QObject::connect(edit, &QAction::triggered, context, [holder, self, emoji] {
+        if (!self)
+            return;
+        EmojiScreenServices services = EmojiScreenServices::fromLocator();
+        if (holder)
+            services.bloc = holder.data();
+        EditEmojiScreen::open(self, emoji, services);
+    });
+    const ToolkitTheme& theme = *ThemeScope::of(context);
+    QAction* remove =
+        menu->addAction(glyphIcon(Glyph::deleteOutline, theme.scheme.error, 20), l10n.delete_());
+    remove->setObjectName(u"sticker-menu-delete"_s);
+    QObject::connect(remove, &QAction::triggered, context, [holder, self, emoji] {
+        if (self)
+            confirmDelete(self, emoji, holder);
+    });
+    menu->popup(anchor.bottomLeft());
+}
+
+}  // namespace zt

@@ -1,0 +1,76 @@
+#pragma once
+// Pieces the picker panel's tabs share: the rounded search field, the frame that lays its child
+// out at least a given height (clipping what falls below), a centred note that scrolls when short
+// of room, and the sticker menu (favourite, edit, delete with its confirmation) of a custom emoji.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "features/emojis/domain/custom_emoji.h"
+
+class QLineEdit;
+class QToolButton;
+
+namespace zt {
+
+class EmojiBloc;
+
+// A dense single-line field on the muted surface colour with a search icon in front and, while it
+// holds any text (spaces too), a clear button named after the field's identity + "-clear".
+class PickerSearchField : public QWidget {
+    Q_OBJECT
+public:
+    // `clearButton` false: no clear button (the GIFs tab's field).
+    PickerSearchField(const QString& identity, const QString& hint, bool clearButton,
+                      QWidget* parent = nullptr);
+
+    QLineEdit* edit() const { return edit_; }
+    QString text() const;
+    void setText(const QString& text);
+    bool showsClear() const;
+    // Every change of the text, also the clear button's.
+    void setOnChanged(std::function<void(const QString&)> onChanged) { onChanged_ = std::move(onChanged); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* edit_;
+    QToolButton* clear_ = nullptr;
+    std::function<void(const QString&)> onChanged_;
+};
+
+// Lays its one child out at exactly `height` from the top, whatever its own height; Qt clips the
+// rest at its box.
+class AtLeastFrame : public QWidget {
+    Q_OBJECT
+public:
+    // The child may come later (built with the frame as its parent, so it finds the frame's scope).
+    AtLeastFrame(double height, QWidget* child, QWidget* parent = nullptr);
+    void setChild(QWidget* child);
+    void setLeast(double height);
+    double least() const { return least_; }
+    // The child takes the frame's own height when that is more than the least.
+    void setGrowsWithRoom(bool grows);
+    QWidget* child() const { return child_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    double least_;
+    QWidget* child_;
+    bool grows_ = false;
+};
+
+// The child centred in a scroll area without a frame (scrolls only when the room is too small).
+QWidget* fitCentered(QWidget* child, QWidget* parent = nullptr);
+
+// Opens the favourite / edit / delete menu of a custom emoji at `anchor` (global coordinates of the
+// pressed cell) over `context`; acts through the emoji state holder while `context` still shows.
+void showStickerMenu(QWidget* context, const CustomEmoji& emoji, const QRect& anchor, EmojiBloc* bloc);
+
+}  // namespace zt

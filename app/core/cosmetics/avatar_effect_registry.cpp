@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cosmetics/animal_ears/ear_kinds.h"
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effects.h"
@@ -44,10 +45,10 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.antlers", 0.8, true, [] { return std::make_shared<AntlersEffect>(); }),
         entry("avatar.monarch", 6.6, false, nullptr),
         entry("avatar.dragon", 1.5, true, nullptr),
-        entry("avatar.puppyears", 0.6, true, nullptr),
-        entry("avatar.wolfears", 0.4, true, nullptr),
-        entry("avatar.foxears", 0.5, true, nullptr),
-        entry("avatar.bunnyears", 0.5, true, nullptr),
+        entry("avatar.puppyears", 0.6, true, [] { return std::make_shared<PuppyEarsEffect>(); }),
+        entry("avatar.wolfears", 0.4, true, [] { return std::make_shared<WolfEarsEffect>(); }),
+        entry("avatar.foxears", 0.5, true, [] { return std::make_shared<FoxEarsEffect>(); }),
+        entry("avatar.bunnyears", 0.5, true, [] { return std::make_shared<BunnyEarsEffect>(); }),
         entry("avatar.moonphases", 2.8, false, nullptr),
         entry("avatar.refraction", 1.6, false, nullptr),
         entry("avatar.moonglow", 3, false, nullptr),

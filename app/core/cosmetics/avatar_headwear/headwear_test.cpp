@@ -1,12 +1,15 @@
 // The headwear: the kit (raster sides and ratio keys of `PictureImages`, the rig and room caches,
 // tube geometry), then each item's timing and the values its rig and passes must hold: the horns'
 // variants and sheen, the goggles' glints, gear steps and head room, the antlers' tubes and bounds,
-// the rain cloud's loop, rain and bow.
+// the rain cloud's loop, rain and bow; and, through the real decoration pass, a ring giving way
+// under every headwear and back-drawn ears where they cross the rim.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cmath>
 
+#include "core/cosmetics/animal_ears/ear_pages.h"
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/avatar_headwear/antlers_effect.h"
 #include "core/cosmetics/avatar_headwear/goggles_effect.h"
@@ -15,6 +18,7 @@
 #include "core/cosmetics/avatar_headwear/raincloud_effect.h"
 #include "core/cosmetics/card_frames_b.h"
 #include "core/cosmetics/decoration_pass.h"
+#include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -368,7 +372,8 @@ public:
 TEST(Headwear, ARingGivesWayUnderTheHeadwearBeyondTheRim) {
     constexpr double r = 40;
     const QPointF centre(120, 120);
-    for (const char* id : {"avatar.horns", "avatar.goggles", "avatar.antlers"}) {
+    for (const char* id : {"avatar.horns", "avatar.goggles", "avatar.antlers", "avatar.wolfears",
+                           "avatar.foxears", "avatar.bunnyears"}) {
         SCOPED_TRACE(id);
         auto effect = avatarEffectArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(effect && effect->hasHeadRoom());
@@ -376,6 +381,16 @@ TEST(Headwear, ARingGivesWayUnderTheHeadwearBeyondTheRim) {
         ASSERT_FALSE(room->crossings.empty());
         GreenRing ring;
         QImage image = canvas::testing::blank(240, 240);
+        {
+            // The ears' pages load and rasterise over a few turns of the event loop.
+            canvas::RasterCanvas c(image);
+            paintDecorationPass(c, centre, &ring, effect.get(), true, r, 0, effect->stillTime());
+        }
+        for (int i = 0; i < 40 && (!EarPages::finished() || ShaderImages::instance().pendingCount() > 0);
+             ++i) {
+            QCoreApplication::processEvents();
+        }
+        image = canvas::testing::blank(240, 240);
         {
             canvas::RasterCanvas c(image);
             paintDecorationPass(c, centre, &ring, effect.get(), true, r, 0, effect->stillTime());

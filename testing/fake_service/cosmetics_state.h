@@ -9,7 +9,8 @@
 //                                                       409 already owned
 //   POST base::credits/cosmetics/packs/<id>/unlock    {"expected_cost"} → 200 {"owned", "granted",
 //                                                       "new_balance", "credits_spent"}; 402; 404;
-//                                                       409 {"code": "price_changed", "credits"}; 409
+//                                                       409 {"code": "price_changed", "credits"} (also
+//                                                       without "credits", a knob); 409
 //                                                       {"code": "nothing_missing"} when all is owned
 //   GET  base::credits/balance                        → 200 {"balance"}
 //
@@ -33,6 +34,10 @@ struct CosmeticsState {
     std::map<QString, QStringList> owned;  // user id → item ids
     std::map<QString, qint64> balances;    // user id → credits
     qint64 startingBalance = 500;          // of an account the state does not know yet
+    // Test knobs: every pack costs this much more than its computed price (a price changed on the
+    // service's side); every pack unlock answers 409 "price_changed" without "credits".
+    int packSurcharge = 0;
+    bool priceChangedWithoutCredits = false;
 
     qint64 balanceOf(const QString& userId) const {
         const auto it = balances.find(userId);

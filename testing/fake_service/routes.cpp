@@ -36,6 +36,7 @@ void installRoutes(FakeService& service) {
     addChatPictureRoutes(service);
     addVoiceRoutes(service);
     addCosmeticsRoutes(service);
+    addThemeRoutes(service);
     addAppearanceRoutes(service);
     addProfileRoutes(service);
     addFriendsRoutes(service);

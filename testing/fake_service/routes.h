@@ -106,6 +106,9 @@ void addLifecycleRoutes(FakeService& service);
 // The cosmetics shop and the balance on the credits interface (cosmetics_state.h).
 void addCosmeticsRoutes(FakeService& service);
 
+// The app themes on the credits interface (themes_state.h).
+void addThemeRoutes(FakeService& service);
+
 // Appearances, public profiles and banners on the profile interface (appearance_state.h).
 void addAppearanceRoutes(FakeService& service);
 

@@ -1,5 +1,6 @@
 // The stand-in's cosmetics shop and balance on the credits interface (cosmetics_state.h).
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/world.h"
 
 namespace zt::fake {
@@ -124,27 +126,32 @@ Reply unlockPack(FakeService& service, const Request& request) {
     }
     QStringList& owned = state.owned[user];
     const PackPrice p = packPrice(state, pack, owned);
+    if (state.priceChangedWithoutCredits) {
+        return Reply::json(QJsonObject{{"error"_L1, u"The price changed"_s}, {"code"_L1, u"price_changed"_s}},
+                           409);
+    }
     if (p.missing.isEmpty()) {
         return Reply::error(409, u"Nothing missing"_s, u"nothing_missing"_s);
     }
     const std::optional<QJsonObject> body = request.jsonObject();
-    if (!body || body->value("expected_cost"_L1).toInt(-1) != p.price) {
+    if (!body || body->value("expected_cost"_L1).toInt(-1) != p.price + state.packSurcharge) {
         return Reply::json(QJsonObject{{"error"_L1, u"The price changed"_s},
                                        {"code"_L1, u"price_changed"_s},
-                                       {"credits"_L1, p.price}},
+                                       {"credits"_L1, p.price + state.packSurcharge}},
                            409);
     }
     const qint64 balance = state.balanceOf(user);
-    if (balance < p.price) {
+    const int cost = p.price + state.packSurcharge;
+    if (balance < cost) {
         return Reply::error(402, u"Not enough credits"_s, u"insufficient_credits"_s);
     }
     owned.append(p.missing);
-    state.balances[user] = balance - p.price;
+    state.balances[user] = balance - cost;
     service.stateChanged();
     return Reply::json(QJsonObject{{"owned"_L1, QJsonArray::fromStringList(owned)},
                                    {"granted"_L1, QJsonArray::fromStringList(p.missing)},
                                    {"new_balance"_L1, state.balances[user]},
-                                   {"credits_spent"_L1, p.price}});
+                                   {"credits_spent"_L1, cost}});
 }
 
 QJsonObject cosmeticsToJson(const CosmeticsState& state) {
@@ -185,15 +192,38 @@ void cosmeticsFromJson(CosmeticsState& state, const QJsonObject& json) {
 
 void seedCosmetics(FakeService& service) {
     CosmeticsState& state = service.state<CosmeticsState>();
+    // Days relative to the service's today, so the shop always has new and seasonal pieces.
+    const QDate today = QDateTime::fromSecsSinceEpoch(service.state<ServiceClock>().nowSeconds()).date();
+    const auto day = [&today](int offset) { return today.addDays(offset).toString(Qt::ISODate); };
+    const QStringList seasonal{u"border.holly"_s, u"bubble.snowcap"_s, u"nameplate.glacier"_s,
+                               u"avatar.antlers"_s};
+    const QStringList fresh{u"border.aurora"_s,  u"avatar.halo"_s,  u"bubble.starlit"_s,
+                            u"card.starlight"_s, u"profile.snow"_s, u"nameplate.nebula"_s};
+    const QStringList still{u"bubble.letter"_s, u"bubble.comic"_s, u"card.polaroid"_s,
+                            u"nameplate.village"_s};
     QFile file(QStringLiteral(ZT_FAKE_SERVICE_COSMETICS_CATALOG));
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonArray items = QJsonDocument::fromJson(file.readAll()).object().value("items"_L1).toArray();
+        int index = 0;
         for (const QJsonValue& value : items) {
             const QJsonObject item = value.toObject();
-            state.offers.append(QJsonObject{{"id"_L1, item.value("id"_L1)},
-                                            {"credits"_L1, item.value("price"_L1)},
-                                            {"kind"_L1, item.value("kind"_L1)},
-                                            {"name"_L1, item.value("name"_L1)}});
+            const QString id = item.value("id"_L1).toString();
+            QJsonObject offer{{"id"_L1, id},
+                              {"credits"_L1, item.value("price"_L1)},
+                              {"kind"_L1, item.value("kind"_L1)},
+                              {"name"_L1, item.value("name"_L1)},
+                              {"owners"_L1, (index * 7919) % 1200}};
+            ++index;
+            if (seasonal.contains(id)) {
+                offer.insert("until"_L1, day(20));
+                offer.insert("added"_L1, day(-5));
+            } else if (fresh.contains(id)) {
+                offer.insert("added"_L1, day(-int(fresh.indexOf(id)) * 9));
+            }
+            if (still.contains(id)) {
+                offer.insert("still"_L1, true);
+            }
+            state.offers.append(offer);
         }
     }
     // A picture item that only the shop knows: it reaches the catalogue as an offer.
@@ -206,6 +236,19 @@ void seedCosmetics(FakeService& service) {
         QJsonObject{{"id"_L1, u"pack.frost"_s},
                     {"name"_L1, u"Frost set"_s},
                     {"items"_L1, QJsonArray{u"border.frost"_s, u"bubble.frost"_s, u"card.frost"_s}},
+                    {"discount_percent"_L1, 30}});
+    state.packs.append(
+        QJsonObject{{"id"_L1, u"pack.christmas"_s},
+                    {"name"_L1, u"Winter Festival"_s},
+                    {"items"_L1, QJsonArray{u"border.holly"_s, u"avatar.antlers"_s, u"bubble.snowcap"_s,
+                                            u"nameplate.glacier"_s, u"card.frost"_s}},
+                    {"discount_percent"_L1, 35},
+                    {"until"_L1, day(20)}});
+    state.packs.append(
+        QJsonObject{{"id"_L1, u"pack.night"_s},
+                    {"name"_L1, u"Night Sky"_s},
+                    {"items"_L1, QJsonArray{u"border.galaxy"_s, u"avatar.moonglow"_s, u"profile.starfall"_s,
+                                            u"nameplate.midnightsparks"_s}},
                     {"discount_percent"_L1, 30}});
     const DemoAccount& demo = service.state<DemoAccount>();
     if (demo.exists()) {

@@ -7,6 +7,7 @@
 
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/cosmetics_state.h"
+#include "testing/fake_service/themes_state.h"
 #include "testing/fake_service/credits_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
@@ -181,6 +182,7 @@ void seedWorld(FakeService& service) {
         seedDice(service, QJsonDocument::fromJson(dice.readAll()).object());
     }
     seedCosmetics(service);
+    seedThemes(service);
     QFile credits(seedDirectory() + u"/credits.json"_s);
     if (credits.open(QIODevice::ReadOnly)) {
         seedCredits(service, QJsonDocument::fromJson(credits.readAll()).object());

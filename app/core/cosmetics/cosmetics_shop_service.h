@@ -157,6 +157,8 @@ public:
     const QSet<QString>& owned() const { return owned_; }
     const QHash<QString, int>& prices() const { return prices_; }
     const CosmeticsShop& shop() const { return shop_; }
+    // The catalogue the prices fall back to (the shop screens list its items).
+    CosmeticsCatalog& catalog() const { return catalog_; }
     // None until an offer list was ever received (or restored).
     const std::optional<QSet<QString>>& offeredIds() const { return offeredIds_; }
 

@@ -51,6 +51,7 @@
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
+#include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
 #include "features/chat_list/presentation/chat_search_screen.h"
@@ -208,6 +209,9 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             co_return changed;
         };
         sources.showChatProfile = [](QWidget* context, const Chat& chat) { showChatProfile(context, chat); };
+        sources.mutedUntilText = [](const AppLocalizations& texts, const QDateTime& until) {
+            return mutedUntilText(texts, until, async::defaultClock().now());
+        };
         sources.showCharacterRefusal = [](QWidget* context, ContentRefusal refusal, bool creator,
                                           bool several) -> QCoro::Task<> {
             return showCharacterRefusalDialog(context, refusal, creator, several);

@@ -4,8 +4,11 @@
 // chat whose first attempt finds no free slot (the gate runs again and the same request id is sent).
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "core/theme/chat_themes.h"
+#include "core/theme/theme_test_support.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/duplicate_dialog.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -13,6 +16,7 @@
 #include "features/chat_list/presentation/chat_hold_actions.h"
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/world/world_services.h"
+#include "libs/prefs/preferences.h"
 #include "testing/fake_service/realtime_state.h"
 #include "tests/integration/chat_test_support.h"
 
@@ -213,6 +217,34 @@ TEST_F(ChatListRequestsTest, ANoSlotAnswerRunsTheGateAgainWithTheSameRequestId) 
         ASSERT_EQ(added_.size(), 1);
         EXPECT_EQ(opened_.last().id, added_.first().id);
     }
+}
+
+TEST_F(ChatListRequestsTest, ACopyWearsTheThemeOfItsSource) {
+    QTemporaryDir dir;
+    prefs::Preferences prefs(dir.filePath(u"prefs.json"_s));
+    prefs.setString(u"cached_user_id"_s, me_);
+    ChatThemes themes(
+        ThemeCatalog::fromSpecs({ThemeSpec::fromJson(testing::themeJson(u"zantux"_s)),
+                                 ThemeSpec::fromJson(testing::themeJson(u"zantux_dark"_s, u"dark"_s)),
+                                 ThemeSpec::fromJson(testing::themeJson(u"ember"_s, u"dark"_s))}),
+        [](const QString&) { return true; }, prefs);
+    env_.themes = &themes;
+    const QString id = newChat(u"Lantern"_s);
+    testing::await(themes.select(id, u"ember"_s));
+    Chat source;
+    source.id = id;
+    source.title = u"Lantern"_s;
+    source.createdBy = me_;
+    auto flow = testing::start(duplicateChat(window_.home(), source, u"hold_menu"_s, env_));
+    testing::spinUntil([&] { return qobject_cast<DuplicateDialog*>(window_.topContent()) || flow->done; });
+    if (auto* dialog = qobject_cast<DuplicateDialog*>(window_.topContent()); dialog && !dialog->isRunning()) {
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(testing::spinUntil([&] { return flow->done; }, 10000));
+    ASSERT_EQ(added_.size(), 1);
+    EXPECT_NE(added_.first().id, id);
+    EXPECT_EQ(themes.storedId(added_.first().id), u"ember"_s);
+    EXPECT_EQ(opened_.last().id, added_.first().id) << "the copy opens after its theme is stored";
 }
 
 }  // namespace

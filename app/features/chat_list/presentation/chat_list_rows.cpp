@@ -338,6 +338,9 @@ HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {
     if (!list_) {
         return boundary;
     }
+    // A layout still pending (a row that just changed) finishes first, so the lifted picture and
+    // its place are the row as it is now.
+    list_->layoutNow();
     const qsizetype index = model_.indexOf(key);
     if (index < 0) {
         return boundary;

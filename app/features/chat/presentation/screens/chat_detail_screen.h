@@ -45,6 +45,7 @@ class Timer;
 namespace zt {
 
 class AiReplyFailureWatch;
+class AppLocalizations;
 class BoolNotifier;
 class ChatBackgroundLayer;
 class ChatBackgroundTheme;
@@ -163,8 +164,8 @@ struct ChatScreenSources {
     std::function<void(QWidget* context, const Chat& chat)> leaveOrDeleteChat;
     // Asks for a mute duration (mute true) or unmutes, with the source label "settings".
     std::function<void(QWidget* context, const Chat& chat, bool mute)> muteChat;
-    // "Muted until you unmute it" or "Muted until <time>".
-    std::function<QString(const QDateTime& until)> mutedUntilText;
+    // "Muted until you unmute it" or "Muted until <time>", in the screen's language.
+    std::function<QString(const AppLocalizations& texts, const QDateTime& until)> mutedUntilText;
     std::function<void(QWidget* context, const QString& name, const std::optional<QString>& picture,
                        const QString& userId)>
         showUserProfile;

@@ -423,7 +423,7 @@ QList<ChatMenuEntry> ChatDetailScreen::menuEntries() const {
             if (const std::optional<QDateTime> until = sources_.mutes->mutedUntil(currentChat_.id)) {
                 facts.muted = true;
                 if (sources_.mutedUntilText) {
-                    facts.mutedUntilText = sources_.mutedUntilText(*until);
+                    facts.mutedUntilText = sources_.mutedUntilText(texts, *until);
                 }
             }
         }

@@ -336,12 +336,20 @@ void ArtItems::use(QList<ArtItem> items) {
     registry() = std::move(next);
 }
 
-std::shared_ptr<cosmetics::AvatarArt> ArtItems::border(const std::optional<QString>&) {
-    return nullptr;
+std::shared_ptr<cosmetics::AvatarArt> ArtItems::border(const std::optional<QString>& id) {
+    const ArtItem* item = byId(id);
+    if (item == nullptr || !item->ring) {
+        return nullptr;
+    }
+    return std::make_shared<cosmetics::ArtBorder>(*item);
 }
 
-std::shared_ptr<cosmetics::BubbleArt> ArtItems::bubble(const std::optional<QString>&) {
-    return nullptr;
+std::shared_ptr<cosmetics::BubbleArt> ArtItems::bubble(const std::optional<QString>& id) {
+    const ArtItem* item = byId(id);
+    if (item == nullptr || item->kind != CosmeticKind::bubble) {
+        return nullptr;
+    }
+    return std::make_shared<cosmetics::ArtBubble>(*item);
 }
 
 std::shared_ptr<cosmetics::AvatarArt> ArtItems::hat(const std::optional<QString>& id) {
@@ -368,8 +376,12 @@ std::unique_ptr<cosmetics::SceneArt> ArtItems::scene(const std::optional<QString
     return std::make_unique<cosmetics::ArtScene>(*item);
 }
 
-std::unique_ptr<NameplateArt> ArtItems::plate(const std::optional<QString>&) {
-    return nullptr;
+std::unique_ptr<NameplateArt> ArtItems::plate(const std::optional<QString>& id) {
+    const ArtItem* item = byId(id);
+    if (item == nullptr || !item->backdrop) {
+        return nullptr;
+    }
+    return std::make_unique<ArtPlate>(*item);
 }
 
 }  // namespace zt

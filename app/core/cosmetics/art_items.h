@@ -6,8 +6,8 @@
 //     if (const ArtItem* item = ArtItems::byId(id)) …   // nothing before the load finished
 //
 // The registry is filled once per process and replaced whole, never changed in place. A bad entry
-// is skipped silently; a bad or missing index leaves the registry empty (debug log only). The
-// painters of the families come with the picture painters; until then every family has none.
+// is skipped silently; a bad or missing index leaves the registry empty (debug log only). Each
+// family's factory makes a new picture painter (art_painters.h) per call.
 // UI thread only.
 
 #include <qcoro/qcorotask.h>
@@ -125,11 +125,11 @@ public:
     static const ArtItem* byId(const std::optional<QString>& id);
     static QList<ArtItem> all();
 
-    // The picture border of an id (an item of the index with a ring fit), as the border registry's
-    // last resort. Null for now: the picture painters are not in yet.
+    // The picture border of an id (an `ArtBorder` for an item with a ring fit), the border registry's
+    // last resort; null otherwise.
     static std::shared_ptr<cosmetics::AvatarArt> border(const std::optional<QString>& id);
-    // The picture bubble of an id (an item of the index of kind bubble), as the bubble registry's
-    // last resort. Null for now: the picture painters are not in yet.
+    // The picture bubble of an id (an `ArtBubble` for an item of kind bubble), the bubble registry's
+    // last resort; null otherwise.
     static std::shared_ptr<cosmetics::BubbleArt> bubble(const std::optional<QString>& id);
     // The picture hat of an id (an `ArtHat` for an item with a hat fit), the avatar effect registry's
     // last resort; null otherwise.
@@ -140,7 +140,7 @@ public:
     // effect registry's last resort; null otherwise.
     static std::unique_ptr<cosmetics::SceneArt> scene(const std::optional<QString>& id);
     // The picture nameplate of an id (an item of the index with a backdrop fit), as the nameplate
-    // registry's last resort: a new plate per call. Null for now: the picture painters are not in yet.
+    // registry's last resort: a new `ArtPlate` per call; null otherwise.
     static std::unique_ptr<NameplateArt> plate(const std::optional<QString>& id);
 
     // Replaces the registry (start-up and tests).

@@ -1,5 +1,8 @@
 #include "core/widgets/profile_banner.h"
 
+#include <QPainterPath>
+#include <QRegion>
+
 #include <QLinearGradient>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -168,9 +171,32 @@ void ProfileBanner::paintContent(QPainter& painter, const QString& key, const QI
     }
 }
 
+void ProfileBanner::setTopCornerRadius(double radius) {
+    topRadius_ = std::max(0.0, radius);
+    applyMask();
+    update();
+}
+
+void ProfileBanner::applyMask() {
+    if (topRadius_ <= 0) {
+        clearMask();
+        return;
+    }
+    // The mask also cuts the placeholder, a child the painting cannot clip.
+    QPainterPath path;
+    const QRectF box = rect();
+    path.addRoundedRect(box.adjusted(0, 0, 0, topRadius_), topRadius_, topRadius_);
+    setMask(QRegion(path.toFillPolygon().toPolygon()).intersected(QRegion(rect())));
+}
+
 void ProfileBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (topRadius_ > 0) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, topRadius_), topRadius_, topRadius_);
+        painter.setClipPath(path);
+    }
     if (fade_ < 1.0 && !previousKey_.isEmpty()) {
         paintContent(painter, previousKey_, previousPicture_);
         painter.setOpacity(fade_);
@@ -187,6 +213,7 @@ void ProfileBanner::resizeEvent(QResizeEvent*) {
     if (placeholder_) {
         placeholder_->setGeometry(rect());
     }
+    applyMask();
 }
 
 }  // namespace zt

@@ -47,6 +47,8 @@ public:
     void setRequestWidth(double width) { requestWidth_ = width; }
     void setPending(bool pending);
     void setFraming(const std::optional<BannerFraming>& framing);
+    // Rounds the top corners (a banner at the top of a rounded card); 0: square.
+    void setTopCornerRadius(double radius);
     // A picture given directly (a banner being uploaded); wins over the url.
     void setImage(const std::optional<QImage>& image);
 
@@ -64,7 +66,10 @@ private:
     void load();
     void paintContent(QPainter& painter, const QString& key, const QImage& picture);
 
+    void applyMask();
+
     std::optional<QString> url_;
+    double topRadius_ = 0;
     QPointer<QWidget> placeholder_;
     double requestWidth_ = 340;
     bool pending_ = false;

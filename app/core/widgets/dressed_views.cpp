@@ -1,0 +1,308 @@
+#include "core/widgets/dressed_views.h"
+
+#include <QPainter>
+
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "core/images/instant_image.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/character/domain/character.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+#include "libs/locator/locator.h"
+
+namespace zt {
+
+namespace {
+
+const QString kAiSender = QStringLiteral("ai");
+
+template <typename T>
+T* registered() {
+    locator::Locator& registry = locator::locator();
+    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
+}
+
+}  // namespace
+
+// ---- DressedLooks ----
+
+DressedLooks DressedLooks::fromLocator() {
+    return DressedLooks(registered<AppearanceService>(), registered<CosmeticsCatalog>());
+}
+
+std::optional<QString> DressedLooks::known(const std::optional<QString>& id, CosmeticKind kind) const {
+    return catalog_ != nullptr ? catalog_->known(id, kind) : std::nullopt;
+}
+
+const LookNotifier* DressedLooks::lookOf(const QString& userId) const {
+    if (userId.isEmpty() || appearance_ == nullptr) {
+        return nullptr;
+    }
+    return &appearance_->lookOf(userId);
+}
+
+WornLook DressedLooks::worn(const AvatarLook& look) const {
+    return {known(look.border, CosmeticKind::border), known(look.avatarEffect, CosmeticKind::avatarEffect),
+            known(look.bubble, CosmeticKind::bubble), look.bubbleOnCharacters,
+            known(look.nameplate, CosmeticKind::nameplate)};
+}
+
+WornLook DressedLooks::wornBy(const QString& userId) const {
+    const LookNotifier* look = lookOf(userId);
+    return look != nullptr ? worn(look->value()) : WornLook{};
+}
+
+std::optional<QString> DressedLooks::bubbleOn(const std::optional<QString>& given, const QString& senderId,
+                                              bool speaksAsCharacter, const WornLook& look) {
+    if (given || senderId == kAiSender) {
+        return given;
+    }
+    if (!speaksAsCharacter || look.bubbleOnCharacters) {
+        return look.bubble;
+    }
+    return std::nullopt;
+}
+
+// ---- dressedAvatar ----
+
+QWidget* dressedAvatar(bool animate, QWidget* child, std::optional<QString> borderId,
+                       std::optional<QString> effectId, double radius, bool stillAsPicture, QWidget* parent) {
+    if (!borderId && !effectId) {
+        if (child != nullptr && parent != nullptr) {
+            child->setParent(parent);
+        }
+        return child;
+    }
+    return new cosmetics::AvatarDecoration(child, radius, std::move(borderId), std::move(effectId), animate,
+                                           stillAsPicture, parent);
+}
+
+// ---- DressedUserAvatar ----
+
+DressedUserAvatar::DressedUserAvatar(QString userId, std::optional<QString> userName,
+                                     std::optional<QString> picture, AvatarSize size, bool animate, QWidget* parent,
+                                     std::optional<DressedLooks> looks)
+    : cosmetics::AvatarDecoration(new UserProfileAvatar(size), diameterOf(size) / 2, std::nullopt, std::nullopt,
+                                  animate, true, parent),
+      userId_(std::move(userId)),
+      size_(size),
+      animate_(animate),
+      looks_(looks ? *looks : DressedLooks::fromLocator()),
+      avatar_(static_cast<UserProfileAvatar*>(child())) {
+    setObjectName(QStringLiteral("dressed-user-avatar"));
+    avatar_->setUser(userName.value_or(QString()), picture);
+    follow();
+}
+
+void DressedUserAvatar::setUser(QString userId, std::optional<QString> userName, std::optional<QString> picture) {
+    avatar_->setUser(userName.value_or(QString()), picture);
+    if (userId != userId_) {
+        userId_ = std::move(userId);
+        follow();
+    }
+}
+
+void DressedUserAvatar::follow() {
+    disconnect(lookChanged_);
+    lookChanged_ = {};
+    if (const LookNotifier* look = looks_.lookOf(userId_)) {
+        lookChanged_ = connect(look, &LookNotifier::changed, this, &DressedUserAvatar::dress);
+    }
+    dress();
+}
+
+void DressedUserAvatar::dress() {
+    const WornLook worn = looks_.wornBy(userId_);
+    set(diameterOf(size_) / 2, worn.border, worn.avatarEffect, animate_, true);
+}
+
+// ---- DressedCharacterAvatar ----
+
+DressedCharacterAvatar::DressedCharacterAvatar(const Character& character, AvatarSize size, bool animate,
+                                               MediaService* media, QWidget* parent, std::optional<DressedLooks> looks)
+    : cosmetics::AvatarDecoration(new MediaAvatar(media != nullptr ? media : registered<MediaService>()),
+                                  diameterOf(size) / 2, std::nullopt, std::nullopt, animate, true, parent),
+      size_(size),
+      animate_(animate),
+      looks_(looks ? *looks : DressedLooks::fromLocator()),
+      avatar_(static_cast<MediaAvatar*>(child())) {
+    setObjectName(QStringLiteral("dressed-character-avatar"));
+    const int d = int(diameterOf(size));
+    avatar_->setFixedSize(d, d);
+    setCharacter(character);
+}
+
+void DressedCharacterAvatar::setCharacter(const Character& character) {
+    avatar_->setAvatar({.name = character.name, .avatarImageId = character.avatarImageId, .size = size_});
+    set(diameterOf(size_) / 2, looks_.known(character.border, CosmeticKind::border),
+        looks_.known(character.avatarEffect, CosmeticKind::avatarEffect), animate_, true);
+}
+
+// ---- DressedBubble ----
+
+DressedBubble::DressedBubble(QWidget* child, Inputs inputs, QWidget* parent, std::optional<DressedLooks> looks)
+    : cosmetics::BubbleDecoration(child, std::nullopt, inputs.color, inputs.radius, inputs.mirrored, true, parent),
+      inputs_(std::move(inputs)),
+      looks_(looks ? *looks : DressedLooks::fromLocator()) {
+    setObjectName(QStringLiteral("dressed-bubble"));
+    follow();
+}
+
+void DressedBubble::setInputs(Inputs inputs) {
+    const bool refollow = inputs.senderId != inputs_.senderId || inputs.bubbleId != inputs_.bubbleId;
+    inputs_ = std::move(inputs);
+    setColor(inputs_.color);
+    setRadius(inputs_.radius);
+    setMirrored(inputs_.mirrored);
+    if (refollow) {
+        follow();
+    } else {
+        dress();
+    }
+}
+
+void DressedBubble::follow() {
+    disconnect(lookChanged_);
+    lookChanged_ = {};
+    const QString sender = inputs_.senderId.value_or(QString());
+    const bool given = looks_.known(inputs_.bubbleId, CosmeticKind::bubble).has_value();
+    // A given bubble, or the assistant, never asks for a look.
+    if (!sender.isEmpty() && !given && sender != kAiSender) {
+        if (const LookNotifier* look = looks_.lookOf(sender)) {
+            lookChanged_ = connect(look, &LookNotifier::changed, this, &DressedBubble::dress);
+        }
+    }
+    dress();
+}
+
+void DressedBubble::dress() {
+    const QString sender = inputs_.senderId.value_or(QString());
+    if (sender.isEmpty()) {
+        setBubbleId(std::nullopt);
+        return;
+    }
+    const std::optional<QString> given = looks_.known(inputs_.bubbleId, CosmeticKind::bubble);
+    const WornLook worn = lookChanged_ ? looks_.wornBy(sender) : WornLook{};
+    setBubbleId(DressedLooks::bubbleOn(given, sender, inputs_.speaksAsCharacter, worn));
+}
+
+// ---- UserNameplate ----
+
+UserNameplate::UserNameplate(QString userId, QWidget* child, QMarginsF padding, std::optional<qreal> radius,
+                             bool animate, QWidget* parent, std::optional<DressedLooks> looks)
+    : NameplateDecoration(child, std::nullopt, padding, radius, true, animate, parent),
+      userId_(std::move(userId)),
+      looks_(looks ? *looks : DressedLooks::fromLocator()) {
+    setObjectName(QStringLiteral("user-nameplate"));
+    follow();
+}
+
+void UserNameplate::setUserId(QString userId) {
+    if (userId != userId_) {
+        userId_ = std::move(userId);
+        follow();
+    }
+}
+
+void UserNameplate::follow() {
+    disconnect(lookChanged_);
+    lookChanged_ = {};
+    if (looks_.complete()) {
+        if (const LookNotifier* look = looks_.lookOf(userId_)) {
+            lookChanged_ = connect(look, &LookNotifier::changed, this, &UserNameplate::dress);
+        }
+    }
+    dress();
+}
+
+void UserNameplate::dress() {
+    setNameplateId(lookChanged_ ? looks_.wornBy(userId_).nameplate : std::nullopt);
+}
+
+// ---- Rows ----
+
+std::optional<double> DressedRowTime::seconds() const {
+    if (!animate || scope == nullptr || !CosmeticMotionScope::animatesOf(scope->root())) {
+        return std::nullopt;
+    }
+    return scope->shared().clock().value();
+}
+
+DressedRows::DressedRows(DressedLooks looks, QObject* parent) : QObject(parent), looks_(looks) {}
+
+DressedRows::~DressedRows() = default;
+
+WornLook DressedRows::wornBy(const QString& userId) {
+    const LookNotifier* look = looks_.lookOf(userId);
+    if (look == nullptr) {
+        return {};
+    }
+    if (!followed_.contains(userId)) {
+        followed_.insert(userId,
+                         connect(look, &LookNotifier::changed, this, [this, userId] { Q_EMIT lookChanged(userId); }));
+    }
+    return looks_.worn(look->value());
+}
+
+void DressedRows::paintAvatar(QPainter& painter, const QRectF& box, const QString& userId, double radius,
+                              const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
+    const WornLook worn = wornBy(userId);
+    if (!worn.border && !worn.avatarEffect) {
+        avatar(painter);
+        return;
+    }
+    cosmetics::AvatarDecoration::RowDecoration decoration;
+    decoration.radius = radius;
+    decoration.borderId = worn.border;
+    decoration.effectId = worn.avatarEffect;
+    decoration.animate = time.animate;
+    decoration.stillAsPicture = true;
+    decoration.effectsShown = time.effectsShown;
+    decoration.scope = time.scope;
+    decoration.pixelRatio = time.pixelRatio;
+    cosmetics::AvatarDecoration::paintInRow(painter, box, decoration, avatar);
+}
+
+void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble, const QString& senderId,
+                              const std::optional<QString>& bubbleId, bool speaksAsCharacter, const QColor& color,
+                              double radius, bool mirrored, const DressedRowTime& time, quint64 contentKey,
+                              const cosmetics::BubbleLayers::Content& content) {
+    std::optional<QString> worn;
+    if (!senderId.isEmpty()) {
+        const std::optional<QString> given = looks_.known(bubbleId, CosmeticKind::bubble);
+        const WornLook look = !given && senderId != kAiSender ? wornBy(senderId) : WornLook{};
+        worn = DressedLooks::bubbleOn(given, senderId, speaksAsCharacter, look);
+    }
+    const std::optional<double> seconds = time.seconds();
+    bubbles_.paint(painter, rowKey, worn, bubble, color, radius, mirrored, seconds.has_value(), seconds.value_or(0),
+                   contentKey, content);
+}
+
+NameplateArt* DressedRows::plateOf(const std::optional<QString>& id) {
+    if (!id) {
+        return nullptr;
+    }
+    auto found = plates_.find(*id);
+    if (found == plates_.end()) {
+        found = plates_.insert(*id, std::shared_ptr<NameplateArt>(nameplateArtFor(id)));
+    }
+    return found.value().get();
+}
+
+bool DressedRows::paintNameplate(QPainter& painter, const QRectF& plate, const QString& userId, double radius,
+                                 const DressedRowTime& time) {
+    if (!looks_.complete()) {
+        return false;
+    }
+    NameplateArt* art = plateOf(wornBy(userId).nameplate);
+    if (art == nullptr) {
+        return false;
+    }
+    NameplateDecoration::paintRowPlate(painter, plate, *art, time.seconds(), radius, true, time.pixelRatio);
+    return true;
+}
+
+}  // namespace zt

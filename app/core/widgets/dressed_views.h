@@ -1,0 +1,241 @@
+#pragma once
+// Avatars, bubbles and names dressed in what their owner wears.
+//
+//     auto* avatar = new DressedUserAvatar(userId, name, picture, AvatarSize::medium, true, row);
+//     auto* bubble = new DressedBubble(content, {.senderId = senderId, .color = colour, .radius = 18}, row);
+//     auto* name = new UserNameplate(userId, label, QMarginsF(12, 6, 12, 6), std::nullopt, true, row);
+//     // in a painted list row, with the list's clock scope:
+//     rows.paintAvatar(painter, box, userId, 24, time, [&](QPainter& p) { paintFace(p); });
+//
+// Every view and row helper reads a user's look through one lookup (`DressedLooks`): the look the
+// appearance service has now (asking for it when stale), kept to the ids the catalogue knows for
+// each kind; a character wears its own ids. The widget forms follow the user's look notifier and
+// dress themselves when it changes, so every open view of a user changes together; the row helper
+// tells its host (`DressedRows::lookChanged`) to repaint the rows of that user. A view with nothing
+// known to wear shows exactly the plain avatar, bubble or name.
+//
+// A dressed avatar keeps the avatar's box for layout and input; its painting reaches up to
+// 0.75 r + 6 beyond that box (the border and effect overlays), which hosts leave room for. UI thread
+// only.
+
+#include <QHash>
+#include <QMarginsF>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/cosmetics/bubble_decoration.h"
+#include "core/cosmetics/cosmetics_catalog.h"
+#include "core/cosmetics/nameplate_decoration.h"
+#include "core/widgets/avatar_size.h"
+
+class QPainter;
+
+namespace zt {
+
+class AppearanceService;
+class LookNotifier;
+class MediaAvatar;
+class MediaService;
+class NameplateArt;
+class UserProfileAvatar;
+struct AvatarLook;
+struct Character;
+
+class CosmeticClockScope;
+
+// A look with only the ids the catalogue knows for their kinds.
+struct WornLook {
+    std::optional<QString> border;
+    std::optional<QString> avatarEffect;
+    std::optional<QString> bubble;
+    bool bubbleOnCharacters = false;
+    std::optional<QString> nameplate;
+
+    bool operator==(const WornLook&) const = default;
+};
+
+// The one look lookup of the dressed views. Either service may be absent (then nothing is worn).
+class DressedLooks {
+public:
+    DressedLooks() = default;
+    DressedLooks(AppearanceService* appearance, const CosmeticsCatalog* catalog)
+        : appearance_(appearance), catalog_(catalog) {}
+    // The services registered in the service locator (none that is not).
+    static DressedLooks fromLocator();
+
+    AppearanceService* appearance() const { return appearance_; }
+    const CosmeticsCatalog* catalog() const { return catalog_; }
+    bool complete() const { return appearance_ != nullptr && catalog_ != nullptr; }
+
+    std::optional<QString> known(const std::optional<QString>& id, CosmeticKind kind) const;
+    // The user's look notifier, asked for when stale; null for an empty id or without the service.
+    const LookNotifier* lookOf(const QString& userId) const;
+    WornLook worn(const AvatarLook& look) const;
+    WornLook wornBy(const QString& userId) const;
+
+    // The bubble on a message: a given bubble wins; the sender "ai" wears none; else the sender's
+    // bubble, on messages written as a character only when the look says so.
+    static std::optional<QString> bubbleOn(const std::optional<QString>& given, const QString& senderId,
+                                           bool speaksAsCharacter, const WornLook& look);
+
+private:
+    AppearanceService* appearance_ = nullptr;
+    const CosmeticsCatalog* catalog_ = nullptr;
+};
+
+// `child` itself (moved to `parent`) when neither id is given, else an avatar decoration round it.
+// With `stillAsPicture` the decoration draws from still pictures shared by every avatar wearing the
+// same ids at the same size while it does not move.
+QWidget* dressedAvatar(bool animate, QWidget* child, std::optional<QString> borderId,
+                       std::optional<QString> effectId, double radius, bool stillAsPicture = false,
+                       QWidget* parent = nullptr);
+
+class DressedUserAvatar : public cosmetics::AvatarDecoration {
+    Q_OBJECT
+
+public:
+    DressedUserAvatar(QString userId, std::optional<QString> userName, std::optional<QString> picture,
+                      AvatarSize size = AvatarSize::medium, bool animate = true, QWidget* parent = nullptr,
+                      std::optional<DressedLooks> looks = std::nullopt);
+
+    void setUser(QString userId, std::optional<QString> userName, std::optional<QString> picture);
+    const QString& userId() const { return userId_; }
+    UserProfileAvatar* avatar() const { return avatar_; }
+
+private:
+    void follow();
+    void dress();
+
+    QString userId_;
+    AvatarSize size_;
+    bool animate_;
+    DressedLooks looks_;
+    UserProfileAvatar* avatar_;
+    QMetaObject::Connection lookChanged_;
+};
+
+// A character in its own border and effect (no look is asked for).
+class DressedCharacterAvatar : public cosmetics::AvatarDecoration {
+    Q_OBJECT
+
+public:
+    DressedCharacterAvatar(const Character& character, AvatarSize size = AvatarSize::medium, bool animate = true,
+                           MediaService* media = nullptr, QWidget* parent = nullptr,
+                           std::optional<DressedLooks> looks = std::nullopt);
+
+    void setCharacter(const Character& character);
+    MediaAvatar* avatar() const { return avatar_; }
+
+private:
+    AvatarSize size_;
+    bool animate_;
+    DressedLooks looks_;
+    MediaAvatar* avatar_;
+};
+
+class DressedBubble : public cosmetics::BubbleDecoration {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        std::optional<QString> senderId = {};
+        std::optional<QString> bubbleId = {};
+        bool speaksAsCharacter = false;
+        QColor color = {};
+        double radius = 18;
+        bool mirrored = false;
+    };
+
+    DressedBubble(QWidget* child, Inputs inputs, QWidget* parent = nullptr,
+                  std::optional<DressedLooks> looks = std::nullopt);
+
+    void setInputs(Inputs inputs);
+    // Whether the bubble follows the sender's look (no given bubble and a sender other than "ai").
+    bool followsLook() const { return bool(lookChanged_); }
+
+private:
+    void follow();
+    void dress();
+
+    Inputs inputs_;
+    DressedLooks looks_;
+    QMetaObject::Connection lookChanged_;
+};
+
+class UserNameplate : public NameplateDecoration {
+    Q_OBJECT
+
+public:
+    UserNameplate(QString userId, QWidget* child, QMarginsF padding = {}, std::optional<qreal> radius = std::nullopt,
+                  bool animate = true, QWidget* parent = nullptr, std::optional<DressedLooks> looks = std::nullopt);
+
+    void setUserId(QString userId);
+
+private:
+    void follow();
+    void dress();
+
+    QString userId_;
+    DressedLooks looks_;
+    QMetaObject::Connection lookChanged_;
+};
+
+// What a painted row is drawn at: the list's clock scope (its time, while animating) and whether
+// effects are shown there.
+struct DressedRowTime {
+    CosmeticClockScope* scope = nullptr;
+    bool animate = true;
+    bool effectsShown = true;
+    double pixelRatio = 1;
+
+    // The scope's clock time while it animates; none otherwise (each art then rests at its still time).
+    std::optional<double> seconds() const;
+};
+
+// The paint helpers of the painted list's row delegates: the same looks and painters as the widget
+// forms, drawn into the row. The helper follows the look of every user it painted and reports
+// changes, so the host repaints that user's rows.
+class DressedRows : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DressedRows(DressedLooks looks = DressedLooks::fromLocator(), QObject* parent = nullptr);
+    ~DressedRows() override;
+
+    WornLook wornBy(const QString& userId);
+
+    // The user's avatar drawn by `avatar` into `box` with the border and effect they wear.
+    void paintAvatar(QPainter& painter, const QRectF& box, const QString& userId, double radius,
+                     const DressedRowTime& time, const std::function<void(QPainter&)>& avatar);
+    // A bubble in what its message wears (see `DressedLooks::bubbleOn`); `content` paints the
+    // bubble's content in bubble coordinates.
+    void paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble, const QString& senderId,
+                     const std::optional<QString>& bubbleId, bool speaksAsCharacter, const QColor& color,
+                     double radius, bool mirrored, const DressedRowTime& time, quint64 contentKey,
+                     const cosmetics::BubbleLayers::Content& content);
+    // The user's nameplate behind `plate`; answers whether one was drawn (the caller then inks the
+    // name for it).
+    bool paintNameplate(QPainter& painter, const QRectF& plate, const QString& userId, double radius,
+                        const DressedRowTime& time);
+    // The plate painter of an id, kept for the rows (null: none).
+    NameplateArt* plateOf(const std::optional<QString>& id);
+
+    cosmetics::BubbleRowDecorations& bubbles() { return bubbles_; }
+    int followed() const { return int(followed_.size()); }
+
+Q_SIGNALS:
+    void lookChanged(const QString& userId);
+
+private:
+    DressedLooks looks_;
+    QHash<QString, QMetaObject::Connection> followed_;
+    cosmetics::BubbleRowDecorations bubbles_;
+    QHash<QString, std::shared_ptr<NameplateArt>> plates_;
+};
+
+}  // namespace zt

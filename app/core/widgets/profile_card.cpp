@@ -1,0 +1,570 @@
+#include "core/widgets/profile_card.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/card_frame_decoration.h"
+#include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/profile_effect_layer.h"
+#include "core/cosmetics/profile_effect_registry.h"
+#include "core/navigation/overlays.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/profile_banner.h"
+#include "core/widgets/timed_animation.h"
+#include "libs/async/clock.h"
+
+namespace zt {
+
+namespace {
+
+const char* const kOnPage = "zt_profile_card_on_page";
+
+// The plain avatar in a 4 px ring of the surface colour over a soft shadow.
+class AvatarRing final : public QWidget {
+public:
+    AvatarRing(QWidget* avatar, QWidget* parent) : QWidget(parent) {
+        const int side = int(2 * ProfileCard::kAvatarRadius);
+        setFixedSize(side, side);
+        if (avatar != nullptr) {
+            avatar->setParent(this);
+            avatar->setGeometry(4, 4, side - 8, side - 8);
+            avatar->show();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        effects::paintBoxShadows(painter, box, box.width() / 2,
+                                 {BoxShadow{QColor(0, 0, 0, 51), QPointF(0, 4), 8, 0}});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(zt(this).colors.surface);
+        painter.drawEllipse(box);
+    }
+};
+
+QEasingCurve cubic(QPointF c1, QPointF c2) {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
+    return curve;
+}
+
+}  // namespace
+
+// ---- ProfileCard ----
+
+double ProfileCard::nameGap(const std::optional<QString>& borderId) {
+    return cosmetics::gapBelowDressedAvatar(borderId, kAvatarRadius);
+}
+
+double ProfileCard::headerHeight(const std::optional<QString>& borderId, bool bannerHidden) {
+    return nameGap(borderId) + (bannerHidden ? 54 : 194);
+}
+
+QList<QRectF> ProfileCard::frameKeepClear(int actionCount, bool bannerHidden, bool framed, double width) {
+    const double inset = framed ? 10 : 4;
+    QList<QRectF> rects;
+    if (bannerHidden) {
+        rects.append(QRectF(width / 2 - 60, -60, 120, 120));
+    }
+    for (int i = 0; i < actionCount; ++i) {
+        const QPointF centre(width - inset - 24 - 52 * i, inset + 24);
+        rects.append(QRectF(centre - QPointF(25, 25), QSizeF(50, 50)));
+    }
+    return rects;
+}
+
+ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_(std::move(parts)) {
+    setObjectName(QStringLiteral("profile-card"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    framed_ = cosmetics::CardFrameDecoration::draws(parts_.cardFrameId);
+    const ZtTokens t = zt(this);
+    const double radius = t.borderRadius(24);
+
+    body_ = new QWidget;
+    body_->setObjectName(QStringLiteral("profile-card-body"));
+    if (auto* banner = qobject_cast<ProfileBanner*>(parts_.banner)) {
+        banner->setTopCornerRadius(radius);
+    }
+    if (parts_.banner != nullptr) {
+        parts_.banner->setParent(body_);
+    }
+    effect_ = new cosmetics::ProfileEffectLayer(std::nullopt, parts_.animate, 0, radius, body_);
+    effect_->setObjectName(QStringLiteral("profile-card-effect"));
+
+    scroll_ = new QScrollArea(body_);
+    scroll_->setObjectName(QStringLiteral("profile-card-content"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* padded = new QWidget;
+    padded->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(padded);
+    if (framed_) {
+        column->setContentsMargins(32, 0, 32, 52);
+    } else {
+        column->setContentsMargins(24, 0, 24, 24);
+    }
+    if (parts_.content != nullptr) {
+        column->addWidget(parts_.content);
+    }
+    column->addStretch(1);
+    scroll_->setWidget(padded);
+
+    if (!parts_.actions.isEmpty()) {
+        actionRow_ = new QWidget(body_);
+        actionRow_->setObjectName(QStringLiteral("profile-card-actions"));
+        auto* row = new QHBoxLayout(actionRow_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        for (QWidget* action : parts_.actions) {
+            row->addWidget(action);
+        }
+    }
+
+    cosmetics::CardBox box{t.colors.surface, radius, {}};
+    const QList<QRectF> clear = frameKeepClear(int(parts_.actions.size()), parts_.bannerHidden, framed_, parts_.width);
+    frame_ = new cosmetics::CardFrameDecoration(
+        body_, parts_.cardFrameId, t.colors.surface, radius, box,
+        std::make_shared<const std::vector<QRectF>>(clear.begin(), clear.end()), parts_.animate, this);
+    frame_->setObjectName(QStringLiteral("profile-card-frame"));
+
+    ring_ = new AvatarRing(parts_.avatar, nullptr);
+    dressed_ = new cosmetics::AvatarDecoration(ring_, kAvatarRadius, parts_.borderId, std::nullopt, parts_.animate,
+                                               false, parts_.bannerHidden ? this : body_);
+    dressed_->setObjectName(QStringLiteral("profile-card-avatar"));
+    if (parts_.badge != nullptr) {
+        parts_.badge->setParent(dressed_->parentWidget());
+    }
+    resolve();
+}
+
+ProfileCard::~ProfileCard() {
+    disconnect(effectsChanged_);
+}
+
+QMargins ProfileCard::overhang() const {
+    const int side = int(kFrameOverhang);
+    // With the banner hidden the avatar sits on the card's top edge: its reach above it counts.
+    const int top = parts_.bannerHidden
+                        ? int(std::ceil(cosmetics::AvatarArt::reachBeyond(kAvatarRadius)))
+                        : side;
+    return QMargins(side, top, side, side);
+}
+
+double ProfileCard::cardHeight() const {
+    const double header = headerHeight(parts_.borderId, parts_.bannerHidden);
+    double content = 0;
+    if (QWidget* inner = scroll_->widget()) {
+        const int w = int(parts_.width);
+        content = inner->hasHeightForWidth() ? inner->heightForWidth(w) : inner->sizeHint().height();
+    }
+    return std::min(kMaxHeight, header + content);
+}
+
+QRectF ProfileCard::cardRect() const {
+    const QMargins m = overhang();
+    const double top = m.top() + (parts_.bannerHidden ? kHiddenBannerTop : 0);
+    return QRectF(m.left(), top, parts_.width, cardHeight());
+}
+
+QSize ProfileCard::sizeHint() const {
+    const QRectF card = cardRect();
+    const QMargins m = overhang();
+    return QSize(int(std::ceil(card.right() + m.right())), int(std::ceil(card.bottom() + m.bottom())));
+}
+
+void ProfileCard::resolve() {
+    const bool shown = CosmeticEffectsScope::shownOf(this);
+    effectsShown_ = shown;
+    const std::optional<QString> profileEffect = shown ? parts_.profileEffectId : std::nullopt;
+    const std::optional<QString> avatarEffect = shown ? parts_.avatarEffectId : std::nullopt;
+    const bool hasEffect = profileEffect.has_value();
+    behindContent_ = hasEffect && cosmetics::profileEffectBehindContent(profileEffect);
+    behindAvatar_ =
+        hasEffect && !parts_.bannerHidden && !behindContent_ && cosmetics::profileEffectBehindAvatar(profileEffect);
+    effect_->setEffectId(profileEffect);
+    effect_->setVisible(hasEffect);
+    dressed_->set(kAvatarRadius, parts_.borderId, avatarEffect, parts_.animate, false);
+
+    // The page marker and the effects scope are read from the parents the card stands in now.
+    if (QObject* scope = CosmeticEffectsScope::nearest(this); scope != effectsScope_) {
+        disconnect(effectsChanged_);
+        effectsScope_ = scope;
+        if (auto* s = qobject_cast<CosmeticEffectsScope*>(scope)) {
+            effectsChanged_ = connect(s, &CosmeticEffectsScope::changed, this, &ProfileCard::resolve);
+        }
+    }
+    const ZtTokens t = zt(this);
+    cosmetics::CardBox box{t.colors.surface, t.borderRadius(24), {}};
+    if (ProfileCardOnPage::of(this)) {
+        box.shadows = {BoxShadow{QColor(0, 0, 0, 36), QPointF(0, 2), 6, 0}};
+    } else {
+        box.shadows = {BoxShadow{QColor(0, 0, 0, 77), QPointF(0, 0), 20, 5}};
+    }
+    frame_->setCard(box);
+    place();
+}
+
+void ProfileCard::place() {
+    if (placing_) {
+        return;
+    }
+    placing_ = true;
+    const QRectF card = cardRect();
+    const double w = parts_.width;
+    const double h = card.height();
+    const double header = headerHeight(parts_.borderId, parts_.bannerHidden);
+    frame_->setGeometry(QRectF(card.left() - kFrameOverhang, card.top() - kFrameOverhang, w + 2 * kFrameOverhang,
+                               h + 2 * kFrameOverhang)
+                            .toAlignedRect());
+    body_->setFixedSize(int(w), int(std::round(h)));
+
+    // Back to front, as the card stacks them.
+    const bool bannerShown = !parts_.bannerHidden && parts_.banner != nullptr;
+    if (bannerShown) {
+        parts_.banner->setGeometry(0, 0, int(w), int(kBannerHeight));
+        parts_.banner->show();
+    } else if (parts_.banner != nullptr) {
+        parts_.banner->hide();
+    }
+    scroll_->setGeometry(0, int(header), int(w), std::max(0, int(std::round(h - header))));
+    if (actionRow_ != nullptr) {
+        const int inset = framed_ ? 10 : 4;
+        actionRow_->adjustSize();
+        actionRow_->move(int(w) - inset - actionRow_->width(), inset);
+    }
+    const int side = int(2 * kAvatarRadius);
+    if (parts_.bannerHidden) {
+        dressed_->setGeometry(int(card.left() + w / 2 - kAvatarRadius), int(overhang().top()), side, side);
+    } else {
+        dressed_->setGeometry(int(w / 2 - kAvatarRadius), int(kAvatarTop), side, side);
+    }
+    // Back to front. Behind the content: banner, effect, then the column (header and content);
+    // otherwise the column, the effect over it, and the avatar over the effect when it is behind
+    // the avatar. Each raise moves the avatar's overlays with it.
+    if (bannerShown) {
+        parts_.banner->lower();
+    }
+    if (behindContent_) {
+        effect_->raise();
+        scroll_->raise();
+    } else {
+        scroll_->raise();
+    }
+    if (actionRow_ != nullptr) {
+        actionRow_->raise();
+    }
+    dressed_->raise();
+    if (!behindContent_ && !behindAvatar_) {
+        effect_->raise();
+    }
+    if (parts_.badge != nullptr) {
+        parts_.badge->adjustSize();
+        const QRect a = dressed_->geometry();
+        parts_.badge->move(a.right() + 1 - parts_.badge->width(), a.bottom() + 1 - parts_.badge->height());
+        parts_.badge->raise();
+    }
+    setFixedSize(sizeHint());
+    placing_ = false;
+}
+
+bool ProfileCard::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Show:
+            resolve();
+            break;
+        case QEvent::LayoutRequest:
+            place();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+// ---- ProfileCardOnPage ----
+
+void ProfileCardOnPage::mark(QWidget* widget) {
+    widget->setProperty(kOnPage, true);
+}
+
+bool ProfileCardOnPage::of(const QWidget* context) {
+    for (const QWidget* w = context; w != nullptr; w = w->parentWidget()) {
+        if (w->property(kOnPage).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- ProfileCardAction ----
+
+ProfileCardAction::ProfileCardAction(Glyph icon, QString tooltip, std::function<void()> onPressed, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("profile-card-action"));
+    setFixedSize(52, 48);
+    auto* button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setIcon(glyphIcon(icon, Qt::white, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setGeometry(4, 0, 48, 48);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    QObject::connect(button, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed) {
+            onPressed();
+        }
+    });
+}
+
+void ProfileCardAction::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 89));
+    painter.drawEllipse(QRectF(4, 0, 48, 48));
+}
+
+// ---- PageProfileCard ----
+
+double PageProfileCard::topPaddingFor(bool bannerHidden, bool dressed) {
+    if (!bannerHidden) {
+        return 6;
+    }
+    return dressed ? 46.5 : 0;
+}
+
+PageProfileCard::PageProfileCard(Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder)) {
+    setObjectName(QStringLiteral("page-profile-card"));
+    ProfileCardOnPage::mark(this);
+}
+
+void PageProfileCard::rebuild() {
+    builtWidth_ = -1;
+    place();
+}
+
+double PageProfileCard::topPadding() const {
+    if (!card_) {
+        return 0;
+    }
+    const ProfileCard::Parts& p = card_->parts();
+    const bool dressed = p.borderId.has_value() || (p.avatarEffectId.has_value() && card_->effectsShown());
+    return topPaddingFor(p.bannerHidden, dressed);
+}
+
+void PageProfileCard::place() {
+    const double width = widthFor(std::max(1, this->width()));
+    if (!card_ || builtWidth_ != width) {
+        delete card_;
+        card_ = builder_ ? builder_(width) : nullptr;
+        builtWidth_ = width;
+        if (card_) {
+            card_->setParent(this);
+            card_->show();
+        }
+        updateGeometry();
+    }
+    if (!card_) {
+        return;
+    }
+    // The card's own rectangle holds its overhang: the card itself lands at the padding.
+    const QMargins m = card_->overhang();
+    const QSize size = card_->sizeHint();
+    const int x = int(std::round((this->width() - card_->cardWidth()) / 2)) - m.left();
+    const int cardTop = int(std::round(topPadding()));
+    const int y = std::max(0, cardTop - m.top());
+    card_->setGeometry(x, y, size.width(), size.height());
+}
+
+QSize PageProfileCard::sizeHint() const {
+    return QSize(340, heightForWidth(340));
+}
+
+int PageProfileCard::heightForWidth(int width) const {
+    if (!card_) {
+        return 0;
+    }
+    Q_UNUSED(width);
+    const int cardTop = int(std::round(topPadding()));
+    const int y = std::max(0, cardTop - card_->overhang().top());
+    return y + card_->sizeHint().height();
+}
+
+void PageProfileCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+// ---- ProfileDialogShell ----
+
+ProfileDialogShell::ProfileDialogShell(ProfileCard* card, QWidget* parent)
+    : QWidget(parent), card_(card), controller_(new TimedAnimation(async::defaultClock(), 0, this)) {
+    setObjectName(QStringLiteral("profile-dialog-shell"));
+    if (card_) {
+        card_->setParent(this);
+    }
+    connect(controller_, &TimedAnimation::valueChanged, this, &ProfileDialogShell::sync);
+    connect(controller_, &TimedAnimation::finished, this, &ProfileDialogShell::sync);
+    controller_->forward(kEntranceMs);
+    sync();
+}
+
+ProfileDialogShell::~ProfileDialogShell() = default;
+
+double ProfileDialogShell::scale() const {
+    static const QEasingCurve outBack = cubic(QPointF(0.175, 0.885), QPointF(0.32, 1.275));
+    return outBack.valueForProgress(controller_->value());
+}
+
+double ProfileDialogShell::opacity() const {
+    static const QEasingCurve easeIn = cubic(QPointF(0.42, 0), QPointF(1, 1));
+    return std::clamp(easeIn.valueForProgress(controller_->value()), 0.0, 1.0);
+}
+
+QPointF ProfileDialogShell::tiltedBy(QPointF tilt, QPointF delta) {
+    const QPointF sum = tilt + delta;
+    return QPointF(std::clamp(sum.x(), -kTiltLimit, kTiltLimit), std::clamp(sum.y(), -kTiltLimit, kTiltLimit));
+}
+
+QTransform ProfileDialogShell::transformFor(const QRectF& box, QPointF tilt, double scale) {
+    // Perspective (w gains 0.001 z), a turn about x by −tilt.y × 0.01 and about y by tilt.x × 0.01,
+    // then the scale; all about the box's centre. Points of the card lie at z = 0.
+    const double ax = -tilt.y() * kTiltPerPixel;
+    const double ay = tilt.x() * kTiltPerPixel;
+    const double cx = std::cos(ax), sx = std::sin(ax);
+    const double cy = std::cos(ay), sy = std::sin(ay);
+    // Rx · Ry applied to (x, y, 0) then scaled: rows of the 3 × 3 rotation.
+    const double r00 = cy, r01 = 0;
+    const double r10 = sx * sy, r11 = cx;
+    const double r20 = -cx * sy, r21 = sx;
+    const double p = 0.001;
+    const QPointF c = box.center();
+    // (x, y) relative to the centre → x' = s(r00 x + r01 y), y' = s(r10 x + r11 y), w = 1 + p s(r20 x + r21 y).
+    const QTransform m(scale * r00, scale * r10, p * scale * r20, scale * r01, scale * r11, p * scale * r21, 0, 0, 1);
+    return QTransform::fromTranslate(-c.x(), -c.y()) * m * QTransform::fromTranslate(c.x(), c.y());
+}
+
+bool ProfileDialogShell::drawnAsImage() const {
+    return controller_->isRunning() || controller_->value() < 1 || !tilt_.isNull();
+}
+
+QRect ProfileDialogShell::cardBox() const {
+    if (!card_) {
+        return {};
+    }
+    const QSize size = card_->sizeHint();
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+void ProfileDialogShell::sync() {
+    if (!card_) {
+        return;
+    }
+    card_->setGeometry(cardBox());
+    const bool asImage = drawnAsImage();
+    if (asImage) {
+        // The live card is drawn into an image and shown transformed.
+        card_->show();
+        snapshot_ = QImage(card_->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        snapshot_.setDevicePixelRatio(devicePixelRatioF());
+        snapshot_.fill(Qt::transparent);
+        card_->render(&snapshot_, QPoint(), QRegion(), QWidget::DrawChildren);
+        card_->hide();
+    } else {
+        snapshot_ = QImage();
+        card_->show();
+    }
+    update();
+}
+
+void ProfileDialogShell::dragBy(QPointF delta) {
+    tilt_ = tiltedBy(tilt_, delta);
+    sync();
+}
+
+void ProfileDialogShell::endDrag() {
+    tilt_ = QPointF();
+    sync();
+}
+
+void ProfileDialogShell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.6 * 255 + 0.5)));
+    if (!snapshot_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect box = cardBox();
+        painter.setTransform(transformFor(box, tilt_, scale()));
+        painter.setOpacity(opacity());
+        painter.drawImage(box.topLeft(), snapshot_);
+    }
+}
+
+void ProfileDialogShell::resizeEvent(QResizeEvent*) {
+    sync();
+}
+
+void ProfileDialogShell::mousePressEvent(QMouseEvent* event) {
+    pressOnCard_ = card_ && card_->cardRect().translated(cardBox().topLeft()).contains(event->position());
+    dragFrom_ = event->position();
+    dragging_ = false;
+    event->accept();
+}
+
+void ProfileDialogShell::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_ || !pressOnCard_) {
+        return;
+    }
+    const QPointF delta = event->position() - *dragFrom_;
+    dragFrom_ = event->position();
+    dragging_ = true;
+    dragBy(delta);
+}
+
+void ProfileDialogShell::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasDrag = dragging_;
+    const bool onCard = pressOnCard_;
+    dragFrom_.reset();
+    dragging_ = false;
+    pressOnCard_ = false;
+    if (wasDrag) {
+        endDrag();
+        return;
+    }
+    // A tap on the card does nothing; anywhere else it closes the dialog.
+    if (!onCard && rect().contains(event->position().toPoint())) {
+        closeRoute(this);
+    }
+}
+
+QCoro::Task<void> showProfileDialog(QWidget* context, std::function<ProfileCard*()> build, const QString& name) {
+    async::SharedResult<QVariant> shown = showAppDialog(
+        context, [build = std::move(build)] { return new ProfileDialogShell(build ? build() : nullptr); }, true,
+        name);
+    co_await shown;
+}
+
+}  // namespace zt

@@ -93,6 +93,8 @@ DressedUserAvatar::DressedUserAvatar(QString userId, std::optional<QString> user
       looks_(looks ? *looks : DressedLooks::fromLocator()),
       avatar_(static_cast<UserProfileAvatar*>(child())) {
     setObjectName(QStringLiteral("dressed-user-avatar"));
+    const int d = int(diameterOf(size));
+    setFixedSize(d, d);
     avatar_->setUser(userName.value_or(QString()), picture);
     follow();
 }
@@ -132,6 +134,7 @@ DressedCharacterAvatar::DressedCharacterAvatar(const Character& character, Avata
     setObjectName(QStringLiteral("dressed-character-avatar"));
     const int d = int(diameterOf(size));
     avatar_->setFixedSize(d, d);
+    setFixedSize(d, d);
     setCharacter(character);
 }
 

@@ -1,0 +1,222 @@
+// Dressed views and the profile card: which bubble a message wears (the assistant never looks one
+// up, a given bubble wins, bubbles on characters only when the look says so), ids the catalogue does
+// not know leaving the plain avatar, a look change dressing every view and row of that user at once;
+// the card's keep-clear areas, header and page padding, effects hidden dropping only the effects,
+// and the dialog's tilt.
+
+#include "core/widgets/dressed_views.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/profile_effect_layer.h"
+#include "core/models/websocket_response.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/widgets/profile_card.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class DressedViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
+        // The batch timer never fires on the fake clock: looks come from events only.
+        appearance_ = std::make_unique<AppearanceService>([] {}, u"http://127.0.0.1:9"_s, *http_, preferences_, &clock_);
+        catalog_ = std::make_shared<CosmeticsCatalog>(
+            QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
+                                {u"bubble.vines"_s, CosmeticKind::bubble, u"Vines"_s, 50},
+                                {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 50}});
+    }
+    DressedLooks looks() const { return DressedLooks(appearance_.get(), catalog_.get()); }
+    void wear(const QString& user, std::optional<QString> border, std::optional<QString> bubble = std::nullopt,
+              bool onCharacters = false) {
+        AppearanceUpdatedResponse event;
+        event.userId = user;
+        event.border = std::move(border);
+        event.hasBubble = true;
+        event.bubble = std::move(bubble);
+        event.bubbleOnCharacters = onCharacters;
+        appearance_->apply(event);
+    }
+
+    async::FakeClock clock_;
+    testing::FakeIdTokenSource tokens_;
+    QTemporaryDir dir_;
+    prefs::Preferences preferences_{dir_.filePath(u"prefs.json"_s)};
+    std::unique_ptr<HttpService> http_;
+    std::unique_ptr<AppearanceService> appearance_;
+    std::shared_ptr<CosmeticsCatalog> catalog_;
+};
+
+TEST_F(DressedViewsTest, TheBubbleAMessageWears) {
+    const WornLook look{std::nullopt, std::nullopt, u"bubble.vines"_s, false, std::nullopt};
+    WornLook onCharacters = look;
+    onCharacters.bubbleOnCharacters = true;
+    const struct {
+        std::optional<QString> given;
+        QString sender;
+        bool asCharacter;
+        WornLook look;
+        std::optional<QString> expected;
+    } cases[] = {
+        {std::nullopt, u"u1"_s, false, look, u"bubble.vines"_s},
+        {std::nullopt, u"u1"_s, true, look, std::nullopt},
+        {std::nullopt, u"u1"_s, true, onCharacters, u"bubble.vines"_s},
+        {u"bubble.lace"_s, u"u1"_s, true, onCharacters, u"bubble.lace"_s},
+        {std::nullopt, u"ai"_s, false, look, std::nullopt},
+        {u"bubble.lace"_s, u"ai"_s, false, look, u"bubble.lace"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DressedLooks::bubbleOn(c.given, c.sender, c.asCharacter, c.look), c.expected)
+            << c.sender.toStdString() << " " << c.asCharacter;
+    }
+}
+
+TEST_F(DressedViewsTest, TheAssistantAndGivenBubblesNeverFollowALook) {
+    wear(u"u1"_s, std::nullopt, u"bubble.vines"_s, false);
+    DressedBubble ai(nullptr, {.senderId = u"ai"_s, .color = Qt::white}, nullptr, looks());
+    EXPECT_FALSE(ai.followsLook());
+    EXPECT_EQ(ai.bubbleId(), std::nullopt);
+
+    DressedBubble own(nullptr, {.senderId = u"u1"_s, .bubbleId = u"bubble.lace"_s, .speaksAsCharacter = true}, nullptr,
+                      looks());
+    EXPECT_FALSE(own.followsLook());
+    EXPECT_EQ(own.bubbleId(), u"bubble.lace"_s) << "the character's own bubble wins";
+
+    DressedBubble asCharacter(nullptr, {.senderId = u"u1"_s, .speaksAsCharacter = true}, nullptr, looks());
+    EXPECT_TRUE(asCharacter.followsLook());
+    EXPECT_EQ(asCharacter.bubbleId(), std::nullopt);
+    wear(u"u1"_s, std::nullopt, u"bubble.vines"_s, true);
+    EXPECT_EQ(asCharacter.bubbleId(), u"bubble.vines"_s);
+
+    DressedBubble nobody(nullptr, {.senderId = u""_s}, nullptr, looks());
+    EXPECT_FALSE(nobody.followsLook());
+}
+
+TEST_F(DressedViewsTest, UnknownIdsLeaveThePlainAvatar) {
+    wear(u"u1"_s, u"border.unknown"_s);
+    DressedUserAvatar avatar(u"u1"_s, u"Wren"_s, std::nullopt, AvatarSize::medium, true, nullptr, looks());
+    EXPECT_FALSE(avatar.hasArt());
+    DressedUserAvatar nobody(u""_s, u"Wren"_s, std::nullopt, AvatarSize::medium, true, nullptr, looks());
+    EXPECT_FALSE(nobody.hasArt());
+    EXPECT_EQ(avatar.size(), QSize(48, 48)) << "the avatar's box, whatever it wears";
+}
+
+TEST_F(DressedViewsTest, ALookChangeDressesEveryViewOfThatUser) {
+    DressedUserAvatar first(u"u1"_s, u"Wren"_s, std::nullopt, AvatarSize::small, true, nullptr, looks());
+    DressedUserAvatar second(u"u1"_s, u"Wren"_s, std::nullopt, AvatarSize::large, true, nullptr, looks());
+    DressedUserAvatar other(u"u2"_s, u"Ash"_s, std::nullopt, AvatarSize::small, true, nullptr, looks());
+    DressedRows rows(looks());
+    EXPECT_EQ(rows.wornBy(u"u1"_s), WornLook{});
+    QSignalSpy changed(&rows, &DressedRows::lookChanged);
+
+    wear(u"u1"_s, u"border.thornrose"_s);
+    EXPECT_NE(first.border(), nullptr);
+    EXPECT_NE(second.border(), nullptr);
+    EXPECT_EQ(other.border(), nullptr);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), u"u1"_s);
+    EXPECT_EQ(rows.wornBy(u"u1"_s).border, u"border.thornrose"_s);
+
+    wear(u"u1"_s, std::nullopt);
+    EXPECT_EQ(first.border(), nullptr);
+}
+
+TEST_F(DressedViewsTest, DressedAvatarIsTheChildWithoutIds) {
+    auto* child = new QWidget;
+    QWidget host;
+    EXPECT_EQ(dressedAvatar(true, child, std::nullopt, std::nullopt, 24, false, &host), child);
+    EXPECT_EQ(child->parentWidget(), &host);
+    QWidget* dressed = dressedAvatar(true, new QWidget, u"border.thornrose"_s, std::nullopt, 24, true, &host);
+    EXPECT_NE(qobject_cast<cosmetics::AvatarDecoration*>(dressed), nullptr);
+}
+
+// ---- Profile card ----
+
+TEST(ProfileCardTest, KeepClearAreas) {
+    const QList<QRectF> framed = ProfileCard::frameKeepClear(3, false, true, 340);
+    ASSERT_EQ(framed.size(), 3);
+    const double xs[] = {306, 254, 202};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(framed[i].center(), QPointF(xs[i], 34)) << i;
+        EXPECT_EQ(framed[i].size(), QSizeF(50, 50));
+    }
+    EXPECT_EQ(ProfileCard::frameKeepClear(1, false, false, 340)[0].center(), QPointF(312, 28));
+    const QList<QRectF> hidden = ProfileCard::frameKeepClear(0, true, true, 340);
+    ASSERT_EQ(hidden.size(), 1);
+    EXPECT_EQ(hidden[0], QRectF(110, -60, 120, 120));
+}
+
+TEST(ProfileCardTest, PagePaddingAndWidth) {
+    EXPECT_EQ(PageProfileCard::widthFor(300), 300);
+    EXPECT_EQ(PageProfileCard::widthFor(900), 340);
+    EXPECT_EQ(PageProfileCard::topPaddingFor(false, true), 6);
+    EXPECT_EQ(PageProfileCard::topPaddingFor(true, true), 46.5);
+    EXPECT_EQ(PageProfileCard::topPaddingFor(true, false), 0);
+    EXPECT_EQ(ProfileCard::headerHeight(std::nullopt, false), 8 + 194);
+    EXPECT_EQ(ProfileCard::headerHeight(std::nullopt, true), 8 + 54);
+}
+
+TEST(ProfileCardTest, HiddenEffectsDropOnlyTheEffects) {
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(u"prefs.json"_s));
+    CosmeticEffects effects(preferences);
+    effects.set(true);
+    QWidget root;
+    new CosmeticEffectsScope(&root, false, &effects);
+    ProfileCard::Parts parts;
+    parts.avatar = new UserProfileAvatar(AvatarSize::large);
+    parts.borderId = u"border.thornrose"_s;
+    parts.avatarEffectId = u"avatar.glitch"_s;
+    parts.profileEffectId = u"profile.glitter"_s;
+    auto* card = new ProfileCard(std::move(parts), &root);
+    EXPECT_FALSE(card->effectsShown());
+    EXPECT_NE(card->dressedAvatar()->border(), nullptr) << "the border stays";
+    EXPECT_EQ(card->dressedAvatar()->effect(), nullptr);
+    EXPECT_FALSE(card->effectLayer()->effectId().has_value());
+    effects.set(false);
+    EXPECT_TRUE(card->effectsShown());
+    EXPECT_NE(card->dressedAvatar()->effect(), nullptr);
+}
+
+TEST(ProfileCardTest, AHiddenBannerPutsTheCardLower) {
+    ProfileCard::Parts parts;
+    parts.bannerHidden = true;
+    ProfileCard card(std::move(parts));
+    EXPECT_EQ(card.cardRect().top() - card.overhang().top(), ProfileCard::kHiddenBannerTop);
+    EXPECT_EQ(card.dressedAvatar()->parentWidget(), &card) << "the avatar overlaps the card's top edge";
+    EXPECT_EQ(QRectF(card.dressedAvatar()->geometry()).center().x(), card.cardRect().center().x());
+}
+
+TEST(ProfileDialogShellTest, ADragTiltsAtMostTwentyUnits) {
+    const QPointF tilt = ProfileDialogShell::tiltedBy(QPointF(), QPointF(100, 0));
+    EXPECT_EQ(tilt, QPointF(20, 0));
+    EXPECT_DOUBLE_EQ(tilt.x() * ProfileDialogShell::kTiltPerPixel, 0.2);
+    EXPECT_EQ(ProfileDialogShell::tiltedBy(QPointF(15, -15), QPointF(-50, -10)), QPointF(-20, -20));
+
+    const QRectF box(0, 0, 340, 500);
+    EXPECT_TRUE(ProfileDialogShell::transformFor(box, QPointF(), 1).isIdentity());
+    const QTransform turned = ProfileDialogShell::transformFor(box, tilt, 1);
+    EXPECT_TRUE(turned.type() == QTransform::TxProject);
+    EXPECT_EQ(turned.map(box.center()), box.center()) << "turned about the centre";
+    // A turn about y by 0.2 rad shortens the card across by about cos 0.2.
+    const double left = turned.map(QPointF(70, 250)).x();
+    const double right = turned.map(QPointF(270, 250)).x();
+    EXPECT_NEAR((right - left) / 200, std::cos(0.2), 0.05);
+    EXPECT_NE(right - 170, 170 - left) << "perspective: the nearer side looks larger";
+}
+
+}  // namespace
+}  // namespace zt

@@ -58,6 +58,7 @@
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/cosmetics/presentation/customize_screen.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
 #include "features/home/main_navigation_screen.h"
@@ -252,6 +253,8 @@ void MyApp::initState() {
     installPeopleServices(registry_, *authBloc_, *characterBloc_);
     EditProfileServices::installed() =
         std::make_shared<EditProfileServices>(EditProfileServices::forApp(registry_, *authBloc_));
+    CustomizeServices::installed() = std::make_shared<CustomizeServices>(
+        CustomizeServices::forApp(registry_, *authBloc_, *characterBloc_));
     wireUnreadSources(registry_);
 
     // The socket's connected state (repeats dropped) and the network's return feed the return refresh.

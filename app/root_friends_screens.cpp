@@ -16,6 +16,7 @@
 #include "features/chat/presentation/direct/direct_messages_view.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_sections.h"
+#include "features/cosmetics/presentation/customize_screen.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/people_services.h"
@@ -62,6 +63,7 @@ void installPeopleServices(locator::Locator& registry, AuthBloc& auth, Character
         };
     }
     s.refreshCharacters = [charactersPtr] { charactersPtr->add(CharacterRefreshRequested{}); };
+    s.customize = [](QWidget* context) { return openCustomizeScreen(context); };
 }
 
 QWidget* buildFriendsTab(int subTab) {

@@ -83,10 +83,10 @@ QWidget* dressedAvatar(bool animate, QWidget* child, std::optional<QString> bord
 // ---- DressedUserAvatar ----
 
 DressedUserAvatar::DressedUserAvatar(QString userId, std::optional<QString> userName,
-                                     std::optional<QString> picture, AvatarSize size, bool animate, QWidget* parent,
-                                     std::optional<DressedLooks> looks)
-    : cosmetics::AvatarDecoration(new UserProfileAvatar(size), diameterOf(size) / 2, std::nullopt, std::nullopt,
-                                  animate, true, parent),
+                                     std::optional<QString> picture, AvatarSize size, bool animate,
+                                     QWidget* parent, std::optional<DressedLooks> looks)
+    : cosmetics::AvatarDecoration(new UserProfileAvatar(size), diameterOf(size) / 2, std::nullopt,
+                                  std::nullopt, animate, true, parent),
       userId_(std::move(userId)),
       size_(size),
       animate_(animate),
@@ -99,7 +99,8 @@ DressedUserAvatar::DressedUserAvatar(QString userId, std::optional<QString> user
     follow();
 }
 
-void DressedUserAvatar::setUser(QString userId, std::optional<QString> userName, std::optional<QString> picture) {
+void DressedUserAvatar::setUser(QString userId, std::optional<QString> userName,
+                                std::optional<QString> picture) {
     avatar_->setUser(userName.value_or(QString()), picture);
     if (userId != userId_) {
         userId_ = std::move(userId);
@@ -124,7 +125,8 @@ void DressedUserAvatar::dress() {
 // ---- DressedCharacterAvatar ----
 
 DressedCharacterAvatar::DressedCharacterAvatar(const Character& character, AvatarSize size, bool animate,
-                                               MediaService* media, QWidget* parent, std::optional<DressedLooks> looks)
+                                               MediaService* media, QWidget* parent,
+                                               std::optional<DressedLooks> looks)
     : cosmetics::AvatarDecoration(new MediaAvatar(media != nullptr ? media : registered<MediaService>()),
                                   diameterOf(size) / 2, std::nullopt, std::nullopt, animate, true, parent),
       size_(size),
@@ -146,8 +148,10 @@ void DressedCharacterAvatar::setCharacter(const Character& character) {
 
 // ---- DressedBubble ----
 
-DressedBubble::DressedBubble(QWidget* child, Inputs inputs, QWidget* parent, std::optional<DressedLooks> looks)
-    : cosmetics::BubbleDecoration(child, std::nullopt, inputs.color, inputs.radius, inputs.mirrored, true, parent),
+DressedBubble::DressedBubble(QWidget* child, Inputs inputs, QWidget* parent,
+                             std::optional<DressedLooks> looks)
+    : cosmetics::BubbleDecoration(child, std::nullopt, inputs.color, inputs.radius, inputs.mirrored, true,
+                                  parent),
       inputs_(std::move(inputs)),
       looks_(looks ? *looks : DressedLooks::fromLocator()) {
     setObjectName(QStringLiteral("dressed-bubble"));
@@ -244,8 +248,8 @@ WornLook DressedRows::wornBy(const QString& userId) {
         return {};
     }
     if (!followed_.contains(userId)) {
-        followed_.insert(userId,
-                         connect(look, &LookNotifier::changed, this, [this, userId] { Q_EMIT lookChanged(userId); }));
+        followed_.insert(userId, connect(look, &LookNotifier::changed, this,
+                                         [this, userId] { Q_EMIT lookChanged(userId); }));
     }
     return looks_.worn(look->value());
 }
@@ -269,9 +273,10 @@ void DressedRows::paintAvatar(QPainter& painter, const QRectF& box, const QStrin
     cosmetics::AvatarDecoration::paintInRow(painter, box, decoration, avatar);
 }
 
-void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble, const QString& senderId,
-                              const std::optional<QString>& bubbleId, bool speaksAsCharacter, const QColor& color,
-                              double radius, bool mirrored, const DressedRowTime& time, quint64 contentKey,
+void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble,
+                              const QString& senderId, const std::optional<QString>& bubbleId,
+                              bool speaksAsCharacter, const QColor& color, double radius, bool mirrored,
+                              const DressedRowTime& time, quint64 contentKey,
                               const cosmetics::BubbleLayers::Content& content) {
     std::optional<QString> worn;
     if (!senderId.isEmpty()) {
@@ -280,8 +285,8 @@ void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QR
         worn = DressedLooks::bubbleOn(given, senderId, speaksAsCharacter, look);
     }
     const std::optional<double> seconds = time.seconds();
-    bubbles_.paint(painter, rowKey, worn, bubble, color, radius, mirrored, seconds.has_value(), seconds.value_or(0),
-                   contentKey, content);
+    bubbles_.paint(painter, rowKey, worn, bubble, color, radius, mirrored, seconds.has_value(),
+                   seconds.value_or(0), contentKey, content);
 }
 
 NameplateArt* DressedRows::plateOf(const std::optional<QString>& id) {

@@ -124,8 +124,8 @@ class DressedCharacterAvatar : public cosmetics::AvatarDecoration {
     Q_OBJECT
 
 public:
-    DressedCharacterAvatar(const Character& character, AvatarSize size = AvatarSize::medium, bool animate = true,
-                           MediaService* media = nullptr, QWidget* parent = nullptr,
+    DressedCharacterAvatar(const Character& character, AvatarSize size = AvatarSize::medium,
+                           bool animate = true, MediaService* media = nullptr, QWidget* parent = nullptr,
                            std::optional<DressedLooks> looks = std::nullopt);
 
     void setCharacter(const Character& character);
@@ -171,8 +171,9 @@ class UserNameplate : public NameplateDecoration {
     Q_OBJECT
 
 public:
-    UserNameplate(QString userId, QWidget* child, QMarginsF padding = {}, std::optional<qreal> radius = std::nullopt,
-                  bool animate = true, QWidget* parent = nullptr, std::optional<DressedLooks> looks = std::nullopt);
+    UserNameplate(QString userId, QWidget* child, QMarginsF padding = {},
+                  std::optional<qreal> radius = std::nullopt, bool animate = true, QWidget* parent = nullptr,
+                  std::optional<DressedLooks> looks = std::nullopt);
 
     void setUserId(QString userId);
 

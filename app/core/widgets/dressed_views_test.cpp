@@ -33,15 +33,16 @@ protected:
     void SetUp() override {
         http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
         // The batch timer never fires on the fake clock: looks come from events only.
-        appearance_ = std::make_unique<AppearanceService>([] {}, u"http://127.0.0.1:9"_s, *http_, preferences_, &clock_);
+        appearance_ = std::make_unique<AppearanceService>([] {}, u"http://127.0.0.1:9"_s, *http_,
+                                                          preferences_, &clock_);
         catalog_ = std::make_shared<CosmeticsCatalog>(
             QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
                                 {u"bubble.vines"_s, CosmeticKind::bubble, u"Vines"_s, 50},
                                 {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 50}});
     }
     DressedLooks looks() const { return DressedLooks(appearance_.get(), catalog_.get()); }
-    void wear(const QString& user, std::optional<QString> border, std::optional<QString> bubble = std::nullopt,
-              bool onCharacters = false) {
+    void wear(const QString& user, std::optional<QString> border,
+              std::optional<QString> bubble = std::nullopt, bool onCharacters = false) {
         AppearanceUpdatedResponse event;
         event.userId = user;
         event.border = std::move(border);
@@ -90,8 +91,8 @@ TEST_F(DressedViewsTest, TheAssistantAndGivenBubblesNeverFollowALook) {
     EXPECT_FALSE(ai.followsLook());
     EXPECT_EQ(ai.bubbleId(), std::nullopt);
 
-    DressedBubble own(nullptr, {.senderId = u"u1"_s, .bubbleId = u"bubble.lace"_s, .speaksAsCharacter = true}, nullptr,
-                      looks());
+    DressedBubble own(nullptr, {.senderId = u"u1"_s, .bubbleId = u"bubble.lace"_s, .speaksAsCharacter = true},
+                      nullptr, looks());
     EXPECT_FALSE(own.followsLook());
     EXPECT_EQ(own.bubbleId(), u"bubble.lace"_s) << "the character's own bubble wins";
 

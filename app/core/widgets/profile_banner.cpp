@@ -1,12 +1,11 @@
 #include "core/widgets/profile_banner.h"
 
-#include <QPainterPath>
-#include <QRegion>
-
 #include <QLinearGradient>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVariantAnimation>
 
 #include "core/theme/zt_tokens.h"
@@ -76,6 +75,9 @@ void ProfileBanner::setFraming(const std::optional<BannerFraming>& framing) {
 void ProfileBanner::setImage(const std::optional<QImage>& image) {
     image_ = image;
     contentChanged();
+    if (image_ && !image_->isNull()) {
+        Q_EMIT pictureReady(image_->size());
+    }
 }
 
 QString ProfileBanner::contentKey() const {
@@ -144,6 +146,9 @@ void ProfileBanner::load() {
             self->picture_ = picture;
         }
         self->contentChanged();
+        if (!picture.isNull()) {
+            Q_EMIT self->pictureReady(picture.size());
+        }
     });
 }
 
@@ -169,6 +174,13 @@ void ProfileBanner::paintContent(QPainter& painter, const QString& key, const QI
         painter.fillRect(
             box, tokens.colors.surfaceMuted.isValid() ? tokens.colors.surfaceMuted : tokens.colors.surface);
     }
+}
+
+QSize ProfileBanner::pictureSize() const {
+    if (image_ && !image_->isNull()) {
+        return image_->size();
+    }
+    return picture_.size();
 }
 
 void ProfileBanner::setTopCornerRadius(double radius) {

@@ -56,6 +56,12 @@ public:
     QString contentKey() const;
     BannerFraming framing() const { return framing_.value_or(BannerFraming{}); }
     bool loaded() const { return !picture_.isNull(); }
+    // The size in pixels of the picture shown (the given one, else the loaded one); empty before.
+    QSize pictureSize() const;
+
+Q_SIGNALS:
+    // A picture arrived (loaded from the url or given directly).
+    void pictureReady(QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

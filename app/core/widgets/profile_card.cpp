@@ -140,15 +140,16 @@ ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_
     }
 
     cosmetics::CardBox box{t.colors.surface, radius, {}};
-    const QList<QRectF> clear = frameKeepClear(int(parts_.actions.size()), parts_.bannerHidden, framed_, parts_.width);
+    const QList<QRectF> clear =
+        frameKeepClear(int(parts_.actions.size()), parts_.bannerHidden, framed_, parts_.width);
     frame_ = new cosmetics::CardFrameDecoration(
         body_, parts_.cardFrameId, t.colors.surface, radius, box,
         std::make_shared<const std::vector<QRectF>>(clear.begin(), clear.end()), parts_.animate, this);
     frame_->setObjectName(QStringLiteral("profile-card-frame"));
 
     ring_ = new AvatarRing(parts_.avatar, nullptr);
-    dressed_ = new cosmetics::AvatarDecoration(ring_, kAvatarRadius, parts_.borderId, std::nullopt, parts_.animate,
-                                               false, parts_.bannerHidden ? this : body_);
+    dressed_ = new cosmetics::AvatarDecoration(ring_, kAvatarRadius, parts_.borderId, std::nullopt,
+                                               parts_.animate, false, parts_.bannerHidden ? this : body_);
     dressed_->setObjectName(QStringLiteral("profile-card-avatar"));
     if (parts_.badge != nullptr) {
         parts_.badge->setParent(dressed_->parentWidget());
@@ -163,9 +164,8 @@ ProfileCard::~ProfileCard() {
 QMargins ProfileCard::overhang() const {
     const int side = int(kFrameOverhang);
     // With the banner hidden the avatar sits on the card's top edge: its reach above it counts.
-    const int top = parts_.bannerHidden
-                        ? int(std::ceil(cosmetics::AvatarArt::reachBeyond(kAvatarRadius)))
-                        : side;
+    const int top =
+        parts_.bannerHidden ? int(std::ceil(cosmetics::AvatarArt::reachBeyond(kAvatarRadius))) : side;
     return QMargins(side, top, side, side);
 }
 
@@ -198,8 +198,8 @@ void ProfileCard::resolve() {
     const std::optional<QString> avatarEffect = shown ? parts_.avatarEffectId : std::nullopt;
     const bool hasEffect = profileEffect.has_value();
     behindContent_ = hasEffect && cosmetics::profileEffectBehindContent(profileEffect);
-    behindAvatar_ =
-        hasEffect && !parts_.bannerHidden && !behindContent_ && cosmetics::profileEffectBehindAvatar(profileEffect);
+    behindAvatar_ = hasEffect && !parts_.bannerHidden && !behindContent_ &&
+                    cosmetics::profileEffectBehindAvatar(profileEffect);
     effect_->setEffectId(profileEffect);
     effect_->setVisible(hasEffect);
     dressed_->set(kAvatarRadius, parts_.borderId, avatarEffect, parts_.animate, false);
@@ -232,8 +232,8 @@ void ProfileCard::place() {
     const double w = parts_.width;
     const double h = card.height();
     const double header = headerHeight(parts_.borderId, parts_.bannerHidden);
-    frame_->setGeometry(QRectF(card.left() - kFrameOverhang, card.top() - kFrameOverhang, w + 2 * kFrameOverhang,
-                               h + 2 * kFrameOverhang)
+    frame_->setGeometry(QRectF(card.left() - kFrameOverhang, card.top() - kFrameOverhang,
+                               w + 2 * kFrameOverhang, h + 2 * kFrameOverhang)
                             .toAlignedRect());
     body_->setFixedSize(int(w), int(std::round(h)));
 
@@ -319,7 +319,8 @@ bool ProfileCardOnPage::of(const QWidget* context) {
 
 // ---- ProfileCardAction ----
 
-ProfileCardAction::ProfileCardAction(Glyph icon, QString tooltip, std::function<void()> onPressed, QWidget* parent)
+ProfileCardAction::ProfileCardAction(Glyph icon, QString tooltip, std::function<void()> onPressed,
+                                     QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("profile-card-action"));
     setFixedSize(52, 48);
@@ -356,7 +357,8 @@ double PageProfileCard::topPaddingFor(bool bannerHidden, bool dressed) {
     return dressed ? 46.5 : 0;
 }
 
-PageProfileCard::PageProfileCard(Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder)) {
+PageProfileCard::PageProfileCard(Builder builder, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)) {
     setObjectName(QStringLiteral("page-profile-card"));
     ProfileCardOnPage::mark(this);
 }
@@ -446,7 +448,8 @@ double ProfileDialogShell::opacity() const {
 
 QPointF ProfileDialogShell::tiltedBy(QPointF tilt, QPointF delta) {
     const QPointF sum = tilt + delta;
-    return QPointF(std::clamp(sum.x(), -kTiltLimit, kTiltLimit), std::clamp(sum.y(), -kTiltLimit, kTiltLimit));
+    return QPointF(std::clamp(sum.x(), -kTiltLimit, kTiltLimit),
+                   std::clamp(sum.y(), -kTiltLimit, kTiltLimit));
 }
 
 QTransform ProfileDialogShell::transformFor(const QRectF& box, QPointF tilt, double scale) {
@@ -462,8 +465,10 @@ QTransform ProfileDialogShell::transformFor(const QRectF& box, QPointF tilt, dou
     const double r20 = -cx * sy, r21 = sx;
     const double p = 0.001;
     const QPointF c = box.center();
-    // (x, y) relative to the centre → x' = s(r00 x + r01 y), y' = s(r10 x + r11 y), w = 1 + p s(r20 x + r21 y).
-    const QTransform m(scale * r00, scale * r10, p * scale * r20, scale * r01, scale * r11, p * scale * r21, 0, 0, 1);
+    // (x, y) relative to the centre → x' = s(r00 x + r01 y), y' = s(r10 x + r11 y), w = 1 + p s(r20 x + r21
+    // y).
+    const QTransform m(scale * r00, scale * r10, p * scale * r20, scale * r01, scale * r11, p * scale * r21,
+                       0, 0, 1);
     return QTransform::fromTranslate(-c.x(), -c.y()) * m * QTransform::fromTranslate(c.x(), c.y());
 }
 
@@ -560,10 +565,11 @@ void ProfileDialogShell::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-QCoro::Task<void> showProfileDialog(QWidget* context, std::function<ProfileCard*()> build, const QString& name) {
+QCoro::Task<void> showProfileDialog(QWidget* context, std::function<ProfileCard*()> build,
+                                    const QString& name) {
     async::SharedResult<QVariant> shown = showAppDialog(
-        context, [build = std::move(build)] { return new ProfileDialogShell(build ? build() : nullptr); }, true,
-        name);
+        context, [build = std::move(build)] { return new ProfileDialogShell(build ? build() : nullptr); },
+        true, name);
     co_await shown;
 }
 

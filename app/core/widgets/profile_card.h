@@ -134,7 +134,8 @@ class ProfileCardAction : public QWidget {
     Q_OBJECT
 
 public:
-    ProfileCardAction(Glyph icon, QString tooltip, std::function<void()> onPressed, QWidget* parent = nullptr);
+    ProfileCardAction(Glyph icon, QString tooltip, std::function<void()> onPressed,
+                      QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {52, 48}; }
 

@@ -1,0 +1,326 @@
+#include "features/cosmetics/presentation/customize_views.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/cosmetics/bubble_sample.h"
+#include "core/cosmetics/card_frame_sample.h"
+#include "core/cosmetics/nameplate_decoration.h"
+#include "core/cosmetics/profile_effect_layer.h"
+#include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/new_feature_mark.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/cosmetics/presentation/credit_price.h"
+#include "features/cosmetics/presentation/customize_state.h"
+#include "l10n/app_localizations.h"
+
+namespace zt {
+
+namespace {
+
+QLabel* textLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+// A box of `size` holding `child` centred.
+QWidget* boxed(QWidget* child, QSize size) {
+    auto* box = new QWidget;
+    box->setFixedSize(size);
+    child->setParent(box);
+    const QSize hint = child->sizeHint().isValid() ? child->sizeHint() : size;
+    child->setGeometry(
+        QRect(QPoint((size.width() - hint.width()) / 2, (size.height() - hint.height()) / 2), hint));
+    return box;
+}
+
+// A rounded surface box with a profile effect filling it.
+class EffectBox final : public QWidget {
+public:
+    EffectBox(const std::optional<QString>& id, bool animate, QSize size) {
+        setFixedSize(size);
+        new cosmetics::ProfileEffectLayer(id, animate, 0, 10, this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(zt(this).colors.surface);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+QWidget* avatarPreview(CosmeticKind kind, const std::optional<QString>& id, double radius, bool animate,
+                       const CustomizeAvatar& avatar) {
+    QWidget* face = avatar ? avatar(radius) : new QWidget;
+    face->setFixedSize(int(2 * radius), int(2 * radius));
+    const bool border = kind == CosmeticKind::border;
+    return new cosmetics::AvatarDecoration(face, radius, border ? id : std::nullopt,
+                                           border ? std::nullopt : id, animate, true);
+}
+
+}  // namespace
+
+QWidget* customizeSection(const QString& title, const std::optional<QString>& hint, QWidget* content,
+                          QWidget* parent) {
+    const ZtTokens t = zt(parent);
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(6);
+    column->addWidget(textLabel(title, t.colors.ink, 16, true, section));
+    if (hint) {
+        QLabel* h = textLabel(*hint, t.colors.inkMuted, 12, false, section);
+        h->setWordWrap(true);
+        column->addWidget(h);
+    }
+    if (content != nullptr) {
+        column->addWidget(content);
+    }
+    return section;
+}
+
+QWidget* customizeTilePreview(CosmeticKind kind, const std::optional<QString>& id, double tileWidth,
+                              bool animate, const CustomizeAvatar& avatar, const QString& sample) {
+    switch (kind) {
+        case CosmeticKind::nameplate:
+            return new NameplateSample(id, std::clamp(tileWidth - 16, 56.0, 120.0), 44, animate);
+        case CosmeticKind::cardFrame:
+            return boxed(new cosmetics::CardFrameSample(id, animate), QSize(72, 64));
+        case CosmeticKind::bubble:
+            return new cosmetics::BubbleSample(id, sample, std::nullopt, 12, animate);
+        case CosmeticKind::profileEffect:
+            return new EffectBox(id, animate, QSize(72, 60));
+        default:
+            return avatarPreview(kind, id, 24, animate, avatar);
+    }
+}
+
+QWidget* customizeThumbnail(const CosmeticItem& item, const CustomizeAvatar& avatar, const QString& sample) {
+    switch (item.kind) {
+        case CosmeticKind::nameplate:
+            return new NameplateSample(item.id, 64, 34, true);
+        case CosmeticKind::cardFrame:
+            return boxed(new cosmetics::CardFrameSample(item.id, true), QSize(44, 44));
+        case CosmeticKind::bubble:
+            return new cosmetics::BubbleSample(item.id, sample, std::nullopt, 11, true);
+        case CosmeticKind::profileEffect:
+            return new EffectBox(item.id, true, QSize(44, 44));
+        default:
+            return avatarPreview(item.kind, item.id, 16, true, avatar);
+    }
+}
+
+// ---- CustomizeTile ----
+
+CustomizeTile::CustomizeTile(double width, const QString& label, bool selected, QWidget* preview,
+                             QWidget* mark, QWidget* parent)
+    : QAbstractButton(parent), selected_(selected), preview_(preview), mark_(mark) {
+    setFixedSize(int(std::floor(width)), int(CustomizeStrip::kTileHeight));
+    setCursor(Qt::PointingHandCursor);
+    setCheckable(false);
+    setAccessibleName(label);
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    const ZtTokens t = zt(this);
+    if (preview_) {
+        preview_->setParent(this);
+        preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    label_ = textLabel(label, t.colors.ink, 12, selected, this);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (mark_) {
+        mark_->setParent(this);
+        mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+QSize CustomizeTile::sizeHint() const {
+    return size();
+}
+
+void CustomizeTile::resizeEvent(QResizeEvent*) {
+    const int w = width();
+    if (preview_) {
+        const QSize hint = preview_->sizeHint().isValid() ? preview_->sizeHint() : preview_->size();
+        const QSize s = hint.boundedTo(QSize(w - 4, 64));
+        preview_->setGeometry(QRect(QPoint((w - s.width()) / 2, 6 + (64 - s.height()) / 2), s));
+    }
+    const QString text =
+        label_->fontMetrics().elidedText(accessibleName(), Qt::ElideRight, std::max(10, w - 12));
+    label_->setText(text);
+    label_->setGeometry(6, height() - 18 - 26, w - 12, 22);
+    if (mark_) {
+        const QSize s = mark_->sizeHint().boundedTo(QSize(w - 8, 18));
+        mark_->setGeometry(QRect(QPoint((w - s.width()) / 2, height() - 18 - 4), s));
+    }
+}
+
+void CustomizeTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens t = zt(this);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double r = t.borderRadius(14);
+    QColor fill = selected_ ? t.colors.primaryContainer : t.colors.surfaceMuted;
+    fill.setAlphaF(selected_ ? 0.5 : 0.4);
+    painter.setBrush(fill);
+    // The border is always 2 px wide, so a selection never changes the size.
+    painter.setPen(QPen(selected_ ? t.colors.primary : QColor(Qt::transparent), 2));
+    painter.drawRoundedRect(box, r, r);
+}
+
+// ---- CustomizeStripView ----
+
+CustomizeStripView::CustomizeStripView(Inputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("customize-strip-") + wireName(inputs_.kind));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QList<CustomizeTile*> CustomizeStripView::tiles() const {
+    return findChildren<CustomizeTile*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+int CustomizeStripView::heightForWidth(int width) const {
+    const int n = CustomizeStrip::columns(width);
+    const int count = int(inputs_.items.size()) + 1 + (inputs_.getMore ? 1 : 0);
+    const int rows = (count + n - 1) / n;
+    return int(rows * CustomizeStrip::kTileHeight + std::max(0, rows - 1) * CustomizeStrip::kGap);
+}
+
+QSize CustomizeStripView::sizeHint() const {
+    return QSize(400, heightForWidth(400));
+}
+
+void CustomizeStripView::resizeEvent(QResizeEvent*) {
+    if (width() != builtWidth_) {
+        build(width());
+    }
+    place();
+}
+
+void CustomizeStripView::build(double width) {
+    qDeleteAll(cells_);
+    cells_.clear();
+    builtWidth_ = width;
+    columns_ = CustomizeStrip::columns(width);
+    const double w = CustomizeStrip::tileWidth(width);
+    const ZtTokens t = zt(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+
+    auto* none = new QLabel;
+    none->setPixmap(glyphIcon(Glyph::block, t.colors.inkMuted, 28).pixmap(28, 28));
+    auto* noneTile = new CustomizeTile(w, texts.none(), !inputs_.chosen, none, nullptr, this);
+    noneTile->setObjectName(QStringLiteral("customize-tile-none-") + wireName(inputs_.kind));
+    connect(noneTile, &QAbstractButton::clicked, this, [this] {
+        if (inputs_.pick) {
+            inputs_.pick(std::nullopt);
+        }
+    });
+    cells_.append(noneTile);
+
+    for (const CosmeticItem& item : inputs_.items) {
+        const bool selected = inputs_.chosen == item.id;
+        QWidget* mark = nullptr;
+        if (inputs_.owned.contains(item.id)) {
+            auto* check = new QLabel;
+            check->setPixmap(glyphIcon(Glyph::checkCircle, t.colors.primary, 16).pixmap(16, 16));
+            mark = check;
+        } else {
+            mark = new CreditPrice(inputs_.priceOf ? inputs_.priceOf(item.id) : item.price);
+        }
+        auto* tile = new CustomizeTile(
+            w, item.name, selected,
+            customizeTilePreview(item.kind, item.id, w, selected, inputs_.avatar, texts.bubbleSampleShort()),
+            mark);
+        tile->setObjectName(QStringLiteral("customize-tile-") + item.id);
+        connect(tile, &QAbstractButton::clicked, this, [this, item] {
+            if (inputs_.pick) {
+                inputs_.pick(item);
+            }
+        });
+        NewFeatureDot::Options options;
+        options.semanticLabel = texts.featureBadgeNew();
+        auto* dot = new NewFeatureDot(inputs_.newIds.contains(item.id), tile, options, this);
+        dot->setFixedSize(tile->size());
+        cells_.append(dot);
+    }
+
+    if (inputs_.getMore) {
+        auto* more = new QPushButton(glyphIcon(Glyph::cart, t.colors.primary, 24), QString(), this);
+        more->setObjectName(QStringLiteral("customize-get-more-") + wireName(inputs_.kind));
+        more->setAccessibleName(texts.shopGetMore());
+        more->setToolTip(texts.shopGetMore());
+        more->setText(texts.shopGetMore());
+        more->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
+        more->setFixedSize(int(std::floor(w)), int(CustomizeStrip::kTileHeight));
+        connect(more, &QPushButton::clicked, this, [this] { inputs_.getMore(); });
+        cells_.append(more);
+    }
+    for (QWidget* cell : cells_) {
+        cell->show();
+    }
+    updateGeometry();
+}
+
+void CustomizeStripView::place() {
+    const double w = CustomizeStrip::tileWidth(width());
+    for (int i = 0; i < cells_.size(); ++i) {
+        const int row = i / std::max(1, columns_);
+        const int col = i % std::max(1, columns_);
+        cells_[i]->move(int(col * (w + CustomizeStrip::kGap)),
+                        int(row * (CustomizeStrip::kTileHeight + CustomizeStrip::kGap)));
+    }
+    setMinimumHeight(heightForWidth(width()));
+}
+
+// ---- CustomizeBuyBar ----
+
+CustomizeBuyBar::CustomizeBuyBar(const CosmeticItem& item, int price, bool busy, std::function<void()> buy,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("customize-buy-bar"));
+    const ZtTokens t = zt(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 12);
+    auto* button = new QPushButton(texts.unlockCosmetic(item.name, price), this);
+    button->setObjectName(QStringLiteral("customize-buy"));
+    button->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
+    button->setMinimumHeight(48);
+    button->setEnabled(!busy);
+    if (busy) {
+        auto* spinner = new ProgressSpinner(18, 2, t.colors.onPrimary, button);
+        spinner->move(16, 15);
+    } else {
+        button->setIcon(glyphIcon(Glyph::diamond, t.colors.onPrimary, 20));
+    }
+    connect(button, &QPushButton::clicked, this, [buy = std::move(buy)] {
+        if (buy) {
+            buy();
+        }
+    });
+    row->addWidget(button);
+}
+
+}  // namespace zt

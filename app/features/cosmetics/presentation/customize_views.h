@@ -1,0 +1,107 @@
+#pragma once
+// The pieces of the customize screen: sections, the tile strip with its None, item and get-more
+// tiles, the buy bar, and the small previews of items (tiles and the unlock dialog's thumbnails).
+//
+// Only the selected tile animates; the others draw their still time. UI thread only.
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/cosmetics/cosmetics_catalog.h"
+
+class QLabel;
+
+namespace zt {
+
+// A round plain avatar of that radius (the user's or the character's).
+using CustomizeAvatar = std::function<QWidget*(double radius)>;
+
+// A section: bold title, an optional muted hint, the content and space below.
+QWidget* customizeSection(const QString& title, const std::optional<QString>& hint, QWidget* content,
+                          QWidget* parent = nullptr);
+
+// The preview of an item in a tile `tileWidth` wide, animated only when `animate`.
+// `sample` is the bubble's text.
+QWidget* customizeTilePreview(CosmeticKind kind, const std::optional<QString>& id, double tileWidth,
+                              bool animate, const CustomizeAvatar& avatar, const QString& sample);
+// The unlock dialog's 44 × 44 thumbnail of an item (animated).
+QWidget* customizeThumbnail(const CosmeticItem& item, const CustomizeAvatar& avatar, const QString& sample);
+
+class CustomizeTile : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    CustomizeTile(double width, const QString& label, bool selected, QWidget* preview, QWidget* mark,
+                  QWidget* parent = nullptr);
+
+    bool selected() const { return selected_; }
+    QWidget* preview() const { return preview_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool selected_;
+    QPointer<QWidget> preview_;
+    QPointer<QWidget> mark_;
+    QLabel* label_;
+};
+
+// The tiles of one kind in rows: None, each listed item, then get-more when given.
+class CustomizeStripView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        CosmeticKind kind = CosmeticKind::border;
+        QList<CosmeticItem> items;
+        std::optional<QString> chosen;
+        QSet<QString> owned;
+        QSet<QString> newIds;
+        std::function<int(const QString&)> priceOf;
+        CustomizeAvatar avatar;
+        std::function<void(std::optional<CosmeticItem>)> pick;
+        std::function<void()> getMore;  // shop mode only
+    };
+
+    explicit CustomizeStripView(Inputs inputs, QWidget* parent = nullptr);
+
+    int columns() const { return columns_; }
+    QList<CustomizeTile*> tiles() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build(double width);
+    void place();
+
+    Inputs inputs_;
+    int columns_ = 0;
+    double builtWidth_ = -1;
+    QList<QWidget*> cells_;
+};
+
+// The bottom bar offering to unlock the picked item.
+class CustomizeBuyBar : public QWidget {
+    Q_OBJECT
+
+public:
+    CustomizeBuyBar(const CosmeticItem& item, int price, bool busy, std::function<void()> buy,
+                    QWidget* parent = nullptr);
+};
+
+}  // namespace zt

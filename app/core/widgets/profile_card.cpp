@@ -112,8 +112,10 @@ ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     auto* padded = new QWidget;
     padded->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(padded);
@@ -127,6 +129,7 @@ ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_
     }
     column->addStretch(1);
     scroll_->setWidget(padded);
+    padded->setAutoFillBackground(false);  // the scroll area turned it on; the card shows through
 
     if (!parts_.actions.isEmpty()) {
         actionRow_ = new QWidget(body_);
@@ -162,11 +165,25 @@ ProfileCard::~ProfileCard() {
 }
 
 QMargins ProfileCard::overhang() const {
-    const int side = int(kFrameOverhang);
+    // The frame's overhang, or the shadow's reach when that is more (a floating card's shadow).
+    int side = int(kFrameOverhang);
+    for (const BoxShadow& shadow : shadows_) {
+        const double reach = shadow.blurRadius + shadow.spreadRadius +
+                             std::max(std::abs(shadow.offset.x()), std::abs(shadow.offset.y()));
+        side = std::max(side, int(std::ceil(reach)));
+    }
     // With the banner hidden the avatar sits on the card's top edge: its reach above it counts.
-    const int top =
-        parts_.bannerHidden ? int(std::ceil(cosmetics::AvatarArt::reachBeyond(kAvatarRadius))) : side;
+    const int top = parts_.bannerHidden
+                        ? std::max(side - int(kHiddenBannerTop),
+                                   int(std::ceil(cosmetics::AvatarArt::reachBeyond(kAvatarRadius))))
+                        : side;
     return QMargins(side, top, side, side);
+}
+
+void ProfileCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    effects::paintBoxShadows(painter, cardRect(), zt(this).borderRadius(24), shadows_);
 }
 
 double ProfileCard::cardHeight() const {
@@ -219,8 +236,12 @@ void ProfileCard::resolve() {
     } else {
         box.shadows = {BoxShadow{QColor(0, 0, 0, 77), QPointF(0, 0), 20, 5}};
     }
+    // The card paints the shadow itself: it reaches further than the frame's overhang.
+    shadows_ = box.shadows;
+    box.shadows.clear();
     frame_->setCard(box);
     place();
+    update();
 }
 
 void ProfileCard::place() {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 
 class QScrollArea;
@@ -98,6 +99,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void resolve();
@@ -119,6 +121,7 @@ private:
     QPointer<QObject> effectsScope_;
     QMetaObject::Connection effectsChanged_;
     bool placing_ = false;
+    QList<BoxShadow> shadows_;
 };
 
 // Marks the cards below a widget as standing on a page (a lighter shadow).

@@ -187,6 +187,35 @@ void CustomizeTile::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, r, r);
 }
 
+// ---- CustomizeMoreTile ----
+
+CustomizeMoreTile::CustomizeMoreTile(double width, const QString& text, QWidget* parent)
+    : QAbstractButton(parent) {
+    setFixedSize(int(std::floor(width)), int(CustomizeStrip::kTileHeight));
+    setText(text);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CustomizeMoreTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens t = zt(this);
+    const double r = t.borderRadius(14);
+    painter.setPen(QPen(t.colors.primary, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    const QIcon icon = glyphIcon(Glyph::cart, t.colors.primary, 28);
+    icon.paint(&painter, QRect((width() - 28) / 2, 28, 28, 28));
+    QFont f = font();
+    f.setPixelSize(12);
+    painter.setFont(f);
+    painter.setPen(t.colors.primary);
+    const QFontMetrics metrics(f);
+    const QRect area(8, 64, width() - 16, std::min(3 * metrics.lineSpacing(), height() - 68));
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+}
+
 // ---- CustomizeStripView ----
 
 CustomizeStripView::CustomizeStripView(Inputs inputs, QWidget* parent)
@@ -267,14 +296,9 @@ void CustomizeStripView::build(double width) {
     }
 
     if (inputs_.getMore) {
-        auto* more = new QPushButton(glyphIcon(Glyph::cart, t.colors.primary, 24), QString(), this);
+        auto* more = new CustomizeMoreTile(w, texts.shopGetMore(), this);
         more->setObjectName(QStringLiteral("customize-get-more-") + wireName(inputs_.kind));
-        more->setAccessibleName(texts.shopGetMore());
-        more->setToolTip(texts.shopGetMore());
-        more->setText(texts.shopGetMore());
-        more->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
-        more->setFixedSize(int(std::floor(w)), int(CustomizeStrip::kTileHeight));
-        connect(more, &QPushButton::clicked, this, [this] { inputs_.getMore(); });
+        connect(more, &QAbstractButton::clicked, this, [this] { inputs_.getMore(); });
         cells_.append(more);
     }
     for (QWidget* cell : cells_) {

@@ -56,6 +56,17 @@ private:
     QLabel* label_;
 };
 
+// The get-more tile: a thin primary outline, a storefront icon and the text below it.
+class CustomizeMoreTile : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    CustomizeMoreTile(double width, const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The tiles of one kind in rows: None, each listed item, then get-more when given.
 class CustomizeStripView : public QWidget {
     Q_OBJECT

@@ -1,0 +1,409 @@
+// The customize screen and the banner framing screen: the dirty test and what a save sends (an
+// unknown saved id, a trimmed bio, a change taken back, a character's bio), which items a category
+// lists in shop and catalogue mode, strip columns, categories; on the stand-in: declining the unlock
+// saves nothing, each save failure's text, a late own appearance ignored once dirty, the discard
+// dialog; the framing screen's gestures, reset and a confirm answering false.
+
+#include "features/cosmetics/presentation/customize_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetics_catalog.h"
+#include "core/cosmetics/cosmetics_shop_service.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/services/credits_service.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/utils/top_snackbar_view.h"
+#include "core/widgets/alert_dialog.h"
+#include "features/auth/domain/user.h"
+#include "features/character/data/services/character_service.h"
+#include "features/character/domain/character.h"
+#include "features/cosmetics/presentation/banner_framing_screen.h"
+#include "features/cosmetics/presentation/customize_state.h"
+#include "l10n/localizations.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+#include "testing/fake_service/appearance_state.h"
+#include "testing/fake_service/cosmetics_state.h"
+#include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/service_bases.h"
+#include "tests/integration/transport_test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+std::shared_ptr<CosmeticsCatalog> makeCatalog() {
+    return std::make_shared<CosmeticsCatalog>(
+        QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
+                            {u"border.sakura"_s, CosmeticKind::border, u"Sakura"_s, 50},
+                            {u"border.prism"_s, CosmeticKind::border, u"Prism"_s, 0},
+                            {u"bubble.vines"_s, CosmeticKind::bubble, u"Vines"_s, 40}});
+}
+
+// ---- Choices ----
+
+TEST(CustomizeChoicesTest, DirtyAndWhatASaveSends) {
+    const auto catalog = makeCatalog();
+    ProfileAppearance saved;
+    saved.border = u"border.gone"_s;  // the catalogue no longer knows it
+    saved.bubble = u"bubble.vines"_s;
+    saved.bio = u"hello"_s;
+    CustomizeChoices user(false);
+    user.adopt(saved, *catalog);
+    EXPECT_EQ(user.chosen(CosmeticKind::border), std::nullopt);
+    EXPECT_TRUE(user.dirty()) << "an unknown saved id counts as a change";
+    AppearanceUpdate sent = user.changes();
+    EXPECT_EQ(sent.border, u""_s);
+    EXPECT_EQ(sent.bubble, std::nullopt);
+    EXPECT_EQ(sent.bio, std::nullopt);
+
+    saved.border.reset();
+    user.adopt(saved, *catalog);
+    EXPECT_FALSE(user.dirty());
+    user.setBio(u"  hello \n"_s);
+    EXPECT_FALSE(user.dirty()) << "only spaces around the bio";
+    user.setBio(u" hi "_s);
+    EXPECT_EQ(user.changes().bio, u"hi"_s);
+    user.setBio(u"hello"_s);
+
+    user.choose(CosmeticKind::border, u"border.sakura"_s);
+    user.choose(CosmeticKind::border, std::nullopt);
+    user.setBannerHidden(true);
+    user.setBannerHidden(false);
+    EXPECT_FALSE(user.dirty()) << "changed and changed back";
+    EXPECT_EQ(user.changes().toJson(), QJsonObject());
+
+    user.choose(CosmeticKind::bubble, std::nullopt);
+    user.choose(CosmeticKind::border, u"border.sakura"_s);
+    user.setBannerHidden(true);
+    sent = user.changes();
+    EXPECT_EQ(sent.bubble, u""_s);
+    EXPECT_EQ(sent.border, u"border.sakura"_s);
+    EXPECT_EQ(sent.bannerHidden, true);
+    EXPECT_EQ(user.wornIds(), QStringList{u"border.sakura"_s});
+
+    CustomizeChoices character(true);
+    character.adopt(ProfileAppearance{}, *catalog);
+    character.setBio(u"whatever"_s);
+    EXPECT_FALSE(character.dirty()) << "a character has no bio here";
+    EXPECT_FALSE(character.characterChanges().border.has_value());
+}
+
+TEST(CustomizeChoicesTest, ItemsListedInShopAndCatalogueMode) {
+    const auto catalog = makeCatalog();
+    auto ids = [](const QList<CosmeticItem>& items) {
+        QStringList out;
+        for (const CosmeticItem& item : items) {
+            out.append(item.id);
+        }
+        return out;
+    };
+    const auto price = [&](const QString& id) { return catalog->byId(id)->price; };
+    CustomizeShopView shop{true, {}, std::nullopt, price};
+    EXPECT_EQ(ids(customizeItemsOf(CosmeticKind::border, *catalog, shop, std::nullopt, std::nullopt)),
+              QStringList{u"border.prism"_s})
+        << "shop mode: only what is free";
+    shop.owned = {u"border.thornrose"_s};
+    EXPECT_EQ(
+        ids(customizeItemsOf(CosmeticKind::border, *catalog, shop, std::nullopt, u"border.sakura"_s)).size(),
+        3);
+
+    CustomizeShopView offers{false, {}, std::nullopt, price};
+    EXPECT_EQ(customizeItemsOf(CosmeticKind::border, *catalog, offers, std::nullopt, std::nullopt).size(), 3)
+        << "no offer list yet: everything";
+    offers.offered = QSet<QString>{u"border.sakura"_s};
+    offers.owned = {u"border.prism"_s};
+    EXPECT_EQ(ids(customizeItemsOf(CosmeticKind::border, *catalog, offers, std::nullopt, std::nullopt)),
+              (QStringList{u"border.sakura"_s, u"border.prism"_s}));
+}
+
+TEST(CustomizeChoicesTest, StripColumnsAndCategories) {
+    const struct {
+        double width;
+        int columns;
+    } cases[] = {{200, 2}, {600, 6}, {100, 2}, {2000, 6}, {366, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CustomizeStrip::columns(c.width), c.columns) << c.width;
+    }
+    EXPECT_DOUBLE_EQ(CustomizeStrip::tileWidth(200), 95);
+    EXPECT_EQ(customizeCategoryOf(CosmeticKind::cardFrame), 4);
+    EXPECT_EQ(customizeCategoryOf(CosmeticKind::bubble), 5);
+    EXPECT_EQ(customizeCategoryOf(CosmeticKind::nameFont), 0);
+    EXPECT_EQ(customizeCategoryOf(std::nullopt), 0);
+}
+
+// ---- The framing screen's arithmetic ----
+
+TEST(BannerGestureTest, PinchesPansAndWaitsForTheSize) {
+    const QSizeF box(340, 140);
+    const QSizeF picture(1000, 400);
+    BannerGesture gesture;
+    const BannerFraming start = BannerFraming{}.copyWith(std::nullopt, std::nullopt, 2.0);
+    gesture.start({100, 50}, start.zoom);
+    EXPECT_FALSE(gesture.update({120, 50}, 1, 1, box, start, std::nullopt, false)) << "size not known yet";
+    gesture.start({100, 50}, start.zoom);
+    const auto pinched = gesture.update({100, 50}, 2, 3, box, start, picture, false);
+    ASSERT_TRUE(pinched);
+    EXPECT_EQ(pinched->zoom, 4) << "2 × 3 is held at 4";
+    gesture.start({100, 50}, start.zoom);
+    const auto dragged = gesture.update({90, 50}, 1, 3, box, start, picture, false);
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->zoom, 2) << "one pointer never zooms";
+    EXPECT_GT(dragged->x, start.x);
+    gesture.start({100, 50}, 1);
+    EXPECT_FALSE(gesture.update({110, 60}, 1, 1, box, start, picture, true)) << "busy";
+    gesture.end();
+    EXPECT_FALSE(gesture.update({110, 60}, 1, 1, box, start, picture, false)) << "no earlier point";
+}
+
+// ---- On the stand-in ----
+
+class CustomizeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
+        tokens_.token = u"me"_s;
+        http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
+        catalog_ = makeCatalog();
+        credits_ =
+            std::make_shared<CreditsService>(*http_, preferences_, stub_.url(fake::base::credits).toString());
+        shop_ = std::make_shared<CosmeticsShopService>(*catalog_, *credits_, *http_, preferences_);
+        appearance_ = std::make_unique<AppearanceService>([] {}, stub_.url(fake::base::profile).toString(),
+                                                          *http_, preferences_, &clock_);
+        auto& state = stub_.state<fake::CosmeticsState>();
+        for (const CosmeticItem& item : catalog_->items()) {
+            state.offers.append(QJsonObject{{"id"_L1, item.id}, {"credits"_L1, item.price}});
+        }
+        state.balances[u"me"_s] = 1000;
+        auto& registry = locator::locator();
+        registry.registerSingleton<CosmeticsCatalog>(catalog_);
+        registry.registerSingleton<CreditsService>(credits_);
+        registry.registerSingleton<CosmeticsShopService>(shop_);
+
+        services_.catalog = catalog_.get();
+        services_.shop = shop_.get();
+        services_.appearance = appearance_.get();
+        services_.credits = credits_.get();
+        services_.user = [] { return std::optional<User>(User{u"me"_s, {}, u"Wren"_s, {}, {}, false}); };
+
+        window_.resize(900, 700);
+        new LocalizationScope(u"en", &window_);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator_ = new Navigator;
+        layout->addWidget(navigator_);
+        page_ = new QWidget;
+        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
+                                                                [this] { return page_; }));
+        window_.show();
+        flash::setAnnouncer([this](QWidget*, const QString& said) { messages_.append(said); });
+        testing::settleFor(20);
+    }
+    void TearDown() override {
+        flash::setAnnouncer({});
+        auto& registry = locator::locator();
+        registry.unregister<CosmeticsShopService>();
+        registry.unregister<CreditsService>();
+        registry.unregister<CosmeticsCatalog>();
+    }
+    CustomizeScreen* open(std::optional<Character> character = std::nullopt) {
+        auto services = std::make_shared<CustomizeServices>(services_);
+        CustomizeServices::installed() = services;
+        testing::start(openCustomizeScreen(page_, std::move(character)));
+        CustomizeScreen* screen = nullptr;
+        testing::spinUntil([&] {
+            screen = window_.findChild<CustomizeScreen*>();
+            return screen != nullptr && screen->isVisible();
+        });
+        return screen;
+    }
+    int puts() { return stub_.log().count(u"PUT"_s, kAppearancePath); }
+
+    static inline const QString kAppearancePath = QString(fake::base::profile) + u"/profile/appearance"_s;
+
+    fake::FakeService stub_;
+    async::FakeClock clock_;
+    testing::FakeIdTokenSource tokens_;
+    QTemporaryDir dir_;
+    prefs::Preferences preferences_{dir_.filePath(u"prefs.json"_s)};
+    std::unique_ptr<HttpService> http_;
+    std::shared_ptr<CosmeticsCatalog> catalog_;
+    std::shared_ptr<CreditsService> credits_;
+    std::shared_ptr<CosmeticsShopService> shop_;
+    std::unique_ptr<AppearanceService> appearance_;
+    CustomizeServices services_;
+    QWidget window_;
+    Navigator* navigator_ = nullptr;
+    QWidget* page_ = nullptr;
+    QStringList messages_;
+};
+
+TEST_F(CustomizeScreenTest, DecliningTheUnlockSavesNothing) {
+    int asked = 0;
+    services_.confirmUnlock = [&](QWidget*, QList<CosmeticItem> items, CosmeticPreview) -> QCoro::Task<bool> {
+        ++asked;
+        EXPECT_EQ(items.size(), 1);
+        co_return false;
+    };
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->pick(CosmeticKind::border, *catalog_->byId(u"border.sakura"_s));
+    EXPECT_EQ(screen->toBuy()->id, u"border.sakura"_s);
+    ASSERT_TRUE(screen->dirty());
+    testing::await(screen->save());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(puts(), 0);
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(screen->dirty()) << "the pick stays";
+    screen->pick(CosmeticKind::border, std::nullopt);
+    EXPECT_FALSE(screen->toBuy().has_value());
+}
+
+TEST_F(CustomizeScreenTest, SavingAnOwnedPickSendsOnlyItAndSaysSaved) {
+    testing::await(shop_->unlock(u"border.sakura"_s));
+    services_.confirmUnlock = [](QWidget*, QList<CosmeticItem>, CosmeticPreview) -> QCoro::Task<bool> {
+        ADD_FAILURE() << "everything is owned";
+        co_return false;
+    };
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->pick(CosmeticKind::border, *catalog_->byId(u"border.sakura"_s));
+    EXPECT_FALSE(screen->toBuy().has_value());
+    testing::await(screen->save());
+    ASSERT_EQ(puts(), 1);
+    EXPECT_EQ(*stub_.log().requests(u"PUT"_s, kAppearancePath).back().jsonObject(),
+              (QJsonObject{{"border"_L1, u"border.sakura"_s}}));
+    EXPECT_EQ(messages_, QStringList{u"Saved"_s});
+    EXPECT_FALSE(screen->dirty());
+    EXPECT_EQ(screen->choices().saved().border, u"border.sakura"_s);
+}
+
+TEST_F(CustomizeScreenTest, EachSaveFailureHasItsText) {
+    testing::await(shop_->unlock(u"border.sakura"_s));
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        fake::Step step;
+        QString text;
+    } cases[] = {
+        {fake::Step::status(403, {{"error"_L1, u"not_owned"_s}}), u"Unlock what you picked before saving."_s},
+        {fake::Step::status(400, {{"error"_L1, u"bio_too_long"_s}}),
+         u"Your bio can be up to 190 characters."_s},
+        {fake::Step::status(500), u"Couldn't save. Try again."_s},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        stub_.script(u"PUT"_s, kAppearancePath, {c.step});
+        screen->pick(CosmeticKind::border, *catalog_->byId(u"border.sakura"_s));
+        testing::await(screen->save());
+        EXPECT_EQ(messages_, QStringList{c.text});
+        EXPECT_TRUE(screen->dirty()) << "the choices stay for another try";
+        EXPECT_FALSE(screen->saving());
+    }
+    messages_.clear();
+    screen->pick(CosmeticKind::border, std::nullopt);
+    screen->setBio(u"something forbidden"_s);
+    testing::await(screen->save());
+    EXPECT_EQ(
+        messages_,
+        QStringList{
+            u"Your bio can't have sexual content, because everyone can see it. Change it and save again."_s});
+}
+
+TEST_F(CustomizeScreenTest, ALateOwnAppearanceIsIgnoredOnceDirty) {
+    stub_.state<fake::AppearanceState>().byUserId[u"me"_s] =
+        QJsonObject{{"border"_L1, u"border.thornrose"_s}};
+    stub_.script(u"GET"_s, kAppearancePath, {fake::Step::hang()});
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount() == 1; }));
+    screen->pick(CosmeticKind::border, *catalog_->byId(u"border.sakura"_s));
+    stub_.release();
+    ASSERT_TRUE(testing::spinUntil([&] { return appearance_->mine().has_value(); }));
+    testing::settleFor(20);
+    EXPECT_EQ(screen->choices().chosen(CosmeticKind::border), u"border.sakura"_s);
+    EXPECT_EQ(screen->choices().saved().border, std::nullopt);
+}
+
+TEST_F(CustomizeScreenTest, TheOwnAppearanceIsAdoptedWhileClean) {
+    stub_.state<fake::AppearanceState>().byUserId[u"me"_s] =
+        QJsonObject{{"border"_L1, u"border.thornrose"_s}};
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->choices().saved().border.has_value(); }));
+    EXPECT_EQ(screen->choices().chosen(CosmeticKind::border), u"border.thornrose"_s);
+    EXPECT_FALSE(screen->dirty());
+}
+
+TEST_F(CustomizeScreenTest, LeavingWhileDirtyAsksFirst) {
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->pick(CosmeticKind::border, *catalog_->byId(u"border.prism"_s));
+    auto keep = testing::start(screen->confirmLeave());
+    auto* dialog = window_.findChild<AppAlertDialog*>(u"customize-discard-dialog"_s);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        dialog = window_.findChild<AppAlertDialog*>(u"customize-discard-dialog"_s);
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    dialog->actions().at(0)->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return keep->done; }));
+    EXPECT_FALSE(*keep->value);
+    EXPECT_TRUE(screen->dirty());
+
+    auto discard = testing::start(screen->confirmLeave());
+    ASSERT_TRUE(testing::spinUntil([&] {
+        auto* d = window_.findChild<AppAlertDialog*>(u"customize-discard-dialog"_s);
+        if (d != nullptr && d->isVisible() && d != dialog) {
+            d->actions().at(1)->click();
+            return true;
+        }
+        return false;
+    }));
+    ASSERT_TRUE(testing::spinUntil([&] { return discard->done; }));
+    EXPECT_TRUE(*discard->value);
+    EXPECT_FALSE(screen->dirty()) << "Discard resets the choices";
+}
+
+TEST_F(CustomizeScreenTest, FramingConfirmAnsweringFalseKeepsTheScreen) {
+    int confirms = 0;
+    BannerFramingScreen::Options options;
+    QImage picture(800, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    options.image = picture;
+    options.confirmLabel = u"Use it"_s;
+    options.initial = BannerFraming{}.copyWith(0.5004, 0.4996, 1.0009);
+    options.onConfirm = [&](BannerFraming) -> QCoro::Task<bool> {
+        ++confirms;
+        co_return false;
+    };
+    auto shown = testing::start(BannerFramingScreen::open(page_, std::move(options)));
+    BannerFramingScreen* screen = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        screen = window_.findChild<BannerFramingScreen*>();
+        return screen != nullptr && screen->isVisible();
+    }));
+    EXPECT_FALSE(screen->resetEnabled()) << "within 0.001 of the middle";
+    screen->setZoom(2);
+    EXPECT_TRUE(screen->resetEnabled());
+    testing::await(screen->confirm());
+    EXPECT_EQ(confirms, 1);
+    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(screen->framing().zoom, 2);
+    EXPECT_FALSE(shown->done) << "the screen stays open";
+    EXPECT_TRUE(Route::of(screen)->dismissible());
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
+}
+
+}  // namespace
+}  // namespace zt

@@ -205,6 +205,18 @@ TEST_F(EmojiPickerPanelTest, EmojiSearchCustomFirstAndRecents) {
     EXPECT_EQ(tab->shownView(), u"native"_s);
 }
 
+TEST_F(EmojiPickerPanelTest, TheCategoryBarJumpsAndFollowsTheGrid) {
+    EmojiTab* tab = open(false)->emojiTab();
+    auto* list = tab->findChild<PaintedList*>(u"emoji-grid"_s);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(tab->nativeGrid().sectionOfRow(0), u"recent-none"_s) << "no recents yet";
+    tab->findChild<QToolButton*>(u"emoji-category-8"_s)->click();
+    EXPECT_EQ(tab->nativeGrid().sectionOfRow(list->visibleRange()->first), u"category-7"_s);
+    list->jumpTo(tab->nativeGrid().rowOfSection(u"category-1"_s));
+    EXPECT_TRUE(tab->findChild<QToolButton*>(u"emoji-category-2"_s)->isChecked());
+    EXPECT_FALSE(tab->findChild<QToolButton*>(u"emoji-category-8"_s)->isChecked());
+}
+
 TEST_F(EmojiPickerPanelTest, CustomSectionEmptyEvenOnError) {
     stub_.script(u"GET"_s, fake::base::sticker + "/emojis/me"_L1, {fake::Step::status(500)});
     bloc_->add(LoadUserEmojis{});

@@ -5,18 +5,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
 #include "core/navigation/route_host.h"
+#include "core/services/emoji_service.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/domain/reactions.h"
+#include "libs/async/clock.h"
+#include "libs/locator/locator.h"
 
 namespace zt {
 
@@ -48,9 +54,17 @@ QRectF scaledAbout(const QRectF& box, QPointF anchor, double scale) {
     return QRectF(anchor + (box.topLeft() - anchor) * scale, box.size() * scale);
 }
 
-void drawReactionKey(QPainter& painter, const QString& key, const QRectF& box, const ToolkitTheme& theme) {
+void drawReactionKey(QPainter& painter, const QString& key, const QRectF& box, const ToolkitTheme& theme,
+                     const InstantImagePaint* picture) {
     if (reactionEmojiId(key)) {
-        // A custom emoji: the outlined face until its picture is known here.
+        if (picture) {
+            const QColor muted = theme.scheme.onSurfaceVariant;
+            picture->paint(
+                painter, box, async::defaultClock().monotonicMs(), {},
+                [muted](QPainter& p, const QRectF& b) { paintGlyph(p, Glyph::brokenImage, b, muted); });
+            return;
+        }
+        // A custom emoji the emoji service does not know (yet): the outlined face.
         painter.drawPixmap(box.toRect(), glyphIcon(Glyph::autoAwesomeOutline, theme.scheme.onSurfaceVariant,
                                                    int(box.width()))
                                              .pixmap(box.size().toSize()));
@@ -67,6 +81,27 @@ void drawReactionKey(QPainter& painter, const QString& key, const QRectF& box, c
 
 HoldMenuPage::HoldMenuPage(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("hold-menu"));
+    if (setup_.reactions && locator::locator().isRegistered<EmojiService>()) {
+        const EmojiService& emojis = locator::locator().get<EmojiService>();
+        InstantImageOptions options;
+        options.fit = ImageFit::contain;
+        options.fadeDurationMs = 0;  // the bar repaints only while it moves
+        for (const QString& key : setup_.reactions->offered) {
+            const std::optional<QString> id = reactionEmojiId(key);
+            const std::optional<CustomEmoji> emoji = id ? emojis.getEmojiById(*id) : std::nullopt;
+            if (!emoji || emoji->url.isEmpty())
+                continue;
+            auto picture = std::make_shared<InstantImagePaint>(AppImages::emoji(emoji->url), options,
+                                                               async::defaultClock());
+            const QPointer<HoldMenuPage> self(this);
+            picture->setOnChanged([self] {
+                if (self)
+                    self->update();
+            });
+            picture->start(nullptr, false);
+            reactionPictures_.insert(key, picture);
+        }
+    }
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(false);
     if (setup_.reactions) {
@@ -339,7 +374,7 @@ void HoldMenuPage::paintBar(QPainter& painter, const QRectF& slot, const HoldMen
                 painter.drawEllipse(button);
             }
             drawReactionKey(painter, offered[i], QRectF(button.center() - QPointF(14, 14), QSizeF(28, 28)),
-                            theme);
+                            theme, reactionPictures_.value(offered[i]).get());
         }
         painter.restore();
     }

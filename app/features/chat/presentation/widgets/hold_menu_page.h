@@ -6,18 +6,22 @@
 // Landing (the picture is back): once, when the closing motion reaches 0, or when the page goes away
 // first (then on the next turn of the event loop). UI thread only.
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "features/chat/presentation/widgets/hold_menu_motion.h"
 #include "features/chat/presentation/widgets/message_hold_menu.h"
 
 namespace zt {
+
+class InstantImagePaint;
 
 class RouteHost;
 
@@ -93,6 +97,8 @@ private:
     QWidget* headerTarget_ = nullptr;
     mutable QImage blurred_;
     mutable int blurredStep_ = -1;
+    // The pictures of the offered custom-emoji reactions the emoji service knows, by reaction key.
+    QHash<QString, std::shared_ptr<InstantImagePaint>> reactionPictures_;
 };
 
 }  // namespace zt

@@ -203,6 +203,21 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
     nativeColumn->addWidget(categoryBar_);
     nativeList_ = pickerList(clock, u"emoji-grid"_s, nativeView_);
     nativeGrid_ = new PickerGrid(*nativeList_, clock);
+    // The bar marks the category at the top of the grid as it scrolls.
+    connect(nativeList_, &PaintedList::offsetChanged, this, [this] {
+        const std::optional<std::pair<qsizetype, qsizetype>> range = nativeList_->visibleRange();
+        if (!range)
+            return;
+        QString section = nativeGrid_->sectionOfRow(range->first);
+        if (section.endsWith(u"-gap"_s))
+            section.chop(4);
+        int shown = 0;
+        for (int i = 0; i < EmojiData::kCategoryCount; ++i)
+            if (section == sectionOf(EmojiCategory(i)))
+                shown = i + 1;
+        for (int b = 0; b < categoryButtons_.size(); ++b)
+            categoryButtons_.at(b)->setChecked(b == shown);
+    });
     nativeGrid_->setParent(this);
     connect(nativeGrid_, &PickerGrid::cellClicked, this, &EmojiTab::pickCell);
     connect(nativeGrid_, &PickerGrid::cellMenu, this, &EmojiTab::showTones);

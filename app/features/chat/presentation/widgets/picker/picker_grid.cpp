@@ -459,6 +459,13 @@ qsizetype PickerGrid::rowOfSection(const QString& key) const {
     return -1;
 }
 
+QString PickerGrid::sectionOfRow(qsizetype row) const {
+    if (row < 0 || row >= model_.size())
+        return {};
+    const QString& key = model_.at(row).key;
+    return model_.at(row).kind == kCellRowKind ? key.section(u':', 0, -2) : key;
+}
+
 std::optional<PickerCell> PickerGrid::cellAt(QPointF viewportPoint) const {
     if (!list_)
         return std::nullopt;

@@ -90,6 +90,8 @@ public:
     const PaintedListModel& model() const { return model_; }
     // The row index of a section's first row; -1 when absent.
     qsizetype rowOfSection(const QString& key) const;
+    // The key of the section a row belongs to.
+    QString sectionOfRow(qsizetype row) const;
     // The cell under a point of the list's viewport.
     std::optional<PickerCell> cellAt(QPointF viewportPoint) const;
     // Where a cell shows, in viewport coordinates (empty when not laid out).

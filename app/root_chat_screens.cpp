@@ -366,6 +366,14 @@ ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc
     sources.joins = maybe<IncomingJoinRequestsService>(registry);
     sources.auth = &auth;
     sources.media = maybe<MediaService>(registry);
+    sources.friends = maybe<FriendsService>(registry);
+    sources.activity = maybe<ChatActivityService>(registry);
+    sources.credits = maybe<CreditsService>(registry);
+    sources.pickCharacters = [r](QWidget* at, QStringList selected) {
+        CharacterBloc* characters = maybe<CharacterBloc>(*r);
+        return showCharacterSelection(at, characters ? characters->state().characters : QList<Character>(),
+                                      std::move(selected));
+    };
     sources.aiFeaturesOn = [r] {
         AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
         return !ai || ai->enabled();

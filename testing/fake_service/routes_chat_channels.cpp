@@ -12,6 +12,7 @@
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
+#include "testing/fake_service/seats_state.h"
 #include "testing/fake_service/service_bases.h"
 
 namespace zt::fake {
@@ -308,24 +309,42 @@ Reply renameThread(FakeService& service, const Request& request) {
     return Reply::json(QJsonObject{{"ok"_L1, true}});
 }
 
-QJsonObject seatOffer(const ChatsState& state, const QJsonObject& chat) {
-    const int seats = chat.value("max_participants"_L1).toInt(5);
-    QJsonObject offer{{"max_participants"_L1, seats}, {"max"_L1, state.maxSeats}};
-    if (seats < state.maxSeats) {
+QJsonObject seatOffer(const ChatsState& state, const SeatsState& seats, const QJsonObject& chat,
+                      std::optional<int> shownLimit = std::nullopt) {
+    const int limit = shownLimit.value_or(chat.value("max_participants"_L1).toInt(5));
+    QJsonObject offer{{"max_participants"_L1, limit}, {"max"_L1, state.maxSeats}};
+    if (limit < state.maxSeats) {
         offer.insert("next"_L1, state.seatPack);
-        offer.insert("costs"_L1, QJsonArray{state.seatPack.value("credits"_L1)});
+        if (!seats.costs.isEmpty()) {
+            QJsonArray costs;
+            for (qsizetype i = 0; i < seats.costs.size() && limit + i < state.maxSeats; ++i) {
+                costs.append(seats.costs[i]);
+            }
+            offer.insert("costs"_L1, costs);
+        }
     }
     return offer;
 }
 
 Reply getSeats(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
-    const QJsonObject* chat = find(state, request.param(u"id"_s));
-    return chat ? Reply::json(seatOffer(state, *chat)) : notFound();
+    SeatsState& seats = service.state<SeatsState>();
+    const QString id = request.param(u"id"_s);
+    const QJsonObject* chat = find(state, id);
+    if (!chat) {
+        return notFound();
+    }
+    std::optional<int> shown;
+    if (const auto it = seats.staleLimit.find(id); it != seats.staleLimit.end()) {
+        shown = it->second;
+        seats.staleLimit.erase(it);
+    }
+    return Reply::json(seatOffer(state, seats, *chat, shown));
 }
 
 Reply buySeats(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
+    SeatsState& knobs = service.state<SeatsState>();
     QJsonObject* chat = find(state, request.param(u"id"_s));
     if (!chat) {
         return notFound();
@@ -333,12 +352,27 @@ Reply buySeats(FakeService& service, const Request& request) {
     if (!isOwner(*chat, callerOf(request))) {
         return Reply::error(403, u"Only the chat owner can add seats"_s);
     }
-    const int cost = state.seatPack.value("credits"_L1).toInt();
+    if (const int status = std::exchange(knobs.failNextPurchase, 0); status != 0) {
+        return Reply::json(QJsonObject{{"error"_L1, u"Seats refused (%1)"_s.arg(status)},
+                                       {"credits"_L1, state.seatPack.value("credits"_L1)}},
+                           status);
+    }
     const int seats = chat->value("max_participants"_L1).toInt(5);
     if (seats >= state.maxSeats) {
         return Reply::error(409, u"This chat has all its seats"_s);
     }
-    if (request.jsonObject().value_or(QJsonObject()).value("expected_cost"_L1).toInt(-1) != cost) {
+    const QJsonObject body = request.jsonObject().value_or(QJsonObject());
+    int added = state.seatPack.value("seats_added"_L1).toInt();
+    int cost = state.seatPack.value("credits"_L1).toInt();
+    if (!knobs.costs.isEmpty()) {
+        const int wanted = body.value("seats"_L1).toInt(0);
+        if (wanted < 1 || wanted > knobs.costs.size()) {
+            return Reply::error(400, u"Seat count out of range"_s);
+        }
+        added = wanted;
+        cost = knobs.costs[wanted - 1].toInt();
+    }
+    if (body.value("expected_cost"_L1).toInt(-1) != cost) {
         return Reply::json(QJsonObject{{"error"_L1, u"The seat price changed"_s}, {"credits"_L1, cost}}, 409);
     }
     if (state.credits < cost) {
@@ -346,8 +380,11 @@ Reply buySeats(FakeService& service, const Request& request) {
                            402);
     }
     state.credits -= cost;
-    const int now = std::min(state.maxSeats, seats + state.seatPack.value("seats_added"_L1).toInt());
+    const int now = std::min(state.maxSeats, seats + added);
     chat->insert("max_participants"_L1, now);
+    if (knobs.limitLags) {
+        knobs.staleLimit[chat->value("chat_id"_L1).toString()] = seats;
+    }
     return Reply::json(QJsonObject{{"max_participants"_L1, now}, {"credits_spent"_L1, cost}});
 }
 

@@ -15,6 +15,7 @@
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 
@@ -174,14 +175,17 @@ Reply createInvitations(FakeService& service, const Request& request) {
         }
         --seatsLeft;
         ++created;
-        state.invitations.append(QJsonObject{{"invitation_id"_L1, u"inv_%1"_s.arg(state.nextId++)},
-                                             {"chat_id"_L1, id},
-                                             {"invited_user_id"_L1, user},
-                                             {"inviter_user_id"_L1, callerOf(request)},
-                                             {"inviter_username"_L1, callerOf(request)},
-                                             {"chat_title"_L1, chat->value("title"_L1)},
-                                             {"status"_L1, u"pending"_s},
-                                             {"created_at"_L1, nowSeconds(service)}});
+        const QJsonObject* profile = service.state<ProfilesState>().find(user);
+        state.invitations.append(QJsonObject{
+            {"invitation_id"_L1, u"inv_%1"_s.arg(state.nextId++)},
+            {"chat_id"_L1, id},
+            {"invited_user_id"_L1, user},
+            {"invited_username"_L1, profile ? profile->value("username"_L1).toString() : QString()},
+            {"inviter_user_id"_L1, callerOf(request)},
+            {"inviter_username"_L1, callerOf(request)},
+            {"chat_title"_L1, chat->value("title"_L1)},
+            {"status"_L1, u"pending"_s},
+            {"created_at"_L1, nowSeconds(service)}});
     }
     return Reply::json(QJsonObject{{"created"_L1, created},
                                    {"skipped"_L1, skipped},
@@ -206,10 +210,23 @@ std::optional<QJsonObject> settleInvitation(ChatsState& state, const QString& in
     return std::nullopt;
 }
 
+// <inv> is the invitation's id or, as the chat settings send it, the invitee's user id in this chat.
 Reply revokeInvitation(FakeService& service, const Request& request) {
-    return settleInvitation(service.state<ChatsState>(), request.param(u"inv"_s), u"revoked"_s)
-               ? Reply::json(QJsonObject{{"ok"_L1, true}})
-               : Reply::error(404, u"Invitation not found"_s, u"invitation_not_found"_s);
+    ChatsState& state = service.state<ChatsState>();
+    const QString id = request.param(u"id"_s);
+    const QString inv = request.param(u"inv"_s);
+    for (int i = 0; i < state.invitations.size(); ++i) {
+        QJsonObject row = state.invitations[i].toObject();
+        const bool byUser = row.value("chat_id"_L1).toString() == id &&
+                            row.value("invited_user_id"_L1).toString() == inv &&
+                            row.value("status"_L1).toString() == "pending"_L1;
+        if (row.value("invitation_id"_L1).toString() == inv || byUser) {
+            row.insert("status"_L1, u"revoked"_s);
+            state.invitations[i] = row;
+            return Reply::json(QJsonObject{{"ok"_L1, true}});
+        }
+    }
+    return Reply::error(404, u"Invitation not found"_s, u"invitation_not_found"_s);
 }
 
 Reply answerInvitation(FakeService& service, const Request& request, bool accept) {

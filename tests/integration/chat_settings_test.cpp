@@ -282,8 +282,9 @@ TEST_F(ChatSettingsTest, AGroupChatOpensOneSubscriptionAndNeverFetchesAMainChat)
     EXPECT_EQ(content(screen)->subscriptionCount(), 1);
     ASSERT_TRUE(spinUntil(
         [&] { return content(screen)->participants().state().status == ChatParticipantsStatus::loaded; }));
-    EXPECT_EQ(requests(u"GET"_s, u"/chats/"_s + chat.id), 2)
-        << "the test's own fetch and the participants' one";
+    ASSERT_TRUE(spinUntil([&] { return requests(u"GET"_s, u"/chats/"_s + chat.id) >= 4; }));
+    EXPECT_EQ(requests(u"GET"_s, u"/chats/"_s + chat.id), 4)
+        << "the test's own fetch, the participants', the owners' names' and the blocked users' ones";
     EXPECT_EQ(find<QLabel>(u"chat-settings-title"_s)->toolTip(), chat.title);
 }
 

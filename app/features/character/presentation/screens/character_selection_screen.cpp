@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
@@ -20,6 +21,14 @@ CharacterSelectionScreen::CharacterSelectionScreen(QList<Character> characters, 
                                                    QWidget* from, QWidget* parent)
     : QWidget(parent), characters_(std::move(characters)) {
     setObjectName(u"character-selection-screen"_s);
+    // Chosen ids the page does not list (other people's characters in a chat) come back as they were.
+    for (const QString& id : std::as_const(selected)) {
+        const bool listed = std::any_of(characters_.cbegin(), characters_.cend(),
+                                        [&](const Character& c) { return c.id == id; });
+        if (!listed) {
+            unlisted_.append(id);
+        }
+    }
     const QWidget* context = from ? from : parent;
     const AppLocalizations& texts = AppLocalizations::of(context);
     setAutoFillBackground(true);
@@ -54,7 +63,7 @@ CharacterSelectionScreen::CharacterSelectionScreen(QList<Character> characters, 
 }
 
 QStringList CharacterSelectionScreen::selected() const {
-    QStringList ids;
+    QStringList ids = unlisted_;
     for (int i = 0; i < rows_.size(); ++i) {
         if (rows_.at(i)->isChecked()) {
             ids.append(characters_.at(i).id);

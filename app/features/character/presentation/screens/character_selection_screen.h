@@ -1,6 +1,7 @@
 #pragma once
 // Choosing which of the user's characters take part in a chat, in its least form: a page with one
-// tick row per character (in the given order) and Done, which answers the ticked ids in list order.
+// tick row per character (in the given order) and Done, which answers the chosen ids it does not list
+// (other people's characters, unchanged) followed by the ticked ids in list order.
 // Going back answers nothing. The characters pages complete this class in place.
 //
 //     const std::optional<QStringList> ids = co_await showCharacterSelection(this, characters, current);
@@ -32,6 +33,7 @@ public:
 
 private:
     QList<Character> characters_;
+    QStringList unlisted_;
     QList<QCheckBox*> rows_;
 };
 

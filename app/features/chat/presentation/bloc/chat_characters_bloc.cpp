@@ -404,7 +404,10 @@ QCoro::Task<> ChatCharactersBloc::togglePublic(ChatCharacterPublicToggled event,
                                                  [value](ChatCharacter& c) { c.isPublic = value; })}));
     bool saved = false;
     try {
-        co_await characters_.updateCharacter(event.chatId, event.characterId, {.isPublic = value});
+        // Named before the wait: a braced temporary inside co_await is destroyed twice (GCC 12).
+        const ChatCharacter::Changes change{.isPublic = value};
+        QCoro::Task<void> saving = characters_.updateCharacter(event.chatId, event.characterId, change);
+        co_await std::move(saving);
         saved = true;
     } catch (const std::exception& e) {
         qCWarning(lcChatCharacters).noquote()
@@ -438,7 +441,10 @@ QCoro::Task<> ChatCharactersBloc::toggleAi(ChatCharacterAiToggled event, Emitter
                                                  [value](ChatCharacter& c) { c.isAi = value; })}));
     bool saved = false;
     try {
-        co_await characters_.updateCharacter(event.chatId, event.characterId, {.isAi = value});
+        // Named before the wait: a braced temporary inside co_await is destroyed twice (GCC 12).
+        const ChatCharacter::Changes change{.isAi = value};
+        QCoro::Task<void> saving = characters_.updateCharacter(event.chatId, event.characterId, change);
+        co_await std::move(saving);
         saved = true;
     } catch (const std::exception& e) {
         qCWarning(lcChatCharacters).noquote()
@@ -468,7 +474,10 @@ QCoro::Task<> ChatCharactersBloc::updatePrompt(ChatCharacterAiPromptUpdated even
                                                  [&prompt](ChatCharacter& c) { c.aiPrompt = prompt; })}));
     bool saved = false;
     try {
-        co_await characters_.updateCharacter(event.chatId, event.characterId, {.aiPrompt = event.aiPrompt});
+        // Named before the wait: a braced temporary inside co_await is destroyed twice (GCC 12).
+        const ChatCharacter::Changes change{.aiPrompt = event.aiPrompt};
+        QCoro::Task<void> saving = characters_.updateCharacter(event.chatId, event.characterId, change);
+        co_await std::move(saving);
         saved = true;
     } catch (const std::exception& e) {
         qCWarning(lcChatCharacters).noquote()

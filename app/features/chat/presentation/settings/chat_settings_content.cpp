@@ -229,6 +229,7 @@ void ChatSettingsContent::startUp() {
     participants_ = std::make_unique<ChatParticipantsCubit>(
         currentChat_.id, *service, activeOf(service->getCachedParticipantsSync(currentChat_.id)));
     async::detach(participants_->loadParticipants(), QStringLiteral("ChatSettingsParticipants"));
+    async::detach(loadOwnerNames(), QStringLiteral("ChatSettingsOwnerNames"));
     subscribe();
     if (characters_) {
         characters_->listen(this, [this](const ChatCharactersState& state) { onCharactersState(state); });
@@ -429,19 +430,6 @@ void ChatSettingsContent::scheduleRebuild() {
         Qt::QueuedConnection);
 }
 
-template <typename W>
-W* ChatSettingsContent::kept(const QString& key, const std::function<W*()>& make) {
-    usedKeys_.append(key);
-    if (QWidget* existing = kept_.value(key)) {
-        if (W* typed = qobject_cast<W*>(existing)) {
-            return typed;
-        }
-    }
-    W* made = make();
-    kept_.insert(key, made);
-    return made;
-}
-
 CollapsibleSection* ChatSettingsContent::collapsible(const QString& key, Glyph icon, const QString& title,
                                                      bool* flag, const std::function<QWidget*()>& body) {
     CollapsibleSection* section = kept<CollapsibleSection>(key, [&] {
@@ -497,8 +485,14 @@ void ChatSettingsContent::rebuild() {
     groups_.value(QStringLiteral("world"))->setRows(worldRows(me));
     groups_.value(QStringLiteral("just-for-you"))->setRows(justForYouRows());
     groups_.value(QStringLiteral("danger-zone"))->setRows(dangerRows(me));
-    // Members, channels, threads and appearance show nothing until their sections are part of the page.
-    for (const char* id : {"members", "channels", "threads", "appearance"}) {
+    const AppLocalizations& words = AppLocalizations::of(this);
+    SettingsGroup* members = groups_.value(QStringLiteral("members"));
+    members->setHeading(rolesRowShown(currentChat_, me, ChatRolesScope::read(this))
+                            ? words.settingsSectionMembersAndRoles()
+                            : words.settingsSectionMembers());
+    members->setRows(membersRows(me));
+    // Channels, threads and appearance show nothing until their sections are part of the page.
+    for (const char* id : {"channels", "threads", "appearance"}) {
         groups_.value(QString::fromLatin1(id))->setRows({});
     }
 
@@ -695,24 +689,6 @@ QWidget* ChatSettingsContent::mediaRow() {
         inset->addWidget(row);
         return box;
     });
-}
-
-QWidget* ChatSettingsContent::charactersBlock() {
-    auto* block = kept<CharactersBlock>(QStringLiteral("characters"), [this] {
-        const QPointer<ChatSettingsContent> self(this);
-        std::function<void()> add;
-        if (sources_.pickCharacters) {
-            add = [self] {
-                if (self) {
-                    async::detach(self->sources_.pickCharacters(self, self->currentChat_.id),
-                                  QStringLiteral("ChatSettingsAddCharacters"));
-                }
-            };
-        }
-        return new CharactersBlock(characterInfo_, sources_.media, std::move(add), column_);
-    });
-    block->setCharacters(characters_ ? characters_->state().characters : QList<ChatCharacter>());
-    return block;
 }
 
 }  // namespace zt

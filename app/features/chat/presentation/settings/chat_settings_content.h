@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "core/widgets/glyphs.h"
+#include "features/chat/domain/chat_character.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 
 class QScrollArea;
@@ -69,6 +70,21 @@ public:
     void selectMore(MoreAction action);
     // Reloads the main chat's facts for a channel.
     QCoro::Task<> loadMainPeople();
+    // The names and pictures of the chat's people, for the owner headers of the characters.
+    QCoro::Task<> loadOwnerNames();
+    const QHash<QString, QString>& ownerNames() const { return ownerNames_; }
+    const QHash<QString, std::optional<QString>>& ownerPictures() const { return ownerPictures_; }
+    int membersRefresh() const { return refreshCounter_; }
+    bool participantsExpanded() const { return participantsExpanded_; }
+    bool blockedExpanded() const { return blockedExpanded_; }
+
+    // The characters section's actions (chat_settings_characters.cpp).
+    bool aiCharactersHere() const;
+    void openCharacter(const ChatCharacter& chatCharacter, const std::optional<Character>& character);
+    QCoro::Task<> showCharacterSheet(ChatCharacter chatCharacter);
+    QCoro::Task<> removeCharacter(ChatCharacter chatCharacter);
+    QCoro::Task<> addCharacter();
+    QCoro::Task<> addAiCharacter();
 
     // Tells the screen to redraw its app bar (the more menu follows the chat and the rights).
     std::function<void()> onRebuilt;
@@ -92,7 +108,13 @@ private:
     QList<QWidget*> justForYouRows();
     QList<QWidget*> dangerRows(const QString& me);
     QWidget* mediaRow();
+    // The characters section (chat_settings_characters.cpp).
     QWidget* charactersBlock();
+    // The members group (chat_settings_members.cpp).
+    QList<QWidget*> membersRows(const QString& me);
+    QWidget* rolesRow(const QString& me);
+    void onApproved();
+    void onBlocked();
     CollapsibleSection* collapsible(const QString& key, Glyph icon, const QString& title, bool* flag,
                                     const std::function<QWidget*()>& body);
     template <typename W>
@@ -126,6 +148,8 @@ private:
     bool worldExpanded_ = false;
     bool themeExpanded_ = false;
     int refreshCounter_ = 0;
+    QHash<QString, QString> ownerNames_;
+    QHash<QString, std::optional<QString>> ownerPictures_;
 
     ChatInfoHeader* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
@@ -138,5 +162,19 @@ private:
     QList<QString> usedKeys_;
     bool rebuildQueued_ = false;
 };
+
+// Used by the page's group sources (members, characters) as well.
+template <typename W>
+W* ChatSettingsContent::kept(const QString& key, const std::function<W*()>& make) {
+    usedKeys_.append(key);
+    if (QWidget* existing = kept_.value(key)) {
+        if (W* typed = qobject_cast<W*>(existing)) {
+            return typed;
+        }
+    }
+    W* made = make();
+    kept_.insert(key, made);
+    return made;
+}
 
 }  // namespace zt

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include <optional>
 
 #include "core/models/websocket_response.h"
+#include "features/character/domain/character.h"
 #include "features/chat/domain/channels.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/content_refusal.h"
@@ -41,6 +43,9 @@ namespace zt {
 
 class AuthBloc;
 class CharacterInfoBloc;
+class ChatActivityService;
+class CreditsService;
+class FriendsService;
 class ChatCharactersBloc;
 class ChatParticipantsCubit;
 class ChatRolesScope;
@@ -65,6 +70,10 @@ struct ChatSettingsSources {
     std::function<bool()> aiFeaturesOn;
     // Where character portraits come from (none: initials).
     MediaService* media = nullptr;
+    // The members group: people the viewer blocked, when members last wrote, the seats' balance.
+    FriendsService* friends = nullptr;
+    ChatActivityService* activity = nullptr;
+    CreditsService* credits = nullptr;
 
     // The media history of the chat; the message to show in the chat, if any.
     std::function<QCoro::Task<std::optional<Message>>(QWidget* context, QString chatId)> openMediaHistory;
@@ -73,8 +82,19 @@ struct ChatSettingsSources {
     // The dialog of a refused character join (default: the World's).
     std::function<QCoro::Task<>(QWidget* context, ContentRefusal refusal, bool creator, bool several)>
         showCharacterRefusal;
-    // Lets the user pick the chat's characters (the characters section's add button).
-    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString chatId)> pickCharacters;
+    // Lets the user pick their characters for the chat, given every chat character's id: the whole
+    // chosen set (other people's ids come back as they were), none when left without confirming.
+    std::function<QCoro::Task<std::optional<QStringList>>(QWidget* context, QStringList selected)>
+        pickCharacters;
+    // The AI age gate (default: ensureAiBirthdate) and the add-AI-character page (default: its own).
+    std::function<QCoro::Task<bool>(QWidget* context)> aiBirthdate;
+    std::function<QCoro::Task<std::optional<QPair<QString, std::optional<QString>>>>(QWidget* context,
+                                                                                     QStringList existing)>
+        pickAiCharacter;
+    // A character's profile card with the chat actions (default: CharacterProfileDialog).
+    std::function<void(QWidget* context, const Character& character, bool isAi,
+                       std::function<void()> onSettings, std::function<void()> onRemove)>
+        showCharacterCard;
 
     async::Clock* clock = nullptr;  // default: the default clock
 };

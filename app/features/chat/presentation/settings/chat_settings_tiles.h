@@ -1,6 +1,6 @@
 #pragma once
 // The tiles of the chat settings page: the picture tile of the appearance section, the empty state
-// and the tiles of the characters section, and the characters block that holds them.
+// and the tiles of the characters section (the block that holds them is chat_characters_section.h).
 //
 //     auto* cover = new ImageTile(texts.chatThumbnail(), chat.thumbnail, [this] { pickCover(); });
 //     auto* tile = new CharacterGridItem(character, chatCharacter, media, [this] { open(id); });
@@ -102,28 +102,6 @@ private:
     QWidget* visibility_ = nullptr;
     QWidget* aiBadge_ = nullptr;
     QLabel* name_ = nullptr;
-};
-
-// The characters block of the page: the "Characters" heading, a grid of three columns (or the empty
-// state) and the add button. Least form: tiles do not open the character yet.
-class CharactersBlock : public QWidget {
-    Q_OBJECT
-
-public:
-    CharactersBlock(CharacterInfoBloc* info, MediaService* media, std::function<void()> onAdd,
-                    QWidget* parent = nullptr);
-    void setCharacters(const QList<ChatCharacter>& characters);
-    QList<CharacterGridItem*> tiles() const;
-
-private:
-    void rebuild();
-
-    QPointer<CharacterInfoBloc> info_;
-    MediaService* media_;
-    std::function<void()> onAdd_;
-    QList<ChatCharacter> characters_;
-    bool built_ = false;
-    QWidget* body_ = nullptr;
 };
 
 }  // namespace zt

@@ -1,11 +1,12 @@
 #pragma once
-// Opening a thread of a chat from outside its chat (the World's thread lines).
+// Opening a chat by id in the chat pane, from outside its chat (the World's thread lines, the "Open"
+// action after a join request was approved into a thread).
 //
 //     async::detach(openThread(this, threadChatId), u"OpenThread"_s);
 //
-// Least form: fetches the chat through the registered ChatRepository and opens it as any chat is
-// opened (the chat pane when it shows, else the chat page); a failure shows "Something went wrong.
-// Please try again.".
+// Fetches the chat through the registered ChatRepository and opens it on the root navigator of the
+// context (the chat pane when it shows, switching the main navigation to the chats tab); a failure
+// shows "Something went wrong. Please try again." while that navigator is still there.
 
 #include <qcoro/qcorotask.h>
 

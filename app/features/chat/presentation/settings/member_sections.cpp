@@ -1,0 +1,667 @@
+#include "features/chat/presentation/settings/member_sections.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/models/websocket_response.h"
+#include "core/services/chat_service.h"
+#include "core/services/websocket_service.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/display_text.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/avatar_size.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/chat/data/services/incoming_join_requests_service.h"
+#include "features/chat/presentation/cubit/chat_participants_cubit.h"
+#include "features/chat/presentation/settings/chat_participants_section.h"
+#include "features/chat/presentation/widgets/conversation_cards.h"
+#include "features/chat/roles/presentation/roles_ui.h"
+#include "features/friends/presentation/user_profile_modal.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+namespace {
+
+QString textOf(const QJsonObject& record, const char* key) {
+    const QJsonValue value = record.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+std::optional<QString> pictureOf(const QJsonObject& record, const char* key) {
+    const QString text = textOf(record, key);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QLabel* mutedCentred(const QString& text, QWidget* parent) {
+    QLabel* label = plainLabel(text, 14, QFont::Normal, zt(parent).colors.inkMuted, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(16, 12, 16, 12);
+    return label;
+}
+
+QWidget* spinnerBox(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 12, 0, 12);
+    row->addStretch(1);
+    row->addWidget(new ProgressSpinner(22, 2.5, std::nullopt, box));
+    row->addStretch(1);
+    return box;
+}
+
+// A row of a person: the avatar, the name (struck through when asked), a small subtitle, and room at
+// the end for buttons. A click on the row (outside the buttons) runs `onTap`.
+class PersonRow : public QWidget {
+public:
+    PersonRow(QWidget* avatar, const QString& name, bool struck, const QString& subtitle,
+              const QColor& subColour, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)) {
+        const ZtTokens tokens = zt(parent);
+        if (onTap_) {
+            setCursor(Qt::PointingHandCursor);
+        }
+        row_ = new QHBoxLayout(this);
+        row_->setContentsMargins(16, 8, 8, 8);
+        row_->setSpacing(12);
+        avatar->setParent(this);
+        row_->addWidget(avatar, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* title = new ElidedLabel(name, 15, QFont::DemiBold, tokens.colors.ink, this);
+        title->setObjectName(QStringLiteral("person-name"));
+        if (struck) {
+            QFont f = title->font();
+            f.setStrikeOut(true);
+            title->setFont(f);
+        }
+        texts->addWidget(title);
+        texts->addWidget(plainLabel(subtitle, 12, QFont::Medium, subColour, this));
+        row_->addLayout(texts, 1);
+    }
+    QHBoxLayout* trailing() const { return row_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+            const auto tap = onTap_;
+            tap();
+        }
+    }
+
+private:
+    std::function<void()> onTap_;
+    QHBoxLayout* row_ = nullptr;
+};
+
+QWidget* avatarOf(const QString& name, const std::optional<QString>& picture) {
+    auto* avatar = new UserProfileAvatar(AvatarSize::small);
+    avatar->setUser(name, picture);
+    return avatar;
+}
+
+// The invitee's round letter on the tertiary container colour.
+class LetterAvatar : public QWidget {
+public:
+    explicit LetterAvatar(QString letter) : letter_(std::move(letter)) { setFixedSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZtTokens tokens = zt(this);
+        QColor fill = tokens.colors.secondary;
+        fill.setAlphaF(0.3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(rect());
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(tokens.colors.ink);
+        p.drawText(rect(), Qt::AlignCenter, letter_);
+    }
+
+private:
+    QString letter_;
+};
+
+void openProfileWith(const MemberSectionServices& services, QWidget* context, const QString& name,
+                     const std::optional<QString>& picture, const QString& userId) {
+    if (services.openProfile) {
+        services.openProfile(context, name, picture, userId);
+    } else {
+        async::detach(showUserProfile(context, name, picture, userId), QStringLiteral("MemberProfile"));
+    }
+}
+
+// Replaces the body of a section with a fresh one.
+QWidget* freshBody(QVBoxLayout* column, QWidget*& body, QWidget* owner) {
+    auto* fresh = new QWidget(owner);
+    if (body) {
+        column->replaceWidget(body, fresh);
+        retireWidget(body);
+    } else {
+        column->addWidget(fresh);
+    }
+    body = fresh;
+    return fresh;
+}
+
+}  // namespace
+
+// --- PendingJoinRequestsSection ------------------------------------------------------------------
+
+PendingJoinRequestsSection::PendingJoinRequestsSection(QString chatId, std::function<void()> onApproved,
+                                                       std::function<void()> onBlocked, bool canBlock,
+                                                       MemberSectionServices services, QWidget* parent)
+    : QWidget(parent),
+      chatId_(std::move(chatId)),
+      onApproved_(std::move(onApproved)),
+      onBlocked_(std::move(onBlocked)),
+      canBlock_(canBlock),
+      services_(std::move(services)) {
+    setObjectName(QStringLiteral("pending-join-requests"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    async::detach(loadRequests(), QStringLiteral("JoinRequests"));
+    if (WebSocketService* socket = services_.socket) {
+        subscription_ =
+            connect(socket, &WebSocketService::responses, this, [this](const WebSocketResponsePtr& r) {
+                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
+                if (!changed || changed->chatId != chatId_) {
+                    return;
+                }
+                static const QStringList kinds{QStringLiteral("join_requested"),
+                                               QStringLiteral("join_request_withdrawn"),
+                                               QStringLiteral("join_request_resolved")};
+                if (kinds.contains(changed->changeType)) {
+                    async::detach(loadRequests(), QStringLiteral("JoinRequests"));
+                }
+            });
+    }
+}
+
+PendingJoinRequestsSection::~PendingJoinRequestsSection() {
+    QObject::disconnect(subscription_);
+}
+
+void PendingJoinRequestsSection::setCanBlock(bool canBlock) {
+    if (canBlock != canBlock_) {
+        canBlock_ = canBlock;
+        rebuild();
+    }
+}
+
+QCoro::Task<> PendingJoinRequestsSection::loadRequests() {
+    const QPointer<PendingJoinRequestsSection> self(this);
+    ++loads_;
+    ChatService* service = services_.chatService;
+    try {
+        if (!service) {
+            throw std::runtime_error("no chat service");
+        }
+        QCoro::Task<QList<QJsonObject>> asking = service->getChatJoinRequests(chatId_);
+        QList<QJsonObject> list = co_await std::move(asking);
+        if (!self) {
+            co_return;
+        }
+        self->requests_ = std::move(list);
+    } catch (...) {
+        // The old list stays.
+    }
+    if (self) {
+        self->loading_ = false;
+        self->rebuild();
+    }
+}
+
+void PendingJoinRequestsSection::rebuild() {
+    QWidget* body = freshBody(column_, body_, this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(0);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    if (loading_) {
+        column->addWidget(spinnerBox(body));
+        return;
+    }
+    if (requests_.isEmpty()) {
+        QLabel* none = mutedCentred(texts.noPendingJoinRequests(), body);
+        none->setObjectName(QStringLiteral("no-pending-join-requests"));
+        column->addWidget(none);
+        return;
+    }
+    const QPointer<PendingJoinRequestsSection> self(this);
+    for (const QJsonObject& record : std::as_const(requests_)) {
+        const QString userId = textOf(record, "invited_user_id");
+        const QString username = textOf(record, "invited_username");
+        // Not translated, as the service's other rows show it.
+        const QString name = username.isEmpty() ? QStringLiteral("Unknown") : username;
+        const std::optional<QString> picture = pictureOf(record, "invited_avatar");
+        const QString message = textOf(record, "message").trimmed();
+        auto* row = new PersonRow(
+            avatarOf(name, picture), name, false, texts.wantsToJoin(), tokens.colors.primary,
+            [self, name, picture, userId] {
+                if (self) {
+                    openProfileWith(self->services_, self, name, picture, userId);
+                }
+            },
+            body);
+        row->setObjectName(QStringLiteral("join-request-") + userId);
+        QPushButton* approve = kindButton(texts.approve(), "text", row);
+        approve->setObjectName(QStringLiteral("join-request-approve-") + userId);
+        connect(approve, &QPushButton::clicked, this, [self, record] {
+            if (self) {
+                async::detach(self->approve(record), QStringLiteral("JoinRequestApprove"));
+            }
+        });
+        row->trailing()->addWidget(approve);
+        QPushButton* reject = kindButton(texts.reject(), "text", row);
+        reject->setObjectName(QStringLiteral("join-request-reject-") + userId);
+        QPalette ink = reject->palette();
+        ink.setColor(QPalette::ButtonText, tokens.colors.danger);
+        reject->setPalette(ink);
+        connect(reject, &QPushButton::clicked, this, [self, userId] {
+            if (self) {
+                async::detach(self->reject(userId), QStringLiteral("JoinRequestReject"));
+            }
+        });
+        row->trailing()->addWidget(reject);
+        if (canBlock_) {
+            auto* more = new QToolButton(row);
+            more->setObjectName(QStringLiteral("join-request-menu-") + userId);
+            more->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.inkMuted));
+            more->setAutoRaise(true);
+            more->setCursor(Qt::PointingHandCursor);
+            connect(more, &QToolButton::clicked, this, [self, more, userId, name] {
+                if (!self) {
+                    return;
+                }
+                auto* menu = new QMenu(more);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                QAction* block = menu->addAction(glyphIcon(Glyph::block, zt(self).colors.danger),
+                                                 AppLocalizations::of(self).block());
+                block->setObjectName(QStringLiteral("block"));
+                connect(block, &QAction::triggered, self, [self, userId, name] {
+                    if (self) {
+                        async::detach(self->block(userId, name), QStringLiteral("JoinRequestBlock"));
+                    }
+                });
+                menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+            });
+            row->trailing()->addWidget(more);
+        }
+        column->addWidget(row);
+        if (!message.isEmpty()) {
+            auto* bubble = new JoinRequestMessage(name, message, {}, body);
+            bubble->setObjectName(QStringLiteral("join-request-message-") + userId);
+            auto* inset = new QHBoxLayout;
+            inset->setContentsMargins(64, 0, 16, 8);
+            inset->addWidget(bubble);
+            column->addLayout(inset);
+        }
+    }
+}
+
+void PendingJoinRequestsSection::syncChatList() {
+    if (IncomingJoinRequestsService* incoming = services_.incoming) {
+        async::detach(incoming->refresh(), QStringLiteral("IncomingJoinRequests"));
+    }
+}
+
+QCoro::Task<> PendingJoinRequestsSection::approve(QJsonObject record) {
+    const QPointer<PendingJoinRequestsSection> self(this);
+    ChatService* service = services_.chatService;
+    if (!service) {
+        co_return;
+    }
+    const QString chatId = chatId_;
+    const QString userId = textOf(record, "invited_user_id");
+    ApproveCall call = [service, chatId, userId](std::optional<ApproveInto> into) {
+        return service->approveJoinRequest(chatId, userId, std::move(into));
+    };
+    bool approved = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> flow = approveJoinRequestFlow(
+            this, call, chatId, textOf(record, "invited_username"), services_.approval);
+        approved = co_await std::move(flow);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        bool full = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ChatFullException&) {
+            full = true;
+        } catch (...) {
+        }
+        const AppLocalizations& texts = AppLocalizations::of(self);
+        showTopErrorSnackBar(self, full ? texts.joinRequestChatFullSnack() : texts.somethingWentWrong());
+        co_return;
+    }
+    if (!approved) {
+        co_return;
+    }
+    co_await self->loadRequests();
+    if (!self) {
+        co_return;
+    }
+    self->syncChatList();
+    if (self->onApproved_) {
+        const auto done = self->onApproved_;
+        done();
+    }
+}
+
+QCoro::Task<> PendingJoinRequestsSection::reject(QString userId) {
+    const QPointer<PendingJoinRequestsSection> self(this);
+    ChatService* service = services_.chatService;
+    bool ok = false;
+    try {
+        if (service) {
+            QCoro::Task<void> rejecting = service->rejectJoinRequest(chatId_, userId);
+            co_await std::move(rejecting);
+            ok = true;
+        }
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!ok) {
+        showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
+        co_return;
+    }
+    showTopSnackBar(self, AppLocalizations::of(self).joinRequestRejected());
+    async::detach(self->loadRequests(), QStringLiteral("JoinRequests"));
+    self->syncChatList();
+}
+
+QCoro::Task<> PendingJoinRequestsSection::block(QString userId, QString name) {
+    const QPointer<PendingJoinRequestsSection> self(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    const bool yes = co_await askToConfirm(this, texts.blockParticipant(), texts.blockConfirmation(name),
+                                           texts.block(), QStringLiteral("join-request-block-confirm"),
+                                           tokens.colors.danger, tokens.colors.onDanger);
+    if (!yes || !self) {
+        co_return;
+    }
+    ChatService* service = services_.chatService;
+    const QString chatId = chatId_;
+    try {
+        if (!service) {
+            throw std::runtime_error("no chat service");
+        }
+        QCoro::Task<void> blocking = service->blockParticipant(chatId, userId);
+        co_await std::move(blocking);
+    } catch (...) {
+        if (self) {
+            showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
+        }
+        co_return;
+    }
+    try {
+        QCoro::Task<void> rejecting = service->rejectJoinRequest(chatId, userId);
+        co_await std::move(rejecting);
+    } catch (...) {
+        // The block stands; the request goes with it on the service.
+    }
+    if (!self) {
+        co_return;
+    }
+    showTopSnackBar(self, AppLocalizations::of(self).participantBlocked(name));
+    async::detach(self->loadRequests(), QStringLiteral("JoinRequests"));
+    self->syncChatList();
+    if (self->onBlocked_) {
+        const auto done = self->onBlocked_;
+        done();
+    }
+}
+
+// --- PendingInvitationsSection -------------------------------------------------------------------
+
+PendingInvitationsSection::PendingInvitationsSection(QString chatId, int refresh,
+                                                     MemberSectionServices services, QWidget* parent)
+    : QWidget(parent), chatId_(std::move(chatId)), refresh_(refresh), services_(std::move(services)) {
+    setObjectName(QStringLiteral("pending-invitations"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    async::detach(loadInvitations(), QStringLiteral("Invitations"));
+    if (WebSocketService* socket = services_.socket) {
+        subscription_ =
+            connect(socket, &WebSocketService::responses, this, [this](const WebSocketResponsePtr& r) {
+                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
+                if (changed && changed->chatId == chatId_ &&
+                    changed->changeType == QLatin1String("invitation_answered")) {
+                    async::detach(loadInvitations(), QStringLiteral("Invitations"));
+                }
+            });
+    }
+}
+
+PendingInvitationsSection::~PendingInvitationsSection() {
+    QObject::disconnect(subscription_);
+}
+
+void PendingInvitationsSection::setRefresh(int refresh) {
+    if (refresh != refresh_) {
+        refresh_ = refresh;
+        async::detach(loadInvitations(), QStringLiteral("Invitations"));
+    }
+}
+
+QCoro::Task<> PendingInvitationsSection::loadInvitations() {
+    const QPointer<PendingInvitationsSection> self(this);
+    ++loads_;
+    ChatService* service = services_.chatService;
+    try {
+        if (!service) {
+            throw std::runtime_error("no chat service");
+        }
+        QCoro::Task<QList<QJsonObject>> asking = service->getChatInvitations(chatId_);
+        const QList<QJsonObject> list = co_await std::move(asking);
+        if (!self) {
+            co_return;
+        }
+        QList<QJsonObject> kept;
+        for (const QJsonObject& record : list) {
+            if (textOf(record, "kind") != QLatin1String("join_request")) {
+                kept.append(record);
+            }
+        }
+        self->invitations_ = kept;
+    } catch (...) {
+    }
+    if (self) {
+        self->loading_ = false;
+        self->rebuild();
+    }
+}
+
+void PendingInvitationsSection::rebuild() {
+    QWidget* body = freshBody(column_, body_, this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(0);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    if (loading_) {
+        column->addWidget(spinnerBox(body));
+        return;
+    }
+    if (invitations_.isEmpty()) {
+        QLabel* none = mutedCentred(texts.noPendingInvitations(), body);
+        none->setObjectName(QStringLiteral("no-pending-invitations"));
+        column->addWidget(none);
+        return;
+    }
+    const QPointer<PendingInvitationsSection> self(this);
+    for (const QJsonObject& record : std::as_const(invitations_)) {
+        const QString userId = textOf(record, "invited_user_id");
+        const QString username = textOf(record, "invited_username");
+        const QString name = username.isEmpty() ? QStringLiteral("Unknown") : username;
+        auto* row = new PersonRow(new LetterAvatar(initialOf(name)), name, false, texts.pendingInvite(),
+                                  tokens.colors.primary, {}, body);
+        row->setObjectName(QStringLiteral("invitation-") + userId);
+        QPushButton* revoke = kindButton(texts.revokeInvitation(), "text", row);
+        revoke->setObjectName(QStringLiteral("invitation-revoke-") + userId);
+        QPalette ink = revoke->palette();
+        ink.setColor(QPalette::ButtonText, tokens.colors.danger);
+        revoke->setPalette(ink);
+        connect(revoke, &QPushButton::clicked, this, [self, userId] {
+            if (self) {
+                async::detach(self->revokeInvitation(userId), QStringLiteral("InvitationRevoke"));
+            }
+        });
+        row->trailing()->addWidget(revoke);
+        column->addWidget(row);
+    }
+}
+
+QCoro::Task<> PendingInvitationsSection::revokeInvitation(QString invitedUserId) {
+    const QPointer<PendingInvitationsSection> self(this);
+    ChatService* service = services_.chatService;
+    bool ok = false;
+    try {
+        if (service) {
+            QCoro::Task<void> revoking = service->revokeInvitation(chatId_, invitedUserId);
+            co_await std::move(revoking);
+            ok = true;
+        }
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!ok) {
+        showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
+        co_return;
+    }
+    showTopSnackBar(self, AppLocalizations::of(self).invitationRevoked());
+    async::detach(self->loadInvitations(), QStringLiteral("Invitations"));
+}
+
+// --- BlockedUsersSection -------------------------------------------------------------------------
+
+BlockedUsersSection::BlockedUsersSection(QString chatId, int refresh, MemberSectionServices services,
+                                         QWidget* parent)
+    : QWidget(parent), chatId_(std::move(chatId)), refresh_(refresh), services_(std::move(services)) {
+    setObjectName(QStringLiteral("blocked-users"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    if (!services_.chatService) {
+        throw std::logic_error("the blocked users need the chat service");
+    }
+    cubit_ = std::make_unique<ChatParticipantsCubit>(chatId_, *services_.chatService);
+    cubit_->listen(this, [this](const ChatParticipantsState& state) { rebuild(state); });
+    rebuild(cubit_->state());
+    async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
+    if (WebSocketService* socket = services_.socket) {
+        subscription_ =
+            connect(socket, &WebSocketService::responses, this, [this](const WebSocketResponsePtr& r) {
+                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
+                if (changed && changed->chatId == chatId_) {
+                    async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
+                }
+            });
+    }
+}
+
+BlockedUsersSection::~BlockedUsersSection() {
+    QObject::disconnect(subscription_);
+    cubit_->close();
+}
+
+void BlockedUsersSection::setRefresh(int refresh) {
+    if (refresh != refresh_) {
+        refresh_ = refresh;
+        async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
+    }
+}
+
+void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
+    QWidget* body = freshBody(column_, body_, this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(0);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    if (state.status == ChatParticipantsStatus::loading || state.status == ChatParticipantsStatus::initial) {
+        column->addWidget(spinnerBox(body));
+        return;
+    }
+    if (state.blockedUsers.isEmpty()) {
+        QLabel* none = mutedCentred(texts.noBlockedUsers(), body);
+        none->setObjectName(QStringLiteral("no-blocked-users"));
+        column->addWidget(none);
+    }
+    const QPointer<BlockedUsersSection> self(this);
+    for (const ChatParticipant& person : state.blockedUsers) {
+        const QString name = person.username.trimmed().isEmpty() ? texts.unknownUser() : person.username;
+        auto* row = new PersonRow(avatarOf(name, person.profilePicture), name, true, texts.blocked(),
+                                  tokens.colors.danger, {}, body);
+        row->setObjectName(QStringLiteral("blocked-user-") + person.userId);
+        auto* unblock = new QToolButton(row);
+        unblock->setObjectName(QStringLiteral("blocked-user-unblock-") + person.userId);
+        unblock->setIcon(glyphIcon(Glyph::lock, tokens.colors.ink));
+        unblock->setToolTip(texts.unblock());
+        unblock->setAccessibleName(texts.unblock());
+        unblock->setAutoRaise(true);
+        unblock->setCursor(Qt::PointingHandCursor);
+        connect(unblock, &QToolButton::clicked, this, [self, person] {
+            if (self) {
+                async::detach(self->confirmUnblock(person), QStringLiteral("Unblock"));
+            }
+        });
+        row->trailing()->addWidget(unblock);
+        column->addWidget(row);
+    }
+    if (state.operationInProgress) {
+        column->addWidget(spinnerBox(body));
+    }
+}
+
+QCoro::Task<> BlockedUsersSection::confirmUnblock(ChatParticipant participant) {
+    const QPointer<BlockedUsersSection> self(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QString name =
+        participant.username.trimmed().isEmpty() ? texts.unknownUser() : participant.username;
+    const bool yes = co_await askToConfirm(this, texts.unblockParticipant(), texts.unblockConfirmation(name),
+                                           texts.unblock(), QStringLiteral("unblock-confirm"));
+    if (!yes || !self) {
+        co_return;
+    }
+    QCoro::Task<std::optional<std::exception_ptr>> unblocking =
+        cubit_->unblockParticipant(participant.userId);
+    const std::optional<std::exception_ptr> failure = co_await std::move(unblocking);
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showTopErrorSnackBar(self, participantActionErrorText(AppLocalizations::of(self), *failure));
+    } else {
+        showTopSnackBar(self, AppLocalizations::of(self).participantUnblocked(name));
+    }
+}
+
+}  // namespace zt

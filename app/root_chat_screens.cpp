@@ -51,6 +51,7 @@
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
+#include "features/chat/presentation/settings/invite_friends_modal.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
@@ -211,6 +212,14 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.showChatProfile = [](QWidget* context, const Chat& chat) { showChatProfile(context, chat); };
         sources.mutedUntilText = [](const AppLocalizations& texts, const QDateTime& until) {
             return mutedUntilText(texts, until, async::defaultClock().now());
+        };
+        sources.showInviteFriends = [](QWidget* context, const QString& chatId) {
+            async::detach(
+                [](QWidget* at, QString id) -> QCoro::Task<> {
+                    QCoro::Task<bool> shown = showInviteFriendsModal(at, std::move(id));
+                    co_await std::move(shown);
+                }(context, chatId),
+                QStringLiteral("InviteFriends"));
         };
         sources.showCharacterRefusal = [](QWidget* context, ContentRefusal refusal, bool creator,
                                           bool several) -> QCoro::Task<> {

@@ -190,7 +190,7 @@ public:
 
     QCoro::Task<QList<QJsonObject>> getMyInvitations();
     QCoro::Task<QList<QJsonObject>> getChatInvitations(QString chatId);
-    // 409 ChatFullException.
+    // 409 ChatFullException with the service's own text (empty when it gave none).
     QCoro::Task<InvitationCounts> createInvitations(QString chatId, QStringList userIds);
     QCoro::Task<void> revokeInvitation(QString chatId, QString invitationId);
     QCoro::Task<QJsonObject> acceptInvitation(QString invitationId);

@@ -133,7 +133,9 @@ QCoro::Task<InvitationCounts> ChatService::createInvitations(QString chatId, QSt
     const QJsonObject body{{"user_ids"_L1, QJsonArray::fromStringList(userIds)}};
     const HttpResponse r = co_await http_.post(url(chatPath(chatId) + u"/invitations"_s), body);
     if (r.statusCode == 409) {
-        throw ChatFullException(chatwire::errorMessage(r, u"This chat is full"_s));
+        // The service's own words only: without them the invite dialog says what to do instead.
+        const std::optional<QJsonObject> refused = chatwire::tryObject(r);
+        throw ChatFullException(refused ? refused->value("error"_L1).toString().trimmed() : QString());
     }
     if (r.statusCode != 200) {
         failStatus(u"Failed to send invitations: "_s, r.statusCode);

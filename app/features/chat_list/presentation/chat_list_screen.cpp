@@ -27,6 +27,7 @@
 #include "core/widgets/search_field.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
+#include "features/chat/domain/chat_channels.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat_list/presentation/archived_chats.h"
@@ -35,6 +36,7 @@
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -202,6 +204,18 @@ void ChatListScreen::build() {
     refreshSpinner_->setObjectName(u"chat-list-refreshing"_s);
     refreshSpinner_->hide();
     listColumn->addWidget(refreshSpinner_, 0, Qt::AlignHCenter);
+    if (context_.incoming) {
+        // The requests to the user's chats, above the rows; no space at all without any.
+        IncomingRequestsServices incoming;
+        incoming.now = [this] { return context_.now(); };
+        incoming.approval.threadsOf = [this](const QString& chatId) {
+            return ChatChannels::threadsFrom(chats_.state().chats, chatId);
+        };
+        incoming.approval.userId = [this] { return context_.currentUserId(); };
+        incoming_ = new IncomingJoinRequestsSection(
+            *context_.incoming, [this] { context_.send(ChatRefreshRequested{}); }, incoming, listPage_);
+        listColumn->addWidget(new ContentBox(kListMaxWidth, incoming_, listPage_));
+    }
     body_ = new QStackedWidget(listPage_);
     listColumn->addWidget(body_, 1);
 
@@ -338,7 +352,8 @@ void ChatListScreen::build() {
     }
     if (context_.joinRequests) {
         context_.joinRequests->listen(this, [this](const JoinRequestsState& state) {
-            if (QSet<QString>(state.requestedChatIds.cbegin(), state.requestedChatIds.cend()) != pendingJoinIds_) {
+            if (QSet<QString>(state.requestedChatIds.cbegin(), state.requestedChatIds.cend()) !=
+                pendingJoinIds_) {
                 async::detach(loadJoinRequests(), u"ChatListRequests"_s);
             }
         });

@@ -39,6 +39,7 @@ class ChatFolderActions;
 class ChatFolderListView;
 class ChatListRows;
 class ChatsBloc;
+class IncomingJoinRequestsSection;
 class JoinRequestWithdrawals;
 class PaintedList;
 class ProgressSpinner;
@@ -76,6 +77,8 @@ public:
     const ChatListContext& context() const { return context_; }
     const QList<ChatInvitation>& invitations() const { return invitations_; }
     const QList<JoinRequest>& joinRequests() const { return joinRequests_; }
+    // The requests of others to the user's chats; null without the incoming requests service.
+    IncomingJoinRequestsSection* incomingSection() const { return incoming_; }
     ChatSortBy sortOrder() const { return sort_; }
     void setSortOrder(ChatSortBy order);
     const QString& searchText() const { return search_; }
@@ -128,6 +131,7 @@ private:
     QList<JoinRequest> joinRequests_;
     QSet<QString> pendingJoinIds_;
     bool hasIncoming_ = false;
+    IncomingJoinRequestsSection* incoming_ = nullptr;
     bool refreshing_ = false;
 
     QToolButton* newFolder_ = nullptr;

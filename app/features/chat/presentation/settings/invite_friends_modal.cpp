@@ -1,0 +1,381 @@
+#include "features/chat/presentation/settings/invite_friends_modal.h"
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/navigation/overlays.h"
+#include "core/services/chat_service.h"
+#include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/avatar_size.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/chat/roles/presentation/roles_ui.h"
+#include "features/friends/data/friends_service.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+#include "libs/locator/locator.h"
+
+namespace zt {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcInvite, "zt.chat.settings.invite")
+
+// One friend: the avatar, the name and either a tick box or, when already invited, a dimmed row with
+// "Already invited" and a clock. A click on the row toggles the tick.
+class FriendRow : public QWidget {
+public:
+    FriendRow(const Friend& person, bool invited, bool ticked, std::function<void()> onToggle,
+              QWidget* parent)
+        : QWidget(parent), onToggle_(invited ? std::function<void()>() : std::move(onToggle)) {
+        setObjectName(QStringLiteral("invite-friend-") + person.userId);
+        const ZtTokens tokens = zt(parent);
+        const AppLocalizations& texts = AppLocalizations::of(parent);
+        setCursor(invited ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 6, 16, 6);
+        row->setSpacing(12);
+        auto* avatar = new UserProfileAvatar(AvatarSize::medium, this);
+        avatar->setUser(person.username, person.picture);
+        row->addWidget(avatar);
+        auto* texts_ = new QVBoxLayout;
+        texts_->setSpacing(0);
+        auto* name = new ElidedLabel(person.username, 15, QFont::DemiBold, tokens.colors.ink, this);
+        texts_->addWidget(name);
+        if (invited) {
+            auto* dim = new QGraphicsOpacityEffect(name);
+            dim->setOpacity(0.4);
+            name->setGraphicsEffect(dim);
+            QLabel* already =
+                plainLabel(texts.alreadyInvited(), 12, QFont::Medium, tokens.colors.primary, this);
+            already->setObjectName(QStringLiteral("invite-already"));
+            texts_->addWidget(already);
+        }
+        row->addLayout(texts_, 1);
+        if (invited) {
+            QColor clock = tokens.colors.primary;
+            clock.setAlphaF(0.5);
+            row->addWidget(new GlyphIcon(Glyph::hourglass, 20, clock, this));
+        } else {
+            box_ = new QCheckBox(this);
+            box_->setObjectName(QStringLiteral("invite-check-") + person.userId);
+            box_->setChecked(ticked);
+            const auto toggle = onToggle_;
+            connect(box_, &QCheckBox::clicked, this, [toggle] {
+                if (toggle) {
+                    toggle();
+                }
+            });
+            row->addWidget(box_);
+        }
+        setEnabled(!invited);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onToggle_) {
+            const auto toggle = onToggle_;
+            toggle();
+        }
+    }
+
+private:
+    std::function<void()> onToggle_;
+    QCheckBox* box_ = nullptr;
+};
+
+}  // namespace
+
+InviteFriendsServices InviteFriendsServices::fromLocator() {
+    InviteFriendsServices s;
+    locator::Locator& registry = locator::locator();
+    if (registry.isRegistered<ChatService>()) {
+        s.chats = &registry.get<ChatService>();
+    }
+    if (registry.isRegistered<FriendsService>()) {
+        s.friends = &registry.get<FriendsService>();
+    }
+    return s;
+}
+
+InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices services, QWidget* parent)
+    : QWidget(parent), chatId_(std::move(chatId)), services_(services) {
+    setObjectName(QStringLiteral("invite-friends-modal"));
+    setMaximumWidth(400);
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 20, 0, 12);
+    column->setSpacing(8);
+    QLabel* title = plainLabel(texts.inviteFriendsToChat(), 18, QFont::Bold, tokens.colors.ink, this);
+    title->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(title);
+    QLabel* hint = plainLabel(texts.selectFriendsToInvite(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+    hint->setContentsMargins(20, 0, 20, 0);
+    column->addWidget(hint);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_ = new QWidget(scroll);
+    list_ = new QVBoxLayout(body_);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    scroll->setWidget(body_);
+    column->addWidget(scroll, 1);
+
+    buttons_ = new QWidget(this);
+    auto* line = new QHBoxLayout(buttons_);
+    line->setContentsMargins(20, 4, 20, 0);
+    line->addStretch(1);
+    cancel_ = kindButton(texts.cancel(), "text", buttons_);
+    cancel_->setObjectName(QStringLiteral("invite-cancel"));
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        closed_ = true;
+        closeRoute(this);
+    });
+    line->addWidget(cancel_);
+    send_ = kindButton(QString(), "filled", buttons_);
+    send_->setObjectName(QStringLiteral("invite-send"));
+    auto* inner = new QHBoxLayout(send_);
+    inner->setContentsMargins(8, 0, 8, 0);
+    sendSpinner_ = new ProgressSpinner(16, 2, tokens.colors.onPrimary, send_);
+    sendSpinner_->hide();
+    inner->addWidget(sendSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    inner->addStretch(1);
+    const QPointer<InviteFriendsModal> self(this);
+    connect(send_, &QPushButton::clicked, this, [self] {
+        if (self) {
+            async::detach(self->sendInvitations(), QStringLiteral("InviteFriends"));
+        }
+    });
+    line->addWidget(send_);
+    column->addWidget(buttons_);
+    rebuild();
+    async::detach(loadData(), QStringLiteral("InviteFriendsLoad"));
+}
+
+QSize InviteFriendsModal::sizeHint() const {
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int most = window ? window->height() * 7 / 10 : 560;
+    const int content = 140 + static_cast<int>(std::max<qsizetype>(1, friends_.size())) * 56;
+    return {400, std::min(most, content)};
+}
+
+void InviteFriendsModal::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens tokens = zt(this);
+    p.setPen(QPen(tokens.colors.line, 1));
+    p.setBrush(tokens.colors.surface);
+    const qreal r = tokens.borderRadius(20);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
+void InviteFriendsModal::toggle(const QString& userId) {
+    if (sending_ || pending_.contains(userId)) {
+        return;
+    }
+    if (selected_.contains(userId)) {
+        selected_.removeAll(userId);
+    } else {
+        selected_.append(userId);
+    }
+    rebuild();
+}
+
+void InviteFriendsModal::rebuild() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens tokens = zt(this);
+    while (QLayoutItem* item = list_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            retireWidget(w);
+        }
+        delete item;
+    }
+    if (loading_) {
+        auto* spinner = new ProgressSpinner(24, 2.5, std::nullopt, body_);
+        list_->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else if (friends_.isEmpty()) {
+        auto* empty = new QWidget(body_);
+        empty->setObjectName(QStringLiteral("invite-no-friends"));
+        auto* column = new QVBoxLayout(empty);
+        column->setContentsMargins(20, 24, 20, 24);
+        column->addWidget(new GlyphIcon(Glyph::peopleOutline, 40, tokens.colors.inkMuted, empty), 0,
+                          Qt::AlignHCenter);
+        QLabel* none =
+            plainLabel(texts.noFriendsToInvite(), 14, QFont::Normal, tokens.colors.inkMuted, empty);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        list_->addWidget(empty);
+    } else {
+        const QPointer<InviteFriendsModal> self(this);
+        for (const Friend& person : std::as_const(friends_)) {
+            const QString id = person.userId;
+            list_->addWidget(new FriendRow(
+                person, pending_.contains(id), selected_.contains(id),
+                [self, id] {
+                    if (self) {
+                        self->toggle(id);
+                    }
+                },
+                body_));
+        }
+    }
+    list_->addStretch(1);
+    buttons_->setVisible(!loading_ && !friends_.isEmpty());
+    send_->setText(texts.sendInvitations() + QStringLiteral(" (%1)").arg(selected_.size()));
+    send_->setIcon(sending_ ? QIcon() : glyphIcon(Glyph::send, tokens.colors.onPrimary));
+    sendSpinner_->setVisible(sending_);
+    send_->setEnabled(!selected_.isEmpty() && !sending_);
+    cancel_->setEnabled(!sending_);
+    updateGeometry();
+}
+
+QCoro::Task<> InviteFriendsModal::loadData() {
+    const QPointer<InviteFriendsModal> self(this);
+    ChatService* chats = services_.chats;
+    QPointer<FriendsService> friendsService(services_.friends);
+    const QString chatId = chatId_;
+    try {
+        if (!chats || !friendsService) {
+            throw std::runtime_error("no chat or friends service");
+        }
+        // Both at once, then the invitations.
+        QCoro::Task<QList<Friend>> friendsLoad = friendsService->getFriends();
+        QCoro::Task<QList<ChatParticipant>> peopleLoad = chats->getChatParticipantsFull(chatId, true);
+        const QList<Friend> all = co_await std::move(friendsLoad);
+        const QList<ChatParticipant> people = co_await std::move(peopleLoad);
+        QSet<QString> participantIds;
+        for (const ChatParticipant& p : people) {
+            if (p.isActive) {
+                participantIds.insert(p.userId);
+            }
+        }
+        QSet<QString> pending;
+        try {
+            QCoro::Task<QList<QJsonObject>> invitationsLoad = chats->getChatInvitations(chatId);
+            const QList<QJsonObject> invitations = co_await std::move(invitationsLoad);
+            for (const QJsonObject& invitation : invitations) {
+                if (invitation.value(QLatin1String("status")).toString() == QLatin1String("pending")) {
+                    pending.insert(invitation.value(QLatin1String("invited_user_id")).toString());
+                }
+            }
+        } catch (...) {
+            // Nobody is marked as invited.
+        }
+        QList<Friend> offered;
+        for (const Friend& person : all) {
+            if (!participantIds.contains(person.userId)) {
+                offered.append(person);
+            }
+        }
+        QStringList ids(participantIds.cbegin(), participantIds.cend());
+        ids.sort();
+        qCInfo(lcInvite).noquote() << QStringLiteral(
+                                          "InviteFriendsModal: %1 friends, %2 existing participants")
+                                          .arg(all.size())
+                                          .arg(participantIds.size());
+        qCInfo(lcInvite).noquote()
+            << QStringLiteral("InviteFriendsModal: participant IDs: {%1}").arg(ids.join(u", "));
+        qCInfo(lcInvite).noquote()
+            << QStringLiteral("InviteFriendsModal: %1 pending invitations").arg(pending.size());
+        qCInfo(lcInvite).noquote()
+            << QStringLiteral("InviteFriendsModal: %1 friends available to invite").arg(offered.size());
+        for (const Friend& person : all) {
+            qCInfo(lcInvite).noquote()
+                << QStringLiteral("  %1 (%2): participant=%3, pending=%4")
+                       .arg(person.username, person.userId,
+                            participantIds.contains(person.userId) ? u"true" : u"false",
+                            pending.contains(person.userId) ? u"true" : u"false");
+        }
+        if (!self) {
+            co_return;
+        }
+        self->friends_ = offered;
+        self->pending_ = pending;
+        self->loading_ = false;
+        self->rebuild();
+    } catch (const std::exception& e) {
+        qCWarning(lcInvite).noquote()
+            << QStringLiteral("InviteFriendsModal: Error loading data: ") + QString::fromUtf8(e.what());
+        if (self) {
+            self->loading_ = false;
+            self->rebuild();
+        }
+    }
+}
+
+QCoro::Task<> InviteFriendsModal::sendInvitations() {
+    if (selected_.isEmpty() || sending_) {
+        co_return;
+    }
+    const QPointer<InviteFriendsModal> self(this);
+    sending_ = true;
+    rebuild();
+    ChatService* chats = services_.chats;
+    std::optional<InvitationCounts> counts;
+    std::optional<QString> full;
+    bool failed = false;
+    try {
+        if (!chats) {
+            throw std::runtime_error("no chat service");
+        }
+        QCoro::Task<InvitationCounts> sending = chats->createInvitations(chatId_, selected_);
+        counts = co_await std::move(sending);
+    } catch (const ChatFullException& refused) {
+        full = refused.message();
+    } catch (const std::exception& e) {
+        qCWarning(lcInvite).noquote()
+            << QStringLiteral("InviteFriendsModal: invitations not sent: ") + QString::fromUtf8(e.what());
+        failed = true;
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || self->closed_) {
+        co_return;
+    }
+    const AppLocalizations& texts = AppLocalizations::of(self);
+    if (counts) {
+        showTopSnackBar(self, texts.invitationsSent(counts->created));
+        if (counts->skippedFull > 0) {
+            showTopErrorSnackBar(self, texts.invitesSkippedFull(counts->skippedFull));
+        }
+        self->closed_ = true;
+        closeRoute(self, true);
+        co_return;
+    }
+    self->sending_ = false;
+    self->rebuild();
+    if (full) {
+        showTopErrorSnackBar(self, full->isEmpty() ? texts.chatFullCannotInvite() : *full);
+    } else if (failed) {
+        showTopErrorSnackBar(self, texts.somethingWentWrong());
+    }
+}
+
+QCoro::Task<bool> showInviteFriendsModal(QWidget* context, QString chatId, InviteFriendsServices services) {
+    QPointer<QWidget> parent(context);
+    async::SharedResult<QVariant> shown = showAppDialog(
+        context, [chatId, services, parent]() { return new InviteFriendsModal(chatId, services, parent); },
+        true, QStringLiteral("invite-friends"));
+    const QVariant answer = co_await shown;
+    co_return answer.toBool();
+}
+
+}  // namespace zt

@@ -1,0 +1,208 @@
+// Inviting friends and answering incoming join requests against the stand-in: the invite dialog
+// (an inactive participant offered, a pending invitation marked and not selectable, "created" 1 and
+// "skipped_full" 2 reported and the dialog closed, a 409 without text saying what to do and keeping
+// the selection) and the chat list's incoming requests (3 cards and no show-all, 4 with it, the
+// times of 3 hours, 2 days and 7 days, two quick Approves sending one approval).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/services/chat_service.h"
+#include "core/services/chat_service_join_requests_api.h"
+#include "core/widgets/controls_test_support.h"
+#include "features/chat/data/services/incoming_join_requests_service.h"
+#include "features/chat/presentation/settings/invite_friends_modal.h"
+#include "features/chat_list/presentation/incoming_join_requests_section.h"
+#include "features/friends/data/friends_service.h"
+#include "libs/async/detach.h"
+#include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/friends_state.h"
+#include "testing/fake_service/profiles_state.h"
+#include "testing/support/test_support.h"
+#include "tests/integration/chat_test_support.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace zt {
+namespace {
+
+using testing::await;
+using testing::spinUntil;
+
+TEST(IncomingRequestTimes, SameDayClockWeekdayUpToSixDaysElseMonthAndDay) {
+    const QDateTime now(QDate(2026, 12, 27), QTime(18, 0));  // a Sunday
+    EXPECT_EQ(incomingRequestWhen(now.addSecs(-3 * 3600), now, u"en"_s), u"15:00"_s);
+    EXPECT_EQ(incomingRequestWhen(now.addDays(-2), now, u"en"_s), u"Friday"_s);
+    EXPECT_EQ(incomingRequestWhen(now.addDays(-6), now, u"en"_s), u"Monday"_s);
+    EXPECT_EQ(incomingRequestWhen(now.addDays(-7), now, u"en"_s), u"Dec 20"_s);
+    EXPECT_EQ(incomingRequestWhen(now.addSecs(-23 * 3600), now, u"en"_s), u"19:00"_s)
+        << "less than a whole day: still day 0";
+}
+
+class InvitesTest : public testing::ChatServiceFixture {
+protected:
+    void SetUp() override {
+        ChatServiceFixture::SetUp();
+        world().slots.insert("limit"_L1, 100);
+        friends_ = std::make_unique<FriendsService>(
+            [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, *http_,
+            stub_.url(fake::base::friends).toString(), stub_.url(fake::base::profile).toString());
+    }
+    void TearDown() override {
+        window_.navigator()->popUntil({});
+        QApplication::processEvents();
+        ChatServiceFixture::TearDown();
+    }
+    void befriend(const QString& id, const QString& name) {
+        stub_.state<fake::FriendsState>().friendships.append(
+            QJsonObject{{"a"_L1, u"owner"_s}, {"b"_L1, id}, {"since"_L1, 1000}});
+        stub_.state<fake::ProfilesState>().byUserId[id] =
+            QJsonObject{{"user_id"_L1, id}, {"username"_L1, name}};
+    }
+    InviteFriendsModal* openModal(const QString& chatId, std::optional<bool>* answer = nullptr) {
+        async::detach(
+            [](QWidget* home, QString id, InviteFriendsServices services,
+               std::optional<bool>* answer) -> QCoro::Task<> {
+                const bool sent = co_await showInviteFriendsModal(home, id, services);
+                if (answer) {
+                    *answer = sent;
+                }
+            }(window_.home(), chatId, InviteFriendsServices{chats_.get(), friends_.get()}, answer),
+            u"Invite"_s);
+        EXPECT_TRUE(
+            spinUntil([&] { return qobject_cast<InviteFriendsModal*>(window_.topContent()) != nullptr; }));
+        auto* modal = qobject_cast<InviteFriendsModal*>(window_.topContent());
+        EXPECT_TRUE(spinUntil([&] { return modal && !modal->loading(); }));
+        return modal;
+    }
+    void joinRequest(const QString& chatId, const QString& userId, const QString& name, qint64 createdAt) {
+        world().joinRequests.append(QJsonObject{{"chat_id"_L1, chatId},
+                                                {"invited_user_id"_L1, userId},
+                                                {"invited_username"_L1, name},
+                                                {"chat_title"_L1, u"Tavern"_s},
+                                                {"inviter_user_id"_L1, userId},
+                                                {"status"_L1, u"pending"_s},
+                                                {"created_at"_L1, createdAt}});
+    }
+
+    std::unique_ptr<FriendsService> friends_;
+    testing::ControlsWindow window_;
+};
+
+TEST_F(InvitesTest, OffersFriendsOutsideTheChatMarksPendingOnesAndReportsWhatFitted) {
+    const QString id = newChat();
+    befriend(u"f1"_s, u"Ana"_s);
+    befriend(u"f2"_s, u"Ben"_s);
+    befriend(u"f3"_s, u"Cy"_s);
+    befriend(u"f4"_s, u"Dee"_s);
+    befriend(u"f5"_s, u"Eli"_s);
+    fake::chats::addMember(world().chats[id], u"f1"_s, 0);  // in the chat
+    fake::chats::addMember(world().chats[id], u"f2"_s, 0);  // left it: offered again
+    fake::chats::removeMember(world().chats[id], u"f2"_s);
+    world().invitations.append(QJsonObject{{"invitation_id"_L1, u"old"_s},
+                                           {"chat_id"_L1, id},
+                                           {"invited_user_id"_L1, u"f3"_s},
+                                           {"status"_L1, u"pending"_s}});
+    world().chats[id].insert("max_participants"_L1, 3);  // room for one more
+    std::optional<bool> answer;
+    InviteFriendsModal* modal = openModal(id, &answer);
+    QStringList offered;
+    for (const Friend& f : modal->friends()) {
+        offered.append(f.userId);
+    }
+    EXPECT_EQ(offered, (QStringList{u"f2"_s, u"f3"_s, u"f4"_s, u"f5"_s}));
+    EXPECT_EQ(modal->pendingIds(), QSet<QString>{u"f3"_s});
+    modal->toggle(u"f3"_s);
+    EXPECT_TRUE(modal->selectedIds().isEmpty()) << "already invited: not selectable";
+    EXPECT_FALSE(modal->sendButton()->isEnabled());
+    modal->toggle(u"f5"_s);
+    modal->toggle(u"f2"_s);
+    modal->toggle(u"f4"_s);
+    EXPECT_EQ(modal->sendButton()->text(), u"Send Invitations (3)"_s);
+    modal->sendButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(
+        lastBody(u"POST"_s, chatPath(u"/chats/"_s + id + u"/invitations"_s)).value("user_ids"_L1).toArray(),
+        (QJsonArray{u"f5"_s, u"f2"_s, u"f4"_s}))
+        << "in the order they were ticked";
+    EXPECT_TRUE(window_.said().contains(u"1 invitation(s) sent successfully"_s));
+    EXPECT_TRUE(window_.said().contains(u"2 invite(s) didn't fit — the chat ran out of seats."_s));
+}
+
+TEST_F(InvitesTest, AFullChatWithoutWordsSaysWhatToDoAndKeepsTheSelection) {
+    const QString id = newChat();
+    befriend(u"f1"_s, u"Ana"_s);
+    stub_.script(u"POST"_s, QString(fake::base::chat) + u"/chats/<id>/invitations"_s,
+                 {fake::Step::respond(fake::Reply::text("", 409))});
+    InviteFriendsModal* modal = openModal(id);
+    modal->toggle(u"f1"_s);
+    modal->sendButton()->click();
+    ASSERT_TRUE(spinUntil([&] {
+        return window_.said().contains(u"This chat is full — add seats or revoke an invitation first."_s);
+    }));
+    EXPECT_EQ(window_.topContent(), modal) << "still open";
+    EXPECT_FALSE(modal->sending());
+    EXPECT_EQ(modal->selectedIds(), QStringList{u"f1"_s});
+    EXPECT_TRUE(modal->sendButton()->isEnabled());
+}
+
+TEST_F(InvitesTest, IncomingRequestsShowThreeCardsThenShowAllAndOneAnswerPerRequest) {
+    world().features.insert("threads"_L1, false);
+    const QString id = newChat();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    joinRequest(id, u"u1"_s, u"Ann"_s, now - 3 * 3600);
+    joinRequest(id, u"u2"_s, u"Bo"_s, now - 2 * 86400);
+    joinRequest(id, u"u3"_s, u""_s, now - 7 * 86400);
+    IncomingJoinRequestsService service(std::make_unique<ChatServiceJoinRequestsApi>(*chats_));
+    await(service.refresh());
+    ASSERT_EQ(service.requests().size(), 3);
+    int approvedCalls = 0;
+    IncomingRequestsServices services;
+    services.approval.threadsOffered = []() -> QCoro::Task<bool> { co_return false; };
+    auto* section = new IncomingJoinRequestsSection(
+        service, [&] { ++approvedCalls; }, services, window_.home());
+    window_.add(section);
+    ASSERT_EQ(section->cards().size(), 3);
+    EXPECT_EQ(section->showAllButton(), nullptr) << "3 requests: no show-all";
+    QStringList names;
+    for (IncomingJoinRequestCard* card : section->cards()) {
+        names.append(card->request().invitedUserId);
+    }
+    EXPECT_EQ(names.first(), u"u1"_s) << "newest first";
+    const auto* nameless =
+        section->findChild<IncomingJoinRequestCard*>(u"incoming-join-request-"_s + id + u"#u3"_s);
+    ASSERT_NE(nameless, nullptr);
+    EXPECT_TRUE(nameless->findChild<QLabel*>() != nullptr);
+    EXPECT_EQ(nameless->whatText(), u"Wants to join Tavern"_s);
+
+    joinRequest(id, u"u4"_s, u"Dee"_s, now - 60);
+    await(service.refresh());
+    ASSERT_EQ(section->cards().size(), 3);
+    ASSERT_NE(section->showAllButton(), nullptr);
+    EXPECT_EQ(section->showAllButton()->text(), u"Show all 4"_s);
+    section->showAllButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return section->cards().size() == 4; }));
+
+    // Two quick Approves: one approval.
+    JoinRequest first = section->cards().first()->request();
+    async::detach(section->answer(first, true), u"A1"_s);
+    async::detach(section->answer(first, true), u"A2"_s);
+    ASSERT_TRUE(spinUntil([&] { return approvedCalls == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(stub_.log()
+                  .requests(u"PUT"_s, chatPath(u"/chats/"_s + id + u"/join-requests/"_s +
+                                               first.invitedUserId + u"/approve"_s))
+                  .size(),
+              1u);
+    EXPECT_TRUE(section->answering().isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return section->cards().size() == 3 && section->showsAll(); }));
+}
+
+}  // namespace
+}  // namespace zt

@@ -276,10 +276,6 @@ void ChatParticipantsSection::placeTop() {
         retireWidget(seatsNote_);
         seatsNote_ = nullptr;
     }
-    if (search_) {
-        retireWidget(search_);
-        search_ = nullptr;
-    }
     auto* column = static_cast<QVBoxLayout*>(top_->layout());
     if (manages() && !chat_.channel) {
         auto* tile = new ChatSeatsTile(
@@ -291,10 +287,21 @@ void ChatParticipantsSection::placeTop() {
             },
             ChatSeatsServices{services_.repository, services_.credits, services_.clock, {}}, top_);
         seats_ = tile;
-        column->addWidget(tile);
+        column->insertWidget(0, tile);
     } else if (manages() && shownAsChannel(chat_)) {
         seatsNote_ = new ChannelSeatsNote(QStringLiteral("channel-seats-note"), top_);
-        column->addWidget(seatsNote_);
+        column->insertWidget(0, seatsNote_);
+    }
+    if (!search_) {
+        placeSearch();
+    }
+}
+
+void ChatParticipantsSection::placeSearch() {
+    auto* column = static_cast<QVBoxLayout*>(top_->layout());
+    if (search_) {
+        retireWidget(search_);
+        search_ = nullptr;
     }
     const QPointer<ChatParticipantsSection> self(this);
     search_ = new ParticipantsSearchRow(
@@ -312,6 +319,7 @@ void ChatParticipantsSection::placeTop() {
         },
         top_);
     search_->setObjectName(QStringLiteral("participants-search-row"));
+    shownSorts_ = offeredSorts();
     column->addWidget(search_);
 }
 
@@ -368,7 +376,6 @@ QCoro::Task<> ChatParticipantsSection::readActivity(QList<ChatParticipant> parti
             co_return;
         }
         self->activity_ = std::move(answer);
-        self->search_->setSort(self->sortInUse());
         self->rebuild();
     } catch (...) {
         if (self) {
@@ -413,7 +420,10 @@ void ChatParticipantsSection::rebuild() {
     top_->setVisible(!waiting && !failed);
     list_->setVisible(!waiting && !failed);
     busy_->setVisible(state.operationInProgress);
-    if (search_) {
+    if (search_ && offeredSorts() != shownSorts_) {
+        // The chip's menu follows what is offered (activity known, join times, rights).
+        placeSearch();
+    } else if (search_) {
         search_->setSort(sortInUse());
     }
     if (waiting || failed) {

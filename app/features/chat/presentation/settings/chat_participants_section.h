@@ -128,6 +128,7 @@ private:
     bool searching() const;
     void rebuild();
     void placeTop();
+    void placeSearch();
     void onState(const ChatParticipantsState& state);
     QCoro::Task<> readBlocked();
     QCoro::Task<> readActivity(QList<ChatParticipant> participants);
@@ -153,6 +154,7 @@ private:
     int activityRequests_ = 0;
     QString query_;
     std::optional<ParticipantSort> sort_;
+    QList<ParticipantSort> shownSorts_;
     QList<QMetaObject::Connection> subscriptions_;
 
     QVBoxLayout* column_ = nullptr;

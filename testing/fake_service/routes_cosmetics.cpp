@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <cmath>
 
+#include "testing/fake_service/appearance_state.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/realtime_state.h"
@@ -255,6 +256,17 @@ void seedCosmetics(FakeService& service) {
         state.owned[demo.userId] = {u"border.gold"_s, u"bubble.aqua"_s, u"nameplate.aurora"_s, u"font.bold"_s,
                                     u"frame.stars"_s};
         state.balances[demo.userId] = 500;
+        // The demo account wears what it owns, with a banner and a bio.
+        QJsonObject& look = service.state<AppearanceState>().byUserId[demo.userId];
+        if (look.isEmpty()) {
+            look = QJsonObject{
+                {"border"_L1, u"border.gold"_s},
+                {"bubble"_L1, u"bubble.aqua"_s},
+                {"nameplate"_L1, u"nameplate.aurora"_s},
+                {"bio"_L1, u"Courier of the eastern roads. Ask me about maps."_s},
+                {"banner_url"_L1, u"/files/seed/picture_dusk.png"_s},
+                {"banner_framing"_L1, QJsonObject{{"x"_L1, 0.5}, {"y"_L1, 0.4}, {"zoom"_L1, 1.2}}}};
+        }
     }
     service.stateChanged();
 }

@@ -100,6 +100,16 @@ QWidget* switchRow(const QString& title, const std::optional<QString>& subtitle,
     return row;
 }
 
+// Puts `next` in the scroll area; the widget it held goes on a later turn, since the control whose
+// click rebuilt the page may be inside it.
+void replaceWidget(QScrollArea* scroll, QWidget* next) {
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    scroll->setWidget(next);
+}
+
 // Lays out the page's parts by hand: the two layouts differ in more than direction.
 class CustomizeBody final : public QWidget {
 public:
@@ -623,7 +633,7 @@ void CustomizeScreen::rebuild() {
         row->addWidget(new NewFeatureDot(dot, tab, options));
     }
     row->addStretch(1);
-    static_cast<QScrollArea*>(categoryBar_)->setWidget(strip);
+    replaceWidget(static_cast<QScrollArea*>(categoryBar_), strip);
     strip->adjustSize();
     pages_->setCurrentIndex(category_);
     rebuildPage(category_);
@@ -636,7 +646,7 @@ void CustomizeScreen::rebuildPage(int index) {
     const int at = scroll->verticalScrollBar()->value();
     const std::optional<CosmeticKind> kind = kCustomizeCategories[size_t(index)];
     QWidget* page = kind ? kindChoices(*kind) : profileChoices();
-    scroll->setWidget(page);
+    replaceWidget(scroll, page);
     scroll->verticalScrollBar()->setValue(at);
 }
 
@@ -653,7 +663,7 @@ void CustomizeScreen::rebuildPreview() {
     column->addStretch(1);
     holder->setAttribute(Qt::WA_TransparentForMouseEvents);  // the preview takes no input
     scroll->setWidgetResizable(true);
-    scroll->setWidget(holder);
+    replaceWidget(scroll, holder);
 }
 
 void CustomizeScreen::rebuildBars() {
@@ -673,8 +683,12 @@ void CustomizeScreen::rebuildBars() {
     if (title_ != nullptr && character_) {
         title_->setText(AppLocalizations::of(this).customizeCharacter(character_->name));
     }
-    delete buyBar_;
-    buyBar_ = nullptr;
+    if (buyBar_ != nullptr) {
+        // Its button may be the one whose click brought us here.
+        buyBar_->hide();
+        buyBar_->deleteLater();
+        buyBar_ = nullptr;
+    }
     if (toBuy_) {
         const int price = services_.shop != nullptr ? services_.shop->priceOf(toBuy_->id) : toBuy_->price;
         const CosmeticItem item = *toBuy_;

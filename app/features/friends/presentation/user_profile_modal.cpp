@@ -22,6 +22,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/profile_banner.h"
+#include "core/widgets/profile_card.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/direct/open_direct_message.h"
@@ -352,10 +353,19 @@ UserProfileModal::UserProfileModal(QString userId, QString username, std::option
       givenPicture_(std::move(picture)),
       services_(std::move(services)) {
     setObjectName(u"user-profile-modal"_s);
-    setFixedWidth(kCardWidth);
     if (services_.appearance) {
         profile_ = services_.appearance->cachedProfile(userId_);
-        connect(&services_.appearance->lookOf(userId_), &LookNotifier::changed, this, [this] { update(); });
+        // A look that changes while the card is open (a realtime change) dresses it anew.
+        connect(&services_.appearance->lookOf(userId_), &LookNotifier::changed, this, [this] {
+            if (profile_ && services_.appearance) {
+                const AvatarLook look = services_.appearance->lookOf(userId_).value();
+                profile_->appearance.border = look.border;
+                profile_->appearance.avatarEffect = look.avatarEffect;
+                profile_->appearance.bubble = look.bubble;
+                profile_->appearance.nameplate = look.nameplate;
+            }
+            rebuild();
+        });
     }
     rebuild();
     async::detach(load(), u"Profile"_s);
@@ -432,31 +442,30 @@ void UserProfileModal::rebuild() {
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
     }
-    card_ = new QWidget(this);
-    layout()->addWidget(card_);
-    body_ = new QVBoxLayout(card_);
-    body_->setContentsMargins(0, 0, 0, 20);
+    // The card is the shared profile card: banner, dressed avatar, frame and effect round the
+    // content built here.
+    // Made under the modal for its texts; the card takes it over.
+    auto* content = new QWidget(this);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    body_ = new QVBoxLayout(content);
+    body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(8);
     const std::optional<QString> pic = picture();
     const ProfileAppearance appearance = profile_ ? profile_->appearance : ProfileAppearance{};
 
-    banner_ = new ProfileBanner(card_);
+    banner_ = new ProfileBanner(this);
     banner_->setObjectName(u"profile-banner"_s);
-    banner_->setFixedHeight(120);
     banner_->setRequestWidth(kCardWidth);
     banner_->setFraming(appearance.bannerFraming);
     banner_->setPending(!profile_ && !loaded_);
-    if (!appearance.bannerHidden) {
-        banner_->setUrl(appearance.bannerUrl);
-    }
+    banner_->setUrl(appearance.bannerUrl);
     if (pic) {
         auto* square = new CharacterAvatar;
         square->setAvatar({.name = name(), .imageUrl = pic, .radius = 170, .cornerRadius = 0.0});
         banner_->setPlaceholder(square);
     }
-    body_->addWidget(banner_);
 
-    auto* avatar = new CharacterAvatar(card_);
+    auto* avatar = new CharacterAvatar;
     avatar->setObjectName(u"profile-avatar"_s);
     avatar->setAvatar({.name = name(), .imageUrl = pic, .radius = 50});
     avatar->setFixedSize(100, 100);
@@ -464,9 +473,18 @@ void UserProfileModal::rebuild() {
         avatar->setCursor(Qt::PointingHandCursor);
         avatar->installEventFilter(this);
     }
-    body_->addWidget(avatar, 0, Qt::AlignHCenter);
-
-    name_ = new QLabel(name(), card_);
+    const QList<std::optional<QString>> worn = cosmetics();
+    ProfileCard::Parts parts;
+    parts.banner = banner_;
+    parts.avatar = avatar;
+    parts.borderId = worn.value(0);
+    parts.avatarEffectId = worn.value(1);
+    parts.profileEffectId = worn.value(2);
+    parts.cardFrameId = worn.value(3);
+    parts.content = content;
+    parts.width = kCardWidth;
+    parts.bannerHidden = appearance.bannerHidden;
+    name_ = new QLabel(name(), content);
     name_->setObjectName(u"profile-name"_s);
     name_->setTextFormat(Qt::PlainText);
     name_->setAlignment(Qt::AlignCenter);
@@ -478,7 +496,7 @@ void UserProfileModal::rebuild() {
     if (profile_ && profile_->memberSince) {
         const QLocale locale(texts.localeName());
         auto* since = new QLabel(
-            texts.memberSince(locale.toString(profile_->memberSince->date(), u"MMM yyyy"_s)), card_);
+            texts.memberSince(locale.toString(profile_->memberSince->date(), u"MMM yyyy"_s)), content);
         since->setObjectName(u"profile-member-since"_s);
         since->setAlignment(Qt::AlignCenter);
         QPalette p = since->palette();
@@ -487,13 +505,13 @@ void UserProfileModal::rebuild() {
         body_->addWidget(since);
     }
     if (appearance.bio && !appearance.bio->trimmed().isEmpty()) {
-        auto* about = new QLabel(texts.aboutMe(), card_);
+        auto* about = new QLabel(texts.aboutMe(), content);
         QFont af = about->font();
         af.setWeight(QFont::Bold);
         about->setFont(af);
         about->setAlignment(Qt::AlignCenter);
         body_->addWidget(about);
-        auto* bio = new QLabel(*appearance.bio, card_);
+        auto* bio = new QLabel(*appearance.bio, content);
         bio->setObjectName(u"profile-bio"_s);
         bio->setTextFormat(Qt::PlainText);
         bio->setWordWrap(true);
@@ -501,7 +519,7 @@ void UserProfileModal::rebuild() {
         bio->setContentsMargins(20, 0, 20, 0);
         body_->addWidget(bio);
     }
-    auto* actions = new QWidget(card_);
+    auto* actions = new QWidget(content);
     auto* actionsColumn = new QVBoxLayout(actions);
     actionsColumn->setContentsMargins(20, 8, 20, 0);
     if (isMe()) {
@@ -547,6 +565,8 @@ void UserProfileModal::rebuild() {
         actionsColumn->addLayout(row);
     }
     body_->addWidget(actions);
+    card_ = new ProfileCard(std::move(parts), this);
+    layout()->addWidget(card_);
     adjustSize();
     update();
 }
@@ -595,16 +615,8 @@ bool UserProfileModal::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void UserProfileModal::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ZtTokens t = zt(this);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath card;
-    card.addRoundedRect(box, t.borderRadius(20), t.borderRadius(20));
-    p.fillPath(card, t.colors.surface);
-    p.setPen(QPen(t.colors.line, 1));
-    p.drawPath(card);
+void UserProfileModal::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);  // the profile card paints the card
 }
 
 }  // namespace zt

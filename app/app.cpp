@@ -69,6 +69,8 @@
 #include "features/profile/presentation/terms_sheet.h"
 #include "features/profile/profile_services.h"
 #include "features/rewards/rewards_service.h"
+#include "features/world/presentation/world_chat_actions.h"
+#include "features/world/world_services.h"
 #include "global_realtime_listener.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -401,6 +403,34 @@ void MyApp::initRouting() {
         if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
             screen->switchToTab(tab, friendsSubTab.value_or(0));
         }
+    };
+    // Links into the World and tapped session reminders: a member's chat opens in the chats tab,
+    // anyone else sees the chat's detail sheet.
+    locator::Locator* worldRegistry = &registry_;
+    ports.isWorldChat = [worldRegistry](QString chatId) -> QCoro::Task<bool> {
+        if (!worldRegistry->isRegistered<WorldService>()) {
+            co_return false;
+        }
+        try {
+            QCoro::Task<DiscoverChat> card = worldRegistry->get<WorldService>().getWorldCard(chatId);
+            co_await std::move(card);
+        } catch (const WorldException& e) {
+            co_return e.kind() == WorldErrorKind::mature;
+        } catch (...) {
+            co_return false;
+        }
+        co_return true;
+    };
+    ports.openWorldChat = [alive](QString chatId, QString userId) -> QCoro::Task<void> {
+        if (!alive || !alive->navigator_) {
+            co_return;
+        }
+        auto selectChats = [] {
+            if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
+                screen->switchToTab(static_cast<int>(AppTab::chats), 0);
+            }
+        };
+        co_await zt::openWorldChat(alive->navigator_, std::move(chatId), selectChats, std::move(userId));
     };
     ports.routeFor = [alive](std::int64_t id) -> std::optional<NotificationNavigation> {
         if (!alive || !alive->desktopRoutes_) {

@@ -15,6 +15,9 @@
 #include "features/home/main_navigation_screen.h"
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/data/terms_gate.h"
+#include "features/world/presentation/world_guidelines_dialog.h"
+#include "features/world/presentation/world_screen.h"
+#include "features/world/world_services.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 #include "root_friends_screens.h"
@@ -91,12 +94,21 @@ QWidget* RootMainScreenServices::buildTabBody(const TabBodyRequest& request) {
     if (request.tab == AppTab::chats && chatsTab_) {
         return chatsTab_();
     }
+    if (request.tab == AppTab::world && registry_.isRegistered<WorldService>()) {
+        const std::optional<QString> user =
+            request.userId.isEmpty() ? std::nullopt : std::optional<QString>(request.userId);
+        return new WorldScreen(request.selected, user, WorldScreenServices::fromLocator());
+    }
     if (request.tab == AppTab::friends) {
         if (QWidget* friends = buildFriendsTab(request.friendsSubTab)) {
             return friends;
         }
     }
     return MainScreenServices::buildTabBody(request);
+}
+
+QCoro::Task<> RootMainScreenServices::showWorldGuidelines(QWidget* context) {
+    co_await WorldGuidelinesDialog::show(context, WorldGuidelinesVariant::browse);
 }
 
 bool RootMainScreenServices::hasNotificationPrompts() const {

@@ -26,6 +26,8 @@ public:
     FeatureDiscoveryService* featureDiscovery() const override;
     int chatsTabCount() const override;
     QWidget* buildTabBody(const TabBodyRequest& request) override;
+    // The browse variant of the World guidelines.
+    QCoro::Task<> showWorldGuidelines(QWidget* context) override;
     // What the chats tab shows.
     void setChatsTab(std::function<QWidget*()> build) { chatsTab_ = std::move(build); }
     bool hasNotificationPrompts() const override;

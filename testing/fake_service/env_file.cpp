@@ -21,6 +21,8 @@ std::vector<EnvEntry> localEnvironment(quint16 httpPort, quint16 wsPort) {
     // The web application that serves the desktop sign-in page.
     entries.push_back({QStringLiteral("WEB_APP_URL"), http + kWebAppPath});
     entries.push_back({QStringLiteral("SENTRY_DSN"), QString()});
+    // The public site whose guidelines pages the World links to.
+    entries.push_back({QStringLiteral("SITE_URL"), http + QLatin1String("/site")});
     // Sign-in: the hosted sign-in domain is the stand-in itself (host and port, no scheme, as a
     // hosted domain is written); the pool ids are local placeholders in the services' own forms.
     entries.push_back({QStringLiteral("AWS_REGION"), QStringLiteral("us-east-1")});

@@ -44,6 +44,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"WEB_APP_URL", "http://127.0.0.1:4100/web"},
         {"ENVIRONMENT", "local"},
         {"SENTRY_DSN", ""},
+        {"SITE_URL", "http://127.0.0.1:4100/site"},
         {"COGNITO_DOMAIN", "127.0.0.1:4100"},
         {"SIGN_IN_REDIRECT_URI", "zantu://callback"},
         {"SIGN_OUT_REDIRECT_URI", "zantu://signout"},
@@ -63,7 +64,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 27);
+    EXPECT_EQ(keys.size(), 28);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

@@ -200,6 +200,14 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
         for (const QJsonValue& row : world.value("join_requests"_L1).toArray()) {
             seed.joinRequests.append(row);
         }
+        // The players of listed chats, and their characters (one the character lookup lacks).
+        const QJsonObject players = world.value("chat_characters"_L1).toObject();
+        for (auto it = players.constBegin(); it != players.constEnd(); ++it) {
+            seed.chatCharacters.insert(it.key(), it.value());
+        }
+        for (const QJsonValue& character : world.value("characters"_L1).toArray()) {
+            seed.characters.append(character);
+        }
         seed.listings = world.value("listings"_L1).toObject();
         seed.withoutBoosts = world.value("without_boosts"_L1).toArray();
     }

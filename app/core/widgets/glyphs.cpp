@@ -8,6 +8,7 @@
 
 #include "core/widgets/glyphs_earn_shapes.h"
 #include "core/widgets/glyphs_list_shapes.h"
+#include "core/widgets/glyphs_world_shapes.h"
 
 namespace zt {
 
@@ -131,6 +132,11 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::circleOutline:
         case Glyph::checkCircleOutline:
             return earnGlyphShape(glyph);
+        case Glyph::flagOutline:
+        case Glyph::explore:
+        case Glyph::howToReg:
+        case Glyph::explicitContent:
+            return worldGlyphShape(glyph);
         case Glyph::publicOff: {
             // The globe with a slash through it, the slash cut clear of the lines it crosses.
             const QPainterPath slash = stroked(line(4, 4, 20, 20), 1.8);

@@ -130,6 +130,11 @@ enum class Glyph {
     personOff,
     callSplit,
     systemUpdate,
+    // World: the detail sheet, filters and guidelines.
+    flagOutline,
+    explore,
+    howToReg,
+    explicitContent,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -67,32 +67,4 @@ QCoro::Task<> showCharacterRefusalDialog(QWidget* context, ContentRefusal refusa
     co_await shown;
 }
 
-DiscoverySettingsSection::DiscoverySettingsSection(Chat chat, std::function<void(const Chat&)> onChanged,
-                                                   QWidget* parent)
-    : QWidget(parent), chat_(std::move(chat)), onChanged_(std::move(onChanged)) {
-    setObjectName(QStringLiteral("discovery-settings-section"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 4, 16, 16);
-    state_ = plainLabel(QString(), 14, QFont::Normal, zt(parent ? parent : this).colors.ink, this);
-    state_->setWordWrap(true);
-    row->addWidget(state_, 1);
-    // Shown as it is; changing the listing comes with the World pages.
-    listed_ = new ZtSwitch(this);
-    listed_->setObjectName(QStringLiteral("discovery-listed"));
-    listed_->setEnabled(false);
-    row->addWidget(listed_, 0, Qt::AlignTop);
-    setChat(chat_);
-}
-
-void DiscoverySettingsSection::setChat(const Chat& chat) {
-    chat_ = chat;
-    const AppLocalizations& texts = AppLocalizations::of(this);
-    listed_->setChecked(chat.discoverable);
-    QString line = texts.worldSettingDiscoverable();
-    if (chat.tagline && !chat.tagline->isEmpty()) {
-        line += QStringLiteral("\n") + texts.worldSettingTagline() + QStringLiteral(": ") + *chat.tagline;
-    }
-    state_->setText(line);
-}
-
 }  // namespace zt

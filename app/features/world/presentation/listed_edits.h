@@ -1,9 +1,7 @@
 #pragma once
-// What the chat screens use of World listings (their least form until the World pages land): saving
-// an edit of a chat that may be listed, the dialog of a refused character join, and the chat's
-// listing settings section.
-//
-// The listing section's least form shows whether the chat is listed and its tagline, read-only.
+// What the chat screens use of World listings: saving an edit of a chat that may be listed, the
+// dialog of a refused character join, and (through discovery_settings_section.h) the chat's listing
+// settings section.
 //
 //     std::optional<Chat> saved = co_await saveListedEdit(this, offerMature, [=](auto settings) {
 //         return repository.updateChat(chatId, updateWith(settings));
@@ -20,8 +18,7 @@
 
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/content_refusal.h"
-
-class QLabel;
+#include "features/world/presentation/discovery_settings_section.h"
 
 namespace zt {
 
@@ -38,22 +35,5 @@ QCoro::Task<std::optional<Chat>> saveListedEdit(QWidget* context, bool offerMatu
 // for the chat's owner (who may make the chat 18+) or someone else. One button closes it.
 QCoro::Task<> showCharacterRefusalDialog(QWidget* context, ContentRefusal refusal, bool createdChat,
                                          bool several);
-
-// The chat's World listing settings inside the chat settings. Least form: whether the chat is
-// listed and its tagline, as plain text; the listing controls come with the World pages.
-class DiscoverySettingsSection : public QWidget {
-    Q_OBJECT
-
-public:
-    DiscoverySettingsSection(Chat chat, std::function<void(const Chat&)> onChanged,
-                             QWidget* parent = nullptr);
-    void setChat(const Chat& chat);
-
-private:
-    Chat chat_;
-    std::function<void(const Chat&)> onChanged_;
-    QLabel* state_ = nullptr;
-    class ZtSwitch* listed_ = nullptr;
-};
 
 }  // namespace zt

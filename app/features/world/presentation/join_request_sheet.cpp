@@ -1,0 +1,206 @@
+#include "features/world/presentation/join_request_sheet.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "core/content_filter/content_filter_service.h"
+#include "core/navigation/overlays.h"
+#include "core/navigation/route.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/adaptive_button_row.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/world/presentation/world_sheet_parts.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
+#include "libs/locator/locator.h"
+
+namespace zt {
+
+using namespace Qt::Literals::StringLiterals;
+
+JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilterService* filter,
+                                   QWidget* parent)
+    : QWidget(parent), chat_(std::move(chat)), onSend_(std::move(onSend)) {
+    setObjectName(u"join-request-sheet"_s);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    const ZtTokens& tokens = zt(parent ? parent : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 0, 20, 16);
+    column->setSpacing(0);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(worldPicture(chat_.thumbnail, 48, 48, tokens.borderRadius(10), this), 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(worldLabel(texts.worldRequestToJoin(), 22, QFont::Normal, tokens.colors.ink, this));
+    const QString title = filter ? filter->filterForWorld(chat_.title, chat_.mature) : chat_.title;
+    auto* titleText = new ClampedText(title, 2, 14, QFont::Normal, tokens.colors.inkMuted, this);
+    titleText->setObjectName(u"join-request-title"_s);
+    names->addWidget(titleText);
+    head->addLayout(names, 1);
+    column->addLayout(head);
+    column->addSpacing(16);
+
+    const QString owner = chat_.ownerUsername.trimmed().isEmpty() ? texts.unknownUser() : chat_.ownerUsername;
+    greeting_ = worldLabel(texts.joinRequestIntro(owner), 14, QFont::Normal, tokens.colors.ink, this);
+    greeting_->setObjectName(u"join-request-intro"_s);
+    column->addWidget(greeting_);
+    column->addSpacing(12);
+
+    column->addWidget(
+        worldLabel(texts.joinRequestMessageLabel(), 12, QFont::Medium, tokens.colors.inkMuted, this));
+    column->addSpacing(4);
+    field_ = new QPlainTextEdit(this);
+    field_->setObjectName(u"join-request-message"_s);
+    field_->setPlaceholderText(texts.joinRequestMessageHint());
+    field_->setTabChangesFocus(true);
+    const int line = field_->fontMetrics().lineSpacing();
+    field_->setMinimumHeight(line * 3 + 16);
+    field_->setMaximumHeight(line * 6 + 16);
+    field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(field_);
+    counter_ = worldLabel(QString(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+    counter_->setObjectName(u"join-request-count"_s);
+    counter_->setAlignment(Qt::AlignRight);
+    column->addWidget(counter_);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this] { clampLength(); });
+    clampLength();
+    column->addSpacing(8);
+
+    auto* buttons = new AdaptiveButtonRow(12, 10);
+    cancel_ = worldButton(texts.cancel(), WorldButton::outlined, this);
+    cancel_->setObjectName(u"join-request-cancel"_s);
+    send_ = worldButton(texts.joinRequestSend(), WorldButton::filled, this);
+    send_->setObjectName(u"join-request-send"_s);
+    spinner_ = new ProgressSpinner(18, 2, tokens.colors.onPrimary, send_);
+    spinner_->hide();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(send_);
+    column->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (!sending_) {
+            closeRoute(this, false);
+        }
+    });
+    connect(send_, &QPushButton::clicked, this, [this] { send(); });
+}
+
+QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, OnSend onSend) {
+    locator::Locator& registry = locator::locator();
+    ContentFilterService* filter =
+        registry.isRegistered<ContentFilterService>() ? &registry.get<ContentFilterService>() : nullptr;
+    const bool finished = co_await show(context, std::move(chat), std::move(onSend), filter);
+    co_return finished;
+}
+
+QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, OnSend onSend,
+                                         ContentFilterService* filter) {
+    auto outcome = std::make_shared<bool>(false);
+    QPointer<QWidget> parent(context);
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.showDragHandle = true;
+    async::SharedResult<QVariant> shown = showAppBottomSheet(
+        context,
+        [chat = std::move(chat), onSend = std::move(onSend), filter, outcome, parent]() mutable {
+            auto* sheet = new JoinRequestSheet(std::move(chat), std::move(onSend), filter, parent);
+            sheet->outcome_ = outcome;
+            return sheet;
+        },
+        options, u"join-request-sheet"_s);
+    co_await shown;
+    const bool finished = *outcome;
+    co_return finished;
+}
+
+void JoinRequestSheet::clampLength() {
+    QString text = field_->toPlainText();
+    if (text.size() > kMaxLength) {
+        // A paste or a keystroke past the limit keeps what fits; the cursor stays at the end.
+        const QSignalBlocker blocker(field_);
+        text.truncate(kMaxLength);
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            text.chop(1);
+        }
+        field_->setPlainText(text);
+        QTextCursor cursor = field_->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        field_->setTextCursor(cursor);
+    }
+    counter_->setText(u"%1/%2"_s.arg(text.size()).arg(kMaxLength));
+}
+
+void JoinRequestSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!focused_) {
+        focused_ = true;
+        field_->setFocus();
+    }
+}
+
+void JoinRequestSheet::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        send();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void JoinRequestSheet::setSending(bool sending) {
+    sending_ = sending;
+    field_->setReadOnly(sending);
+    cancel_->setEnabled(!sending);
+    send_->setEnabled(!sending);
+    send_->setText(sending ? QString() : AppLocalizations::of(this).joinRequestSend());
+    spinner_->setVisible(sending);
+    if (sending) {
+        spinner_->move((send_->width() - spinner_->width()) / 2, (send_->height() - spinner_->height()) / 2);
+    }
+    if (Route* route = Route::of(this)) {
+        route->setDismissible(!sending);
+    }
+}
+
+void JoinRequestSheet::send() {
+    if (sending_) {
+        return;
+    }
+    setSending(true);
+    async::detach(run(), u"JoinRequestSheet"_s);
+}
+
+QCoro::Task<void> JoinRequestSheet::run() {
+    QPointer<JoinRequestSheet> self(this);
+    OnSend onSend = onSend_;
+    bool finished = false;
+    if (onSend) {
+        QCoro::Task<bool> sent = onSend(field_->toPlainText());
+        finished = co_await std::move(sent);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (finished) {
+        if (outcome_) {
+            *outcome_ = true;
+        }
+        if (Route* route = Route::of(this)) {
+            route->setDismissible(true);
+        }
+        closeRoute(this, true);
+        co_return;
+    }
+    setSending(false);
+}
+
+}  // namespace zt

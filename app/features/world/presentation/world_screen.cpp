@@ -1,0 +1,257 @@
+#include "features/world/presentation/world_screen.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/content_filter/content_filter_service.h"
+#include "core/layout/window_class.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/search_field.h"
+#include "features/chat/domain/feature_switches.h"
+#include "features/world/presentation/discovery_filter.h"
+#include "features/world/presentation/world_sheet_parts.h"
+#include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/detach.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+
+using namespace Qt::Literals::StringLiterals;
+
+WorldScreenServices WorldScreenServices::fromLocator() {
+    WorldScreenServices services;
+    services.feed = WorldFeedServices::fromLocator();
+    locator::Locator& registry = locator::locator();
+    if (registry.isRegistered<ContentFilterService>()) {
+        services.contentFilter = &registry.get<ContentFilterService>();
+    }
+    if (registry.isRegistered<prefs::Preferences>()) {
+        services.preferences = &registry.get<prefs::Preferences>();
+    }
+    services.filterSheet = DiscoveryFilterSheetServices::fromLocator();
+    return services;
+}
+
+QList<DiscoverSort> WorldScreen::tabs(bool sessionsOn) {
+    QList<DiscoverSort> sorts{DiscoverSort::hot};
+    if (sessionsOn) {
+        sorts.append(DiscoverSort::upcoming);
+    }
+    sorts.append(DiscoverSort::recent);
+    sorts.append(DiscoverSort::random);
+    return sorts;
+}
+
+WorldScreen::WorldScreen(bool active, std::optional<QString> userId, WorldScreenServices services,
+                         QWidget* parent)
+    : QWidget(parent), active_(active), userId_(std::move(userId)), services_(std::move(services)) {
+    setObjectName(u"world-screen"_s);
+    if (userId_ && userId_->isEmpty()) {
+        userId_.reset();
+    }
+    const std::optional<QString> user = userId_;
+    services_.feed.currentUserId = [user] { return user; };
+    filters_ = std::make_unique<DiscoveryFilterCubit>(
+        [this] { return canShowMature(); }, services_.contentFilter, services_.preferences, userId_);
+    filters_->listen(this, [this](const DiscoveryFilter&) { syncFiltersButton(); });
+    async::Clock& clock = services_.feed.clock ? *services_.feed.clock : async::defaultClock();
+    debounce_ = clock.createTimer([this] { filters_->setQuery(pendingQuery_); });
+
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    const ZtTokens& tokens = zt(parent ? parent : this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget(this);
+    outer->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 4, 8, 4);
+    QLabel* title = worldLabel(texts.world(), 22, QFont::Bold, tokens.colors.ink, content_);
+    title->setObjectName(u"world-title"_s);
+    bar->addWidget(title, 1);
+    filtersButton_ = new QToolButton(content_);
+    filtersButton_->setObjectName(u"world-filters"_s);
+    filtersButton_->setToolTip(texts.worldFilters());
+    filtersButton_->setIconSize(QSize(24, 24));
+    filtersButton_->setFixedSize(40, 40);
+    filtersButton_->setAutoRaise(true);
+    filtersButton_->setCursor(Qt::PointingHandCursor);
+    connect(filtersButton_, &QToolButton::clicked, this, [this] { openFilters(); });
+    bar->addWidget(filtersButton_);
+    column->addLayout(bar);
+
+    tabBar_ = new QTabBar(content_);
+    tabBar_->setObjectName(u"world-tabs"_s);
+    tabBar_->setDrawBase(false);
+    tabBar_->setUsesScrollButtons(true);
+    column->addWidget(tabBar_);
+    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < pages_->count()) {
+            pages_->setCurrentIndex(index);
+        }
+        tellShowing();
+    });
+
+    search_ = new SearchField(texts.worldSearchHint(), QMargins(16, 12, 16, 8), content_);
+    search_->setObjectName(u"world-search"_s);
+    search_->setOnChanged([this](const QString& text) { searchChanged(text); });
+    search_->setOnClear([this] {
+        debounce_->cancel();
+        search_->setText(QString());
+        pendingQuery_.clear();
+        filters_->setQuery(QString());
+    });
+    column->addWidget(search_);
+
+    pages_ = new QStackedWidget(content_);
+    column->addWidget(pages_, 1);
+
+    auto* refresh = new QAction(this);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (WorldFeedTab* tab = currentFeedTab()) {
+            tab->pullToRefresh();
+        }
+    });
+    addAction(refresh);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            for (WorldFeedTab* tab : tabs_) {
+                tab->resumed();
+            }
+        }
+    });
+    connect(&SessionsSwitch::on(), &FeatureSwitch::valueChanged, this, [this] { buildTabs(); });
+    buildTabs();
+    syncFiltersButton();
+}
+
+WorldScreen::~WorldScreen() {
+    debounce_.reset();
+    // The tabs listen to the cubit: they go first.
+    qDeleteAll(tabs_);
+    tabs_.clear();
+}
+
+bool WorldScreen::canShowMature() const {
+    ContentFilterService* filter = services_.contentFilter;
+    if (!filter || !userId_ || filter->userId() != userId_) {
+        return false;
+    }
+    return filter->canDisableFilter();
+}
+
+void WorldScreen::buildTabs() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QList<DiscoverSort> sorts = tabs(SessionsSwitch::on().value());
+    qDeleteAll(tabs_);
+    tabs_.clear();
+    const QSignalBlocker blocker(tabBar_);
+    while (tabBar_->count() > 0) {
+        tabBar_->removeTab(0);
+    }
+    pages_->setObjectName(u"world-tabs-"_s + (SessionsSwitch::on().value() ? u"true"_s : u"false"_s));
+    for (int i = 0; i < sorts.size(); ++i) {
+        const DiscoverSort sort = sorts[i];
+        QString label;
+        switch (sort) {
+            case DiscoverSort::hot:
+                label = texts.worldHot();
+                break;
+            case DiscoverSort::upcoming:
+                label = texts.worldUpcoming();
+                break;
+            case DiscoverSort::recent:
+                label = texts.worldRecents();
+                break;
+            case DiscoverSort::random:
+                label = texts.worldRandom();
+                break;
+        }
+        tabBar_->addTab(label);
+        auto* tab = new WorldFeedTab(sort, i, *filters_, services_.feed, pages_);
+        pages_->addWidget(tab);
+        tabs_.append(tab);
+    }
+    tabBar_->setCurrentIndex(0);
+    pages_->setCurrentIndex(0);
+    tellShowing();
+}
+
+WorldFeedTab* WorldScreen::currentFeedTab() const {
+    const int index = tabBar_->currentIndex();
+    return index >= 0 && index < tabs_.size() ? tabs_[index] : nullptr;
+}
+
+void WorldScreen::selectTab(int index) {
+    tabBar_->setCurrentIndex(index);
+}
+
+void WorldScreen::setTabSelected(bool selected) {
+    active_ = selected;
+    tellShowing();
+}
+
+void WorldScreen::tellShowing() {
+    const int current = tabBar_->currentIndex();
+    for (WorldFeedTab* tab : tabs_) {
+        tab->setShowing(active_ && tab->index() == current);
+    }
+}
+
+void WorldScreen::searchChanged(const QString& text) {
+    pendingQuery_ = text;
+    debounce_->startSingleShot(kSearchDebounceMs);
+}
+
+void WorldScreen::openFilters() {
+    QPointer<WorldScreen> self(this);
+    auto run = [self](DiscoveryFilter current, DiscoveryFilterSheetServices sheet) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<DiscoveryFilter>> shown = DiscoveryFilterSheet::show(self, current, sheet);
+        const std::optional<DiscoveryFilter> applied = co_await std::move(shown);
+        if (self && applied) {
+            self->filters_->setFilter(*applied);
+        }
+    };
+    async::detach(run(filters_->state(), services_.filterSheet), u"WorldScreen"_s);
+}
+
+void WorldScreen::syncFiltersButton() {
+    const bool activeNow = filters_->state().hasActiveFilters();
+    if (activeNow == activeFilters_ && !filtersButton_->icon().isNull()) {
+        return;
+    }
+    activeFilters_ = activeNow;
+    const ZtTokens& tokens = zt(this);
+    filtersButton_->setProperty("selected", activeNow);
+    filtersButton_->setIcon(
+        glyphIcon(Glyph::tune, activeNow ? tokens.colors.onPrimaryContainer : tokens.colors.ink, 24));
+    filtersButton_->setStyleSheet(
+        activeNow ? u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(
+                        tokens.colors.primaryContainer.name())
+                  : QString());
+}
+
+void WorldScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int cap = isLargeLayoutFor(window() ? window()->width() : event->size().width()) ? 1360 : 1040;
+    const int side = std::max(0, (event->size().width() - cap) / 2);
+    layout()->setContentsMargins(side, 0, side, 0);
+    tabBar_->setExpanding(!isWideLayoutFor(event->size().width()));
+}
+
+}  // namespace zt

@@ -96,6 +96,19 @@ bool WorldCardGridKind::selectable(const PaintedRow&) const {
     return false;
 }
 
+std::optional<Qt::CursorShape> WorldCardGridKind::cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                                          QPointF local) const {
+    const int part = hitTest(row, layout, local);
+    if (part < 0) {
+        return std::nullopt;
+    }
+    const int card = WorldCardGrid::split(part).second;
+    if (card == DiscoverChatCard::tap) {
+        return std::nullopt;
+    }
+    return Qt::PointingHandCursor;
+}
+
 PaintedRow WorldMoreRow::row() {
     return PaintedRow{QStringLiteral("world-more"), kKind, std::make_shared<PaintedRowData>()};
 }

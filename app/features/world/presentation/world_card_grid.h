@@ -44,6 +44,9 @@ public:
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     bool selectable(const PaintedRow& row) const override;
+    // A hand over a card's buttons and its threads line.
+    std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                            QPointF local) const override;
 
 private:
     std::shared_ptr<DiscoverChatCardKind> cards_;

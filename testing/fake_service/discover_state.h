@@ -38,6 +38,9 @@ struct DiscoverState {
     bool boostsOffered = true;
     bool boostConflict = false;  // every boost answers 409 while set
     bool matureCards = false;    // GET /chats/discover/<id> of a mature chat answers 403 while false
+    // Words World never lists: publishing a chat holding one (in its title, description or tagline),
+    // or changing such a listed chat's tagline or adult mark, answers 422 "listing_not_allowed".
+    QStringList listingRefusedWords{QStringLiteral("gory")};
     int boostCostCredits = 10;
     qint64 boostDurationSecs = 172'800;
     int sessionCostCredits = 10;

@@ -133,6 +133,9 @@ void addWorldRoutes(FakeService& service);
 
 // The outside GIF service's trending, search and picture routes (gifs_state.h).
 void addGifsRoutes(FakeService& service);
+// Approves the user's pending join request as the chat's owner would and tells the chat's clients
+// with the participant change "join_approved" (tests and the local world's scheduler).
+void approveJoinRequest(FakeService& service, const QString& chatId, const QString& userId);
 // Seeds the listings' World facts (boosts, sessions, nameplates) and the chats without boosts.
 void seedListings(FakeService& service, const QJsonObject& listings, const QJsonArray& withoutBoosts);
 

@@ -371,6 +371,21 @@ Reply participantAction(FakeService& service, const Request& request, const QStr
 
 }  // namespace
 
+void approveJoinRequest(FakeService& service, const QString& chatId, const QString& userId) {
+    ChatsState& state = service.state<ChatsState>();
+    QJsonObject* chat = find(state, chatId);
+    const int index = requestIndex(state, chatId, userId);
+    if (!chat || index < 0) {
+        return;
+    }
+    addMember(*chat, userId, nowSeconds(service));
+    QJsonObject row = state.joinRequests[index].toObject();
+    row.insert("status"_L1, u"approved"_s);
+    state.joinRequests[index] = row;
+    announceParticipantChanged(service, chatId, u"join_approved"_s, userId, {},
+                               chat->value("created_by"_L1).toString());
+}
+
 void addChatMembersRoutes(FakeService& service) {
     const QString one = base::chat + "/chats/<id>"_L1;
     auto on = [&service](const QString& method, const QString& pattern,

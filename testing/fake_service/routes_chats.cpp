@@ -9,6 +9,7 @@
 #include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/chat_room_state.h"
 #include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/discover_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/roles_state.h"
@@ -278,6 +279,49 @@ Reply updateChat(FakeService& service, const Request& request) {
                     return Reply::json(QJsonObject{{"reason"_L1, u"listing_needs_18_plus"_s},
                                                    {"category"_L1, u"sexual"_s},
                                                    {"field"_L1, key}},
+                                       422);
+                }
+            }
+        }
+    }
+    // The World settings of the change: a refused tagline, and the listing refusals of publishing (or
+    // switching the adult mark off on) a chat whose texts hold words World lists only as 18+ or never.
+    const QJsonObject given = body.value("settings"_L1).toObject();
+    if (given.contains("tagline"_L1)) {
+        if (auto refused = refusalOf(state, given.value("tagline"_L1).toString(), u"tagline"_s)) {
+            return *refused;
+        }
+    }
+    const bool listedAfter =
+        given.contains("discoverable"_L1) ? given.value("discoverable"_L1).toBool() : listed;
+    const bool matureAfter = given.contains("mature"_L1) ? given.value("mature"_L1).toBool()
+                                                         : rowSettings.value("mature"_L1).toBool();
+    const bool listingChange = (given.contains("discoverable"_L1) && listedAfter) ||
+                               (given.contains("mature"_L1) && !matureAfter) || given.contains("tagline"_L1);
+    if (listedAfter && listingChange) {
+        const QString tagline = given.contains("tagline"_L1) ? given.value("tagline"_L1).toString()
+                                                             : rowSettings.value("tagline"_L1).toString();
+        const std::pair<QString, QString> texts[] = {
+            {u"title"_s, row->value("title"_L1).toString()},
+            {u"description"_s, row->value("description"_L1).toString()},
+            {u"tagline"_s, tagline}};
+        for (const auto& [field, text] : texts) {
+            for (const QString& word : service.state<DiscoverState>().listingRefusedWords) {
+                if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive)) {
+                    return Reply::json(QJsonObject{{"reason"_L1, u"listing_not_allowed"_s},
+                                                   {"category"_L1, u"graphic_violence"_s},
+                                                   {"field"_L1, field}},
+                                       422);
+                }
+            }
+            if (matureAfter) {
+                continue;
+            }
+            for (const QString& word : state.matureWords) {
+                if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive)) {
+                    return Reply::json(QJsonObject{{"reason"_L1, u"listing_needs_18_plus"_s},
+                                                   {"category"_L1, u"sexual"_s},
+                                                   {"field"_L1, field}},
                                        422);
                 }
             }

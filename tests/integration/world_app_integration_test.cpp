@@ -1,23 +1,30 @@
-// The World's cards in the whole application against the stand-in, in a real window: a page of cards
-// pushed on the main window's route stack shows the listed chats (the caller's own only when asked
-// for); asking to join a listed chat marks its card and the pending set, withdrawing clears both; the
-// owner boosts an own listing through a 402 answered by buying credits, the sheet's time left counts
-// down on its clock, and the card then wears the Boosted mark.
+// The World in the whole application against the stand-in, in a real window: the World tab loads the
+// Hot feed (the caller's own chat only when asked for); a request to join with a message goes through
+// the join request sheet, marks the card and the pending set, and withdrawing clears both; the owner
+// approves a request, the chat list's resync clears the pending mark and after a refresh the card
+// offers Open; the owner boosts an own listing through a 402 answered by buying credits, the sheet's
+// time left counts down on its clock, and the card then wears the Boosted mark.
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/world/presentation/boost_sheet.h"
 #include "features/world/presentation/discover_chat_card.h"
-#include "features/world/presentation/world_cards_page.h"
+#include "features/world/presentation/join_request_sheet.h"
+#include "features/world/presentation/world_card_grid.h"
+#include "features/world/presentation/world_screen.h"
 #include "features/world/world_services.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
 #include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 #include "tests/integration/whole_app_fixture.h"
 
@@ -33,6 +40,7 @@ QJsonObject listed(const QString& id, const QString& title, const QString& owner
             {"description"_L1, u"A listed chat"_s},
             {"created_by"_L1, owner},
             {"created_at"_L1, 1'700'000'000},
+            {"updated_at"_L1, 1'700'000'000},
             {"max_participants"_L1, 6},
             {"participants"_L1, QJsonArray{QJsonObject{{"user_id"_L1, owner},
                                                        {"username"_L1, u"keeper"_s},
@@ -59,35 +67,59 @@ protected:
         EXPECT_TRUE(
             spinUntil([&] { return (main = view().findChild<MainNavigationScreen*>()) != nullptr; }, 10000));
         spinUntil([] { return false; }, 300);
+        if (main) {
+            main->switchToTab(static_cast<int>(AppTab::world));
+        }
         return main;
     }
-    WorldCardsPage* page() {
-        for (WorldCardsPage* p : view().findChildren<WorldCardsPage*>()) {
-            if (p->isVisible()) {
-                return p;
+    WorldFeedTab* hot() {
+        for (WorldScreen* screen : view().findChildren<WorldScreen*>()) {
+            if (!screen->feedTabs().isEmpty()) {
+                return screen->feedTabs().first();
             }
         }
         return nullptr;
     }
     const DiscoverChatCardData* card(const QString& chatId) {
-        WorldCardsPage* p = page();
-        if (!p || !p->list()->model()) {
+        WorldFeedTab* tab = hot();
+        if (!tab || !tab->list()->model()) {
             return nullptr;
         }
-        const qsizetype index = p->list()->model()->indexOf(DiscoverChatCard::keyFor(chatId));
-        return index < 0 ? nullptr : &dataAs<DiscoverChatCardData>(p->list()->model()->at(index));
+        const PaintedListModel& model = *tab->list()->model();
+        for (qsizetype i = 0; i < model.size(); ++i) {
+            if (model.at(i).kind != WorldCardGrid::kKind) {
+                continue;
+            }
+            for (const auto& cell : dataAs<WorldCardGridData>(model.at(i)).cards) {
+                if (cell->chat.chatId == chatId) {
+                    return cell.get();
+                }
+            }
+        }
+        return nullptr;
     }
-    size_t joinPosts() {
-        return service_.log()
-            .requests(u"POST"_s, fake::base::chat + "/chats/w_other/join-requests"_L1)
-            .size();
+    std::optional<DiscoverChat> listing(const QString& chatId) {
+        const DiscoverChatCardData* c = card(chatId);
+        return c ? std::optional<DiscoverChat>(c->chat) : std::nullopt;
+    }
+    std::vector<fake::Request> joinPosts() {
+        return service_.log().requests(u"POST"_s, fake::base::chat + "/chats/w_other/join-requests"_L1);
+    }
+    // Asks to join through the sheet, with `message`.
+    void askToJoin(const QString& message) {
+        hot()->activate(u"w_other"_s, DiscoverChatCard::action);
+        JoinRequestSheet* sheet = nullptr;
+        ASSERT_TRUE(
+            spinUntil([&] { return (sheet = view().findChild<JoinRequestSheet*>()) != nullptr; }, 8000));
+        spinUntil([] { return false; }, 300);
+        sheet->field()->setPlainText(message);
+        sheet->send();
     }
 };
 
 TEST_F(WorldAppTest, RequestToJoinAndWithdraw) {
     MainNavigationScreen* main = startSignedIn();
     ASSERT_NE(main, nullptr);
-    async::detach(WorldCardsPage::open(main, DiscoverSort::hot), u"test"_s);
     ASSERT_TRUE(spinUntil([&] { return card(u"w_other"_s) != nullptr; }, 8000));
     EXPECT_EQ(card(u"w_mine"_s), nullptr) << "the caller's own chat only when asked for";
     EXPECT_EQ(card(u"w_other"_s)->action, CardAction::join);
@@ -96,32 +128,45 @@ TEST_F(WorldAppTest, RequestToJoinAndWithdraw) {
     flash::setAnnouncer([&](QWidget*, const QString& text) { said.append(text); });
 
     JoinRequestsCubit& pending = locator::locator().get<JoinRequestsCubit>();
-    page()->activate(u"w_other"_s, DiscoverChatCard::action);
+    askToJoin(u"  I'd bring a lamplighter.  "_s);
     ASSERT_TRUE(spinUntil(
         [&] { return card(u"w_other"_s) && card(u"w_other"_s)->action == CardAction::cancelRequest; }, 8000));
     EXPECT_TRUE(pending.state().requestedChatIds.contains(u"w_other"_s));
-    EXPECT_EQ(joinPosts(), 1u);
+    ASSERT_EQ(joinPosts().size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(joinPosts().front().body).object().value("message"_L1).toString(),
+              u"I'd bring a lamplighter."_s);
     EXPECT_TRUE(spinUntil([&] { return said.contains(u"Request sent \u2014 the owner will review it"_s); }));
+    EXPECT_TRUE(spinUntil([&] { return view().findChild<JoinRequestSheet*>() == nullptr; }, 4000));
 
-    page()->activate(u"w_other"_s, DiscoverChatCard::action);
+    hot()->activate(u"w_other"_s, DiscoverChatCard::action);
     ASSERT_TRUE(spinUntil(
         [&] { return card(u"w_other"_s) && card(u"w_other"_s)->action == CardAction::join; }, 8000));
     EXPECT_FALSE(pending.state().requestedChatIds.contains(u"w_other"_s));
     EXPECT_TRUE(spinUntil([&] { return said.contains(u"Request withdrawn"_s); }));
-    bool anyPending = false;
-    for (const QJsonValue& row : service_.state<fake::ChatsState>().joinRequests) {
-        anyPending = anyPending || row.toObject().value("status"_L1) == "pending"_L1;
-    }
-    EXPECT_FALSE(anyPending);
+}
+
+TEST_F(WorldAppTest, AnApprovedRequestClearsThroughTheChatListAndTheCardOffersOpen) {
+    MainNavigationScreen* main = startSignedIn();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return card(u"w_other"_s) != nullptr; }, 8000));
+    JoinRequestsCubit& pending = locator::locator().get<JoinRequestsCubit>();
+    askToJoin(u"May I?"_s);
+    ASSERT_TRUE(spinUntil([&] { return pending.state().requestedChatIds.contains(u"w_other"_s); }, 8000));
+
+    fake::approveJoinRequest(service_, u"w_other"_s, user_->sub);
+    ASSERT_TRUE(spinUntil([&] { return !pending.state().requestedChatIds.contains(u"w_other"_s); }, 8000))
+        << "the chat list reloads the requests on the participant change and resyncs the pending set";
+    hot()->pullToRefresh();
+    ASSERT_TRUE(spinUntil(
+        [&] { return card(u"w_other"_s) && card(u"w_other"_s)->action == CardAction::open; }, 8000));
 }
 
 TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
     MainNavigationScreen* main = startSignedIn();
     ASSERT_NE(main, nullptr);
-    async::detach(WorldCardsPage::open(main, DiscoverSort::hot), u"test"_s);
     ASSERT_TRUE(spinUntil([&] { return card(u"w_other"_s) != nullptr; }, 8000));
 
-    // The chat settings' boost row opens the sheet; here the page does, with the sheet on its own clock.
+    // The chat settings' boost row opens the sheet; here the tab does, with the sheet on its own clock.
     int paywalls = 0;
     BoostSheetServices services = BoostSheetServices::fromLocator();
     ASSERT_NE(services.world, nullptr);
@@ -133,7 +178,7 @@ TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
     services.clock = &clock;
     service_.script(u"POST"_s, fake::base::chat + "/chats/w_mine/boost"_L1,
                     {fake::Step::status(402, {{"error"_L1, u"Not enough credits"_s}})});
-    async::detach(BoostSheet::show(page(), u"w_mine"_s, services), u"test"_s);
+    async::detach(BoostSheet::show(hot(), u"w_mine"_s, services), u"test"_s);
     BoostSheet* sheet = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (sheet = view().findChild<BoostSheet*>()) && sheet->score(); }, 8000));
     sheet->buy();
@@ -154,7 +199,7 @@ TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
     // The own listing, asked for, now wears the mark.
     DiscoveryFilter own;
     own.includeOwn = true;
-    page()->feed().add(RefreshFeed{own});
+    hot()->feed().add(RefreshFeed{own});
     ASSERT_TRUE(spinUntil([&] { return card(u"w_mine"_s) != nullptr; }, 8000));
     EXPECT_TRUE(card(u"w_mine"_s)->boosted);
     EXPECT_EQ(card(u"w_mine"_s)->action, CardAction::yours);

@@ -288,6 +288,7 @@ QCoro::Task<void> ChatDetailSheet::load() {
 void ChatDetailSheet::rebuild() {
     if (content_) {
         body_->removeWidget(content_);
+        content_->hide();
         content_->deleteLater();
     }
     // Parented at once: the parts read the theme and the catalogue from their parents.

@@ -72,6 +72,7 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     counter_->setObjectName(u"join-request-count"_s);
     counter_->setAlignment(Qt::AlignRight);
     column->addWidget(counter_);
+    field_->installEventFilter(this);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] { clampLength(); });
     clampLength();
     column->addSpacing(8);
@@ -147,13 +148,17 @@ void JoinRequestSheet::showEvent(QShowEvent* event) {
     }
 }
 
-void JoinRequestSheet::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & Qt::ControlModifier)) {
-        send();
-        return;
+bool JoinRequestSheet::eventFilter(QObject* watched, QEvent* event) {
+    // The field's send key: Ctrl+Enter (a plain Enter starts a new line of the message).
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            send();
+            return true;
+        }
     }
-    QWidget::keyPressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void JoinRequestSheet::setSending(bool sending) {

@@ -383,6 +383,7 @@ void SessionSheet::finish() {
 void SessionSheet::rebuild() {
     if (body_) {
         column_->removeWidget(body_);
+        body_->hide();
         body_->deleteLater();
     }
     schedule_ = nullptr;

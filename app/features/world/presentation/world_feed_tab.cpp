@@ -333,6 +333,7 @@ void WorldFeedTab::rebuild() {
             }
             if (panel_) {
                 pages_->removeWidget(panel_);
+                panel_->hide();
                 panel_->deleteLater();
             }
             panel_ = next;

@@ -67,8 +67,33 @@ WorldScreen::WorldScreen(bool active, std::optional<QString> userId, WorldScreen
     async::Clock& clock = services_.feed.clock ? *services_.feed.clock : async::defaultClock();
     debounce_ = clock.createTimer([this] { filters_->setQuery(pendingQuery_); });
 
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    const ZtTokens& tokens = zt(parent ? parent : this);
+    buildWhenPlaced();
+}
+
+bool WorldScreen::event(QEvent* event) {
+    if (!built_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show ||
+                    event->type() == QEvent::Polish)) {
+        buildWhenPlaced();
+    }
+    return QWidget::event(event);
+}
+
+void WorldScreen::buildWhenPlaced() {
+    if (built_) {
+        return;
+    }
+    try {
+        (void)AppLocalizations::of(this);
+    } catch (...) {
+        return;
+    }
+    built_ = true;
+    build();
+}
+
+void WorldScreen::build() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const ZtTokens& tokens = zt(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget(this);
@@ -193,17 +218,24 @@ void WorldScreen::buildTabs() {
 }
 
 WorldFeedTab* WorldScreen::currentFeedTab() const {
+    if (!tabBar_) {
+        return nullptr;
+    }
     const int index = tabBar_->currentIndex();
     return index >= 0 && index < tabs_.size() ? tabs_[index] : nullptr;
 }
 
 void WorldScreen::selectTab(int index) {
-    tabBar_->setCurrentIndex(index);
+    if (tabBar_) {
+        tabBar_->setCurrentIndex(index);
+    }
 }
 
 void WorldScreen::setTabSelected(bool selected) {
     active_ = selected;
-    tellShowing();
+    if (built_) {
+        tellShowing();
+    }
 }
 
 void WorldScreen::tellShowing() {
@@ -231,6 +263,9 @@ void WorldScreen::openFilters() {
 }
 
 void WorldScreen::syncFiltersButton() {
+    if (!filtersButton_) {
+        return;
+    }
     const bool activeNow = filters_->state().hasActiveFilters();
     if (activeNow == activeFilters_ && !filtersButton_->icon().isNull()) {
         return;
@@ -248,6 +283,9 @@ void WorldScreen::syncFiltersButton() {
 
 void WorldScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (!built_) {
+        return;
+    }
     const int cap = isLargeLayoutFor(window() ? window()->width() : event->size().width()) ? 1360 : 1040;
     const int side = std::max(0, (event->size().width() - cap) / 2);
     layout()->setContentsMargins(side, 0, side, 0);

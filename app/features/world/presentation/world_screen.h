@@ -75,8 +75,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The screen's widgets read the catalogue and the theme from above: they are made once it has a
+    // parent that gives them (the main screen makes its tabs before putting them in place).
+    void buildWhenPlaced();
+    void build();
     void buildTabs();
     void tellShowing();
     void syncFiltersButton();
@@ -94,6 +99,7 @@ private:
     QWidget* content_ = nullptr;
     QList<WorldFeedTab*> tabs_;
     bool activeFilters_ = false;
+    bool built_ = false;
 };
 
 }  // namespace zt

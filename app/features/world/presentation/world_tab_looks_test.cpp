@@ -23,6 +23,8 @@
 #include "features/chat/domain/feature_switches.h"
 #include "features/world/presentation/chat_detail_sheet.h"
 #include "features/world/presentation/discovery_filter_sheet.h"
+#include "features/world/presentation/discovery_settings_section.h"
+#include "features/world/presentation/session_sheet.h"
 #include "features/world/presentation/world_guidelines_dialog.h"
 #include "features/world/presentation/world_screen.h"
 #include "features/world/world_services.h"
@@ -156,6 +158,53 @@ TEST_F(WorldTabLooksTest, TheTabAndItsSheets) {
             }
             delete screen;
         }
+    }
+}
+
+TEST_F(WorldTabLooksTest, SessionSheetAndListingSection) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const bool dark : {false, true}) {
+        theme(dark);
+        const QString mode = dark ? u"dark"_s : u"light"_s;
+        window_.window()->resize(900, 800);
+        for (const bool scheduled : {false, true}) {
+            QJsonObject score{{"strength_percent"_L1, 55}};
+            if (scheduled) {
+                score.insert(u"session_at"_s, now + 26 * 3600);
+                score.insert(u"session_rsvps"_s, 4);
+            }
+            stub_.scriptAlways(u"GET"_s, fake::base::chat + "/chats/c/discovery-score"_L1,
+                               fake::Step::status(200, score));
+            SessionSheetServices services;
+            services.world = world_.get();
+            auto shown = testing::start(SessionSheet::show(window_.home(), u"c"_s, services));
+            SessionSheet* sheet = nullptr;
+            ASSERT_TRUE(testing::spinUntil([&] {
+                return (sheet = qobject_cast<SessionSheet*>(window_.topContent())) && !sheet->loading();
+            }));
+            EXPECT_EQ(sheet->showsScheduled(), scheduled);
+            testing::settleFor(400);
+            look(window_.window(), u"session_%1_%2"_s.arg(scheduled ? u"scheduled"_s : u"form"_s, mode));
+            closeRoute(sheet);
+            ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
+            testing::settleFor(300);
+            stub_.clearScripts();
+        }
+        Chat chat;
+        chat.id = u"c"_s;
+        chat.title = u"Lantern Inn"_s;
+        chat.discoverable = true;
+        chat.language = u"en"_s;
+        chat.genre = u"fantasy"_s;
+        chat.tagline = u"Pull up a chair by the fire."_s;
+        chat.boostExpiresAt = QDateTime::currentDateTime().addSecs(5 * 3600);
+        DiscoverySettingsServices services;
+        auto* section = new DiscoverySettingsSection(chat, {}, services, window_.home());
+        section->setFixedWidth(560);
+        window_.add(section);
+        testing::settleFor(200);
+        look(section, u"listing_%1"_s.arg(mode));
+        delete section;
     }
 }
 

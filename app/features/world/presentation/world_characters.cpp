@@ -17,6 +17,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
 #include "core/widgets/backdrop.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/user_profile_avatar.h"
@@ -198,7 +199,14 @@ WorldCharacterRow::WorldCharacterRow(WorldCharacter character, MediaService* med
     const int side = plate ? 14 : 12;
     row->setContentsMargins(side, 6, side, 6);
     row->setSpacing(16);
-    row->addWidget(avatarOf(character_, media, content), 0, Qt::AlignVCenter);
+    if (character_.character()) {
+        // The character wearing its own border and effect, drawn still.
+        row->addWidget(
+            new DressedCharacterAvatar(*character_.character(), AvatarSize::medium, false, media, content), 0,
+            Qt::AlignVCenter);
+    } else {
+        row->addWidget(avatarOf(character_, media, content), 0, Qt::AlignVCenter);
+    }
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addStretch(1);

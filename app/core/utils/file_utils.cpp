@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -108,7 +109,7 @@ QCoro::Task<ReplyOutcome> finish(QNetworkReply* reply) {
         outcome->status = status.toInt();
     }
     outcome->error = reply->error();
-    outcome->errorText = reply->errorString();
+    outcome->errorText = FileUtils::withoutQueries(reply->errorString());
     ReplyOutcome result = *outcome;
     co_return result;
 }
@@ -133,6 +134,14 @@ void throwIfIncomplete(qint64 sent, qint64 length) {
 }
 
 }  // namespace
+
+QString FileUtils::withoutQueries(const QString& text) {
+    // A scheme, "://", then everything up to white space; the part from "?" or "#" on goes.
+    static const QRegularExpression address(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s?#]*)[?#][^\s]*)"));
+    QString cut = text;
+    cut.replace(address, QStringLiteral("\\1"));
+    return cut;
+}
 
 std::chrono::milliseconds FileUtils::stallTimeout() {
     return gStallTimeout;
@@ -175,8 +184,8 @@ QCoro::Task<void> FileUtils::uploadToUrl(QString url, PickedFile file, QString c
         }
         throwIfIncomplete(outcome.uploaded, bytes.size());
     } catch (const std::exception& error) {
-        throw Exception(
-            QStringLiteral("Failed to upload file to URL: %1").arg(QString::fromUtf8(error.what())));
+        throw Exception(QStringLiteral("Failed to upload file to URL: %1")
+                            .arg(withoutQueries(QString::fromUtf8(error.what()))));
     }
 }
 

@@ -14,6 +14,7 @@
 // "Failed to upload file to URL: ", whatever went wrong. uploadStreamed never holds the whole file:
 // it forwards the file's chunks as the connection takes them and reports progress after each; a bad
 // status fails with "Upload failed: <status>", other failures (reading, connection, stall) pass on.
+// No failure text carries an address's query.
 
 #include <qcoro/qcorotask.h>
 
@@ -45,6 +46,10 @@ public:
     // How long a transfer may go without progress before it is aborted.
     static std::chrono::milliseconds stallTimeout();
     static void setStallTimeout(std::chrono::milliseconds timeout);
+
+    // The text with the query (and fragment) of every address in it cut off: a pre-signed address
+    // carries its signature there, and the network layer's error texts may name the address.
+    static QString withoutQueries(const QString& text);
 
     // The address parsed, when an upload may go there (https, or http to a loopback host); else throws
     // zt::Exception.

@@ -31,6 +31,12 @@ class GamesOffered : public BoolNotifier {
 public:
     using Refresher = std::function<void()>;
     GamesOffered(bool start, Refresher refresher) : BoolNotifier(start), refresher_(std::move(refresher)) {}
+    // Reads the chat features again; a failed read keeps the value.
+    void refresh() {
+        if (refresher_) {
+            refresher_();
+        }
+    }
 
 private:
     Refresher refresher_;

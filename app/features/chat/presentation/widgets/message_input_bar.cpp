@@ -1,6 +1,8 @@
 #include "features/chat/presentation/widgets/message_input_bar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,7 +11,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ai_consent/ai_features_service.h"
+#include "core/services/pasteboard_service.h"
+#include "core/share_in/share_in_inbox.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/timed_animation.h"
 #include "core/utils/bool_notifier.h"
 #include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
@@ -23,14 +31,26 @@
 #include "features/chat/presentation/mentions/mention_picker.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
 #include "features/chat/presentation/widgets/composer_keys.h"
+#include "features/chat/presentation/widgets/composer_clipboard.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
+#include "features/chat/presentation/widgets/new_in_chat.h"
+#include "features/chat/presentation/widgets/speaker_glow.h"
+#include "features/chat/presentation/widgets/speaker_picker.h"
+#include "features/chat/video/video_preparer.h"
+#include "features/chat/voice/voice_recorder.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 #include "libs/bloc/bloc_base.h"
+#include "libs/async/detach.h"
+#include "core/services/feature_discovery_service.h"
+#include <QEasingCurve>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zt {
+
+void showComposerContextMenu(MessageInputBarState* composer, MentionTextField* field, const QPoint& globalAt);
 
 namespace {
 
@@ -91,6 +111,7 @@ MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext
     Q_ASSERT(view_.controller != nullptr && context_.composer != nullptr);
     setObjectName(u"message-input-bar"_s);
     readTheChatHolders();
+    fillDefaults();
     build();
     followComposerState();
     connect(view_.controller, &MentionTextEditingController::valueChanged, this,
@@ -100,6 +121,7 @@ MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext
             connect(holder, &bloc::BlocBase::stateChanged, this, [this] {
                 refreshHint();
                 refreshMentionPanel();
+                refreshSpeakerButton();
             });
         }
     }
@@ -108,9 +130,33 @@ MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext
     tellNarration();
     refreshHint();
     refreshButtons();
+    refreshSpeakerButton();
+    loadFeatureBadges();
+    if (context_.discovery != nullptr) {
+        connect(context_.discovery, &FeatureDiscoveryService::changed, this, [this] {
+            loadFeatureBadges();
+            refreshPlusDot();
+        });
+    }
+    askGamesOffered();
+    // Files shared into this chat: after the first frame, and whenever the inbox changes.
+    const QPointer<MessageInputBarState> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            async::detach(self->takeSharedPictures(), u"[Composer] share-in"_s);
+        }
+    });
+    connect(&ShareInInbox::instance(), &ShareInInbox::changed, this,
+            [this] { async::detach(takeSharedPictures(), u"[Composer] share-in"_s); });
 }
 
 MessageInputBarState::~MessageInputBarState() {
+    // A running video send is cancelled: nothing is sent after the chat closed.
+    if (videoProgress_) {
+        cancelVideo();
+    }
+    removeMenu();
+    removeEmojiSearchOverlay();
     // The children go after this destructor: nothing of them may call back into the composer.
     field_->removeEventFilter(this);
     disconnect(view_.controller, nullptr, this, nullptr);
@@ -220,6 +266,31 @@ void MessageInputBarState::build() {
     auto* barColumn = new QVBoxLayout(bar_);
     barColumn->setContentsMargins(0, 0, 0, 0);
     barColumn->setSpacing(0);
+    previews_ = new QWidget(bar_);
+    previews_->setObjectName(u"composer-attachments"_s);
+    previews_->hide();
+    barColumn->addWidget(previews_);
+    progressRow_ = new QWidget(bar_);
+    progressRow_->setObjectName(u"video-progress"_s);
+    progressRow_->hide();
+    barColumn->addWidget(progressRow_);
+    barColumn->addWidget(buildInputRow());
+    column->addWidget(bar_);
+
+    // The emoji picker's space lies below the bar, the way an on-screen keyboard would.
+    pickerSpace_ = new QWidget(this);
+    pickerSpace_->setObjectName(u"composer-picker-space"_s);
+    pickerSpace_->setFixedHeight(0);
+    pickerSpace_->setAutoFillBackground(false);
+    column->addWidget(pickerSpace_);
+    spaceAnimation_ = new TimedAnimation(clock_, 1, this);
+    connect(spaceAnimation_, &TimedAnimation::valueChanged, this, [this](double t) {
+        const double eased = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
+        pickerSpace_->setFixedHeight(int(std::lround(spaceFrom_ + (spaceTo_ - spaceFrom_) * eased)));
+    });
+}
+
+QWidget* MessageInputBarState::buildInputRow() {
     inputRow_ = new QWidget(bar_);
     inputRow_->setObjectName(u"composer-row"_s);
     auto* row = new QHBoxLayout(inputRow_);
@@ -228,6 +299,31 @@ void MessageInputBarState::build() {
 
     const std::shared_ptr<const ToolkitTheme> themeHeld = ThemeScope::of(this);
     const ToolkitTheme& theme = *themeHeld;
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+
+    // The plus button: its icon in a "new" dot, a small spinner in its place while uploading.
+    plus_ = iconButton(u"composer-plus"_s, inputRow_);
+    plus_->setIcon(glyphIcon(Glyph::addCircleOutline, theme.scheme.onSurfaceVariant, 24));
+    plus_->setToolTip(l10n.add());
+    connect(plus_, &QToolButton::clicked, this, [this] { toggleMenu(); });
+    auto* spinner = new ProgressSpinner(20, 2, std::nullopt, plus_);
+    spinner->setObjectName(u"composer-plus-progress"_s);
+    spinner->move(10, 10);
+    spinner->hide();
+    plusSpinner_ = spinner;
+    NewFeatureDot::Options dotOptions;
+    dotOptions.semanticLabel = l10n.featureBadgeNew();
+    plusDot_ = new NewFeatureDot(false, plus_, dotOptions, inputRow_);
+    row->addWidget(plusDot_, 0, Qt::AlignBottom);
+
+    // The speaker button: the face of whoever the user writes as, inside its glow.
+    speakerButton_ = iconButton(u"composer-speaker"_s, inputRow_);
+    speakerButton_->setFixedSize(44, 44);
+    connect(speakerButton_, &QToolButton::clicked, this, [this] { toggleSpeakerPicker(); });
+    auto* speakerBox = new QVBoxLayout(speakerButton_);
+    speakerBox->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(withDmDot(speakerButton_), 0, Qt::AlignBottom);
+
     field_ = new MentionTextField(*view_.controller);
     field_->setObjectName(u"composer-field"_s);
     field_->setKeyHandler([this](QKeyEvent* event) { return onComposerKey(event); });
@@ -237,9 +333,20 @@ void MessageInputBarState::build() {
             context_.typing->onTextChanged(text);
         }
     });
+    // The field and its emoji button share the pill.
+    auto* inside = new QWidget;
+    auto* insideRow = new QHBoxLayout(inside);
+    insideRow->setContentsMargins(0, 0, 0, 0);
+    insideRow->setSpacing(4);
+    insideRow->addWidget(field_, 1);
+    emoji_ = iconButton(u"composer-emoji"_s, inside);
+    emoji_->setFixedSize(28, 28);
+    emoji_->setIconSize(QSize(22, 22));
+    emoji_->setIcon(glyphIcon(Glyph::emojiEmotionsOutline, theme.scheme.onSurfaceVariant, 22));
+    connect(emoji_, &QToolButton::clicked, this, [this] { toggleEmojiPicker(); });
+    insideRow->addWidget(emoji_, 0, Qt::AlignBottom);
     const QColor fill = theme.input.fill.isValid() ? theme.input.fill : theme.scheme.surfaceContainerHighest;
-    pill_ =
-        new ComposerPill(field_, fill, theme.tokensOrFallback().borderRadius(24), field_, clock_, inputRow_);
+    pill_ = new ComposerPill(inside, fill, theme.tokensOrFallback().borderRadius(24), field_, clock_, inputRow_);
     pill_->setContentsMargins(14, 10, 10, 10);
     row->addWidget(pill_, 1, Qt::AlignBottom);
 
@@ -249,15 +356,10 @@ void MessageInputBarState::build() {
     row->addWidget(send_, 0, Qt::AlignBottom);
     mic_ = iconButton(u"composer-mic"_s, inputRow_);
     mic_->setIcon(composerIcon(ComposerIcon::mic, theme.scheme.onSurfaceVariant));
+    connect(mic_, &QToolButton::clicked, this,
+            [this] { async::detach(startVoiceMessage(), u"[Composer] voice"_s); });
     row->addWidget(mic_, 0, Qt::AlignBottom);
-    barColumn->addWidget(inputRow_);
-    column->addWidget(bar_);
-
-    // The emoji picker's space lies below the bar; it stays empty until the picker opens.
-    pickerSpace_ = new QWidget(this);
-    pickerSpace_->setObjectName(u"composer-picker-space"_s);
-    pickerSpace_->setFixedHeight(0);
-    column->addWidget(pickerSpace_);
+    return inputRow_;
 }
 
 void MessageInputBarState::followComposerState() {
@@ -350,6 +452,7 @@ QWidget* MessageInputBarState::withDmDot(QWidget* button) {
 
 void MessageInputBarState::setAttachments(QList<Attachment> attachments) {
     attachments_ = std::move(attachments);
+    rebuildPreviews();
     refreshButtons();
 }
 
@@ -361,11 +464,15 @@ void MessageInputBarState::refreshButtons() {
     mic_->setVisible(!sendable);
     mic_->setEnabled(!uploading_);
     mic_->setToolTip(l10n.voiceRecordHoldHint());
+    plus_->setEnabled(!uploading_);
+    plus_->setIcon(uploading_ ? QIcon()
+                              : glyphIcon(Glyph::addCircleOutline, ThemeScope::of(this)->scheme.onSurfaceVariant, 24));
+    plusSpinner_->setVisible(uploading_);
 }
 
 void MessageInputBarState::onTextChanged() {
     refreshButtons();
-    followMention();
+    onEmojiTextChanged();
 }
 
 void MessageInputBarState::closeEmojiPicker() {
@@ -373,6 +480,7 @@ void MessageInputBarState::closeEmojiPicker() {
         return;
     }
     pickerOpen_ = false;
+    applyPickerSpace();
     if (view_.onEmojiPickerChanged) {
         view_.onEmojiPickerChanged(false);
     }
@@ -393,6 +501,30 @@ void MessageInputBarState::showError(const QString& message) {
 }
 
 bool MessageInputBarState::onComposerKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        // Text goes through the field's own paste; a clipboard of only pictures or files attaches them.
+        const QPointer<MessageInputBarState> self(this);
+        PasteboardService* pasteboard = context_.pasteboard;
+        auto action = std::make_shared<ComposerPasteAction>([pasteboard] { return pasteboard->probe(); },
+                                                            [self] {
+                                                                if (self) {
+                                                                    async::detach(self->pasteFromClipboard(),
+                                                                                  u"[Composer] paste files"_s);
+                                                                }
+                                                            });
+        const QPointer<MentionTextField> target(field_);
+        async::detach(
+            [](std::shared_ptr<ComposerPasteAction> paste, QPointer<MentionTextField> field) -> QCoro::Task<> {
+                QCoro::Task<> invoked = paste->invoke([field] {
+                    if (field) {
+                        field->paste();
+                    }
+                });
+                co_await std::move(invoked);
+            }(action, target),
+            u"[Composer] paste"_s);
+        return true;
+    }
     const ComposerKey key = ComposerKey::of(*event);
     if (mentionQuery_ && mentionPicker_) {
         const int at = mentionQuery_->at;
@@ -419,14 +551,10 @@ bool MessageInputBarState::onComposerKey(QKeyEvent* event) {
 void MessageInputBarState::onFocusChanged(bool focused) {
     if (!focused) {
         closeMention();
+        hideEmojiSearchOverlay();
         return;
     }
-    if (pickerOpen_) {
-        pickerOpen_ = false;
-        if (view_.onEmojiPickerChanged) {
-            view_.onEmojiPickerChanged(false);
-        }
-    }
+    closeEmojiPicker();
 }
 
 void MessageInputBarState::watchBackNavigation() {
@@ -446,6 +574,10 @@ bool MessageInputBarState::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         onFocusChanged(event->type() == QEvent::FocusIn);
     }
+    if (watched == field_ && event->type() == QEvent::ContextMenu) {
+        showComposerContextMenu(this, field_, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     // While a panel shows, the back button closes it instead of leaving the chat.
     if (backGuard_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && window() != nullptr &&
@@ -454,12 +586,22 @@ bool MessageInputBarState::eventFilter(QObject* watched, QEvent* event) {
             dismissedMentionAt_ = mentionQuery_->at;
             closeMention();
         } else if (speakerOpen_) {
-            speakerOpen_ = false;
-            speakerSlot_->setChild(nullptr);
-            watchBackNavigation();
-            field_->setFocus(Qt::OtherFocusReason);
+            closeSpeakerPicker();
         }
         return true;
+    }
+    // A tap outside the speaker panel and its button closes the panel without moving the focus.
+    if (speakerOpen_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        QWidget* panel = speakerPanel();
+        const bool inside = target == speakerButton_ || speakerButton_->isAncestorOf(target) ||
+                            (panel != nullptr && (panel == target || panel->isAncestorOf(target)));
+        if (!inside && target->window() == window()) {
+            speakerOpen_ = false;
+            speakerSlot_->setChild(nullptr);
+            refreshSpeakerButton();
+            watchBackNavigation();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -467,6 +609,7 @@ bool MessageInputBarState::eventFilter(QObject* watched, QEvent* event) {
 void MessageInputBarState::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeMentionPanel();
+    placeEmojiSearchOverlay();
 }
 
 void MessageInputBarState::paintEvent(QPaintEvent*) {
@@ -477,6 +620,40 @@ void MessageInputBarState::paintEvent(QPaintEvent*) {
     QColor shadow = scheme.shadow.isValid() ? scheme.shadow : QColor(Qt::black);
     shadow.setAlphaF(0.06f);
     painter.fillRect(QRect(barBox.left(), barBox.top() - 1, barBox.width(), 1), shadow);
+    // The picker space stands on the surface colour.
+    painter.fillRect(pickerSpace_->geometry(), scheme.surface);
+}
+
+void MessageInputBarState::fillDefaults() {
+    if (context_.discovery == nullptr) {
+        context_.discovery = NewInChat::discovery();
+    }
+    if (!context_.aiFeaturesOn) {
+        context_.aiFeaturesOn = [] { return aiFeaturesOn(); };
+    }
+    if (!context_.videoPreparer) {
+        context_.videoPreparer = [] {
+            return std::make_unique<VideoPreparer>(createVideoBackend(), 52428800, std::chrono::seconds(120),
+                                                   isHevcVideo, currentVideoHost());
+        };
+    }
+    if (!context_.voiceRecorder) {
+        context_.voiceRecorder = [] { return createVoiceRecorder()(); };
+    }
+    if (!context_.reducedMotion) {
+        context_.reducedMotion = [] { return composerAnimationsDisabled(); };
+    }
+    if (context_.pasteboard == nullptr) {
+        ownPasteboard_ = std::make_unique<PasteboardService>();
+        context_.pasteboard = ownPasteboard_.get();
+    }
+}
+
+ComposerClipboard& MessageInputBarState::clipboard() {
+    if (!clipboard_) {
+        clipboard_ = std::make_unique<ComposerClipboard>(*context_.pasteboard);
+    }
+    return *clipboard_;
 }
 
 }  // namespace zt

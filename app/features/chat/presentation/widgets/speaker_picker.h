@@ -1,0 +1,196 @@
+#pragma once
+// Choosing who speaks in a chat: the faces the composer's speaker button shows, the picker the
+// speaker panel hosts, and the label and order rules both use.
+//
+//     auto* picker = new SpeakerPicker(source, {.isDirect = false, .onClose = close, .onAdd = add,
+//                                               .autofocus = true, .chatId = id}, clock, panel);
+//
+// The picker lists the user's own characters by recent use (`byUse`), in group chats also the other
+// players' public characters under a heading per player (largest group first), a narrator button
+// where narration is allowed, "Unselect" while a character or the narrator is chosen, and the add
+// or create actions. A choice goes to the chat characters holder (through the source), shows at once
+// and closes the picker after a hold of 220 ms (100 ms with reduced motion) during which taps and
+// Escape are ignored. At least 220 px high the header stays put over a scrolling body; lower, both
+// scroll together. UI thread only.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "features/character/domain/character.h"
+#include "features/chat/domain/chat_character.h"
+#include "features/chat/domain/chat_participant.h"
+#include "features/chat/domain/speaker.h"
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zt::async {
+class Clock;
+class Timer;
+}  // namespace zt::async
+
+namespace zt {
+
+class AppLocalizations;
+class MediaService;
+
+// "Speaking as the Narrator", "Speaking as yourself (OOC)" or "Speaking as " + the name ("…" unknown).
+QString speakingAsLabel(const AppLocalizations& l10n, const Speaker& speaker,
+                        const std::optional<QString>& name);
+
+// True when `a` comes before `b`: both recently used by position, a used one before an unused one,
+// two unused ones newest added first.
+bool byUse(const ChatCharacter& a, const ChatCharacter& b, const QStringList& recentlyUsed);
+
+// What the picker reads, through functions so it follows the holders it is given.
+struct SpeakerPickerSource {
+    std::function<QList<ChatCharacter>()> chatCharacters;
+    std::function<bool()> chatCharactersLoading;  // initial or loading
+    std::function<Speaker()> speaker;
+    std::function<bool()> canNarrate;
+    std::function<QStringList()> recentlyUsed;
+    std::function<QString()> myUserId;  // empty when unknown
+    std::function<QList<Character>()> ownCharacters;
+    std::function<bool()> ownCharactersLoading;  // initial or loading
+    // The participant who owns a group of characters, if known.
+    std::function<std::optional<ChatParticipant>(const QString& userId)> participant;
+    // A character by id (own first, then the shared cache, which starts loading an unknown id).
+    std::function<std::optional<Character>(const QString& id)> character;
+    // Sends the choice to the chat characters holder; false when the holder is closed.
+    std::function<bool(const Speaker& speaker)> choose;
+    MediaService* media = nullptr;
+    std::function<void(QWidget* context, const Character& character)> showCharacterCard;
+};
+
+// The rows the picker shows, worked out from the source alone.
+struct SpeakerPickerRows {
+    struct Group {
+        QString ownerId;
+        QList<ChatCharacter> rows;
+    };
+    QList<ChatCharacter> own;
+    QList<Group> groups;
+    bool loading = false;
+    bool empty = false;
+    std::optional<QString> focusTarget;  // a character id; none with the narrator focused or nothing
+    bool narratorFocused = false;
+    bool addYourCharacterTile = false;
+    bool addCharacterRow = false;
+};
+SpeakerPickerRows speakerPickerRows(const SpeakerPickerSource& source, bool isDirect, bool hasAdd,
+                                    bool autofocus);
+
+class SpeakerPicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFixedHeaderFrom = 220;
+    static constexpr int kNarratorReserve = 60;
+    static constexpr qint64 kHoldMs = 220;
+    static constexpr qint64 kReducedHoldMs = 100;
+
+    struct Options {
+        bool isDirect = false;
+        std::function<void()> onNewCharacter;  // direct chats
+        std::function<void()> onClose;
+        std::function<void()> onAdd;  // group chats
+        bool autofocus = true;
+        QString chatId;
+        std::function<bool()> reducedMotion;
+    };
+
+    SpeakerPicker(SpeakerPickerSource source, Options options, async::Clock& clock, QWidget* parent = nullptr);
+    ~SpeakerPicker() override;
+
+    // Rebuilds from the source (the composer calls it when a watched holder changes).
+    void refresh();
+    void setMaxHeight(int height);
+
+    // A choice, as a tap makes it.
+    void speakAs(const Speaker& speaker);
+    void add();
+    void newCharacter();
+    bool busy() const { return pendingSet_; }
+    // The speaker shown: a pending choice, else the chat's.
+    Speaker shownSpeaker() const;
+
+    QLabel* header() const { return header_; }
+    QToolButton* unselectButton() const { return unselect_; }
+    QToolButton* narratorButton() const { return narrator_; }
+    const SpeakerPickerRows& rows() const { return rows_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void choose(std::optional<Speaker> choice, std::function<void()> then);
+    void held();
+    void rebuild();
+    QWidget* characterRow(const ChatCharacter& row, bool selected, QWidget* parent);
+    QWidget* actionRow(const QString& key, const QString& title, const QString& subtitle, bool highlighted,
+                       std::function<void()> onTap, QWidget* parent);
+    QWidget* emptyState(QWidget* parent);
+    void placeNarrator();
+    qint64 holdMs() const;
+
+    SpeakerPickerSource source_;
+    Options options_;
+    async::Clock& clock_;
+    std::unique_ptr<async::Timer> hold_;
+    bool pendingSet_ = false;
+    std::optional<Speaker> pending_;  // none with pendingSet_: the adding marker
+    Speaker previous_;
+    std::function<void()> then_;
+    SpeakerPickerRows rows_;
+    int maxHeight_ = 560;
+
+    QVBoxLayout* column_ = nullptr;
+    QWidget* headerBox_ = nullptr;
+    QLabel* header_ = nullptr;
+    QToolButton* unselect_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QToolButton* narrator_ = nullptr;
+    QPointer<QWidget> focusRow_;
+};
+
+// A face with the speaker chevron badge at its bottom-end corner, turned while the picker is open.
+class SpeakerFace : public QWidget {
+    Q_OBJECT
+public:
+    SpeakerFace(QWidget* child, int size, bool open, QWidget* parent = nullptr);
+    void setOpen(bool open);
+    bool isOpen() const { return open_; }
+    QWidget* child() const { return child_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* child_;
+    int size_;
+    bool open_;
+};
+
+// The narrator's face: a circle of radius 15 in the primary container colour with an open book.
+class NarratorFace : public QWidget {
+    Q_OBJECT
+public:
+    explicit NarratorFace(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {30, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace zt

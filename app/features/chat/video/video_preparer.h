@@ -1,0 +1,110 @@
+#pragma once
+// Turns one picked video into one the service takes: refuses clips that are too long, compresses
+// down a ladder of sizes until the file fits, or, where this machine cannot compress, takes the file
+// as it is when it is already a sendable MP4; then asks for a poster.
+//
+//     VideoPreparer preparer(createVideoBackend(), 52428800, std::chrono::seconds(120), isHevcVideo,
+//                            currentVideoHost());
+//     PreparedVideo video = co_await preparer.prepare(path, [](double f) { ... });  // VideoPrepareException
+//     co_await preparer.cancel();     // from the cancel control, at any time
+//     co_await preparer.clean();      // always, when done with the files
+//
+// The preparer never touches media itself; its backend does. The backend of this build reads the
+// file's first bytes only: it cannot compress, gives an MP4 as it is and makes no poster (the video
+// plug-in's compressor takes its place when it is wired). UI thread only.
+
+#include <qcoro/qcorotask.h>
+
+#include <QSize>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace zt {
+
+class AppLocalizations;
+
+enum class VideoStep { p720, p540, p480 };
+enum class VideoHost { phoneOrMac, windows, computer, browser };
+enum class VideoFailure { tooLong, tooLarge, cantCompressHere, failed, hevc, cancelled };
+
+QString videoStepName(VideoStep step);
+QString videoFailureName(VideoFailure failure);
+
+class VideoPrepareException : public std::runtime_error {
+public:
+    explicit VideoPrepareException(VideoFailure failure);
+    VideoFailure failure() const { return failure_; }
+
+private:
+    VideoFailure failure_;
+};
+
+struct CompressedClip {
+    QString path;
+    qint64 sizeBytes = 0;
+    std::optional<qint64> durationMs;
+};
+
+struct PreparedVideo {
+    QString file;
+    qint64 sizeBytes = 0;
+    std::optional<qint64> durationMs;
+    std::optional<QString> poster;
+    std::optional<int> posterWidth;
+    std::optional<int> posterHeight;
+};
+
+using VideoProgress = std::function<void(double fraction)>;
+
+class VideoBackend {
+public:
+    virtual ~VideoBackend() = default;
+    // The clip's length in microseconds, when it can be read.
+    virtual QCoro::Task<std::optional<qint64>> lengthOf(QString path) = 0;
+    virtual QCoro::Task<bool> canCompress(QString path) = 0;
+    virtual QCoro::Task<std::optional<CompressedClip>> compress(QString path, VideoStep step,
+                                                                 VideoProgress onProgress) = 0;
+    // The file unchanged, only when it is sendable as it is.
+    virtual QCoro::Task<std::optional<CompressedClip>> sendableAsIs(QString path) = 0;
+    virtual QCoro::Task<std::optional<QString>> poster(QString path) = 0;
+    virtual QCoro::Task<std::optional<QSize>> imageSize(QString path) = 0;
+    virtual QCoro::Task<void> cancel() = 0;
+    virtual QCoro::Task<void> clean() = 0;
+};
+
+std::unique_ptr<VideoBackend> createVideoBackend();
+VideoHost currentVideoHost();
+// Whether the file is an HEVC video (false when it cannot be told).
+QCoro::Task<bool> isHevcVideo(QString path);
+
+class VideoPreparer {
+public:
+    using HevcTest = std::function<QCoro::Task<bool>(QString path)>;
+
+    VideoPreparer(std::unique_ptr<VideoBackend> backend, qint64 maxBytes, std::chrono::seconds maxDuration,
+                  HevcTest hevcTest, VideoHost host);
+
+    QCoro::Task<PreparedVideo> prepare(QString path, VideoProgress onProgress);
+    QCoro::Task<void> cancel();
+    QCoro::Task<void> clean();
+    bool cancelled() const { return cancelled_; }
+
+private:
+    QCoro::Task<VideoFailure> hevcRule(QString path, VideoFailure failure);
+
+    std::unique_ptr<VideoBackend> backend_;
+    qint64 maxBytes_;
+    std::chrono::seconds maxDuration_;
+    HevcTest hevcTest_;
+    VideoHost host_;
+    bool cancelled_ = false;
+};
+
+// The text for a failure, none for `cancelled`.
+std::optional<QString> videoFailureMessage(const AppLocalizations& l10n, VideoFailure failure, VideoHost host);
+
+}  // namespace zt

@@ -60,6 +60,7 @@
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/games/data/games_services.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/profile/data/profile_warmup.h"
 #include "features/world/presentation/listed_edits.h"
@@ -278,6 +279,8 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             };
         }
         sources.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
+        sources.media = maybe<MediaService>(*r);
+        sources.gamesOffered = maybe<GamesOffered>(*r);
         return new ChatDetailScreen(chat, std::move(sources));
     };
 }

@@ -3,17 +3,25 @@
 // and sending, then "/roll 2d6"; both arrive at the service and come back into the conversation, the
 // first with Ann's mention, the second as the service's roll. And asking for an AI reply: the reply
 // arrives; a held-back reply is told, a short balance and an own-key failure are not; offline nothing
-// is sent.
+// is sent. The second part: a picked file is uploaded to the stand-in's storage, shown in the
+// previews and sent with the next message; the service's refusals with and without a text; a video
+// cancelled during its upload sends nothing; notes for AI characters are saved and read back.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "core/services/outbox_transport.h"
 #include "core/utils/top_snackbar_view.h"
+#include "core/widgets/alert_dialog.h"
+#include "core/widgets/controls_test_support.h"
 #include "features/character/data/datasources/character_cache_data_source.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
@@ -27,12 +35,15 @@
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "features/chat/presentation/cubit/typing_indicator_cubit.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
+#include "features/chat/presentation/widgets/ai_context_dialog.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "l10n/localizations.h"
+#include "libs/async/detach.h"
 #include "testing/fake_service/ai_reply_state.h"
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/upload_store.h"
 #include "tests/integration/messages_bloc_test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -115,6 +126,11 @@ protected:
         context.myUserId = u"owner"_s;
         context.commands = ComposerCommands::over(*socket_);
         context.clock = &clock_;
+        context.services = ComposerServices::over(*chats_);
+        context.pickFile = [this](QWidget*, bool) -> QCoro::Task<std::optional<PickedFile>> {
+            std::optional<PickedFile> picked = picked_;  // a copy: co_return would move the member
+            co_return picked;
+        };
         bar_ = new MessageInputBarState(view, context, window_.get());
         column->addWidget(bar_);
         window_->resize(700, 500);
@@ -162,6 +178,8 @@ protected:
     std::unique_ptr<QWidget> window_;
     MessageInputBarState* bar_ = nullptr;
     int afterSends_ = 0;
+    std::optional<PickedFile> picked_;
+    QTemporaryDir dir_;
 };
 
 TEST_F(ComposerEndToEndTest, AMentionAndARollArrive) {
@@ -272,6 +290,156 @@ TEST_F(ComposerEndToEndTest, AskingForAnAiReplyAndTellingItsFailures) {
     EXPECT_EQ(said, QStringList{u"No internet connection. Please check your network and try again."_s});
     flash::setAnnouncer({});
     EXPECT_EQ(ai.requests.size(), asked);
+}
+
+}  // namespace
+}  // namespace zt::testing
+
+namespace zt::testing {
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+TEST_F(ComposerEndToEndTest, APickedFileIsUploadedPreviewedAndSentWithTheText) {
+    picked_ = PickedFile(writeFile(dir_, u"notes.txt"_s, QByteArray(500, 'n')));
+    async::detach(bar_->pickFile(), u"test"_s);
+    // The picker opens 100 ms after the focus was released.
+    clock_.advance(100);
+    ASSERT_TRUE(spinUntil([&] { return bar_->attachments().size() == 1; }));
+    EXPECT_FALSE(bar_->uploading());
+    ASSERT_NE(bar_->attachmentPreviews(), nullptr);
+    EXPECT_TRUE(bar_->attachmentPreviews()->isVisible());
+    const Attachment attachment = bar_->attachments().at(0);
+    EXPECT_EQ(attachment.type, AttachmentType::file);
+    EXPECT_EQ(attachment.fileName, u"notes.txt"_s);
+    EXPECT_EQ(attachment.fileSize, 500);
+    // The bytes reached the storage under the slot's key, with the type and the long cache.
+    const fake::UploadStore& store = stub_.state<fake::UploadStore>();
+    ASSERT_TRUE(store.objects.contains(attachment.id));
+    EXPECT_EQ(store.objects.value(attachment.id).body, QByteArray(500, 'n'));
+    EXPECT_EQ(store.objects.value(attachment.id).contentType, u"text/plain"_s);
+    EXPECT_EQ(store.objects.value(attachment.id).cacheControl, u"max-age=31536000"_s);
+
+    QTest::keyClicks(bar_->field(), u"the map"_s);
+    QTest::keyClick(bar_->field(), Qt::Key_Return);
+    fake::MessagesState& service = stub_.state<fake::MessagesState>();
+    ASSERT_TRUE(spinUntil([&] { return service.storedCount() == 1; }));
+    const QJsonObject body = service.arrivals.front().body;
+    EXPECT_EQ(body.value(u"content"_s).toString(), u"the map"_s);
+    const QJsonArray sent = body.value(u"attachments"_s).toArray();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).toObject().value(u"url"_s).toString(), attachment.url);
+    EXPECT_TRUE(bar_->attachments().isEmpty());
+}
+
+TEST_F(ComposerEndToEndTest, TheServicesRefusalIsShownWithOrWithoutItsText) {
+    QList<QString> said;
+    flash::setAnnouncer([&said](QWidget*, const QString& text) { said.append(text); });
+    picked_ = PickedFile(writeFile(dir_, u"notes.txt"_s, QByteArray(500, 'n')));
+    const QString route = fake::base::chat + u"/chats/<id>/attachments/upload-url"_s;
+    stub_.script(u"POST"_s, route,
+                 {fake::Step::respond(fake::Reply::json(QJsonObject{}, 400)),
+                  fake::Step::respond(fake::Reply::error(400, u"Attachments are off in this chat"_s))});
+    async::detach(bar_->pickFile(), u"test"_s);
+    clock_.advance(100);
+    ASSERT_TRUE(spinUntil([&] { return said.size() == 1; }));
+    async::detach(bar_->pickFile(), u"test"_s);
+    clock_.advance(100);
+    ASSERT_TRUE(spinUntil([&] { return said.size() == 2; }));
+    EXPECT_EQ(said, (QList<QString>{u"Couldn't upload that file. Check your connection and try again."_s,
+                                    u"Attachments are off in this chat"_s}));
+    EXPECT_TRUE(bar_->attachments().isEmpty());
+    EXPECT_FALSE(bar_->uploading());
+    flash::setAnnouncer({});
+}
+
+TEST_F(ComposerEndToEndTest, AVideoCancelledDuringItsUploadSendsNothing) {
+    QList<QString> said;
+    flash::setAnnouncer([&said](QWidget*, const QString& text) { said.append(text); });
+    QByteArray mp4(
+        "\0\0\0\x18"
+        "ftypisom",
+        12);
+    mp4.append(QByteArray(4000, '\1'));
+    stub_.script(u"PUT"_s, QString::fromLatin1(fake::kUploadPath) + u"/<key>"_s,
+                 {fake::Step::hang(u"video"_s)});
+    async::detach(bar_->sendPickedVideo(PickedFile(writeFile(dir_, u"clip.mp4"_s, mp4))), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return stub_.heldCount(u"video"_s) == 1; }));
+    ASSERT_TRUE(bar_->videoProgress().has_value());
+    EXPECT_FALSE(bar_->videoProgress()->first);  // uploading
+    bar_->cancelVideo();
+    ASSERT_TRUE(spinUntil([&] { return !bar_->uploading(); }));
+    stub_.release(u"video"_s);
+    QTest::qWait(50);
+    EXPECT_FALSE(bar_->videoProgress().has_value());
+    EXPECT_EQ(stub_.state<fake::MessagesState>().storedCount(), 0);
+    EXPECT_TRUE(said.isEmpty());
+    flash::setAnnouncer({});
+}
+
+// Fills the newest notes dialog and presses Save; answers the text it showed.
+QString saveNotes(ControlsWindow& window, const QString& text) {
+    AiNotesDialogContent* content = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+        const QList<AiNotesDialogContent*> shown = window.window()->findChildren<AiNotesDialogContent*>();
+        content = shown.isEmpty() ? nullptr : shown.last();
+        return content != nullptr;
+    }));
+    if (content == nullptr) {
+        return {};
+    }
+    const QString before = content->text();
+    content->field()->setPlainText(text);
+    for (QWidget* up = content; up != nullptr; up = up->parentWidget()) {
+        if (auto* dialog = qobject_cast<AppAlertDialog*>(up)) {
+            dialog->actions().at(1)->click();
+            break;
+        }
+    }
+    return before;
+}
+
+TEST_F(ComposerEndToEndTest, NotesForAiCharactersAreSavedAndReadBack) {
+    ControlsWindow host;
+    MessageInputBar view;
+    view.controller = &controller_;
+    view.chatId = chatId_;
+    ComposerContext context;
+    context.composer = composer_.get();
+    context.myUserId = u"owner"_s;
+    context.clock = &clock_;
+    context.services = ComposerServices::over(*chats_);
+    auto* notes = new MessageInputBarState(view, context, host.home());
+    host.add(notes);
+    async::detach(notes->showAiContextDialog(), u"test"_s);
+    EXPECT_EQ(saveNotes(host, u"  Keep replies under 3 paragraphs  "_s), QString());
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QJsonValue& p : world().chats[chatId_].value(u"participants"_s).toArray()) {
+            if (p.toObject().value(u"user_id"_s).toString() == u"owner"_s &&
+                p.toObject().contains(u"ai_context"_s)) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    QString stored;
+    for (const QJsonValue& p : world().chats[chatId_].value(u"participants"_s).toArray()) {
+        if (p.toObject().value(u"user_id"_s).toString() == u"owner"_s) {
+            stored = p.toObject().value(u"ai_context"_s).toString();
+        }
+    }
+    EXPECT_EQ(stored, u"Keep replies under 3 paragraphs"_s);
+    // Opened again, the dialog reads them from the service.
+    QTest::qWait(400);
+    async::detach(notes->showAiContextDialog(), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return host.window()->findChildren<AiNotesDialogContent*>().size() >= 1; }));
+    EXPECT_EQ(saveNotes(host, u"Keep replies under 3 paragraphs"_s), u"Keep replies under 3 paragraphs"_s);
+    delete notes;
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ void throwIfIncomplete(qint64 sent, qint64 length) {
 
 QString FileUtils::withoutQueries(const QString& text) {
     // A scheme, "://", then everything up to white space; the part from "?" or "#" on goes.
-    static const QRegularExpression address(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s?#]*)[?#][^\s]*)"));
+    static const QRegularExpression address(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s?#]*)[?#][^\s]*)"));
     QString cut = text;
     cut.replace(address, QStringLiteral("\\1"));
     return cut;

@@ -2,9 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
-
 #include <QLoggingCategory>
+#include <QSysInfo>
 
 #include "core/errors/app_exception.h"
 #include "l10n/app_localizations.h"
@@ -61,7 +60,8 @@ QString videoStepName(VideoStep step) {
 }
 
 QString videoFailureName(VideoFailure failure) {
-    static const char* const names[] = {"tooLong", "tooLarge", "cantCompressHere", "failed", "hevc", "cancelled"};
+    static const char* const names[] = {"tooLong", "tooLarge", "cantCompressHere",
+                                        "failed",  "hevc",     "cancelled"};
     return QString::fromLatin1(names[int(failure)]);
 }
 
@@ -132,7 +132,8 @@ QCoro::Task<PreparedVideo> VideoPreparer::prepare(QString path, VideoProgress on
             if (cancelled_) {
                 break;
             }
-            QCoro::Task<std::optional<CompressedClip>> compressing = backend_->compress(path, step, onProgress);
+            QCoro::Task<std::optional<CompressedClip>> compressing =
+                backend_->compress(path, step, onProgress);
             std::optional<CompressedClip> clip = co_await std::move(compressing);
             if (cancelled_) {
                 break;
@@ -208,7 +209,8 @@ QCoro::Task<void> VideoPreparer::clean() {
     co_await std::move(asked);
 }
 
-std::optional<QString> videoFailureMessage(const AppLocalizations& l10n, VideoFailure failure, VideoHost host) {
+std::optional<QString> videoFailureMessage(const AppLocalizations& l10n, VideoFailure failure,
+                                           VideoHost host) {
     switch (failure) {
         case VideoFailure::tooLong:
             return l10n.videoTooLong();

@@ -67,7 +67,7 @@ public:
     virtual QCoro::Task<std::optional<qint64>> lengthOf(QString path) = 0;
     virtual QCoro::Task<bool> canCompress(QString path) = 0;
     virtual QCoro::Task<std::optional<CompressedClip>> compress(QString path, VideoStep step,
-                                                                 VideoProgress onProgress) = 0;
+                                                                VideoProgress onProgress) = 0;
     // The file unchanged, only when it is sendable as it is.
     virtual QCoro::Task<std::optional<CompressedClip>> sendableAsIs(QString path) = 0;
     virtual QCoro::Task<std::optional<QString>> poster(QString path) = 0;
@@ -105,6 +105,7 @@ private:
 };
 
 // The text for a failure, none for `cancelled`.
-std::optional<QString> videoFailureMessage(const AppLocalizations& l10n, VideoFailure failure, VideoHost host);
+std::optional<QString> videoFailureMessage(const AppLocalizations& l10n, VideoFailure failure,
+                                           VideoHost host);
 
 }  // namespace zt

@@ -48,6 +48,7 @@
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
+#include "features/chat/presentation/widgets/speaker_picker.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
@@ -573,6 +574,19 @@ void ChatDetailScreen::build() {
         }
         context.clock = &clock_;
         context.dmSpeakAsDot = &DmSpeakAsDot::shows();
+        if (sources_.chatService != nullptr) {
+            context.services = ComposerServices::over(*sources_.chatService);
+        }
+        context.account = sources_.account;
+        if (sources_.aiFeaturesOn) {
+            context.aiFeaturesOn = sources_.aiFeaturesOn;
+        }
+        context.emojiService = sources_.emojis;
+        context.media = sources_.media;
+        context.gamesOffered = sources_.gamesOffered;
+        context.showGamesSheet = sources_.showGamesSheet;
+        context.createCharacter = sources_.createCharacter;
+        context.showCharacterCard = sources_.showCharacterCard;
         composer_ = new MessageInputBarState(view, context, content);
         if (isDirect() && PeopleServices::current().friends) {
             // A direct chat's composer shows only while the other person may be written to.
@@ -852,11 +866,14 @@ QString ChatDetailScreen::aiNextTooltip() const {
 }
 
 QCoro::Task<> ChatDetailScreen::addCharacters() {
-    if (!sources_.pickCharacters) {
+    if (!sources_.pickCharacters && (!characters_ || sources_.ownCharacters == nullptr)) {
         co_return;
     }
     const QPointer<ChatDetailScreen> self(this);
-    QCoro::Task<std::optional<QString>> picking = sources_.pickCharacters(this, currentChat_.id);
+    QCoro::Task<std::optional<QString>> picking =
+        sources_.pickCharacters ? sources_.pickCharacters(this, currentChat_.id)
+                                : pickCharactersForChat(this, *characters_, sources_.ownCharacters->state().characters,
+                                                        currentChat_.id);
     const std::optional<QString> added = co_await std::move(picking);
     if (self && added) {
         co_await self->confirmSpeakingAs(*added);

@@ -29,6 +29,7 @@
 
 #include "core/models/websocket_response.h"
 #include "features/auth/domain/user.h"
+#include "features/character/domain/character.h"
 #include "features/chat/activity/chat_author.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/presentation/screens/chat_menus.h"
@@ -43,6 +44,9 @@ class Timer;
 }  // namespace zt::async
 
 namespace zt {
+
+class GamesOffered;
+class MediaService;
 
 class AiReplyFailureWatch;
 class AppLocalizations;
@@ -185,6 +189,14 @@ struct ChatScreenSources {
     // The dialog of a refused character join.
     std::function<QCoro::Task<>(QWidget* context, ContentRefusal refusal, bool creator, bool several)>
         showCharacterRefusal;
+
+    // What the composer's faces, plus menu and character actions read.
+    MediaService* media = nullptr;
+    GamesOffered* gamesOffered = nullptr;
+    std::function<void(QWidget* context, QString chatId, std::function<void(const Message&)> onJump)>
+        showGamesSheet;
+    std::function<QCoro::Task<std::optional<Character>>(QWidget* context)> createCharacter;
+    std::function<void(QWidget* context, const Character& character)> showCharacterCard;
 
     QUrl webBase;                   // WEB_APP_URL
     async::Clock* clock = nullptr;  // default: the system clock

@@ -37,8 +37,9 @@ AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent)
     field_->setPlainText(text.left(kMaxLength));
     const int line = field_->fontMetrics().lineSpacing();
     field_->setFixedHeight(line * 5 + 20);
-    field_->setStyleSheet(u"QPlainTextEdit { border: 1px solid %1; border-radius: %2px; padding: 6px; }"_s.arg(
-        theme->scheme.outline.name(), QString::number(theme->tokensOrFallback().borderRadius(12))));
+    field_->setStyleSheet(
+        u"QPlainTextEdit { border: 1px solid %1; border-radius: %2px; padding: 6px; }"_s.arg(
+            theme->scheme.outline.name(), QString::number(theme->tokensOrFallback().borderRadius(12))));
     column->addWidget(field_);
     counter_ = new QLabel(this);
     counter_->setObjectName(u"ai-notes-counter"_s);
@@ -79,14 +80,14 @@ QCoro::Task<std::optional<QString>> showAiNotesDialog(QWidget* context, QString 
         [=] {
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"ai-notes-dialog"_s);
-            dialog->setIcon(Glyph::smartToyOutline, 24, ThemeScope::of(from ? from.data() : dialog)->scheme.primary);
+            dialog->setIcon(Glyph::smartToyOutline, 24,
+                            ThemeScope::of(from ? from.data() : dialog)->scheme.primary);
             dialog->setTitle(title);
             auto* content = new AiNotesDialogContent(current, from ? from.data() : nullptr);
             dialog->setContent(content);
             dialog->addAction(cancel, AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
-            dialog->addAction(save, AppAlertDialog::Action::filled, [dialog, content] {
-                closeRoute(dialog, QVariant(content->text().trimmed()));
-            });
+            dialog->addAction(save, AppAlertDialog::Action::filled,
+                              [dialog, content] { closeRoute(dialog, QVariant(content->text().trimmed())); });
             return dialog;
         },
         true, u"ai_context"_s);

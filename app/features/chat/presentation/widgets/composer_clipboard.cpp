@@ -44,10 +44,12 @@ QCoro::Task<> ComposerPasteAction::invoke(std::function<void()> overridden) {
     }
 }
 
-QList<ComposerMenuItem> composerContextMenuItems(const PasteboardContents& contents, QList<ComposerMenuItem> items,
-                                                 std::function<void()> onPasteFiles, std::function<void()> onPasteText,
-                                                 const QString& pasteFileLabel, const QString& pasteImageLabel,
-                                                 const QString& pasteLabel) {
+QList<ComposerMenuItem> composerContextMenuItems(const PasteboardContents& contents,
+                                                 QList<ComposerMenuItem> items,
+                                                 std::function<void()> onPasteFiles,
+                                                 std::function<void()> onPasteText,
+                                                 const QString& pasteFileLabel,
+                                                 const QString& pasteImageLabel, const QString& pasteLabel) {
     items.removeIf([](const ComposerMenuItem& item) { return item.kind == ComposerMenuItem::Kind::paste; });
     QList<ComposerMenuItem> own;
     if (contents.text) {

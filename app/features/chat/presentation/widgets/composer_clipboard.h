@@ -51,7 +51,8 @@ private:
 class ComposerPasteAction {
 public:
     using Probe = std::function<QCoro::Task<PasteboardContents>()>;
-    ComposerPasteAction(Probe probe, std::function<void()> paste) : probe_(std::move(probe)), paste_(std::move(paste)) {}
+    ComposerPasteAction(Probe probe, std::function<void()> paste)
+        : probe_(std::move(probe)), paste_(std::move(paste)) {}
     // `overridden` is the field's own paste (none: nothing to fall back on).
     QCoro::Task<> invoke(std::function<void()> overridden);
 
@@ -71,9 +72,11 @@ struct ComposerMenuItem {
 // The framework's items without their paste items, with the composer's paste items placed right after
 // the last cut or copy item (at the start when there is none): text paste when the clipboard holds
 // text; "Paste Image" when it holds an image, else "Paste File" when it holds a file.
-QList<ComposerMenuItem> composerContextMenuItems(const PasteboardContents& contents, QList<ComposerMenuItem> items,
-                                                 std::function<void()> onPasteFiles, std::function<void()> onPasteText,
-                                                 const QString& pasteFileLabel, const QString& pasteImageLabel,
-                                                 const QString& pasteLabel);
+QList<ComposerMenuItem> composerContextMenuItems(const PasteboardContents& contents,
+                                                 QList<ComposerMenuItem> items,
+                                                 std::function<void()> onPasteFiles,
+                                                 std::function<void()> onPasteText,
+                                                 const QString& pasteFileLabel,
+                                                 const QString& pasteImageLabel, const QString& pasteLabel);
 
 }  // namespace zt

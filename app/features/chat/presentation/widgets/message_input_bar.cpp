@@ -2,26 +2,29 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QTimer>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/ai_consent/ai_features_service.h"
+#include "core/services/feature_discovery_service.h"
 #include "core/services/pasteboard_service.h"
 #include "core/share_in/share_in_inbox.h"
 #include "core/theme/theme_scope.h"
-#include "core/widgets/glyphs.h"
-#include "core/widgets/progress_spinner.h"
-#include "core/widgets/timed_animation.h"
 #include "core/utils/bool_notifier.h"
 #include "core/utils/keyboard_reconciler.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/timed_animation.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
@@ -30,8 +33,8 @@
 #include "features/chat/presentation/cubit/typing_indicator_cubit.h"
 #include "features/chat/presentation/mentions/mention_picker.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
-#include "features/chat/presentation/widgets/composer_keys.h"
 #include "features/chat/presentation/widgets/composer_clipboard.h"
+#include "features/chat/presentation/widgets/composer_keys.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/speaker_glow.h"
@@ -40,11 +43,8 @@
 #include "features/chat/voice/voice_recorder.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
-#include "libs/bloc/bloc_base.h"
 #include "libs/async/detach.h"
-#include "core/services/feature_discovery_service.h"
-#include <QEasingCurve>
-#include <cmath>
+#include "libs/bloc/bloc_base.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -346,7 +346,8 @@ QWidget* MessageInputBarState::buildInputRow() {
     connect(emoji_, &QToolButton::clicked, this, [this] { toggleEmojiPicker(); });
     insideRow->addWidget(emoji_, 0, Qt::AlignBottom);
     const QColor fill = theme.input.fill.isValid() ? theme.input.fill : theme.scheme.surfaceContainerHighest;
-    pill_ = new ComposerPill(inside, fill, theme.tokensOrFallback().borderRadius(24), field_, clock_, inputRow_);
+    pill_ =
+        new ComposerPill(field_, fill, theme.tokensOrFallback().borderRadius(24), inside, clock_, inputRow_);
     pill_->setContentsMargins(14, 10, 10, 10);
     row->addWidget(pill_, 1, Qt::AlignBottom);
 
@@ -465,8 +466,11 @@ void MessageInputBarState::refreshButtons() {
     mic_->setEnabled(!uploading_);
     mic_->setToolTip(l10n.voiceRecordHoldHint());
     plus_->setEnabled(!uploading_);
-    plus_->setIcon(uploading_ ? QIcon()
-                              : glyphIcon(Glyph::addCircleOutline, ThemeScope::of(this)->scheme.onSurfaceVariant, 24));
+    plus_->setIcon(
+        uploading_ ? QIcon()
+                   : glyphIcon(Glyph::addCircleOutline, ThemeScope::of(this)->scheme.onSurfaceVariant, 24));
+    plusSpinner_->move((plus_->width() - plusSpinner_->width()) / 2,
+                       (plus_->height() - plusSpinner_->height()) / 2);
     plusSpinner_->setVisible(uploading_);
 }
 
@@ -505,16 +509,17 @@ bool MessageInputBarState::onComposerKey(QKeyEvent* event) {
         // Text goes through the field's own paste; a clipboard of only pictures or files attaches them.
         const QPointer<MessageInputBarState> self(this);
         PasteboardService* pasteboard = context_.pasteboard;
-        auto action = std::make_shared<ComposerPasteAction>([pasteboard] { return pasteboard->probe(); },
-                                                            [self] {
-                                                                if (self) {
-                                                                    async::detach(self->pasteFromClipboard(),
-                                                                                  u"[Composer] paste files"_s);
-                                                                }
-                                                            });
+        auto action = std::make_shared<ComposerPasteAction>(
+            [pasteboard] { return pasteboard->probe(); },
+            [self] {
+                if (self) {
+                    async::detach(self->pasteFromClipboard(), u"[Composer] paste files"_s);
+                }
+            });
         const QPointer<MentionTextField> target(field_);
         async::detach(
-            [](std::shared_ptr<ComposerPasteAction> paste, QPointer<MentionTextField> field) -> QCoro::Task<> {
+            [](std::shared_ptr<ComposerPasteAction> paste,
+               QPointer<MentionTextField> field) -> QCoro::Task<> {
                 QCoro::Task<> invoked = paste->invoke([field] {
                     if (field) {
                         field->paste();

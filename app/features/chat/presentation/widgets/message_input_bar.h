@@ -34,17 +34,18 @@
 #include "features/chat/domain/attachment.h"
 #include "features/chat/domain/chat_character.h"
 #include "features/chat/domain/chat_participant.h"
-#include "features/chat/domain/message.h"
 #include "features/chat/domain/chat_records.h"
+#include "features/chat/domain/message.h"
 #include "features/chat/domain/speaker.h"
 #include "features/chat/presentation/mentions/mention_candidates.h"
 #include "features/chat/presentation/mentions/mention_picker.h"
 #include "features/chat/presentation/mentions/mention_text_controller.h"
-#include "features/chat/presentation/widgets/custom_emoji_codes.h"
 #include "features/chat/presentation/widgets/composer_picker_space.h"
+#include "features/chat/presentation/widgets/custom_emoji_codes.h"
 #include "features/chat/presentation/widgets/reply_preview.h"
+#include "features/dice/domain/entities/dice_roll.h"
 #include "features/emojis/domain/custom_emoji.h"
-#include "features/emojis/domain/gif_result.h"
+#include "core/services/gif_service.h"
 
 class QNetworkAccessManager;
 class QToolButton;
@@ -196,6 +197,10 @@ struct ComposerContext {
     GamesOffered* gamesOffered = nullptr;  // none: games count as offered
     std::function<void(QWidget* context, QString chatId, std::function<void(const Message&)> onJump)>
         showGamesSheet;
+    // The dice tray with its initial text (default: the dice seam's tray).
+    std::function<QCoro::Task<std::optional<DiceRollIntent>>(QWidget* context, QString chatId,
+                                                             std::optional<QString> initialText)>
+        diceTray;
     // The signed-in account (the face of the user speaking as themself).
     std::function<std::optional<User>()> account;
     MediaService* media = nullptr;  // character faces
@@ -267,10 +272,9 @@ public:
 
     // ---- Uploads (message_input_bar_uploads.cpp) ----
     // Checks, asks for a slot, transfers the file; none when refused or failed (the user was told).
-    QCoro::Task<std::optional<Attachment>> uploadAttachment(PickedFile file, std::optional<QString> name,
-                                                            QString mimeType, AttachmentType type,
-                                                            std::optional<qint64> durationMs = std::nullopt,
-                                                            std::optional<QList<int>> waveform = std::nullopt);
+    QCoro::Task<std::optional<Attachment>> uploadAttachment(
+        PickedFile file, std::optional<QString> name, QString mimeType, AttachmentType type,
+        std::optional<qint64> durationMs = std::nullopt, std::optional<QList<int>> waveform = std::nullopt);
     // Uploads onto the pending list.
     QCoro::Task<> uploadFile(PickedFile file, QString mimeType, AttachmentType type,
                              std::optional<QString> fileName = std::nullopt);

@@ -49,8 +49,8 @@ void abortAll(QNetworkAccessManager* client) {
 
 }  // namespace
 
-QCoro::Task<ChatImageUploadInfo> MessageInputBarState::uploadVideoPart(PickedFile file, QString mimeType, qint64 size,
-                                                                      ComposerServices::Progress onProgress) {
+QCoro::Task<ChatImageUploadInfo> MessageInputBarState::uploadVideoPart(
+    PickedFile file, QString mimeType, qint64 size, ComposerServices::Progress onProgress) {
     if (!context_.services.uploadSlot || !context_.services.transferStreamed) {
         throw Exception(u"Attachment uploads are not available here"_s);
     }
@@ -62,8 +62,8 @@ QCoro::Task<ChatImageUploadInfo> MessageInputBarState::uploadVideoPart(PickedFil
     auto* client = new QNetworkAccessManager(this);
     uploadClient_ = client;
     const QPointer<QNetworkAccessManager> held(client);
-    QCoro::Task<void> put = context_.services.transferStreamed(slot.uploadUrl, std::move(file), std::move(mimeType),
-                                                               client, size, std::move(onProgress));
+    QCoro::Task<void> put = context_.services.transferStreamed(
+        slot.uploadUrl, std::move(file), std::move(mimeType), client, size, std::move(onProgress));
     try {
         co_await std::move(put);
     } catch (...) {
@@ -127,12 +127,13 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
                         thumbnail = slot.cdnUrl;
                     } catch (const std::exception& error) {
                         qCWarning(lcComposerMedia).noquote()
-                            << u"⚠️ Poster upload failed: "_s + FileUtils::withoutQueries(failureText(error));
+                            << u"⚠️ Poster upload failed: "_s +
+                                   FileUtils::withoutQueries(failureText(error));
                     }
                 }
                 if (self && !videoCancelled_) {
-                    QCoro::Task<ChatImageUploadInfo> videoUpload =
-                        uploadVideoPart(PickedFile(video.file), u"video/mp4"_s, video.sizeBytes, [self](double f) {
+                    QCoro::Task<ChatImageUploadInfo> videoUpload = uploadVideoPart(
+                        PickedFile(video.file), u"video/mp4"_s, video.sizeBytes, [self](double f) {
                             if (self && self->videoProgress_) {
                                 self->videoProgress_ = std::make_pair(false, f);
                                 self->refreshProgressRow();
@@ -214,9 +215,10 @@ void MessageInputBarState::refreshProgressRow() {
         bar->setRange(0, 1000);
         bar->setTextVisible(false);
         bar->setFixedHeight(4);
-        bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 2px; } "
-                           "QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
-                               scheme.surfaceContainerHighest.name(), scheme.primary.name()));
+        bar->setStyleSheet(
+            u"QProgressBar { background: %1; border: none; border-radius: 2px; } "
+            "QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
+                scheme.surfaceContainerHighest.name(), scheme.primary.name()));
         column->addWidget(bar);
         line->addLayout(column, 1);
         auto* cancel = new QToolButton(progressRow_);
@@ -230,7 +232,8 @@ void MessageInputBarState::refreshProgressRow() {
     }
     const auto [compressing, fraction] = *videoProgress_;
     const qint64 percent = qRound64(fraction * 100);
-    label->setText(compressing ? l10n.videoCompressingProgress(percent) : l10n.videoUploadingProgress(percent));
+    label->setText(compressing ? l10n.videoCompressingProgress(percent)
+                               : l10n.videoUploadingProgress(percent));
     bar->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
     progressRow_->show();
 }
@@ -275,12 +278,13 @@ QCoro::Task<> MessageInputBarState::startVoiceRecorder() {
     }
     if (problem) {
         VoiceRecorder* raw = recorder.release();
-        async::detach([](VoiceRecorder* r) -> QCoro::Task<> {
-            const std::unique_ptr<VoiceRecorder> owned(r);
-            QCoro::Task<void> dispose = owned->dispose();
-            co_await std::move(dispose);
-        }(raw),
-                      u"[Composer] voice dispose"_s);
+        async::detach(
+            [](VoiceRecorder* r) -> QCoro::Task<> {
+                const std::unique_ptr<VoiceRecorder> owned(r);
+                QCoro::Task<void> dispose = owned->dispose();
+                co_await std::move(dispose);
+            }(raw),
+            u"[Composer] voice dispose"_s);
         if (self) {
             switch (*problem) {
                 case VoiceRecorderProblem::permissionDenied:
@@ -298,14 +302,15 @@ QCoro::Task<> MessageInputBarState::startVoiceRecorder() {
     }
     if (!self) {
         VoiceRecorder* raw = recorder.release();
-        async::detach([](VoiceRecorder* r) -> QCoro::Task<> {
-            const std::unique_ptr<VoiceRecorder> owned(r);
-            QCoro::Task<void> cancel = owned->cancel();
-            co_await std::move(cancel);
-            QCoro::Task<void> dispose = owned->dispose();
-            co_await std::move(dispose);
-        }(raw),
-                      u"[Composer] voice dispose"_s);
+        async::detach(
+            [](VoiceRecorder* r) -> QCoro::Task<> {
+                const std::unique_ptr<VoiceRecorder> owned(r);
+                QCoro::Task<void> cancel = owned->cancel();
+                co_await std::move(cancel);
+                QCoro::Task<void> dispose = owned->dispose();
+                co_await std::move(dispose);
+            }(raw),
+            u"[Composer] voice dispose"_s);
         co_return;
     }
     rowHeight_ = inputRow_->height() > 0 ? std::optional<int>(inputRow_->height()) : std::nullopt;

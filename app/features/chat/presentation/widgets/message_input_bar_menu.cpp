@@ -49,7 +49,8 @@ const NewItemsLead& diceRowLead() {
 // Fills the window: a tap outside the menu closes it (and still reaches nothing else).
 class MenuCatcher : public QWidget {
 public:
-    explicit MenuCatcher(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+    explicit MenuCatcher(std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)) {
         setObjectName(u"composer-plus-menu-barrier"_s);
     }
 
@@ -211,7 +212,8 @@ void MessageInputBarState::showMenu() {
     const int width = std::clamp(menu->sizeHint().width(), std::min(160, maxWidth), maxWidth);
     const int height = menu->sizeHint().height();
     const QPoint plusTopLeft = plus_->mapTo(host, QPoint(0, 0));
-    // Its bottom-left corner 16 px above the plus button's top-left corner (the card has a 4 px shadow margin).
+    // Its bottom-left corner 16 px above the plus button's top-left corner (the card has a 4 px shadow
+    // margin).
     menu->setGeometry(plusTopLeft.x() - 4, plusTopLeft.y() - 16 - height + 4, width + 8, height);
     layer->show();
     layer->raise();
@@ -243,7 +245,8 @@ bool MessageInputBarState::hasAiCharacters() const {
             return false;
         }
         const QList<ChatCharacter> characters = context_.chatCharacters();
-        return std::any_of(characters.begin(), characters.end(), [](const ChatCharacter& c) { return c.isAi; });
+        return std::any_of(characters.begin(), characters.end(),
+                           [](const ChatCharacter& c) { return c.isAi; });
     } catch (...) {
         return false;
     }
@@ -272,8 +275,8 @@ QWidget* MessageInputBarState::buildGlassMenu() {
     column->setSpacing(0);
     const QPointer<MessageInputBarState> self(this);
     bool first = true;
-    const auto addItem = [&](Glyph icon, const QString& label, std::function<void()> action, bool dotted, bool isNew,
-                             const QString& key) {
+    const auto addItem = [&](Glyph icon, const QString& label, std::function<void()> action, bool dotted,
+                             bool isNew, const QString& key) {
         if (!first) {
             auto* divider = new QWidget(glass);
             divider->setFixedHeight(1);
@@ -311,39 +314,49 @@ QWidget* MessageInputBarState::buildGlassMenu() {
     };
     const ComposerMedia media = ComposerMedia::here();
     if (media.hasCamera) {
-        addItem(Glyph::addPhoto, l10n.camera(), [] {}, false, false, u"composer-camera"_s);
+        addItem(
+            Glyph::addPhoto, l10n.camera(), [] {}, false, false, u"composer-camera"_s);
     }
-    addItem(Glyph::photoLibraryOutline, ComposerMedia::libraryLabel(l10n, media.library, true),
-            [self] { async::detach(self->pickFromLibrary(), u"[Composer] library"_s); }, false, false,
-            u"composer-library"_s);
+    addItem(
+        Glyph::photoLibraryOutline, ComposerMedia::libraryLabel(l10n, media.library, true),
+        [self] { async::detach(self->pickFromLibrary(), u"[Composer] library"_s); }, false, false,
+        u"composer-library"_s);
     if (ai) {
-        addItem(Glyph::autoAwesome, l10n.chatPictureCreate(),
-                [self] { async::detach(self->createPicture(), u"[Composer] picture"_s); }, pictureRowNew_, false,
-                u"composer-create-picture"_s);
+        addItem(
+            Glyph::autoAwesome, l10n.chatPictureCreate(),
+            [self] { async::detach(self->createPicture(), u"[Composer] picture"_s); }, pictureRowNew_, false,
+            u"composer-create-picture"_s);
     }
-    addItem(Glyph::description, l10n.dmFile(), [self] { async::detach(self->pickFile(), u"[Composer] file"_s); },
-            false, false, u"composer-file"_s);
-    addItem(Glyph::person, l10n.character(), [self] { self->toggleSpeakerPicker(); }, false, false,
-            u"composer-character"_s);
+    addItem(
+        Glyph::description, l10n.dmFile(), [self] { async::detach(self->pickFile(), u"[Composer] file"_s); },
+        false, false, u"composer-file"_s);
+    addItem(
+        Glyph::person, l10n.character(), [self] { self->toggleSpeakerPicker(); }, false, false,
+        u"composer-character"_s);
     if (!view_.isDirect && hasAiCharacters()) {
-        addItem(Glyph::smartToyOutline, l10n.aiContext(),
-                [self] { async::detach(self->showAiContextDialog(), u"[Composer] AI notes"_s); }, false, false,
-                u"composer-ai-notes"_s);
+        addItem(
+            Glyph::smartToyOutline, l10n.aiContext(),
+            [self] { async::detach(self->showAiContextDialog(), u"[Composer] AI notes"_s); }, false, false,
+            u"composer-ai-notes"_s);
     }
-    addItem(Glyph::casino, l10n.diceRollTitle(),
-            [self] { async::detach(self->openDiceTrayFromMenu(), u"[Composer] dice tray"_s); },
-            diceRowLead_ && !diceTrayNew_, diceTrayNew_, u"composer-dice"_s);
-    addItem(Glyph::circleOutline, l10n.coinFlipTitle(),
-            [self] { async::detach(self->flipFromMenu(), u"[Composer] flip"_s); }, false, false, u"composer-flip"_s);
+    addItem(
+        Glyph::casino, l10n.diceRollTitle(),
+        [self] { async::detach(self->openDiceTrayFromMenu(), u"[Composer] dice tray"_s); },
+        diceRowLead_ && !diceTrayNew_, diceTrayNew_, u"composer-dice"_s);
+    addItem(
+        Glyph::circleOutline, l10n.coinFlipTitle(),
+        [self] { async::detach(self->flipFromMenu(), u"[Composer] flip"_s); }, false, false,
+        u"composer-flip"_s);
     const bool gamesOffered = context_.gamesOffered == nullptr || context_.gamesOffered->value();
     if (!view_.isDirect && gamesOffered) {
-        addItem(Glyph::event, l10n.gamesMenu(),
-                [self] {
-                    if (self->context_.showGamesSheet) {
-                        self->context_.showGamesSheet(self, self->view_.chatId, self->view_.onJumpToMessage);
-                    }
-                },
-                false, false, u"composer-games"_s);
+        addItem(
+            Glyph::event, l10n.gamesMenu(),
+            [self] {
+                if (self->context_.showGamesSheet) {
+                    self->context_.showGamesSheet(self, self->view_.chatId, self->view_.onJumpToMessage);
+                }
+            },
+            false, false, u"composer-games"_s);
     }
     return glass;
 }
@@ -364,7 +377,9 @@ QCoro::Task<> MessageInputBarState::openDiceTrayFromMenu() {
         initial = text;
     }
     const QPointer<MessageInputBarState> self(this);
-    QCoro::Task<std::optional<DiceRollIntent>> tray = openDiceTray(this, view_.chatId, initial);
+    QCoro::Task<std::optional<DiceRollIntent>> tray = context_.diceTray
+                                                          ? context_.diceTray(this, view_.chatId, initial)
+                                                          : openDiceTray(this, view_.chatId, initial);
     const std::optional<DiceRollIntent> intent = co_await std::move(tray);
     if (!intent || !self) {
         co_return;
@@ -411,7 +426,8 @@ QCoro::Task<> MessageInputBarState::showAiContextDialog() {
                 }
             }
         } catch (const std::exception& error) {
-            qCWarning(lcComposerMenu).noquote() << u"⚠️ Could not load notes for AI characters: "_s + failureText(error);
+            qCWarning(lcComposerMenu).noquote()
+                << u"⚠️ Could not load notes for AI characters: "_s + failureText(error);
         }
         if (!read && self && context_.services.cachedParticipants) {
             if (const std::optional<QList<ChatParticipant>> cached =
@@ -451,7 +467,8 @@ QCoro::Task<> MessageInputBarState::showAiContextDialog() {
         QCoro::Task<void> saving = context_.services.saveAiContext(view_.chatId, std::move(notes));
         co_await std::move(saving);
     } catch (const std::exception& error) {
-        qCWarning(lcComposerMenu).noquote() << u"⚠️ Could not save notes for AI characters: "_s + failureText(error);
+        qCWarning(lcComposerMenu).noquote()
+            << u"⚠️ Could not save notes for AI characters: "_s + failureText(error);
         if (self) {
             showError(failed);
         }

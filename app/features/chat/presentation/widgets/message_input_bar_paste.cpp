@@ -101,7 +101,8 @@ ComposerMenuItem::Kind kindOf(const QAction* action) {
 
 // The field's context menu: the field's own entries without its paste, the composer's paste entries
 // after copy; rebuilt when the clipboard probe answers.
-void showComposerContextMenu(MessageInputBarState* composer, MentionTextField* field, const QPoint& globalAt) {
+void showComposerContextMenu(MessageInputBarState* composer, MentionTextField* field,
+                             const QPoint& globalAt) {
     const QPointer<MessageInputBarState> self(composer);
     ComposerClipboard& clipboard = composer->clipboard();
     async::detach(clipboard.refresh(), u"[Composer] clipboard"_s);
@@ -134,7 +135,8 @@ void showComposerContextMenu(MessageInputBarState* composer, MentionTextField* f
                           }});
     }
     const QPointer<MentionTextField> target(field);
-    const auto fill = [menu, framework, self, target, pasteFile, pasteImage, pasteLabel](const PasteboardContents& c) {
+    const auto fill = [menu, framework, self, target, pasteFile, pasteImage,
+                       pasteLabel](const PasteboardContents& c) {
         menu->clear();
         const QList<ComposerMenuItem> items = composerContextMenuItems(
             c, framework,

@@ -41,10 +41,11 @@ QWidget* standInPickerPanel(const EmojiPickerHooks& hooks, EmojiService* emojis,
     auto* cells = new QGridLayout(grid);
     cells->setContentsMargins(8, 8, 8, 8);
     cells->setSpacing(2);
-    static const QStringList common = {
-        u"😀"_s, u"😂"_s, u"🙂"_s, u"😉"_s, u"😍"_s, u"🤔"_s, u"😎"_s, u"😢"_s, u"😡"_s, u"😱"_s,
-        u"👍"_s, u"👎"_s, u"👏"_s, u"🙏"_s, u"💪"_s, u"👋"_s, u"❤️"_s, u"🔥"_s, u"✨"_s, u"🎉"_s,
-        u"⚔️"_s, u"🛡️"_s, u"🏹"_s, u"🧙"_s, u"🐉"_s, u"🎲"_s, u"🍺"_s, u"🌙"_s, u"⭐"_s, u"💀"_s};
+    static const QStringList common = {u"😀"_s, u"😂"_s, u"🙂"_s,   u"😉"_s,       u"😍"_s,      u"🤔"_s,
+                                       u"😎"_s, u"😢"_s, u"😡"_s,      u"😱"_s,       u"👍"_s,      u"👎"_s,
+                                       u"👏"_s, u"🙏"_s, u"💪"_s,      u"👋"_s,       u"❤️"_s, u"🔥"_s,
+                                       u"✨"_s, u"🎉"_s, u"⚔️"_s, u"🛡️"_s, u"🏹"_s,   u"🧙"_s,
+                                       u"🐉"_s, u"🎲"_s, u"🍺"_s,      u"🌙"_s,       u"⭐"_s,      u"💀"_s};
     int at = 0;
     const int columns = 10;
     for (const QString& emoji : common) {
@@ -101,7 +102,8 @@ QWidget* standInSearchOverlay(const QString& query, std::function<void(const Cus
     QList<CustomEmoji> matches;
     if (emojis != nullptr && emojis->userEmojis()) {
         for (const CustomEmoji& e : *emojis->userEmojis()) {
-            if (query.isEmpty() ? emojis->recentIds().contains(e.id) : e.name.contains(query, Qt::CaseInsensitive)) {
+            if (query.isEmpty() ? emojis->recentIds().contains(e.id)
+                                : e.name.contains(query, Qt::CaseInsensitive)) {
                 matches.append(e);
             }
         }
@@ -182,7 +184,8 @@ double MessageInputBarState::pickerRoom(bool withKeyboard) const {
 PickerMeasure MessageInputBarState::measurePickerSpace() const {
     const double roomWithout = pickerOpen_ ? pickerRoom(false) : kInfinity;
     const double roomWith = pickerOpen_ ? pickerRoom(true) : kInfinity;
-    return zt::measurePickerSpace(pickerOpen_, pickerSearchFocused_, 0, 0, openInset_, roomWithout, roomWith, 0);
+    return zt::measurePickerSpace(pickerOpen_, pickerSearchFocused_, 0, 0, openInset_, roomWithout, roomWith,
+                                  0);
 }
 
 void MessageInputBarState::applyPickerSpace() {
@@ -199,8 +202,8 @@ void MessageInputBarState::applyPickerSpace() {
     }
     tellPickerSearchUp();
     const double target = measure.spaceHeight;
-    if (std::abs(target - spaceTo_) <= kPickerSpaceSlack && (spaceAnimation_->isRunning() ||
-                                                             std::abs(pickerSpace_->height() - target) <= kPickerSpaceSlack)) {
+    if (std::abs(target - spaceTo_) <= kPickerSpaceSlack &&
+        (spaceAnimation_->isRunning() || std::abs(pickerSpace_->height() - target) <= kPickerSpaceSlack)) {
         return;
     }
     spaceFrom_ = pickerSpace_->height();
@@ -322,7 +325,8 @@ void MessageInputBarState::onCustomEmojiSelected(const CustomEmoji& emoji) {
 }
 
 void MessageInputBarState::onStickerSelected(const CustomEmoji& emoji) {
-    sendWithAttachment(Attachment::sticker(emoji.id, emoji.url, emoji.name, emoji.width.value_or(kStickerSide),
+    sendWithAttachment(Attachment::sticker(emoji.id, emoji.url, emoji.name,
+                                           emoji.width.value_or(kStickerSide),
                                            emoji.height.value_or(kStickerSide)));
 }
 
@@ -380,8 +384,9 @@ void MessageInputBarState::showEmojiSearchOverlayWithQuery(const QString& query)
         }
     };
     QWidget* host = window();
-    QWidget* overlay = context_.emojiSearchOverlay ? context_.emojiSearchOverlay(query, onSelect, host)
-                                                   : standInSearchOverlay(query, onSelect, context_.emojiService, host);
+    QWidget* overlay = context_.emojiSearchOverlay
+                           ? context_.emojiSearchOverlay(query, onSelect, host)
+                           : standInSearchOverlay(query, onSelect, context_.emojiService, host);
     emojiSearchEntry_ = overlay;
     placeEmojiSearchOverlay();
 }
@@ -412,7 +417,8 @@ void MessageInputBarState::onEmojiSearchSelect(const CustomEmoji& emoji) {
         return;
     }
     const TextEditingValue value = view_.controller->value();
-    const EmojiSearchPick pick = applyEmojiSearchPick(value.text, emojiQueryStart_, value.selection.base, emoji.name);
+    const EmojiSearchPick pick =
+        applyEmojiSearchPick(value.text, emojiQueryStart_, value.selection.base, emoji.name);
     customEmojiCodes_.put(emoji.name, u"e"_s, emoji.id);
     view_.controller->setValue({pick.text, TextSelection::collapsed(pick.caret), {}});
     hideEmojiSearchOverlay();

@@ -1,17 +1,17 @@
 // The composer's side of choosing who speaks: the speaker button (the face inside its glow), the
 // panel above the input row hosting the speaker picker, and creating a character from a direct chat.
 
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
-#include "core/images/instant_image.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
@@ -50,7 +50,8 @@ protected:
         path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
         path.lineTo(box.right(), box.bottom() + 1);
         path.closeSubpath();
-        painter.fillPath(path, scheme.surfaceContainerLow.isValid() ? scheme.surfaceContainerLow : scheme.surface);
+        painter.fillPath(path,
+                         scheme.surfaceContainerLow.isValid() ? scheme.surfaceContainerLow : scheme.surface);
         QColor edge = scheme.outlineVariant;
         edge.setAlphaF(0.6f);
         painter.setPen(QPen(edge, 1));
@@ -87,8 +88,8 @@ void MessageInputBarState::refreshSpeakerButton() {
     // The face is made again only when what it shows changed.
     const QString key = current.narrator ? u"narrator"_s
                         : current.characterId
-                            ? u"character|"_s + *current.characterId + u'|' + name.value_or(QString()) + u'|' +
-                                  picture.value_or(QString())
+                            ? u"character|"_s + *current.characterId + u'|' + name.value_or(QString()) +
+                                  u'|' + picture.value_or(QString())
                             : u"me|"_s;
     QWidget* face = nullptr;
     if (glow_ == nullptr || speakerButton_->property("faceKey").toString() != key) {
@@ -126,7 +127,8 @@ void MessageInputBarState::refreshSpeakerButton() {
     if (auto* shown = qobject_cast<SpeakerFace*>(speakerFace_)) {
         shown->setOpen(speakerOpen_);
     }
-    glow_->setSpeaker(current.characterId, view_.chatId.isEmpty() ? std::nullopt : std::optional<QString>(view_.chatId));
+    glow_->setSpeaker(current.characterId,
+                      view_.chatId.isEmpty() ? std::nullopt : std::optional<QString>(view_.chatId));
 }
 
 void MessageInputBarState::toggleSpeakerPicker() {
@@ -177,18 +179,23 @@ QWidget* MessageInputBarState::buildSpeakerPanel() {
     };
     source.speaker = context_.speaker;
     const bool mayNarrate = view_.mayNarrate;
-    source.canNarrate = [chat, mayNarrate] { return chat ? chat->state().canNarrate && mayNarrate : mayNarrate; };
+    source.canNarrate = [chat, mayNarrate] {
+        return chat ? chat->state().canNarrate && mayNarrate : mayNarrate;
+    };
     source.recentlyUsed = [chat] { return chat ? chat->state().recentlyUsedOrder : QStringList(); };
     const std::optional<QString> me = context_.myUserId;
     source.myUserId = [me] { return me.value_or(QString()); };
     source.ownCharacters = [own] { return own ? own->state().characters : QList<Character>(); };
     source.ownCharactersLoading = [own] {
-        return own && (own->state().status == CharacterStatus::initial || own->state().status == CharacterStatus::loading);
+        return own && (own->state().status == CharacterStatus::initial ||
+                       own->state().status == CharacterStatus::loading);
     };
     const std::function<QList<ChatParticipant>()> participants = context_.participants;
-    const std::function<std::optional<QList<ChatParticipant>>(QString)> cached = context_.services.cachedParticipants;
+    const std::function<std::optional<QList<ChatParticipant>>(QString)> cached =
+        context_.services.cachedParticipants;
     const QString chatId = view_.chatId;
-    source.participant = [participants, cached, chatId](const QString& userId) -> std::optional<ChatParticipant> {
+    source.participant = [participants, cached,
+                          chatId](const QString& userId) -> std::optional<ChatParticipant> {
         if (participants) {
             for (const ChatParticipant& p : participants()) {
                 if (p.userId == userId) {
@@ -280,7 +287,9 @@ QWidget* MessageInputBarState::buildSpeakerPanel() {
     // Half the window's height at most, and 560 px.
     const int windowHeight = window() != nullptr ? window()->height() : 800;
     const int maxHeight = std::clamp(int(windowHeight * 0.5), 0, 560);
-    auto* holder = new QWidget;
+    // Made inside the composer, so its texts and colours are the composer's before the slot takes it.
+    auto* holder = new QWidget(this);
+    holder->hide();
     holder->setObjectName(u"speaker-panel-holder"_s);
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);

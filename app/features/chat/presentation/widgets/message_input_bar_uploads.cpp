@@ -40,7 +40,8 @@ namespace zt {
 ComposerServices ComposerServices::over(ChatService& chats) {
     const QPointer<ChatService> service(&chats);
     ComposerServices services;
-    services.uploadSlot = [service](QString chatId, qint64 size, QString mimeType) -> QCoro::Task<ChatImageUploadInfo> {
+    services.uploadSlot = [service](QString chatId, qint64 size,
+                                    QString mimeType) -> QCoro::Task<ChatImageUploadInfo> {
         if (!service) {
             throw Exception(u"Failed to get attachment upload URL: the chat service is gone"_s);
         }
@@ -53,10 +54,11 @@ ComposerServices ComposerServices::over(ChatService& chats) {
         QCoro::Task<void> put = FileUtils::uploadToUrl(std::move(url), std::move(file), std::move(mimeType));
         co_await std::move(put);
     };
-    services.transferStreamed = [](QString url, PickedFile file, QString mimeType, QNetworkAccessManager* client,
-                                   qint64 length, Progress onProgress) -> QCoro::Task<void> {
-        QCoro::Task<void> put = FileUtils::uploadStreamed(std::move(url), std::move(file), std::move(mimeType),
-                                                          client, length, std::move(onProgress));
+    services.transferStreamed = [](QString url, PickedFile file, QString mimeType,
+                                   QNetworkAccessManager* client, qint64 length,
+                                   Progress onProgress) -> QCoro::Task<void> {
+        QCoro::Task<void> put = FileUtils::uploadStreamed(
+            std::move(url), std::move(file), std::move(mimeType), client, length, std::move(onProgress));
         co_await std::move(put);
     };
     services.freshParticipants = [service](QString chatId) -> QCoro::Task<QList<ChatParticipant>> {
@@ -100,7 +102,8 @@ QCoro::Task<std::optional<Attachment>> MessageInputBarState::uploadAttachment(
     try {
         length = file.length();
     } catch (const std::exception& error) {
-        qCWarning(lcComposerUploads).noquote() << u"⚠️ Could not read attachment: "_s + failureText(error);
+        qCWarning(lcComposerUploads).noquote()
+            << u"⚠️ Could not read attachment: "_s + failureText(error);
         showError(l10n.attachmentPickFailed());
         co_return std::nullopt;
     }
@@ -116,7 +119,8 @@ QCoro::Task<std::optional<Attachment>> MessageInputBarState::uploadAttachment(
         if (!context_.services.uploadSlot || !context_.services.transfer) {
             throw Exception(u"Attachment uploads are not available here"_s);
         }
-        QCoro::Task<ChatImageUploadInfo> asking = context_.services.uploadSlot(view_.chatId, length, mimeType);
+        QCoro::Task<ChatImageUploadInfo> asking =
+            context_.services.uploadSlot(view_.chatId, length, mimeType);
         const ChatImageUploadInfo slot = co_await std::move(asking);
         QCoro::Task<void> sending = context_.services.transfer(slot.uploadUrl, file, mimeType);
         co_await std::move(sending);
@@ -236,7 +240,8 @@ void MessageInputBarState::rebuildPreviews() {
     }
     const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(this);
     const ColorScheme& scheme = theme->scheme;
-    const QColor fill = scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface;
+    const QColor fill =
+        scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface;
     const double radius = theme->tokensOrFallback().borderRadius(8);
     const AppLocalizations& l10n = AppLocalizations::of(this);
 
@@ -249,6 +254,7 @@ void MessageInputBarState::rebuildPreviews() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     auto* strip = new QWidget;
     strip->setAutoFillBackground(false);
     auto* line = new QHBoxLayout(strip);
@@ -265,8 +271,9 @@ void MessageInputBarState::rebuildPreviews() {
         remove->setFixedSize(24, 24);
         remove->setIconSize(QSize(16, 16));
         remove->setIcon(glyphIcon(Glyph::clear, Qt::white, 16));
-        remove->setStyleSheet(u"QToolButton { background: rgba(0, 0, 0, 138); border: none; border-radius: 10px; "
-                              "margin: 2px; }"_s);
+        remove->setStyleSheet(
+            u"QToolButton { background: rgba(0, 0, 0, 138); border: none; border-radius: 10px; "
+            "margin: 2px; }"_s);
         remove->move(80 - 24, 0);
         const Attachment held = attachment;
         connect(remove, &QToolButton::clicked, this, [this, held] { removeAttachment(held); });
@@ -291,9 +298,11 @@ QCoro::Task<std::optional<PickedFile>> systemFileDialog(QWidget* context, bool m
     const QPointer<QWidget> guard(context);
     std::optional<PickedFile> picked;
     QCoro::Task<QString> dialog = AppLock::trip([guard, media]() -> QCoro::Task<QString> {
-        const QString filter = media ? u"Images and videos (*.png *.jpg *.jpeg *.gif *.webp *.mp4 *.m4v *.mov *.webm)"_s
-                                     : QString();
-        const QString path = QFileDialog::getOpenFileName(guard ? guard->window() : nullptr, QString(), QString(), filter);
+        const QString filter =
+            media ? u"Images and videos (*.png *.jpg *.jpeg *.gif *.webp *.mp4 *.m4v *.mov *.webm)"_s
+                  : QString();
+        const QString path =
+            QFileDialog::getOpenFileName(guard ? guard->window() : nullptr, QString(), QString(), filter);
         co_return path;
     });
     const QString path = co_await std::move(dialog);
@@ -327,7 +336,8 @@ QCoro::Task<> MessageInputBarState::pickFile() {
             co_await std::move(video);
             co_return;
         }
-        const AttachmentType type = mimeType.startsWith(u"audio/"_s) ? AttachmentType::audio : AttachmentType::file;
+        const AttachmentType type =
+            mimeType.startsWith(u"audio/"_s) ? AttachmentType::audio : AttachmentType::file;
         QCoro::Task<> upload = uploadFile(*picked, mimeType, type, name);
         co_await std::move(upload);
     } catch (const std::exception& error) {

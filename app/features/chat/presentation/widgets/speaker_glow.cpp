@@ -156,7 +156,7 @@ double SpeakerGlow::level() const {
 }
 
 bool SpeakerGlow::isAnimating() const {
-    return startMs_.has_value();
+    return startMs_ && clock_.monotonicMs() - *startMs_ < (target_ > 0 ? kInMs : kOutMs);
 }
 
 void SpeakerGlow::tick() {

@@ -13,12 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
+#include "features/character/presentation/screens/character_selection_screen.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/user_profile_avatar.h"
-#include "core/images/instant_image.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -39,6 +41,43 @@ QString speakingAsLabel(const AppLocalizations& l10n, const Speaker& speaker,
     return l10n.speakingAs(shown);
 }
 
+QCoro::Task<std::optional<QString>> pickCharactersForChat(QWidget* context, ChatCharactersBloc& characters,
+                                                          QList<Character> own, QString chatId) {
+    const QPointer<ChatCharactersBloc> holder(&characters);
+    QStringList preselected;
+    for (const ChatCharacter& c : characters.state().characters) {
+        preselected.append(c.characterId);
+    }
+    QCoro::Task<std::optional<QStringList>> page = showCharacterSelection(context, std::move(own), preselected);
+    const std::optional<QStringList> chosen = co_await std::move(page);
+    if (!chosen || !holder || holder->isClosed()) {
+        co_return std::nullopt;
+    }
+    QStringList added;
+    for (const QString& id : *chosen) {
+        if (!preselected.contains(id) && !added.contains(id)) {
+            added.append(id);
+        }
+    }
+    QStringList removed;
+    for (const QString& id : std::as_const(preselected)) {
+        if (!chosen->contains(id)) {
+            removed.append(id);
+        }
+    }
+    if (!added.isEmpty()) {
+        holder->add(ChatCharactersAdded{chatId, added, added.first()});
+    }
+    if (!removed.isEmpty()) {
+        holder->add(ChatCharactersRemoved{chatId, removed});
+    }
+    if (added.isEmpty()) {
+        co_return std::nullopt;
+    }
+    std::optional<QString> first = added.first();
+    co_return first;
+}
+
 bool byUse(const ChatCharacter& a, const ChatCharacter& b, const QStringList& recentlyUsed) {
     const qsizetype ia = recentlyUsed.indexOf(a.characterId);
     const qsizetype ib = recentlyUsed.indexOf(b.characterId);
@@ -56,10 +95,12 @@ SpeakerPickerRows speakerPickerRows(const SpeakerPickerSource& source, bool isDi
     SpeakerPickerRows rows;
     const QString me = source.myUserId ? source.myUserId() : QString();
     const QStringList recent = source.recentlyUsed ? source.recentlyUsed() : QStringList();
-    const QList<ChatCharacter> chat = source.chatCharacters ? source.chatCharacters() : QList<ChatCharacter>();
+    const QList<ChatCharacter> chat =
+        source.chatCharacters ? source.chatCharacters() : QList<ChatCharacter>();
     const auto order = [&recent](QList<ChatCharacter>& list) {
-        std::stable_sort(list.begin(), list.end(),
-                         [&recent](const ChatCharacter& a, const ChatCharacter& b) { return byUse(a, b, recent); });
+        std::stable_sort(list.begin(), list.end(), [&recent](const ChatCharacter& a, const ChatCharacter& b) {
+            return byUse(a, b, recent);
+        });
     };
     if (isDirect) {
         const QList<Character> own = source.ownCharacters ? source.ownCharacters() : QList<Character>();
@@ -80,8 +121,9 @@ SpeakerPickerRows speakerPickerRows(const SpeakerPickerSource& source, bool isDi
             if (!c.isPublic) {
                 continue;
             }
-            auto group = std::find_if(rows.groups.begin(), rows.groups.end(),
-                                      [&c](const SpeakerPickerRows::Group& g) { return g.ownerId == c.ownerId; });
+            auto group =
+                std::find_if(rows.groups.begin(), rows.groups.end(),
+                             [&c](const SpeakerPickerRows::Group& g) { return g.ownerId == c.ownerId; });
             if (group == rows.groups.end()) {
                 rows.groups.append({c.ownerId, {c}});
             } else {
@@ -128,7 +170,8 @@ namespace {
 // A row that reports clicks and long presses; painted as a rounded list row.
 class PickerRow : public QWidget {
 public:
-    PickerRow(bool selected, QColor highlight, QWidget* parent) : QWidget(parent), selected_(selected), highlight_(highlight) {
+    PickerRow(bool selected, QColor highlight, QWidget* parent)
+        : QWidget(parent), selected_(selected), highlight_(highlight) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(56);
@@ -168,7 +211,8 @@ protected:
         }
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+             event->key() == Qt::Key_Space) &&
             onTap) {
             onTap();
             return;
@@ -219,7 +263,8 @@ private:
 
 }  // namespace
 
-SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async::Clock& clock, QWidget* parent)
+SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async::Clock& clock,
+                             QWidget* parent)
     : QWidget(parent),
       source_(std::move(source)),
       options_(std::move(options)),
@@ -353,14 +398,16 @@ QWidget* SpeakerPicker::characterRow(const ChatCharacter& row, bool selected, QW
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(16, 6, 16, 6);
     line->setSpacing(12);
-    const std::optional<Character> character = source_.character ? source_.character(row.characterId) : std::nullopt;
+    const std::optional<Character> character =
+        source_.character ? source_.character(row.characterId) : std::nullopt;
     if (character) {
         auto* face = new MediaAvatar(source_.media, tile);
         face->setAvatar({character->name, character->avatarImageId, AvatarSize::medium});
         face->setFixedSize(int(diameterOf(AvatarSize::medium)), int(diameterOf(AvatarSize::medium)));
         line->addWidget(face);
     } else {
-        line->addWidget(new GlyphCircle(Glyph::person, scheme.surfaceContainerHigh, scheme.onSurfaceVariant, tile));
+        line->addWidget(
+            new GlyphCircle(Glyph::person, scheme.surfaceContainerHigh, scheme.onSurfaceVariant, tile));
     }
     const AppLocalizations& l10n = AppLocalizations::of(this);
     QLabel* title = elided(character ? character->name : l10n.loading(), tile);
@@ -390,8 +437,8 @@ QWidget* SpeakerPicker::actionRow(const QString& key, const QString& title, cons
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(16, 6, 16, 6);
     line->setSpacing(12);
-    line->addWidget(new GlyphCircle(subtitle.isEmpty() ? Glyph::add : Glyph::personAdd, scheme.primaryContainer,
-                                    scheme.onPrimaryContainer, tile));
+    line->addWidget(new GlyphCircle(subtitle.isEmpty() ? Glyph::add : Glyph::personAdd,
+                                    scheme.primaryContainer, scheme.onPrimaryContainer, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(elided(title, tile));
@@ -439,8 +486,9 @@ QWidget* SpeakerPicker::emptyState(QWidget* parent) {
         button->setObjectName(direct ? u"speaker_new_character"_s : u"speaker_add_your_character"_s);
         button->setIcon(glyphIcon(Glyph::personAdd, scheme.onPrimary, 18));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
-                              "padding: 8px 18px; }"_s.arg(scheme.primary.name(), scheme.onPrimary.name()));
+        button->setStyleSheet(
+            u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
+            "padding: 8px 18px; }"_s.arg(scheme.primary.name(), scheme.onPrimary.name()));
         connect(button, &QPushButton::clicked, this, [this, direct] { direct ? newCharacter() : add(); });
         column->addWidget(button, 0, Qt::AlignHCenter);
     }
@@ -480,7 +528,8 @@ void SpeakerPicker::rebuild() {
     headerFont.setWeight(QFont::DemiBold);
     header_->setFont(headerFont);
     headerLine->addWidget(header_, 1);
-    const Speaker basis = pendingSet_ ? previous_ : (source_.speaker ? source_.speaker() : Speaker::yourself());
+    const Speaker basis =
+        pendingSet_ ? previous_ : (source_.speaker ? source_.speaker() : Speaker::yourself());
     unselect_ = nullptr;
     if (!basis.isYourself()) {
         unselect_ = new QToolButton(headerBox_);
@@ -508,8 +557,9 @@ void SpeakerPicker::rebuild() {
     } else {
         const bool adding = pendingSet_ && !pending_;
         if (rows_.addYourCharacterTile) {
-            list->addWidget(actionRow(u"speaker_add_your_character"_s, l10n.addYourCharacter(),
-                                      l10n.addYourCharacterSubtitle(), adding, [this] { add(); }, body));
+            list->addWidget(actionRow(
+                u"speaker_add_your_character"_s, l10n.addYourCharacter(), l10n.addYourCharacterSubtitle(),
+                adding, [this] { add(); }, body));
         }
         const auto addRow = [&](const ChatCharacter& c) {
             const bool selected = shown.characterId == c.characterId;
@@ -523,7 +573,8 @@ void SpeakerPicker::rebuild() {
             addRow(c);
         }
         for (const SpeakerPickerRows::Group& g : std::as_const(rows_.groups)) {
-            const std::optional<ChatParticipant> owner = source_.participant ? source_.participant(g.ownerId) : std::nullopt;
+            const std::optional<ChatParticipant> owner =
+                source_.participant ? source_.participant(g.ownerId) : std::nullopt;
             auto* heading = new QWidget(body);
             heading->setObjectName(u"speaker_player_"_s + g.ownerId);
             auto* headingLine = new QHBoxLayout(heading);
@@ -532,11 +583,11 @@ void SpeakerPicker::rebuild() {
             if (owner) {
                 auto* avatar = new UserProfileAvatar(AvatarSize::small, heading);
                 avatar->setUser(owner->username, owner->profilePicture);
-                avatar->setFixedSize(20, 20);
                 headingLine->addWidget(avatar);
             }
-            QLabel* who = elided(owner ? sanitizeUsername(owner->username, l10n.unknownUser()) : l10n.otherCharacters(),
-                                 heading);
+            QLabel* who =
+                elided(owner ? sanitizeUsername(owner->username, l10n.unknownUser()) : l10n.otherCharacters(),
+                       heading);
             who->setStyleSheet(u"color: %1"_s.arg(scheme.onSurfaceVariant.name()));
             headingLine->addWidget(who, 1);
             list->addWidget(heading);
@@ -545,8 +596,9 @@ void SpeakerPicker::rebuild() {
             }
         }
         if (rows_.addCharacterRow) {
-            QWidget* row = actionRow(u"speaker_add_character"_s, l10n.addCharacterTooltip(), QString(), adding,
-                                     [this] { add(); }, body);
+            QWidget* row = actionRow(
+                u"speaker_add_character"_s, l10n.addCharacterTooltip(), QString(), adding, [this] { add(); },
+                body);
             if (narration) {
                 row->layout()->setContentsMargins(16, 6, 16 + kNarratorReserve, 6);
             }
@@ -590,7 +642,8 @@ void SpeakerPicker::rebuild() {
     const QColor fill = narratorSelected ? scheme.primary : scheme.primaryContainer;
     const QColor ink = narratorSelected ? scheme.onPrimary : scheme.onPrimaryContainer;
     narrator_->setIcon(glyphIcon(Glyph::menuBook, ink, 20));
-    narrator_->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 12px; }"_s.arg(fill.name()));
+    narrator_->setStyleSheet(
+        u"QToolButton { background: %1; border: none; border-radius: 12px; }"_s.arg(fill.name()));
     placeNarrator();
     if (options_.autofocus && !pendingSet_) {
         if (focusRow_) {

@@ -13,6 +13,8 @@
 // Escape are ignored. At least 220 px high the header stays put over a scrolling body; lower, both
 // scroll together. UI thread only.
 
+#include <qcoro/qcorotask.h>
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -44,6 +46,14 @@ class MediaService;
 // "Speaking as the Narrator", "Speaking as yourself (OOC)" or "Speaking as " + the name ("…" unknown).
 QString speakingAsLabel(const AppLocalizations& l10n, const Speaker& speaker,
                         const std::optional<QString>& name);
+
+class ChatCharactersBloc;
+
+// Lets the user pick which of their characters are in the chat (the selection page, the chat's
+// characters preselected): adds the new ones (the first becomes the speaker), removes the unselected
+// ones. Answers the first added id; none when dismissed or when the holder closed meanwhile.
+QCoro::Task<std::optional<QString>> pickCharactersForChat(QWidget* context, ChatCharactersBloc& characters,
+                                                          QList<Character> own, QString chatId);
 
 // True when `a` comes before `b`: both recently used by position, a used one before an unused one,
 // two unused ones newest added first.
@@ -105,7 +115,8 @@ public:
         std::function<bool()> reducedMotion;
     };
 
-    SpeakerPicker(SpeakerPickerSource source, Options options, async::Clock& clock, QWidget* parent = nullptr);
+    SpeakerPicker(SpeakerPickerSource source, Options options, async::Clock& clock,
+                  QWidget* parent = nullptr);
     ~SpeakerPicker() override;
 
     // Rebuilds from the source (the composer calls it when a watched holder changes).

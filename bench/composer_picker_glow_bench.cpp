@@ -1,0 +1,109 @@
+// One frame of the composer while its emoji picker space opens and the speaker glow swells: the clock
+// moves 16 ms (the space's 200 ms growth and the glow's 900 ms swell, restarted when they end) and the
+// composer's whole area is painted, against a plain fill of the same area.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "bench/bench_support.h"
+#include "features/chat/presentation/cubit/message_composer_cubit.h"
+#include "features/chat/presentation/mentions/mention_text_controller.h"
+#include "features/chat/presentation/widgets/composer_pill.h"
+#include "features/chat/presentation/widgets/message_input_bar.h"
+#include "features/chat/presentation/widgets/speaker_glow.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+
+namespace {
+
+struct Fixture {
+    Fixture() {
+        window = new QWidget;
+        new zt::LocalizationScope(u"en", window);
+        auto* column = new QVBoxLayout(window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        zt::MessageInputBar view;
+        view.controller = &controller;
+        view.chatId = QStringLiteral("chat-1");
+        zt::ComposerContext context;
+        context.composer = &composer;
+        context.clock = &clock;
+        context.speaker = [this] { return speaker; };
+        context.aiFeaturesOn = [] { return false; };
+        context.characterOf = [](const QString& id) -> std::optional<zt::CandidateCharacter> {
+            return zt::CandidateCharacter{id == QStringLiteral("a") ? QStringLiteral("Ada") : QStringLiteral("Bo"),
+                                          std::nullopt};
+        };
+        bar = new zt::MessageInputBarState(view, context, window);
+        column->addWidget(bar);
+        window->resize(420, 720);
+        window->show();
+        QCoreApplication::processEvents();
+        canvas = QImage(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // Restarts both motions: the picker closes and opens again, the speaker switches character.
+    void restart() {
+        bar->closeEmojiPicker();
+        clock.advance(400);
+        speaker = zt::Speaker::character(speaker.characterId == QStringLiteral("a") ? QStringLiteral("b")
+                                                                                   : QStringLiteral("a"));
+        // The glow follows the speaker the composer shows.
+        bar->speakerGlow()->setSpeaker(speaker.characterId, QStringLiteral("chat-1"));
+        bar->toggleEmojiPicker();
+        frames = 0;
+    }
+
+    zt::async::FakeClock clock;
+    zt::MentionTextEditingController controller;
+    zt::MessageComposerCubit composer{[](zt::MessageAdded) {}};
+    zt::Speaker speaker = zt::Speaker::character(QStringLiteral("a"));
+    QWidget* window = nullptr;
+    zt::MessageInputBarState* bar = nullptr;
+    QImage canvas;
+    int frames = 0;
+};
+
+Fixture& fixture() {
+    static Fixture* f = new Fixture;
+    return *f;
+}
+
+void BM_ComposerPickerAndGlowFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.restart();
+    for (auto _ : state) {
+        if (++f.frames > 900 / 16) {
+            f.restart();
+        }
+        f.clock.advance(16);
+        QPainter painter(&f.canvas);
+        f.bar->render(&painter);
+    }
+    if (f.bar->pickerSpace()->height() <= 0) {
+        state.SkipWithError("the picker space never opened");
+    }
+}
+BENCHMARK(BM_ComposerPickerAndGlowFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposerAreaFill(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        QPainter painter(&f.canvas);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(f.canvas.size())), QColor(0xf4, 0xf3, 0xfa));
+    }
+}
+BENCHMARK(BM_ComposerAreaFill)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zt::setComposerAnimationsDisabled(false);
+    return zt::bench::runWithRatio(argc, argv, "BM_ComposerPickerAndGlowFrame", "BM_ComposerAreaFill");
+}

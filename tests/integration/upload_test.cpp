@@ -182,5 +182,37 @@ TEST_F(UploadTest, AStalledUploadTimesOutAndABrokenOneFails) {
         << dropped.toStdString();
 }
 
+TEST_F(UploadTest, NoFailureTextCarriesTheAddressSignature) {
+    // A connection refused at an address with a signature in its query: the network layer's error
+    // text names the address; the failure keeps the address without its query.
+    const QString path = writeFile(QByteArray(10, 'q'));
+    const QString signedUrl =
+        QStringLiteral("http://127.0.0.1:1/storage/k?X-Signature=secret123&X-Expires=60");
+    const QString whole = failure(FileUtils::uploadToUrl(signedUrl, PickedFile(path), QStringLiteral("a/b")));
+    EXPECT_FALSE(whole.isEmpty());
+    EXPECT_FALSE(whole.contains(QStringLiteral("secret123"))) << whole.toStdString();
+    try {
+        await(FileUtils::uploadStreamed(signedUrl, PickedFile(path), QStringLiteral("a/b"), &client, 10));
+        ADD_FAILURE() << "an upload to a closed port succeeded";
+    } catch (const std::exception& error) {
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("secret123")));
+    }
+
+    const struct {
+        QString text;
+        QString cut;
+    } cases[] = {
+        {QStringLiteral(
+             "Error transferring https://s3.example/o/k?X-Amz-Signature=abc - server replied: Forbidden"),
+         QStringLiteral("Error transferring https://s3.example/o/k - server replied: Forbidden")},
+        {QStringLiteral("no address here?yes"), QStringLiteral("no address here?yes")},
+        {QStringLiteral("two http://a/x?s=1 and http://b/y#frag"),
+         QStringLiteral("two http://a/x and http://b/y")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileUtils::withoutQueries(c.text), c.cut);
+    }
+}
+
 }  // namespace
 }  // namespace zt

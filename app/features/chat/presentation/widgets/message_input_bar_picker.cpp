@@ -18,6 +18,8 @@
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
+#include "features/chat/presentation/widgets/emoji_picker_panel.h"
+#include "features/chat/presentation/widgets/emoji_search_overlay.h"
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 
@@ -28,106 +30,6 @@ namespace zt {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// What fills the picker space until the emoji picker panel is wired: a grid of common emoji and the
-// user's own custom emojis.
-QWidget* standInPickerPanel(const EmojiPickerHooks& hooks, EmojiService* emojis, QWidget* parent) {
-    auto* panel = new QScrollArea(parent);
-    panel->setObjectName(u"emoji-picker-panel"_s);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setWidgetResizable(true);
-    panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* grid = new QWidget;
-    auto* cells = new QGridLayout(grid);
-    cells->setContentsMargins(8, 8, 8, 8);
-    cells->setSpacing(2);
-    static const QStringList common = {u"😀"_s, u"😂"_s, u"🙂"_s,   u"😉"_s,       u"😍"_s,      u"🤔"_s,
-                                       u"😎"_s, u"😢"_s, u"😡"_s,      u"😱"_s,       u"👍"_s,      u"👎"_s,
-                                       u"👏"_s, u"🙏"_s, u"💪"_s,      u"👋"_s,       u"❤️"_s, u"🔥"_s,
-                                       u"✨"_s, u"🎉"_s, u"⚔️"_s, u"🛡️"_s, u"🏹"_s,   u"🧙"_s,
-                                       u"🐉"_s, u"🎲"_s, u"🍺"_s,      u"🌙"_s,       u"⭐"_s,      u"💀"_s};
-    int at = 0;
-    const int columns = 10;
-    for (const QString& emoji : common) {
-        auto* cell = new QToolButton(grid);
-        cell->setText(emoji);
-        cell->setAutoRaise(true);
-        cell->setFixedSize(40, 40);
-        QFont font = cell->font();
-        font.setPointSizeF(font.pointSizeF() * 1.6);
-        cell->setFont(font);
-        cell->setCursor(Qt::PointingHandCursor);
-        const auto pick = hooks.onEmojiSelected;
-        QObject::connect(cell, &QToolButton::clicked, cell, [pick, emoji] {
-            if (pick) {
-                pick(emoji);
-            }
-        });
-        cells->addWidget(cell, at / columns, at % columns);
-        ++at;
-    }
-    if (emojis != nullptr && emojis->userEmojis()) {
-        for (const CustomEmoji& custom : *emojis->userEmojis()) {
-            auto* cell = new QToolButton(grid);
-            cell->setObjectName(u"emoji-picker-custom-"_s + custom.id);
-            cell->setText(u':' + custom.name + u':');
-            cell->setAutoRaise(true);
-            cell->setCursor(Qt::PointingHandCursor);
-            const auto pick = hooks.onCustomEmojiSelected;
-            QObject::connect(cell, &QToolButton::clicked, cell, [pick, custom] {
-                if (pick) {
-                    pick(custom);
-                }
-            });
-            cells->addWidget(cell, at / columns, at % columns, 1, 2);
-            at += 2;
-        }
-    }
-    cells->setRowStretch(at / columns + 1, 1);
-    panel->setWidget(grid);
-    panel->setFixedHeight(hooks.height);
-    return panel;
-}
-
-// The inline search list until the emoji picker's is wired: the user's custom emojis whose name holds
-// the query (the recent ones for an empty query).
-QWidget* standInSearchOverlay(const QString& query, std::function<void(const CustomEmoji&)> onSelect,
-                              EmojiService* emojis, QWidget* parent) {
-    auto* overlay = new QWidget(parent);
-    overlay->setObjectName(u"emoji-search-overlay"_s);
-    overlay->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(overlay);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(0);
-    QList<CustomEmoji> matches;
-    if (emojis != nullptr && emojis->userEmojis()) {
-        for (const CustomEmoji& e : *emojis->userEmojis()) {
-            if (query.isEmpty() ? emojis->recentIds().contains(e.id)
-                                : e.name.contains(query, Qt::CaseInsensitive)) {
-                matches.append(e);
-            }
-        }
-    }
-    const QList<CustomEmoji> shown = matches.mid(0, 6);
-    for (const CustomEmoji& e : shown) {
-        auto* row = new QToolButton(overlay);
-        row->setObjectName(u"emoji-search-"_s + e.id);
-        row->setText(u':' + e.name + u':');
-        row->setAutoRaise(true);
-        row->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QObject::connect(row, &QToolButton::clicked, row, [onSelect, e] {
-            if (onSelect) {
-                onSelect(e);
-            }
-        });
-        column->addWidget(row);
-    }
-    if (matches.isEmpty()) {
-        overlay->hide();
-    }
-    return overlay;
-}
 
 }  // namespace
 
@@ -268,8 +170,21 @@ void MessageInputBarState::buildPickerPanel() {
     scope->setFocusPolicy(Qt::NoFocus);
     auto* column = new QVBoxLayout(scope);
     column->setContentsMargins(0, 0, 0, 0);
-    QWidget* panel = context_.emojiPickerPanel ? context_.emojiPickerPanel(hooks, scope)
-                                               : standInPickerPanel(hooks, context_.emojiService, scope);
+    QWidget* panel = nullptr;
+    if (context_.emojiPickerPanel) {
+        panel = context_.emojiPickerPanel(hooks, scope);
+    } else {
+        EmojiPickerPanel::Callbacks picks{hooks.onEmojiSelected, hooks.onCustomEmojiSelected,
+                                          hooks.onGifSelected, hooks.onStickerSelected};
+        EmojiPickerPanel::Options options;
+        options.height = hooks.height;
+        options.compact = hooks.tight;
+        options.keyboardOpen = hooks.searchHasKeyboard;
+        PickerServices services = PickerServices::fromLocator();
+        services.clock = &clock_;
+        panel = new EmojiPickerPanel(std::move(picks), options, std::move(services), scope);
+        panel->setObjectName(u"emoji-picker-panel"_s);
+    }
     column->addWidget(panel);
     // Exactly the panel's height whatever the space's own height: cut at the bottom while smaller.
     scope->setGeometry(0, 0, pickerSpace_->width(), hooks.height);
@@ -384,11 +299,17 @@ void MessageInputBarState::showEmojiSearchOverlayWithQuery(const QString& query)
         }
     };
     QWidget* host = window();
-    QWidget* overlay = context_.emojiSearchOverlay
-                           ? context_.emojiSearchOverlay(query, onSelect, host)
-                           : standInSearchOverlay(query, onSelect, context_.emojiService, host);
+    QWidget* overlay = context_.emojiSearchOverlay ? context_.emojiSearchOverlay(query, onSelect, host)
+                                                   : new EmojiSearchOverlay(query, onSelect, host, nullptr,
+                                                                            context_.emojiService, &clock_);
     emojiSearchEntry_ = overlay;
     placeEmojiSearchOverlay();
+    // The list fills in as the emoji holder answers: placed again once it has.
+    QTimer::singleShot(150, this, [self] {
+        if (self) {
+            self->placeEmojiSearchOverlay();
+        }
+    });
 }
 
 void MessageInputBarState::placeEmojiSearchOverlay() {
@@ -406,10 +327,8 @@ void MessageInputBarState::placeEmojiSearchOverlay() {
     // Its bottom-left corner 8 px above the pill's top-left corner.
     const QPoint pillTopLeft = pill_->mapTo(host, QPoint(0, 0));
     overlay->move(pillTopLeft.x(), pillTopLeft.y() - kEmojiSearchGap - overlay->height());
-    if (overlay->layout() == nullptr || overlay->layout()->count() > 0) {
-        overlay->show();
-        overlay->raise();
-    }
+    overlay->show();
+    overlay->raise();
 }
 
 void MessageInputBarState::onEmojiSearchSelect(const CustomEmoji& emoji) {

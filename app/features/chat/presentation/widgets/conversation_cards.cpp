@@ -11,52 +11,16 @@
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/dice/domain/entities/dice_roll.h"
 #include "features/dice/domain/entities/dice_theme_spec.h"
-#include "features/dice/presentation/painting/dice_mesh.h"
-#include "features/dice/presentation/painting/dice_renderer.h"
+#include "features/dice/presentation/widgets/dice_roll_view.h"
 #include "l10n/app_localizations.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
-double DiceRollMessageBlock::diceWidth(const DiceRoll& roll, double side) {
-    const int n = std::clamp(int(roll.dice.size()), 1, kShown);
-    return n * side + (n - 1) * 4;
-}
-
-void DiceRollMessageBlock::paintDice(QPainter& painter, const QRectF& area, const DiceRoll& roll, double t) {
-    const int n = std::min<int>(int(roll.dice.size()), kShown);
-    if (n <= 0 || area.isEmpty())
-        return;
-    const double side = std::min(area.height(), (area.width() - (n - 1) * 4) / n);
-    const double t01 = std::clamp(t, 0.0, 1.0);
-    std::vector<DieRender> dice;
-    for (int i = 0; i < n; ++i) {
-        const DieResult& r = roll.dice[i];
-        const DiceMesh& mesh = DiceMesh::forSides(r.sides);
-        const DiceTumble tumble = DiceTumble::forDie(i, mesh, roll.seed, r.value);
-        const double unit = side * 0.44;  // logical pixels per model unit
-        const QPointF centre(area.left() + i * (side + 4) + side / 2, area.center().y());
-        DieRender die;
-        die.mesh = &mesh;
-        die.orientation = tumble.at(t01);
-        die.value = r.value;
-        die.centre = centre + tumble.offsetAt(t01, unit);
-        die.size = unit * tumble.scaleAt(t01);
-        dice.push_back(die);
-    }
-    DicePainter dicePainter;
-    dicePainter.dice = DicePainter::list(std::move(dice));
-    dicePainter.theme = resolveDiceTheme(roll.themeId);
-    dicePainter.time = t01 * 1.5;
-    dicePainter.pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.save();
-    painter.setClipRect(area.adjusted(-side / 2, -side / 2, side / 2, side / 2), Qt::IntersectClip);
-    {
-        canvas::RasterCanvas canvas(painter);
-        dicePainter.paint(canvas, area.size());
-        canvas.end();
-    }
-    painter.restore();
+std::shared_ptr<DiceRollView> DiceRollMessageBlock::viewFor(const DiceRoll& roll, bool tumble,
+                                                            std::function<void()> onSettled) {
+    static_assert(kThrowMs == DiceRollView::kTumbleMs);
+    return DiceRollView::create(roll, tumble, std::move(onSettled));
 }
 
 namespace {

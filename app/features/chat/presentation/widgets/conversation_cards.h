@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "features/chat/domain/message.h"
@@ -24,17 +25,14 @@ namespace zt {
 
 class AppLocalizations;
 struct DiceRoll;
+class DiceRollView;
 
-// The dice of a dice-roll message, thrown from the roll's seed: while the roll tumbles the throw plays
-// over 1,500 ms, else the dice stand settled on their values. At most `kShown` dice are drawn, side by
-// side in `area`; every client draws the same throw for the same roll.
+// The body of a dice-roll message: the roll view of the message's roll, thrown over 1,500 ms when the
+// row tumbles, else settled on its values; `onSettled` is the row's, called once when a throw ends.
 struct DiceRollMessageBlock {
     static constexpr qint64 kThrowMs = 1500;
-    static constexpr int kShown = 3;
-    // `t`: how far the throw is, 0 to 1 (1: settled).
-    static void paintDice(QPainter& painter, const QRectF& area, const DiceRoll& roll, double t);
-    // The width the shown dice take at `side` px each, 4 px apart.
-    static double diceWidth(const DiceRoll& roll, double side);
+    static std::shared_ptr<DiceRollView> viewFor(const DiceRoll& roll, bool tumble,
+                                                 std::function<void()> onSettled);
 };
 
 struct SafetyWarningCard {

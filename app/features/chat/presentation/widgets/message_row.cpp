@@ -11,6 +11,8 @@
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
+#include "features/coin/presentation/coin_flip_view.h"
+#include "features/dice/presentation/widgets/dice_roll_view.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -68,6 +70,7 @@ MessageRowTexts MessageRowTexts::of(const AppLocalizations& l10n) {
     t.locale = l10n.localeName();
     t.heads = l10n.coinHeads();
     t.tails = l10n.coinTails();
+    t.coinFlipName = l10n.coinFlipName();
     t.safetySelling = l10n.safetyWarningSelling();
     t.safetyMoney = l10n.safetyWarningMoney();
     t.report = l10n.report();
@@ -190,10 +193,11 @@ bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& bas
     const auto& l = static_cast<const MessageRowLayout&>(base);
     if (!l.painting.isEmpty())
         return true;  // the placeholder pulses while the service paints
-    if (r.tumble && r.message.diceRoll) {
-        const auto thrown = live_.constFind(r.motionKey);
-        if (thrown == live_.cend() || !thrown->thrownTold)
-            return true;  // the dice are in the air
+    if (r.message.diceRoll) {
+        if (rollViewOf(r).moving(nowMs))
+            return true;  // preparing, fading in or in the air
+    } else if (r.message.coinFlip && coinViewOf(r).moving(nowMs)) {
+        return true;
     }
     if (picturesMoving(r, l, nowMs))
         return true;
@@ -206,19 +210,33 @@ bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& bas
     return highlighting || fading || r.message.status == MessageStatus::sending;
 }
 
-double MessageRowKind::throwAt(const MessageRow& r, qint64 nowMs) const {
-    if (!r.tumble)
-        return 1;
+DiceRollView& MessageRowKind::rollViewOf(const MessageRow& r) const {
     Live& state = live(r.motionKey);
-    if (!state.throwSince)
-        state.throwSince = nowMs;
-    const double t = double(nowMs - *state.throwSince) / DiceRollMessageBlock::kThrowMs;
-    if (t >= 1 && !state.thrownTold) {
+    if (!state.roll) {
+        state.settled = std::make_shared<bool>(false);
+        state.roll = DiceRollMessageBlock::viewFor(*r.message.diceRoll, r.tumble,
+                                                   [settled = state.settled] { *settled = true; });
+    }
+    return *state.roll;
+}
+
+CoinFlipView& MessageRowKind::coinViewOf(const MessageRow& r) const {
+    Live& state = live(r.motionKey);
+    if (!state.coin) {
+        state.settled = std::make_shared<bool>(false);
+        state.coin = std::make_shared<CoinFlipView>(*r.message.coinFlip, r.tumble,
+                                                    [settled = state.settled] { *settled = true; });
+    }
+    return *state.coin;
+}
+
+void MessageRowKind::tellThrown(const MessageRow& r) const {
+    Live& state = live(r.motionKey);
+    if (state.settled && *state.settled && !state.thrownTold) {
         state.thrownTold = true;
         if (r.onThrown)
             r.onThrown();
     }
-    return std::clamp(t, 0.0, 1.0);
 }
 
 bool MessageRowKind::picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const {

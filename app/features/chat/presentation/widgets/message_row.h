@@ -39,6 +39,8 @@ namespace zt {
 
 class AppLocalizations;
 class ChatMotion;
+class CoinFlipView;
+class DiceRollView;
 class RowBackdrop;
 struct MessageRowLayout;
 
@@ -107,6 +109,7 @@ struct MessageRowTexts {
     QString locale = QStringLiteral("en_US");
     QString heads;
     QString tails;
+    QString coinFlipName;  // "Coin flip"
     QString safetySelling;
     QString safetyMoney;
     QString report;
@@ -231,12 +234,17 @@ private:
         std::optional<qint64> unreadSince;
         bool unread = false;
         bool lifted = false;
-        std::optional<qint64> throwSince;  // a live roll's throw began
+        // The row's roll or flip, made from the first message and tumble flag the row showed, so a
+        // rebuild never restarts a throw; dropped with the row's state, which stops it unreported.
+        std::shared_ptr<DiceRollView> roll;
+        std::shared_ptr<CoinFlipView> coin;
+        std::shared_ptr<bool> settled;  // the view's throw has ended
         bool thrownTold = false;
     };
-    // How far a row's roll is thrown at `nowMs` (1: settled); a live throw starts at its first paint
-    // and tells the row once it is over.
-    double throwAt(const MessageRow& r, qint64 nowMs) const;
+    DiceRollView& rollViewOf(const MessageRow& r) const;
+    CoinFlipView& coinViewOf(const MessageRow& r) const;
+    // Tells the row once that its throw has ended.
+    void tellThrown(const MessageRow& r) const;
     Live& live(const QString& key) const { return live_[key]; }
     // A picture of the row is fading in or being revealed.
     bool picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;

@@ -13,6 +13,8 @@
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
+#include "features/coin/presentation/coin_flip_view.h"
+#include "features/dice/presentation/widgets/dice_roll_view.h"
 
 namespace zt {
 
@@ -280,17 +282,14 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
 
     if (m.diceRoll) {
         l.body = MessageRowLayout::Body::dice;
-        l.blockText = QString::number(m.diceRoll->total);
-        l.blockDetail = m.diceRoll->label ? *m.diceRoll->label + QStringLiteral(" · ") + m.diceRoll->notation
-                                          : m.diceRoll->notation;
-        bodyW = std::max(200.0, 10 + DiceRollMessageBlock::diceWidth(*m.diceRoll, 44) + 10 + 110);
-        bodyH = 64;
+        const QSizeF size = DiceRollView::sizeFor(*m.diceRoll, bodyMax);
+        bodyW = size.width();
+        bodyH = size.height();
     } else if (m.coinFlip) {
         l.body = MessageRowLayout::Body::coin;
-        l.blockText = m.coinFlip->side == CoinSide::heads ? texts_.heads : texts_.tails;
-        l.blockDetail = m.coinFlip->label.value_or(QString());
-        bodyW = 200;
-        bodyH = 64;
+        const QSizeF size = coinViewOf(r).sizeFor(bodyMax, {texts_.coinFlipName, texts_.heads, texts_.tails});
+        bodyW = size.width();
+        bodyH = size.height();
     } else if (m.attachments.isEmpty() && [&] {
                    const auto match = customEmojiCode().match(trimmed);
                    return match.hasMatch() && match.capturedStart() == 0 &&

@@ -65,8 +65,6 @@ struct MessageRowLayout final : PaintedRowLayout {
     QList<QRectF> slotBoxes;  // per spans.slots, row coordinates
     QRectF block;             // the large emoji, the dice or coin block
     QString blockId;          // the large emoji's id
-    QString blockText;        // the dice or coin block's text
-    QString blockDetail;
 
     QList<AttachmentBox> attachments;  // row coordinates
     QRectF painting;                   // the AI picture's placeholder while the service paints it

@@ -240,6 +240,8 @@ TEST_P(MessageRowLookTest, EveryRowKind) {
     view->list().viewport()->repaint();
     clock_.advance(1000);
     view->list().viewport()->repaint();
+    host_->grab();
+    clock_.advance(1000);  // the dice, first painted by that grab, have faded in
     const QImage image = host_->grab().toImage().convertToFormat(QImage::Format_RGB32);
     keep(image, u"message_rows_"_s + QLatin1String(GetParam().theme) + u"_"_s +
                     QString::number(GetParam().width) +

@@ -13,7 +13,9 @@
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
+#include "features/coin/presentation/coin_flip_view.h"
 #include "features/dice/domain/entities/dice_roll.h"
+#include "features/dice/presentation/widgets/dice_roll_view.h"
 
 namespace zt {
 
@@ -436,66 +438,16 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
         case MessageRowLayout::Body::largeEmoji:
             emojiAt(l.blockId, l.block);
             break;
-        case MessageRowLayout::Body::dice: {
-            // The dice thrown from the roll's seed (live while the roll tumbles), then the total and
-            // the label with the notation.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(tokens.colors.surface, 0.6));
-            painter.drawRoundedRect(l.block, tokens.borderRadius(10), tokens.borderRadius(10));
-            const double diceW = DiceRollMessageBlock::diceWidth(*m.diceRoll, 44);
-            const QRectF dice(l.block.left() + 10, l.block.top() + 10, diceW, 44);
-            DiceRollMessageBlock::paintDice(painter, dice, *m.diceRoll, throwAt(r, context.nowMs));
-            QFont big;
-            big.setPixelSize(20);
-            big.setBold(true);
-            QFont detail;
-            detail.setPixelSize(12);
-            const double tx = dice.right() + 10, tw = l.block.right() - 10 - tx;
-            painter.setFont(big);
-            painter.setPen(tokens.colors.ink);
-            painter.drawText(QRectF(tx, l.block.top() + 8, tw, 26), Qt::AlignLeft | Qt::AlignVCenter,
-                             l.blockText);
-            painter.setFont(detail);
-            painter.setPen(muted);
-            painter.drawText(QRectF(tx, l.block.top() + 34, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(detail).elidedText(l.blockDetail, Qt::ElideRight, tw));
+        case MessageRowLayout::Body::dice:
+            // The roll view: label, the dice thrown from the roll's seed, the result line.
+            rollViewOf(r).paint(painter, l.block.topLeft(), l.block.width(), context.nowMs, tokens);
+            tellThrown(r);
             break;
-        }
-        case MessageRowLayout::Body::coin: {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(tokens.colors.surface, 0.6));
-            painter.drawRoundedRect(l.block, tokens.borderRadius(10), tokens.borderRadius(10));
-            const QRectF die(l.block.left() + 10, l.block.top() + 10, 44, 44);
-            painter.setBrush(tokens.colors.primary);
-            if (l.body == MessageRowLayout::Body::coin)
-                painter.drawEllipse(die);
-            else
-                painter.drawRoundedRect(die, 8, 8);
-            QFont big;
-            big.setPixelSize(l.body == MessageRowLayout::Body::coin ? 18 : 20);
-            big.setBold(true);
-            painter.setFont(big);
-            painter.setPen(tokens.colors.onPrimary);
-            painter.drawText(die, Qt::AlignCenter,
-                             l.body == MessageRowLayout::Body::coin ? l.blockText.left(1) : l.blockText);
-            QFont title;
-            title.setPixelSize(15);
-            title.setBold(true);
-            QFont detail;
-            detail.setPixelSize(12);
-            const double tx = die.right() + 10, tw = l.block.right() - 10 - tx;
-            painter.setFont(title);
-            painter.setPen(tokens.colors.ink);
-            painter.drawText(QRectF(tx, l.block.top() + 12, tw, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                             l.body == MessageRowLayout::Body::coin ? l.blockText : l.blockDetail);
-            if (l.body == MessageRowLayout::Body::coin && !l.blockDetail.isEmpty()) {
-                painter.setFont(detail);
-                painter.setPen(muted);
-                painter.drawText(QRectF(tx, l.block.top() + 34, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                                 QFontMetricsF(detail).elidedText(l.blockDetail, Qt::ElideRight, tw));
-            }
+        case MessageRowLayout::Body::coin:
+            coinViewOf(r).paint(painter, l.block.topLeft(), l.block.width(), context.nowMs, tokens,
+                                {texts_.coinFlipName, texts_.heads, texts_.tails});
+            tellThrown(r);
             break;
-        }
         case MessageRowLayout::Body::text:
             if (l.text)
                 l.text->draw(&painter, l.textAt);

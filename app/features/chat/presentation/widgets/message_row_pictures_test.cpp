@@ -15,6 +15,7 @@
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/dice/domain/entities/dice_roll.h"
+#include "features/dice/presentation/widgets/dice_roll_view.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -191,11 +192,27 @@ TEST_F(RowPicturesTest, ALiveRollIsThrownOnceOverItsTimeAndASettledOneStandsStil
     EXPECT_EQ(thrown, 1) << "told once";
     EXPECT_NE(inTheAir, landed);
 
-    // The same roll settled: the dice where the throw ends, drawn at once.
+    // The same roll settled: the dice where the throw ends, fading in while their atlases are not
+    // at hand, then standing still.
     auto still = imageRow(false);
     still->message = r->message;
     still->motionKey = u"m2"_s;
-    const QImage settled = paint(k, still);
+    const auto stillLayout = lay(k, still);
+    auto paintStillAt = [&](qint64 nowMs) {
+        QImage image(600, int(stillLayout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens_;
+        context.width = 600;
+        context.height = stillLayout->height;
+        context.nowMs = nowMs;
+        k.paint(painter, PaintedRow{u"place:m2"_s, 2, still}, *stillLayout, context);
+        return image;
+    };
+    paintStillAt(5000);
+    const QImage settled = paintStillAt(5000 + DiceRollView::kFadeMs);
+    EXPECT_FALSE(k.movingAt(PaintedRow{u"place:m2"_s, 2, still}, *stillLayout, 5000 + DiceRollView::kFadeMs));
     EXPECT_EQ(settled, landed);
     const QRectF block = static_cast<const MessageRowLayout&>(*layout).block;
     int inked = 0;

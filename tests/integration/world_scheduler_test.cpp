@@ -160,13 +160,14 @@ TEST_F(WorldSchedulerTest, LinesArriveNowAndThenOnlyWhileActive) {
           {"content"_L1, u"Anyone there?"_s}});
     ASSERT_TRUE(arrives(u"messageAck"_s));
     const qsizetype before = messagesOf(u"chat_meridian"_s).size();
+    const qsizetype tavern = messagesOf(u"chat_guild_tavern"_s).size();  // the seeded lines
     clock_.advance(scheduler_->ambientEveryMs * 2);
     EXPECT_EQ(messagesOf(u"chat_meridian"_s).size(), before);  // off: nobody answers
-    EXPECT_EQ(messagesOf(u"chat_guild_tavern"_s).size(), 3);
+    EXPECT_EQ(messagesOf(u"chat_guild_tavern"_s).size(), tavern);
 
     scheduler_->setActive(true);
     clock_.advance(scheduler_->ambientEveryMs);
-    ASSERT_EQ(messagesOf(u"chat_guild_tavern"_s).size(), 4);
+    ASSERT_EQ(messagesOf(u"chat_guild_tavern"_s).size(), tavern + 1);
     // The demo user is a member of the guild's tavern: the line reaches it without joining the chat.
     EXPECT_TRUE(arrives(u"newMessage"_s, [](const QJsonObject& f) {
         return f.value("message"_L1).toObject().value("chat_id"_L1) == "chat_guild_tavern"_L1;

@@ -6,10 +6,10 @@
 // depend on anything the painter changes afterwards. `endRecording` gives the immutable Picture.
 //
 // Rasterising draws the picture at one image pixel per local unit onto a transparent premultiplied
-// image, now (`toImage`) or on a later turn of the event loop (`PictureRasterJob`).
+// image, now (`toImage`) or on a later turn of the event loop (`PictureRasterJob`,
+// picture_raster_job.h).
 
 #include <QImage>
-#include <QObject>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -64,32 +64,6 @@ public:
 private:
     class RecordingCanvas;
     std::unique_ptr<RecordingCanvas> canvas_;
-};
-
-// Rasterises a picture on a later turn of the event loop. The job emits `ready` with the image, or
-// `failed` with the reason, then `finished`, and deletes itself afterwards.
-class PictureRasterJob : public QObject {
-    Q_OBJECT
-public:
-    static PictureRasterJob* start(const Picture& picture, QSize size, QObject* parent = nullptr);
-
-    // Valid after `finished`: the image (null on failure) and the failure's text.
-    const QImage& result() const { return result_; }
-    const QString& errorString() const { return error_; }
-
-Q_SIGNALS:
-    void ready(const QImage& image);
-    void failed(const QString& error);
-    void finished();
-
-private:
-    PictureRasterJob(const Picture& picture, QSize size, QObject* parent);
-    void run();
-
-    Picture picture_;
-    QSize size_;
-    QImage result_;
-    QString error_;
 };
 
 }  // namespace zt::canvas

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture_raster_job.h"
 #include "libs/canvas/raster_canvas.h"
 #include "testing/support/test_support.h"
 

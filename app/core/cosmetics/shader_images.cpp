@@ -10,6 +10,7 @@
 #include "core/content/content_assets.h"
 #include "libs/async/detach.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/picture_raster_job.h"
 
 namespace zt::cosmetics {
 

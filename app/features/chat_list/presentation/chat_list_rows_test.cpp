@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,11 +24,14 @@
 #include "core/widgets/backdrop.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/chat_hold_actions.h"
+#include "features/chat_list/presentation/chat_mute_sheet.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
+#include "tests/integration/transport_test_support.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -432,6 +436,61 @@ TEST_F(ChatListRowsTest, ASwipedOwnedRowAsksToDeleteAndStaysWhenRefused) {
     ASSERT_TRUE(testing::spinUntil([&] { return !sent_.isEmpty(); }));
     EXPECT_EQ(sent_, QStringList{u"delete:mine"_s});
     EXPECT_EQ(rows_->model().indexOf(u"chat-row-mine"_s), -1) << "a dismissed row leaves at once";
+}
+
+// Rows of every face and the mute sheet at 500 and 900 px, light and dark, for the eye
+// (ZT_LOOK_DIR names the folder).
+TEST_F(ChatListRowsTest, Looks) {
+    const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "ZT_LOOK_DIR not set";
+    }
+    ThreadsSwitch::on().setValue(true);
+    Chat plain = chat(u"plain"_s);
+    Chat owned = chat(u"owned"_s, u"me"_s);
+    owned.title = u"An owned chat with a title long enough to be cut at the narrow width"_s;
+    owned.discoverable = true;
+    owned.boostExpiresAt = clock_.now().addSecs(5000);
+    Chat marked = chat(u"marked"_s);
+    marked.unread = true;
+    marked.mutedUntil = clock_.now().addSecs(3600);
+    marked.pinnedAt = clock_.now();
+    Chat unread = chat(u"unread"_s);
+    unread.unread = true;
+    Chat thread = chat(u"thread"_s, u"me"_s);
+    thread.startedFrom = StartedFrom{
+        u"s"_s, u"Source"_s, u"me"_s, {{u"me"_s, u"Me"_s, {}}, {u"a"_s, u"Ann"_s, {}}, {u"b"_s, u"Bo"_s, {}}},
+        3,      u"Plans"_s};
+    Chat channel = chat(u"channel"_s);
+    channel.channel = ChannelInfo{};
+    channel.channel->parentId = u"plain"_s;
+    channel.channel->name = u"after-dark"_s;
+    channel.channel->access = ChannelAccess::ask;
+    channel.mature = true;
+    serve({plain, owned, marked, unread, thread, channel});
+    QList<ChatListRows::Entry> entries{{plain}, {owned, true}, {marked}, {unread}, {thread, true}};
+    ChatListRows::Entry folderRow{plain};
+    folderRow.folderName = u"Campaigns"_s;
+    entries.append(folderRow);
+    ChatListRows::Entry tile{channel};
+    tile.tile = GroupTile::channel;
+    entries.append(tile);
+    for (const bool dark : {false, true}) {
+        testing::installTheme(window_.window(), dark);
+        for (const int width : {500, 900}) {
+            window_.window()->resize(width, 900);
+            QApplication::processEvents();
+            show(entries);
+            const QString name = (dark ? u"dark-"_s : u"light-"_s) + QString::number(width);
+            list_->viewport()->grab().save(dir + u"/chat-rows-"_s + name + u".png"_s);
+        }
+        auto sheet = testing::start(showMuteDurationSheet(window_.home(), true));
+        ASSERT_TRUE(testing::spinUntil([&] { return top() != nullptr; }));
+        QTest::qWait(400);
+        window_.window()->grab().save(dir + u"/mute-sheet-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s);
+        window_.navigator()->pop();
+        ASSERT_TRUE(testing::spinUntil([&] { return sheet->done; }));
+    }
 }
 
 }  // namespace

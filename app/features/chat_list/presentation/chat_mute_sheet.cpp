@@ -60,6 +60,10 @@ QWidget* muteSheet(QWidget* context, bool showMentionsLine) {
         entry->setFlat(true);
         entry->setCursor(Qt::PointingHandCursor);
         entry->setMinimumHeight(48);
+        // A list entry's text: the body size, not the button's smaller default.
+        QFont font = entry->font();
+        font.setPixelSize(16);
+        entry->setFont(font);
         entry->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; border: none;"));
         QPalette p = entry->palette();
         p.setColor(QPalette::ButtonText, tokens.colors.ink);

@@ -82,6 +82,7 @@
 #include "libs/prefs/preferences.h"
 #include "locator_root_services.h"
 #include "root_chat_screens.h"
+#include "root_shop_ports.h"
 #include "root_friends_screens.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
@@ -438,6 +439,8 @@ void MyApp::initRouting() {
         }
         return alive->desktopRoutes_(id);
     };
+    installShopPorts({&registry_, auth, [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; },
+                      ports.mainScreen});
     if (registry_.isRegistered<DeepLinkService>()) {
         DeepLinkService* links = &registry_.get<DeepLinkService>();
         ports.parse = [links](const QUrl& uri) { return parseLink(*links, uri); };

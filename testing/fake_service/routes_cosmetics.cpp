@@ -238,13 +238,12 @@ void seedCosmetics(FakeService& service) {
                     {"name"_L1, u"Frost set"_s},
                     {"items"_L1, QJsonArray{u"border.frost"_s, u"bubble.frost"_s, u"card.frost"_s}},
                     {"discount_percent"_L1, 30}});
-    state.packs.append(
-        QJsonObject{{"id"_L1, u"pack.christmas"_s},
-                    {"name"_L1, u"Winter Festival"_s},
-                    {"items"_L1, QJsonArray{u"border.holly"_s, u"avatar.antlers"_s, u"bubble.snowcap"_s,
-                                            u"nameplate.glacier"_s, u"card.frost"_s}},
-                    {"discount_percent"_L1, 35},
-                    {"until"_L1, day(20)}});
+    state.packs.append(QJsonObject{{"id"_L1, u"pack.christmas"_s},
+                                   {"name"_L1, u"Winter Festival"_s},
+                                   {"items"_L1, QJsonArray{u"border.holly"_s, u"avatar.antlers"_s,
+                                                           u"nameplate.glacier"_s, u"bubble.frost"_s}},
+                                   {"discount_percent"_L1, 35},
+                                   {"until"_L1, day(20)}});
     state.packs.append(
         QJsonObject{{"id"_L1, u"pack.night"_s},
                     {"name"_L1, u"Night Sky"_s},

@@ -78,6 +78,10 @@ CreditsScreenServices CreditsScreenServices::fromLocator() {
     if (registry.isRegistered<ConnectivityService>()) {
         services.connectivity = &registry.get<ConnectivityService>();
     }
+    // A browser of its own when one is registered (whole-app tests); else the external browser.
+    if (registry.isRegistered<UrlLauncher>()) {
+        services.launcher = registry.get<UrlLauncher>();
+    }
     return services;
 }
 

@@ -245,7 +245,7 @@ TEST_F(ChatThemePickerTest, TheRowStartsWithTheChatsThemeInViewAndChoosingStores
     auto* card = picker.findChild<ThemePreviewCard*>(u"chat-theme-free_11"_s);
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->selected());
-    EXPECT_EQ(card->status(), u"In use"_s);
+    EXPECT_EQ(card->statusLabel(), u"In use"_s);
     EXPECT_EQ(picker.findChild<QWidget*>(u"chat-theme-follow-app-check"_s), nullptr);
 
     QTest::mouseClick(picker.findChild<QWidget*>(u"chat-theme-follow-app"_s), Qt::LeftButton);

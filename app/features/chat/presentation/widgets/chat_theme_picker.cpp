@@ -96,63 +96,6 @@ private:
 
 }  // namespace
 
-// --- ThemePreviewCard ----------------------------------------------------------------------------
-
-ThemePreviewCard::ThemePreviewCard(ThemeSpec theme, bool selected, QString status,
-                                   std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent),
-      theme_(std::move(theme)),
-      selected_(selected),
-      status_(std::move(status)),
-      onTap_(std::move(onTap)) {
-    setObjectName(QStringLiteral("chat-theme-") + theme_.id);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(kWidth, kHeight);
-    setAccessibleName(theme_.name.isEmpty() ? theme_.id : theme_.name);
-    setAccessibleDescription(status_);
-}
-
-void ThemePreviewCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ZtTokens tokens = zt(this);
-    const QRectF card = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    const qreal r = tokens.borderRadius(14);
-    p.setPen(QPen(selected_ ? theme_.colors.primary : tokens.colors.line, selected_ ? 2.5 : 1));
-    p.setBrush(theme_.colors.bg);
-    p.drawRoundedRect(card, r, r);
-    // A chat in miniature: two bubbles in the theme's colours.
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme_.colors.bubbleIc);
-    p.drawRoundedRect(QRectF(card.left() + 12, card.top() + 16, 70, 18), 9, 9);
-    p.setBrush(theme_.colors.primary);
-    p.drawRoundedRect(QRectF(card.right() - 12 - 60, card.top() + 42, 60, 18), 9, 9);
-    p.setBrush(theme_.colors.surface);
-    p.drawRoundedRect(QRectF(card.left() + 8, card.bottom() - 56, card.width() - 16, 48), 10, 10);
-    QFont font = this->font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(theme_.colors.ink);
-    const QRectF nameBox(card.left() + 14, card.bottom() - 52, card.width() - 28, 20);
-    p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(font).elidedText(theme_.name.isEmpty() ? theme_.id : theme_.name, Qt::ElideRight,
-                                             int(nameBox.width())));
-    font.setBold(false);
-    font.setPixelSize(11);
-    p.setFont(font);
-    p.setPen(selected_ ? theme_.colors.primary : theme_.colors.inkMuted);
-    p.drawText(QRectF(card.left() + 14, card.bottom() - 30, card.width() - 28, 18),
-               Qt::AlignLeft | Qt::AlignVCenter, status_);
-}
-
-void ThemePreviewCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-        const auto tap = onTap_;
-        tap();
-    }
-}
-
 // --- ChatThemePicker -----------------------------------------------------------------------------
 
 std::function<void(QWidget*, const QString&)>& ChatThemePicker::openThemeShop() {
@@ -304,14 +247,18 @@ void ChatThemePicker::rebuild() {
     for (const ThemeSpec& spec : themes) {
         const bool selected = now && now->id == spec.id;
         const QString id = spec.id;
-        cards->addWidget(new ThemePreviewCard(
-            spec, selected, selected ? texts.themeInUse() : texts.themeOwned(),
+        auto* card = new ThemePreviewCard(
+            spec, selected ? ThemeCardStatus::inUse : ThemeCardStatus::owned,
+            selected ? texts.themeInUse() : texts.themeOwned(), std::nullopt, selected,
             [held, chatId, id] {
                 if (held) {
                     async::detach(held->select(chatId, id), QStringLiteral("ChatThemePick"));
                 }
             },
-            strip));
+            strip);
+        card->setObjectName(QStringLiteral("chat-theme-") + id);
+        card->setFixedSize(ThemePreviewCard::kWidth, ThemePreviewCard::kHeight);
+        cards->addWidget(card);
     }
     cards->addStretch(1);
     row_->setWidget(strip);

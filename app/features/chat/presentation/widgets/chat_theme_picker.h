@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core/theme/theme_spec.h"
+#include "features/themes/presentation/theme_preview_card.h"
 
 class QLabel;
 class QScrollArea;
@@ -27,32 +28,6 @@ namespace zt {
 
 class ChatThemes;
 class ThemeCubit;
-
-// A theme's card in a row of themes: its background with a bar of its primary colour, its name and a
-// status label ("In use" or "Owned"); outlined in its primary colour while selected.
-class ThemePreviewCard : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr int kWidth = 128;
-    static constexpr int kHeight = 164;
-
-    ThemePreviewCard(ThemeSpec theme, bool selected, QString status, std::function<void()> onTap,
-                     QWidget* parent = nullptr);
-    bool selected() const { return selected_; }
-    const QString& status() const { return status_; }
-    QSize sizeHint() const override { return {kWidth, kHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    ThemeSpec theme_;
-    bool selected_;
-    QString status_;
-    std::function<void()> onTap_;
-};
 
 class ChatThemePicker : public QWidget {
     Q_OBJECT

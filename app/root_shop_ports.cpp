@@ -1,0 +1,45 @@
+#include "root_shop_ports.h"
+
+#include <QPointer>
+
+#include "core/services/deep_link_service.h"
+#include "core/services/event_link_router.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/chat/presentation/widgets/chat_theme_picker.h"
+#include "features/shop/presentation/shop_pack_screen.h"
+#include "features/shop/presentation/shop_parts.h"
+#include "features/themes/presentation/theme_shop_screen.h"
+#include "libs/async/detach.h"
+#include "libs/locator/locator.h"
+
+namespace zt {
+
+void installShopPorts(ShopPortsContext context) {
+    QPointer<AuthBloc> auth(context.auth);
+    ShopMe::source() = [auth]() -> std::optional<ShopMe> {
+        if (!auth || auth->state().status != AuthStatus::authenticated || !auth->state().user) {
+            return std::nullopt;
+        }
+        const User& user = *auth->state().user;
+        return ShopMe{user.name, user.username, user.picture};
+    };
+    if (!ChatThemePicker::openThemeShop()) {
+        ChatThemePicker::openThemeShop() = [](QWidget* at, const QString& chatId) {
+            async::detach(ThemeShopScreen::open(at, std::nullopt, chatId), QStringLiteral("ThemeShop"));
+        };
+    }
+    locator::Locator& registry = *context.registry;
+    if (!registry.isRegistered<DeepLinkService>() || registry.isRegistered<EventLinkRouter>()) {
+        return;
+    }
+    EventLinkRouter::Hooks hooks;
+    hooks.isSignedIn = [auth] { return auth && auth->state().status == AuthStatus::authenticated; };
+    hooks.ready = context.ready;
+    hooks.navigator = context.navigator;
+    hooks.openThemeShop = [](Navigator& navigator) { openThemeShopFrom(navigator); };
+    hooks.openShopPack = [](Navigator& navigator) { openShopPackFrom(navigator); };
+    DeepLinkService* links = &registry.get<DeepLinkService>();
+    registry.registerSingleton<EventLinkRouter>(std::make_shared<EventLinkRouter>(*links, std::move(hooks)));
+}
+
+}  // namespace zt

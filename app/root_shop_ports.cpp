@@ -6,6 +6,9 @@
 #include "core/services/event_link_router.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
+#include "features/cosmetics/presentation/customize_screen.h"
+#include "features/shop/presentation/shop_browse_screen.h"
+#include "features/shop/presentation/shop_item_screen.h"
 #include "features/shop/presentation/shop_pack_screen.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "features/themes/presentation/theme_shop_screen.h"
@@ -26,6 +29,16 @@ void installShopPorts(ShopPortsContext context) {
     if (!ChatThemePicker::openThemeShop()) {
         ChatThemePicker::openThemeShop() = [](QWidget* at, const QString& chatId) {
             async::detach(ThemeShopScreen::open(at, std::nullopt, chatId), QStringLiteral("ThemeShop"));
+        };
+    }
+    // The item page's "Wear it in Customize", and the customize screen's way into the shop's shelf.
+    ShopLinks::openCustomize() = [](QWidget* at, CosmeticKind kind) {
+        async::detach(openCustomizeScreen(at, std::nullopt, kind), QStringLiteral("Customize"));
+    };
+    if (const std::shared_ptr<CustomizeServices>& customize = CustomizeServices::installed();
+        customize && !customize->openShop) {
+        customize->openShop = [](QWidget* at, CosmeticKind kind) {
+            async::detach(openShopBrowse(at, ShopShelf::of(kind)), QStringLiteral("ShopBrowse"));
         };
     }
     locator::Locator& registry = *context.registry;

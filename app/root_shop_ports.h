@@ -1,6 +1,7 @@
 #pragma once
-// What the root hands the shop: who the previews dress (the signed-in user), the way from the chat
-// theme picker into the theme shop, and the event links of the seasonal shops (the theme shop
+// What the root hands the shop: who the previews dress (the signed-in user), the ways between the
+// customize screen and the shop, the way from the chat theme picker into the theme shop, and the
+// event links of the seasonal shops (the theme shop
 // featuring one theme, the page of one pack), each opened as the only page above the root.
 
 #include <qcoro/qcorotask.h>

@@ -323,6 +323,20 @@ TEST_F(ShopScreensTest, TheShopScreenShowsItsRowsAndTheLinksAlsoWhenEmpty) {
     EXPECT_NE(screen->findChild<QWidget*>(u"shop-dice"_s), nullptr);
 }
 
+TEST_F(ShopScreensTest, TheEventLinkOpensThePackAsTheOnlyPageAboveTheRoot) {
+    auto first = testing::start(openShopItem(page_, u"border.frost"_s));
+    auto second = testing::start(openShopBrowse(page_));
+    ASSERT_EQ(navigator_->depth(), 3);
+    openShopPackFrom(*navigator_);
+    ASSERT_EQ(navigator_->depth(), 2);
+    auto* screen = qobject_cast<ShopPackScreen*>(navigator_->top()->content());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->id(), u"pack.christmas"_s);
+    testing::settleFor(10);
+    // Not in this shop: the page says so.
+    EXPECT_NE(screen->findChild<QWidget*>(u"shop-gone"_s), nullptr);
+}
+
 TEST(ThemePreviewCardTest, CardsGrowByTheStackedExtra) {
     EXPECT_DOUBLE_EQ(ThemePreviewCard::stackedExtra(1.0), 0);
     EXPECT_DOUBLE_EQ(ThemePreviewCard::stackedExtra(1.2), 4);
@@ -431,6 +445,16 @@ TEST_F(ThemeShopScreenTest, AppModePreviewsWhatIsNotOwnedAndLeavingEndsThePrevie
     navigator_->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return !cubit_->state().preview.has_value(); }));
     EXPECT_EQ(cubit_->state().selectedId, u"zantux_dark"_s);
+}
+
+TEST_F(ThemeShopScreenTest, TheEventLinkOpensTheThemeShopAsTheOnlyPageAboveTheRoot) {
+    auto other = testing::start(ThemeShopScreen::open(navigator_->top()->content()));
+    ASSERT_EQ(navigator_->depth(), 2);
+    openThemeShopFrom(*navigator_);
+    ASSERT_EQ(navigator_->depth(), 2);
+    EXPECT_NE(qobject_cast<ThemeShopScreen*>(navigator_->top()->content()), nullptr);
+    testing::settleFor(20);
+    EXPECT_FALSE(cubit_->state().preview.has_value());  // "hallows_eve" is not in this catalogue
 }
 
 TEST_F(ThemeShopScreenTest, ChatModeHasNoAutomaticTileAndMarksTheChatsTheme) {

@@ -16,6 +16,7 @@
 #include "core/services/chat_service_join_requests_api.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
+#include "features/chat/presentation/settings/approve_join_request.h"
 #include "features/chat/presentation/settings/invite_friends_modal.h"
 #include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/friends/data/friends_service.h"
@@ -202,6 +203,61 @@ TEST_F(InvitesTest, IncomingRequestsShowThreeCardsThenShowAllAndOneAnswerPerRequ
               1u);
     EXPECT_TRUE(section->answering().isEmpty());
     EXPECT_TRUE(spinUntil([&] { return section->cards().size() == 3 && section->showsAll(); }));
+}
+
+// Pictures for looking at by eye, written to ZT_LOOK_DIR when set: the invite dialog, the incoming
+// requests above the chat list's rows and the approve-into sheet with a full thread, at 400 and 900 px.
+TEST_F(InvitesTest, LookAtTheInviteDialogTheIncomingRequestsAndTheApproveIntoSheet) {
+    const QString folder = qEnvironmentVariable("ZT_LOOK_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "ZT_LOOK_DIR not set";
+    }
+    const QString id = newChat();
+    befriend(u"f1"_s, u"Ana"_s);
+    befriend(u"f2"_s, u"Benedict the Very Long Named"_s);
+    befriend(u"f3"_s, u"Cy"_s);
+    world().invitations.append(QJsonObject{{"invitation_id"_L1, u"old"_s},
+                                           {"chat_id"_L1, id},
+                                           {"invited_user_id"_L1, u"f3"_s},
+                                           {"status"_L1, u"pending"_s}});
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    joinRequest(id, u"u1"_s, u"Ann"_s, now - 3 * 3600);
+    joinRequest(id, u"u2"_s, u"Bo"_s, now - 2 * 86400);
+    joinRequest(id, u"u3"_s, u""_s, now - 7 * 86400);
+    joinRequest(id, u"u4"_s, u"Dee"_s, now - 60);
+    IncomingJoinRequestsService service(std::make_unique<ChatServiceJoinRequestsApi>(*chats_));
+    await(service.refresh());
+    for (int width : {400, 900}) {
+        window_.window()->resize(width, 900);
+        InviteFriendsModal* modal = openModal(id);
+        modal->toggle(u"f1"_s);
+        QTest::qWait(300);
+        window_.window()->grab().save(folder + u"/invite-%1.png"_s.arg(width));
+        window_.navigator()->popUntil({});
+        auto* section = new IncomingJoinRequestsSection(service, {}, {}, window_.home());
+        window_.add(section);
+        QTest::qWait(200);
+        window_.window()->grab().save(folder + u"/incoming-%1.png"_s.arg(width));
+        delete section;
+        Chat full;
+        full.id = u"t1"_s;
+        full.title = u"Full one"_s;
+        full.maxParticipants = 2;
+        StartedFrom from;
+        from.chatId = id;
+        from.playerId = u"p1"_s;
+        from.members = {{u"owner"_s, u"Me"_s, std::nullopt}, {u"p1"_s, u"Pia"_s, std::nullopt}};
+        full.startedFrom = from;
+        Chat open = full;
+        open.id = u"t2"_s;
+        open.title = u"Side quest"_s;
+        open.maxParticipants = 6;
+        async::detach(showApproveIntoSheet(window_.home(), u"owner"_s, u"Ann"_s, {full, open}), u"Into"_s);
+        QTest::qWait(400);
+        window_.window()->grab().save(folder + u"/approve-into-%1.png"_s.arg(width));
+        window_.navigator()->popUntil({});
+        QTest::qWait(300);
+    }
 }
 
 }  // namespace

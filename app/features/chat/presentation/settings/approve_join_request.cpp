@@ -366,6 +366,9 @@ ApproveIntoSheet::ApproveIntoSheet(QString username, QList<Chat> threads, QStrin
     }
     column->addStretch(1);
     scroll->setWidget(body);
+    // The sheet's or card's own fill shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->widget()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     body->adjustSize();
     // At most 80 % of the window's height; shorter content keeps its own height.

@@ -137,6 +137,9 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
     scroll->setWidget(body_);
+    // The sheet's or card's own fill shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->widget()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     buttons_ = new QWidget(this);

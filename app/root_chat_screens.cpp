@@ -70,6 +70,7 @@
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "root_character_screens.h"
 #include "root_friends_screens.h"
 
 namespace zt {
@@ -341,6 +342,9 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
                 at, characters ? characters->state().characters : QList<Character>(), std::move(selected));
         };
         sources.drafts = aiDraftServiceOrNull();
+        sources.createCharacter = [r, authPtr](QWidget* at, CharacterSeed seed) {
+            return openNewCharacterForm(at, *r, *authPtr, std::move(seed));
+        };
         openCreateChatScreen(from, std::move(sources));
     };
     context.userName = [authPtr]() -> std::optional<QString> {

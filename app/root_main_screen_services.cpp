@@ -1,5 +1,7 @@
 #include "root_main_screen_services.h"
 
+#include <QPointer>
+
 #include "core/ai_consent/ai_features_views.h"
 #include "core/analytics/ad_measurement.h"
 #include "core/analytics/install_funnel.h"
@@ -18,8 +20,10 @@
 #include "features/world/presentation/world_guidelines_dialog.h"
 #include "features/world/presentation/world_screen.h"
 #include "features/world/world_services.h"
+#include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "root_character_screens.h"
 #include "root_friends_screens.h"
 
 namespace zt {
@@ -84,6 +88,20 @@ void RootMainScreenServices::showChatSection(int section) {
 
 void RootMainScreenServices::requestNewChat() {
     ChatListScreen::newChatRequests().increment();
+}
+
+void RootMainScreenServices::requestNewCharacter() {
+    if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
+        async::detach(
+            [](QPointer<QWidget> at, locator::Locator* r, AuthBloc* auth) -> QCoro::Task<> {
+                if (!at) {
+                    co_return;
+                }
+                QCoro::Task<std::optional<QString>> opened = openNewCharacterForm(at, *r, *auth);
+                co_await std::move(opened);
+            }(screen, &registry_, &auth_),
+            QStringLiteral("NewCharacter"));
+    }
 }
 
 int RootMainScreenServices::chatsTabCount() const {

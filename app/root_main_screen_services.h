@@ -48,6 +48,8 @@ public:
     // The tour's requests: the chats tab's section, and a new chat from a shown chat list.
     void showChatSection(int section) override;
     void requestNewChat() override;
+    // The characters list's new-character flow: the slot gate, then the empty character form.
+    void requestNewCharacter() override;
 
 private:
     locator::Locator& registry_;

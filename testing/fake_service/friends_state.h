@@ -25,14 +25,15 @@
 //   POST   character /family-requests/<id>/accept {label?, notes?, section_title} → the caller's
 //                                             character; 404 gone; 403 not friends; `familyFull` 409
 //   POST   character /family-requests/<id>/decline → 204 (empty)
-//   POST   character /characters/<id>/family-requests {"their_character_id"} → 204; 403 not friends
+//   POST   character /characters/<id>/family-requests {"their_character_id"} → 204; 403 not friends;
+//                                             `familySendStatus` 409 or a failure instead
 //   GET    character /characters/friends   → {"friends": rosters with their characters}
 //
 // Friend events go to every socket as "friendEvent" {"data": {event_type, from_user_id,
 // from_username, target_user_id}}. New messages of a direct chat also reach every connection of its
 // two people; one written where its writer may not write (no longer friends, or a block) is answered
-// with "directMessageRefused" {"chat_id"} to every socket instead. Names that `namelessIn` lists are answered blank in friend lists (and `uuidNamed` as
-// their user id), so the client names them from their profiles.
+// with "directMessageRefused" {"chat_id"} to every socket instead. Names that `namelessIn` lists are answered
+// blank in friend lists (and `uuidNamed` as their user id), so the client names them from their profiles.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -54,6 +55,9 @@ struct FriendsState {
     QSet<QString> namelessIn;  // user ids answered with a blank username
     QSet<QString> uuidNamed;   // user ids answered with their id as username
     bool familyFull = false;   // family accepts answer 409
+    // Family requests sent for a friend's character answer this instead (409: one is already pending;
+    // 500: a failure); 0 sends them.
+    int familySendStatus = 0;
 };
 
 class FakeService;

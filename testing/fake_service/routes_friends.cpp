@@ -544,6 +544,12 @@ Reply familySend(FakeService& service, const Request& request) {
     if (!friendsSince(state, caller, owner)) {
         return Reply::error(403, u"You are not friends"_s);
     }
+    if (state.familySendStatus == 409) {
+        return Reply::error(409, u"A request for this character is already waiting"_s);
+    }
+    if (state.familySendStatus != 0) {
+        return Reply::error(state.familySendStatus, u"The request could not be sent"_s);
+    }
     const QJsonObject* profile = service.state<ProfilesState>().find(caller);
     state.familyRequests.append(
         QJsonObject{{"request_id"_L1, u"famreq_%1"_s.arg(state.nextId++)},

@@ -54,6 +54,21 @@ DatePicker* installed = nullptr;
 
 }  // namespace
 
+QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context, DatePickerOptions options) {
+    if (!context) {
+        co_return std::nullopt;
+    }
+    const async::SharedResult<QVariant> shown = showAppDialog(
+        context, [context, options] { return new DateRangePickerDialog(options, context); }, true,
+        u"date_range_picker"_s);
+    const QVariant answer = co_await shown;
+    if (!answer.isValid() || !answer.canConvert<DateRange>()) {
+        co_return std::nullopt;
+    }
+    const DateRange range = answer.value<DateRange>();
+    co_return range.start.isValid() && range.end.isValid() ? std::optional<DateRange>(range) : std::nullopt;
+}
+
 DatePicker& DatePicker::current() {
     static InWindowDatePicker inWindow;
     return installed ? *installed : inWindow;
@@ -147,6 +162,71 @@ void DatePickerDialog::takeTyped() {
     }
     if (ok_) {
         ok_->setEnabled(usable || entry_->text() == calendar_->selectedDate().toString(kTypedFormat));
+    }
+}
+
+}  // namespace zt
+
+namespace zt {
+
+DateRangePickerDialog::DateRangePickerDialog(DatePickerOptions options, QWidget* parent)
+    : AppAlertDialog(parent), options_(std::move(options)) {
+    setObjectName(u"date_range_picker"_s);
+    const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    setTitle(options_.helpText);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    shown_ = new QLabel(body);
+    shown_->setObjectName(u"date_range_picker_shown"_s);
+    column->addWidget(shown_);
+    calendar_ = new QCalendarWidget(body);
+    calendar_->setObjectName(u"date_range_picker_calendar"_s);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    if (options_.first.isValid()) {
+        calendar_->setMinimumDate(options_.first);
+    }
+    if (options_.last.isValid()) {
+        calendar_->setMaximumDate(options_.last);
+    }
+    column->addWidget(calendar_);
+    setContent(body);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& date) { choose(date); });
+    addAction(l10n.cancel(), Action::text, [this] { closeRoute(this); });
+    ok_ = addAction(l10n.ok(), Action::filled, [this] {
+        if (const std::optional<DateRange> picked = range()) {
+            closeRoute(this, QVariant::fromValue(*picked));
+        }
+    });
+    refresh();
+}
+
+std::optional<DateRange> DateRangePickerDialog::range() const {
+    if (!start_.isValid()) {
+        return std::nullopt;
+    }
+    return DateRange{start_, end_.isValid() ? end_ : start_};
+}
+
+void DateRangePickerDialog::choose(const QDate& date) {
+    const QDate kept = clampedTo(date, options_);
+    if (!start_.isValid() || end_.isValid() || kept < start_) {
+        start_ = kept;
+        end_ = QDate();
+    } else {
+        end_ = kept;
+    }
+    refresh();
+}
+
+void DateRangePickerDialog::refresh() {
+    const std::optional<DateRange> picked = range();
+    shown_->setText(
+        picked ? u"%1 – %2"_s.arg(picked->start.toString(kTypedFormat), picked->end.toString(kTypedFormat))
+               : QString());
+    if (ok_) {
+        ok_->setEnabled(picked.has_value());
     }
 }
 

@@ -8,7 +8,9 @@
 //     const std::optional<QDate> picked = co_await DatePicker::current().pick(this, options);
 //
 // `pick` answers none when the user cancels or dismisses the dialog, or when no window can show it.
-// Tests install their own picker with `setCurrent`.
+// `pickRange` does the same for a span of days: the first click on the calendar starts the span, the
+// next one ends it (a click before the start starts it again there); a span of one day answers the
+// same date twice. Tests install their own picker with `setCurrent`.
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +21,7 @@
 #include "core/widgets/alert_dialog.h"
 
 class QCalendarWidget;
+class QLabel;
 class QLineEdit;
 
 namespace zt {
@@ -30,10 +33,19 @@ struct DatePickerOptions {
     QString helpText;
 };
 
+// A span of days, both ends included; `end` is never before `start`.
+struct DateRange {
+    QDate start;
+    QDate end;
+    bool operator==(const DateRange&) const = default;
+};
+
 class DatePicker {
 public:
     virtual ~DatePicker() = default;
     virtual QCoro::Task<std::optional<QDate>> pick(QWidget* context, DatePickerOptions options) = 0;
+    // `options.initial` is ignored: a range starts with nothing chosen. The in-window range dialog.
+    virtual QCoro::Task<std::optional<DateRange>> pickRange(QWidget* context, DatePickerOptions options);
 
     // The installed picker, else the in-window one.
     static DatePicker& current();
@@ -63,4 +75,31 @@ private:
     QPushButton* ok_ = nullptr;
 };
 
+// The in-window range picker's dialog; closes its route with a QVariant holding the DateRange picked,
+// or nothing on Cancel. OK stays disabled until a start was chosen.
+class DateRangePickerDialog : public AppAlertDialog {
+    Q_OBJECT
+public:
+    explicit DateRangePickerDialog(DatePickerOptions options, QWidget* parent = nullptr);
+
+    // The span as chosen so far (the start alone counts as a one-day span); none before a click.
+    std::optional<DateRange> range() const;
+    // One click on the calendar (what the mouse does).
+    void choose(const QDate& date);
+    QCalendarWidget* calendar() const { return calendar_; }
+    QPushButton* okButton() const { return ok_; }
+
+private:
+    void refresh();
+
+    DatePickerOptions options_;
+    QDate start_;
+    QDate end_;
+    QCalendarWidget* calendar_;
+    QLabel* shown_;
+    QPushButton* ok_ = nullptr;
+};
+
 }  // namespace zt
+
+Q_DECLARE_METATYPE(zt::DateRange)

@@ -1,5 +1,7 @@
 #include "features/character/domain/profile_section.h"
 
+#include <atomic>
+
 #include "core/errors/error_messages.h"
 #include "features/chat/domain/json_values.h"
 
@@ -21,6 +23,20 @@ void putNonEmpty(QJsonObject& json, const QString& key, const std::optional<QStr
 }
 
 }  // namespace
+
+quint64 newProfileIdentity() {
+    static std::atomic<quint64> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool ProfileEntry::operator==(const ProfileEntry& other) const {
+    return label == other.label && value == other.value && period == other.period && notes == other.notes &&
+           characterId == other.characterId;
+}
+
+bool ProfileSection::operator==(const ProfileSection& other) const {
+    return title == other.title && kind == other.kind && spoiler == other.spoiler && entries == other.entries;
+}
 
 QString nameOf(ProfileSectionKind kind) {
     switch (kind) {
@@ -130,6 +146,7 @@ ProfileSection ProfileSection::copyWith(std::optional<QList<ProfileEntry>> newEn
                                         std::optional<bool> newSpoiler,
                                         std::optional<QString> newTitle) const {
     ProfileSection copy = *this;
+    copy.identity = newProfileIdentity();
     if (newEntries) {
         copy.entries = std::move(*newEntries);
     }

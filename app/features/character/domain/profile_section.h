@@ -22,6 +22,12 @@ namespace zt {
 
 enum class ProfileSectionKind { facts, people, timeline, text };
 
+// A token that tells two sections or entries apart while an editor holds them ("the same one", as
+// against one that only reads the same). Every new value takes a fresh token, a plain copy keeps its
+// source's token and copyWith gives the copy a fresh one. Never written to JSON and never compared by
+// ==. Any thread.
+quint64 newProfileIdentity();
+
 // The kind's wire name ("facts", "people", "timeline", "text").
 QString nameOf(ProfileSectionKind kind);
 // The kind whose name is exactly `name` (case counts); any other text, and none, give timeline.
@@ -33,12 +39,15 @@ struct ProfileEntry {
     std::optional<QString> period;
     std::optional<QString> notes;
     std::optional<QString> characterId;  // the character this entry links to
+    quint64 identity = newProfileIdentity();
 
     static ProfileEntry fromJson(const QJsonObject& json);
     // "label", "value" (always), "period", "notes", "character_id"; empty optional texts are left out.
     QJsonObject toJson() const;
 
-    bool operator==(const ProfileEntry&) const = default;
+    // Equal contents; the identity does not count.
+    bool operator==(const ProfileEntry& other) const;
+    bool isSame(const ProfileEntry& other) const { return identity == other.identity; }
 };
 
 struct ProfileSection {
@@ -49,6 +58,7 @@ struct ProfileSection {
     ProfileSectionKind kind = ProfileSectionKind::timeline;
     bool spoiler = false;
     QList<ProfileEntry> entries;
+    quint64 identity = newProfileIdentity();
 
     static ProfileSection fromJson(const QJsonObject& json);
     // An array of section objects, or null/absent for none; anything else throws JsonTypeError.
@@ -57,12 +67,14 @@ struct ProfileSection {
     // "title", "kind", "spoiler" only when set, "entries" (always an array).
     QJsonObject toJson() const;
 
-    // The kind never changes.
+    // The kind never changes; the copy has an identity of its own.
     ProfileSection copyWith(std::optional<QList<ProfileEntry>> entries = std::nullopt,
                             std::optional<bool> spoiler = std::nullopt,
                             std::optional<QString> title = std::nullopt) const;
 
-    bool operator==(const ProfileSection&) const = default;
+    // Equal contents; the identities do not count.
+    bool operator==(const ProfileSection& other) const;
+    bool isSame(const ProfileSection& other) const { return identity == other.identity; }
 };
 
 // B's sections with a people entry that links back to A appended, or none when nothing is to change:

@@ -1,0 +1,93 @@
+#include "root_character_screens.h"
+
+#include <QPointer>
+
+#include "core/ai_consent/ai_features_service.h"
+#include "core/ai_draft/draft_runner.h"
+#include "core/cosmetics/cosmetics_catalog.h"
+#include "core/purchases/slot_gate.h"
+#include "core/services/media_service.h"
+#include "features/auth/domain/current_user.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/character/data/services/character_repository.h"
+#include "features/character/presentation/bloc/character_bloc.h"
+#include "features/friends/data/family_links.h"
+#include "features/shop/presentation/insufficient_credits_dialog.h"
+#include "libs/locator/locator.h"
+#include "libs/prefs/preferences.h"
+
+namespace zt {
+
+namespace {
+
+template <typename T>
+T* maybe(locator::Locator& registry) {
+    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
+}
+
+}  // namespace
+
+CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth) {
+    locator::Locator* r = &registry;
+    AuthBloc* authPtr = &auth;
+    CharacterFormSources sources;
+    sources.characters = maybe<CharacterBloc>(registry);
+    sources.repository = maybe<CharacterRepository>(registry);
+    sources.media = maybe<MediaService>(registry);
+    sources.userId = [r, authPtr] {
+        return getCurrentUserIdOrEmpty(authPtr->state().user, r->get<prefs::Preferences>());
+    };
+    sources.aiFeaturesOn = [r] {
+        AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
+        return !ai || ai->enabled();
+    };
+    sources.drafts = aiDraftServiceOrNull();
+    if (FamilyLinksService* family = maybe<FamilyLinksService>(registry)) {
+        const QPointer<FamilyLinksService> links(family);
+        sources.loadRosters = [links]() -> QCoro::Task<QList<FriendRoster>> {
+            if (!links) {
+                throw std::runtime_error("The friends service went away");
+            }
+            QCoro::Task<QList<FriendRoster>> loading = links->loadRosters();
+            co_return co_await std::move(loading);
+        };
+        sources.askToAdd = [links](FriendCharacter friendCharacter,
+                                   QString myCharacterId) -> QCoro::Task<void> {
+            if (!links) {
+                throw std::runtime_error("The friends service went away");
+            }
+            QCoro::Task<void> asking = links->askToAdd(std::move(friendCharacter), std::move(myCharacterId));
+            co_await std::move(asking);
+        };
+    }
+    sources.animatedPictureCredits = [r](QWidget* context) -> QCoro::Task<void> {
+        CosmeticsCatalog* catalog = maybe<CosmeticsCatalog>(*r);
+        const qint64 price =
+            catalog ? catalog->animatedPictureCredits() : CosmeticsCatalog::kDefaultAnimatedPictureCredits;
+        QCoro::Task<bool> asking = showInsufficientCreditsDialog(context, price);
+        co_await std::move(asking);
+    };
+    return sources;
+}
+
+QCoro::Task<std::optional<QString>> openNewCharacterForm(QWidget* context, locator::Locator& registry,
+                                                         AuthBloc& auth, std::optional<CharacterSeed> seed) {
+    const QPointer<QWidget> guard(context);
+    CharacterFormSources sources = characterFormSourcesFrom(registry, auth);
+    if (CharacterRepository* repository = sources.repository) {
+        SlotQuery query = [repository] { return repository->getCharacterSlots(); };
+        SlotPurchase purchase = [repository](int cost, int packs) {
+            return repository->purchaseCharacterSlots(cost, packs);
+        };
+        QCoro::Task<bool> gate = ensureFreeSlot(context, characterSlotCopy(), query, purchase);
+        const bool go = co_await std::move(gate);
+        if (!go || !guard) {
+            co_return std::nullopt;
+        }
+    }
+    QCoro::Task<std::optional<QString>> opened =
+        openCharacterForm(guard, std::move(sources), std::nullopt, std::move(seed));
+    co_return co_await std::move(opened);
+}
+
+}  // namespace zt

@@ -1,0 +1,29 @@
+#pragma once
+// How the root opens the character form: its sources from the registered services, and the new
+// character flow (the character-slot gate, then the empty form).
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <optional>
+
+#include "features/character/presentation/form/character_form_screen.h"
+
+class QWidget;
+
+namespace zt::locator {
+class Locator;
+}
+
+namespace zt {
+
+class AuthBloc;
+
+CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth);
+
+// The id of the character made; none when the gate said no or the user left the form.
+QCoro::Task<std::optional<QString>> openNewCharacterForm(QWidget* context, locator::Locator& registry,
+                                                         AuthBloc& auth,
+                                                         std::optional<CharacterSeed> seed = std::nullopt);
+
+}  // namespace zt

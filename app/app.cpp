@@ -81,6 +81,7 @@
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 #include "locator_root_services.h"
+#include "root_character_screens.h"
 #include "root_chat_screens.h"
 #include "root_shop_ports.h"
 #include "root_friends_screens.h"
@@ -253,6 +254,7 @@ void MyApp::initState() {
         std::make_unique<CharacterBloc>(registry_.get<CharacterCacheDataSource>(), *repositories_.characters);
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
     installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
+    installCharacterScreens(characterBloc_.get());
     installPeopleServices(registry_, *authBloc_, *characterBloc_);
     EditProfileServices::installed() =
         std::make_shared<EditProfileServices>(EditProfileServices::forApp(registry_, *authBloc_));

@@ -25,13 +25,26 @@ T* maybe(locator::Locator& registry) {
     return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
 }
 
+QPointer<CharacterBloc>& installed() {
+    static QPointer<CharacterBloc> bloc;
+    return bloc;
+}
+
 }  // namespace
+
+void installCharacterScreens(CharacterBloc* characters) {
+    installed() = characters;
+}
+
+CharacterBloc* installedCharacterBloc() {
+    return installed().data();
+}
 
 CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth) {
     locator::Locator* r = &registry;
     AuthBloc* authPtr = &auth;
     CharacterFormSources sources;
-    sources.characters = maybe<CharacterBloc>(registry);
+    sources.characters = installedCharacterBloc();
     sources.repository = maybe<CharacterRepository>(registry);
     sources.media = maybe<MediaService>(registry);
     sources.userId = [r, authPtr] {

@@ -18,6 +18,12 @@ class Locator;
 namespace zt {
 
 class AuthBloc;
+class CharacterBloc;
+
+// The root's holder of the user's characters, which is not in the service locator; the sources below
+// read it. Null clears it.
+void installCharacterScreens(CharacterBloc* characters);
+CharacterBloc* installedCharacterBloc();
 
 CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth);
 

@@ -336,8 +336,8 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
             AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
             return !ai || ai->enabled();
         };
-        sources.pickCharacters = [r](QWidget* at, QStringList selected) {
-            CharacterBloc* characters = maybe<CharacterBloc>(*r);
+        sources.pickCharacters = [](QWidget* at, QStringList selected) {
+            CharacterBloc* characters = installedCharacterBloc();
             return showCharacterSelection(
                 at, characters ? characters->state().characters : QList<Character>(), std::move(selected));
         };

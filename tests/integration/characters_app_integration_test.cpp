@@ -1,14 +1,30 @@
 // The characters in the whole application against the stand-in: once signed in, the user's
 // characters load into the root's CharacterBloc, and a "chatCharacterChanged" "edited" event from the
-// service makes an open CharacterInfoBloc read the edited character again.
+// service makes an open CharacterInfoBloc read the edited character again. The character form in the
+// real window: a new character whose people section links one of the user's own characters is saved
+// with the link, and the linked character gets the link back; editing it again and going back asks
+// before the change is discarded, and nothing is sent.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "features/character/data/models/character_model.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
+#include "features/character/presentation/form/character_form_screen.h"
+#include "features/character/presentation/profile/profile_sections_editor.h"
+#include "features/home/main_navigation_screen.h"
+#include "libs/async/detach.h"
+#include "root_character_screens.h"
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_events.h"
+#include "testing/fake_service/service_bases.h"
 #include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
@@ -74,6 +90,122 @@ TEST_F(CharactersAppTest, SignedInTheCharactersLoadAndAnEditedEventReReadsThem) 
         10000));
     EXPECT_EQ(info_->state().character->id, u"char_a"_s);
     EXPECT_EQ(info_->getCachedOrLoad(u"char_b"_s)->name, u"Ives"_s);
+}
+
+TEST_F(CharactersAppTest, ACharacterLinkingAnOwnOneIsSavedWithTheLinkBackAndAnEditIsDiscarded) {
+    signInEarlier();
+    seed(u"char_a"_s, u"Wren"_s);
+    startApp();
+    MyApp* app = this->app();
+    ASSERT_NE(app, nullptr) << "the start failed";
+    view().resize(1000, 760);
+    view().show();
+    CharacterBloc& characters = app->characterBloc();
+    ASSERT_TRUE(spinUntil([&] { return characters.state().characters.size() == 1; }, 10000));
+    ASSERT_TRUE(spinUntil([] { return MainNavigationScreen::globalKey() != nullptr; }, 10000));
+
+    // The new character flow: the slot gate lets the user through, the empty form opens.
+    async::detach(
+        openNewCharacterForm(MainNavigationScreen::globalKey(), locator::locator(), app->authBloc()),
+        u"test"_s);
+    CharacterFormScreen* form = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (form = view().findChild<CharacterFormScreen*>()) && form->isVisible(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return form->sectionsLoaded(); }));
+    form->nameField()->setText(u"Tamsin"_s);
+
+    // A Family section with one entry linking Wren, the mutual-link box ticked.
+    ProfileSectionsEditor::Sheets sheets;
+    sheets.addSection = [](QWidget*,
+                           QList<SectionPreset> presets) -> QCoro::Task<std::optional<SectionPreset>> {
+        for (const SectionPreset& p : presets) {
+            if (p.kind == ProfileSectionKind::people) {
+                co_return p;
+            }
+        }
+        co_return std::nullopt;
+    };
+    const Character wren = characters.state().characters.first();
+    sheets.entry = [wren](QWidget*, EntrySheetInputs in) -> QCoro::Task<std::optional<EntrySheetResult>> {
+        EXPECT_EQ(in.ownCharacters.size(), 1);
+        ProfileEntry e;
+        e.value = wren.name;
+        e.label = u"Sister"_s;
+        e.characterId = wren.id;
+        co_return EntrySheetResult{e, wren, std::nullopt};
+    };
+    form->editor()->setSheets(sheets);
+    await(form->editor()->addSection());
+    ASSERT_EQ(form->sections().size(), 1);
+    await(form->editor()->editEntry(0, std::nullopt));
+    ASSERT_EQ(form->sections().first().entries.size(), 1);
+    form->saveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 10000))
+        << "saved and closed";
+
+    // The stand-in holds the new character with its link, and Wren's link back.
+    auto& byId = service_.state<fake::CharactersState>().byId;
+    QString madeId;
+    for (const auto& [id, json] : byId) {
+        if (json.value("name"_L1).toString() == u"Tamsin"_s) {
+            madeId = id;
+        }
+    }
+    ASSERT_FALSE(madeId.isEmpty());
+    const Character made = characterFromJson(byId[madeId]);
+    ASSERT_EQ(made.profileSections.size(), 1);
+    EXPECT_EQ(made.profileSections.first().entries.first().characterId, u"char_a"_s);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const Character back = characterFromJson(byId[u"char_a"_s]);
+            return !back.profileSections.isEmpty() &&
+                   back.profileSections.first().entries.value(0).characterId == madeId;
+        },
+        10000))
+        << "the reciprocal link";
+
+    // Editing: a changed field, then back, then discard; nothing is sent.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const Character& c : characters.state().characters) {
+                if (c.id == madeId) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000));
+    const int writes =
+        int(service_.log()
+                .requests(u"PATCH"_s, QString(fake::base::character + QLatin1String("/characters/") + madeId))
+                .size() +
+            service_.log()
+                .requests(u"PUT"_s, QString(fake::base::character + QLatin1String("/characters/") + madeId))
+                .size());
+    async::detach(openCharacterForm(MainNavigationScreen::globalKey(),
+                                    characterFormSourcesFrom(locator::locator(), app->authBloc()), made),
+                  u"test"_s);
+    ASSERT_TRUE(spinUntil(
+        [&] { return (form = view().findChild<CharacterFormScreen*>()) && form->isVisible(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return form->sectionsLoaded(); }));
+    form->descriptionField()->setPlainText(u"Changed my mind"_s);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &escape);
+    QPushButton* discard = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (discard = view().findChild<QPushButton*>(u"discard-confirm"_s)) != nullptr; }));
+    EXPECT_TRUE(view().findChild<CharacterFormScreen*>()) << "the question keeps the form";
+    discard->click();
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 10000));
+    EXPECT_EQ(
+        int(service_.log()
+                .requests(u"PATCH"_s, QString(fake::base::character + QLatin1String("/characters/") + madeId))
+                .size() +
+            service_.log()
+                .requests(u"PUT"_s, QString(fake::base::character + QLatin1String("/characters/") + madeId))
+                .size()),
+        writes);
+    EXPECT_FALSE(characterFromJson(byId[madeId]).description.has_value());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The in-window date picker: the initial date kept within the bounds, typed dates taken only when
-// they are real dates within the bounds, and the answers of OK and Cancel.
+// they are real dates within the bounds, and the answers of OK and Cancel. Its range form: a start
+// alone answers a one-day range, a click before the start starts again, OK waits for a start.
 
 #include "core/widgets/date_picker.h"
 
@@ -72,6 +73,24 @@ TEST_F(DatePickerTest, CancelAnswersNothing) {
     QTest::mouseClick(dialog()->actions().value(0), Qt::LeftButton);
     ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
     EXPECT_FALSE(picked->value->has_value());
+}
+
+TEST_F(DatePickerTest, ARangeTakesTwoClicksAndADayAlone) {
+    auto picked = testing::start(DatePicker::current().pickRange(
+        window_.home(), DatePickerOptions{QDate(), QDate(1, 1, 1), QDate(9999, 1, 1), u"Pick a span"_s}));
+    DateRangePickerDialog* range = nullptr;
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return (range = qobject_cast<DateRangePickerDialog*>(window_.topContent())); }));
+    EXPECT_FALSE(range->okButton()->isEnabled());
+    range->choose(QDate(2010, 5, 1));
+    EXPECT_EQ(range->range(), (DateRange{QDate(2010, 5, 1), QDate(2010, 5, 1)}));
+    range->choose(QDate(2009, 1, 1));  // before the start: a new start
+    EXPECT_EQ(range->range(), (DateRange{QDate(2009, 1, 1), QDate(2009, 1, 1)}));
+    range->choose(QDate(2015, 6, 7));
+    EXPECT_EQ(range->range(), (DateRange{QDate(2009, 1, 1), QDate(2015, 6, 7)}));
+    range->okButton()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
+    EXPECT_EQ(*picked->value, (DateRange{QDate(2009, 1, 1), QDate(2015, 6, 7)}));
 }
 
 }  // namespace

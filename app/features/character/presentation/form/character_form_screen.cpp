@@ -313,15 +313,9 @@ void CharacterFormScreen::build() {
     }
     form->addWidget(copyBox_);
 
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(name_, 1);
-    if (NameFontButton::offered()) {
-        nameRow->addWidget(
-            new NameFontButton(
-                name_->lineEdit(), &nameStyling_, [](const QString& n) { return _nameProblem(n); }, page),
-            0, Qt::AlignTop);
-    }
-    form->addLayout(nameRow);
+    nameRow_ = new QHBoxLayout;
+    nameRow_->addWidget(name_, 1);
+    form->addLayout(nameRow_);
     nameError_ = new QLabel(page);
     nameError_->setObjectName(u"character-name-error"_s);
     QPalette bad = nameError_->palette();
@@ -686,12 +680,14 @@ QCoro::Task<> CharacterFormScreen::explainFailure(std::optional<QString> error) 
         pickedImageId_.reset();
         pickerFile_.reset();
         pickedFile_.reset();
-        co_await showPictureNotAllowedDialog(this);
+        QCoro::Task<void> explaining = showPictureNotAllowedDialog(this);
+        co_await std::move(explaining);
         co_return;
     }
     if (error && *error == CharacterState::kAnimatedPictureNeedsCredits) {
         if (sources_.animatedPictureCredits) {
-            co_await sources_.animatedPictureCredits(this);
+            QCoro::Task<void> asking = sources_.animatedPictureCredits(this);
+            co_await std::move(asking);
             co_return;
         }
     }
@@ -703,10 +699,12 @@ QCoro::Task<> CharacterFormScreen::explainFailure(std::optional<QString> error) 
 QCoro::Task<> CharacterFormScreen::finishSave(std::optional<QString> id) {
     const QPointer<CharacterFormScreen> self(this);
     if (id && !linkedOwnCharacters_.isEmpty()) {
-        co_await _applyReciprocalLinks(*id);
+        QCoro::Task<> linking = _applyReciprocalLinks(*id);
+        co_await std::move(linking);
     }
     if (self && id && !linkedFriendCharacters_.isEmpty()) {
-        co_await _sendFamilyRequests(*id);
+        QCoro::Task<> asking = _sendFamilyRequests(*id);
+        co_await std::move(asking);
     }
     if (!self) {
         co_return;
@@ -873,6 +871,17 @@ QCoro::Task<> CharacterFormScreen::duplicate() {
 
 void CharacterFormScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The name-font button reads its texts where it is made: it comes once the form is placed.
+    if (!nameFontsChecked_) {
+        nameFontsChecked_ = true;
+        if (NameFontButton::offered()) {
+            nameRow_->addWidget(new NameFontButton(
+                                    name_->lineEdit(), &nameStyling_,
+                                    [](const QString& n) { return _nameProblem(n); }, name_->parentWidget()),
+                                0, Qt::AlignTop);
+            refresh();
+        }
+    }
     // The form decides itself whether back may close it.
     if (Route* route = Route::of(this)) {
         route->setDismissible(false);
@@ -945,7 +954,9 @@ QCoro::Task<std::optional<QString>> openCharacterForm(QWidget* context, Characte
                                                       std::optional<CharacterSeed> seed) {
     const QPointer<QWidget> from(context);
     const async::SharedResult<QVariant> pushed = NavigatorUtils::pushPage(
-        context, character ? u"character_edit"_s : u"character_create"_s, [sources, character, seed, from] {
+        // One route name per character, so the form of a copy opens over the form of its source.
+        context, character ? u"character_edit/"_s + character->id : u"character_create"_s,
+        [sources, character, seed, from] {
             return new CharacterFormScreen(sources, character, seed, from.data());
         });
     const QVariant answer = co_await pushed;

@@ -38,6 +38,7 @@
 #include "features/chat/domain/content_refusal.h"
 #include "features/friends/data/friends_models.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -189,6 +190,8 @@ private:
     QPointer<QWidget> from_;
 
     FloatingLabelField* name_ = nullptr;
+    QHBoxLayout* nameRow_ = nullptr;
+    bool nameFontsChecked_ = false;
     QLabel* nameError_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     QPlainTextEdit* personality_ = nullptr;

@@ -13,14 +13,17 @@
 
 #include "core/utils/text_rules.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/duplicate_dialog.h"
 #include "features/character/data/models/character_model.h"
 #include "features/character/presentation/bloc/character_bloc.h"
+#include "features/character/presentation/character_folders.h"
 #include "features/character/presentation/form/character_form_screen.h"
 #include "features/character/presentation/profile/profile_sections_editor.h"
 #include "features/character/testing/character_stand_in.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
+#include "testing/fake_service/cosmetics_state.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -371,6 +374,57 @@ TEST_F(CharacterFormTest, OnlyTheOwnersEditHasTheMenu) {
     EXPECT_NE(open(seeded(u"c1"_s, u"Wren"_s))->menuButton(), nullptr);
     EXPECT_EQ(open(seeded(u"c2"_s, u"Other"_s))->menuButton(), nullptr);
     EXPECT_EQ(open()->menuButton(), nullptr);
+}
+
+TEST_F(CharacterFormTest, DuplicatingPastASlotLimitBuysASlotAndRetriesWithTheSameRequestId) {
+    world_.seed(u"c1"_s, u"Wren"_s);
+    world_.characters().characterSlotLimit = 2;
+    world_.stub.state<fake::CosmeticsState>().balances[u"token-1"_s] = 1000;
+    loadList();
+    async::detach(duplicateCharacter(window_.home(), seeded(u"c1"_s), u"list"_s, sources_), u"test"_s);
+    DuplicateDialog* dialog = nullptr;
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return (dialog = qobject_cast<DuplicateDialog*>(window_.topContent())); }));
+    world_.seed(u"c2"_s, u"Ives"_s);  // the last free slot goes meanwhile: the service answers 409
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(testing::spinUntil([&] {
+        return window_.topContent() && window_.topContent()->objectName() == u"slot-purchase-sheet"_s;
+    }));
+    window_.topContent()->findChild<QPushButton*>(u"slots-confirm"_s)->click();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return window_.window()->findChild<CharacterFormScreen*>() != nullptr; }));
+    const auto posts =
+        world_.stub.log().requests(u"POST"_s, testing::CharacterStandIn::path(u"/c1/duplicate"_s));
+    ASSERT_EQ(posts.size(), 2u);
+    const QJsonValue first = posts.at(0).jsonObject().value_or(QJsonObject()).value("request_id"_L1);
+    EXPECT_FALSE(first.toString().isEmpty());
+    EXPECT_EQ(posts.at(1).jsonObject().value_or(QJsonObject()).value("request_id"_L1), first);
+    EXPECT_EQ(posts.at(1).jsonObject().value_or(QJsonObject()).value("name"_L1).toString(), u"Wren (copy)"_s);
+    CharacterFormScreen* copyForm = window_.window()->findChild<CharacterFormScreen*>();
+    EXPECT_EQ(copyForm->nameField()->text(), u"Wren (copy)"_s);
+    EXPECT_TRUE(testing::spinUntil([&] {
+        return std::any_of(bloc_->state().characters.cbegin(), bloc_->state().characters.cend(),
+                           [](const Character& c) { return c.name == u"Wren (copy)"_s; });
+    }));
+}
+
+TEST_F(CharacterFormTest, DismissingTheDuplicateDialogMakesNothing) {
+    world_.seed(u"c1"_s, u"Wren"_s);
+    loadList();
+    bool ended = false;
+    async::detach(
+        [](QWidget* at, Character wren, CharacterFormSources sources, bool* done) -> QCoro::Task<> {
+            QCoro::Task<> running = duplicateCharacter(at, std::move(wren), u"list"_s, std::move(sources));
+            co_await std::move(running);
+            *done = true;
+        }(window_.home(), seeded(u"c1"_s), sources_, &ended),
+        u"test"_s);
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return qobject_cast<DuplicateDialog*>(window_.topContent()) != nullptr; }));
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return ended; }));
+    EXPECT_EQ(world_.stub.log().count(u"POST"_s, testing::CharacterStandIn::path(u"/c1/duplicate"_s)), 0);
+    EXPECT_EQ(window_.window()->findChild<CharacterFormScreen*>(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
+#include "core/widgets/backdrop.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
@@ -187,22 +188,32 @@ void CharacterPickerSheet::rebuild() {
         rows_->addWidget(label);
     };
     auto characterRow = [&](const QString& key, const QString& name, const std::optional<QString>& avatar,
-                            const std::optional<QString>& subtitle, int indent,
-                            std::function<void()> onClick) {
+                            const std::optional<QString>& subtitle, int indent, std::function<void()> onClick,
+                            const std::optional<QString>& nameplate = std::nullopt) {
         auto* row = new PickRow(std::move(onClick), list_);
         row->setObjectName(key);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(indent, 4, 4, 4);
-        auto* face = new MediaAvatar(media_, row);
+        auto* outer = new QHBoxLayout(row);
+        outer->setContentsMargins(indent, 2, 2, 2);
+        auto* inner = new QWidget;
+        auto* line = new QHBoxLayout(inner);
+        line->setContentsMargins(6, 2, 6, 2);
+        auto* face = new MediaAvatar(media_, inner);
         face->setAvatar({.name = name, .avatarImageId = avatar, .size = AvatarSize::small});
         line->addWidget(face);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(new ClampedText(name, 1, 15, QFont::Normal, tokens.colors.ink, row));
+        texts->addWidget(new ClampedText(name, 1, 15, QFont::Normal, tokens.colors.ink, inner));
         if (subtitle) {
-            texts->addWidget(new ClampedText(*subtitle, 1, 12, QFont::Normal, tokens.colors.inkMuted, row));
+            texts->addWidget(new ClampedText(*subtitle, 1, 12, QFont::Normal, tokens.colors.inkMuted, inner));
         }
         line->addLayout(texts, 1);
+        if (const std::optional<QString> plate = Backdrop::drawable(nameplate)) {
+            // The character's nameplate behind its row.
+            outer->addWidget(new Backdrop(plate, inner, QMarginsF(), 12, true, row));
+        } else {
+            inner->setParent(row);
+            outer->addWidget(inner);
+        }
         rows_->addWidget(row);
     };
 
@@ -218,9 +229,12 @@ void CharacterPickerSheet::rebuild() {
         muted(mineNote_, u"link-mine-note"_s);
     }
     for (const Character& c : shownMine) {
-        characterRow(u"link-mine-"_s + c.id, c.name, c.avatarImageId, std::nullopt, 0, [this, c] {
-            choose(LinkChoice{c, std::nullopt});
-        });
+        characterRow(
+            u"link-mine-"_s + c.id, c.name, c.avatarImageId, std::nullopt, 0,
+            [this, c] {
+                choose(LinkChoice{c, std::nullopt});
+            },
+            c.nameplate);
     }
 
     rows_->addWidget(header(l10n.linkPickerFriends(), tokens, list_));

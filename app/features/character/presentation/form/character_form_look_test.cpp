@@ -76,7 +76,7 @@ Character wren() {
 class CharacterFormLook : public ::testing::Test {
 protected:
     QImage shot() {
-        testing::spinUntil([] { return false; }, 80);
+        testing::spinUntil([] { return false; }, 450);
         return window_.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     CharacterFormScreen* open(std::optional<Character> c) {
@@ -102,11 +102,13 @@ TEST_F(CharacterFormLook, FormCreatingAndEditing) {
         keep(image, u"form_create_%1"_s.arg(width));
         EXPECT_GT(colours(image), 10);
         window_.navigator()->pop();
+        testing::spinUntil([] { return false; }, 450);
         open(wren());
         image = shot();
         keep(image, u"form_edit_%1"_s.arg(width));
         EXPECT_GT(colours(image), 10);
         window_.navigator()->pop();
+        testing::spinUntil([] { return false; }, 450);
     }
 }
 
@@ -123,6 +125,7 @@ TEST_F(CharacterFormLook, SheetsOfEachKindReorderAndPicker) {
         keep(image, u"entry_sheet_"_s + nameOf(kind));
         EXPECT_GT(colours(image), 10);
         window_.navigator()->pop();
+        testing::spinUntil([] { return false; }, 450);
     }
     Character olive;
     olive.id = u"c2"_s;
@@ -133,6 +136,7 @@ TEST_F(CharacterFormLook, SheetsOfEachKindReorderAndPicker) {
     keep(image, u"link_picker"_s);
     EXPECT_GT(colours(image), 10);
     window_.navigator()->pop();
+    testing::spinUntil([] { return false; }, 450);
 
     CharacterFormScreen* form = open(wren());
     ASSERT_TRUE(testing::spinUntil([&] { return form->isVisible(); }));

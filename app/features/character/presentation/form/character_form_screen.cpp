@@ -209,6 +209,7 @@ void CharacterFormScreen::build() {
         menu_->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.ink, 22));
         menu_->setAutoRaise(true);
         menu_->setPopupMode(QToolButton::InstantPopup);
+        menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
         auto* menu = new QMenu(menu_);
         connect(menu, &QMenu::aboutToShow, menu_, [] { KeyboardReconciler::dropFocus(); });
         QAction* duplicateItem =
@@ -237,7 +238,8 @@ void CharacterFormScreen::build() {
     // The fields first: the draft card and the copy button fill them.
     name_ = new FloatingLabelField(l10n.name(), page);
     name_->setObjectName(u"character-name"_s);
-    name_->lineEdit()->setPlaceholderText(l10n.enterCharacterName());
+    // The label sits inside the empty box, so the hint goes under it.
+    name_->setHelperText(l10n.enterCharacterName());
     name_->setText(character_ ? character_->name : seed_ ? seed_->name : QString());
     description_ = proseField(u"character-description"_s, kDescriptionMax, 3, page);
     description_->setPlainText(character_ ? character_->description.value_or(QString()) : QString());

@@ -60,6 +60,16 @@ protected:
         };
     }
 
+    // A save closes the form while the holder may still be reading the list again, and the repository
+    // writes its cache after it answered: both end before the stand-in and the repository go.
+    void TearDown() override {
+        testing::spinUntil([&] {
+            const CharacterState& s = bloc_->state();
+            return s.status != CharacterStatus::loading && !s.isSyncing;
+        });
+        testing::spinUntil([] { return false; }, 300);
+    }
+
     void loadList() {
         bloc_->add(CharacterLoadRequested{});
         ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state().status == CharacterStatus::success; }));

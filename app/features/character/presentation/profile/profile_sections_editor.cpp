@@ -87,6 +87,7 @@ QToolButton* menuButton(const QString& name, const ZtTokens& tokens, QWidget* pa
     button->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.inkMuted, 20));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     return button;
 }
 

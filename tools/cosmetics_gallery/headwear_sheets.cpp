@@ -41,9 +41,25 @@ const std::vector<QString>& headwearIds() {
     return ids;
 }
 
+const std::vector<QString>& paintedEffectIds() {
+    static const std::vector<QString> ids = {
+        QStringLiteral("avatar.sparkle"),    QStringLiteral("avatar.hearts"),
+        QStringLiteral("avatar.halo"),       QStringLiteral("avatar.orbit"),
+        QStringLiteral("avatar.crown"),      QStringLiteral("avatar.melody"),
+        QStringLiteral("avatar.refraction"), QStringLiteral("avatar.foxfire"),
+        QStringLiteral("avatar.fairies"),    QStringLiteral("avatar.catears"),
+        QStringLiteral("avatar.bats"),       QStringLiteral("avatar.ghosts"),
+        QStringLiteral("avatar.moonphases")};
+    return ids;
+}
+
 QImage headwearSheet(double scale, bool dark) {
+    return dressedSheet(headwearIds(), scale, dark);
+}
+
+QImage dressedSheet(const std::vector<QString>& wanted, double scale, bool dark) {
     std::vector<QString> ids;
-    for (const QString& id : headwearIds()) {
+    for (const QString& id : wanted) {
         if (avatarEffectArtFor(id)) {
             ids.push_back(id);
         }

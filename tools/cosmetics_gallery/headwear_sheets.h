@@ -14,6 +14,10 @@ namespace zt::cosmetics::review {
 // The effect ids the headwear sheet shows.
 const std::vector<QString>& headwearIds();
 QImage headwearSheet(double scale, bool dark);
+// The painted effects (sparkles to moon phases) the effect sheet shows, and the same sheet over any
+// ids (those not yet registered are left out).
+const std::vector<QString>& paintedEffectIds();
+QImage dressedSheet(const std::vector<QString>& ids, double scale, bool dark);
 QImage creatureSheet(double scale, bool dark);
 
 }  // namespace zt::cosmetics::review

@@ -10,7 +10,8 @@
 // ("card_samples.png", alone with "--cards"); the nameplates and their views ("nameplates.png",
 // "nameplate_views.png", see plate_sheets.h); the headwear with and without a ring and the creature
 // painters ("headwear_light.png", "headwear_dark.png", "creatures_light.png", "creatures_dark.png", alone
-// with "--headwear").
+// with "--headwear"); the painted avatar effects ("effects_light.png", "effects_dark.png", alone with
+// "--effects").
 
 #include <QApplication>
 #include <QDir>
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     double scale = 1.0;
     bool cardsOnly = false;
     bool headwearOnly = false;
+    bool effectsOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) {
             scale = std::max(0.25, args[++i].toDouble());
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
             cardsOnly = true;
         } else if (args[i] == QLatin1String("--headwear")) {
             headwearOnly = true;
+        } else if (args[i] == QLatin1String("--effects")) {
+            effectsOnly = true;
         } else {
             folder = args[i];
         }
@@ -162,11 +166,23 @@ int main(int argc, char** argv) {
         return save(review::creatureSheet(scale, true), dir.filePath(QStringLiteral("creatures_dark.png"))) &&
                ok;
     };
+    const auto saveEffects = [&] {
+        const auto& ids = review::paintedEffectIds();
+        const bool ok =
+            save(review::dressedSheet(ids, scale, false), dir.filePath(QStringLiteral("effects_light.png")));
+        return save(review::dressedSheet(ids, scale, true),
+                    dir.filePath(QStringLiteral("effects_dark.png"))) &&
+               ok;
+    };
     if (headwearOnly) {
         return saveHeadwear() ? 0 : 1;
     }
+    if (effectsOnly) {
+        return saveEffects() ? 0 : 1;
+    }
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
     ok = saveHeadwear() && ok;
+    ok = saveEffects() && ok;
     ok = save(artSheet(scale, false), dir.filePath(QStringLiteral("avatar_arts_light.png"))) && ok;
     ok = save(artSheet(scale, true), dir.filePath(QStringLiteral("avatar_arts_dark.png"))) && ok;
     ok = save(review::borderSheet(scale, false), dir.filePath(QStringLiteral("borders_light.png"))) && ok;

@@ -11,6 +11,7 @@
 #include "core/cosmetics/avatar_headwear/horns_effect.h"
 #include "core/cosmetics/avatar_headwear/raincloud_effect.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/refraction.h"
 
 namespace zt::cosmetics {
 
@@ -22,15 +23,15 @@ std::vector<AvatarEffectEntry> makeEntries() {
         return AvatarEffectEntry{QString::fromLatin1(id), still, headRoom, std::move(make)};
     };
     return {
-        entry("avatar.sparkle", 0.9, false, nullptr),
-        entry("avatar.hearts", 1.3, false, nullptr),
-        entry("avatar.halo", 0.55, false, nullptr),
-        entry("avatar.orbit", 0.7, false, nullptr),
+        entry("avatar.sparkle", 0.9, false, [] { return std::make_shared<SparkleEffect>(); }),
+        entry("avatar.hearts", 1.3, false, [] { return std::make_shared<HeartsEffect>(); }),
+        entry("avatar.halo", 0.55, false, [] { return std::make_shared<HaloEffect>(); }),
+        entry("avatar.orbit", 0.7, false, [] { return std::make_shared<OrbitEffect>(); }),
         entry("avatar.glitch", 0.9, false,
               [] { return std::make_shared<GlitchEffect>(strokePaint(1), fillPaint(), fillPaint()); }),
         entry("avatar.foxfire", 0.6, false, nullptr),
-        entry("avatar.crown", 1.25, false, nullptr),
-        entry("avatar.melody", 1, false, nullptr),
+        entry("avatar.crown", 1.25, false, [] { return std::make_shared<CrownEffect>(); }),
+        entry("avatar.melody", 1, false, [] { return std::make_shared<MelodyEffect>(); }),
         entry("avatar.fairies", 0.5, false, nullptr),
         entry("avatar.catears", 0.2, true, nullptr),
         entry("avatar.bats", 0.76, false, nullptr),
@@ -50,7 +51,7 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.foxears", 0.5, true, [] { return std::make_shared<FoxEarsEffect>(); }),
         entry("avatar.bunnyears", 0.5, true, [] { return std::make_shared<BunnyEarsEffect>(); }),
         entry("avatar.moonphases", 2.8, false, nullptr),
-        entry("avatar.refraction", 1.6, false, nullptr),
+        entry("avatar.refraction", 1.6, false, [] { return std::make_shared<RefractionEffect>(); }),
         entry("avatar.moonglow", 3, false, nullptr),
     };
 }

@@ -23,6 +23,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
 
 namespace zt::cosmetics {
 
@@ -124,6 +125,136 @@ protected:
 private:
     QPointer<QWidget> child_;
     RenderGlitchBox* box_;
+};
+
+// ---- Light effects drawn round the head ----
+// Each one below is a function of the radius and the time alone: its paints are made once, their
+// widths and blurs are set again only when the radius changes, and a frame only sets colours and
+// draws. One painter serves every avatar wearing it.
+
+// "avatar.sparkle": six four-point sparkles flashing up one after another at hashed places round
+// the avatar, each life somewhere new.
+class SparkleEffect final : public AvatarArt {
+public:
+    SparkleEffect();
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 0.9; }
+
+private:
+    canvas::Paint body_;
+    canvas::Paint glow_;
+    double prepared_ = -1;
+    double period_[6] = {};
+    double offset_[6] = {};
+    bool timed_ = false;
+};
+
+// "avatar.hearts": four pink hearts rising from below the avatar, swaying, tilting and fading.
+class HeartsEffect final : public AvatarArt {
+public:
+    HeartsEffect();
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 1.3; }
+
+private:
+    canvas::Paint body_;
+    canvas::Paint highlight_;
+    canvas::Paint glow_;
+    double prepared_ = -1;
+};
+
+// "avatar.halo": a tilted golden ring bobbing above the head, its far half behind the picture, with
+// two sparkles rising from it.
+class HaloEffect final : public AvatarArt {
+public:
+    HaloEffect();
+    void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 0.55; }
+
+    // The ring's bounding rectangle at t.
+    static QRectF ringAt(QPointF centre, double radius, double t);
+
+private:
+    void ensure(double radius);
+
+    canvas::Paint glowRing_;
+    canvas::Paint backArc_;
+    canvas::Paint frontArc_;
+    canvas::Paint highlight_;
+    canvas::Paint haze_;
+    canvas::Paint sparkle_;
+    double prepared_ = -1;
+    double base_ = 0;
+};
+
+// "avatar.orbit": three tilted orbits with coloured dots and fading trails; the far half of every
+// orbit passes behind the head, smaller and dimmer.
+class OrbitEffect final : public AvatarArt {
+public:
+    OrbitEffect();
+    void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 0.7; }
+
+    struct OrbitPoint {
+        QPointF at;
+        double depth;  // sin of the angle: ≥ 0 in front of the head
+    };
+    // The point of orbit i (0..2) at parameter angle theta.
+    static OrbitPoint pointAt(QPointF centre, int i, double radius, double theta);
+
+private:
+    void ensure(double radius);
+    void orbits(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
+
+    canvas::Paint line_;
+    canvas::Paint dot_;
+    canvas::Paint dotGlow_;
+    canvas::Paint dotCore_;
+    double prepared_ = -1;
+};
+
+// "avatar.crown": a small golden crown set askew on the head, with a jewelled band, pearls, a light
+// sweep every four seconds and a twinkle on its tallest point.
+class CrownEffect final : public AvatarArt {
+public:
+    CrownEffect();
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 1.25; }
+
+private:
+    void ensure(double radius);
+
+    canvas::Path crown_;
+    QRectF band_;
+    canvas::Paint body_;
+    canvas::Paint bandPaint_;
+    canvas::Paint outline_;
+    canvas::Paint pearl_;
+    canvas::Paint gem_;
+    canvas::Paint shine_;
+    canvas::Paint twinkle_;
+    canvas::Paint shadow_;
+    double prepared_ = -1;
+};
+
+// "avatar.melody": four coloured notes, single or beamed, floating up on both sides of the avatar.
+class MelodyEffect final : public AvatarArt {
+public:
+    MelodyEffect();
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
+    double stillTime() const override { return 1; }
+
+    // The shared glyphs in note units (the notehead's centre at the origin).
+    static const canvas::Path& eighth();
+    static const canvas::Path& beamed();
+
+private:
+    canvas::Paint body_;
+    canvas::Paint outline_;
+    canvas::Paint glow_;
+    double prepared_ = -1;
 };
 
 }  // namespace zt::cosmetics

@@ -57,8 +57,10 @@ TEST_F(ArtIndexTest, AvatarEffectsAreKnownInTableOrderAndJoinedIdsGiveTheirPaint
         EXPECT_EQ(art->hasHeadRoom(), entry.hasHeadRoom);
         EXPECT_NE(avatarEffectArtFor(entry.id), art);  // a new painter per call
     }
-    EXPECT_NE(dynamic_cast<GlitchEffect*>(avatarEffectArtFor(QStringLiteral("avatar.glitch")).get()), nullptr);
-    for (const char* other : {"AVATAR.GLITCH", "Avatar.glitch", " avatar.glitch", "avatar.glitch ", "avatar.", ""}) {
+    EXPECT_NE(dynamic_cast<GlitchEffect*>(avatarEffectArtFor(QStringLiteral("avatar.glitch")).get()),
+              nullptr);
+    for (const char* other :
+         {"AVATAR.GLITCH", "Avatar.glitch", " avatar.glitch", "avatar.glitch ", "avatar.", ""}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(avatarEffectArtFor(QString::fromLatin1(other)), nullptr);
     }
@@ -68,7 +70,7 @@ TEST_F(ArtIndexTest, AvatarEffectsAreKnownInTableOrderAndJoinedIdsGiveTheirPaint
 TEST_F(ArtIndexTest, UnknownAvatarEffectsFallThroughToPictureHatsWithAHatFit) {
     const QList<QPointF> outline = {{-0.5, -0.6}, {0, -1.6}, {0.5, -0.6}};
     ArtItems::use({hatItem(QStringLiteral("avatar.tophat"), false, outline),
-                   hatItem(QStringLiteral("avatar.sparkle"), true, outline),  // a table id not joined yet
+                   hatItem(QStringLiteral("avatar.moonglow"), true, outline),  // a table id not joined yet
                    hatItem(QStringLiteral("avatar.flat"), true, {}),
                    item(QStringLiteral("avatar.nohat"), CosmeticKind::avatarEffect)});
 
@@ -84,7 +86,7 @@ TEST_F(ArtIndexTest, UnknownAvatarEffectsFallThroughToPictureHatsWithAHatFit) {
     EXPECT_EQ(art->headRoom(24), room);
     EXPECT_NE(art->headRoom(30), room);
 
-    auto animated = avatarEffectArtFor(QStringLiteral("avatar.sparkle"));
+    auto animated = avatarEffectArtFor(QStringLiteral("avatar.moonglow"));
     ASSERT_NE(dynamic_cast<ArtHat*>(animated.get()), nullptr);
     EXPECT_EQ(animated->stillTime(), -1);
     EXPECT_EQ(avatarEffectArtFor(QStringLiteral("avatar.flat"))->headRoom(24), nullptr);
@@ -150,8 +152,8 @@ TEST(SceneArt, CardAreaScaleAndDarkness) {
         QSizeF size;
         double scale;
     };
-    for (const Case& c : {Case{{340, 480}, 1.0}, Case{{480, 340}, 1.0}, Case{{100, 500}, 0.4}, Case{{1000, 1200}, 1.6},
-                          Case{{170, 400}, 0.5}}) {
+    for (const Case& c : {Case{{340, 480}, 1.0}, Case{{480, 340}, 1.0}, Case{{100, 500}, 0.4},
+                          Case{{1000, 1200}, 1.6}, Case{{170, 400}, 0.5}}) {
         EXPECT_DOUBLE_EQ(scene.scaleFor(c.size), c.scale) << c.size.width() << " × " << c.size.height();
     }
     scene.cardRect = QRectF(24, 24, 1000, 1000);

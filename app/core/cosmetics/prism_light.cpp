@@ -4,9 +4,13 @@
 
 namespace zt::cosmetics {
 
+std::vector<double> evenStops(const std::vector<canvas::Color>& colours) {
+    return evenStops(int(colours.size()));
+}
+
 std::shared_ptr<const canvas::Shader> repeatingBands(std::vector<canvas::Color> colours, QPointF end) {
-    const int n = int(colours.size());
-    return canvas::Shader::linear(QPointF(0, 0), end, std::move(colours), evenStops(n),
+    auto stops = evenStops(colours);
+    return canvas::Shader::linear(QPointF(0, 0), end, std::move(colours), std::move(stops),
                                   canvas::TileMode::Repeat);
 }
 

@@ -12,9 +12,14 @@
 #include <memory>
 #include <vector>
 
+#include "libs/canvas/color.h"
 #include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
+
+// The evenly spread stops i / (n − 1) of n colours, from 0 to 1 (the kit's `evenStops` of the count;
+// fewer than two colours give [0, 1]).
+std::vector<double> evenStops(const std::vector<canvas::Color>& colours);
 
 // A linear gradient from (0, 0) to `end` over the colours at even stops, tiled by repeating. Callers
 // pass at least two colours.

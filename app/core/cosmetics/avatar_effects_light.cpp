@@ -1,0 +1,457 @@
+// The light effects round the head: sparkles, hearts, the halo, the orbits, the crown and the notes.
+
+#include <cmath>
+
+#include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/rrect.h"
+#include "libs/canvas/shader.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+using canvas::Paint;
+using canvas::Path;
+
+namespace {
+
+constexpr double kTau = 2 * M_PI;
+
+// The life phase of a particle: f in [0, 1) and the life count k.
+struct Life {
+    double f;
+    std::int64_t k;
+};
+
+Life lifeOf(double u) {
+    const double k = std::floor(u);
+    return {u - k, std::int64_t(k)};
+}
+
+// Fade in over `in`, out over the last `out` of a life.
+double fade(double f, double in, double out) {
+    if (f < in) {
+        return f / in;
+    }
+    if (f > 1 - out) {
+        return (1 - f) / out;
+    }
+    return 1;
+}
+
+QRectF centred(QPointF c, double w, double h) {
+    return {c.x() - w / 2, c.y() - h / 2, w, h};
+}
+
+}  // namespace
+
+// ---- Sparkle ----
+
+SparkleEffect::SparkleEffect() : body_(fillPaint()), glow_(fillPaint()) {}
+
+void SparkleEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    if (!timed_) {
+        for (int i = 0; i < 6; ++i) {
+            period_[i] = 1.3 + (2.3 - 1.3) * hash01(i, 1);
+            offset_[i] = 3 * hash01(i, 2);
+        }
+        timed_ = true;
+    }
+    if (r != prepared_) {
+        prepared_ = r;
+        glow_.maskFilter = glow(std::max(0.09 * r, 1.2));
+    }
+    static constexpr Color kPalette[3] = {0xFFFFFFFF, 0xFFFFF1A8, 0xFFCDEFFF};
+    for (int i = 0; i < 6; ++i) {
+        const Life life = lifeOf((t + offset_[i]) / period_[i]);
+        const std::int64_t n = life.k + 131 * i;
+        const double a = kTau * hash01(n, 3);
+        const double rho = (0.5 + 0.78 * hash01(n, 4)) * r;
+        const QPointF p = polar(c, a, rho);
+        const double s0 = std::max((0.1 + (0.21 - 0.1) * hash01(n, 5)) * r, 1.6);
+        const double e = bump(life.f);
+        const double s = s0 * e;
+        if (s < 0.3) {
+            continue;
+        }
+        const Color colour = kPalette[i % 3];
+        glow_.color = colour.withOpacity(0.55 * e);
+        canvas.drawCircle(p, 0.8 * s, glow_);
+        body_.color = colour;
+        drawUnit(canvas, unitSparkle(), body_, p, 0.9 * life.f, s);
+        body_.color = Color(0xFFFFFFFF);
+        canvas.drawCircle(p, 0.16 * s, body_);
+    }
+}
+
+// ---- Hearts ----
+
+HeartsEffect::HeartsEffect() : body_(fillPaint()), highlight_(fillPaint()), glow_(fillPaint()) {}
+
+void HeartsEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    if (r != prepared_) {
+        prepared_ = r;
+        glow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+    }
+    static constexpr Color kPalette[3] = {0xFFFF4D8D, 0xFFFF7AA8, 0xFFFF2E63};
+    const double d = std::max(0.16 * r, 2.2);
+    for (int i = 0; i < 4; ++i) {
+        const Life life = lifeOf((2.6 * i / 4 + t) / 2.6);
+        const double f = life.f;
+        const double a = fade(f, 0.15, 0.4);
+        const double theta = kTau * f;
+        const double x =
+            c.x() + (1.56 * hash01(i + 7 * life.k, 1) - 0.78) * r + 0.14 * r * std::sin(1.1 * theta + i);
+        const double y = c.y() + 0.6 * r - 1.4 * r * f;
+        const double s = d * (0.55 + 0.6 * std::min(3 * f, 1.0));
+        const double tilt = 0.3 * std::sin(theta + i);
+        const Color colour = kPalette[i % 3];
+        glow_.color = colour.withOpacity(0.5 * a);
+        canvas.drawCircle({x, y}, 1.1 * s, glow_);
+        body_.color = colour.withOpacity(a);
+        drawUnit(canvas, unitHeart(), body_, {x, y}, tilt, s);
+        highlight_.color = Color(0xFFFFFFFF).withOpacity(0.75 * a);
+        canvas.drawCircle({x - 0.45 * s, y - 0.42 * s}, 0.18 * s, highlight_);
+    }
+}
+
+// ---- Halo ----
+
+HaloEffect::HaloEffect()
+    : glowRing_(strokePaint()),
+      backArc_(strokePaint()),
+      frontArc_(strokePaint()),
+      highlight_(strokePaint()),
+      haze_(fillPaint()),
+      sparkle_(fillPaint()) {}
+
+void HaloEffect::ensure(double r) {
+    if (r == prepared_) {
+        return;
+    }
+    prepared_ = r;
+    const double b = std::max(0.085 * r, 1.3);
+    base_ = b;
+    glowRing_.color = Color(0xCCFFD86B);
+    glowRing_.strokeWidth = 2 * b;
+    glowRing_.maskFilter = glow(1.3 * b + 0.8);
+    backArc_.color = Color(0xFFD9A62E);
+    backArc_.strokeWidth = b;
+    frontArc_.color = Color(0xFFFFE27A);
+    frontArc_.strokeWidth = b;
+    highlight_.color = Color(0xE6FFFFFF);
+    highlight_.strokeWidth = std::max(0.35 * b, 0.5);
+    haze_.maskFilter = glow(0.25 * r + 1);
+}
+
+QRectF HaloEffect::ringAt(QPointF c, double r, double t) {
+    const QPointF middle(c.x(), c.y() - 0.98 * r + 0.045 * r * std::sin(kTau * 0.45 * t));
+    return centred(middle, 1.22 * r, 0.34 * r);
+}
+
+void HaloEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    ensure(r);
+    const QRectF ring = ringAt(c, r, t);
+    haze_.color = Color(0xFFFFECAA).withOpacity(0.3 + 0.1 * std::sin(2 * t));
+    const double grow = 0.08 * r;
+    canvas.drawOval(ring.adjusted(-grow, -grow, grow, grow), haze_);
+    canvas.drawOval(ring, glowRing_);
+    canvas.drawArc(ring, M_PI, M_PI, false, backArc_);
+}
+
+void HaloEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    ensure(r);
+    const QRectF ring = ringAt(c, r, t);
+    canvas.drawArc(ring, 0, M_PI, false, frontArc_);
+    const double in = 0.1 * base_;
+    canvas.drawArc(ring.adjusted(in, in, -in, -in), 0.5, 1.4, false, highlight_);
+    const double s = std::max(0.07 * r, 1.2);
+    for (int i = 0; i < 2; ++i) {
+        const Life life = lifeOf(i / 2.0 + t / 2.1);
+        const double e = bump(life.f);
+        const double x = ring.left() + (0.15 + 0.7 * hash01(2 * life.k + i, 5)) * ring.width();
+        const double y = ring.center().y() - 0.3 * r * life.f;
+        sparkle_.color = Color(0xFFFFF0B4).withOpacity(e);
+        drawUnit(canvas, unitSparkle(), sparkle_, {x, y}, 0, e * s);
+    }
+}
+
+// ---- Orbit ----
+
+namespace {
+
+struct Orbit {
+    double ax, ay, tilt, dir, period, dot;
+    Color colour;
+};
+
+constexpr Orbit kOrbits[3] = {
+    {1.28, 0.36, -0.35, +1, 3.4, 0.12, 0xFF5CF2FF},
+    {1.2, 0.42, 0.55, -1, 4.6, 0.1, 0xFFFF6BE8},
+    {1.32, 0.3, 1.3, +1, 6.1, 0.09, 0xFFFFD66B},
+};
+
+}  // namespace
+
+OrbitEffect::OrbitEffect()
+    : line_(strokePaint()), dot_(fillPaint()), dotGlow_(fillPaint()), dotCore_(fillPaint()) {
+    line_.color = Color(0x47FFFFFF);
+    dotCore_.color = Color(0xFFFFFFFF);
+}
+
+void OrbitEffect::ensure(double r) {
+    if (r == prepared_) {
+        return;
+    }
+    prepared_ = r;
+    line_.strokeWidth = std::max(0.02 * r, 0.5);
+    dotGlow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+}
+
+OrbitEffect::OrbitPoint OrbitEffect::pointAt(QPointF c, int i, double r, double theta) {
+    const Orbit& o = kOrbits[i];
+    const double ex = o.ax * r * std::cos(theta);
+    const double ey = o.ay * r * std::sin(theta);
+    const double ct = std::cos(o.tilt);
+    const double st = std::sin(o.tilt);
+    return {{c.x() + ex * ct - ey * st, c.y() + ex * st + ey * ct}, std::sin(theta)};
+}
+
+void OrbitEffect::orbits(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
+    ensure(r);
+    for (int i = 0; i < 3; ++i) {
+        const Orbit& o = kOrbits[i];
+        canvas.save();
+        canvas.translate(c.x(), c.y());
+        canvas.rotate(o.tilt);
+        canvas.drawArc(QRectF(-o.ax * r, -o.ay * r, 2 * o.ax * r, 2 * o.ay * r), front ? 0 : M_PI, M_PI,
+                       false, line_);
+        canvas.restore();
+        const double head = o.dir * kTau * t / o.period + 2.1 * i;
+        const double rho = std::max(o.dot * r, 1.4);
+        const double g = front ? 1 : 0.55;
+        for (int n = 7; n >= 0; --n) {
+            const OrbitPoint p = pointAt(c, i, r, head - o.dir * 0.075 * n);
+            if ((p.depth >= 0) != front) {
+                continue;
+            }
+            const double size = rho * (front ? 1 : 0.82) * (n > 0 ? 0.7 * (1 - n / 8.0) : 1);
+            if (n > 0) {
+                dot_.color = o.colour.withOpacity(0.5 * g * (1 - n / 8.0));
+                canvas.drawCircle(p.at, size, dot_);
+                continue;
+            }
+            dotGlow_.color = o.colour.withOpacity(0.85 * g);
+            canvas.drawCircle(p.at, 2.1 * size, dotGlow_);
+            dot_.color = o.colour.withOpacity(g);
+            canvas.drawCircle(p.at, size, dot_);
+            dotCore_.color = Color(0xFFFFFFFF).withOpacity(g);
+            canvas.drawCircle(p.at, 0.45 * size, dotCore_);
+        }
+    }
+}
+
+void OrbitEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    orbits(canvas, c, false, r, t);
+}
+
+void OrbitEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    orbits(canvas, c, true, r, t);
+}
+
+// ---- Crown ----
+
+namespace {
+
+struct CrownPoint {
+    double x, height, pearl;
+};
+constexpr CrownPoint kCrownPoints[5] = {
+    {-0.5, 0.82, 0.058}, {-0.25, 0.66, 0.058}, {0, 1.0, 0.075}, {0.25, 0.66, 0.058}, {0.5, 0.82, 0.058},
+};
+
+struct Gem {
+    double x;
+    Color colour;
+    double size;
+};
+constexpr Gem kGems[3] = {{-0.3, 0xFF2E6BFF, 0.075}, {0, 0xFFE0115F, 0.1}, {0.3, 0xFF2E6BFF, 0.075}};
+
+}  // namespace
+
+CrownEffect::CrownEffect()
+    : body_(fillPaint()),
+      bandPaint_(fillPaint()),
+      outline_(strokePaint()),
+      pearl_(fillPaint()),
+      gem_(fillPaint()),
+      shine_(fillPaint()),
+      twinkle_(fillPaint()),
+      shadow_(fillPaint()) {
+    outline_.strokeJoin = canvas::StrokeJoin::Round;
+    outline_.color = Color(0xCC6E4A0E);
+}
+
+void CrownEffect::ensure(double r) {
+    if (r == prepared_) {
+        return;
+    }
+    prepared_ = r;
+    const double w = 1.02 * r;
+    const double h = 0.5 * r;
+    Path crown;
+    crown.moveTo(-0.47 * w, 0);
+    crown.lineTo(-0.47 * w, -0.82 * h);
+    for (int i = 1; i < 5; ++i) {
+        const CrownPoint& a = kCrownPoints[i - 1];
+        const CrownPoint& b = kCrownPoints[i];
+        crown.quadraticBezierTo(0.94 * w * (a.x + b.x) / 2, -0.22 * h, 0.94 * w * b.x, -h * b.height);
+    }
+    crown.lineTo(0.47 * w, 0);
+    crown.quadraticBezierTo(0, 0.1 * h, -0.47 * w, 0);
+    crown.close();
+    crown_ = std::move(crown);
+    band_ = QRectF(QPointF(-w / 2, -0.3 * h), QPointF(w / 2, 0.06 * h));
+    body_.shader = canvas::Shader::linear(QPointF(0, -h), QPointF(0, 0.1 * h),
+                                          {0xFFFFF3B8, 0xFFF2C94C, 0xFFC8912A, 0xFFF7D774, 0xFF9E6B17},
+                                          {0, 0.3, 0.6, 0.8, 1});
+    bandPaint_.shader = canvas::Shader::linear(QPointF(0, band_.top()), QPointF(0, band_.bottom()),
+                                               {0xFFFFE9A0, 0xFFD9A53A, 0xFF8A5C12});
+    outline_.strokeWidth = std::max(0.025 * r, 0.5);
+    shadow_.maskFilter = glow(0.05 * r + 0.5);
+}
+
+void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    ensure(r);
+    const double w = 1.02 * r;
+    const double h = 0.5 * r;
+    canvas.save();
+    canvas.translate(c.x() + 0.1 * r, c.y() - 0.74 * r + 0.015 * r * std::sin(1.6 * t));
+    canvas.rotate(0.16);
+
+    shadow_.color = Color(0x59000000);
+    canvas.save();
+    canvas.translate(0, 0.04 * r);
+    canvas.drawPath(crown_, shadow_);
+    canvas.restore();
+    canvas.drawPath(crown_, body_);
+    const auto band = canvas::RRect::fromRectAndRadius(band_, 0.05 * r);
+    canvas.drawRRect(band, bandPaint_);
+    canvas.drawPath(crown_, outline_);
+    canvas.drawRRect(band, outline_);
+
+    const double gy = band_.center().y();
+    for (const Gem& g : kGems) {
+        const double gx = w * g.x;
+        const double s = r * g.size;
+        gem_.color = Color::lerp(g.colour, Color(0xFF000000), 0.35);
+        canvas.drawOval(centred({gx, gy}, 2.1 * s, 1.7 * s), gem_);
+        gem_.color = g.colour;
+        canvas.drawOval(centred({gx, gy}, 1.6 * s, 1.25 * s), gem_);
+        gem_.color = Color(0xCCFFFFFF);
+        canvas.drawCircle({gx - 0.35 * s, gy - 0.25 * s}, 0.28 * s, gem_);
+    }
+
+    const double m = t - 4 * std::floor(t / 4);
+    const double q = m / 1.1;
+    if (q < 1) {
+        const double x0 = -0.8 * w + 1.6 * w * q;
+        const double o = 0.15 * w;
+        shine_.shader = canvas::Shader::linear(QPointF(x0 - o, 0.5), QPointF(x0 + o, 0.5),
+                                               {0x00FFFFFF, 0xCCFFFFFF, 0x00FFFFFF});
+        canvas.save();
+        canvas.clipPath(crown_);
+        canvas.skew(-0.5, 0);
+        canvas.drawRect(QRectF(QPointF(x0 - o - h, -1.2 * h), QPointF(x0 + o + h, h)), shine_);
+        canvas.restore();
+    }
+
+    for (const CrownPoint& p : kCrownPoints) {
+        const QPointF at(0.94 * w * p.x, -h * p.height - 0.02 * r);
+        const double rho = p.pearl * r;
+        pearl_.color = Color(0xFFE9E1D6);
+        canvas.drawCircle(at, rho, pearl_);
+        pearl_.color = Color(0xFFFFFFFF);
+        canvas.drawCircle(at + QPointF(-0.3 * rho, -0.3 * rho), 0.45 * rho, pearl_);
+        canvas.drawCircle(at, rho, outline_);
+    }
+
+    const double e = bump((m - 0.9) / 0.7);
+    if (e > 0.02) {
+        twinkle_.color = Color(0xFFFFFFFF).withOpacity(e);
+        drawUnit(canvas, unitSparkle(), twinkle_, {0, -h - 0.02 * r}, e, std::max(0.2 * r, 1.5) * e);
+    }
+    canvas.restore();
+}
+
+// ---- Melody ----
+
+const Path& MelodyEffect::eighth() {
+    static const Path glyph = [] {
+        Path p;
+        p.addOval(QRectF(-0.23, -0.17, 0.46, 0.34));
+        p.addRect(QRectF(QPointF(0.16, -0.95), QPointF(0.235, 0)));
+        p.moveTo(0.235, -0.95);
+        p.cubicTo(0.42, -0.78, 0.56, -0.66, 0.44, -0.42);
+        p.cubicTo(0.46, -0.6, 0.36, -0.68, 0.235, -0.74);
+        p.close();
+        return p;
+    }();
+    return glyph;
+}
+
+const Path& MelodyEffect::beamed() {
+    static const Path glyph = [] {
+        Path p;
+        p.addOval(QRectF(-0.21, -0.155, 0.42, 0.31));
+        p.addOval(QRectF(0.55 - 0.21, -0.12 - 0.155, 0.42, 0.31));
+        p.addRect(QRectF(QPointF(0.145, -0.9), QPointF(0.215, 0)));
+        p.addRect(QRectF(QPointF(0.695, -1.02), QPointF(0.765, -0.12)));
+        const QPointF beam[4] = {{0.145, -0.9}, {0.765, -1.02}, {0.765, -0.86}, {0.145, -0.74}};
+        p.addPolygon(beam, true);
+        return p;
+    }();
+    return glyph;
+}
+
+MelodyEffect::MelodyEffect() : body_(fillPaint()), outline_(strokePaint(0.11)), glow_(fillPaint()) {
+    outline_.strokeJoin = canvas::StrokeJoin::Round;
+}
+
+void MelodyEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    if (r != prepared_) {
+        prepared_ = r;
+        glow_.maskFilter = glow(std::max(0.1 * r, 1.2));
+    }
+    static constexpr Color kPalette[5] = {0xFFFF6FAE, 0xFF4FC9FF, 0xFFFFBE3D, 0xFFA27BFF, 0xFF4FDDA5};
+    const double d = std::max(0.3 * r, 3.0);
+    for (int i = 0; i < 4; ++i) {
+        const Life life = lifeOf((2.8 * i / 4 + t) / 2.8);
+        const double f = life.f;
+        const std::int64_t key = i + 7 * life.k;
+        const double side = i % 2 == 0 ? 1 : -1;
+        const double a = fade(f, 0.15, 0.35);
+        const double theta = kTau * f;
+        const double x = c.x() + side * r * (0.55 + 0.5 * hash01(key, 141)) + 0.16 * r * std::sin(theta + i);
+        const double y = c.y() + 0.45 * r - 1.55 * r * f;
+        const double s = d * (0.7 + 0.35 * std::min(3 * f, 1.0));
+        const std::int64_t slot = (i + life.k) % 5;
+        const Color colour = kPalette[slot < 0 ? slot + 5 : slot];
+        const Path& glyph = hash01(key, 142) < 0.35 ? beamed() : eighth();
+        glow_.color = colour.withOpacity(0.45 * a);
+        canvas.drawCircle({x + 0.2 * s, y - 0.35 * s}, 0.55 * s, glow_);
+        canvas.save();
+        canvas.translate(x, y);
+        canvas.rotate(0.25 * side + 0.25 * std::sin(1.3 * theta + i));
+        canvas.scale(s);
+        outline_.strokeWidth = 0.11;
+        outline_.color = Color::lerp(colour, Color(0xFF1A1030), 0.45).withOpacity(0.8 * a);
+        canvas.drawPath(glyph, outline_);
+        body_.color = colour.withOpacity(a);
+        canvas.drawPath(glyph, body_);
+        canvas.restore();
+    }
+}
+
+}  // namespace zt::cosmetics

@@ -1,0 +1,269 @@
+// The light effects round the head (sparkles, hearts, halo, orbits, crown, notes), read back from
+// the call log: where and how big their particles are at known times, the floors of small avatars,
+// what each pass draws and what the crown's sweep and twinkle do over their cycle.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/cosmetics/avatar_effects.h"
+#include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/call_log_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using canvas::CallLogCanvas;
+using canvas::CanvasCall;
+
+const QPointF kCentre(100, 100);
+
+// The scale of a unit shape drawn through `drawUnit` (rotation leaves it alone).
+double scaleOf(const CanvasCall& call) {
+    return std::sqrt(std::abs(call.transform.determinant()));
+}
+
+QPointF originOf(const CanvasCall& call) {
+    return call.transform.map(QPointF(0, 0));
+}
+
+TEST(SparkleEffect, TinySparklesDrawNothingAndSmallAvatarsMeetTheFloors) {
+    SparkleEffect effect;
+    CallLogCanvas log;
+    // Sample many frames: every drawn sparkle is at least 0.3 across, and every one is a glow, a
+    // body and a core together (never a glow alone).
+    for (int f = 0; f < 400; ++f) {
+        log.clear();
+        effect.paintFront(log, kCentre, 10, f * 0.037);
+        const auto circles = log.named("drawCircle");
+        const auto bodies = log.named("drawPath");
+        ASSERT_EQ(circles.size(), 2 * bodies.size());
+        for (const CanvasCall& body : bodies) {
+            EXPECT_GE(scaleOf(body), 0.3);
+            EXPECT_LE(scaleOf(body), std::max(0.21 * 10, 1.6) + 1e-9);
+        }
+        for (std::size_t i = 0; i < circles.size(); i += 2) {
+            EXPECT_DOUBLE_EQ(circles[i].blurSigma, 1.2);  // max(0.9, 1.2)
+            EXPECT_EQ(circles[i + 1].blurSigma, 0);
+        }
+    }
+}
+
+TEST(SparkleEffect, FullSizeAtTheMiddleOfALife) {
+    SparkleEffect effect;
+    CallLogCanvas log;
+    const double r = 40;
+    const double period0 = 1.3 + hash01(0, 1);
+    const double offset0 = 3 * hash01(0, 2);
+    // Mid-life of sparkle 0's first whole life: u = 1.5.
+    const double t = 1.5 * period0 - offset0;
+    effect.paintFront(log, kCentre, r, t);
+    bool found = false;
+    for (const CanvasCall& body : log.named("drawPath")) {
+        if (body.color != canvas::Color(0xFFFFFFFF)) {
+            continue;
+        }
+        const std::int64_t n = 1;
+        const QPointF expected = polar(kCentre, 2 * M_PI * hash01(n, 3), (0.5 + 0.78 * hash01(n, 4)) * r);
+        if (std::abs(originOf(body).x() - expected.x()) < 1e-6 &&
+            std::abs(originOf(body).y() - expected.y()) < 1e-6) {
+            found = true;
+            EXPECT_NEAR(scaleOf(body), std::max((0.1 + 0.11 * hash01(n, 5)) * r, 1.6), 1e-9);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(HeartsEffect, AtTheStartHeartZeroIsHiddenAndHeartOneIsFull) {
+    HeartsEffect effect;
+    CallLogCanvas log;
+    const double r = 40;
+    effect.paintFront(log, kCentre, r, 0);
+    const auto bodies = log.named("drawPath");
+    const auto circles = log.named("drawCircle");
+    ASSERT_EQ(bodies.size(), 4u);
+    ASSERT_EQ(circles.size(), 8u);
+    EXPECT_EQ(bodies[0].color.alpha(), 0);
+    EXPECT_EQ(circles[0].color.alpha(), 0);
+    const double d = 0.16 * r;
+    EXPECT_EQ(bodies[1].color, canvas::Color(0xFFFF7AA8));
+    EXPECT_NEAR(scaleOf(bodies[1]), d, 1e-9);
+    EXPECT_NEAR(originOf(bodies[1]).y(), kCentre.y() + 0.25 * r, 1e-9);
+    EXPECT_NEAR(circles[2].bounds.center().y(), kCentre.y() + 0.25 * r, 1e-9);
+    EXPECT_NEAR(circles[2].bounds.width(), 2 * 1.1 * d, 1e-9);
+    EXPECT_DOUBLE_EQ(circles[2].blurSigma, 4);
+}
+
+TEST(HeartsEffect, SmallAvatarsMeetTheFloors) {
+    HeartsEffect effect;
+    CallLogCanvas log;
+    effect.paintFront(log, kCentre, 10, 0);  // heart 1 at full size d
+    EXPECT_NEAR(scaleOf(log.named("drawPath")[1]), 2.2, 1e-9);
+    EXPECT_DOUBLE_EQ(log.named("drawCircle")[2].blurSigma, 1.2);
+}
+
+TEST(HaloEffect, SmallAvatarsMeetTheFloorsAndSparkleOneIsFullAtTheStart) {
+    HaloEffect effect;
+    CallLogCanvas back;
+    CallLogCanvas front;
+    const double r = 10;
+    effect.paintBack(back, kCentre, r, 0);
+    effect.paintFront(front, kCentre, r, 0);
+    ASSERT_EQ(back.count("drawOval"), 2);
+    EXPECT_DOUBLE_EQ(back.named("drawOval")[0].blurSigma, 3.5);    // the haze
+    EXPECT_DOUBLE_EQ(back.named("drawOval")[1].strokeWidth, 2.6);  // the glow ring, 2b
+    EXPECT_DOUBLE_EQ(back.named("drawArc")[0].strokeWidth, 1.3);
+    const auto arcs = front.named("drawArc");
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_DOUBLE_EQ(arcs[0].strokeWidth, 1.3);
+    EXPECT_DOUBLE_EQ(arcs[1].strokeWidth, 0.5);
+    const auto sparkles = front.named("drawPath");
+    ASSERT_EQ(sparkles.size(), 2u);
+    EXPECT_EQ(sparkles[0].color.alpha(), 0);
+    EXPECT_EQ(sparkles[1].color.alpha(), 255);
+    EXPECT_NEAR(scaleOf(sparkles[1]), 1.2, 1e-9);
+    const QRectF ring = HaloEffect::ringAt(kCentre, r, 0);
+    EXPECT_NEAR(originOf(sparkles[1]).y(), ring.center().y() - 0.15 * r, 1e-9);
+
+    // Another radius prepares the paints again; the same one keeps them.
+    CallLogCanvas big;
+    effect.paintBack(big, kCentre, 40, 0);
+    EXPECT_DOUBLE_EQ(big.named("drawArc")[0].strokeWidth, 0.085 * 40);
+}
+
+TEST(OrbitEffect, APointAtDepthZeroIsDrawnInFrontOnly) {
+    OrbitEffect effect;
+    const double r = 40;
+    // At t = 0 orbit 0's head is at θ = 0 (depth 0) and its whole trail behind it has depth < 0.
+    const QPointF head = OrbitEffect::pointAt(kCentre, 0, r, 0).at;
+    auto circlesAt = [&](const CallLogCanvas& log) {
+        int n = 0;
+        for (const CanvasCall& c : log.named("drawCircle")) {
+            n += std::abs(c.bounds.center().x() - head.x()) < 1e-9 &&
+                 std::abs(c.bounds.center().y() - head.y()) < 1e-9;
+        }
+        return n;
+    };
+    CallLogCanvas back;
+    CallLogCanvas front;
+    effect.paintBack(back, kCentre, r, 0);
+    effect.paintFront(front, kCentre, r, 0);
+    EXPECT_EQ(circlesAt(front), 3);  // glow, dot, core
+    EXPECT_EQ(circlesAt(back), 0);
+    // Each of the 24 points of the three orbits is drawn by exactly one pass (heads as three circles).
+    EXPECT_EQ(back.count("drawArc") + front.count("drawArc"), 6);
+    EXPECT_EQ(back.count("drawCircle") + front.count("drawCircle"), 3 * 7 + 3 * 3);
+}
+
+TEST(OrbitEffect, SmallAvatarsMeetTheFloors) {
+    OrbitEffect effect;
+    CallLogCanvas front;
+    CallLogCanvas back;
+    effect.paintFront(front, kCentre, 10, 0.7);
+    effect.paintBack(back, kCentre, 10, 0.7);
+    EXPECT_DOUBLE_EQ(front.named("drawArc")[0].strokeWidth, 0.5);
+    int heads = 0;
+    for (const CallLogCanvas* log : {&front, &back}) {
+        const bool inFront = log == &front;
+        const auto circles = log->named("drawCircle");
+        for (std::size_t i = 0; i < circles.size(); ++i) {
+            if (circles[i].blurSigma > 0) {
+                ++heads;
+                EXPECT_DOUBLE_EQ(circles[i].blurSigma, 1.2);
+                EXPECT_NEAR(circles[i + 1].bounds.width() / 2, 1.4 * (inFront ? 1 : 0.82), 1e-9);
+            }
+        }
+    }
+    EXPECT_EQ(heads, 3);
+}
+
+struct CrownFrame {
+    bool sweep;
+    int twinkle;  // alpha of the twinkle, 0 when not drawn
+    QRectF shine;
+};
+
+CrownFrame crownAt(CrownEffect& effect, double r, double t) {
+    CallLogCanvas log;
+    effect.paintFront(log, kCentre, r, t);
+    CrownFrame frame{log.count("clipPath") == 1, 0, {}};
+    if (frame.sweep) {
+        frame.shine = log.named("drawRect").at(0).bounds;
+    }
+    const auto paths = log.named("drawPath");
+    // Shadow, body, outline, then the twinkle when it shows.
+    if (paths.size() == 4) {
+        frame.twinkle = paths[3].color.alpha();
+    }
+    return frame;
+}
+
+TEST(CrownEffect, SweepAndTwinkleOverTheFourSecondCycle) {
+    CrownEffect effect;
+    const double r = 40;
+    const CrownFrame still = crownAt(effect, r, 1.25);
+    EXPECT_FALSE(still.sweep);
+    EXPECT_EQ(still.twinkle, 255);
+    const CrownFrame both = crownAt(effect, r, 1.0);
+    EXPECT_TRUE(both.sweep);
+    const double e = std::pow(std::sin(M_PI / 7), 2);
+    EXPECT_NEAR(both.twinkle, alphaOf(e), 1);
+    const CrownFrame early = crownAt(effect, r, 0.3);
+    const CrownFrame later = crownAt(effect, r, 4.3);
+    ASSERT_TRUE(early.sweep && later.sweep);
+    EXPECT_NEAR(early.shine.left(), later.shine.left(), 1e-9);
+    EXPECT_EQ(early.twinkle, 0);
+    // e ≤ 0.02 just inside the twinkle's phase: not drawn.
+    EXPECT_EQ(crownAt(effect, r, 0.9 + 0.7 * 0.01).twinkle, 0);
+}
+
+TEST(CrownEffect, SmallAvatarsMeetTheFloors) {
+    for (const auto& [r, twinkle] : {std::pair{10.0, 2.0}, std::pair{5.0, 1.5}}) {
+        CrownEffect effect;
+        CallLogCanvas log;
+        effect.paintFront(log, kCentre, r, 1.25);
+        const auto paths = log.named("drawPath");
+        ASSERT_EQ(paths.size(), 4u) << r;
+        EXPECT_DOUBLE_EQ(paths[2].strokeWidth, 0.5) << r;
+        EXPECT_NEAR(scaleOf(paths[3]), twinkle, 1e-9) << r;
+    }
+}
+
+TEST(MelodyEffect, AtTheStartNoteOneRisesOnTheLeft) {
+    for (const auto& [r, d] : {std::pair{40.0, 12.0}, std::pair{8.0, 3.0}}) {
+        MelodyEffect effect;
+        CallLogCanvas log;
+        effect.paintFront(log, kCentre, r, 0);
+        const auto paths = log.named("drawPath");
+        ASSERT_EQ(paths.size(), 8u);           // outline and body of each note
+        EXPECT_EQ(paths[1].color.alpha(), 0);  // note 0 is being born
+        const CanvasCall& note1 = paths[3];
+        EXPECT_EQ(note1.color.alpha(), 255);
+        EXPECT_NEAR(scaleOf(note1), 0.9625 * d, 1e-9) << r;
+        EXPECT_LT(originOf(note1).x(), kCentre.x() - 0.5 * r);
+        EXPECT_NEAR(originOf(note1).y(), kCentre.y() + 0.0625 * r, 1e-9);
+        EXPECT_DOUBLE_EQ(log.named("drawCircle")[1].blurSigma, std::max(0.1 * r, 1.2));
+    }
+}
+
+TEST(MelodyEffect, AboutAThirdOfLivesAreBeamedAndEachLifeChangesColour) {
+    MelodyEffect effect;
+    const QRectF beamed = MelodyEffect::beamed().bounds();
+    int beamedLives = 0;
+    const int lives = 2000;
+    canvas::Color previous;
+    for (int k = 0; k < lives; ++k) {
+        CallLogCanvas log;
+        effect.paintFront(log, kCentre, 30, 2.8 * k + 1.4);  // note 0 mid-life k
+        const CanvasCall& body = log.named("drawPath")[1];
+        beamedLives += body.bounds == beamed ? 1 : 0;
+        if (k > 0) {
+            EXPECT_NE(body.color, previous) << k;
+        }
+        previous = body.color;
+    }
+    EXPECT_NEAR(double(beamedLives) / lives, 0.35, 0.04);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/row_picture.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -92,21 +92,12 @@ std::shared_ptr<PaintedRowLayout> FolderRowCardKind::layout(const PaintedRow& ro
                      std::max(0, context.width - d.margin.left() - d.margin.right()), inner);
     l->height = inner + d.margin.top() + d.margin.bottom();
     if (list_) {
-        const QString key = row.key;
-        QPointer<PaintedList> list = list_;
         for (qsizetype i = 0; i < std::min<qsizetype>(3, d.pictures.size()); ++i) {
             InstantImageOptions options;
             options.width = options.height = kDisc - 4;
             // Asked at the chat rows' thumbnail size, so both share one decoded picture.
-            auto picture = std::make_shared<InstantImagePaint>(
-                AppImages::thumbnail(d.pictures.at(i), context.pixelRatio, 48), options, list_->clock());
-            picture->setOnChanged([list, key] {
-                if (list) {
-                    list->updateRow(key);
-                }
-            });
-            picture->start(CosmeticClockScope::scrollingOf(list_), false);
-            l->pictures.append(std::move(picture));
+            l->pictures.append(rowPicture(AppImages::thumbnail(d.pictures.at(i), context.pixelRatio, 48),
+                                          options, list_->clock(), list_, row.key, true));
         }
     }
     return l;

@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/row_picture.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "libs/canvas/raster_canvas.h"
@@ -247,17 +247,9 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
         InstantImageOptions options;
         options.width = l->lead.width();
         options.height = l->lead.height();
-        l->picture = std::make_shared<InstantImagePaint>(
-            AppImages::thumbnail(*d.chat.thumbnail, context.pixelRatio, int(l->lead.width())), options,
-            list_->clock());
-        const QString key = row.key;
-        QPointer<PaintedList> list = list_;
-        l->picture->setOnChanged([list, key] {
-            if (list) {
-                list->updateRow(key);
-            }
-        });
-        l->picture->start(CosmeticClockScope::scrollingOf(list_), false);
+        l->picture =
+            rowPicture(AppImages::thumbnail(*d.chat.thumbnail, context.pixelRatio, int(l->lead.width())),
+                       options, list_->clock(), list_, row.key, true);
     }
     return l;
 }

@@ -3,11 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTextLayout>
 
 #include "core/content_filter/content_filter_service.h"
-#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
@@ -16,6 +14,7 @@
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/row_picture.h"
 #include "features/world/domain/world_values.h"
 #include "features/world/presentation/boost_sheet.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
@@ -346,20 +345,12 @@ std::shared_ptr<PaintedRowLayout> DiscoverChatCardKind::layout(const PaintedRow&
     l->height = l->frame.bottom() + kMarginY;
 
     if (d.chat.thumbnail) {
-        const QString key = row.key;
-        QPointer<PaintedList> list(list_);
         InstantImageOptions options;
         options.width = DiscoverChatCard::kThumbnail;
         options.height = DiscoverChatCard::kThumbnail;
-        l->picture = std::make_shared<InstantImagePaint>(
+        l->picture = rowPicture(
             AppImages::thumbnail(*d.chat.thumbnail, context.pixelRatio, DiscoverChatCard::kThumbnail),
-            options, clock_);
-        l->picture->setOnChanged([list, key] {
-            if (list) {
-                list->updateRow(list->indexOf(key));
-            }
-        });
-        l->picture->start(list_ ? CosmeticClockScope::scrollingOf(list_) : nullptr, false);
+            options, clock_, list_, row.key, true);
     }
     if (d.backdrop) {
         l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(d.backdrop));

@@ -10,6 +10,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_rows.h"
+#include "core/widgets/row_picture.h"
 
 namespace zt {
 
@@ -62,16 +63,9 @@ public:
         layout->height = layout->cell.height() + data.rule.mainAxisSpacing + data.bottomSpace;
         InstantImageOptions options;
         options.fit = ImageFit::contain;
-        const QPointer<PaintedList> list = list_;
-        const QString key = row.key;
         for (const CustomEmoji& emoji : data.emojis) {
-            auto picture = std::make_shared<InstantImagePaint>(AppImages::emoji(emoji.url), options, clock_);
-            picture->setOnChanged([list, key] {
-                if (list)
-                    list->updateRow(key);
-            });
-            picture->start(nullptr, false);
-            layout->pictures.append(picture);
+            layout->pictures.append(
+                rowPicture(AppImages::emoji(emoji.url), options, clock_, list_, row.key, false));
         }
         return layout;
     }

@@ -11,6 +11,7 @@
 #include "core/services/gif_cache_manager.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_rows.h"
+#include "core/widgets/row_picture.h"
 #include "libs/image_cache/image_pipeline.h"
 
 namespace zt {
@@ -85,7 +86,6 @@ public:
         layout->cell = cellSizeOf(data, context.width);
         layout->top = data.first ? data.style.inset.top() : 0;
         layout->height = heightOf(data, context.width);
-        const QPointer<PaintedList> list = list_;
         const QString key = row.key;
         for (const PickerCell& cell : data.cells) {
             image_cache::ProviderPtr provider;
@@ -105,13 +105,7 @@ public:
                 layout->pictures.append(nullptr);
                 continue;
             }
-            auto picture = std::make_shared<InstantImagePaint>(provider, options, clock_);
-            picture->setOnChanged([list, key] {
-                if (list)
-                    list->updateRow(key);
-            });
-            picture->start(nullptr, false);
-            layout->pictures.append(picture);
+            layout->pictures.append(rowPicture(provider, options, clock_, list_, key, false));
         }
         return layout;
     }

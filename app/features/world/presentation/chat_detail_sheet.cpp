@@ -59,19 +59,19 @@ QString trimmedText(const QJsonObject& chat, QLatin1StringView key) {
     return v.toString().trimmed();
 }
 
-// The folded or unfolded threads line of the chat, as the cards paint it.
+// The folded or unfolded threads line of the chat, as the cards paint it, folding over its 220 ms.
 class ThreadsLineView : public QWidget {
 public:
     ThreadsLineView(WorldThreadsLine* line, std::function<void(QString)> openThread, QWidget* parent)
-        : QWidget(parent), line_(line), openThread_(std::move(openThread)) {
+        : QWidget(parent),
+          line_(line),
+          openThread_(std::move(openThread)),
+          clock_(async::defaultClock()),
+          ticker_(clock_.createTimer([this] { tick(); })) {
         setObjectName(u"world-detail-threads"_s);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(line_, &WorldThreadsLine::changed, this, [this] {
-            updateGeometry();
-            setFixedHeight(heightFor(width()));
-            update();
-        });
+        connect(line_, &WorldThreadsLine::changed, this, [this] { tick(); });
         setFixedHeight(heightFor(320));
     }
 
@@ -80,23 +80,36 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        WorldThreadsLine::paint(p, rect(), snapshot(), zt(this));
+        WorldThreadsLine::paint(p, rect(), snapshot(), zt(this), clock_.monotonicMs());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         const WorldThreadsLine::Hit hit = WorldThreadsLine::hitTest(snapshot(), width(), event->position());
         if (hit.openChatId && openThread_) {
             openThread_(*hit.openChatId);
         } else if (hit.header) {
-            line_->toggle();
+            line_->toggle(clock_.monotonicMs());
         }
     }
 
 private:
     WorldThreadsLine::Snapshot snapshot() const { return line_->snapshot(AppLocalizations::of(this)); }
-    int heightFor(int width) const { return int(std::ceil(WorldThreadsLine::height(snapshot(), width))); }
+    int heightFor(int width) const {
+        return int(std::ceil(WorldThreadsLine::shownHeight(snapshot(), width, clock_.monotonicMs())));
+    }
+    void tick() {
+        setFixedHeight(heightFor(width()));
+        update();
+        if (!WorldThreadsLine::moving(snapshot(), clock_.monotonicMs())) {
+            ticker_->cancel();
+        } else if (!ticker_->isActive()) {
+            ticker_->startRepeating(16);
+        }
+    }
 
     WorldThreadsLine* line_;
     std::function<void(QString)> openThread_;
+    async::Clock& clock_;
+    std::unique_ptr<async::Timer> ticker_;
 };
 
 }  // namespace

@@ -80,9 +80,28 @@ struct CardLayout : PaintedRowLayout {
     QRectF rsvp;
     QRectF action;
     QRectF boostBadge;
+    double columnBottom = 0;  // the thumbnail's and the action column's lowest edge
+    double infoBottom = 0;    // the information column's, with the threads line settled
     std::shared_ptr<InstantImagePaint> picture;
     std::shared_ptr<NameplateArt> art;
 };
+
+// How much lower than settled the card's bottom is drawn at `nowMs` (negative: higher), while its
+// threads line folds; what lies under the line moves by `lift`.
+struct Fold {
+    double lift = 0;
+    double bottom = 0;
+};
+Fold foldAt(const DiscoverChatCardData& d, const CardLayout& l, qint64 nowMs) {
+    if (!d.threads || !WorldThreadsLine::moving(*d.threads, nowMs)) {
+        return {};
+    }
+    Fold f;
+    f.lift = WorldThreadsLine::shownHeight(*d.threads, l.threads.width(), nowMs) - l.threads.height();
+    const double settled = std::max(l.infoBottom, l.columnBottom);
+    f.bottom = std::max(l.infoBottom + f.lift, l.columnBottom) - settled;
+    return f;
+}
 
 double actionWidth(const DiscoverChatCardData& d) {
     const QFontMetricsF metrics(buttonFont());
@@ -226,6 +245,7 @@ std::shared_ptr<DiscoverChatCardData> DiscoverChatCard::make(const DiscoverChat&
     d->matureText = texts.worldMatureBadge();
     d->boosted = chat.isBoostedAt(in.now);
     d->boostedText = texts.worldBoosted();
+    d->boostedTip = texts.worldBoostedCardNote();
     d->backdrop = Backdrop::drawable(chat.nameplate);
     if (chat.threadCount > 0 && in.threadsOn && in.threads) {
         d->threads = in.threads->snapshot(texts);
@@ -339,8 +359,9 @@ std::shared_ptr<PaintedRowLayout> DiscoverChatCardKind::layout(const PaintedRow&
             y += lineH;
         }
     }
-    const double contentBottom =
-        std::max({y, l->thumb.bottom(), d.boosted ? l->boostBadge.bottom() : l->action.bottom()});
+    l->infoBottom = y;
+    l->columnBottom = std::max(l->thumb.bottom(), d.boosted ? l->boostBadge.bottom() : l->action.bottom());
+    const double contentBottom = std::max(l->infoBottom, l->columnBottom);
     l->frame = QRectF(kMarginX, kMarginY, width - 2 * kMarginX, contentBottom + kPadding - kMarginY);
     l->height = l->frame.bottom() + kMarginY;
 
@@ -366,7 +387,18 @@ double DiscoverChatCardKind::estimatedHeight(const PaintedRow& row, int) const {
 void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                                  const RowPaintContext& c) const {
     const auto& d = dataAs<DiscoverChatCardData>(row);
-    const auto& l = static_cast<const CardLayout&>(layout);
+    const auto& settled = static_cast<const CardLayout&>(layout);
+    // While the threads line folds, the frame's bottom and what lies under the line follow it.
+    const Fold fold = foldAt(d, settled, c.nowMs);
+    std::optional<CardLayout> folding;
+    if (fold.lift != 0 || fold.bottom != 0) {
+        folding = settled;
+        folding->frame.setBottom(settled.frame.bottom() + fold.bottom);
+        folding->threads.setHeight(settled.threads.height() + fold.lift);
+        folding->session.translate(0, fold.lift);
+        folding->rsvp.translate(0, fold.lift);
+    }
+    const CardLayout& l = folding ? *folding : settled;
     // On a plate the content takes the plate's own inks, as every nameplate's content does.
     ZtTokens inked = *c.tokens;
     if (l.art) {
@@ -471,7 +503,7 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     painter.setPen(tokens.colors.inkMuted);
     painter.drawText(l.owner, Qt::AlignLeft | Qt::AlignVCenter, l.ownerText);
     if (d.threads) {
-        WorldThreadsLine::paint(painter, l.threads, *d.threads, tokens);
+        WorldThreadsLine::paint(painter, l.threads, *d.threads, tokens, c.nowMs);
     }
     if (d.sessionShown) {
         const QColor accent = d.sessionLive ? tokens.colors.danger : tokens.colors.primary;
@@ -530,6 +562,13 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     painter.restore();
 }
 
+QString DiscoverChatCardKind::toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                        QPointF local) const {
+    const auto& d = dataAs<DiscoverChatCardData>(row);
+    const auto& l = static_cast<const CardLayout&>(layout);
+    return d.boosted && l.boostBadge.contains(local) ? d.boostedTip : QString();
+}
+
 int DiscoverChatCardKind::hitTest(const PaintedRow& row, const PaintedRowLayout& layout,
                                   QPointF local) const {
     const auto& d = dataAs<DiscoverChatCardData>(row);
@@ -573,10 +612,20 @@ std::optional<QString> DiscoverChatCardKind::threadChatOf(const PaintedRow& row,
     return d.threads->rows[index].openChatId;
 }
 
-bool DiscoverChatCardKind::movingAt(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const {
+double DiscoverChatCardKind::shownHeight(const PaintedRow& row, const PaintedRowLayout& layout,
+                                         qint64 nowMs) const {
+    return layout.height +
+           foldAt(dataAs<DiscoverChatCardData>(row), static_cast<const CardLayout&>(layout), nowMs).bottom;
+}
+
+bool DiscoverChatCardKind::movingAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                    qint64 nowMs) const {
+    const auto& d = dataAs<DiscoverChatCardData>(row);
     const auto& l = static_cast<const CardLayout&>(layout);
-    // A nameplate backdrop animates on the cosmetic clock; a picture may be fading in.
-    return l.art != nullptr || (l.picture && l.picture->moving(nowMs));
+    // A nameplate backdrop animates on the cosmetic clock; a picture may be fading in; the threads
+    // line may be folding.
+    return l.art != nullptr || (l.picture && l.picture->moving(nowMs)) ||
+           (d.threads && WorldThreadsLine::moving(*d.threads, nowMs));
 }
 
 bool DiscoverChatCardKind::selectable(const PaintedRow& row) const {

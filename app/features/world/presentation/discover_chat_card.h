@@ -58,6 +58,7 @@ struct DiscoverChatCardData : PaintedRowData {
     QString matureText;
     bool boosted = false;
     QString boostedText;
+    QString boostedTip;               // shown while the pointer rests on the Boosted mark
     std::optional<QString> backdrop;  // the nameplate that can be drawn
     std::optional<WorldThreadsLine::Snapshot> threads;
     bool sessionShown = false;
@@ -105,8 +106,10 @@ public:
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    double shownHeight(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     bool selectable(const PaintedRow& row) const override;
+    QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
 
     // The open chat id of a thread-open part (`part` − threadOpen is the thread's index).
     static std::optional<QString> threadChatOf(const PaintedRow& row, int part);

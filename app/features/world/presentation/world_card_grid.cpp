@@ -51,7 +51,7 @@ void WorldCardGridKind::paint(QPainter& painter, const PaintedRow&, const Painte
         painter.translate(x, 0);
         RowPaintContext cell = context;
         cell.width = int(std::floor(l.cellWidth));
-        cell.height = l.layouts[i]->height;
+        cell.height = l.layouts[i]->height;  // the settled height; the card draws its fold itself
         cell.visible = context.visible.translated(-x, 0);
         cards_->paint(painter, l.cells[i], *l.layouts[i], cell);
         painter.restore();
@@ -82,6 +82,15 @@ int WorldCardGridKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout
     return part < 0 ? -1 : column * WorldCardGrid::kPartStride + part;
 }
 
+double WorldCardGridKind::shownHeight(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const {
+    const auto& l = static_cast<const GridLayout&>(layout);
+    double height = 0;
+    for (int i = 0; i < l.cells.size(); ++i) {
+        height = std::max(height, cards_->shownHeight(l.cells[i], *l.layouts[i], nowMs));
+    }
+    return height;
+}
+
 bool WorldCardGridKind::movingAt(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const {
     const auto& l = static_cast<const GridLayout&>(layout);
     for (int i = 0; i < l.cells.size(); ++i) {
@@ -96,8 +105,21 @@ bool WorldCardGridKind::selectable(const PaintedRow&) const {
     return false;
 }
 
-std::optional<Qt::CursorShape> WorldCardGridKind::cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
-                                                          QPointF local) const {
+QString WorldCardGridKind::toolTipAt(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
+    const auto& l = static_cast<const GridLayout&>(layout);
+    if (l.cellWidth <= 0) {
+        return {};
+    }
+    const int column = int(local.x() / l.cellWidth);
+    if (column < 0 || column >= l.cells.size()) {
+        return {};
+    }
+    return cards_->toolTipAt(l.cells[column], *l.layouts[column], local - QPointF(column * l.cellWidth, 0));
+}
+
+std::optional<Qt::CursorShape> WorldCardGridKind::cursorAt(const PaintedRow& row,
+                                                           const PaintedRowLayout& layout,
+                                                           QPointF local) const {
     const int part = hitTest(row, layout, local);
     if (part < 0) {
         return std::nullopt;

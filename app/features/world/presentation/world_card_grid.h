@@ -42,8 +42,12 @@ public:
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    // The tallest card's, while a card's threads line folds.
+    double shownHeight(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     bool selectable(const PaintedRow& row) const override;
+    // The card's own tip (its Boosted mark).
+    QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     // A hand over a card's buttons and its threads line.
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
                                             QPointF local) const override;

@@ -1,7 +1,8 @@
 // The card and its threads line: the action chosen (Yours, Open, ring, Cancel Request, Full, Join) and
 // the texts made once per build (filtered title, blank tagline, facts, live and ahead sessions with
-// their RSVP button, the boost's highlight), busy cards refusing taps, and the threads line loading on
-// its first unfold only, keeping a failure and naming unnamed threads.
+// their RSVP button, the boost's highlight and its note), busy cards refusing taps, and the threads line
+// loading on its first unfold only, keeping a failure and naming unnamed threads, folding out and in over its
+// time.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,34 @@ TEST_F(CardTextsTest, ABusyCardTakesNoTapAndNoRsvp) {
     }
 }
 
+TEST_F(CardTextsTest, OnlyTheBoostedMarkCarriesTheOwnersNote) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    DiscoverChatCardKind kind(nullptr, clock);
+    const ZtTokens tokens = zt(window.home());
+    DiscoverChat chat = listing();
+    for (const bool boosted : {false, true}) {
+        chat.boostExpiresAt = boosted ? now_.addSecs(3600) : now_;
+        const PaintedRow row = DiscoverChatCard::row(make(chat));
+        const auto layout = kind.layout(row, RowLayoutContext{900, &tokens, 1});
+        int tipped = 0;
+        int untipped = 0;
+        for (double y = 0; y < layout->height; y += 2) {
+            for (double x = 0; x < 900; x += 4) {
+                const QString tip = kind.toolTipAt(row, *layout, QPointF(x, y));
+                tipped += tip.isEmpty() ? 0 : 1;
+                untipped += tip.isEmpty() ? 1 : 0;
+                if (!tip.isEmpty()) {
+                    EXPECT_EQ(tip, u"Promoted by the owner"_s);
+                }
+            }
+        }
+        // A small mark, not the whole card.
+        EXPECT_EQ(tipped > 0, boosted);
+        EXPECT_GT(untipped, tipped * 20);
+    }
+}
+
 QCoro::Task<QList<ThreadSummary>> answerWith(int* calls, std::optional<QList<ThreadSummary>> threads) {
     ++*calls;
     if (!threads) {
@@ -190,6 +219,58 @@ TEST(WorldThreadsLineTest, AFailureStaysAndNoThreadsSaysZero) {
     empty.toggle();
     ASSERT_TRUE(testing::spinUntil([&] { return empty.load() == WorldThreadsLine::Load::done; }));
     EXPECT_EQ(empty.snapshot(*texts).message, u"0 threads"_s);
+}
+
+// Unfolding and folding in again: the line and its card grow and shrink over the fold's 220 ms from
+// the height before the toggle to the settled one, and stop moving once it is over.
+TEST_F(CardTextsTest, TheThreadsLineFoldsOutAndInOverItsTime) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    DiscoverChatCardKind kind(nullptr, clock);
+    const ZtTokens tokens = zt(window.home());
+    int calls = 0;
+    WorldThreadsLine line(u"c1"_s, 2, [&](QString) {
+        return answerWith(&calls, QList<ThreadSummary>{ThreadSummary{}, ThreadSummary{}});
+    });
+    DiscoverChat chat = listing();
+    chat.threadCount = 2;
+    const auto cardOf = [&] {
+        DiscoverChatCard::Inputs in;
+        in.now = now_;
+        in.threadsOn = true;
+        in.threads = &line;
+        return DiscoverChatCard::row(DiscoverChatCard::make(chat, in, *texts_, nullptr));
+    };
+    const auto settledHeight = [&] {
+        const PaintedRow row = cardOf();
+        return kind.layout(row, RowLayoutContext{600, &tokens, 1})->height;
+    };
+    const double folded = settledHeight();
+    const auto check = [&](qint64 at, double from, double to) {
+        const PaintedRow row = cardOf();
+        const auto layout = kind.layout(row, RowLayoutContext{600, &tokens, 1});
+        EXPECT_DOUBLE_EQ(layout->height, to);
+        EXPECT_DOUBLE_EQ(kind.shownHeight(row, *layout, at), from);
+        const double middle = kind.shownHeight(row, *layout, at + WorldThreadsLine::kFoldMs / 2);
+        EXPECT_GT(middle, std::min(from, to));
+        EXPECT_LT(middle, std::max(from, to));
+        EXPECT_TRUE(kind.movingAt(row, *layout, at + WorldThreadsLine::kFoldMs - 1));
+        EXPECT_DOUBLE_EQ(kind.shownHeight(row, *layout, at + WorldThreadsLine::kFoldMs), to);
+        EXPECT_FALSE(kind.movingAt(row, *layout, at + WorldThreadsLine::kFoldMs));
+    };
+    line.toggle(1000);
+    ASSERT_TRUE(testing::spinUntil([&] { return line.load() == WorldThreadsLine::Load::done; }));
+    const double open = settledHeight();
+    ASSERT_DOUBLE_EQ(open - folded, 2 * WorldThreadsLine::kRowHeight);
+    check(1000, folded, open);
+    line.toggle(5000);
+    check(5000, open, folded);
+    // A toggle without a time changes at once.
+    line.toggle();
+    const PaintedRow row = cardOf();
+    const auto layout = kind.layout(row, RowLayoutContext{600, &tokens, 1});
+    EXPECT_DOUBLE_EQ(kind.shownHeight(row, *layout, 0), open);
+    EXPECT_FALSE(WorldThreadsLine::moving(line.snapshot(*texts_), 0));
 }
 
 }  // namespace

@@ -413,7 +413,7 @@ void WorldFeedTab::activate(const QString& chatId, int part) {
             return;
         case DiscoverChatCard::threadsHeader:
             if (WorldThreadsLine* line = threadsOf(*chat)) {
-                line->toggle();
+                line->toggle(list_->nowMs());
             }
             return;
         default:

@@ -51,7 +51,13 @@ WorldThreadsLine::Loader WorldThreadsLine::fromLocator() {
     };
 }
 
-void WorldThreadsLine::toggle() {
+void WorldThreadsLine::toggle(qint64 nowMs) {
+    Snapshot before;
+    before.expanded = expanded_;
+    before.load = load_;
+    before.rows.resize(threads_.size());
+    fromHeight_ = height(before, 0);
+    toggledAtMs_ = nowMs;
     expanded_ = !expanded_;
     if (expanded_ && load_ == Load::none) {
         load_ = Load::running;
@@ -91,6 +97,8 @@ WorldThreadsLine::Snapshot WorldThreadsLine::snapshot(const AppLocalizations& te
     s.expanded = expanded_;
     s.load = load_;
     s.openText = texts.worldOpen();
+    s.toggledAtMs = toggledAtMs_;
+    s.fromHeight = fromHeight_;
     if (load_ == Load::failed) {
         s.message = texts.somethingWentWrong();
     } else if (load_ == Load::done && threads_.isEmpty()) {
@@ -128,10 +136,37 @@ double WorldThreadsLine::height(const Snapshot& line, double) {
     return kHeaderHeight;
 }
 
+namespace {
+
+// 0 → 1 over `duration` from the toggle; 1 when there is no motion.
+double progressOf(const WorldThreadsLine::Snapshot& line, qint64 nowMs, qint64 duration) {
+    if (line.toggledAtMs < 0 || nowMs < 0 || nowMs >= line.toggledAtMs + duration) {
+        return 1;
+    }
+    const double t = std::max(0.0, double(nowMs - line.toggledAtMs) / double(duration));
+    return t * t * (3 - 2 * t);
+}
+
+}  // namespace
+
+double WorldThreadsLine::shownHeight(const Snapshot& line, double width, qint64 nowMs) {
+    const double settled = height(line, width);
+    const double t = progressOf(line, nowMs, kFoldMs);
+    return t >= 1 ? settled : line.fromHeight + (settled - line.fromHeight) * t;
+}
+
+bool WorldThreadsLine::moving(const Snapshot& line, qint64 nowMs) {
+    return line.toggledAtMs >= 0 && nowMs >= 0 && nowMs < line.toggledAtMs + std::max(kFoldMs, kArrowMs);
+}
+
 void WorldThreadsLine::paint(QPainter& painter, const QRectF& box, const Snapshot& line,
-                             const ZtTokens& tokens) {
+                             const ZtTokens& tokens, qint64 nowMs) {
     painter.save();
     painter.translate(box.topLeft());
+    const double shown = shownHeight(line, box.width(), nowMs);
+    // While folding in, the rows stay drawn under the clip until the line is down to its header.
+    const bool open = line.expanded || shown > kHeaderHeight + 0.5;
+    painter.setClipRect(QRectF(0, 0, box.width(), shown), Qt::IntersectClip);
     const QColor primary = tokens.colors.primary;
     // Header: split arrows, the count, the turning arrow.
     paintGlyph(painter, Glyph::callSplit, QRectF(0, (kHeaderHeight - 16) / 2, 16, 16), primary);
@@ -145,12 +180,11 @@ void WorldThreadsLine::paint(QPainter& painter, const QRectF& box, const Snapsho
     const QRectF arrow(24 + textWidth, (kHeaderHeight - 18) / 2, 18, 18);
     painter.save();
     painter.translate(arrow.center());
-    if (line.expanded) {
-        painter.rotate(180);
-    }
+    const double turn = progressOf(line, nowMs, kArrowMs);
+    painter.rotate(line.expanded ? 180 * turn : 180 * (1 - turn));
     paintGlyph(painter, Glyph::arrowDown, QRectF(-9, -9, 18, 18), primary);
     painter.restore();
-    if (!line.expanded) {
+    if (!open) {
         painter.restore();
         return;
     }

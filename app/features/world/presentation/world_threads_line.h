@@ -5,9 +5,13 @@
 // and unfolding again does not ask again).
 //
 //     auto line = std::make_shared<WorldThreadsLine>(chatId, count, WorldThreadsLine::fromLocator());
-//     line->toggle();                               // unfolds and starts the one load
+//     line->toggle(nowMs);                          // unfolds and starts the one load
 //     const double h = WorldThreadsLine::height(line->snapshot(texts), width);
-//     WorldThreadsLine::paint(painter, box, line->snapshot(texts), tokens);
+//     WorldThreadsLine::paint(painter, box, line->snapshot(texts), tokens, nowMs);
+//
+// A toggle given the host's (monotonic) time folds out or in over 220 ms while the arrow turns over
+// 200 ms: `shownHeight` and `moving` tell the host how tall to draw the line and how long to repaint.
+// `height` is always the settled height.
 //
 // The state object lives as long as its card (or sheet); painted rows carry a snapshot of it, and
 // `changed` asks the host to build the row again. UI thread only.
@@ -42,7 +46,8 @@ public:
     // ChatService::getThreads of the registered chat service.
     static Loader fromLocator();
 
-    void toggle();
+    // `nowMs` (the host's monotonic time) starts the fold's motion; -1 changes at once.
+    void toggle(qint64 nowMs = -1);
     const QString& chatId() const { return chatId_; }
     int threadCount() const { return threadCount_; }
     bool expanded() const { return expanded_; }
@@ -66,6 +71,8 @@ public:
         QString message;  // failed: "Something went wrong…"; no threads: "0 threads"
         QString openText;
         QList<Row> rows;
+        qint64 toggledAtMs = -1;  // the last toggle's time; -1 = none or at once
+        double fromHeight = 0;    // the settled height before that toggle
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snapshot(const AppLocalizations& texts) const;
@@ -73,8 +80,15 @@ public:
     // Painted form.
     static constexpr double kHeaderHeight = 28;
     static constexpr double kRowHeight = 42;
+    static constexpr qint64 kFoldMs = 220;
+    static constexpr qint64 kArrowMs = 200;
     static double height(const Snapshot& line, double width);
-    static void paint(QPainter& painter, const QRectF& box, const Snapshot& line, const ZtTokens& tokens);
+    // The height drawn at `nowMs`: between the height before the last toggle and `height`.
+    static double shownHeight(const Snapshot& line, double width, qint64 nowMs);
+    static bool moving(const Snapshot& line, qint64 nowMs);
+    // Draws the line at `nowMs` (-1: settled) within `box`, whose height is the shown height.
+    static void paint(QPainter& painter, const QRectF& box, const Snapshot& line, const ZtTokens& tokens,
+                      qint64 nowMs = -1);
     struct Hit {
         bool header = false;
         std::optional<QString> openChatId;
@@ -92,6 +106,8 @@ private:
     int threadCount_;
     Loader loader_;
     bool expanded_ = false;
+    qint64 toggledAtMs_ = -1;
+    double fromHeight_ = 0;
     Load load_ = Load::none;
     QList<ThreadSummary> threads_;
     int loadsStarted_ = 0;

@@ -33,6 +33,20 @@ QColor accent(const QColor& base, const QColor& calm, const QColor& ink) {
     return base.isValid() && contrastRatio(base, calm) >= 3.0 ? base : ink;
 }
 
+void inkColours(ThemeColors& colours, const QColor& primary, const QColor& secondary, const QColor& ink,
+                const QColor& muted, const QColor& tone) {
+    colours.ink = ink;
+    colours.inkMuted = muted;
+    colours.primary = primary;
+    colours.secondary = secondary;
+    colours.surface = tone;
+    colours.surfaceMuted = tone;
+}
+
+QColor toneOf(const NameplateArt& art) {
+    return q(canvas::Color::lerp(art.calm(), 0xFFFFFFFFu, art.isDark() ? 0.1 : 0.65));
+}
+
 }  // namespace
 
 // ---- NameplateDecoration ----
@@ -238,12 +252,21 @@ QList<TextShadow> NameplateDecoration::haloOf(const NameplateArt& art, bool capp
     return halo;
 }
 
+ZtTokens NameplateDecoration::inkedTokens(const ZtTokens& base, const NameplateArt& art) {
+    const QColor ink = q(art.ink());
+    const QColor calm = q(art.calm());
+    ZtTokens t = base;
+    inkColours(t.colors, accent(base.colors.primary, calm, ink), accent(base.colors.secondary, calm, ink),
+               ink, q(art.inkMuted()), toneOf(art));
+    return t;
+}
+
 ToolkitTheme NameplateDecoration::inkedTheme(const ToolkitTheme& base, const NameplateArt& art, bool capped,
                                              bool bakedHalo) {
     const QColor ink = q(art.ink());
     const QColor muted = q(art.inkMuted());
     const QColor calm = q(art.calm());
-    const QColor tone = q(canvas::Color::lerp(art.calm(), 0xFFFFFFFFu, art.isDark() ? 0.1 : 0.65));
+    const QColor tone = toneOf(art);
     const QColor chip = withOpacity(art.calm(), capped ? 0.75 : 0.66);
     const TextShadows shadows =
         bakedHalo ? HaloBake::marker() : std::make_shared<const QList<TextShadow>>(haloOf(art, capped));
@@ -267,13 +290,7 @@ ToolkitTheme NameplateDecoration::inkedTheme(const ToolkitTheme& base, const Nam
     c.surfaceContainerHighest = tone;
     if (t.tokens) {
         // Stock widgets read text and surfaces from the palette, which reads the tokens' colours.
-        ThemeColors& colours = t.tokens->colors;
-        colours.ink = ink;
-        colours.inkMuted = muted;
-        colours.primary = primary;
-        colours.secondary = secondary;
-        colours.surface = tone;
-        colours.surfaceMuted = tone;
+        inkColours(t.tokens->colors, primary, secondary, ink, muted, tone);
     }
 
     t.textShadows = shadows;

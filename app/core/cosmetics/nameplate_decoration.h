@@ -56,6 +56,9 @@ public:
     // marker instead of the halo itself.
     static ToolkitTheme inkedTheme(const ToolkitTheme& base, const NameplateArt& art, bool capped,
                                    bool bakedHalo = false);
+    // The design tokens of content painted straight onto the plate (painted rows): the colours
+    // `inkedTheme` gives the tokens.
+    static ZtTokens inkedTokens(const ZtTokens& base, const NameplateArt& art);
     // The halo of text on the plate: ten shadows in the calm colour, one when capped.
     static QList<TextShadow> haloOf(const NameplateArt& art, bool capped);
 

@@ -480,11 +480,15 @@ QHash<QString, QWidget*> PaintedList::boundEmbeds() const {
 
 // --- time ------------------------------------------------------------------------------------------
 
+bool PaintedList::selfMoving() const {
+    return animation_ || edgeScrollSpeed_ != 0 || (swipe_ && swipe_->releasedMs);
+}
+
 bool PaintedList::movingNow(qint64 now) const {
-    if (animation_ || edgeScrollSpeed_ != 0)
+    if (selfMoving())
         return true;
-    if (swipe_ && swipe_->releasedMs)
-        return true;
+    if (hidden_)
+        return false;
     for (const PaintedListOverlay* overlay : overlays_)
         if (overlay->movingAt(now))
             return true;

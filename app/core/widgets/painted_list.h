@@ -170,6 +170,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Slot {
@@ -209,6 +211,8 @@ private:
     void syncEmbeds();
     void scheduleFrame();
     void frame();
+    // A move of the list itself (an animated scroll, edge scrolling, a swipe returning).
+    bool selfMoving() const;
     bool movingNow(qint64 now) const;
     RowPaintContext contextFor(qsizetype index, qint64 now, const ZtTokens& tokens) const;
     QRectF repaintRect(qsizetype index) const;
@@ -240,6 +244,9 @@ private:
     double offset_ = 0;
     bool syncingBar_ = false;
     bool pendingContentChange_ = false;
+    // Hidden after being shown (an unselected tab, a minimised window): rows and overlays stand still
+    // until it shows again; moves of the list itself still finish so their callbacks run.
+    bool hidden_ = false;
     qsizetype reachLo_ = 0;  // the rows laid out by the last layout
     qsizetype reachHi_ = -1;
     // Without a place keeper: the first row on screen and where it stood.

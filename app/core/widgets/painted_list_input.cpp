@@ -76,6 +76,25 @@ void PaintedList::changeEvent(QEvent* event) {
         bumpLayoutGeneration();
 }
 
+void PaintedList::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (!hidden_)
+        return;
+    hidden_ = false;
+    // Rows that moved on while hidden show where they are now.
+    relayout();
+    viewport()->update();
+    scheduleFrame();
+}
+
+void PaintedList::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    hidden_ = true;
+    // No clock reading here: a window closing as it is destroyed hides its lists last.
+    if (ticker_->isActive() && !selfMoving())
+        ticker_->cancel();
+}
+
 void PaintedList::wheelEvent(QWheelEvent* event) {
     const double dy = !event->pixelDelta().isNull() ? event->pixelDelta().y()
                                                     : event->angleDelta().y() / 120.0 * kWheelNotchPx;

@@ -1,8 +1,9 @@
 // The painted list: heights in the Fenwick tree, keyed model updates (never a reset), reversed
 // geometry, layout only within a screen, the first row kept still without a place keeper, a place
-// keeper's correction, rows that grow on the clock (ticking only while they move), animated moves,
-// the keyboard's current row, swipes, drop targets with edge scrolling, pooled embeds, snapshots at
-// the pixel ratio with the overhang, grid cells, and scroll moves told to the cosmetic clock scope.
+// keeper's correction, rows that grow on the clock (ticking only while they move and the list shows),
+// animated moves, the keyboard's current row, swipes, drop targets with edge scrolling, pooled embeds,
+// snapshots at the pixel ratio with the overhang, grid cells, and scroll moves told to the cosmetic clock
+// scope.
 #include "core/widgets/painted_list.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,35 @@ TEST_F(ListFixture, GrowingRowsTickOnlyWhileTheyMove) {
     clock.advance(64);  // the first frame at or past the end
     EXPECT_DOUBLE_EQ(list->heightOf(0), 50);
     EXPECT_EQ(clock.armedTimerCount(), 0);
+}
+
+// A hidden list (an unselected tab) stops ticking for its rows and shows them where they are when it
+// shows again; a move of the list itself still arrives while hidden.
+TEST_F(ListFixture, AHiddenListStandsStillUntilShownAgain) {
+    fill(200, true);
+    Box growing = sized(50);
+    growing.growFromMs = clock.monotonicMs();
+    model.update(QList<PaintedRow>{box("new", growing, kGrowing)} + model.rows());
+    EXPECT_EQ(clock.armedTimerCount(), 1);
+    list->hide();
+    EXPECT_EQ(clock.armedTimerCount(), 0);
+    clock.advance(200);
+    EXPECT_LT(list->heightOf(0), 50);
+    list->show();
+    EXPECT_DOUBLE_EQ(list->heightOf(0), 50);
+    EXPECT_EQ(clock.armedTimerCount(), 0);
+    list->hide();
+    QList<bool> results;
+    list->animateTo(50, 0, 100, [&](bool arrived) { results.append(arrived); });
+    clock.advance(200);
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_EQ(clock.armedTimerCount(), 0);
+    list->show();
+    // Growing again while shown ticks again.
+    list->jumpTo(0);
+    growing.growFromMs = clock.monotonicMs();
+    model.update(QList<PaintedRow>{box("newer", growing, kGrowing)} + model.rows());
+    EXPECT_EQ(clock.armedTimerCount(), 1);
 }
 
 TEST_F(ListFixture, AnimatedMovesArriveAndReplacedMovesSayNo) {

@@ -333,6 +333,25 @@ TEST_F(ChannelGroupRowsTest, ASettlingGroupIgnoresInputAndTellsWhenItIsARow) {
 }
 
 // Pictures to look at by eye when ZT_LOOK_DIR is set: a group folded, open, and mid-settle.
+// The main chat's nameplate is drawn still behind the card; a plate the app cannot draw leaves the
+// card plain.
+TEST_F(ChannelGroupRowsTest, TheMainChatsNameplateShowsBehindTheCard) {
+    window_.window()->resize(700, 500);
+    const auto shot = [&](std::optional<QString> plate) {
+        main_.nameplate = std::move(plate);
+        rows_->setEntries({groupEntry()});
+        list_->layoutNow();
+        return list_->viewport()->grab().toImage();
+    };
+    const QImage plain = shot(std::nullopt);
+    const QImage unknown = shot(u"nameplate.no-such-plate"_s);
+    const QImage plated = shot(u"nameplate.aurora"_s);
+    EXPECT_EQ(plain, unknown);
+    EXPECT_NE(plain, plated);
+    // Painted again, the still comes from the cache and the card looks the same.
+    EXPECT_EQ(shot(u"nameplate.aurora"_s), plated);
+}
+
 TEST_F(ChannelGroupRowsTest, Looks) {
     const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
     if (dir.isEmpty()) {
@@ -343,6 +362,15 @@ TEST_F(ChannelGroupRowsTest, Looks) {
         list_->layoutNow();
         list_->viewport()->grab().save(dir + u"/channel-group-"_s + name + u".png"_s);
     };
+    main_.nameplate = u"nameplate.aurora"_s;
+    rows_->setEntries({groupEntry()});
+    grab(u"plated"_s);
+    rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
+    clock_.advance(GroupMotion::kForwardMs * 2);
+    grab(u"plated-open"_s);
+    rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
+    clock_.advance(GroupMotion::kForwardMs * 2);
+    main_.nameplate.reset();
     rows_->setEntries({groupEntry()});
     grab(u"folded"_s);
     rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_decoration.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
@@ -64,6 +65,7 @@ struct Layout : PaintedRowLayout {
     QString secondText;
     QString ownerText;
     QRectF dot;
+    std::shared_ptr<NameplateArt> art;  // the nameplate behind the row, resolved once per layout
 };
 
 double lineHeight(double px) {
@@ -251,6 +253,9 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
             rowPicture(AppImages::thumbnail(*d.chat.thumbnail, context.pixelRatio, int(l->lead.width())),
                        options, list_->clock(), list_, row.key, true);
     }
+    if (d.backdrop && d.nameplate) {
+        l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(d.nameplate));
+    }
     return l;
 }
 
@@ -338,68 +343,71 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     painter.setPen(Qt::NoPen);
     painter.setBrush(rowColour);
     painter.drawPath(shape);
-    if (d.backdrop && d.nameplate) {
-        if (std::unique_ptr<NameplateArt> art = nameplateArtFor(d.nameplate)) {
-            painter.save();
-            painter.setClipPath(shape);
-            painter.translate(l.frame.topLeft());
-            canvas::RasterCanvas canvas(painter);
-            NameplatePainter(*art, c.cosmeticSeconds, radius, true, c.pixelRatio)
-                .paint(canvas, l.frame.size());
-            painter.restore();
-        }
+    if (l.art) {
+        painter.save();
+        painter.setClipPath(shape);
+        painter.translate(l.frame.topLeft());
+        canvas::RasterCanvas canvas(painter);
+        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(canvas, l.frame.size());
+        painter.restore();
     }
+    // What lies on a plate reads in the plate's inks, as the content of a backdrop does.
+    ZtTokens onPlate;
+    if (l.art) {
+        onPlate = NameplateDecoration::inkedTokens(tokens, *l.art);
+    }
+    const ZtTokens& face = l.art ? onPlate : tokens;
     if (c.hovered || c.pressed) {
-        painter.setBrush(withAlpha(tokens.colors.ink, c.pressed ? 0.08 : 0.04));
+        painter.setBrush(withAlpha(face.colors.ink, c.pressed ? 0.08 : 0.04));
         painter.drawPath(shape);
     }
     if (d.selected) {
-        painter.setPen(QPen(tokens.colors.primary, 2));
+        painter.setPen(QPen(face.colors.primary, 2));
     } else if (c.current) {
-        painter.setPen(QPen(withAlpha(tokens.colors.primary, 0.6), 2));
+        painter.setPen(QPen(withAlpha(face.colors.primary, 0.6), 2));
     } else if (!dark) {
-        painter.setPen(QPen(tokens.colors.line, 1));
+        painter.setPen(QPen(face.colors.line, 1));
     }
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(l.frame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     // Leading picture.
-    const QColor ringColour = tokens.colors.surface;
+    const QColor ringColour = face.colors.surface;
     if (!d.tile || *d.tile == GroupTile::main) {
         if (l.picture) {
-            paintChatRowThumbnail(painter, l.lead, nullptr, tokens, l.picture.get(), c.nowMs);
+            paintChatRowThumbnail(painter, l.lead, nullptr, face, l.picture.get(), c.nowMs);
         } else {
             const QImage* picture =
                 d.chat.thumbnail && pictures_
                     ? pictures_->picture(*d.chat.thumbnail, int(l.lead.width()), c.pixelRatio)
                     : nullptr;
-            paintChatRowThumbnail(painter, l.lead, picture, tokens);
+            paintChatRowThumbnail(painter, l.lead, picture, face);
         }
     } else if (*d.tile == GroupTile::channel) {
-        ChannelGlyph::paint(painter, l.lead, d.muted, d.askToJoin, tokens.colors.surfaceMuted,
-                            d.muted ? tokens.colors.inkMuted : tokens.colors.primary);
+        ChannelGlyph::paint(painter, l.lead, d.muted, d.askToJoin, face.colors.surfaceMuted,
+                            d.muted ? face.colors.inkMuted : face.colors.primary);
     } else {
-        paintThreadFaces(painter, l.lead.topLeft(), d.faces, ringColour, tokens, pictures_, c.pixelRatio);
+        paintThreadFaces(painter, l.lead.topLeft(), d.faces, ringColour, face, pictures_, c.pixelRatio);
     }
 
     // Title, its marks and the time.
     painter.setFont(font(kTitlePx, d.unread ? QFont::ExtraBold : QFont::DemiBold));
-    painter.setPen(tokens.colors.ink);
+    painter.setPen(face.colors.ink);
     painter.drawText(l.title, Qt::AlignVCenter | Qt::AlignLeft, l.titleText);
-    const QColor markColour = quiet(d, tokens, 0.6);
+    const QColor markColour = quiet(d, face, 0.6);
     if (!l.badge.isNull()) {
         // The toolkit's error container over the surface, as the badge's widget form draws it.
         MatureBadge::paint(painter, l.badge, d.matureText, font(10, QFont::Normal),
-                           blend(tokens.colors.danger, 0.16, tokens.colors.surface), tokens.colors.ink);
+                           blend(face.colors.danger, 0.16, face.colors.surface), face.colors.ink);
     }
     for (const auto& [box, which] : l.marks) {
         switch (which) {
             case ChatRowMark::discoverable:
-                paintGlyph(painter, Glyph::publicOutline, box, tokens.colors.primary);
+                paintGlyph(painter, Glyph::publicOutline, box, face.colors.primary);
                 break;
             case ChatRowMark::boosted:
                 paintGlyph(painter, Glyph::rocket, box,
-                           tokens.colors.warning.isValid() ? tokens.colors.warning : tokens.colors.secondary);
+                           face.colors.warning.isValid() ? face.colors.warning : face.colors.secondary);
                 break;
             case ChatRowMark::muted:
                 paintMutedChatIcon(painter, box, markColour);
@@ -409,9 +417,9 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                 break;
         }
     }
-    QColor timeColour = quiet(d, tokens, 0.5);
+    QColor timeColour = quiet(d, face, 0.5);
     if (d.unread) {
-        timeColour = (!d.muted && !d.backdrop) ? tokens.notice() : tokens.colors.ink;
+        timeColour = (!d.muted && !d.backdrop) ? face.notice() : face.colors.ink;
     }
     painter.setFont(font(kBodyPx, d.unread ? QFont::Bold : QFont::Normal));
     painter.setPen(timeColour);
@@ -421,24 +429,24 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     for (const auto& [box, what] : l.lines) {
         if (what == 0 && d.folderText) {
             paintGlyph(painter, Glyph::folder, QRectF(box.left(), box.center().y() - 6.5, 13, 13),
-                       tokens.colors.primary);
+                       face.colors.primary);
             painter.setFont(font(12, QFont::Medium));
-            painter.setPen(tokens.colors.primary);
+            painter.setPen(face.colors.primary);
             painter.drawText(
                 box.adjusted(17, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetricsF(painter.font()).elidedText(*d.folderText, Qt::ElideRight, box.width() - 17));
         } else if (what == 1) {
             painter.setFont(font(kBodyPx, d.unread ? QFont::DemiBold : QFont::Normal));
-            painter.setPen(d.unread ? tokens.colors.ink : quiet(d, tokens, 0.7));
+            painter.setPen(d.unread ? face.colors.ink : quiet(d, face, 0.7));
             painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, l.secondText);
         } else if (what == 2) {
-            paintOwnerAndCount(painter, box, l.ownerText, d.chat.messageCount, quiet(d, tokens, 0.5),
-                               quiet(d, tokens, 0.6));
+            paintOwnerAndCount(painter, box, l.ownerText, d.chat.messageCount, quiet(d, face, 0.5),
+                               quiet(d, face, 0.6));
         }
     }
     if (d.unread) {
-        paintDot(painter, l.dot, d, tokens);
-        paintUnreadRowAccent(painter, l.frame, radius, d.muted, tokens);
+        paintDot(painter, l.dot, d, face);
+        paintUnreadRowAccent(painter, l.frame, radius, d.muted, face);
     }
     painter.restore();
 }

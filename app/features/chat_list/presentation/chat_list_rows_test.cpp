@@ -338,6 +338,38 @@ TEST_F(ChatListRowsTest, FacesPaintTheirMarks) {
     EXPECT_EQ(threadFacesWidth(0), 32);
     EXPECT_EQ(threadFacesWidth(1), 32);
     EXPECT_EQ(threadFacesWidth(3), 54);
+
+    // On a nameplate the title takes the plate's ink: the pixels the title adds are nearer the
+    // plate's ink than the page's.
+    const std::optional<QString> plate = Backdrop::drawable(u"nameplate.aurora"_s);
+    ASSERT_TRUE(plate);
+    const std::unique_ptr<NameplateArt> art = nameplateArtFor(plate);
+    ASSERT_TRUE(art);
+    ChatListItemData plated;
+    plated.chat = chat(u"p"_s);
+    plated.chat.nameplate = plate;
+    plated.nameplate = plate;
+    plated.backdrop = true;
+    const QImage bare = paint(plated);
+    plated.title = u"WWWWWWWWWWWW"_s;
+    const QImage titled = paint(plated);
+    ASSERT_EQ(bare.size(), titled.size());
+    const QColor plateInk = art->ink().toQColor();
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    int nearPlate = 0;
+    int nearPage = 0;
+    for (int y = 0; y < titled.height(); ++y) {
+        for (int x = 0; x < titled.width(); ++x) {
+            const QColor now = titled.pixelColor(x, y);
+            if (distance(now, bare.pixelColor(x, y)) > 120) {
+                (distance(now, plateInk) < distance(now, tokens.colors.ink) ? nearPlate : nearPage)++;
+            }
+        }
+    }
+    EXPECT_GT(nearPlate, 20);
+    EXPECT_GT(nearPlate, nearPage * 4);
 }
 
 TEST_F(ChatListRowsTest, TheTitlesMarksNameThemselvesOnHover) {

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/nameplate_art.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/presentation/badges/thread_labels.h"
+#include "features/chat/presentation/widgets/group_backdrop.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "l10n/app_localizations.h"
@@ -69,6 +72,9 @@ struct Layout : PaintedRowLayout {
     QString countsText;
     QString latestText;
     std::shared_ptr<PaintedRowLayout> rowLayout;  // the plain row a settle ends in
+    // The main chat's nameplate, drawn still behind the header and down the body.
+    std::optional<QString> drawable;
+    std::shared_ptr<NameplateArt> art;
 };
 
 PaintedRow tileRow(const std::shared_ptr<const ChatListItemData>& tile) {
@@ -309,6 +315,13 @@ std::shared_ptr<PaintedRowLayout> ChannelGroupKind::layout(const PaintedRow& row
         l->rowLayout = tiles_->layout(tileRow(d.settledRow), context);
     }
     l->height = l->headerH + l->tilesH + 2 * kMarginV;
+    l->drawable = Backdrop::drawable(d.chat.nameplate);
+    if (l->drawable) {
+        l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(l->drawable));
+        if (!l->art) {
+            l->drawable.reset();
+        }
+    }
     return l;
 }
 
@@ -370,8 +383,15 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                              const RowPaintContext& c) const {
     const auto& d = dataAs<ChannelGroupData>(row);
     const auto& l = static_cast<const Layout&>(layout);
-    const ZtTokens& tokens = *c.tokens;
-    const bool dark = tokens.isDark();
+    const bool dark = c.tokens->isDark();
+    // Over a nameplate the header reads in the plate's inks, its accent moved towards them.
+    ZtTokens inked = *c.tokens;
+    if (l.art) {
+        inked.colors.ink = l.art->ink().toQColor();
+        inked.colors.inkMuted = l.art->inkMuted().toQColor();
+        inked.colors.primary = groupHeaderPrimary(c.tokens->colors.primary, *l.art);
+    }
+    const ZtTokens& tokens = l.art ? inked : *c.tokens;
     const qint64 now = c.nowMs;
     double groupOpacity = 1;
     if (d.settle) {
@@ -425,6 +445,14 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     painter.setPen(dark ? QPen(Qt::NoPen) : QPen(tokens.colors.line, 1));
     painter.setBrush(cardColour);
     painter.drawPath(shape);
+    if (l.art) {
+        // The plate never moves here: the still, blurred, behind the header and mirrored down the body.
+        painter.save();
+        painter.setClipPath(shape, Qt::IntersectClip);
+        paintGroupHeaderScene(painter, *l.drawable, *l.art, header);
+        paintGroupBodyScene(painter, *l.drawable, *l.art, card, l.headerH);
+        painter.restore();
+    }
     if (c.hovered || c.pressed) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(tokens.colors.ink, c.pressed ? 0.08 : 0.04));

@@ -49,14 +49,15 @@ QColor withAlpha(QColor c, double alpha) {
 }
 
 // Paints the scene of the card into `rect` (the still, then the veil with `calm`).
-void paintScene(QPainter& painter, GroupScene& scene, const QRectF& rect, bool calm) {
-    const QImage still = GroupStills::instance().of(scene.drawable(), scene.art(), rect.size());
+void paintScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& rect,
+                bool calm) {
+    const QImage still = GroupStills::instance().of(drawable, art, rect.size());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect, still);
     painter.restore();
     if (calm)
-        calmOver(painter, scene.art(), rect, true);
+        calmOver(painter, art, rect, true);
 }
 
 }  // namespace
@@ -158,22 +159,53 @@ void calmOver(QPainter& painter, const NameplateArt& art, const QRectF& rect, bo
     painter.fillRect(rect, scrim);
 }
 
-ToolkitTheme groupHeaderTheme(const ToolkitTheme& theme, const NameplateArt& art, bool paceCapped) {
-    ToolkitTheme inked = NameplateDecoration::inkedTheme(theme, art, paceCapped);
+QColor groupHeaderPrimary(const QColor& primary, const NameplateArt& art) {
     const QColor calm = art.calm().toQColor();
     const QColor ink = art.ink().toQColor();
     const double target = contrast(art.inkMuted().toQColor(), calm);
     // Eleven steps: adding 0.1 ten times stays just below 1.
     for (double c = 0; c < 1; c += 0.1) {
-        const QColor candidate = blend(inked.scheme.primary, ink, c);
-        if (contrast(candidate, calm) >= target) {
-            if (c > 0)
-                inked.scheme.primary = candidate;
-            return inked;
-        }
+        const QColor candidate = blend(primary, ink, c);
+        if (contrast(candidate, calm) >= target)
+            return c > 0 ? candidate : primary;
     }
-    inked.scheme.primary = ink;
+    return ink;
+}
+
+ToolkitTheme groupHeaderTheme(const ToolkitTheme& theme, const NameplateArt& art, bool paceCapped) {
+    ToolkitTheme inked = NameplateDecoration::inkedTheme(theme, art, paceCapped);
+    inked.scheme.primary = groupHeaderPrimary(inked.scheme.primary, art);
     return inked;
+}
+
+void paintGroupHeaderScene(QPainter& painter, const QString& drawable, NameplateArt& art,
+                           const QRectF& rect) {
+    paintScene(painter, drawable, art, rect, true);
+}
+
+void paintGroupBodyScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& card,
+                         double headerHeight) {
+    const double h = headerHeight;
+    if (!GroupBackdropBody::paints(card.size(), h))
+        return;
+    painter.save();
+    const QRectF body(card.left(), card.top() + h, card.width(), card.height() - h);
+    painter.setClipRect(body, Qt::IntersectClip);
+    // Tiles as tall as the header, the first mirrored at the header's lower edge, then alternating.
+    bool mirrored = true;
+    for (double y = card.top() + h; y < card.bottom(); y += h, mirrored = !mirrored) {
+        painter.save();
+        if (mirrored) {
+            painter.translate(card.left(), y + h);
+            painter.scale(1, -1);
+        } else {
+            painter.translate(card.left(), y);
+        }
+        paintScene(painter, drawable, art, QRectF(0, 0, card.width(), h), false);
+        painter.restore();
+    }
+    calmOver(painter, art, body, true);
+    painter.restore();
 }
 
 GroupBackdrop::GroupBackdrop(std::optional<QString> backdrop, QWidget* child, QWidget* parent)
@@ -254,7 +286,7 @@ void GroupBackdropHeader::paintEvent(QPaintEvent*) {
     painter.setClipPath(band);
     painter.fillRect(rect(), colour_);
     if (scene_)
-        paintScene(painter, *scene_, QRectF(rect()), true);
+        paintGroupHeaderScene(painter, scene_->drawable(), scene_->art(), QRectF(rect()));
 }
 
 GroupBackdropBody::GroupBackdropBody(QWidget* parent) : QWidget(parent) {
@@ -285,29 +317,11 @@ void GroupBackdropBody::showEvent(QShowEvent*) {
 
 void GroupBackdropBody::paintEvent(QPaintEvent*) {
     follow();
-    if (!scene_)
-        return;
-    const double h = scene_->headerHeight();
-    if (!paints(size(), h))
+    if (!scene_ || !paints(size(), scene_->headerHeight()))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body(0, h, width(), height() - h);
-    painter.setClipRect(body);
-    // Tiles as tall as the header, the first mirrored at the header's lower edge, then alternating.
-    bool mirrored = true;
-    for (double y = h; y < height(); y += h, mirrored = !mirrored) {
-        painter.save();
-        if (mirrored) {
-            painter.translate(0, y + h);
-            painter.scale(1, -1);
-        } else {
-            painter.translate(0, y);
-        }
-        paintScene(painter, *scene_, QRectF(0, 0, width(), h), false);
-        painter.restore();
-    }
-    calmOver(painter, scene_->art(), body, true);
+    paintGroupBodyScene(painter, scene_->drawable(), scene_->art(), QRectF(rect()), scene_->headerHeight());
 }
 
 }  // namespace zt

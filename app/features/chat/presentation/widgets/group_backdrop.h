@@ -80,6 +80,15 @@ void calmOver(QPainter& painter, const NameplateArt& art, const QRectF& rect, bo
 // The header band's theme over the art: the inked theme, its primary moved towards the art's ink until
 // it contrasts with the calm colour as much as the muted ink does.
 ToolkitTheme groupHeaderTheme(const ToolkitTheme& theme, const NameplateArt& art, bool paceCapped);
+// That primary alone: `primary` moved towards the art's ink until it contrasts enough.
+QColor groupHeaderPrimary(const QColor& primary, const NameplateArt& art);
+
+// The header band's picture over `rect`: the still and its veil.
+void paintGroupHeaderScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& rect);
+// The body's picture under a header `headerHeight` tall, down to the bottom of `card` (whose top is
+// the header's): tiles as tall as the header, the first mirrored, then alternating, and the veil.
+void paintGroupBodyScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& card,
+                         double headerHeight);
 
 class GroupBackdrop : public QWidget {
     Q_OBJECT

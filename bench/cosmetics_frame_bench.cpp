@@ -4,7 +4,8 @@
 // Every painter issue reruns it. The dragon coil's first frame after a radius change (its shape, the
 // still dragon recorded and rasterised anew) is timed apart, without a ratio. The first paint of the
 // horns, goggles and antlers at a radius never seen (the rig, its recordings and their rasters) is
-// timed against the same floor.
+// timed against the same floor. The painted avatar effects are also timed worn with the fairy-lights
+// ring, through the decoration pass.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,10 @@
 #include "bench/bench_support.h"
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effect_registry.h"
+#include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/borders_sets/dragon_coil_border.h"
 #include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/decoration_pass.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
@@ -58,6 +61,32 @@ void frame(benchmark::State& state, const review::ReviewedArt& entry, double rad
         image.fill(0);
         zt::canvas::RasterCanvas canvas(image);
         review::paintPasses(canvas, *art, centre, radius, 1.0 + frameIndex++ / 30.0);
+        canvas.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// An effect worn with the fairy-lights ring: both passes of the real decoration pass.
+void withRing(benchmark::State& state, const QString& id, double radius) {
+    const int side = sideOf(radius);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre(side / 2.0, side / 2.0);
+    auto effect = avatarEffectArtFor(id);
+    auto ring = borderArtFor(QStringLiteral("border.fairylights"));
+    const auto both = [&](zt::canvas::Canvas& canvas, double t) {
+        paintDecorationPass(canvas, centre, ring.get(), effect.get(), false, radius, t, t);
+        paintDecorationPass(canvas, centre, ring.get(), effect.get(), true, radius, t, t);
+    };
+    {
+        zt::canvas::RasterCanvas warm(image);
+        both(warm, 0);
+    }
+    review::drainSprites();
+    int frameIndex = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        zt::canvas::RasterCanvas canvas(image);
+        both(canvas, 1.0 + frameIndex++ / 30.0);
         canvas.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -114,6 +143,17 @@ int main(int argc, char** argv) {
             const std::string name = entry.id.toStdString() + "/r" + std::to_string(int(radius));
             benchmark::RegisterBenchmark(name.c_str(), [entry, radius](benchmark::State& s) {
                 frame(s, entry, radius);
+            })->Unit(benchmark::kMicrosecond);
+            pairs.emplace_back(name, fill);
+        }
+        for (const char* effect :
+             {"avatar.sparkle", "avatar.hearts", "avatar.halo", "avatar.orbit", "avatar.crown",
+              "avatar.melody", "avatar.refraction", "avatar.foxfire", "avatar.fairies", "avatar.catears",
+              "avatar.bats", "avatar.ghosts", "avatar.moonphases"}) {
+            const QString id = QString::fromLatin1(effect);
+            const std::string name = id.toStdString() + "+fairylights/r" + std::to_string(int(radius));
+            benchmark::RegisterBenchmark(name.c_str(), [id, radius](benchmark::State& s) {
+                withRing(s, id, radius);
             })->Unit(benchmark::kMicrosecond);
             pairs.emplace_back(name, fill);
         }

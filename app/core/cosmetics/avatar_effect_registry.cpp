@@ -10,6 +10,7 @@
 #include "core/cosmetics/avatar_headwear/goggles_effect.h"
 #include "core/cosmetics/avatar_headwear/horns_effect.h"
 #include "core/cosmetics/avatar_headwear/raincloud_effect.h"
+#include "core/cosmetics/avatar_sets.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/refraction.h"
 
@@ -29,17 +30,17 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.orbit", 0.7, false, [] { return std::make_shared<OrbitEffect>(); }),
         entry("avatar.glitch", 0.9, false,
               [] { return std::make_shared<GlitchEffect>(strokePaint(1), fillPaint(), fillPaint()); }),
-        entry("avatar.foxfire", 0.6, false, nullptr),
+        entry("avatar.foxfire", 0.6, false, [] { return std::make_shared<FoxfireEffect>(); }),
         entry("avatar.crown", 1.25, false, [] { return std::make_shared<CrownEffect>(); }),
         entry("avatar.melody", 1, false, [] { return std::make_shared<MelodyEffect>(); }),
-        entry("avatar.fairies", 0.5, false, nullptr),
-        entry("avatar.catears", 0.2, true, nullptr),
-        entry("avatar.bats", 0.76, false, nullptr),
+        entry("avatar.fairies", 0.5, false, [] { return std::make_shared<FairyDustEffect>(); }),
+        entry("avatar.catears", 0.2, true, [] { return std::make_shared<CatEarsEffect>(); }),
+        entry("avatar.bats", 0.76, false, [] { return std::make_shared<BatSwarmEffect>(); }),
         entry("avatar.rosepetals", 3.3, false, nullptr),
         entry("avatar.holocat", 5.2, false, nullptr),
         entry("avatar.midnightcat", 5.2, false, nullptr),
         entry("avatar.gingercat", 5.2, false, nullptr),
-        entry("avatar.ghosts", 0.8, false, nullptr),
+        entry("avatar.ghosts", 0.8, false, [] { return std::make_shared<GhostsEffect>(); }),
         entry("avatar.raincloud", 2, true, [] { return std::make_shared<RaincloudEffect>(); }),
         entry("avatar.horns", 3, true, [] { return std::make_shared<HornsEffect>(fillPaint()); }),
         entry("avatar.goggles", 6.62, true, [] { return std::make_shared<GogglesEffect>(); }),
@@ -50,7 +51,7 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.wolfears", 0.4, true, [] { return std::make_shared<WolfEarsEffect>(); }),
         entry("avatar.foxears", 0.5, true, [] { return std::make_shared<FoxEarsEffect>(); }),
         entry("avatar.bunnyears", 0.5, true, [] { return std::make_shared<BunnyEarsEffect>(); }),
-        entry("avatar.moonphases", 2.8, false, nullptr),
+        entry("avatar.moonphases", 2.8, false, [] { return std::make_shared<MoonPhasesEffect>(); }),
         entry("avatar.refraction", 1.6, false, [] { return std::make_shared<RefractionEffect>(); }),
         entry("avatar.moonglow", 3, false, nullptr),
     };

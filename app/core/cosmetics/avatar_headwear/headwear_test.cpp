@@ -373,7 +373,7 @@ TEST(Headwear, ARingGivesWayUnderTheHeadwearBeyondTheRim) {
     constexpr double r = 40;
     const QPointF centre(120, 120);
     for (const char* id : {"avatar.horns", "avatar.goggles", "avatar.antlers", "avatar.wolfears",
-                           "avatar.foxears", "avatar.bunnyears"}) {
+                           "avatar.foxears", "avatar.bunnyears", "avatar.catears"}) {
         SCOPED_TRACE(id);
         auto effect = avatarEffectArtFor(QString::fromLatin1(id));
         ASSERT_TRUE(effect && effect->hasHeadRoom());

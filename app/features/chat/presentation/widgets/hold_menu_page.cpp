@@ -18,9 +18,11 @@
 #include "core/services/emoji_service.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/avatar_size.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/domain/reactions.h"
+#include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 #include "libs/locator/locator.h"
 
@@ -101,6 +103,21 @@ HoldMenuPage::HoldMenuPage(Setup setup, QWidget* parent) : QWidget(parent), setu
             picture->start(nullptr, false);
             reactionPictures_.insert(key, picture);
         }
+    }
+    if (setup_.header && !setup_.header->ai && setup_.header->picture && !setup_.header->picture->isEmpty()) {
+        InstantImageOptions options;
+        options.width = diameterOf(AvatarSize::small);
+        options.height = options.width;
+        options.fadeDurationMs = 0;
+        senderPicture_ = std::make_shared<InstantImagePaint>(
+            AppImages::avatar(*setup_.header->picture, diameterOf(AvatarSize::small)), options,
+            async::defaultClock());
+        const QPointer<HoldMenuPage> self(this);
+        senderPicture_->setOnChanged([self] {
+            if (self)
+                self->update();
+        });
+        senderPicture_->start(nullptr, false);
     }
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(false);
@@ -406,30 +423,55 @@ void HoldMenuPage::paintCard(QPainter& painter, const QRectF& box, const HoldMen
     QFont base = font();
     if (setup_.header) {
         const HoldMenuHeader& h = *setup_.header;
-        const QRectF avatar(box.left() + 16, y + 12, 36, 36);
-        painter.setBrush(theme.scheme.surfaceContainerHighest);
-        painter.drawEllipse(avatar);
+        const double d = diameterOf(AvatarSize::small);
+        const QRectF avatar(box.left() + 16, y + (kHeaderHeight - d) / 2, d, d);
+        painter.setPen(Qt::NoPen);
         if (h.ai) {
-            painter.drawPixmap(
-                avatar.adjusted(8, 8, -8, -8).toRect(),
-                glyphIcon(Glyph::smartToyOutline, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
+            // The robot on the primary container.
+            painter.setBrush(theme.scheme.primaryContainer.isValid() ? theme.scheme.primaryContainer
+                                                                     : theme.scheme.primary);
+            painter.drawEllipse(avatar);
+            const QColor on = theme.scheme.onPrimaryContainer.isValid() ? theme.scheme.onPrimaryContainer
+                                                                        : theme.scheme.onPrimary;
+            paintGlyph(painter, Glyph::smartToyOutline,
+                       QRectF(avatar.center() - QPointF(9, 9), QSizeF(18, 18)), on);
         } else {
-            QFont initial = base;
-            initial.setPixelSize(16);
-            initial.setWeight(QFont::DemiBold);
-            painter.setFont(initial);
-            painter.setPen(theme.scheme.onSurfaceVariant);
-            painter.drawText(avatar, Qt::AlignCenter, h.name.left(1).toUpper());
+            painter.setBrush(theme.scheme.surfaceContainerHighest);
+            painter.drawEllipse(avatar);
+            const auto initial = [&](QPainter& p, const QRectF& b) {
+                QFont letter = base;
+                letter.setPixelSize(14);
+                letter.setWeight(QFont::DemiBold);
+                p.setFont(letter);
+                p.setPen(theme.scheme.onSurfaceVariant);
+                p.drawText(b, Qt::AlignCenter, h.name.left(1).toUpper());
+            };
+            if (senderPicture_) {
+                painter.save();
+                QPainterPath round;
+                round.addEllipse(avatar);
+                painter.setClipPath(round, Qt::IntersectClip);
+                senderPicture_->paint(painter, avatar, async::defaultClock().monotonicMs(), initial, initial);
+                painter.restore();
+            } else {
+                initial(painter, avatar);
+            }
+            // A tap opens the sender's profile.
+            paintGlyph(painter, Glyph::chevronRight,
+                       QRectF(box.right() - 16 - 20, y + (kHeaderHeight - 20) / 2, 20, 20),
+                       theme.scheme.onSurfaceVariant);
         }
         const double tx = avatar.right() + 12;
-        const double tw = box.right() - 16 - tx;
+        const double tw = box.right() - 16 - tx - (h.ai ? 0 : 28);
+        const AppLocalizations& texts = AppLocalizations::of(this);
+        const QString title = h.ai ? texts.messageWrittenByAi() : texts.messageSentBy(h.name);
         QFont name = base;
         name.setPixelSize(15);
-        name.setWeight(QFont::DemiBold);
+        name.setWeight(QFont::Bold);
         painter.setFont(name);
         painter.setPen(theme.scheme.onSurface);
         painter.drawText(QRectF(tx, y + 10, tw, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(name).elidedText(h.name, Qt::ElideRight, tw));
+                         QFontMetricsF(name).elidedText(title, Qt::ElideRight, tw));
         QFont small = base;
         small.setPixelSize(12);
         painter.setFont(small);

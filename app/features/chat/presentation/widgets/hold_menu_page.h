@@ -99,6 +99,7 @@ private:
     mutable int blurredStep_ = -1;
     // The pictures of the offered custom-emoji reactions the emoji service knows, by reaction key.
     QHash<QString, std::shared_ptr<InstantImagePaint>> reactionPictures_;
+    std::shared_ptr<InstantImagePaint> senderPicture_;  // the sender header's, when it has one
 };
 
 }  // namespace zt

@@ -16,6 +16,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/username_rules.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/chat/domain/read_state.h"
@@ -288,18 +289,15 @@ void MessageInfoScreen::rebuild() {
     };
     const QString unknown = l10n.unknownUser();
     const auto person = [&](const MessageInfoPerson& p, const QString& key, bool reader) {
-        auto* rowWidget = new QWidget(body_);
-        rowWidget->setObjectName(key + p.userId);
+        // The row wears the person's nameplate and their dressed avatar.
+        auto* rowWidget = new QWidget;
         auto* row = new QHBoxLayout(rowWidget);
-        row->setContentsMargins(0, 6, 0, 6);
+        row->setContentsMargins(8, 6, 8, 6);
         const QString name = sanitizeUsername(
             p.participant ? std::optional<QString>(p.participant->username) : std::nullopt, unknown);
-        auto* avatar = plainLabel(name.left(1).toUpper(), rowWidget);
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("border-radius: 20px; background: %1;")
-                                  .arg(theme.scheme.surfaceContainerHighest.name()));
-        row->addWidget(avatar);
+        const std::optional<QString> picture =
+            p.participant ? p.participant->profilePicture : std::optional<QString>();
+        row->addWidget(new DressedUserAvatar(p.userId, name, picture, AvatarSize::medium, true, rowWidget));
         auto* label = plainLabel(name, rowWidget);
         label->setObjectName(QStringLiteral("message-info-name"));
         row->addWidget(label, 1);
@@ -316,7 +314,9 @@ void MessageInfoScreen::rebuild() {
                 row->addWidget(time);
             }
         }
-        column_->addWidget(rowWidget);
+        auto* plate = new UserNameplate(p.userId, rowWidget, {}, std::nullopt, true, body_);
+        plate->setObjectName(key + p.userId);
+        column_->addWidget(plate);
     };
     if (!lists_.readers.isEmpty()) {
         section(Glyph::checkCircle, l10n.messageInfoReadBy(int(lists_.readers.size())));

@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/dressed_views.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -102,6 +103,13 @@ TEST(MessageInfoScreen, LiveEventsAddReadersButNeverReplaceATime) {
     screen->onReadUpTo(untimed);
     ASSERT_TRUE(screen->readAt().value(u"d"_s).has_value()) << "the moment it arrived";
     EXPECT_EQ(ids(screen->lists().readers), (QStringList{u"a"_s, u"d"_s}));
+    // Each reader's row wears their nameplate and dressed avatar (rows built before are gone first).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList dressed;
+    for (const auto* avatar : screen->findChildren<DressedUserAvatar*>())
+        dressed.append(avatar->userId());
+    EXPECT_EQ(dressed, (QStringList{u"a"_s, u"d"_s}));
+    EXPECT_NE(screen->findChild<UserNameplate*>(u"message-info-read-a"_s), nullptr);
     // The preview of a line of spaces says "Photo".
     bool photo = false;
     for (QLabel* label : screen->findChildren<QLabel*>())

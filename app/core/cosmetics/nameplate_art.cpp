@@ -1,6 +1,7 @@
 #include "core/cosmetics/nameplate_art.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -19,6 +20,7 @@
 #include "core/cosmetics/nameplates_village.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 
@@ -78,11 +80,40 @@ QString shortestRatio(double v) {
 struct PlateCache {
     std::list<std::pair<QString, QImage>> order;  // oldest first
     QHash<QString, std::list<std::pair<QString, QImage>>::iterator> index;
+
+    QImage get(const QString& key, const std::function<QImage()>& make, int capacity) {
+        if (const auto found = index.constFind(key); found != index.constEnd()) {
+            order.splice(order.end(), order, *found);
+            return order.back().second;
+        }
+        order.emplace_back(key, make());
+        index.insert(key, std::prev(order.end()));
+        while (int(order.size()) > capacity) {
+            index.remove(order.front().first);
+            order.pop_front();
+        }
+        return order.back().second;
+    }
+    void clear() {
+        order.clear();
+        index.clear();
+    }
 };
 
 PlateCache& plateCache() {
     static PlateCache cache;
     return cache;
+}
+
+PlateCache& frameCache() {
+    static PlateCache* cache = [] {
+        auto* frames = new PlateCache;
+        // New sprites change how plates that draw with them look.
+        QObject::connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready,
+                         [frames] { frames->clear(); });
+        return frames;
+    }();
+    return *cache;
 }
 
 int pixels(double logical, double ratio) {
@@ -210,18 +241,7 @@ void drawImageOver(canvas::Canvas& canvas, const QImage& image, const QRectF& ta
 }
 
 QImage PlateImages::get(const QString& key, const std::function<QImage()>& make) {
-    PlateCache& cache = plateCache();
-    if (const auto found = cache.index.constFind(key); found != cache.index.constEnd()) {
-        cache.order.splice(cache.order.end(), cache.order, *found);
-        return cache.order.back().second;
-    }
-    cache.order.emplace_back(key, make());
-    cache.index.insert(key, std::prev(cache.order.end()));
-    while (int(cache.order.size()) > kCapacity) {
-        cache.index.remove(cache.order.front().first);
-        cache.order.pop_front();
-    }
-    return cache.order.back().second;
+    return plateCache().get(key, make, kCapacity);
 }
 
 bool PlateImages::contains(const QString& key) {
@@ -233,8 +253,15 @@ int PlateImages::size() {
 }
 
 void PlateImages::clear() {
-    plateCache().order.clear();
-    plateCache().index.clear();
+    plateCache().clear();
+}
+
+int PlateFrames::size() {
+    return int(frameCache().order.size());
+}
+
+void PlateFrames::clear() {
+    frameCache().clear();
 }
 
 // ---- NameplatePainter ----
@@ -308,6 +335,31 @@ void NameplatePainter::paint(canvas::Canvas& canvas, QSizeF size) {
     // Deflating keeps the radii at 0 or more.
     rim_.color = art_->isDark() ? 0x24FFFFFFu : 0x1A000000u;
     canvas.drawRRect(rounded.deflated(0.5), rim_);
+}
+
+void NameplatePainter::paint(QPainter& painter, const QRectF& box) {
+    const QSizeF size = box.size();
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        return;
+    }
+    const QString key = art_->cacheKey() + u'|' + QString::number(size.width(), 'f', 1) + u'x' +
+                        QString::number(size.height(), 'f', 1) + u'|' + QString::number(radius_, 'f', 1) +
+                        (clip_ ? u'c' : u'r') + u'@' + QString::number(pixelRatio_, 'g', 4) + u'|' +
+                        QString::number(time(), 'g', 12);
+    const QImage frame = frameCache().get(
+        key,
+        [&] {
+            QImage image(pixels(size.width(), pixelRatio_), pixels(size.height(), pixelRatio_),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(pixelRatio_);
+            image.fill(Qt::transparent);
+            canvas::RasterCanvas canvas(image);
+            paint(canvas, size);
+            canvas.end();
+            return image;
+        },
+        PlateFrames::kCapacity);
+    painter.drawImage(box, frame);
 }
 
 bool NameplatePainter::shouldRepaint(const NameplatePainter& old) const {

@@ -33,6 +33,8 @@
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/paint.h"
 
+class QPainter;
+
 namespace zt::cosmetics {
 class ShaderImage;
 }
@@ -161,6 +163,17 @@ public:
     static void clear();
 };
 
+// Composed frames of plates in painted rows: every row showing the same plate at the same size,
+// corner radius, pixel ratio and time draws one image, so a list at rest or scrolling (its cosmetic
+// clock stands still then) paints each plate once. At most 32 frames, least recently used first
+// out; all dropped when the sprite registry reports new rasters.
+class PlateFrames {
+public:
+    static constexpr int kCapacity = 32;
+    static int size();
+    static void clear();
+};
+
 // The painter of a nameplate decoration: plate, readability scrim and rim.
 class NameplatePainter {
 public:
@@ -173,6 +186,8 @@ public:
 
     // Draws the plate over (0, 0, size); nothing for an empty size.
     void paint(canvas::Canvas& canvas, QSizeF size);
+    // Draws the plate into `box` from the shared frames (`PlateFrames`).
+    void paint(QPainter& painter, const QRectF& box);
     // Whether this painter draws differently from `old` (art and clock compared by identity).
     bool shouldRepaint(const NameplatePainter& old) const;
 

@@ -2,12 +2,13 @@
 // the table's values, the layer keys at several pixel ratios, the shared plate rasters (shared per
 // size and ratio, least recently used first out at 40, a sub-pixel layer made 1 × 1), the plate
 // geometry, and the painter: empty sizes ask nothing of the plate, the scrim's end, clipping and the
-// rim, the moving layer's time and layer, and when a new painter repaints.
+// rim, the moving layer's time and layer, when a new painter repaints, and the frames rows share.
 
 #include "core/cosmetics/nameplate_art.h"
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_clock.h"
@@ -307,6 +308,46 @@ TEST(NameplatePainters, TheRowFormDrawsAtTheListsTime) {
     NameplatePainter(plate, std::nullopt, 14, true, 1).paint(canvas, QSizeF(100, 40));
     EXPECT_EQ(log.movingTimes, (std::vector<double>{12.5, 3}));
     PlateImages::clear();
+}
+
+// Rows showing one plate at one size, radius, ratio and time share a frame: the plate's moving layer
+// is drawn once, and the frame looks as a direct paint does. Another time or size is a new frame.
+TEST_F(DebugPlates, RowsShareAFramePerPlateSizeRadiusRatioAndTime) {
+    PlateFrames::clear();
+    SpyPlate::Log log;
+    SpyPlate a(&log);
+    SpyPlate b(&log);
+    a.moving = 0xFF00FF00u;
+    b.moving = 0xFF00FF00u;
+    const auto shot = [](SpyPlate& plate, std::optional<double> t, QSizeF size) {
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        NameplatePainter(plate, t, 8, true, 1).paint(painter, QRectF(QPointF(0, 0), size));
+        return image;
+    };
+    const QImage first = shot(a, 4.0, QSizeF(120, 40));
+    const QImage second = shot(b, 4.0, QSizeF(120, 40));
+    EXPECT_EQ(log.movingTimes, (std::vector<double>{4.0}));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(PlateFrames::size(), 1);
+    QImage direct(120, 40, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    {
+        canvas::RasterCanvas canvas(direct);
+        NameplatePainter(a, 4.0, 8, true, 1).paint(canvas, QSizeF(120, 40));
+        canvas.end();
+    }
+    EXPECT_EQ(first, direct);
+    shot(a, 4.5, QSizeF(120, 40));
+    shot(a, 4.5, QSizeF(100, 40));
+    EXPECT_EQ(PlateFrames::size(), 3);
+    EXPECT_EQ(log.movingTimes.size(), 4u);  // the direct paint, then the two new frames
+    for (int i = 0; i < PlateFrames::kCapacity; ++i) {
+        shot(a, 10.0 + i, QSizeF(20, 10));
+    }
+    EXPECT_EQ(PlateFrames::size(), PlateFrames::kCapacity);
+    PlateFrames::clear();
 }
 
 }  // namespace

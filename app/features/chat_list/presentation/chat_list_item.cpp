@@ -14,7 +14,6 @@
 #include "core/widgets/row_picture.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
-#include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
@@ -346,9 +345,7 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     if (l.art) {
         painter.save();
         painter.setClipPath(shape);
-        painter.translate(l.frame.topLeft());
-        canvas::RasterCanvas canvas(painter);
-        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(canvas, l.frame.size());
+        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(painter, l.frame);
         painter.restore();
     }
     // What lies on a plate reads in the plate's inks, as the content of a backdrop does.

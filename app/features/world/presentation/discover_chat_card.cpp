@@ -19,7 +19,6 @@
 #include "features/world/presentation/boost_sheet.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
-#include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
@@ -429,9 +428,7 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     if (l.art) {
         painter.save();
         painter.setClipPath(shape);
-        painter.translate(l.frame.topLeft());
-        canvas::RasterCanvas canvas(painter);
-        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(canvas, l.frame.size());
+        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(painter, l.frame);
         painter.restore();
         // A veil of the plate's calm colour under the texts, so they read over every part of the plate.
         painter.setBrush(withAlpha(l.art->calm().toQColor(), 0.45 * l.art->calmStrength()));

@@ -2,14 +2,16 @@
 // a missing last message), the archive page turning empty when its last chat comes back; highlight
 // spans found letter case aside on the text as written; the search page reopened with its query and
 // results and nothing loaded again, the result count's wording, and a tap that closes only a page
-// still shown, 100 ms later.
+// still shown, 100 ms later; the section tabs narrow and wide.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
@@ -22,6 +24,7 @@
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
 #include "features/chat_list/presentation/chat_search_screen.h"
+#include "features/chat_list/presentation/chat_sections.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -136,6 +139,36 @@ TEST(ArchivedChatsPage, UnarchivingTheLastChatShowsTheEmptyView) {
     async::detach(places.unarchive(archived), u"test"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return page->emptyView()->isVisible(); }));
     EXPECT_EQ(page->rows()->model().size(), 0);
+}
+
+// The section tabs share the width of a narrow window; in the wide layout they take their own
+// widths, centred. Each section page runs its own 30 fps cosmetic clock.
+TEST(ChatSectionsTabs, ShareANarrowWidthAndSitCentredWhenWide) {
+    testing::ControlsWindow window;
+    auto* groups = new QWidget;
+    auto* direct = new QWidget;
+    auto* sections = new ChatSections(groups, direct, nullptr, window.home());
+    window.add(sections);
+    EXPECT_EQ(CosmeticClockScope::of(groups)->framesPerSecond(), 30);
+    EXPECT_NE(CosmeticClockScope::of(groups), CosmeticClockScope::of(direct));
+    auto* chats = sections->findChild<QToolButton*>(u"chats-section-tab"_s);
+    auto* messages = sections->findChild<QToolButton*>(u"dm-section-tab"_s);
+    ASSERT_TRUE(chats && messages);
+    for (const int width : {500, 1100}) {
+        SCOPED_TRACE(width);
+        window.window()->resize(width, 700);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(testing::spinUntil([&] { return window.window()->width() == width; }));
+        const int bar = chats->parentWidget()->width();
+        const int left = chats->geometry().left();
+        const int right = bar - messages->geometry().right();
+        if (width < 600) {
+            EXPECT_GT(chats->width() + messages->width(), bar * 3 / 4);
+        } else {
+            EXPECT_LT(chats->width() + messages->width(), bar / 2);
+            EXPECT_LE(std::abs(left - right), 4);
+        }
+    }
 }
 
 class MemoryMessages final : public MessagesRepository {

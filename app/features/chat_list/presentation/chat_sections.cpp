@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/layout/window_class.h"
 #include "core/theme/zt_style.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
@@ -72,6 +75,12 @@ ChatSections::ChatSections(QWidget* groups, QWidget* direct, DirectMessagesServi
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 4);
     row->setSpacing(8);
+    tabRow_ = row;
+    // In the wide layout the tabs take their own widths, centred between these two.
+    for (QSpacerItem** space : {&leadSpace_, &trailSpace_}) {
+        *space = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+    row->addItem(leadSpace_);
     for (QToolButton** tab : {&groupsTab_, &directTab_}) {
         *tab = new QToolButton(bar);
         (*tab)->setCheckable(true);
@@ -80,12 +89,19 @@ ChatSections::ChatSections(QWidget* groups, QWidget* direct, DirectMessagesServi
         (*tab)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(*tab);
     }
+    row->addItem(trailSpace_);
     groupsTab_->setObjectName(QStringLiteral("chats-section-tab"));
     directTab_->setObjectName(QStringLiteral("dm-section-tab"));
     column->addWidget(bar);
     pages_ = new QStackedWidget(this);
     pages_->addWidget(groups);
     pages_->addWidget(direct);
+    // Each section's decorations step on their own 30 fps clock.
+    for (QWidget* page : {groups, direct}) {
+        if (page) {
+            new CosmeticClockScope(page, 30);
+        }
+    }
     column->addWidget(pages_, 1);
     connect(groupsTab_, &QToolButton::clicked, this, [] { show(0); });
     connect(directTab_, &QToolButton::clicked, this, [] { show(1); });
@@ -119,6 +135,23 @@ void ChatSections::setSection(int section) {
     groupActions_->setVisible(section != 1);
     trailingBox_->setVisible(section != 1);
     refreshLabels();
+}
+
+void ChatSections::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = isWideLayout(this);
+    if (wide_ == wide) {
+        return;
+    }
+    wide_ = wide;
+    for (QSpacerItem* space : {leadSpace_, trailSpace_}) {
+        space->changeSize(0, 0, wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+    tabRow_->invalidate();
+    for (QToolButton* tab : {groupsTab_, directTab_}) {
+        tab->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tab->setMinimumWidth(wide ? 140 : 0);
+    }
 }
 
 bool ChatSections::event(QEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 // The two sections of the chats tab, group chats (0) and direct messages (1): the app bar with the
 // centred "Chats" title, the group section's new-folder and sort buttons (only while it is chosen),
-// a segmented switch over the two pages with the group chats' count and the unread direct chats.
+// a segmented switch over the two pages with the group chats' count and the unread direct chats
+// (sharing the width, or, in the wide layout, at their own widths and centred). Each page has its
+// own 30 fps cosmetic clock.
 // The chosen section is one for the process (`selected`, 0 at start, never reset): `show` brings a
 // section forward from anywhere, and every sections widget follows it.
 //
@@ -12,7 +14,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QStackedWidget;
 class QToolButton;
 
@@ -53,6 +57,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshLabels();
@@ -63,6 +68,10 @@ private:
     QWidget* trailingBox_ = nullptr;
     QToolButton* groupsTab_ = nullptr;
     QToolButton* directTab_ = nullptr;
+    QHBoxLayout* tabRow_ = nullptr;
+    QSpacerItem* leadSpace_ = nullptr;
+    QSpacerItem* trailSpace_ = nullptr;
+    bool wide_ = false;  // the tabs take their own widths, centred
     QPointer<DirectMessagesService> directService_;
 };
 

@@ -16,6 +16,7 @@ void installRoutes(FakeService& service) {
     addChatMembersRoutes(service);
     addChatChannelsRoutes(service);
     addDiceRoutes(service);
+    addDiceArtRoutes(service);
     addCreditsRoutes(service);
     addModelKeyRoutes(service);
     addNotificationsRoutes(service);

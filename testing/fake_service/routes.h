@@ -54,6 +54,8 @@ void addFileRoutes(FakeService& service);
 
 // The dice routes of the chat interface (dice_state.h).
 void addDiceRoutes(FakeService& service);
+// Dice artwork pictures under /files/dice-art/<name> (routes_dice_art.cpp).
+void addDiceArtRoutes(FakeService& service);
 
 // The credits interface: balance, packs, card checkout with its page, verification, history
 // (credits_state.h).

@@ -5,6 +5,7 @@
 #include "features/dice/presentation/painting/dice_caches.h"
 #include "features/dice/presentation/widgets/dice_tray_sheet.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,9 +80,10 @@ QCoro::Task<std::optional<DiceRollIntent>> openDiceTray(QWidget* context, QStrin
 
 void warmDiceGlyphs() {
     const DiceThemeSpec theme = resolveDiceTheme(QString());
-    DiceFaceAtlasCache::instance().warm(theme);
-    DiceGlyphCache::instance().warm();
-    DiceTextureCache::instance().warm(theme);
+    // Not waited for: each warm-up swallows its own failures.
+    async::detach(DiceFaceAtlasCache::instance().warm(theme), QStringLiteral("DiceFaceAtlasWarm"));
+    async::detach(DiceGlyphCache::instance().warm(), QStringLiteral("DiceGlyphWarm"));
+    async::detach(DiceTextureCache::instance().warm(theme), QStringLiteral("DiceTextureWarm"));
 }
 
 }  // namespace zt

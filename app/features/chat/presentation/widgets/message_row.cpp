@@ -230,6 +230,21 @@ CoinFlipView& MessageRowKind::coinViewOf(const MessageRow& r) const {
     return *state.coin;
 }
 
+std::shared_ptr<const DiceRollView> MessageRowKind::rollViewAt(const QString& motionKey) const {
+    const auto it = live_.constFind(motionKey);
+    return it == live_.constEnd() ? nullptr : it->roll;
+}
+
+std::shared_ptr<const CoinFlipView> MessageRowKind::coinViewAt(const QString& motionKey) const {
+    const auto it = live_.constFind(motionKey);
+    return it == live_.constEnd() ? nullptr : it->coin;
+}
+
+bool MessageRowKind::throwReported(const QString& motionKey) const {
+    const auto it = live_.constFind(motionKey);
+    return it != live_.constEnd() && it->thrownTold;
+}
+
 void MessageRowKind::tellThrown(const MessageRow& r) const {
     Live& state = live(r.motionKey);
     if (state.settled && *state.settled && !state.thrownTold) {

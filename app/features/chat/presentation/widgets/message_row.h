@@ -225,6 +225,12 @@ public:
     double highlightOpacityAt(const QString& motionKey, qint64 nowMs) const;
     double unreadOpacityAt(const QString& motionKey, qint64 nowMs) const;
 
+    // Tests: the roll or flip view the row of `motionKey` keeps (null before it showed one), and
+    // whether the row has reported the end of its throw.
+    std::shared_ptr<const DiceRollView> rollViewAt(const QString& motionKey) const;
+    std::shared_ptr<const CoinFlipView> coinViewAt(const QString& motionKey) const;
+    bool throwReported(const QString& motionKey) const;
+
     const MessageRowSources& sources() const { return sources_; }
     const MessageRowTexts& texts() const { return texts_; }
 

@@ -15,6 +15,7 @@
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/dice/domain/entities/dice_roll.h"
+#include "features/dice/presentation/painting/dice_caches.h"
 #include "features/dice/presentation/widgets/dice_roll_view.h"
 #include "testing/support/test_support.h"
 
@@ -167,6 +168,13 @@ TEST_F(RowPicturesTest, ALiveRollIsThrownOnceOverItsTimeAndASettledOneStandsStil
     int thrown = 0;
     r->tumble = true;
     r->onThrown = [&] { ++thrown; };
+    // The dice's face atlas baked beforehand, as a chat's warm-up leaves it: the roll shows at once.
+    DiceFaceAtlasCache::instance().resetForTests();
+    {
+        const auto probe = DiceRollView::create(roll, false);
+        ASSERT_TRUE(zt::testing::await(
+            DiceFaceAtlasCache::instance().atlasFor(probe->atlasKeyFor(0), probe->theme())));
+    }
     const auto layout = lay(k, r);
     auto paintAt = [&](qint64 nowMs) {
         QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
@@ -192,8 +200,7 @@ TEST_F(RowPicturesTest, ALiveRollIsThrownOnceOverItsTimeAndASettledOneStandsStil
     EXPECT_EQ(thrown, 1) << "told once";
     EXPECT_NE(inTheAir, landed);
 
-    // The same roll settled: the dice where the throw ends, fading in while their atlases are not
-    // at hand, then standing still.
+    // The same roll settled: the dice where the throw ends, standing still from the first frame.
     auto still = imageRow(false);
     still->message = r->message;
     still->motionKey = u"m2"_s;

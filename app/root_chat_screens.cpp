@@ -11,6 +11,7 @@
 #include "core/connection/connection_repository.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/navigation/app_tab.h"
+#include "core/navigation/navigator.h"
 #include "core/services/app_icon_badge.h"
 #include "core/services/chat_channels_open.h"
 #include "core/services/chat_folders_service.h"
@@ -44,6 +45,7 @@
 #include "features/chat/presentation/bloc/chat_room_socket.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
+#include "features/chat/presentation/channels/channel_settings_links.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -82,43 +84,6 @@ T* maybe(locator::Locator& registry) {
     return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
 }
 
-// The character holders a settings page opened from the chat list reads; made for the page and
-// closed when it closes.
-struct SettingsHolders {
-    std::unique_ptr<WebSocketChatRoom> room;
-    std::unique_ptr<ChatCharactersBloc> characters;
-    std::unique_ptr<CharacterInfoBloc> info;
-    ~SettingsHolders() {
-        if (info) {
-            info->close();
-        }
-        if (characters) {
-            characters->close();
-        }
-    }
-};
-
-QCoro::Task<std::optional<Chat>> openSettingsFromList(QWidget* context, Chat chat,
-                                                      ChatSettingsSources sources, locator::Locator* r) {
-    auto* chatCharacters = maybe<ChatCharactersRepository>(*r);
-    auto* selection = maybe<CharacterSelectionRepository>(*r);
-    auto* socket = maybe<WebSocketService>(*r);
-    if (!chatCharacters || !selection || !socket) {
-        co_return std::nullopt;
-    }
-    auto holders = std::make_shared<SettingsHolders>();
-    holders->room = std::make_unique<WebSocketChatRoom>(*socket);
-    holders->characters = std::make_unique<ChatCharactersBloc>(*chatCharacters, *selection, *holders->room);
-    holders->characters->add(ChatCharactersLoadRequested{chat.id, chat.kind == ChatKind::direct});
-    if (auto* characters = maybe<CharacterRepository>(*r)) {
-        holders->info = std::make_unique<CharacterInfoBloc>(*characters, socket);
-    }
-    QCoro::Task<std::optional<Chat>> page = openChatSettings(
-        context, std::move(chat), holders->characters.get(), holders->info.get(), std::move(sources));
-    std::optional<Chat> changed = co_await std::move(page);
-    co_return changed;
-}
-
 }  // namespace
 
 void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats,
@@ -128,6 +93,10 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
     ChatsBloc* chatsPtr = &chats;
     CharacterBloc* ownCharacters = &characters;
     ChannelChatList::lookup() = [chatsPtr](const QWidget*) { return chatsPtr; };
+    // Settings pages opened from the chat list or from other settings pages make their own holders.
+    ChatSettingsPage::sourcesFor() = [r, authPtr, chatsPtr](const QWidget*) {
+        return chatSettingsSourcesFrom(*r, *authPtr, *chatsPtr);
+    };
     ChannelsHost::lookup() = [r, authPtr, chatsPtr](const QWidget*) {
         return chatListContextFrom(*r, *authPtr, *chatsPtr);
     };
@@ -355,19 +324,21 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
         const std::optional<User>& user = authPtr->state().user;
         return user ? user->username : std::nullopt;
     };
-    ChatsBloc* chatsPtr = &chats;
-    context.openChatSettings = [r, authPtr, chatsPtr](QWidget* from, const Chat& chat,
-                                                      std::function<void(std::optional<Chat>)> done) {
+    context.openChatSettings = [](QWidget* from, const Chat& chat,
+                                  std::function<void(std::optional<Chat>)> done) {
+        Navigator* navigator = Navigator::of(from);
+        if (!navigator) {
+            return;
+        }
         async::detach(
-            [](QWidget* from, Chat chat, ChatSettingsSources sources, locator::Locator* r,
+            [](async::SharedResult<QVariant> closed,
                std::function<void(std::optional<Chat>)> done) -> QCoro::Task<> {
-                QCoro::Task<std::optional<Chat>> page =
-                    openSettingsFromList(from, std::move(chat), std::move(sources), r);
-                const std::optional<Chat> changed = co_await std::move(page);
+                const QVariant answer = co_await closed;
                 if (done) {
-                    done(changed);
+                    done(answer.canConvert<Chat>() ? std::optional<Chat>(answer.value<Chat>())
+                                                   : std::nullopt);
                 }
-            }(from, chat, chatSettingsSourcesFrom(*r, *authPtr, *chatsPtr), r, std::move(done)),
+            }(navigator->push(chatSettingsPageRoute(navigator, chat, false)), std::move(done)),
             QStringLiteral("ChatSettingsFromList"));
     };
     return context;

@@ -41,5 +41,10 @@ std::optional<Reply> refusalOf(const ChatsState& state, const QString& text, con
 Reply notFound();
 Reply forbidden(const QString& message);
 
+// A chat row as the chat interface serves it: the seats the row keeps at its top also under
+// "settings" (where clients read them), and a parent chat's channels ("channels": id, name, position,
+// access, mature) unless the row names them itself.
+QJsonObject asServed(ChatsState& state, QJsonObject row);
+
 }  // namespace chats
 }  // namespace zt::fake

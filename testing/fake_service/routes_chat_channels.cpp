@@ -3,10 +3,14 @@
 //   PUT …/<cid>/members/<user> (400 for someone not in the chat, 403 for someone blocked from the
 //   channel); a create past "max_channels" is a plain 409; DELETE /chats/<id>/join-requests (the caller's own
 //   pending request to a channel or chat: 204, 404 when there is none); GET|PUT /chats/<id>/threads, PUT
-//   /chats/<id>/threads/<tid>, PUT …/threads/<tid>/members/<user>; GET|POST /chats/<id>/seats; GET
-//   /chats/<id>/games.
-// Channels and threads are chats whose row has "channel" with the parent's id; a thread's row also
-// has "thread": true there.
+//   /chats/<id>/threads/<tid>, PUT …/threads/<tid>/members/<user> (409 when the thread is full; the
+//   chat's own id as <tid> adds to the chat itself); GET|POST /chats/<id>/seats; GET /chats/<id>/games.
+// The listing of channels says per channel how many are in it ("member_count"), whether the caller is
+// ("mine") and whether the caller asked to join ("requested"); asking twice, or asking for a channel
+// the caller is in, is a 409.
+// Channels are chats whose row has "channel" with the parent's id. Threads are chats whose row has
+// "started_from" with the parent's id, their 1-based "position" and their "name"; rows of the older
+// form ("channel" with "thread": true) are still read as threads.
 
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
@@ -23,19 +27,32 @@ namespace {
 
 using namespace chats;
 
+// Where a child row keeps its parent, position and name: "started_from" for a thread, else "channel".
+QString factsKey(const QJsonObject& row) {
+    return row.value("started_from"_L1).isObject() ? u"started_from"_s : u"channel"_s;
+}
+
+bool isThreadRow(const QJsonObject& row) {
+    return row.value("started_from"_L1).isObject() ||
+           row.value("channel"_L1).toObject().value("thread"_L1).toBool();
+}
+
+QString parentOf(const QJsonObject& row) {
+    const QJsonObject facts = row.value(factsKey(row)).toObject();
+    return facts.value(factsKey(row) == "started_from"_L1 ? "chat_id"_L1 : "parent_id"_L1).toString();
+}
+
 // The children of a chat (channels or threads), by position.
 QList<QJsonObject> childrenOf(ChatsState& state, const QString& parentId, bool threads) {
     QList<QJsonObject> rows;
     for (const auto& [id, row] : state.chats) {
-        const QJsonObject channel = row.value("channel"_L1).toObject();
-        if (channel.value("parent_id"_L1).toString() == parentId &&
-            channel.value("thread"_L1).toBool() == threads) {
+        if (parentOf(row) == parentId && isThreadRow(row) == threads) {
             rows.append(row);
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return a.value("channel"_L1).toObject().value("position"_L1).toInt() <
-               b.value("channel"_L1).toObject().value("position"_L1).toInt();
+    std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(factsKey(a)).toObject().value("position"_L1).toInt() <
+               b.value(factsKey(b)).toObject().value("position"_L1).toInt();
     });
     return rows;
 }
@@ -43,10 +60,23 @@ QList<QJsonObject> childrenOf(ChatsState& state, const QString& parentId, bool t
 // The child chat of the parent, or none.
 QJsonObject* childOf(ChatsState& state, const QString& parentId, const QString& childId) {
     QJsonObject* row = find(state, childId);
-    if (!row || row->value("channel"_L1).toObject().value("parent_id"_L1).toString() != parentId) {
+    if (!row || parentOf(*row) != parentId) {
         return nullptr;
     }
     return row;
+}
+
+// Whether the caller has a pending request to join the chat.
+bool hasPendingRequest(const ChatsState& state, const QString& chatId, const QString& caller) {
+    for (const QJsonValue& v : state.joinRequests) {
+        const QJsonObject r = v.toObject();
+        if (r.value("chat_id"_L1).toString() == chatId &&
+            r.value("invited_user_id"_L1).toString() == caller &&
+            r.value("status"_L1).toString() == "pending"_L1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Reply listChannels(FakeService& service, const Request& request) {
@@ -65,12 +95,14 @@ Reply listChannels(FakeService& service, const Request& request) {
     QJsonArray list;
     for (const QJsonObject& row : childrenOf(state, id, false)) {
         const QJsonObject channel = row.value("channel"_L1).toObject();
-        list.append(QJsonObject{{"id"_L1, row.value("chat_id"_L1)},
-                                {"name"_L1, channel.value("name"_L1)},
-                                {"access"_L1, channel.value("access"_L1)},
-                                {"people"_L1, activeCount(row)},
-                                {"mine"_L1, isActiveMember(row, caller)},
-                                {"mature"_L1, channel.value("mature"_L1).toBool()}});
+        list.append(QJsonObject{
+            {"id"_L1, row.value("chat_id"_L1)},
+            {"name"_L1, channel.value("name"_L1)},
+            {"access"_L1, channel.value("access"_L1)},
+            {"member_count"_L1, activeCount(row)},
+            {"mine"_L1, isActiveMember(row, caller)},
+            {"requested"_L1, hasPendingRequest(state, row.value("chat_id"_L1).toString(), caller)},
+            {"mature"_L1, channel.value("mature"_L1).toBool()}});
     }
     return Reply::json(QJsonObject{{"channels"_L1, list},
                                    {"channel_cost_credits"_L1, state.channelCostCredits},
@@ -141,15 +173,21 @@ Reply reorder(FakeService& service, const Request& request) {
     if (!isOwner(*parent, callerOf(request))) {
         return forbidden(u"Only the owner can order these"_s);
     }
-    int position = 0;
-    for (const QJsonValue& v : request.jsonObject().value_or(QJsonObject()).value("order"_L1).toArray()) {
-        QJsonObject* child = childOf(state, id, v.toString());
-        if (!child) {
+    const QJsonArray order = request.jsonObject().value_or(QJsonObject()).value("order"_L1).toArray();
+    for (const QJsonValue& v : order) {
+        if (!childOf(state, id, v.toString())) {
             return Reply::error(409, u"The list changed"_s, u"order_changed"_s);
         }
-        QJsonObject channel = child->value("channel"_L1).toObject();
-        channel.insert("position"_L1, position++);
-        child->insert("channel"_L1, channel);
+    }
+    int position = 0;
+    for (const QJsonValue& v : order) {
+        QJsonObject* child = childOf(state, id, v.toString());
+        const QString key = factsKey(*child);
+        QJsonObject facts = child->value(key).toObject();
+        // Channels count from 0, threads from 1.
+        facts.insert("position"_L1, key == "started_from"_L1 ? position + 1 : position);
+        ++position;
+        child->insert(key, facts);
     }
     announceChatSettingsUpdated(service, id, QJsonObject{{"channels_changed"_L1, true}});
     return Reply::json(QJsonObject{{"ok"_L1, true}});
@@ -203,6 +241,10 @@ Reply joinChannel(FakeService& service, const Request& request, bool ask) {
     }
     const bool open = row->value("channel"_L1).toObject().value("access"_L1).toString() == "open"_L1;
     if (ask) {
+        if (isActiveMember(*row, caller) ||
+            hasPendingRequest(state, row->value("chat_id"_L1).toString(), caller)) {
+            return Reply::error(409, u"Already asked or already in"_s, u"conflict"_s);
+        }
         state.joinRequests.append(QJsonObject{{"chat_id"_L1, row->value("chat_id"_L1)},
                                               {"invited_user_id"_L1, caller},
                                               {"invited_username"_L1, caller},
@@ -244,7 +286,10 @@ Reply withdrawRequest(FakeService& service, const Request& request) {
 
 Reply addMember(FakeService& service, const Request& request, bool thread) {
     ChatsState& state = service.state<ChatsState>();
-    QJsonObject* row = childOf(state, request.param(u"id"_s), request.param(thread ? u"tid"_s : u"cid"_s));
+    const QString id = request.param(u"id"_s);
+    const QString target = request.param(thread ? u"tid"_s : u"cid"_s);
+    // A thread's member added to the chat itself: the chat's own id stands for it.
+    QJsonObject* row = thread && target == id ? find(state, id) : childOf(state, id, target);
     if (!row) {
         return notFound();
     }
@@ -255,6 +300,34 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
         return Reply::error(409, u"This thread is full"_s, u"chat_full"_s);
     }
     const QString user = request.param(u"user"_s);
+    if (thread) {
+        // The person as the chat or another of its threads knows them, name and picture kept.
+        std::optional<QJsonObject> known = participantOf(*find(state, id), user);
+        for (const QJsonObject& other : childrenOf(state, id, true)) {
+            if (!known) {
+                known = participantOf(other, user);
+            }
+        }
+        chats::addMember(*row, user, nowSeconds(service));
+        if (known) {
+            QJsonArray people = row->value("participants"_L1).toArray();
+            for (int i = 0; i < people.size(); ++i) {
+                QJsonObject p = people[i].toObject();
+                if (p.value("user_id"_L1).toString() == user) {
+                    for (auto key : {"username"_L1, "profile_picture"_L1}) {
+                        if (known->contains(key)) {
+                            p.insert(key, known->value(key));
+                        }
+                    }
+                    people[i] = p;
+                }
+            }
+            row->insert("participants"_L1, people);
+        }
+        announceParticipantChanged(service, row->value("chat_id"_L1).toString(), u"added"_s, user, user,
+                                   callerOf(request));
+        return Reply::json(QJsonObject{{"ok"_L1, true}});
+    }
     if (!thread) {
         // Only people of the main chat, and not those blocked from the channel.
         const QJsonObject* parent = find(state, request.param(u"id"_s));
@@ -280,7 +353,7 @@ Reply listThreads(FakeService& service, const Request& request) {
     const QString caller = callerOf(request);
     QJsonArray list;
     for (const QJsonObject& row : childrenOf(state, id, true)) {
-        const QJsonObject channel = row.value("channel"_L1).toObject();
+        const QJsonObject channel = row.value(factsKey(row)).toObject();
         QJsonObject thread{{"position"_L1, channel.value("position"_L1).toInt()},
                            {"active"_L1, activeCount(row)},
                            {"seats"_L1, row.value("max_participants"_L1).toInt(5)},
@@ -303,9 +376,16 @@ Reply renameThread(FakeService& service, const Request& request) {
     if (!isOwner(*row, callerOf(request))) {
         return forbidden(u"Only the owner can rename this thread"_s);
     }
-    QJsonObject channel = row->value("channel"_L1).toObject();
-    channel.insert("name"_L1, request.jsonObject().value_or(QJsonObject()).value("name"_L1));
-    row->insert("channel"_L1, channel);
+    // A null or blank name clears it: the thread is then shown by its number.
+    const QString key = factsKey(*row);
+    QJsonObject facts = row->value(key).toObject();
+    const QString name = request.jsonObject().value_or(QJsonObject()).value("name"_L1).toString().trimmed();
+    if (name.isEmpty()) {
+        facts.remove("name"_L1);
+    } else {
+        facts.insert("name"_L1, name);
+    }
+    row->insert(key, facts);
     return Reply::json(QJsonObject{{"ok"_L1, true}});
 }
 
@@ -414,6 +494,31 @@ Reply games(FakeService& service, const Request& request) {
 }
 
 }  // namespace
+
+QJsonObject chats::asServed(ChatsState& state, QJsonObject row) {
+    if (row.contains("max_participants"_L1)) {
+        // The top is what the stand-in's seat routes count and change.
+        QJsonObject settings = row.value("settings"_L1).toObject();
+        settings.insert("max_participants"_L1, row.value("max_participants"_L1));
+        row.insert("settings"_L1, settings);
+    }
+    if (row.contains("channels"_L1) || row.value("channel"_L1).isObject() || isThreadRow(row)) {
+        return row;
+    }
+    QJsonArray refs;
+    for (const QJsonObject& child : childrenOf(state, row.value("chat_id"_L1).toString(), false)) {
+        const QJsonObject facts = child.value("channel"_L1).toObject();
+        refs.append(QJsonObject{{"id"_L1, child.value("chat_id"_L1)},
+                                {"name"_L1, facts.value("name"_L1).toString()},
+                                {"position"_L1, facts.value("position"_L1).toInt()},
+                                {"access"_L1, facts.value("access"_L1).toString(u"ask"_s)},
+                                {"mature"_L1, facts.value("mature"_L1).toBool()}});
+    }
+    if (!refs.isEmpty()) {
+        row.insert("channels"_L1, refs);
+    }
+    return row;
+}
 
 void addChatChannelsRoutes(FakeService& service) {
     const QString one = base::chat + "/chats/<id>"_L1;

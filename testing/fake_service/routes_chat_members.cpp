@@ -322,8 +322,15 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
         QJsonObject thread =
             newChat(state, chat->value("created_by"_L1).toString(),
                     chat->value("title"_L1).toString() + " (thread)"_L1, nowSeconds(service));
-        thread.insert("channel"_L1,
-                      QJsonObject{{"parent_id"_L1, id}, {"name"_L1, u"Thread"_s}, {"thread"_L1, true}});
+        // A thread names the chat it was started from and its place after the chat's other threads.
+        int threads = 0;
+        for (const auto& [otherId, other] : state.chats) {
+            threads += other.value("started_from"_L1).toObject().value("chat_id"_L1).toString() == id ? 1 : 0;
+        }
+        thread.insert("started_from"_L1, QJsonObject{{"chat_id"_L1, id},
+                                                     {"title"_L1, chat->value("title"_L1)},
+                                                     {"player_id"_L1, user},
+                                                     {"position"_L1, threads + 1}});
         target = thread.value("chat_id"_L1).toString();
         state.chats[target] = thread;
         state.slots.insert("used"_L1, state.slots.value("used"_L1).toInt() + 1);

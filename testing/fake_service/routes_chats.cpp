@@ -165,7 +165,8 @@ Reply listChats(FakeService& service, const Request& request) {
     QJsonArray rows;
     for (const auto& [id, row] : service.state<ChatsState>().chats) {
         if (isOwner(row, caller) || isActiveMember(row, caller)) {
-            rows.append(withRoles(service, withChatPlaces(service, row)));
+            rows.append(
+                asServed(service.state<ChatsState>(), withRoles(service, withChatPlaces(service, row))));
         }
     }
     return Reply::json(QJsonObject{{"chats"_L1, rows}});
@@ -239,7 +240,7 @@ Reply getChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    QJsonObject answer = withRoles(service, withChatPlaces(service, *row));
+    QJsonObject answer = asServed(state, withRoles(service, withChatPlaces(service, *row)));
     const auto blocked = state.blocked.find(id);
     if (blocked != state.blocked.end() && !blocked->second.isEmpty()) {
         answer.insert("blocked_users"_L1, QJsonArray::fromStringList(blocked->second));

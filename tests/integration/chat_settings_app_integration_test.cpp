@@ -249,7 +249,7 @@ TEST_F(ChatSettingsAppTest, ApproveIntoANewThreadInviteTwoBuyTwoSeatsAndKick) {
         5000));
     QString thread;
     for (const auto& [id, chat] : chats) {
-        if (chat.value("channel"_L1).toObject().value("parent_id"_L1).toString() == u"chat_keep"_s) {
+        if (chat.value("started_from"_L1).toObject().value("chat_id"_L1).toString() == u"chat_keep"_s) {
             thread = id;
         }
     }

@@ -180,7 +180,8 @@ void Navigator::removeRoute(Route* route) {
     retire(std::move(removed), QVariant(), false);
 }
 
-async::SharedResult<QVariant> Navigator::replace(Route* oldRoute, std::unique_ptr<Route> newRoute) {
+async::SharedResult<QVariant> Navigator::replace(Route* oldRoute, std::unique_ptr<Route> newRoute,
+                                                 const QVariant& oldResult) {
     const qsizetype index = indexOf(oldRoute);
     if (index < 0 || !newRoute || newRoute->navigator_) {
         return push(nullptr);
@@ -205,7 +206,7 @@ async::SharedResult<QVariant> Navigator::replace(Route* oldRoute, std::unique_pt
         observer->didReplace(fresh, old.get());
     }
     Q_EMIT routesChanged();
-    retire(std::move(old), QVariant(), false);
+    retire(std::move(old), oldResult, false);
     return fresh->result();
 }
 

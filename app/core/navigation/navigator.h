@@ -63,8 +63,10 @@ public:
 
     // Takes `route` off the stack at once, without an exit animation; it settles with no value.
     void removeRoute(Route* route);
-    // Puts `newRoute` in `oldRoute`'s place; the old route settles with no value.
-    async::SharedResult<QVariant> replace(Route* oldRoute, std::unique_ptr<Route> newRoute);
+    // Puts `newRoute` in `oldRoute`'s place; the old route settles with `oldResult` (no value unless
+    // given).
+    async::SharedResult<QVariant> replace(Route* oldRoute, std::unique_ptr<Route> newRoute,
+                                          const QVariant& oldResult = {});
 
     // Bottom first.
     QList<Route*> routes() const;

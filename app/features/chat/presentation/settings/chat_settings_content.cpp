@@ -24,8 +24,10 @@
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_labels.h"
+#include "features/chat/presentation/channels/channel_settings_links.h"
 #include "features/chat/presentation/cubit/chat_participants_cubit.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/settings/background_story_section.h"
@@ -233,6 +235,11 @@ void ChatSettingsContent::startUp() {
     subscribe();
     if (characters_) {
         characters_->listen(this, [this](const ChatCharactersState& state) { onCharactersState(state); });
+    }
+    // The channels group follows the number of people, the threads group the people and the chat list.
+    participants_->listen(this, [this](const ChatParticipantsState&) { refreshPlaces(); });
+    if (ChatsBloc* chats = sources_.list.chats) {
+        chats->listen(this, [this](const ChatsState&) { refreshPlaces(); });
     }
 
     if (!shownAsChannel(currentChat_)) {
@@ -470,10 +477,10 @@ void ChatSettingsContent::rebuild() {
     if (shownAsChannel(currentChat_)) {
         links.partOf = channelChatTitle(currentChat_, sources_.list.listedChats());
         links.onPartOf = [this] {
-            // Back to the main chat's settings below, when this page was opened from them.
-            if (fromMainSettings_ && close) {
-                close();
-            }
+            // Back to the main chat's settings below when this page was opened from them, else the
+            // main chat's settings in this page's place.
+            async::detach(openMainSettingsFromChannel(this, currentChat_, fromMainSettings_, sources_.list),
+                          QStringLiteral("ChatSettingsPartOf"));
         };
     }
     header_->setChat(currentChat_, links);
@@ -491,8 +498,9 @@ void ChatSettingsContent::rebuild() {
                             ? words.settingsSectionMembersAndRoles()
                             : words.settingsSectionMembers());
     members->setRows(membersRows(me));
-    // Channels, threads and appearance show nothing until their sections are part of the page.
-    for (const char* id : {"channels", "threads", "appearance"}) {
+    refreshPlaces();
+    // Appearance shows nothing until its sections are part of the page.
+    for (const char* id : {"appearance"}) {
         groups_.value(QString::fromLatin1(id))->setRows({});
     }
 

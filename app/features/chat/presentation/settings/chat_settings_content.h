@@ -21,6 +21,7 @@
 
 #include "core/widgets/glyphs.h"
 #include "features/chat/domain/chat_character.h"
+#include "features/chat/domain/chat_member.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 
 class QScrollArea;
@@ -115,6 +116,13 @@ private:
     QWidget* rolesRow(const QString& me);
     void onApproved();
     void onBlocked();
+    // The channels and threads groups (chat_settings_channels.cpp).
+    QList<QWidget*> channelsRows(const QString& me);
+    QList<QWidget*> threadsRows(const QString& me);
+    void refreshPlaces();
+    int participantCount() const;
+    QList<ChatMember> activeMembers() const;
+    bool chatListReachable() const;
     CollapsibleSection* collapsible(const QString& key, Glyph icon, const QString& title, bool* flag,
                                     const std::function<QWidget*()>& body);
     template <typename W>

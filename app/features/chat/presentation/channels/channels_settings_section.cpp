@@ -383,11 +383,10 @@ void ChannelsSettingsSection::rebuild() {
     };
 
     if (showsNothing()) {
-        setVisible(false);
+        // An empty box: the page leaves the whole group out.
         Q_EMIT framed();
         return;
     }
-    setVisible(true);
     if (!channels_) {
         if (loadFailed_) {
             auto* box = new QWidget(this);

@@ -22,6 +22,8 @@
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/controls_test_support.h"
+#include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
 #include "features/character/data/datasources/character_cache_data_source.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
@@ -45,6 +47,7 @@
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/upload_store.h"
 #include "tests/integration/messages_bloc_test_support.h"
+#include "zantu_desktop_video/desktop_video_compressor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -131,6 +134,25 @@ protected:
             std::optional<PickedFile> picked = picked_;  // a copy: co_return would move the member
             co_return picked;
         };
+        // The video plug-in's end, telling of a plain H.264 MP4 on a machine without encoders: the
+        // composer sends such a file as it is.
+        videoNative_.setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResult result) {
+            if (call.method == "probe"_L1) {
+                result.success(engine::EncodableMap{{"durationMs", 1000},
+                                                    {"width", 320},
+                                                    {"height", 240},
+                                                    {"hasVideo", true},
+                                                    {"mp4", true},
+                                                    {"h264", true}});
+            } else {
+                result.success();
+            }
+        });
+        context.videoPreparer = [this] {
+            return std::make_unique<VideoPreparer>(
+                std::make_unique<DesktopVideoCompressor>(DesktopVideo(&videoLink_.app()), dir_.path()),
+                52428800, std::chrono::seconds(120), isHevcVideo, currentVideoHost());
+        };
         bar_ = new MessageInputBarState(view, context, window_.get());
         column->addWidget(bar_);
         window_->resize(700, 500);
@@ -180,6 +202,8 @@ protected:
     int afterSends_ = 0;
     std::optional<PickedFile> picked_;
     QTemporaryDir dir_;
+    engine::MessengerLink videoLink_;
+    engine::MethodChannel videoNative_{&videoLink_.platform(), u"zantu_desktop_video"_s};
 };
 
 TEST_F(ComposerEndToEndTest, AMentionAndARollArrive) {

@@ -1,12 +1,16 @@
 #include "features/chat/video/video_preparer.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSysInfo>
+#include <algorithm>
+#include <cmath>
 
 #include "core/errors/app_exception.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/shared_result.h"
+#include "libs/async/timeout.h"
+#include "zantu_desktop_video/desktop_video_compressor.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,31 +23,12 @@ namespace {
 // The duration limit plus one second of grace.
 constexpr qint64 kGraceUs = 1'000'000;
 constexpr qint64 kSkipTopStepOverUs = 50'000'000;
+constexpr qint64 kHevcTestMs = 10'000;
 
-// Reads the file's head only: an MP4 (an "ftyp" box first) is sendable as it is; nothing compresses.
-class PlainVideoBackend final : public VideoBackend {
-public:
-    QCoro::Task<std::optional<qint64>> lengthOf(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> canCompress(QString) override { co_return false; }
-    QCoro::Task<std::optional<CompressedClip>> compress(QString, VideoStep, VideoProgress) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<CompressedClip>> sendableAsIs(QString path) override {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            co_return std::nullopt;
-        }
-        const QByteArray head = file.read(12);
-        if (head.size() < 12 || head.mid(4, 4) != "ftyp" || head.mid(8, 4) == "qt  ") {
-            co_return std::nullopt;
-        }
-        co_return CompressedClip{path, file.size(), std::nullopt};
-    }
-    QCoro::Task<std::optional<QString>> poster(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QSize>> imageSize(QString) override { co_return std::nullopt; }
-    QCoro::Task<void> cancel() override { co_return; }
-    QCoro::Task<void> clean() override { co_return; }
-};
+QString videoHostName(VideoHost host) {
+    static const char* const names[] = {"phoneOrMac", "windows", "computer", "browser"};
+    return QString::fromLatin1(names[int(host)]);
+}
 
 }  // namespace
 
@@ -70,8 +55,32 @@ VideoPrepareException::VideoPrepareException(VideoFailure failure)
           QString(u"VideoPrepareException(VideoFailure."_s + videoFailureName(failure) + u')').toStdString()),
       failure_(failure) {}
 
+VideoStepSpec videoStepSpec(VideoStep step) {
+    switch (step) {
+        case VideoStep::p720:
+            return {1280, 720, 3500, 128};
+        case VideoStep::p540:
+            return {960, 540, 2000, 128};
+        case VideoStep::p480:
+            return {854, 480, 1200, 96};
+    }
+    return {854, 480, 1200, 96};
+}
+
+QSize videoFitFor(int width, int height, VideoStep step) {
+    const VideoStepSpec spec = videoStepSpec(step);
+    const double larger = std::max(1, std::max(width, height));
+    const double smaller = std::max(1, std::min(width, height));
+    const double scale = std::min({1.0, spec.longSide / larger, spec.shortSide / smaller});
+    const auto side = [scale](int source) {
+        const double half = std::round(source * scale / 2);
+        return 2 * int(std::clamp(half, 1.0, 32768.0));
+    };
+    return {side(width), side(height)};
+}
+
 std::unique_ptr<VideoBackend> createVideoBackend() {
-    return std::make_unique<PlainVideoBackend>();
+    return std::make_unique<DesktopVideoCompressor>();
 }
 
 VideoHost currentVideoHost() {
@@ -84,29 +93,35 @@ VideoHost currentVideoHost() {
 #endif
 }
 
-QCoro::Task<bool> isHevcVideo(QString) {
-    co_return false;
-}
-
 VideoPreparer::VideoPreparer(std::unique_ptr<VideoBackend> backend, qint64 maxBytes,
-                             std::chrono::seconds maxDuration, HevcTest hevcTest, VideoHost host)
+                             std::chrono::seconds maxDuration, HevcTest hevcTest, VideoHost host,
+                             async::Clock* clock)
     : backend_(std::move(backend)),
       maxBytes_(maxBytes),
       maxDuration_(maxDuration),
       hevcTest_(std::move(hevcTest)),
-      host_(host) {}
+      host_(host),
+      clock_(clock ? clock : &async::defaultClock()) {}
 
 QCoro::Task<VideoFailure> VideoPreparer::hevcRule(QString path, VideoFailure failure) {
     if (host_ != VideoHost::phoneOrMac && hevcTest_) {
         bool hevc = false;
         try {
-            QCoro::Task<bool> test = hevcTest_(path);
-            hevc = co_await std::move(test);
+            // A test that hangs counts as "not HEVC" after 10 s.
+            async::SharedResult<bool> test = async::shared(hevcTest_(path));
+            QCoro::Task<std::optional<bool>> bounded = async::waitAtMost(*clock_, kHevcTestMs, test);
+            const std::optional<bool> answer = co_await std::move(bounded);
+            if (!answer) {
+                throw std::runtime_error("no answer within 10 s");
+            }
+            hevc = *answer;
         } catch (const std::exception& error) {
             qCWarning(lcVideoPreparer).noquote()
                 << u"[VideoPreparer] could not tell whether the video is HEVC: "_s + failureText(error);
         }
         if (hevc) {
+            qCInfo(lcVideoPreparer).noquote() << u"[VideoPreparer] %1 on %2: the video is HEVC"_s.arg(
+                videoFailureName(failure), videoHostName(host_));
             failure = VideoFailure::hevc;
         }
     }
@@ -140,7 +155,8 @@ QCoro::Task<PreparedVideo> VideoPreparer::prepare(QString path, VideoProgress on
             }
             if (!clip) {
                 QCoro::Task<VideoFailure> rule = hevcRule(path, VideoFailure::failed);
-                throw VideoPrepareException(co_await std::move(rule));
+                const VideoFailure failure = co_await std::move(rule);
+                throw VideoPrepareException(failure);
             }
             if (clip->sizeBytes <= maxBytes_) {
                 taken = std::move(clip);
@@ -164,7 +180,8 @@ QCoro::Task<PreparedVideo> VideoPreparer::prepare(QString path, VideoProgress on
         if (!taken) {
             if (!lengthUs) {
                 QCoro::Task<VideoFailure> rule = hevcRule(path, VideoFailure::cantCompressHere);
-                throw VideoPrepareException(co_await std::move(rule));
+                const VideoFailure failure = co_await std::move(rule);
+                throw VideoPrepareException(failure);
             }
             throw VideoPrepareException(VideoFailure::cantCompressHere);
         }

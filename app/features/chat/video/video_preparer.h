@@ -9,9 +9,10 @@
 //     co_await preparer.cancel();     // from the cancel control, at any time
 //     co_await preparer.clean();      // always, when done with the files
 //
-// The preparer never touches media itself; its backend does. The backend of this build reads the
-// file's first bytes only: it cannot compress, gives an MP4 as it is and makes no poster (the video
-// plug-in's compressor takes its place when it is wired). UI thread only.
+// The preparer never touches media itself; its backend does (the desktop build's is
+// DesktopVideoCompressor, over the video plug-in). The 121 s limit (120 s and one of grace) is checked
+// before compressing and again on the result, whose length may have been unknown before. The HEVC
+// test that picks a more helpful refusal is bounded to 10 s. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
@@ -23,11 +24,28 @@
 #include <optional>
 #include <stdexcept>
 
+#include "features/chat/video/mp4_boxes.h"
+
 namespace zt {
 
 class AppLocalizations;
 
+namespace async {
+class Clock;
+}
+
 enum class VideoStep { p720, p540, p480 };
+
+struct VideoStepSpec {
+    int longSide;
+    int shortSide;
+    int videoKbps;
+    int audioKbps;
+};
+VideoStepSpec videoStepSpec(VideoStep step);
+// The output size of a source at a step: scaled down (never up) to fit the step's long and short
+// side, orientation kept, both sides even and at least 2.
+QSize videoFitFor(int width, int height, VideoStep step);
 enum class VideoHost { phoneOrMac, windows, computer, browser };
 enum class VideoFailure { tooLong, tooLarge, cantCompressHere, failed, hevc, cancelled };
 
@@ -76,17 +94,18 @@ public:
     virtual QCoro::Task<void> clean() = 0;
 };
 
+// A new DesktopVideoCompressor.
 std::unique_ptr<VideoBackend> createVideoBackend();
+// Where this program runs: `windows` on Windows, `computer` on other desktops (the wire still says
+// "windows" everywhere; this only picks the text of an HEVC refusal).
 VideoHost currentVideoHost();
-// Whether the file is an HEVC video (false when it cannot be told).
-QCoro::Task<bool> isHevcVideo(QString path);
 
 class VideoPreparer {
 public:
     using HevcTest = std::function<QCoro::Task<bool>(QString path)>;
 
     VideoPreparer(std::unique_ptr<VideoBackend> backend, qint64 maxBytes, std::chrono::seconds maxDuration,
-                  HevcTest hevcTest, VideoHost host);
+                  HevcTest hevcTest, VideoHost host, async::Clock* clock = nullptr);
 
     QCoro::Task<PreparedVideo> prepare(QString path, VideoProgress onProgress);
     QCoro::Task<void> cancel();
@@ -101,6 +120,7 @@ private:
     std::chrono::seconds maxDuration_;
     HevcTest hevcTest_;
     VideoHost host_;
+    async::Clock* clock_;
     bool cancelled_ = false;
 };
 

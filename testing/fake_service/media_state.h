@@ -5,11 +5,15 @@
 //   GET  base::media/images/<id>    → 200 {"image_id","cdn_url","status"}: "pending" for the first
 //                                     `pendingAsks` asks, then "active"; 404 for an unknown id
 //   GET  base::media/cdn/<key>      → 200 the bytes once `cdnReady` holds the key (HEAD too), else 404
-//   GET  base::chat/chats/<id>/media?kind=media|links&limit=<n>[&before=<cursor>]
+//   GET  base::chat/chats/<id>/media?kind=media|links|files&limit=<n>[&before=<cursor>]
 //                                   → 200 {"messages": [...], "next_before"?}; 404 for an unknown chat
 //
 // A chat's history is newest first; the cursor of a message is its position in that list, and a page
-// holds the `limit` messages after `before` (from the newest without it).
+// holds the `limit` messages after `before` (from the newest without it). A chat without a history
+// here takes its messages (MessagesState) instead: pictures, GIFs and videos for "media", texts with
+// links for "links", files and voice messages for "files". `failWith` answers the next page with that
+// status once; `repeatCursor` makes every page name the cursor it was asked with (a service that
+// never moves on).
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,6 +36,9 @@ struct MediaState {
     struct History {
         QJsonArray media;  // message rows, newest first
         QJsonArray links;
+        QJsonArray files;
+        int failWith = 0;
+        bool repeatCursor = false;
     };
     std::map<QString, History> chats;
 };

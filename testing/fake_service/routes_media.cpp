@@ -1,7 +1,11 @@
 // The stand-in's media objects, CDN copies and media history (media_state.h).
 
+#include <QRegularExpression>
+#include <utility>
+
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/media_state.h"
+#include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 
@@ -35,13 +39,56 @@ Reply cdn(FakeService& service, const Request& request) {
     return Reply::text("image bytes", 200, "image/png");
 }
 
+// The history a chat's stored messages make, newest first.
+MediaState::History fromMessages(const QList<QJsonObject>& messages) {
+    static const QRegularExpression link(u"https?://"_s);
+    MediaState::History h;
+    for (auto m = messages.crbegin(); m != messages.crend(); ++m) {
+        if (m->value("deleted"_L1).toBool()) {
+            continue;
+        }
+        bool media = false;
+        bool files = false;
+        for (const QJsonValue& a : m->value("attachments"_L1).toArray()) {
+            const QString type = a.toObject().value("file_type"_L1).toString().toLower();
+            media = media || type == "image"_L1 || type == "video"_L1 || type == "gif"_L1;
+            files = files || type == "file"_L1 || type == "audio"_L1;
+        }
+        if (media) {
+            h.media.append(*m);
+        }
+        if (files) {
+            h.files.append(*m);
+        }
+        if (m->value("content"_L1).toString().contains(link)) {
+            h.links.append(*m);
+        }
+    }
+    return h;
+}
+
 Reply history(FakeService& service, const Request& request) {
     MediaState& state = service.state<MediaState>();
-    const auto it = state.chats.find(request.param(u"id"_s));
-    if (it == state.chats.end()) {
-        return Reply::error(404, u"Chat not found"_s);
+    const QString chatId = request.param(u"id"_s);
+    auto it = state.chats.find(chatId);
+    MediaState::History derived;
+    const MediaState::History* found = it == state.chats.end() ? nullptr : &it->second;
+    if (!found) {
+        const MessagesState& messages = service.state<MessagesState>();
+        const auto stored = messages.chats.find(chatId);
+        if (stored == messages.chats.end()) {
+            return Reply::error(404, u"Chat not found"_s);
+        }
+        derived = fromMessages(stored->second);
+        found = &derived;
+    } else if (it->second.failWith != 0) {
+        const int status = std::exchange(it->second.failWith, 0);
+        return Reply::error(status, u"Media history failed"_s);
     }
-    const QJsonArray& all = request.queryValue(u"kind"_s) == "links"_L1 ? it->second.links : it->second.media;
+    const QString kind = request.queryValue(u"kind"_s);
+    const QJsonArray& all = kind == "links"_L1   ? found->links
+                            : kind == "files"_L1 ? found->files
+                                                 : found->media;
     const int limit = qMax(1, request.queryValue(u"limit"_s).toInt());
     const QString before = request.queryValue(u"before"_s);
     const qsizetype from = before.isEmpty() ? 0 : before.toLongLong() + 1;
@@ -51,7 +98,9 @@ Reply history(FakeService& service, const Request& request) {
     }
     QJsonObject answer{{"messages"_L1, page}};
     const qsizetype last = from + page.size() - 1;
-    if (last + 1 < all.size()) {
+    if (found->repeatCursor) {
+        answer.insert("next_before"_L1, before.isEmpty() ? 0 : before.toLongLong());
+    } else if (last + 1 < all.size()) {
         answer.insert("next_before"_L1, last);
     }
     return Reply::json(answer);

@@ -71,6 +71,25 @@ Reply voiceFile(FakeService& service, const Request& r) {
     return ranged(body, type, r.header("Range"));
 }
 
+// Chat videos: "clip.mp4" (index in front), "clip_slow.mp4" (index at the end), both answering byte
+// ranges with 206; "clip_whole.mp4" the fast clip always whole (200, no ranges); 404 else.
+Reply videoFile(FakeService& service, const Request& r) {
+    VoiceFilesState& state = service.state<VoiceFilesState>();
+    state.videoRanges.append(QString::fromLatin1(r.header("Range")));
+    const QString name = r.param(u"name"_s);
+    QByteArray body;
+    if (name == "clip.mp4"_L1 || name == "clip_whole.mp4"_L1) {
+        body = seedBytes(u"video_clip.mp4"_s);
+    } else if (name == "clip_slow.mp4"_L1) {
+        body = seedBytes(u"video_clip_slow.mp4"_s);
+    }
+    if (body.isEmpty())
+        return Reply::error(404, u"Not found"_s);
+    if (name == "clip_whole.mp4"_L1)
+        return Reply::text(body, 200, "video/mp4");
+    return ranged(body, "video/mp4", r.header("Range"));
+}
+
 }  // namespace
 
 QJsonObject newMessageFrom(const QString& chatId, const QString& messageId, const QString& userId,
@@ -91,6 +110,8 @@ int sendNewMessage(FakeService& service, const QJsonObject& message, const QStri
 void addVoiceRoutes(FakeService& service) {
     service.route(u"GET"_s, u"/files/voice/<name>"_s,
                   [&service](const Request& r) { return voiceFile(service, r); });
+    service.route(u"GET"_s, u"/files/video/<name>"_s,
+                  [&service](const Request& r) { return videoFile(service, r); });
 }
 
 }  // namespace zt::fake

@@ -116,6 +116,16 @@ def voice_m4a(path):
                     "-movflags", "+faststart", "-y", path], check=True)
 
 
+def video_mp4(path, fast):
+    # A short H.264 and AAC clip; one with its index in front (fast start), one with it at the end.
+    flags = ["-movflags", "+faststart"] if fast else []
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                    "testsrc2=size=320x180:rate=15:duration=3", "-f", "lavfi", "-i",
+                    "sine=frequency=392:duration=3:sample_rate=44100", "-c:v", "libx264", "-preset", "veryslow",
+                    "-crf", "34", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-shortest"]
+                   + flags + ["-y", path], check=True)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     people = {
@@ -134,6 +144,8 @@ def main():
     landscape(os.path.join(OUT, "picture_dusk.png"), (200, 110, 90), (70, 50, 90), (255, 200, 120))
     voice(os.path.join(OUT, "voice_greeting.wav"))
     voice_m4a(os.path.join(OUT, "voice_tone.m4a"))
+    video_mp4(os.path.join(OUT, "video_clip.mp4"), True)
+    video_mp4(os.path.join(OUT, "video_clip_slow.mp4"), False)
 
 
 if __name__ == "__main__":

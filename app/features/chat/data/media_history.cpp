@@ -14,10 +14,35 @@ namespace zt {
 
 using namespace Qt::Literals::StringLiterals;
 
+QString mediaHistoryKindName(MediaHistoryKind kind) {
+    switch (kind) {
+        case MediaHistoryKind::media:
+            return u"media"_s;
+        case MediaHistoryKind::links:
+            return u"links"_s;
+        case MediaHistoryKind::files:
+            return u"files"_s;
+    }
+    return u"media"_s;
+}
+
+bool mediaHistoryHolds(MediaHistoryKind kind, AttachmentType type) {
+    switch (kind) {
+        case MediaHistoryKind::media:
+            return type == AttachmentType::image || type == AttachmentType::video ||
+                   type == AttachmentType::gif;
+        case MediaHistoryKind::files:
+            return type == AttachmentType::file || type == AttachmentType::audio;
+        case MediaHistoryKind::links:
+            return false;
+    }
+    return false;
+}
+
 QCoro::Task<MediaHistoryPage> loadMediaPage(HttpService& http, QString chatBaseUrl, QString chatId,
                                             MediaHistoryKind kind, std::optional<qint64> before, int limit) {
     QUrlQuery query;
-    query.addQueryItem(u"kind"_s, kind == MediaHistoryKind::links ? u"links"_s : u"media"_s);
+    query.addQueryItem(u"kind"_s, mediaHistoryKindName(kind));
     query.addQueryItem(u"limit"_s, QString::number(limit));
     if (before) {
         query.addQueryItem(u"before"_s, QString::number(*before));

@@ -13,12 +13,18 @@
 #include <optional>
 
 #include "features/chat/data/models/message_model.h"
+#include "features/chat/domain/attachment.h"
 
 namespace zt {
 
 class HttpService;
 
-enum class MediaHistoryKind { media, links };
+// The tabs of the media history; the name is the wire value of the query "kind".
+enum class MediaHistoryKind { media, links, files };
+QString mediaHistoryKindName(MediaHistoryKind kind);
+// Whether the tab lists the attachment: pictures, videos and GIFs for media, files and voice
+// messages for files, none for links (those come from the text). Stickers belong to no tab.
+bool mediaHistoryHolds(MediaHistoryKind kind, AttachmentType type);
 
 struct MediaHistoryPage {
     QList<MessageModel> messages;

@@ -55,6 +55,7 @@
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "features/chat/roles/data/chat_roles_store.h"
+#include "features/chat/video/video_playback.h"
 #include "features/chat/voice/voice_playback.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/friends_screen.h"
@@ -170,8 +171,9 @@ ChatDetailScreen::~ChatDetailScreen() {
     aiWaitTimer_.reset();
     highlightTimer_.reset();
     CurrentChatService::instance().leaveChat(this);
-    // A voice message of this chat stops with it.
+    // A voice message or video of this chat stops with it.
     async::detach(VoicePlayback::instance().stop(), QStringLiteral("ChatDetailScreen"));
+    async::detach(VideoPlayback::instance().stop(), QStringLiteral("ChatDetailScreen"));
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         focused->clearFocus();
     }

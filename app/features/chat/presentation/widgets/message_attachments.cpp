@@ -1,5 +1,7 @@
 #include "features/chat/presentation/widgets/message_attachments.h"
 
+#include "features/chat/video/video_message_bubble.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,7 +83,8 @@ QSizeF MessageAttachments::itemSize(const Attachment& a) {
         case AttachmentType::file:
             return {kFileWidth, kFileHeight};
         case AttachmentType::video:
-            return {kVideoWidth, kVideoHeight};
+            // The bubble's own size rule, so the player lands exactly on the painted box.
+            return VideoMessageBubble::sizeFor(a.width, a.height);
         case AttachmentType::audio:
             return {kVoiceWidth, kVoiceHeight};
         case AttachmentType::sticker:

@@ -21,6 +21,7 @@
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/video/video_preparer.h"
+#include "features/chat/video/video_playback.h"
 #include "features/chat/voice/voice_playback.h"
 #include "features/chat/voice/voice_record_bar.h"
 #include "features/chat/voice/voice_recorder.h"
@@ -265,8 +266,11 @@ QCoro::Task<> MessageInputBarState::startVoiceRecorder() {
         QCoro::Task<void> stopping = context_.stopPlayback();
         co_await std::move(stopping);
     } else {
+        // A voice recording never runs under a playing clip or video.
         QCoro::Task<void> stopping = VoicePlayback::instance().stop();
         co_await std::move(stopping);
+        QCoro::Task<void> stoppingVideo = VideoPlayback::instance().stop();
+        co_await std::move(stoppingVideo);
     }
     std::unique_ptr<VoiceRecorder> recorder = context_.voiceRecorder();
     std::optional<VoiceRecorderProblem> problem;

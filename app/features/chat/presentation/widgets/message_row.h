@@ -193,6 +193,7 @@ public:
     // Voice messages: the bubbles of a row's audio attachments, pooled over the rows on screen
     // (message_row_voice.cpp).
     static constexpr int kVoiceEmbed = 1;
+    static constexpr int kVideoEmbed = 2;
     int embedKind(const PaintedRow& row) const override;
     QWidget* createEmbed(int embedKind, QWidget* parent) const override;
     QRectF bindEmbed(QWidget* embed, const PaintedRow& row, const PaintedRowLayout& layout,

@@ -10,6 +10,7 @@
 #include "core/ai_features/ai_services.h"
 #include "core/connection/connection_repository.h"
 #include "core/content_filter/content_filter_service.h"
+#include "core/di/service_locator.h"
 #include "core/navigation/app_tab.h"
 #include "core/navigation/navigator.h"
 #include "core/services/app_icon_badge.h"
@@ -20,6 +21,7 @@
 #include "core/services/chat_service.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/credits_service.h"
+#include "core/services/http_service.h"
 #include "core/services/image_warmup_service.h"
 #include "core/services/media_service.h"
 #include "core/services/moderation_service.h"
@@ -48,6 +50,8 @@
 #include "features/chat/presentation/channels/channel_settings_links.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
+#include "features/chat/presentation/media_history/media_history_row.h"
+#include "features/chat/presentation/media_history/media_history_screen.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/pane/chats_tab.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
@@ -82,6 +86,22 @@ namespace {
 template <typename T>
 T* maybe(locator::Locator& registry) {
     return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
+}
+
+// Where the media history reads its pages and link cards.
+MediaHistorySources mediaHistorySourcesFrom(locator::Locator& registry) {
+    MediaHistorySources sources;
+    QPointer<HttpService> http(maybe<HttpService>(registry));
+    const QString base = chatApiUrl();
+    sources.load = [http, base](QString chatId, MediaHistoryKind kind, std::optional<qint64> before,
+                                int limit) -> QCoro::Task<MediaHistoryPage> {
+        if (!http) {
+            throw std::runtime_error("no HTTP service");
+        }
+        return loadMediaPage(*http, base, std::move(chatId), kind, before, limit);
+    };
+    sources.previews = maybe<LinkPreviewService>(registry);
+    return sources;
 }
 
 }  // namespace
@@ -210,6 +230,9 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
                 co_return found ? std::optional<QString>(found->messageId) : std::nullopt;
             };
         }
+        sources.openMediaHistory = [r](QWidget* context, QString chatId) {
+            return openMediaHistory(context, std::move(chatId), true, mediaHistorySourcesFrom(*r));
+        };
         sources.moderation = maybe<ModerationService>(*r);
         if (ModelSettingsService* models = maybe<ModelSettingsService>(*r)) {
             sources.modelSettings = &models->settings();
@@ -364,6 +387,12 @@ ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc
     sources.aiFeaturesOn = [r] {
         AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
         return !ai || ai->enabled();
+    };
+    sources.openMediaHistory = [r](QWidget* context, QString chatId) {
+        return openMediaHistory(context, std::move(chatId), true, mediaHistorySourcesFrom(*r));
+    };
+    sources.mediaHistoryRow = [r](QWidget* parent, QString chatId, std::function<void(const Message&)> show) {
+        return new MediaHistoryRow(std::move(chatId), mediaHistorySourcesFrom(*r), std::move(show), parent);
     };
     return sources;
 }

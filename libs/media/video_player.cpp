@@ -81,7 +81,8 @@ QSize QtVideoPlayer::size() const {
     if (!frame_.isNull()) {
         return frame_.size();
     }
-    return sink_->videoSize();
+    const QSize size = sink_->videoSize();
+    return size.isValid() ? size : QSize();
 }
 
 void QtVideoPlayer::play() {

@@ -33,14 +33,15 @@ constexpr int kScale = 1000;  // the scrubber's steps
 }  // namespace
 
 VideoFullScreen::VideoFullScreen(QString clipId, Attachment attachment, VideoPlayback* playback,
-                                 QWidget* parent)
+                                 QWidget* parent, const QWidget* textsFrom)
     : QWidget(parent),
       playback_(playback ? *playback : VideoPlayback::instance()),
       id_(std::move(clipId)),
-      attachment_(std::move(attachment)) {
+      attachment_(std::move(attachment)),
+      textsFrom_(textsFrom ? textsFrom : parent) {
     setObjectName(u"video-full-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
-    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const AppLocalizations& l10n = texts();
     close_ = new VideoControlButton(
         [](QPainter& p, const QRectF& r, bool hovered) {
             if (hovered) {
@@ -113,9 +114,14 @@ VideoFullScreen::Shown VideoFullScreen::shown() const {
     return s;
 }
 
+const AppLocalizations& VideoFullScreen::texts() const {
+    return AppLocalizations::of(parentWidget() || !textsFrom_ ? static_cast<const QWidget*>(this)
+                                                              : textsFrom_.data());
+}
+
 void VideoFullScreen::changed() {
     const Shown s = shown();
-    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const AppLocalizations& l10n = texts();
     failure_->setVisible(s.failed);
     spinner_->setVisible(!s.failed && !s.ready);
     picture_->setVisible(!s.failed && s.ready);
@@ -192,10 +198,11 @@ QCoro::Task<void> showVideoFullScreen(QWidget* context, QString clipId, Attachme
         co_return;
     }
     const auto theme = ThemeScope::of(context);
+    const QPointer<QWidget> from(context);
     auto route = std::make_unique<OverlayRoute>(
         RouteSettings{u"video-full-screen"_s, {}},
-        [clipId, attachment, theme] {
-            auto* view = new VideoFullScreen(clipId, attachment);
+        [clipId, attachment, theme, from] {
+            auto* view = new VideoFullScreen(clipId, attachment, nullptr, nullptr, from.data());
             ThemeScope::install(view, theme);
             view->setFocus();
             return view;

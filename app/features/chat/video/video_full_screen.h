@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -18,6 +19,7 @@ class QSlider;
 
 namespace zt {
 
+class AppLocalizations;
 class ProgressSpinner;
 class VideoControlButton;
 class VideoPictureView;
@@ -26,8 +28,9 @@ class VideoPlayback;
 class VideoFullScreen : public QWidget {
     Q_OBJECT
 public:
+    // The texts come from `textsFrom` (the widget that opened it) until it has a parent of its own.
     VideoFullScreen(QString clipId, Attachment attachment, VideoPlayback* playback = nullptr,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const QWidget* textsFrom = nullptr);
 
     struct Shown {
         bool current = false;
@@ -50,11 +53,13 @@ protected:
 private:
     void changed();
     void place();
+    const AppLocalizations& texts() const;
 
     VideoPlayback& playback_;
     QString id_;
     Attachment attachment_;
     std::optional<double> drag_;
+    QPointer<const QWidget> textsFrom_;
     VideoControlButton* close_ = nullptr;
     VideoPictureView* picture_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;

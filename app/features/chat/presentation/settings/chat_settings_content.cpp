@@ -660,6 +660,16 @@ QList<QWidget*> ChatSettingsContent::dangerRows(const QString& me) {
 }
 
 QWidget* ChatSettingsContent::mediaRow() {
+    if (sources_.mediaHistoryRow) {
+        return kept<QWidget>(QStringLiteral("media-history"), [this] {
+            auto* box = new QWidget(column_);
+            auto* inset = new QVBoxLayout(box);
+            inset->setContentsMargins(16, 16, 16, 0);
+            // The card closes this page itself before the chat shows the picked message.
+            inset->addWidget(sources_.mediaHistoryRow(box, currentChat_.id, onShowInChat_));
+            return box;
+        });
+    }
     if (!sources_.openMediaHistory) {
         return nullptr;
     }

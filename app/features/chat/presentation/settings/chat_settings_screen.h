@@ -77,6 +77,9 @@ struct ChatSettingsSources {
 
     // The media history of the chat; the message to show in the chat, if any.
     std::function<QCoro::Task<std::optional<Message>>(QWidget* context, QString chatId)> openMediaHistory;
+    // The media history card with its counts and thumbnails (none: a plain row to openMediaHistory).
+    std::function<QWidget*(QWidget* parent, QString chatId, std::function<void(const Message&)> showInChat)>
+        mediaHistoryRow;
     // The questions page for the chat (default: the AI questions screen).
     std::function<void(QWidget* context, const QString& chatId, const QString& title)> openAiQa;
     // The dialog of a refused character join (default: the World's).

@@ -65,7 +65,7 @@ struct DiceState {
 // Adds the own themes of a seed document ({"custom": [theme objects]}) that are not there yet.
 void seedDice(FakeService& service, const QJsonObject& seed);
 
-// The message fields of a dice, coin or game command ("dice_roll", "coin_flip" or "game" and the
+// The message fields of a dice or coin command ("dice_roll" or "coin_flip" and the
 // content), or the text of its commandError; none for a command name that is not one of these.
 struct DiceCommandResult {
     QJsonObject fields;

@@ -15,6 +15,7 @@
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/farkle_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/seats_state.h"
 #include "testing/fake_service/service_bases.h"
@@ -489,6 +490,9 @@ Reply games(FakeService& service, const Request& request) {
             break;
         }
         page.append(v);
+    }
+    if (service.state<FarkleState>().repeatCursor && hasBefore) {
+        next = before;  // a faulty service: the same cursor again
     }
     return Reply::json(QJsonObject{{"games"_L1, page}, {"next_before"_L1, next}});
 }

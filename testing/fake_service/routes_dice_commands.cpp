@@ -142,44 +142,16 @@ DiceCommandResult flip(DiceState& s, const QString& args) {
     return {{{"coin_flip"_L1, f}}, {}};
 }
 
-DiceCommandResult farkle(DiceState& s, const QString& args, const QString& userId) {
-    if (args.trimmed() != u"start"_s) {
-        return {{}, u"That move is not known here"_s};
-    }
-    ++s.games;
-    const QJsonObject game{
-        {"kind"_L1, u"farkle"_s},
-        {"rev"_L1, 1},
-        {"status"_L1, u"lobby"_s},
-        {"target"_L1, 2000},
-        {"turn_secs"_L1, 120},
-        {"seats"_L1, 6},
-        {"started_by"_L1, userId},
-        {"players"_L1, QJsonArray{QJsonObject{{"user_id"_L1, userId}, {"name"_L1, userId}, {"score"_L1, 0}}}},
-        {"turn"_L1, 0},
-        {"dice"_L1, QJsonArray()},
-        {"kept"_L1, QJsonArray()},
-        {"turn_points"_L1, 0},
-        {"roll"_L1, 0},
-        {"seed"_L1, s.games * 31337},
-        {"last"_L1, QJsonObject{{"event"_L1, u"started"_s}, {"user_id"_L1, userId}}},
-        {"updated_at"_L1, QDateTime::currentSecsSinceEpoch()}};
-    return {{{"content"_L1, u"Farkle: first to 2000"_s}, {"game"_L1, game}}, {}};
-}
-
 }  // namespace
 
 std::optional<DiceCommandResult> diceCommand(FakeService& service, const QString& name, const QString& args,
-                                             const QJsonObject& frame, const QString& userId) {
+                                             const QJsonObject& frame, const QString& /*userId*/) {
     DiceState& s = service.state<DiceState>();
     if (name == u"roll"_s) {
         return roll(s, args, frame);
     }
     if (name == u"flip"_s) {
         return flip(s, args);
-    }
-    if (name == u"farkle"_s) {
-        return farkle(s, args, userId);
     }
     return std::nullopt;
 }

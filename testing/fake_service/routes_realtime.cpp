@@ -10,6 +10,7 @@
 #include "testing/fake_service/chat_room_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/farkle_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/routes.h"
@@ -263,6 +264,10 @@ private:
         if (f.contains(u"temp_message_id"_s)) {
             commandError.insert(u"temp_message_id"_s, f.value(u"temp_message_id"_s));
         }
+        if (name == u"farkle"_s) {
+            farkle(id, f, chat, args, commandError);
+            return;
+        }
         const std::optional<DiceCommandResult> result = diceCommand(service_, name, args, f, userOf(id));
         if (!result || !result->error.isEmpty()) {
             commandError.insert(u"error"_s, result ? result->error : u"Unknown command"_s);
@@ -278,6 +283,44 @@ private:
         // Kept like every message, so the chat's history serves it too.
         service_.state<MessagesState>().chats[chat].append(m);
         toMembersAndSender(chat, id, QJsonObject{{u"action"_s, u"newMessage"_s}, {u"message"_s, m}});
+    }
+
+    void farkle(int id, const QJsonObject& f, const QString& chat, const QString& args,
+                QJsonObject commandError) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const FarkleOutcome out = farkleCommand(service_, chat, userOf(id), {}, args, now);
+        if (out.silent) {
+            return;
+        }
+        if (out.code) {
+            commandError.insert(u"error"_s, u"That move was refused"_s);
+            commandError.insert(u"code"_s, *out.code);
+            if (out.game) {
+                commandError.insert(u"game"_s, *out.game);
+            }
+            hub().sendJson(id, commandError);
+            return;
+        }
+        if (out.newGame) {
+            QJsonObject m = message(id, f, out.newGame->value(u"content"_s).toString());
+            m.insert(u"game"_s, out.newGame->value(u"game"_s));
+            service_.state<MessagesState>().chats[chat].append(m);
+            farkleStarted(service_, chat, m);
+            QJsonObject frame{{u"action"_s, u"newMessage"_s}, {u"message"_s, m}};
+            if (f.contains(u"temp_message_id"_s)) {
+                frame.insert(u"temp_message_id"_s, f.value(u"temp_message_id"_s));
+            }
+            toMembersAndSender(chat, id, frame);
+            return;
+        }
+        farkleUpdated(service_, chat, out.messageId, *out.update, out.content);
+        toMembersAndSender(chat, id,
+                           QJsonObject{{u"action"_s, u"gameUpdated"_s},
+                                       {u"chat_id"_s, chat},
+                                       {u"message_id"_s, out.messageId},
+                                       {u"content"_s, out.content},
+                                       {u"game"_s, *out.update},
+                                       {u"updated_at"_s, now}});
     }
 
     void ai(int id) {
@@ -315,6 +358,7 @@ private:
 }  // namespace
 
 void addRealtimeRoutes(FakeService& service) {
+    service.persist<FarkleState>(u"farkle"_s, farkleToJson, farkleFromJson);
     (new Realtime(service))->install();
 }
 

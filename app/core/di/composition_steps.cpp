@@ -522,9 +522,9 @@ QCoro::Task<bool> richPushOf(locator::Locator* registry) {
     co_return features.richPush;
 }
 
-QCoro::Task<void> refreshGames(locator::Locator* registry) {
+QCoro::Task<bool> gamesOf(locator::Locator* registry) {
     const ChatFeatures features = co_await registry->get<ChatService>().getFeatures();
-    registry->get<GamesOffered>().setValue(features.games);
+    co_return features.games;
 }
 
 }  // namespace
@@ -536,8 +536,7 @@ void registerServerOffers(locator::Locator& registry) {
     });
     registry.registerLazySingleton<GamesOffered>([&registry] {
         const bool start = RememberedSwitches::games(registry.get<prefs::Preferences>());
-        return std::make_unique<GamesOffered>(
-            start, [&registry] { async::detach(refreshGames(&registry), QStringLiteral("GamesOffered")); });
+        return std::make_unique<GamesOffered>(start, [&registry] { return gamesOf(&registry); });
     });
 }
 

@@ -46,6 +46,7 @@
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/chat_room_socket.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_settings_links.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
@@ -58,6 +59,7 @@
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 #include "features/chat/presentation/settings/invite_friends_modal.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
@@ -66,11 +68,16 @@
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/games/data/game_history.h"
 #include "features/games/data/games_services.h"
+#include "features/games/presentation/farkle_card_views.h"
+#include "features/games/presentation/game_back_chip.h"
+#include "features/games/presentation/games_sheet.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/profile/data/profile_warmup.h"
 #include "features/world/presentation/listed_edits.h"
 #include "features/world/world_services.h"
+#include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
@@ -274,6 +281,49 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.webBase = QUrl(dotenv::env().get(QStringLiteral("WEB_APP_URL"), QString()));
         sources.media = maybe<MediaService>(*r);
         sources.gamesOffered = maybe<GamesOffered>(*r);
+        if (GamesService* games = maybe<GamesService>(*r)) {
+            prefs::Preferences* preferences = maybe<prefs::Preferences>(*r);
+            ChatService* chatService = maybe<ChatService>(*r);
+            sources.gameCards = [games, preferences] {
+                FarkleCardServices services;
+                services.games = games;
+                services.preferences = preferences;
+                return std::make_shared<FarkleCardViews>(std::move(services));
+            };
+            sources.gameBackChip = [](QWidget* parent, const QString& userId, MessagesBloc& messages,
+                                      MessageListView& list, std::function<void(const Message&)> onTap) {
+                auto* chip = new GameBackChip(parent, userId.isEmpty() ? std::nullopt : std::optional(userId),
+                                              std::move(onTap));
+                GameBackChip::follow(chip, messages, list);
+                return chip;
+            };
+            sources.gameRefusals =
+                [games](
+                    QObject* context, const QString& chatId,
+                    std::function<void(const QString&, const QString&, const std::optional<QString>&)> show) {
+                    QObject::connect(games, &GamesService::refusals, context,
+                                     [context, chatId, show](const GameRefusal& refusal) {
+                                         if (refusal.chatId != chatId) {
+                                             return;
+                                         }
+                                         auto* widget = qobject_cast<QWidget*>(context);
+                                         const QString text =
+                                             widget
+                                                 ? gameRefusalText(AppLocalizations::of(widget), refusal.code)
+                                                 : refusal.code;
+                                         show(refusal.code, text, refusal.game);
+                                     });
+                };
+            if (chatService) {
+                sources.showGamesSheet = [games, chatService](QWidget* context, QString chatId,
+                                                              std::function<void(const Message&)> onJump) {
+                    GamesSheetServices services;
+                    services.games = games;
+                    services.history = gameHistoryOf(*chatService, chatId);
+                    showGamesSheet(context, chatId, std::move(onJump), std::move(services));
+                };
+            }
+        }
         return new ChatDetailScreen(chat, std::move(sources));
     };
 }

@@ -27,6 +27,7 @@
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/message.h"
 #include "features/games/presentation/farkle_card_model.h"
+#include "features/games/presentation/farkle_dice.h"
 
 class QVBoxLayout;
 
@@ -40,7 +41,6 @@ namespace prefs {
 class Preferences;
 }
 
-class FarkleDice;
 class GamesService;
 
 struct FarkleCardServices {
@@ -64,6 +64,12 @@ public:
     void setInputs(const Message& message, std::optional<QString> me,
                    QMap<QString, ChatParticipant> participants, bool highlighted);
     const Message& message() const { return message_; }
+    // Whether these inputs are the ones shown (participants by count).
+    bool shows(const Message& message, const std::optional<QString>& me, qsizetype participants,
+               bool highlighted) const {
+        return hasInputs_ && message_ == message && me_ == me && participants_.size() == participants &&
+               highlighted_ == highlighted;
+    }
     const FarkleCardModel& model() const { return model_; }
     const QSet<int>& selected() const { return selected_; }
     bool throwClaimed() const { return throwClaimed_; }

@@ -48,12 +48,12 @@
 #include "features/chat/presentation/widgets/fit_above_keyboard.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
-#include "features/chat/presentation/widgets/speaker_picker.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_services.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
+#include "features/chat/presentation/widgets/speaker_picker.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/video/video_playback.h"
 #include "features/chat/voice/voice_playback.h"
@@ -446,6 +446,9 @@ void ChatDetailScreen::build() {
             return user ? MessageRowAccount{user->username, user->picture} : MessageRowAccount{};
         };
     }
+    if (sources_.gameCards) {
+        config.gameCards = sources_.gameCards();
+    }
     list_ = new MessageListView(config, clock_, area);
     if (rowServices) {
         rowServices->setParent(list_);  // goes with the list it serves
@@ -532,13 +535,33 @@ void ChatDetailScreen::build() {
         bottomButton_->setVisible(away);
         bottomButton_->raise();
     });
-    if (sources_.gameBackChip) {
+    if (sources_.gameBackChip && messagesBloc_) {
         const QPointer<ChatDetailScreen> self(this);
-        gameChip_ = sources_.gameBackChip(area, me, [self](const Message& message) {
+        gameChip_ = sources_.gameBackChip(area, me, *messagesBloc_, *list_, [self](const Message& message) {
             if (self) {
                 self->scrollToMessage(message);
             }
         });
+    }
+    if (sources_.gameRefusals) {
+        // A refused move of this chat's games: its text on top; a running game is brought into view.
+        const QPointer<ChatDetailScreen> self(this);
+        sources_.gameRefusals(
+            this, currentChat_.id,
+            [self](const QString& code, const QString& text, const std::optional<QString>& game) {
+                if (!self) {
+                    return;
+                }
+                showTopErrorSnackBar(self, text);
+                if (code == QStringLiteral("game_running") && game && self->messagesBloc_) {
+                    for (const Message& m : self->messagesBloc_->state().messages) {
+                        if (m.messageId == *game && !m.deleted) {
+                            self->scrollToMessage(m);
+                            break;
+                        }
+                    }
+                }
+            });
     }
     area->installEventFilter(this);
 
@@ -873,9 +896,10 @@ QCoro::Task<> ChatDetailScreen::addCharacters() {
     }
     const QPointer<ChatDetailScreen> self(this);
     QCoro::Task<std::optional<QString>> picking =
-        sources_.pickCharacters ? sources_.pickCharacters(this, currentChat_.id)
-                                : pickCharactersForChat(this, *characters_, sources_.ownCharacters->state().characters,
-                                                        currentChat_.id);
+        sources_.pickCharacters
+            ? sources_.pickCharacters(this, currentChat_.id)
+            : pickCharactersForChat(this, *characters_, sources_.ownCharacters->state().characters,
+                                    currentChat_.id);
     const std::optional<QString> added = co_await std::move(picking);
     if (self && added) {
         co_await self->confirmSpeakingAs(*added);

@@ -46,6 +46,9 @@ class Timer;
 namespace zt {
 
 class GamesOffered;
+class GameCardViews;
+class MessageListView;
+class MessagesBloc;
 class MediaService;
 
 class AiReplyFailureWatch;
@@ -181,9 +184,18 @@ struct ChatScreenSources {
     std::function<QWidget*(const Chat& chat, const QString& userId, const QString& otherId,
                            std::function<void()> block, std::function<void()> report)>
         directSafetyNotice;
-    // The chip back to a running game, whose tap shows its message.
-    std::function<QWidget*(QWidget* parent, const QString& userId, std::function<void(const Message&)> onTap)>
+    // The chip back to a running game, following the chat's messages and the list's rows; its tap
+    // shows the game's message.
+    std::function<QWidget*(QWidget* parent, const QString& userId, MessagesBloc& messages,
+                           MessageListView& list, std::function<void(const Message&)> onTap)>
         gameBackChip;
+    // The cards of the chat's game messages, one set per message list.
+    std::function<std::shared_ptr<GameCardViews>()> gameCards;
+    // Follows the refusals of game moves in a chat: each with its text and the game it names.
+    std::function<void(
+        QObject* context, const QString& chatId,
+        std::function<void(const QString& code, const QString& text, const std::optional<QString>& game)>)>
+        gameRefusals;
     // Lets the user pick the chat's characters; the first newly added one, if any.
     std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString chatId)> pickCharacters;
     // The dialog of a refused character join.

@@ -2,36 +2,73 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QWidget>
 
 #include "features/chat/presentation/widgets/message_row.h"
 
 namespace zt {
 
 namespace {
-constexpr double kBand = 28;
-constexpr double kCard = 72;
+constexpr double kPlainCard = 72;
+
+struct GameCardLayout final : PaintedRowLayout {
+    double card = 0;
+    int width = 0;
+};
 }  // namespace
 
-std::shared_ptr<PaintedRowLayout> GameCardKind::layout(const PaintedRow& row, const RowLayoutContext&) const {
-    auto out = std::make_shared<PaintedRowLayout>();
-    out->height = estimatedHeight(row, 0);
+QRectF GameCardKind::cardBox(const GameCardRow& row, double width, double cardHeight) const {
+    const double top = (row.dateAbove ? kBand : 0) + kGap;
+    const double max = views_ ? views_->maxWidth() : 360;
+    const double w = std::max(0.0, std::min(max, width - 2 * kSide));
+    return QRectF((width - w) / 2, top, w, cardHeight);
+}
+
+std::shared_ptr<PaintedRowLayout> GameCardKind::layout(const PaintedRow& row,
+                                                       const RowLayoutContext& context) const {
+    const GameCardRow& card = dataAs<GameCardRow>(row);
+    auto out = std::make_shared<GameCardLayout>();
+    out->width = context.width;
+    out->card = kPlainCard;
+    if (views_) {
+        const QRectF box = cardBox(card, context.width, 0);
+        out->card = views_->heightFor(card, int(box.width()));
+    }
+    out->height = (card.dateAbove ? kBand : 0) + kGap + out->card + kGap;
     return out;
 }
 
 double GameCardKind::estimatedHeight(const PaintedRow& row, int) const {
-    return kCard + 8 + (dataAs<GameCardRow>(row).dateAbove ? kBand : 0);
+    return (views_ ? 240 : kPlainCard) + 2 * kGap + (dataAs<GameCardRow>(row).dateAbove ? kBand : 0);
 }
 
-void GameCardKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout&,
+QWidget* GameCardKind::createEmbed(int, QWidget* parent) const {
+    return views_ ? views_->create(parent) : nullptr;
+}
+
+QRectF GameCardKind::bindEmbed(QWidget* embed, const PaintedRow& row, const PaintedRowLayout& base,
+                               double) const {
+    const auto& layout = static_cast<const GameCardLayout&>(base);
+    const GameCardRow& card = dataAs<GameCardRow>(row);
+    const QRectF box = cardBox(card, layout.width, layout.card);
+    if (views_) {
+        views_->bind(embed, card, int(box.width()));
+    }
+    return box;
+}
+
+void GameCardKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
                          const RowPaintContext& context) const {
     const GameCardRow& card = dataAs<GameCardRow>(row);
     const ZtTokens& tokens = *context.tokens;
-    double y = 4;
     if (card.dateAbove) {
         paintDayDivider(painter, QRectF(0, 0, context.width, kBand), card.dateText, tokens);
-        y += kBand;
     }
-    const QRectF box(16, y, std::min(360, context.width - 32), kCard);
+    if (views_) {
+        return;  // the card is its own view
+    }
+    const auto& layout = static_cast<const GameCardLayout&>(base);
+    const QRectF box = cardBox(card, context.width, layout.card);
     painter.setPen(QPen(card.highlighted ? tokens.colors.primary : tokens.colors.line, 1));
     painter.setBrush(tokens.colors.surface);
     painter.drawRoundedRect(box, tokens.borderRadius(12), tokens.borderRadius(12));

@@ -1,9 +1,13 @@
 #pragma once
-// A message that carries a game, as a card in the message list. This form is a plain card with the
-// game's sender and text; the game itself (Farkle in the chat) completes it.
+// A message that carries a game, as a row of the message list: an optional date divider above the
+// game's card, with 8 px above and below the card. The card itself is an interactive view that the
+// games feature makes (`GameCardViews`); the list binds one to each game row on screen and asks it
+// for the card's height at the row's width. Without views the row paints a plain card with the
+// game's starter and text.
 
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/widgets/painted_list_rows.h"
@@ -23,13 +27,44 @@ struct GameCardRow final : PaintedRowData {
     QString dateText;
 };
 
+// The game cards' views, made by the games feature. UI thread only.
+class GameCardViews {
+public:
+    virtual ~GameCardViews() = default;
+    // Where cards are made and measured (the list's viewport): texts and colours are read there.
+    virtual void attach(QWidget* host) = 0;
+    virtual QWidget* create(QWidget* parent) = 0;
+    virtual void bind(QWidget* card, const GameCardRow& row, int width) = 0;
+    // The card's height at `width`, for the row's layout.
+    virtual double heightFor(const GameCardRow& row, int width) = 0;
+    // The widest a card grows.
+    virtual int maxWidth() const = 0;
+};
+
 class GameCardKind final : public PaintedRowDelegate {
 public:
+    static constexpr double kBand = 28;  // the date divider
+    static constexpr double kGap = 8;    // above and below the card
+    static constexpr double kSide = 12;  // the least room at the sides
+
+    explicit GameCardKind(std::shared_ptr<GameCardViews> views = nullptr) : views_(std::move(views)) {}
+
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
+    bool selectable(const PaintedRow&) const override { return !views_; }
+    int embedKind(const PaintedRow&) const override { return views_ ? 1 : 0; }
+    QWidget* createEmbed(int embedKind, QWidget* parent) const override;
+    QRectF bindEmbed(QWidget* embed, const PaintedRow& row, const PaintedRowLayout& layout,
+                     double shownHeight) const override;
+
+    // The card's box in a row `width` wide.
+    QRectF cardBox(const GameCardRow& row, double width, double cardHeight) const;
+
+private:
+    std::shared_ptr<GameCardViews> views_;
 };
 
 }  // namespace zt

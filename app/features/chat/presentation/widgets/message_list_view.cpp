@@ -215,7 +215,10 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     std::shared_ptr<const PaintedRowDelegate> messageKind = rowKind_;
     std::shared_ptr<const PaintedRowDelegate> lineKind =
         std::make_shared<ChatEventLineKind>(config_.rowSources.backdrop);
-    std::shared_ptr<const PaintedRowDelegate> gameKind = std::make_shared<GameCardKind>();
+    if (config_.gameCards) {
+        config_.gameCards->attach(list_->viewport());
+    }
+    std::shared_ptr<const PaintedRowDelegate> gameKind = std::make_shared<GameCardKind>(config_.gameCards);
     if (config_.motion) {
         // Every item plays its entrance; a just-sent bubble flies above the list and the composer.
         auto entrances = std::make_shared<EntranceRows>(*config_.motion);

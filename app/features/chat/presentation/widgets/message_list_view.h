@@ -66,6 +66,7 @@ class PaintedListModel;
 class ReadingPlace;
 class SendFlightLayer;
 class TranslationService;
+class GameCardViews;
 
 class MessageListView : public QWidget {
     Q_OBJECT
@@ -139,6 +140,8 @@ public:
         // translates new lines (with the names of the chat it keeps as they are).
         TranslationService* translations = nullptr;
         std::function<QStringList()> translationNames;
+        // The cards of game messages (none: plain painted cards).
+        std::shared_ptr<GameCardViews> gameCards;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);

@@ -228,7 +228,8 @@ void GamesSheet::placeTiles() {
     if (!grid_ || tiles_.isEmpty()) {
         return;
     }
-    const double width = std::max(1, grid_->width() > 0 ? grid_->width() : this->width() - 32);
+    // The available width: the sheet's less its 16 px sides (the grid's own may not be laid out yet).
+    const double width = std::max(1, this->width() - 32);
     columns_ = columnsFor(width);
     const double w = tileWidth(width);
     double y = 0;

@@ -251,8 +251,8 @@ FarkleOutcome farkleCommand(FakeService& service, const QString& chatId, const Q
                          {"last"_L1, QJsonObject{{"event"_L1, u"started"_s}, {"user_id"_L1, userId}}},
                          {"updated_at"_L1, nowSecs}};
         FarkleOutcome out;
-        out.newGame =
-            QJsonObject{{"content"_L1, u"Farkle: first to "_s + QString::number(target)}, {"game"_L1, game}};
+        out.newGame = QJsonObject{{"content"_L1, QString(u"Farkle: first to "_s + QString::number(target))},
+                                  {"game"_L1, game}};
         return out;
     }
     const QString id = args.value("game"_L1).toString();

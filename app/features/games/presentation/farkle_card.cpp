@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -289,8 +290,10 @@ void FarkleCard::rebuild() {
     rolledKey_ = key;
     content_ = buildContent(width - kPadding.left() - kPadding.right() - kShadow.left() - kShadow.right());
     if (old) {
+        // Later: a button of the old content may be the one whose click led here.
         column_->removeWidget(old);
-        delete old;
+        old->hide();
+        old->deleteLater();
     }
     column_->addWidget(content_);
     update();
@@ -298,7 +301,14 @@ void FarkleCard::rebuild() {
     if (h != lastHeight_) {
         lastHeight_ = h;
         updateGeometry();
-        Q_EMIT heightChanged();
+        if (!measuring_ && !heightNoticePending_) {
+            // Told on the next turn: the list may be laying its rows out right now.
+            heightNoticePending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                heightNoticePending_ = false;
+                Q_EMIT heightChanged();
+            });
+        }
     }
 }
 

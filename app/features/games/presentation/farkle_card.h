@@ -130,6 +130,7 @@ private:
     QString rolledKey_;
     int builtWidth_ = -1;
     int lastHeight_ = -1;
+    bool heightNoticePending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

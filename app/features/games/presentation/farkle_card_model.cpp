@@ -164,7 +164,7 @@ FarkleCardModel farkleCardModel(const FarkleCardInputs& in, const AppLocalizatio
     }
 
     // Scoreboard: seat order while the game runs, by score once it is over.
-    const bool running = g.status == FarkleStatus::turn;
+    const bool running = g.status == FarkleStatus::turn && g.turn >= 0 && g.turn < g.players.size();
     const QString holderId = running ? g.players[g.turn].userId : QString();
     QList<FarklePlayer> rows = g.players;
     if (!running) {

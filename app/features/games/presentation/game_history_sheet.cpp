@@ -115,6 +115,9 @@ GameHistoryStatus gameHistoryStatus(const FarkleGame& game, const std::optional<
                     Glyph::workspacePremium, GameHistoryStatus::Tone::warning};
         }
         case FarkleStatus::turn: {
+            if (game.turn < 0 || game.turn >= game.players.size()) {
+                break;  // a game without players (never read from the wire)
+            }
             const FarklePlayer& holder = game.players[game.turn];
             return {l10n.gameHistoryInProgress(who(holder.userId, userId),
                                                sanitizeUsername(holder.name, l10n.unknownUser())),

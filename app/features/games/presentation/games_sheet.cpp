@@ -259,7 +259,9 @@ void GamesSheet::showSetup() {
         return;
     }
     farkle_ = true;
-    delete page_;
+    // Later: the tapped tile is part of the page.
+    page_->hide();
+    page_->deleteLater();
     page_ = nullptr;
     grid_ = nullptr;
     tiles_.clear();

@@ -10,18 +10,22 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
+#include "features/dice/presentation/painting/dice_renderer.h"
 #include "features/games/data/games_service.h"
 #include "features/games/domain/farkle_rules.h"
 #include "features/games/presentation/farkle_card.h"
 #include "features/games/presentation/farkle_card_model.h"
+#include "features/games/presentation/farkle_dice.h"
 #include "features/games/presentation/farkle_guide.h"
 #include "features/games/presentation/game_back_chip.h"
 #include "features/games/presentation/game_history_sheet.h"
 #include "features/games/presentation/games_sheet.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
+#include "libs/async/shared_result.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -460,6 +464,118 @@ TEST_F(GamesViewsTest, TheBackChipLeadsToTheNewerGameAndShowsWhenItIsOutOfView) 
     chip->setMessages(
         {older.copyWith({.game = *gameMessage({{"status"_L1, u"turn"_s}, {"turn"_L1, 1}}).game})});
     EXPECT_FALSE(chip->shows());
+}
+
+TEST_F(GamesViewsTest, DiceWaitForTheirAtlasThenThrowTheWholeThrow) {
+    async::Completer<std::shared_ptr<const DiceFaceAtlas>> baked;
+    int asked = 0;
+    DiceAtlasSource atlases;
+    atlases.peek = [](const DiceFaceAtlasKey&) { return std::shared_ptr<const DiceFaceAtlas>(); };
+    atlases.atlasFor = [&](DiceFaceAtlasKey key,
+                           DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
+        ++asked;
+        EXPECT_EQ(key.sides, 6);
+        EXPECT_EQ(key.tile, DiceRollView::atlasTileFor(6));
+        const async::SharedResult<std::shared_ptr<const DiceFaceAtlas>> ready = baked.result();
+        co_return co_await ready;
+    };
+    FarkleDiceInput in;
+    in.faces = {1, 2, 3, 4, 5, 6};
+    in.tumble = true;
+    auto* dice = new FarkleDice(in, &window_, &clock_, atlases);
+    EXPECT_FALSE(dice->drawable());
+    clock_.advance(2000);
+    EXPECT_FALSE(dice->throwStarted()) << "nothing is thrown before it can be drawn";
+    baked.complete(std::make_shared<DiceFaceAtlas>());
+    EXPECT_TRUE(dice->drawable());
+    EXPECT_FALSE(dice->plainPath());
+    EXPECT_EQ(dice->throwAt(), 0.0);
+    clock_.advance(FarkleDice::kThrowMs - 1);
+    EXPECT_LT(dice->throwAt(), 1.0);
+    clock_.advance(1);
+    EXPECT_EQ(dice->throwAt(), 1.0);
+    // A new face list of the same theme asks for nothing.
+    in.faces = {6, 6};
+    dice->setInput(in);
+    EXPECT_EQ(asked, 1);
+
+    // An atlas that cannot be made: the plain path draws the faces, and the throw runs.
+    DiceAtlasSource none;
+    none.atlasFor = [](DiceFaceAtlasKey, DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
+        co_return std::shared_ptr<const DiceFaceAtlas>();
+    };
+    auto* plain = new FarkleDice(in, &window_, &clock_, none);
+    EXPECT_TRUE(plain->drawable());
+    EXPECT_TRUE(plain->plainPath());
+    EXPECT_TRUE(plain->throwStarted());
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        plain->paintDie(painter, 0, 1.0);
+    }
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 200) << "the die is drawn, not left blank";
+
+    // Without tumbling the dice are at rest at once.
+    FarkleDiceInput still = in;
+    still.tumble = false;
+    EXPECT_EQ((new FarkleDice(still, &window_, &clock_, none))->throwAt(), 1.0);
+}
+
+TEST_F(GamesViewsTest, PickedDiceRiseWithinTheirEaseAndDimmedDiceRefuseTaps) {
+    DiceAtlasSource none;
+    none.atlasFor = [](DiceFaceAtlasKey, DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
+        co_return std::shared_ptr<const DiceFaceAtlas>();
+    };
+    QList<int> taps;
+    FarkleDiceInput in;
+    in.faces = {1, 2, 5};
+    in.dimmed = {1};
+    in.onTap = [&](int i) { taps.append(i); };
+    in.labelOf = [this](int v) { return l10n().farkleDie(v); };
+    auto* dice = new FarkleDice(in, &window_, &clock_, none);
+    auto* dimmed = dice->findChild<QWidget*>(u"farkle-die-1"_s);
+    ASSERT_NE(dimmed, nullptr);
+    EXPECT_FALSE(dimmed->isEnabled());
+    EXPECT_EQ(dimmed->accessibleName(), u"Die showing 2"_s);
+    for (int i : {0, 1}) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(dice->findChild<QWidget*>(u"farkle-die-"_s + QString::number(i)),
+                                    &release);
+    }
+    EXPECT_EQ(taps, QList<int>{0});
+    in.selected = {0};
+    dice->setInput(in);
+    EXPECT_EQ(dice->pickAt(0), 0.0);
+    clock_.advance(60);
+    EXPECT_GT(dice->pickAt(0), 0.5);
+    clock_.advance(60);
+    EXPECT_EQ(dice->pickAt(0), 1.0);
+}
+
+TEST_F(GamesViewsTest, RefusalCodesReadAsTheirTexts) {
+    const QList<std::pair<QString, QString>> cases{
+        {u"game_running"_s, l10n().farkleRefusedRunning()},
+        {u"not_your_turn"_s, l10n().farkleRefusedNotYourTurn()},
+        {u"full"_s, l10n().farkleRefusedFull()},
+        {u"started"_s, l10n().farkleRefusedStarted()},
+        {u"over"_s, l10n().farkleRefusedOver()},
+        {u"not_here"_s, l10n().farkleRefusedNotHere()},
+        {u"keep_doesnt_score"_s, l10n().farkleHintDontScore()},
+        {u"games_off"_s, l10n().farkleRefusedOff()},
+        {u"offline"_s, l10n().farkleOffline()},
+        {u"unavailable"_s, l10n().farkleOffline()},
+        {u"server_error"_s, l10n().somethingWentWrong()},
+        {u"Full"_s, l10n().somethingWentWrong()},
+    };
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(gameRefusalText(l10n(), code), text) << code.toStdString();
+    }
 }
 
 TEST_F(GamesViewsTest, TheGuidesPointsFollowTheRules) {

@@ -296,6 +296,10 @@ void FarkleCard::rebuild() {
         old->deleteLater();
     }
     column_->addWidget(content_);
+    // Shown now: a layout would show it only on the next turn, and the card would blink empty.
+    if (isVisible()) {
+        content_->show();
+    }
     update();
     const int h = heightForWidth(width);
     if (h != lastHeight_) {

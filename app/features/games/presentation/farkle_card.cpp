@@ -38,12 +38,7 @@ constexpr QMargins kPadding{14, 6, 14, 14};
 constexpr QMargins kShadow{6, 2, 6, 10};
 
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    return l;
+    return games::label(text, font, colour, parent);
 }
 
 QColor toneOf(M::Tone tone, const games::Colors& c) {

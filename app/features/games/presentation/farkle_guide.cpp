@@ -71,12 +71,8 @@ FarkleGuideButton::FarkleGuideButton(QWidget* parent, const QWidget* context) : 
 namespace {
 
 QLabel* text(const QString& t, const QFont& font, const QColor& colour, QWidget* parent, bool wrap = true) {
-    auto* l = new QLabel(t, parent);
-    l->setFont(font);
+    QLabel* l = games::label(t, font, colour, parent);
     l->setWordWrap(wrap);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
     return l;
 }
 

@@ -45,12 +45,7 @@ bool over(FarkleStatus s) {
 }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    return l;
+    return games::label(text, font, colour, parent);
 }
 
 // A notice in place of the list: icon, title, an optional hint and an optional action.

@@ -1,6 +1,9 @@
 #include "features/games/presentation/games_look.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
@@ -48,6 +51,54 @@ Colors Colors::of(const QWidget* widget) {
     c.onPrimaryContainer = either(s.onPrimaryContainer, c.onPrimary);
     c.warning = tokens.colors.warning;
     return c;
+}
+
+namespace {
+// The theme hands palettes down to every widget below it; this label keeps its own ink.
+class TintedLabel : public QLabel {
+public:
+    TintedLabel(const QString& text, const QColor& colour, QWidget* parent)
+        : QLabel(text, parent), colour_(colour) {
+        apply();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            apply();
+        }
+    }
+    // Drawn here in its own ink: hosts that paint their children themselves (the message list's
+    // embedded views) otherwise lost the colour.
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        QColor ink = colour_;
+        if (!isEnabled()) {
+            ink.setAlphaF(ink.alphaF() * 0.5);
+        }
+        p.setPen(ink);
+        const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+        p.drawText(contentsRect(), flags, text());
+    }
+
+private:
+    void apply() {
+        if (palette().color(QPalette::WindowText) != colour_) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, colour_);
+            setPalette(p);
+        }
+    }
+    QColor colour_;
+};
+}  // namespace
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+    auto* l = new TintedLabel(text, colour, parent);
+    l->setFont(font);
+    return l;
 }
 
 QFont font(int px, int weight) {

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace zt::games {
@@ -27,6 +29,9 @@ struct Colors {
 
     static Colors of(const QWidget* widget);
 };
+
+// A label drawn in `colour` whatever palette the theme later gives it.
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent);
 
 // A font of the app's family at `px` logical pixels and `weight`.
 QFont font(int px, int weight = QFont::Normal);

@@ -207,6 +207,7 @@ TEST_P(GamesLookTest, FarkleCardsInAChat) {
     list->show();
     testing::spinUntil([] { return false; }, 100);
     keep(list, u"farkle_chat_900"_s);
+
     EXPECT_GE(list->list().boundEmbeds().size(), 2);
 }
 

@@ -31,12 +31,7 @@ constexpr int kTargets[] = {2000, 5000, 10000};
 constexpr int kTimers[] = {60, 120, 300};
 
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    return l;
+    return games::label(text, font, colour, parent);
 }
 
 // One tile of the game list: filled and outlined when the game plays, muted with a "Soon" pill when

@@ -29,6 +29,7 @@
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/mailbox_state.h"
+#include "testing/fake_service/seed.h"
 #include "testing/fake_service/world.h"
 #include "testing/fake_service/world_scheduler.h"
 
@@ -93,7 +94,13 @@ int main(int argc, char** argv) {
         QStringLiteral("fresh"), QStringLiteral("Start from an empty world: no demo data, no saved state."));
     const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                          QStringLiteral("No scheduled activity of the seeded people."));
-    parser.addOptions({portOption, portFileOption, envFileOption, stateDirOption, freshOption, quietOption});
+    const QCommandLineOption crowdOption(
+        QStringLiteral("crowd"),
+        QStringLiteral("A newly seeded world's demo account also has N generated chats, with folders, "
+                       "channels and threads."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions(
+        {portOption, portFileOption, envFileOption, stateDirOption, freshOption, quietOption, crowdOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         return fail(parser.errorText(), 2);
     }
@@ -109,6 +116,13 @@ int main(int argc, char** argv) {
         return fail(
             QStringLiteral("--port wants a number from 0 to 65535, not \"%1\"").arg(parser.value(portOption)),
             2);
+    }
+    bool crowdOk = false;
+    const int crowd = parser.value(crowdOption).toInt(&crowdOk);
+    if (!crowdOk || crowd < 0 || crowd > 20000) {
+        return fail(QStringLiteral("--crowd wants a number from 0 to 20000, not \"%1\"")
+                        .arg(parser.value(crowdOption)),
+                    2);
     }
     const QString portFile = parser.value(portFileOption);
     const QString envFile = parser.value(envFileOption);
@@ -141,6 +155,9 @@ int main(int argc, char** argv) {
     }
     if (seed) {
         zt::fake::seedWorld(service);
+        if (crowd > 0) {
+            zt::fake::seedCrowd(service, service.state<zt::fake::DemoAccount>().userId, crowd);
+        }
     }
     if (!service.stateStore().save()) {
         return fail(QStringLiteral("cannot write the state to %1").arg(service.stateStore().filePath()), 1);

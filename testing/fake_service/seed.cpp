@@ -18,7 +18,10 @@
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/roles_state.h"
 #include "testing/fake_service/routes.h"
+#include "testing/fake_service/service_clock.h"
+#include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/user_pool_state.h"
+#include "testing/fake_service/world.h"
 
 namespace zt::fake {
 
@@ -321,6 +324,74 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
         chatsState.joinRequests.append(row);
     }
     seedListings(service, seed.listings, seed.withoutBoosts);
+    service.stateChanged();
+}
+
+void seedCrowd(FakeService& service, const QString& userId, int count) {
+    static const char* genres[] = {"fantasy", "scifi", "mystery", "horror", "romance", "sliceoflife"};
+    static const char* places[] = {"Hall", "Harbour", "Tower", "Garden", "Archive", "Station", "Market"};
+    const qint64 now = service.state<ServiceClock>().nowSeconds();
+    ChatsState& chats = service.state<ChatsState>();
+    const auto member = [&](qint64 joined) {
+        return QJsonObject{
+            {"user_id"_L1, userId},  {"username"_L1, QString::fromLatin1(kDemoUsername)},
+            {"role"_L1, "owner"_L1}, {"joined_at"_L1, joined},
+            {"is_active"_L1, true},  {"profile_picture"_L1, QString::fromLatin1(kDemoAvatarPath)}};
+    };
+    const auto chatRow = [&](const QString& id, const QString& title, qint64 created, qint64 updated) {
+        return QJsonObject{{"chat_id"_L1, id},         {"title"_L1, title},
+                           {"created_by"_L1, userId},  {"created_at"_L1, created},
+                           {"updated_at"_L1, updated}, {"participants"_L1, QJsonArray{member(created)}},
+                           {"max_participants"_L1, 8}, {"language"_L1, "en"_L1}};
+    };
+    QJsonArray folders = service.state<FoldersState>().chats.folders;
+    QJsonArray filed;
+    for (int i = 0; i < count; ++i) {
+        const QString id = u"chat_crowd_%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+        // Spread over the last 200 days, the newest first.
+        const qint64 updated = now - qint64(i) * 8640 - 60;
+        QJsonObject row = chatRow(id, u"The %1 of %2"_s.arg(QLatin1String(places[i % 7])).arg(i + 1),
+                                  updated - 86400, updated);
+        row["genre"_L1] = QLatin1String(genres[i % 6]);
+        row["description"_L1] = u"A crowded account's chat number %1."_s.arg(i + 1);
+        if (i % 25 == 0) {
+            QJsonArray channels;
+            for (int c = 0; c < 2; ++c) {
+                const QString channelId = id + (c == 0 ? u"_lore"_s : u"_yard"_s);
+                const QString name = c == 0 ? u"lore"_s : u"yard"_s;
+                channels.append(QJsonObject{
+                    {"id"_L1, channelId}, {"name"_L1, name}, {"position"_L1, c}, {"access"_L1, "open"_L1}});
+                QJsonObject channel = chatRow(channelId, name, updated - 86400, updated - 120);
+                channel["channel"_L1] = QJsonObject{
+                    {"parent_id"_L1, id}, {"name"_L1, name}, {"position"_L1, c}, {"access"_L1, "open"_L1}};
+                chats.chats[channelId] = channel;
+            }
+            row["channels"_L1] = channels;
+        }
+        if (i % 50 == 0) {
+            const QString threadId = id + u"_thread"_s;
+            QJsonObject thread = chatRow(threadId, u"A side quest"_s, updated - 3600, updated - 300);
+            thread["started_from"_L1] = QJsonObject{{"chat_id"_L1, id},
+                                                    {"title"_L1, row.value("title"_L1)},
+                                                    {"player_id"_L1, userId},
+                                                    {"position"_L1, 0},
+                                                    {"name"_L1, u"A side quest"_s}};
+            chats.chats[threadId] = thread;
+        }
+        chats.chats[id] = row;
+        if (i % 5 == 0 && i / 50 < count / 50) {
+            filed.append(id);
+            if (filed.size() == 10) {
+                folders.append(QJsonObject{{"id"_L1, u"folder_crowd_%1"_s.arg(folders.size())},
+                                           {"name"_L1, u"Shelf %1"_s.arg(folders.size() + 1)},
+                                           {"chat_ids"_L1, filed}});
+                filed = QJsonArray();
+            }
+        }
+    }
+    FoldersState::Set& set = service.state<FoldersState>().chats;
+    set.folders = folders;
+    set.version = qMax<qint64>(set.version, 1) + 1;
     service.stateChanged();
 }
 

@@ -66,4 +66,9 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
 // Marks the state changed.
 void applySeed(FakeService& service, const SeedFixtures& seed);
 
+// A crowded account: `count` more chats of `userId` (generated, no messages), one in 25 with two
+// channels, one in 50 with a thread, and ten of them in each of the first `count` / 50 new folders
+// (appended to the folder set). For trying the chat list at scale (zt_fake_service --crowd).
+void seedCrowd(FakeService& service, const QString& userId, int count);
+
 }  // namespace zt::fake

@@ -184,6 +184,46 @@ TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
     EXPECT_EQ(QJsonDocument::fromJson(preferences.body).object().value("content_filter"_L1), true);
 }
 
+// The crowded account: every generated chat, channel and thread is the demo user's and reads as a
+// chat; the new folders are appended to the seeded ones, ten chats each.
+TEST(LocalWorldTest, ACrowdedAccountListsEveryChatAndItsFolders) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    fake::seedWorld(run.service);
+    const fake::DemoAccount& demo = run.service.state<fake::DemoAccount>();
+    const auto listed = [&] {
+        const AuthHttpReply reply = run.send("GET", u"/chat/chats"_s, {}, demo.userId);
+        EXPECT_EQ(reply.status, 200);
+        return QJsonDocument::fromJson(reply.body).object().value("chats"_L1).toArray();
+    };
+    const auto folders = [&] {
+        const AuthHttpReply reply = run.send("GET", u"/profile/profile/chat-folders"_s, {}, demo.userId);
+        EXPECT_EQ(reply.status, 200);
+        return QJsonDocument::fromJson(reply.body).object().value("folders"_L1).toArray();
+    };
+    const qsizetype before = listed().size();
+    const QJsonArray seededFolders = folders();
+    fake::seedCrowd(run.service, demo.userId, 100);
+    const QJsonArray rows = listed();
+    // 100 chats, two channels on each of four, a thread on each of two.
+    EXPECT_EQ(rows.size(), before + 110);
+    int channels = 0;
+    int threads = 0;
+    for (const QJsonValue& row : rows) {
+        ChatModel chat;
+        ASSERT_NO_THROW(chat = ChatModel::fromJson(row.toObject()));
+        channels += chat.channel && chat.id.startsWith(u"chat_crowd_"_s) ? 1 : 0;
+        threads += chat.startedFrom && chat.id.startsWith(u"chat_crowd_"_s) ? 1 : 0;
+    }
+    EXPECT_EQ(channels, 8);
+    EXPECT_EQ(threads, 2);
+    const QJsonArray after = folders();
+    ASSERT_EQ(after.size(), seededFolders.size() + 2);
+    EXPECT_EQ(after.first(), seededFolders.first());
+    EXPECT_EQ(after.last().toObject().value("chat_ids"_L1).toArray().size(), 10);
+}
+
 TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
     QTemporaryDir dir;
     async::FakeClock clock;

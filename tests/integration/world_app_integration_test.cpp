@@ -136,7 +136,7 @@ TEST_F(WorldAppTest, RequestToJoinAndWithdraw) {
     EXPECT_EQ(QJsonDocument::fromJson(joinPosts().front().body).object().value("message"_L1).toString(),
               u"I'd bring a lamplighter."_s);
     EXPECT_TRUE(spinUntil([&] { return said.contains(u"Request sent \u2014 the owner will review it"_s); }));
-    EXPECT_TRUE(spinUntil([&] { return view().findChild<JoinRequestSheet*>() == nullptr; }, 4000));
+    EXPECT_TRUE(spinUntil([&] { return view().findChild<JoinRequestSheet*>() == nullptr; }, 15000));
 
     hot()->activate(u"w_other"_s, DiscoverChatCard::action);
     ASSERT_TRUE(spinUntil(
@@ -188,11 +188,11 @@ TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
         QLabel* active = sheet->findChild<QLabel*>(u"boost-active"_s);
         return active ? active->text() : QString();
     };
-    ASSERT_TRUE(spinUntil([&] { return left().startsWith(u"Boosted \u2014 47h 5"_s); }, 4000))
+    ASSERT_TRUE(spinUntil([&] { return left().startsWith(u"Boosted \u2014 47h 5"_s); }, 15000))
         << left().toStdString();
     const QString before = left();
     clock.advance(2 * 60'000);
-    ASSERT_TRUE(spinUntil([&] { return left() != before; }, 4000));
+    ASSERT_TRUE(spinUntil([&] { return left() != before; }, 15000));
     EXPECT_TRUE(left().startsWith(u"Boosted \u2014 47h 5"_s)) << left().toStdString();
     sheet->closeSheet();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cosmetics/art_items.h"
+#include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/scene_art.h"
 
 namespace zt::cosmetics {
@@ -21,21 +22,21 @@ std::vector<ProfileEffectEntry> makeEntries() {
         return ProfileEffectEntry{QString::fromLatin1(id), still, layer, content, avatar, std::move(make)};
     };
     return {
-        entry("profile.snow", 3, false, false, false, nullptr),
-        entry("profile.bubbles", 3, false, false, false, nullptr),
+        entry("profile.snow", 3, false, false, false, made<SnowScene>),
+        entry("profile.bubbles", 3, false, false, false, made<BubblesScene>),
         entry("profile.sakura", 3, false, false, false, nullptr),
-        entry("profile.fireflies", 4.1, false, false, false, nullptr),
-        entry("profile.embers", std::nullopt, true, false, false, nullptr),
+        entry("profile.fireflies", 4.1, false, false, false, made<FirefliesScene>),
+        entry("profile.embers", std::nullopt, true, false, false, made<EmbersScene>),
         entry("profile.butterflies", 2.2, false, false, false, nullptr),
         entry("profile.starfall", 2.4, true, false, false, nullptr),
         entry("profile.aurora", 5, true, false, true, nullptr),
-        entry("profile.fireworks", 1.5, true, false, false, nullptr),
-        entry("profile.lanterns", 6, false, false, false, nullptr),
-        entry("profile.confetti", 0.9, false, false, false, nullptr),
-        entry("profile.rain", 2.2, false, false, false, nullptr),
-        entry("profile.nightfall", 2.4, false, false, false, nullptr),
+        entry("profile.fireworks", 1.5, true, false, false, made<FireworksScene>),
+        entry("profile.lanterns", 6, false, false, false, made<LanternsScene>),
+        entry("profile.confetti", 0.9, false, false, false, made<ConfettiScene>),
+        entry("profile.rain", 2.2, false, false, false, made<RainScene>),
+        entry("profile.nightfall", 2.4, false, false, false, made<NightfallScene>),
         entry("profile.leaves", 3.5, false, false, false, nullptr),
-        entry("profile.pumpkins", 6, false, false, false, nullptr),
+        entry("profile.pumpkins", 6, false, false, false, made<PumpkinLanternsScene>),
         entry("profile.sunbeams", 7, true, true, true, nullptr),
         entry("profile.jellyfish", 6.4, true, true, true, nullptr),
         entry("profile.dandelion", 6.5, false, false, false, nullptr),

@@ -1,0 +1,372 @@
+#include "core/cosmetics/profile_effects.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/soft_disc.h"
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/rrect.h"
+#include "libs/canvas/shader.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double fracOf(double v) {
+    return v - std::floor(v);
+}
+
+}  // namespace
+
+// ---- snow ----------------------------------------------------------------------------------------
+
+SnowScene::SnowScene()
+    : seeds_(seeds(56, 6, 101)), halo_(fillPaint()), core_(fillPaint()), crystal_(strokePaint()) {
+    crystal_.strokeCap = canvas::StrokeCap::Round;
+}
+
+void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const double k = scaleFor(size);
+    const double w = size.width();
+    const double h = size.height();
+    for (int i = 0; i < 56; ++i) {
+        const double* s = &seeds_[size_t(i) * 6];
+        const double d = 0.35 + 0.65 * s[0];
+        const double f = fracOf(s[2] + (0.05 + 0.07 * s[1]) * (d + 0.5) * t);
+        const double x = s[3] * w + std::sin((s[4] + 0.6) * t + i) * 14 * k * d;
+        const double y = (1.15 * f - 0.08) * h;
+        const double e = 0.3 + 0.6 * d;
+        if (i % 9 == 0) {
+            crystalAt(canvas, {x, y}, (3 * d + 4) * k, i + 0.6 * t, e);
+            continue;
+        }
+        const double r = (2.2 * d * s[5] + 0.9 + 0.6) * k;
+        SoftDisc::draw(canvas, halo_, {x, y}, Color(0x466EB9).withOpacity(0.5 * e), 1.9 * r, 1.2 * k);
+        core_.color = Color(0xFFFFFF).withOpacity(e);
+        canvas.drawCircle({x, y}, r, core_);
+    }
+}
+
+void SnowScene::crystalAt(canvas::Canvas& canvas, QPointF centre, double length, double angle, double alpha) {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    canvas.rotate(angle);
+    const double w = std::max(0.16 * length, 0.8);
+    crystal_.strokeWidth = 2.4 * w;
+    crystal_.color = Color(0x466EB9).withOpacity(0.45 * alpha);
+    spokes(canvas, length);
+    crystal_.strokeWidth = w;
+    crystal_.color = Color(0xF5FAFF).withOpacity(alpha);
+    spokes(canvas, length);
+    canvas.restore();
+}
+
+void SnowScene::spokes(canvas::Canvas& canvas, double length) {
+    for (int arm = 0; arm < 6; ++arm) {
+        canvas.drawLine({0, 0}, {0, -length}, crystal_);
+        canvas.drawLine({0, -0.55 * length}, {-0.3 * length, -0.8 * length}, crystal_);
+        canvas.drawLine({0, -0.55 * length}, {0.3 * length, -0.8 * length}, crystal_);
+        canvas.rotate(kPi / 3);
+    }
+}
+
+// ---- fireflies -----------------------------------------------------------------------------------
+
+namespace {
+
+// Shared by every firefly scene for the life of the process: the unit glow round the origin.
+const std::shared_ptr<const canvas::Shader>& fireflyGlow() {
+    static const std::shared_ptr<const canvas::Shader> shader = canvas::Shader::radial(
+        {0, 0}, 1, {Color(0xE6F0FF9A), Color(0x80B5F23C), Color(0x0096D62A)}, {0, 0.35, 1});
+    return shader;
+}
+
+}  // namespace
+
+FirefliesScene::FirefliesScene()
+    : seeds_(seeds(14, 8, 404)), glow_(fillPaint()), body_(fillPaint()), core_(fillPaint()) {
+    glow_.shader = fireflyGlow();
+}
+
+double FirefliesScene::brightnessAt(int i, double t) const {
+    const double* s = &seeds_[size_t(i) * 8];
+    const double b = std::max(std::sin((1.2 + 1.4 * s[6]) * t + 2 * kPi * s[7]), 0.0);
+    return b * b;
+}
+
+void FirefliesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const double k = scaleFor(size);
+    const double w = size.width();
+    const double h = size.height();
+    for (int i = 0; i < 14; ++i) {
+        const double* s = &seeds_[size_t(i) * 8];
+        const double v = brightnessAt(i, t);
+        const double x = (0.08 + 0.84 * s[0]) * w + 0.09 * w * std::sin((0.25 + 0.3 * s[1]) * t + i) +
+                         0.025 * w * std::sin((0.9 + 0.5 * s[2]) * t + 2 * i);
+        const double y = (0.12 + 0.8 * s[3]) * h + 0.06 * h * std::cos((0.22 + 0.3 * s[4]) * t + 1.3 * i) +
+                         0.015 * h * std::sin((1.1 + 0.4 * s[5]) * t);
+        glow_.color = Color(0xFFFFFF).withOpacity(0.15 + 0.85 * v);
+        canvas.save();
+        canvas.translate(x, y);
+        canvas.scale((13 + 7 * s[6]) * k * (0.6 + 0.4 * v));
+        canvas.drawCircle({0, 0}, 1, glow_);
+        canvas.restore();
+        body_.color = Color(0x465F14).withOpacity(0.35 + 0.3 * v);
+        canvas.drawCircle({x, y}, (v + 2.2) * k, body_);
+        core_.color = Color(0xF4FFA0).withOpacity(0.45 + 0.55 * v);
+        canvas.drawCircle({x, y}, (v + 1.6) * k, core_);
+    }
+}
+
+// ---- bubbles -------------------------------------------------------------------------------------
+
+namespace {
+
+const std::shared_ptr<const canvas::Shader>& bubbleBody() {
+    static const std::shared_ptr<const canvas::Shader> shader = canvas::Shader::radial(
+        {0, 0}, 1, {Color(0x00FFFFFF), Color(0x0FB3E5FC), Color(0x40C5B3FF)}, {0, 0.72, 1});
+    return shader;
+}
+
+const std::shared_ptr<const canvas::Shader>& bubbleRim() {
+    static const std::shared_ptr<const canvas::Shader> shader = canvas::Shader::sweep(
+        {0, 0},
+        {Color(0xF29BE7FF), Color(0xF2FFB3F0), Color(0xF2FFE680), Color(0xF2A6FFD9), Color(0xF29BE7FF)});
+    return shader;
+}
+
+}  // namespace
+
+BubblesScene::BubblesScene()
+    : seeds_(seeds(16, 6, 202)),
+      body_(fillPaint()),
+      rim_(strokePaint()),
+      outline_(strokePaint()),
+      highlight_(fillPaint()) {
+    body_.shader = bubbleBody();
+    rim_.shader = bubbleRim();
+    outline_.color = Color(0x3850648C);
+}
+
+void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const double k = scaleFor(size);
+    const double w = size.width();
+    const double h = size.height();
+    for (int i = 0; i < 16; ++i) {
+        const double* s = &seeds_[size_t(i) * 6];
+        const double r = (7 + 17 * s[0] * s[0]) * k;
+        const double span = h + 4 * r;
+        const double p = s[2] + (26 + 40 * s[1]) * k * (1.2 - 0.5 * s[0]) * t / span;
+        const double y = h + 2 * r - fracOf(p) * span;
+        const double x = s[3] * w + 10 * k * std::sin((s[4] + 1.1) * t + i);
+        const double q = 1 + 0.05 * std::sin(1.7 * i + 5 * t);
+        canvas.save();
+        canvas.translate(x, y);
+        canvas.scale(r * q, r / q);
+        canvas.drawCircle({0, 0}, 1, body_);
+        rim_.strokeWidth = 1.4 / r + 0.05;
+        outline_.strokeWidth = 0.8 / r;
+        canvas.drawCircle({0, 0}, 1 + 0.9 / r, outline_);
+        canvas.rotate(i + 0.8 * t);
+        canvas.drawCircle({0, 0}, 1, rim_);
+        canvas.restore();
+        highlight_.color = Color(0xD9FFFFFF);
+        canvas.drawOval(QRectF(x - 0.38 * r - 0.21 * r, y - 0.42 * r - 0.13 * r, 0.42 * r, 0.26 * r),
+                        highlight_);
+        highlight_.color = Color(0x80FFFFFF);
+        canvas.drawCircle({x + 0.4 * r, y + 0.38 * r}, 0.09 * r, highlight_);
+    }
+}
+
+// ---- embers --------------------------------------------------------------------------------------
+
+namespace {
+
+const std::shared_ptr<const canvas::Shader>& emberSoft() {
+    static const std::shared_ptr<const canvas::Shader> shader = canvas::Shader::radial(
+        {0, 0}, 1, {Color(0x8CFF6A1A), Color(0x40FF5A14), Color(0x00FF5010)}, {0, 0.5, 1});
+    return shader;
+}
+
+const std::shared_ptr<const canvas::Shader>& emberBokeh() {
+    static const std::shared_ptr<const canvas::Shader> shader = canvas::Shader::radial(
+        {0, 0}, 1, {Color(0xFFFFB45A), Color(0xB3FF9434), Color(0x33FF7A20), Color(0x00FF6A1A)},
+        {0, 0.4, 0.75, 1});
+    return shader;
+}
+
+// A unit circle of `paint` stretched to `across` × `high` round `centre` (the full extents).
+void stretchedCircle(canvas::Canvas& canvas, const canvas::Paint& paint, QPointF centre, double across,
+                     double high) {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    canvas.scale(across / 2, high / 2);
+    canvas.drawCircle({0, 0}, 1, paint);
+    canvas.restore();
+}
+
+}  // namespace
+
+EmbersScene::EmbersScene()
+    : seeds_(seeds(35, 8, 505)),
+      ramp_({Color(0xFF5E0C02), Color(0xFFB8240A), Color(0xFFFF5410), Color(0xFFFF962C), Color(0xFFFFD27A),
+             Color(0xFFFFF7E2)},
+            0.12),
+      glow_(lightPaint()),
+      line_(strokePaint()),
+      haze_(lightPaint()),
+      soft_(lightPaint()),
+      bokeh_(lightPaint()) {
+    line_.strokeCap = canvas::StrokeCap::Round;
+    soft_.shader = emberSoft();
+    bokeh_.shader = emberBokeh();
+}
+
+double EmbersScene::burstStart(std::int64_t cycle) {
+    return 0.9 * hash01(cycle, 520);
+}
+
+void EmbersScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const double k = scaleFor(size);
+    const QRectF card = cardArea(size);
+    const double left = card.left();
+    const double bottom = card.bottom();
+    const double w = card.width();
+    const double h = card.height();
+    const QRectF lower(left, card.top() + h / 2, w, h / 2);
+    if (card != hazeRect_) {
+        hazeRect_ = card;
+        haze_.shader =
+            canvas::Shader::linear({lower.center().x(), lower.bottom()}, {lower.center().x(), lower.top()},
+                                   {Color(0x59FF4E12), Color(0x1FFF6A1F), Color(0x00FF7A2D)}, {0, 0.4, 1});
+        ++hazesBuilt_;
+    }
+    const double c = std::floor(t / 3.9);
+    const auto cycle = std::int64_t(c);
+    const double a = t - 3.9 * c - burstStart(cycle);
+    const QPointF origin(left + (0.15 + 0.7 * hash01(cycle, 521)) * w, bottom + 2 * k);
+
+    canvas.save();
+    canvas.clipRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius), canvas::ClipOp::Intersect, true);
+    haze_.color = Color(0xFFFFFF).withOpacity(0.72 + 0.28 * noise1(3, 1.7 * t));
+    canvas.drawRect(lower, haze_);
+    for (int i = 0; i < 3; ++i) {
+        soft_.color = Color(0xFFFFFF).withOpacity((0.55 + 0.45 * noise1(95 + i, 5 * i + 2.4 * t)) * 0.5);
+        stretchedCircle(canvas, soft_, {left + (0.1 + 0.8 * noise1(91 + i, 0.13 * t)) * w, bottom + 0.02 * h},
+                        (0.32 + 0.08 * i) * w, 0.16 * h);
+    }
+    if (a >= 0 && a < 0.45) {
+        const double f = 1 - a / 0.45;
+        soft_.color = Color(0xFFFFFF).withOpacity(f * f);
+        stretchedCircle(canvas, soft_, origin, 70 * k, 38 * k);
+    }
+    canvas.restore();
+
+    for (int j = 0; j < 35; ++j) {
+        const double* s = &seeds_[size_t(j) * 8];
+        const double lambda = 2.8 + 2.4 * s[0];
+        const double phase = (s[1] * lambda + t) / lambda;
+        const double life = std::floor(phase);
+        const double age = (phase - life) * lambda;
+        const double f = age / lambda;
+        const double heat = std::pow(1 - f, 1.1);
+        const double in = std::min(age / 0.15, 1.0);
+        const double out = f > 0.68 ? std::pow((1 - f) / 0.32, 1.5) : 1.0;
+        const double flicker = 0.5 + 0.5 * noise1(900 + j, 5.1 * j + 7 * t);
+        const double twinkle = j % 5 >= 2 ? 1.0 : 0.45 + 0.55 * std::abs(std::cos((2.2 + 3 * s[6]) * t + j));
+        const double b = 0.45 + 0.55 * s[7];
+        const double size_ = (0.9 + 1.5 * s[6]) * k * (0.55 + 0.45 * b) * (j % 7 == 0 ? 1.3 : 1.0);
+        const QPointF head = ember(j, life, card, age, t, k);
+        const QPointF previous = ember(j, life, card, std::max(age - 0.02, 0.0), t - 0.02, k);
+        drawEmber(canvas, head, previous, size_, (0.7 + 0.3 * s[5]) * heat,
+                  in * out * flicker * twinkle * (0.5 + 0.5 * b));
+    }
+
+    if (a >= 0) {
+        const double g = std::min(a / 0.04, 1.0);
+        const double a2 = std::max(a - 0.035, 0.0);
+        for (int j = 0; j < 8; ++j) {
+            const std::int64_t n = 16 * cycle + j;
+            const double life = 0.9 + 0.9 * hash01(n, 524);
+            if (a > life) {
+                continue;
+            }
+            const double q = a / life;
+            const double heat = std::pow(1 - q, 1.25);
+            const double fade = q > 0.6 ? (1 - q) / 0.4 : 1.0;
+            const double flicker = 0.6 + 0.4 * noise1(950 + j, 3.3 * j + 11 * t);
+            drawEmber(canvas, spark(cycle, j, origin, a, h, k), spark(cycle, j, origin, a2, h, k),
+                      (0.8 + 0.5 * hash01(j, 525)) * k, heat, fade * g * flicker);
+        }
+    }
+
+    for (int j = 0; j < 4; ++j) {
+        const double period = 6.5 + 2.5 * hash01(j, 530);
+        const double x = (hash01(j, 531) * period + t) / period;
+        const double pass = std::floor(x);
+        const double o = x - pass;
+        const std::int64_t m = 7 * j + std::int64_t(pass);
+        const double r = (9 + 9 * hash01(m, 532)) * k;
+        const QPointF centre(
+            left + (0.05 + 0.9 * hash01(m, 533)) * w + (noise1(534, 3 * o + j) - 0.5) * 40 * k,
+            bottom + r - (2 * r + h) * o * 0.95);
+        const double sine = std::sin(kPi * o);
+        bokeh_.color = Color(0xFFFFFF).withOpacity(sine * sine * (0.3 + 0.16 * noise1(535, 2 * j + 3 * t)) *
+                                                   (j % 2 == 1 ? 0.8 : 1.0));
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.scale(r);
+        canvas.drawCircle({0, 0}, 1, bokeh_);
+        canvas.restore();
+    }
+}
+
+QPointF EmbersScene::ember(int j, double life, const QRectF& card, double age, double time, double k) const {
+    const double* s = &seeds_[size_t(j) * 8];
+    const std::int64_t n = std::int64_t(life) + 53 * j;
+    const double h = card.height();
+    const double b = 0.45 + 0.55 * s[7];
+    const double r0 = (0.09 + 0.07 * s[2]) * h;
+    const double rise =
+        (r0 * age + ((0.42 + 0.3 * s[2]) * h - r0) * 0.6 * (1 - std::exp(-age / 0.6))) * (0.55 + 0.45 * b);
+    const double w = age * (0.35 + 0.5 * s[3]);
+    const double g = (7 + 15 * s[4]) * k * (0.5 + 0.5 * b) * std::min(age, 1.0);
+    const double x = card.left() + (0.03 + 0.94 * hash01(n, 511)) * card.width() +
+                     (noise1(n, 3.7 * j + w) - 0.5) * 2 * g +
+                     (noise1(n + 7, 2.3 * w + 1.3) - 0.5) * 0.25 * g +
+                     (noise1(77, 0.21 * time) - 0.5) * 2 * 0.28 * rise + (hash01(n, 512) - 0.5) * 0.3 * rise;
+    return {x, card.bottom() + 4 * k - rise};
+}
+
+QPointF EmbersScene::spark(std::int64_t cycle, int j, QPointF origin, double age, double h, double k) {
+    const std::int64_t n = 16 * cycle + j;
+    const double phi = (hash01(n, 522) - 0.5) * 1.25 - kPi / 2;
+    const double rho = (0.7 + 0.8 * hash01(n, 523)) * h * 0.3 * (1 - std::exp(-age / 0.3));
+    return origin + QPointF(std::cos(phi) * rho + (noise1(n + 300, 1.6 * age) - 0.5) * 18 * k * age,
+                            std::sin(phi) * rho - 0.07 * h * age);
+}
+
+void EmbersScene::drawEmber(canvas::Canvas& canvas, QPointF head, QPointF previous, double size, double heat,
+                            double alpha) {
+    if (alpha <= 0.01) {
+        return;
+    }
+    ramp_.draw(canvas, glow_, head, (3 + 2 * heat) * size, heat, 0.45 * alpha);
+    const QPointF d = head - previous;
+    if (QPointF::dotProduct(d, d) < 0.04) {
+        previous = head + QPointF(0, 0.2);
+    }
+    line_.strokeWidth = 1.4 * size;
+    line_.color = ramp_.colorAt(0.85 * heat).withOpacity(0.95 * alpha);
+    canvas.drawLine(previous, head, line_);
+    line_.strokeWidth = 0.85 * size;
+    line_.color = ramp_.colorAt(std::min(0.85 * heat + 0.12, 0.8)).withOpacity(alpha);
+    canvas.drawLine(previous, head, line_);
+}
+
+}  // namespace zt::cosmetics

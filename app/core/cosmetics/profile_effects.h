@@ -1,0 +1,272 @@
+#pragma once
+// The particle scenes of profile effects: flakes, fireflies and bubbles spread over the whole
+// painted size, the rest placed by the card area; every scene sized by the card's scale.
+//
+//     std::unique_ptr<SceneArt> scene = std::make_unique<SnowScene>();   // normally via the registry
+//     scene->paint(canvas, size, t);
+//
+// Each scene draws its particles from a fixed table (`SceneArt::seeds`) made in its constructor, so
+// every frame at t is the same on every device. Paints are made once per scene; the gradients that
+// never change are built once per process. UI thread only.
+
+#include <array>
+#include <vector>
+
+#include "core/cosmetics/bats/bat_painter.h"
+#include "core/cosmetics/glow_batch.h"
+#include "core/cosmetics/pumpkin_painter.h"
+#include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/streak.h"
+#include "libs/canvas/paint.h"
+#include "libs/canvas/path.h"
+
+namespace zt::cosmetics {
+
+// "profile.snow": 56 flakes swaying down and wrapping to the top; every ninth a six-armed crystal.
+class SnowScene final : public SceneArt {
+public:
+    SnowScene();
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    // The flake table, six values per flake.
+    const std::vector<double>& table() const { return seeds_; }
+
+private:
+    void crystalAt(canvas::Canvas& canvas, QPointF centre, double length, double angle, double alpha);
+    void spokes(canvas::Canvas& canvas, double length);
+
+    std::vector<double> seeds_;
+    canvas::Paint halo_;
+    canvas::Paint core_;
+    canvas::Paint crystal_;
+};
+
+// "profile.fireflies": 14 fireflies hovering on slow sways, blinking with a green-yellow glow.
+class FirefliesScene final : public SceneArt {
+public:
+    FirefliesScene();
+    double stillTime() const override { return 4.1; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+    // Brightness of firefly `i` at t: max(blink sine, 0)².
+    double brightnessAt(int i, double t) const;
+
+private:
+    std::vector<double> seeds_;
+    canvas::Paint glow_;
+    canvas::Paint body_;
+    canvas::Paint core_;
+};
+
+// "profile.bubbles": 16 soap bubbles rising from below the card to above it, wobbling.
+class BubblesScene final : public SceneArt {
+public:
+    BubblesScene();
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+
+private:
+    std::vector<double> seeds_;
+    canvas::Paint body_;
+    canvas::Paint rim_;
+    canvas::Paint outline_;
+    canvas::Paint highlight_;
+};
+
+// "profile.embers": a fire below the card's bottom edge: a flickering haze with pools of light, 35
+// rising embers, a burst of eight sparks once every 3.9 s and four soft bokeh discs drifting up.
+class EmbersScene final : public SceneArt {
+public:
+    EmbersScene();
+    // 0.32 s into the burst of cycle 2.
+    double stillTime() const override { return 2 * 3.9 + burstStart(2) + 0.32; }
+    bool needsLayer() const override { return true; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    // The delay of a burst within its 3.9 s cycle (0 to 0.9 s).
+    static double burstStart(std::int64_t cycle);
+    const std::vector<double>& table() const { return seeds_; }
+    int hazesBuilt() const { return hazesBuilt_; }
+
+private:
+    QPointF ember(int j, double life, const QRectF& card, double age, double time, double k) const;
+    static QPointF spark(std::int64_t cycle, int j, QPointF origin, double age, double h, double k);
+    void drawEmber(canvas::Canvas& canvas, QPointF head, QPointF previous, double size, double heat,
+                   double alpha);
+
+    std::vector<double> seeds_;
+    GlowRamp ramp_;
+    canvas::Paint glow_;
+    canvas::Paint line_;
+    canvas::Paint haze_;
+    canvas::Paint soft_;
+    canvas::Paint bokeh_;
+    QRectF hazeRect_;
+    int hazesBuilt_ = 0;
+};
+
+// "profile.rain": a faint mist along the card's bottom quarter, 48 slanted streaks (the nearest
+// splash at the bottom edge) and 11 drops resting on the glass, then running down on a wet trail.
+class RainScene final : public SceneArt {
+public:
+    RainScene();
+    double stillTime() const override { return 2.2; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& streaks() const { return streaks_; }
+    const std::vector<double>& drops() const { return drops_; }
+    // How often the mist gradient has been made (once per card rectangle).
+    int mistsBuilt() const { return mistsBuilt_; }
+
+private:
+    std::vector<double> streaks_;
+    std::vector<double> drops_;
+    canvas::Paint streak_;
+    canvas::Paint splash_;
+    canvas::Paint body_;
+    canvas::Paint rim_;
+    canvas::Paint highlight_;
+    canvas::Paint trail_;
+    canvas::Paint mist_;
+    Streak wet_{6};
+    std::array<QPointF, 6> points_{};
+    QRectF mistCard_;
+    int mistsBuilt_ = 0;
+};
+
+// "profile.confetti": 43 pieces drifting down while tumbling in three dimensions; every 6.25 s two
+// cannons at the card's lower corners fire 30 pieces each up toward the middle.
+class ConfettiScene final : public SceneArt {
+public:
+    ConfettiScene();
+    double stillTime() const override { return 0.9; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+    // The face colour of flat piece `index` whose turned normal has depth `nz` (before its alpha).
+    static canvas::Color shadeOf(int index, double nz);
+
+private:
+    void drawPiece(canvas::Canvas& canvas, QPointF centre, int index, double size, double t, double spin,
+                   double alpha);
+
+    std::vector<double> seeds_;
+    canvas::Paint flat_;
+    canvas::Paint ribbon_;
+    canvas::Path wave_;
+    canvas::Matrix4 matrix_{};
+};
+
+// "profile.lanterns": five paper sky lanterns rising through the card, far to near, each with a
+// warm halo, ribs, a dark rim and a flickering flame.
+class LanternsScene final : public SceneArt {
+public:
+    LanternsScene();
+    double stillTime() const override { return 6; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+    // The lantern indices by ascending depth (made at the first paint).
+    const std::vector<int>& order();
+
+private:
+    std::vector<double> seeds_;
+    GlowRamp ramp_;
+    canvas::Paint glow_;
+    canvas::Paint paper_;
+    canvas::Paint rib_;
+    canvas::Paint rim_;
+    canvas::Paint flame_;
+    canvas::Path body_;
+    std::vector<int> order_;
+};
+
+// "profile.pumpkins": an orange glow along the card's bottom, 20 rising sparks and four
+// jack-o'-lanterns rising, swaying, tilting and turning, far to near.
+class PumpkinLanternsScene final : public SceneArt {
+public:
+    PumpkinLanternsScene();
+    double stillTime() const override { return 6; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& pumpkins() const { return pumpkins_; }
+    const std::vector<double>& sparks() const { return sparks_; }
+    const std::vector<int>& order();
+    int groundsBuilt() const { return groundsBuilt_; }
+
+private:
+    std::vector<double> pumpkins_;
+    std::vector<double> sparks_;
+    PumpkinPainter pumpkin_;
+    GlowRamp ramp_;
+    canvas::Paint glow_;
+    canvas::Paint core_;
+    canvas::Paint ground_;
+    std::optional<QRectF> groundBand_;
+    int groundsBuilt_ = 0;
+    std::vector<int> order_;
+};
+
+// "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the
+// top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
+class NightfallScene final : public SceneArt {
+public:
+    NightfallScene();
+    double stillTime() const override { return 2.4; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+    // The moon's centre in a card area and at a scale.
+    static QPointF moonCentre(const QRectF& card, double k) {
+        return {card.right() - 58 * k, card.top() + 50 * k};
+    }
+
+private:
+    std::vector<double> seeds_;
+    GlowRamp star_;
+    GlowRamp halo_;
+    GlowRamp seas_;
+    GlowRamp cloud_;
+    GlowRamp mist_;
+    BatPainter bat_;
+    canvas::Paint paint_;
+    canvas::Paint rim_;
+    canvas::Paint sky_;
+    canvas::Path cardPath_;
+    QRectF skyRect_;
+};
+
+// "profile.fireworks": three lanes staggered by 1.5 s each fire a shell every 4.5 s: a rocket climbs
+// for a second, then bursts into 64 sparks with tapered trails, of a kind and colours per shell.
+class FireworksScene final : public SceneArt {
+public:
+    FireworksScene();
+    double stillTime() const override { return 1.5; }
+    bool needsLayer() const override { return true; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    struct Shell {
+        int kind;
+        int ramp;
+        int second;
+    };
+    // The burst kind and the two ramps of shell `id`.
+    static Shell shellOf(std::int64_t id);
+    // A burst kind's duration in seconds.
+    static double durationOf(int kind);
+
+private:
+    void rocket(canvas::Canvas& canvas, QPointF from, QPointF to, std::int64_t id, double progress, double s);
+    void burst(canvas::Canvas& canvas, const QRectF& card, const Shell& shell, std::int64_t id, double s,
+               double t, double age, double duration, double radius, QPointF centre);
+
+    std::vector<GlowRamp> ramps_;
+    canvas::Paint glow_;
+    canvas::Paint trail_;
+    Streak streak_{11};
+    std::array<QPointF, 11> points_{};
+};
+
+}  // namespace zt::cosmetics

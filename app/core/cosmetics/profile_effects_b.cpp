@@ -1,0 +1,384 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/profile_effects.h"
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/rrect.h"
+#include "libs/canvas/shader.h"
+
+namespace zt::cosmetics {
+
+using canvas::Color;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double fracOf(double v) {
+    return v - std::floor(v);
+}
+
+}  // namespace
+
+// ---- nightfall -----------------------------------------------------------------------------------
+
+namespace {
+
+// The moon's cream face, lit from the upper left, over the unit square.
+const std::shared_ptr<const canvas::Shader>& moonFace() {
+    static const std::shared_ptr<const canvas::Shader> shader = canvas::Shader::radial(
+        {-0.35, -0.35}, 2.5, {Color(0xFFFFFDF3), Color(0xFFEFEAD8), Color(0xFFCEC6AE)}, {0, 0.55, 1});
+    return shader;
+}
+
+const canvas::Path& unitDisc() {
+    static const canvas::Path disc = [] {
+        canvas::Path p;
+        p.addCircle({0, 0}, 1);
+        return p;
+    }();
+    return disc;
+}
+
+struct Sea {
+    double x, y, a, b;
+};
+constexpr Sea kSeas[] = {{-0.28, -0.22, 0.62, 0.42},
+                         {0.22, -0.34, 0.4, 0.3},
+                         {0.18, 0.12, 0.56, 0.4},
+                         {-0.36, 0.3, 0.34, 0.26},
+                         {0.46, 0.34, 0.22, 0.2}};
+struct Crater {
+    double x, y, r;
+};
+constexpr Crater kCraters[] = {{-0.5, -0.55, 0.09}, {0.05, 0.62, 0.11}, {0.6, -0.1, 0.07}};
+
+}  // namespace
+
+NightfallScene::NightfallScene()
+    : seeds_(seeds(25, 5, 1301)),
+      star_({Color(0x00B8C8FF), Color(0xFFFFFFFF)}, 0.12, 2),
+      halo_({Color(0x00A8BCE6), Color(0x80A8BCE6), Color(0xD9F2F4FF)}, 0.3, 3),
+      seas_({Color(0x007A7058), Color(0x5C7A7058)}, 0.55, 2),
+      cloud_({Color(0x0032374F), Color(0xB332374F)}, 0.35, 2),
+      mist_({Color(0x00A7A3C4), Color(0xFFA7A3C4)}, 0.3, 2),
+      paint_(fillPaint()),
+      rim_(strokePaint()),
+      sky_(fillPaint()) {}
+
+void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const double k = scaleFor(size);
+    const QRectF card = cardArea(size);
+    const double left = card.left();
+    const double top = card.top();
+    const double w = card.width();
+    const double h = card.height();
+    const QPointF moon = moonCentre(card, k);
+    const double rho = 25 * k;
+
+    cardPath_.reset();
+    cardPath_.addRRect(canvas::RRect::fromRectAndRadius(card, cornerRadius));
+
+    const QRectF sky(left, top, w, 0.25 * h);
+    if (sky != skyRect_) {
+        skyRect_ = sky;
+        sky_.shader =
+            canvas::Shader::linear({sky.center().x(), sky.top()}, {sky.center().x(), sky.bottom()},
+                                   {Color(0x590A0820), Color(0x260A0820), Color(0x000A0820)}, {0, 0.6, 1});
+    }
+    canvas.save();
+    canvas.clipPath(cardPath_);
+    canvas.drawRect(sky, sky_);
+    canvas.restore();
+
+    for (int i = 0; i < 11; ++i) {
+        const double* s = &seeds_[size_t(i) * 5];
+        const double e = 0.06 + 0.88 * s[0];
+        const double f = 0.03 + 0.17 * s[1];
+        if (e > 0.32 && e < 0.68 && f > 0.09) {
+            continue;
+        }
+        const QPointF p(left + e * w, top + f * h);
+        if (std::hypot(p.x() - moon.x(), p.y() - moon.y()) < 1.8 * rho) {
+            continue;
+        }
+        const double c = fracOf(t * (0.25 + 0.3 * s[2]) + s[3]);
+        const double sine = std::sin(kPi * c);
+        const double tw = c > 0 && c < 1 ? sine * sine : 0.0;
+        star_.draw(canvas, paint_, p, (1.6 + 1.6 * s[4]) * k, 1, 0.35 + 0.65 * tw);
+    }
+
+    halo_.draw(canvas, paint_, moon, 3.4 * rho, 1, 0.55);
+    canvas.save();
+    canvas.translate(moon.x(), moon.y());
+    canvas.scale(rho);
+    paint_.shader = moonFace();
+    paint_.color = Color(0xFFFFFFFF);
+    canvas.drawCircle({0, 0}, 1, paint_);
+    paint_.shader.reset();
+    canvas.save();
+    canvas.clipPath(unitDisc());
+    for (const Sea& sea : kSeas) {
+        seas_.draw(canvas, paint_, {sea.x, sea.y}, 0.62 * sea.b, 1, 1, 0, sea.a / sea.b);
+    }
+    paint_.shader.reset();
+    for (const Crater& crater : kCraters) {
+        paint_.color = Color(0x40786E55);
+        canvas.drawCircle({crater.x, crater.y}, crater.r, paint_);
+        paint_.color = Color(0x55FFFFFF);
+        canvas.drawCircle({crater.x - 0.25 * crater.r, crater.y - 0.25 * crater.r}, 0.55 * crater.r, paint_);
+    }
+    canvas.restore();
+    rim_.strokeWidth = 0.05;
+    rim_.color = Color(0x809DB2DA);
+    canvas.drawCircle({0, 0}, 1, rim_);
+    canvas.restore();
+
+    for (int i = 0; i < 3; ++i) {
+        const double p = fracOf(t / 26 + i / 3.0);
+        const QPointF band(moon.x() - 4.2 * rho + 8.4 * rho * p,
+                           moon.y() + (0.55 * i - 0.55) * rho + 0.1 * rho * std::sin(0.2 * t + i));
+        const double sine = std::sin(kPi * p);
+        const double fade = sine * sine;
+        for (int j = 0; j < 4; ++j) {
+            cloud_.draw(canvas, paint_,
+                        {band.x() + (j - 1.5) * 0.62 * rho, band.y() + 0.12 * rho * std::sin(2.1 * j + i)},
+                        (0.42 + 0.12 * ((i + j) % 3)) * rho, 1, fade * (0.75 - 0.12 * i), 0, 2.3);
+        }
+    }
+
+    for (int u = 0; u < 2; ++u) {
+        const double period = 10.7 + 3.7 * u;
+        const double x = (t + 4.3 * u) / period;
+        const double flight = std::floor(x);
+        const double progress = (x - flight) * period / 5;
+        if (progress > 1.25) {
+            continue;
+        }
+        const auto a = std::int64_t(flight);
+        const double sigma = (u + a) % 2 == 0 ? 1.0 : -1.0;
+        const double y = top + (0.08 + 0.34 * hash01(a, 1310 + u)) * h;
+        const int n = 3 + int(std::floor(3 * hash01(a, 1320 + u)));
+        for (int b = 0; b < n; ++b) {
+            const double lag = progress - (0.09 * b + 0.03 * hash01(b, 1330 + u));
+            if (lag < 0 || lag > 1.15) {
+                continue;
+            }
+            const double side = b % 2 == 0 ? 1.0 : -1.0;
+            auto pos = [&](double at) {
+                const double q = sigma > 0 ? 1.24 * at - 0.12 : 1 - (1.24 * at - 0.12);
+                return QPointF(left + q * w, y + side * (b + 1) * 5 * k +
+                                                 12 * k * std::sin(5 * at + 1.7 * b) +
+                                                 14 * k * (noise1(1340 + u, 1.6 * t + 3.1 * b) - 0.5));
+            };
+            const QPointF here = pos(lag);
+            const QPointF ahead = pos(lag + 0.02);
+            const double tilt =
+                std::clamp(std::atan2(ahead.y() - here.y(), std::abs(ahead.x() - here.x())) / 2, -0.35, 0.35);
+            bat_.draw(canvas, here, (9 + 5 * hash01(b, 1350 + u + a)) * k, tilt * sigma,
+                      2 * kPi * (3.2 + 0.4 * b) * t + b, 1, 0.3);
+        }
+    }
+
+    canvas.save();
+    canvas.clipPath(cardPath_);
+    for (int i = 0; i < 14; ++i) {
+        const double* s = &seeds_[size_t(11 + i) * 5];
+        const double speed = (0.012 + 0.012 * s[0]) * (i % 2 == 1 ? -1 : 1);
+        const double a = s[1] + speed * t;
+        const double x = left + (fracOf(a) * 1.5 - 0.25) * w;
+        const double y = card.bottom() - (0.01 + 0.17 * s[2]) * h;
+        mist_.draw(canvas, paint_, {x, y}, (40 + 30 * s[3]) * k, 1,
+                   (0.13 + 0.12 * s[4]) * (0.75 + 0.25 * std::sin(0.35 * t + 1.9 * i)), 0, 3.6);
+    }
+    canvas.restore();
+}
+
+// ---- fireworks -----------------------------------------------------------------------------------
+
+namespace {
+
+struct BurstKind {
+    double drag;
+    double gravity;  // × the card height
+    double step;
+    double width;
+    double duration;
+    double radius;
+};
+constexpr BurstKind kBurstKinds[] = {{0.26, 0.11, 0.028, 1.8, 1.6, 1},
+                                     {0.34, 0.11, 0.055, 1.5, 1.9, 1},
+                                     {0.42, 0.2, 0.11, 1.5, 2.5, 1.1},
+                                     {0.26, 0.11, 0.028, 1.8, 1.6, 1},
+                                     {0.26, 0.11, 0.028, 1.8, 1.6, 1}};
+
+std::vector<GlowRamp> fireworkRamps() {
+    constexpr quint32 kRamps[6][3] = {
+        {0xFFB0101E, 0xFFFF4040, 0xFFFFC0B0}, {0xFF0E8A2E, 0xFF3CFF6C, 0xFFCCFFD8},
+        {0xFF1040C0, 0xFF4A90FF, 0xFFC6DCFF}, {0xFFA0108A, 0xFFFF45D8, 0xFFFFC8F2},
+        {0xFFA85A00, 0xFFFFB02E, 0xFFFFE9B8}, {0xFF6070A0, 0xFFD6E2FF, 0xFFFFFFFF}};
+    std::vector<GlowRamp> ramps;
+    for (const auto& r : kRamps) {
+        ramps.emplace_back(std::vector<Color>{Color(r[0]).withAlpha(0), Color(r[0]), Color(r[1]), Color(r[2]),
+                                              Color(0xFFFFFFFF)},
+                           0.22, 12);
+    }
+    return ramps;
+}
+
+}  // namespace
+
+FireworksScene::FireworksScene() : glow_(lightPaint()), trail_(lightPaint()) {}
+
+FireworksScene::Shell FireworksScene::shellOf(std::int64_t id) {
+    const int kind = std::min(4, int(std::floor(hash01(id, 901) * 5)));
+    const int ramp = kind == 2 ? 4 : kind == 3 ? 5 : std::min(3, int(std::floor(hash01(id, 902) * 4)));
+    const int second = (ramp + 1 + int(std::floor(hash01(id, 910) * 3))) & 3;
+    return {kind, ramp, second};
+}
+
+double FireworksScene::durationOf(int kind) {
+    return kBurstKinds[kind].duration;
+}
+
+void FireworksScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    if (ramps_.empty()) {
+        ramps_ = fireworkRamps();
+    }
+    const double s = scaleFor(size);
+    const QRectF card = cardArea(size);
+    const double w = card.width();
+    const double h = card.height();
+    for (int i = 0; i < 3; ++i) {
+        const double u = t + 1.5 * i;
+        const double c = std::floor(u / 4.5);
+        const std::int64_t id = std::int64_t(c) + 1000 * i;
+        const double b = u - 4.5 * c;
+        const Shell shell = shellOf(id);
+        const double x0 = (hash01(id, 903) * 0.6 + 0.2) * w + card.left();
+        const QPointF from(x0, card.bottom() + 10 * s);
+        const QPointF to(x0 + (hash01(id, 904) * 0.24 - 0.12) * w,
+                         (hash01(id, 905) * 0.38 + 0.12) * h + card.top());
+        if (b < 1) {
+            rocket(canvas, from, to, id, b, s);
+            continue;
+        }
+        const double age = b - 1;
+        const BurstKind& kind = kBurstKinds[shell.kind];
+        if (age <= kind.duration + 0.2) {
+            burst(canvas, card, shell, id, s, t, age, kind.duration,
+                  (hash01(id, 906) * 0.08 + 0.2) * w * kind.radius, to);
+        }
+    }
+}
+
+void FireworksScene::rocket(canvas::Canvas& canvas, QPointF from, QPointF to, std::int64_t id,
+                            double progress, double s) {
+    const GlowRamp& gold = ramps_[4];
+    auto pos = [&](double x) {
+        const double e = 1 - std::clamp(x, 0.0, 1.0);
+        return from + (to - from) * (1 - e * e) + QPointF(std::sin(9 * x + double(id)) * 1.4 * s, 0);
+    };
+    int n = 0;
+    for (int m = 0; m <= 10; ++m) {
+        const double x = progress - 0.03 * m;
+        if (x < 0) {
+            break;
+        }
+        points_[size_t(n++)] = pos(x);
+    }
+    if (streak_.build(points_, n, 1.6 * s, 1, 0.7)) {
+        trail_.color = gold.colorAt(0.6).withOpacity(0.8);
+        canvas.drawPath(streak_.path(), trail_);
+    }
+    for (int j = 0; j < 8; ++j) {
+        const double x = progress - 0.05 * j - hash01(id * 16 + j, 914) * 0.05;
+        if (x < 0) {
+            continue;
+        }
+        const double age = progress - x;
+        const QPointF at =
+            pos(x) + QPointF((hash01(id * 16 + j, 915) * 16 - 8) * s * age, 30 * s * age * age + 6 * s * age);
+        gold.draw(canvas, glow_, at, 2.2 * s, 0.75, (1 - age / 0.4) * 0.9);
+    }
+    gold.draw(canvas, glow_, pos(progress), 4.2 * s, 0.95, 1);
+}
+
+void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const Shell& shell, std::int64_t id,
+                           double s, double t, double age, double duration, double radius, QPointF centre) {
+    const GlowRamp& first = ramps_[size_t(shell.ramp)];
+    if (age < 0.7) {
+        const double f = 1 - age / 0.7;
+        first.draw(canvas, glow_, centre, 2.2 * radius, 0.35, 0.3 * f * f);
+        if (age < 0.14) {
+            const double k = age / 0.14;
+            ramps_[5].draw(canvas, glow_, centre, 0.35 * radius * (k + 0.6), 1, 1 - k);
+        }
+    }
+    const BurstKind& kind = kBurstKinds[shell.kind];
+    const double tau = kind.drag;
+    const double g = kind.gravity * card.height();
+    const double psi = hashRange(id, 911, -0.9, 0.9);
+    const double fadeIn = std::min(age / 0.04, 1.0);
+    for (int j = 0; j < 64; ++j) {
+        double dx;
+        double dy;
+        if (shell.kind == 4) {
+            const double theta = 2 * kPi * j / 64;
+            dx = std::cos(theta) * std::cos(psi) - 0.42 * std::sin(theta) * std::sin(psi);
+            dy = std::cos(theta) * std::sin(psi) + 0.42 * std::sin(theta) * std::cos(psi);
+        } else {
+            const double phi = 2.39996 * j + double(id);
+            const double z = 1 - (j + 0.5) * 2 / 64;
+            const double r = std::sqrt(1 - z * z);
+            dx = std::cos(phi) * r;
+            dy = std::sin(phi) * r;
+        }
+        const double reach = (hash01(j + 128 * id, 908) * 0.1 + 0.9) * radius;
+        const double life = (hash01(j + 128 * id, 912) * 0.22 + 0.78) * duration;
+        if (age > life) {
+            continue;
+        }
+        auto pos = [&](double x) {
+            const double out = 1 - std::exp(-x / tau);
+            return centre +
+                   QPointF(dx * reach * out, dy * reach * out + g * (x - 0.7 * (1 - std::exp(-x / 0.7))));
+        };
+        int n = 0;
+        for (int m = 0; m <= 10; ++m) {
+            const double x = age - m * kind.step;
+            if (x < 0) {
+                points_[size_t(n++)] = centre;
+                break;
+            }
+            points_[size_t(n++)] = pos(x);
+        }
+        const double a = age / life;
+        double beta = fadeIn * (a > 0.6 ? (1 - a) / 0.4 : 1.0);
+        if (shell.kind == 3 && a > 0.45) {
+            beta *= hash01(j + std::int64_t(std::floor(20 * t)) * 131, 909) > 0.5 ? 1.3 : 0.1;
+        }
+        if (shell.kind == 2 && a > 0.5) {
+            beta *= hash01(j + std::int64_t(std::floor(14 * t)) * 57, 913) * 0.35 + 0.65;
+        }
+        if (beta <= 0.01) {
+            continue;
+        }
+        const double q = age < 0.12 ? 1 - 0.45 * age / 0.12 : 0.55 - 0.3 * a;
+        const GlowRamp& ramp = ramps_[size_t(shell.kind == 0 && a > 0.55 ? shell.second : shell.ramp)];
+        if (streak_.build(points_, n, kind.width * s, 1, 0.8)) {
+            trail_.color = ramp.colorAt(q - 0.15).withOpacity(std::clamp(0.55 * beta, 0.0, 1.0));
+            canvas.drawPath(streak_.path(), trail_);
+        }
+        if (streak_.build(points_, std::min(n, 4), 0.8 * kind.width * s, 1, 1)) {
+            trail_.color = ramp.colorAt(q + 0.15).withOpacity(std::clamp(0.8 * beta, 0.0, 1.0));
+            canvas.drawPath(streak_.path(), trail_);
+        }
+        ramp.draw(canvas, glow_, points_[0], (shell.kind == 3 ? 3.2 : 4.2) * s * (1 - 0.3 * a), q + 0.15,
+                  std::clamp(beta, 0.0, 1.0));
+    }
+}
+
+}  // namespace zt::cosmetics

@@ -35,7 +35,7 @@ std::vector<ProfileEffectEntry> makeEntries() {
         entry("profile.confetti", 0.9, false, false, false, made<ConfettiScene>),
         entry("profile.rain", 2.2, false, false, false, made<RainScene>),
         entry("profile.nightfall", 2.4, false, false, false, made<NightfallScene>),
-        entry("profile.leaves", 3.5, false, false, false, nullptr),
+        entry("profile.leaves", 3.5, false, false, false, made<AutumnLeavesScene>),
         entry("profile.pumpkins", 6, false, false, false, made<PumpkinLanternsScene>),
         entry("profile.sunbeams", 7, true, true, true, nullptr),
         entry("profile.jellyfish", 6.4, true, true, true, nullptr),

@@ -209,6 +209,32 @@ private:
     std::vector<int> order_;
 };
 
+// "profile.leaves": fourteen maple, oak and birch leaves falling on a shared gust; about half swing
+// facing the viewer, the others tumble in three dimensions showing their paler backs.
+class AutumnLeavesScene final : public SceneArt {
+public:
+    AutumnLeavesScene();
+    double stillTime() const override { return 3.5; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+    const std::vector<int>& order();
+
+    struct Pose {
+        double m11, m12, m21, m22;
+        double facing;
+    };
+    // Leaf c's orientation at t (the 2 × 2 matrix on leaf points and the facing value).
+    Pose poseAt(int c, double t) const;
+
+private:
+    std::vector<double> seeds_;
+    canvas::Paint leaf_;
+    canvas::Paint vein_;
+    canvas::Matrix4 matrix_{};
+    std::vector<int> order_;
+};
+
 // "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
 class NightfallScene final : public SceneArt {

@@ -381,4 +381,262 @@ void FireworksScene::burst(canvas::Canvas& canvas, const QRectF& card, const She
     }
 }
 
+// ---- autumn leaves -------------------------------------------------------------------------------
+
+namespace {
+
+// The right half from the stem to the tip (the last point), mirrored into a closed outline.
+canvas::Path mirrored(const std::vector<QPointF>& points) {
+    canvas::Path path;
+    path.moveTo(0, 0);
+    for (const QPointF& p : points) {
+        path.lineTo(p);
+    }
+    for (size_t i = points.size() - 1; i-- > 0;) {
+        path.lineTo(-points[i].x(), points[i].y());
+    }
+    path.close();
+    return path;
+}
+
+canvas::Path maple() {
+    return mirrored({{0.12, -0.06},
+                     {0.4, 0.02},
+                     {0.35, -0.08},
+                     {0.62, -0.14},
+                     {0.45, -0.22},
+                     {0.3, -0.3},
+                     {0.52, -0.4},
+                     {0.47, -0.47},
+                     {0.72, -0.62},
+                     {0.53, -0.64},
+                     {0.52, -0.74},
+                     {0.38, -0.66},
+                     {0.2, -0.55},
+                     {0.25, -0.77},
+                     {0.12, -0.75},
+                     {0.0, -1.0}});
+}
+
+double oakLobe(double a) {
+    return std::pow(0.5 + 0.5 * std::cos(8.4 * kPi * a + 2.4), 0.6);
+}
+
+canvas::Path oak() {
+    std::vector<QPointF> points;
+    for (int i = 1; i <= 47; ++i) {
+        const double a = i / 48.0;
+        points.emplace_back(
+            0.34 * std::sin(kPi * std::pow(a, 0.85)) * (1 - 0.2 * a) * (0.4 + 0.6 * oakLobe(a)), -a);
+    }
+    points.emplace_back(0, -1);
+    return mirrored(points);
+}
+
+canvas::Path birch() {
+    std::vector<QPointF> points;
+    for (int i = 1; i <= 21; ++i) {
+        const double b = i / 22.0;
+        points.emplace_back(
+            0.4 * std::sin(kPi * std::pow(b, 0.8)) * (1 - 0.25 * b) + (i % 2 == 1 ? 0.035 : 0.0), -b);
+    }
+    points.emplace_back(0, -1);
+    return mirrored(points);
+}
+
+void segment(canvas::Path& path, QPointF a, QPointF b) {
+    path.moveTo(a);
+    path.lineTo(b);
+}
+
+canvas::Path mapleVeins() {
+    canvas::Path path;
+    segment(path, {0, 0}, {0, -0.86});
+    segment(path, {0, -0.04}, {0.6, -0.54});
+    segment(path, {0, -0.04}, {-0.6, -0.54});
+    segment(path, {0, -0.02}, {0.52, -0.13});
+    segment(path, {0, -0.02}, {-0.52, -0.13});
+    return path;
+}
+
+canvas::Path oakVeins() {
+    canvas::Path path;
+    segment(path, {0, 0}, {0, -0.92});
+    for (int k = 1; k <= 4; ++k) {
+        const double c = (2 * kPi * k - 2.4) / (8.4 * kPi);
+        const double w = 0.8 * 0.34 * std::sin(kPi * std::pow(c, 0.85)) * (1 - 0.2 * c);
+        segment(path, {0, -c + 0.07}, {w, -c});
+        segment(path, {0, -c + 0.07}, {-w, -c});
+    }
+    return path;
+}
+
+canvas::Path birchVeins() {
+    canvas::Path path;
+    segment(path, {0, 0}, {0, -0.9});
+    for (int k = 1; k <= 5; ++k) {
+        const double y = -0.12 - 0.13 * k;
+        const double w = 0.3 * std::sin(kPi * std::pow(-y, 0.8));
+        segment(path, {0, y + 0.06}, {w, y - 0.06});
+        segment(path, {0, y + 0.06}, {-w, y - 0.06});
+    }
+    return path;
+}
+
+struct LeafArt {
+    std::array<canvas::Path, 3> outlines;
+    std::array<canvas::Path, 3> veins;
+    // [tone][back][shade]
+    std::array<std::array<std::array<std::shared_ptr<const canvas::Shader>, 4>, 2>, 6> tones;
+};
+
+std::array<std::shared_ptr<const canvas::Shader>, 4> shades(const std::array<Color, 3>& colours) {
+    std::array<std::shared_ptr<const canvas::Shader>, 4> out;
+    const double amounts[] = {0, 0.15, 0.3, 0.45};
+    for (size_t i = 0; i < 4; ++i) {
+        std::vector<Color> mixed;
+        for (const Color& c : colours) {
+            mixed.push_back(Color::lerp(c, Color(0xFF3A1A08), amounts[i]));
+        }
+        out[i] = canvas::Shader::linear({0, 0.1}, {0, -1.0}, mixed, {0, 0.5, 1});
+    }
+    return out;
+}
+
+const LeafArt& leafArt() {
+    static const LeafArt art = [] {
+        LeafArt a;
+        a.outlines = {maple(), oak(), birch()};
+        a.veins = {mapleVeins(), oakVeins(), birchVeins()};
+        constexpr quint32 kTones[6][3] = {
+            {0xFF8E1620, 0xFFC0282D, 0xFFE2503E}, {0xFFA8321A, 0xFFD9531E, 0xFFF07F3C},
+            {0xFFB8500E, 0xFFEE7A1A, 0xFFF9A441}, {0xFFBC720E, 0xFFF2A51E, 0xFFFBC75A},
+            {0xFFB08A10, 0xFFE8BE34, 0xFFF6DC78}, {0xFF5E3A1E, 0xFF8A5A2B, 0xFFAD7C4C}};
+        for (size_t tone = 0; tone < 6; ++tone) {
+            std::array<Color, 3> front;
+            std::array<Color, 3> back;
+            for (size_t i = 0; i < 3; ++i) {
+                front[i] = Color(kTones[tone][i]);
+                back[i] = Color::lerp(front[i], Color(0xFFD9C29A), 0.35);
+            }
+            a.tones[tone][0] = shades(front);
+            a.tones[tone][1] = shades(back);
+        }
+        return a;
+    }();
+    return art;
+}
+
+}  // namespace
+
+AutumnLeavesScene::AutumnLeavesScene()
+    : seeds_(seeds(14, 10, 1401)), leaf_(fillPaint()), vein_(strokePaint()) {
+    vein_.strokeCap = canvas::StrokeCap::Round;
+    vein_.strokeJoin = canvas::StrokeJoin::Round;
+    matrix_[10] = 1;
+    matrix_[15] = 1;
+}
+
+const std::vector<int>& AutumnLeavesScene::order() {
+    if (order_.empty()) {
+        order_.resize(14);
+        for (int i = 0; i < 14; ++i) {
+            order_[size_t(i)] = i;
+        }
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](int a, int b) { return seeds_[size_t(a) * 10] < seeds_[size_t(b) * 10]; });
+    }
+    return order_;
+}
+
+AutumnLeavesScene::Pose AutumnLeavesScene::poseAt(int c, double t) const {
+    const double* s = &seeds_[size_t(c) * 10];
+    if (s[3] < 0.5) {
+        const double u = (1.1 + 0.6 * s[4]) * t + 2.3 * c;
+        const double beta = 0.55 * std::cos(u) + 0.6 * s[5] - 0.3;
+        const double f = 0.55 + 0.45 * std::abs(std::sin(u));
+        return {std::cos(beta), -f * std::sin(beta), std::sin(beta), f * std::cos(beta), f};
+    }
+    const double theta = (0.9 + 1.3 * s[8]) * t + c;
+    const double phi = 1.3 * c + (c % 2 == 1 ? -1 : 1) * (0.4 + 0.8 * s[9]) * t;
+    double nx = s[5] - 0.5;
+    double ny = s[6] - 0.5;
+    double nz = 0.7 * (s[7] - 0.5);
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz) + 1e-9;
+    nx /= length;
+    ny /= length;
+    nz /= length;
+    const double ct = std::cos(theta);
+    const double st = std::sin(theta);
+    const double cc = 1 - ct;
+    const double r00 = ct + cc * nx * nx;
+    const double r01 = cc * nx * ny - st * nz;
+    const double r10 = cc * nx * ny + st * nz;
+    const double r11 = ct + cc * ny * ny;
+    const double r22 = ct + cc * nz * nz;
+    const double cp = std::cos(phi);
+    const double sp = std::sin(phi);
+    return {cp * r00 - sp * r10, cp * r01 - sp * r11, sp * r00 + cp * r10, sp * r01 + cp * r11, r22};
+}
+
+void AutumnLeavesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const LeafArt& art = leafArt();
+    const double s = scaleFor(size);
+    const QRectF card = cardArea(size);
+    const double w = card.width();
+    const double h = card.height();
+    const double g = noise1(1402, 0.18 * t);
+    constexpr int kOakTones[] = {3, 5, 5, 1};
+    constexpr int kBirchTones[] = {4, 4, 3};
+    for (int c : order()) {
+        const double* v = &seeds_[size_t(c) * 10];
+        const double d = 0.35 + 0.65 * v[0];
+        const double period = 15 - 6 * d;
+        const double q = v[1] + t / period;
+        const double fall = std::floor(q);
+        const double e = q - fall;
+        const auto f = std::int64_t(fall);
+        const int kind = v[2] < 0.4 ? 0 : v[2] < 0.75 ? 1 : 2;
+        int tone;
+        if (kind == 0) {
+            tone = std::min(2, int(std::floor(3 * hash01(31 * f + c, 1403))));
+        } else if (kind == 1) {
+            tone = kOakTones[std::min(3, int(std::floor(4 * hash01(31 * f + c, 1404))))];
+        } else {
+            tone = kBirchTones[std::min(2, int(std::floor(3 * hash01(31 * f + c, 1405))))];
+        }
+        const double sway =
+            v[3] < 0.5 ? 22 * std::sin((1.1 + 0.6 * v[4]) * t + 2.3 * c) : 10 * std::sin(0.9 * t + c);
+        const double x = card.left() + (1.16 * hash01(f + 7 * c, 1406) - 0.12) * w +
+                         (g - 0.5) * 0.3 * w * d * e + sway * s * d;
+        const double leafSize = (15 + 17 * d) * (kind == 0 ? 0.95 : 1.1) * s;
+        const double y = card.top() - leafSize + (h + 2.5 * leafSize) * e;
+        const Pose pose = poseAt(c, t);
+        if (std::abs(pose.m11 * pose.m22 - pose.m12 * pose.m21) < 0.05) {
+            continue;
+        }
+        const int shade = std::clamp(int(std::floor(4 * (1 - std::abs(pose.facing)))), 0, 3);
+        const double fade = std::min({e / 0.04, (1 - e) / 0.04, 1.0});
+        const double alpha = (0.7 + 0.3 * d) * fade;
+        leaf_.shader = art.tones[size_t(tone)][pose.facing < 0 ? 1 : 0][size_t(shade)];
+        leaf_.color = Color(0xFFFFFF).withOpacity(alpha);
+        matrix_[0] = pose.m11 * leafSize;
+        matrix_[1] = pose.m21 * leafSize;
+        matrix_[4] = pose.m12 * leafSize;
+        matrix_[5] = pose.m22 * leafSize;
+        matrix_[12] = x;
+        matrix_[13] = y;
+        canvas.save();
+        canvas.transform(matrix_);
+        canvas.drawPath(art.outlines[size_t(kind)], leaf_);
+        vein_.strokeWidth = 0.035;
+        vein_.color = Color(0x461C08).withOpacity(0.4 * alpha);
+        canvas.drawLine({0, 0}, {0.02, 0.2}, vein_);
+        if (leafSize > 9) {
+            canvas.drawPath(art.veins[size_t(kind)], vein_);
+        }
+        canvas.restore();
+    }
+}
+
 }  // namespace zt::cosmetics

@@ -24,7 +24,7 @@ std::vector<ProfileEffectEntry> makeEntries() {
     return {
         entry("profile.snow", 3, false, false, false, made<SnowScene>),
         entry("profile.bubbles", 3, false, false, false, made<BubblesScene>),
-        entry("profile.sakura", 3, false, false, false, nullptr),
+        entry("profile.sakura", 3, false, false, false, made<PetalStormScene>),
         entry("profile.fireflies", 4.1, false, false, false, made<FirefliesScene>),
         entry("profile.embers", std::nullopt, true, false, false, made<EmbersScene>),
         entry("profile.butterflies", 2.2, false, false, false, nullptr),

@@ -1,5 +1,6 @@
 #include "core/cosmetics/profile_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -367,6 +368,117 @@ void EmbersScene::drawEmber(canvas::Canvas& canvas, QPointF head, QPointF previo
     line_.strokeWidth = 0.85 * size;
     line_.color = ramp_.colorAt(std::min(0.85 * heat + 0.12, 0.8)).withOpacity(alpha);
     canvas.drawLine(previous, head, line_);
+}
+
+// ---- petal storm ---------------------------------------------------------------------------------
+
+namespace {
+
+struct PetalArt {
+    canvas::Path flower;
+    // [back][shade]
+    std::array<std::array<std::shared_ptr<const canvas::Shader>, 4>, 2> shades;
+};
+
+const PetalArt& petalArt() {
+    static const PetalArt art = [] {
+        PetalArt a;
+        for (int k = 0; k < 5; ++k) {
+            const double angle = 2 * kPi * k / 5;
+            a.flower.addPath(unitPetal(), QTransform(0.95 * std::cos(angle), 0.95 * std::sin(angle),
+                                                     -0.9 * std::sin(angle), 0.9 * std::cos(angle), 0, 0));
+        }
+        const quint32 sides[2][3] = {{0xFFFF7FAE, 0xFFFFB3CE, 0xFFFFE3EE},
+                                     {0xFFF59ABB, 0xFFF8CADB, 0xFFFBEAF1}};
+        for (size_t side = 0; side < 2; ++side) {
+            for (size_t m = 0; m < 4; ++m) {
+                std::vector<Color> colours;
+                for (quint32 c : sides[side]) {
+                    colours.push_back(Color::lerp(Color(c), Color(0xFFB0506F), 0.14 * double(m)));
+                }
+                a.shades[side][m] = canvas::Shader::linear({0, 0}, {0, -1}, colours, {0, 0.45, 1});
+            }
+        }
+        return a;
+    }();
+    return art;
+}
+
+}  // namespace
+
+PetalStormScene::PetalStormScene() : seeds_(seeds(19, 9, 303)), petal_(fillPaint()), centre_(fillPaint()) {
+    matrix_[10] = 1;
+    matrix_[15] = 1;
+}
+
+PetalStormScene::Tumble PetalStormScene::tumbleAt(int i, double t) const {
+    const double* p = &seeds_[size_t(i) * 9];
+    double ax = p[4] - 0.5;
+    double ay = p[5] - 0.5;
+    double az = (p[6] - 0.5) * 0.6;
+    const double length = std::sqrt(ax * ax + ay * ay + az * az) + 1e-9;
+    ax /= length;
+    ay /= length;
+    az /= length;
+    const double phi = (p[7] * 2.2 + 1.4) * t * (i >= 17 ? 0.6 : 1.0) + i;
+    const double cp = std::cos(phi);
+    const double sp = std::sin(phi);
+    const double cc = 1 - cp;
+    return {cp + ax * ax * cc, ax * ay * cc - az * sp, ax * ay * cc + az * sp, cp + ay * ay * cc,
+            cp + az * az * cc};
+}
+
+void PetalStormScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const PetalArt& art = petalArt();
+    const double s = scaleFor(size);
+    const QRectF card = cardArea(size);
+    const double w = card.width();
+    const double h = card.height();
+    const double wind = noise1(3031, 0.22 * t);
+    for (int i = 0; i < 19; ++i) {
+        const double* p = &seeds_[size_t(i) * 9];
+        const bool blossom = i >= 17;
+        const double c = p[0] * 0.55 + 0.45;
+        const double f = p[2] + (p[1] * 0.05 + 0.05) * (c + 0.6) * t;
+        const double y = (fracOf(f) * 1.2 - 0.1) * h + card.top();
+        const double g = p[3] + fracOf(f) * 0.55;
+        const double x = (fracOf(g) * 1.4 - 0.2) * w + card.left() + (wind - 0.5) * 0.35 * w * c +
+                         std::sin((p[8] + 1.6) * t + i) * 10 * s * c;
+        const Tumble r = tumbleAt(i, t);
+        if (std::abs(r.r00 * r.r11 - r.r01 * r.r10) < 0.04) {
+            continue;
+        }
+        const double side = blossom ? (c * 6 + 11) * s : (c * 8 + 7) * s;
+        const double gamma = 1.7 * i + (i % 2 == 1 ? -0.3 : 0.3) * t;
+        const double cg = std::cos(gamma);
+        const double sg = std::sin(gamma);
+        matrix_[0] = side * (cg * r.r00 - sg * r.r10);
+        matrix_[1] = side * (sg * r.r00 + cg * r.r10);
+        matrix_[4] = side * (cg * r.r01 - sg * r.r11);
+        matrix_[5] = side * (sg * r.r01 + cg * r.r11);
+        matrix_[12] = x;
+        matrix_[13] = y;
+        const int shade = std::clamp(int(std::floor((1 - std::abs(r.nz)) * 4)), 0, 3);
+        const double alpha = c * 0.4 + 0.6;
+        petal_.shader = art.shades[r.nz >= 0 ? 0 : 1][size_t(shade)];
+        petal_.color = Color(0xFFFFFF).withOpacity(alpha);
+        canvas.save();
+        canvas.transform(matrix_);
+        if (blossom) {
+            canvas.drawPath(art.flower, petal_);
+            centre_.color = Color(0xD64876).withOpacity(alpha);
+            canvas.drawCircle({0, 0}, 0.2, centre_);
+            centre_.color = Color(0xFFD678).withOpacity(alpha);
+            for (int j = 0; j < 5; ++j) {
+                const double a = (j + 0.5) * 2 * kPi / 5;
+                canvas.drawCircle({0.26 * std::cos(a), 0.26 * std::sin(a)}, 0.055, centre_);
+            }
+        } else {
+            canvas.translate(0, 0.5);
+            canvas.drawPath(unitPetal(), petal_);
+        }
+        canvas.restore();
+    }
 }
 
 }  // namespace zt::cosmetics

@@ -235,6 +235,29 @@ private:
     std::vector<int> order_;
 };
 
+// "profile.sakura": 17 cherry-blossom petals and 2 whole blossoms falling on a slow wind, each
+// tumbling in three dimensions, pink in front and paler behind.
+class PetalStormScene final : public SceneArt {
+public:
+    PetalStormScene();
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    const std::vector<double>& table() const { return seeds_; }
+
+    struct Tumble {
+        double r00, r01, r10, r11;
+        double nz;
+    };
+    // Particle i's tumble at t (before its spin in the picture plane).
+    Tumble tumbleAt(int i, double t) const;
+
+private:
+    std::vector<double> seeds_;
+    canvas::Paint petal_;
+    canvas::Paint centre_;
+    canvas::Matrix4 matrix_{};
+};
+
 // "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
 class NightfallScene final : public SceneArt {

@@ -496,6 +496,96 @@ TEST(PumpkinLanternsScene, TheGroundIsMadeOncePerBandAndFaintSparksAreSkipped) {
     }
 }
 
+TEST(AutumnLeavesScene, EdgeOnTumblersAreSkippedWithTheirStemsAndSmallLeavesHaveNoVeins) {
+    AutumnLeavesScene scene;
+    auto edgeOn = [&](int c, double t) {
+        const AutumnLeavesScene::Pose m = scene.poseAt(c, t);
+        return std::abs(m.m11 * m.m22 - m.m12 * m.m21) < 0.05;
+    };
+    int skippedFrames = 0;
+    for (int step = 0; step < 400; ++step) {
+        const double t = step * 0.05;
+        int expected = 0;
+        for (int c = 0; c < 14; ++c) {
+            expected += !edgeOn(c, t);
+        }
+        skippedFrames += expected < 14;
+        CallLogCanvas log;
+        scene.paint(log, QSizeF(44, 44), t);  // scale 0.4: leaves of about 8 to 12 px
+        ASSERT_EQ(log.count(QStringLiteral("drawLine")), expected) << t;
+        // After each stem: the veins only for a leaf larger than 9 px.
+        const std::vector<CanvasCall>& calls = log.calls();
+        size_t rank = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].name != QStringLiteral("drawLine")) {
+                continue;
+            }
+            while (edgeOn(scene.order()[rank], t)) {
+                ++rank;
+            }
+            const int c = scene.order()[rank++];
+            const double* v = &scene.table()[size_t(c) * 10];
+            const double d = 0.35 + 0.65 * v[0];
+            const double leafSize = (15 + 17 * d) * (v[2] < 0.4 ? 0.95 : 1.1) * 0.4;
+            const bool veins = i + 1 < calls.size() && calls[i + 1].name == QStringLiteral("drawPath");
+            EXPECT_EQ(veins, leafSize > 9) << c << " " << t;
+        }
+    }
+    EXPECT_GT(skippedFrames, 0);
+}
+
+TEST(AutumnLeavesScene, SwingingLeavesAlwaysShowTheirFrontInTheLightestShades) {
+    AutumnLeavesScene scene;
+    int swinging = 0;
+    for (int c = 0; c < 14; ++c) {
+        if (scene.table()[size_t(c) * 10 + 3] >= 0.5) {
+            continue;
+        }
+        ++swinging;
+        for (double t = 0; t < 30; t += 0.07) {
+            const double facing = scene.poseAt(c, t).facing;
+            EXPECT_GE(facing, 0.55);
+            EXPECT_LE(facing, 1.0);
+            EXPECT_LE(int(std::floor(4 * (1 - facing))), 1);
+        }
+    }
+    EXPECT_GT(swinging, 0);
+}
+
+TEST(PetalStormScene, EdgeOnPetalsAreSkippedAndTheBlossomsComeLast) {
+    PetalStormScene scene;
+    int skippedFrames = 0;
+    for (int step = 0; step < 300; ++step) {
+        const double t = step * 0.09;
+        int petals = 0;
+        int blossoms = 0;
+        for (int i = 0; i < 19; ++i) {
+            const PetalStormScene::Tumble r = scene.tumbleAt(i, t);
+            if (std::abs(r.r00 * r.r11 - r.r01 * r.r10) >= 0.04) {
+                (i < 17 ? petals : blossoms) += 1;
+            }
+        }
+        skippedFrames += petals + blossoms < 19;
+        CallLogCanvas log;
+        scene.paint(log, QSizeF(340, 480), t);
+        ASSERT_EQ(log.count(QStringLiteral("drawPath")), petals + blossoms) << t;
+        // A blossom: its flower, a centre and five stamens, after every petal.
+        EXPECT_EQ(log.count(QStringLiteral("drawCircle")), 6 * blossoms);
+        const std::vector<CanvasCall>& calls = log.calls();
+        int pathsBeforeFirstCircle = 0;
+        for (const CanvasCall& call : calls) {
+            if (call.name == QStringLiteral("drawCircle")) {
+                break;
+            }
+            pathsBeforeFirstCircle += call.name == QStringLiteral("drawPath");
+        }
+        if (blossoms > 0) {
+            EXPECT_EQ(pathsBeforeFirstCircle, petals + 1);
+        }
+    }
+    EXPECT_GT(skippedFrames, 0);
+}
+
 TEST(NightfallScene, AtTheStillTimeFourBatsCrossLeftToRightAndTheMoonKeepsItsCorner) {
     NightfallScene scene;
     for (const QSizeF size : {QSizeF(340, 480), QSizeF(544, 650)}) {

@@ -28,7 +28,7 @@ std::vector<ProfileEffectEntry> makeEntries() {
         entry("profile.fireflies", 4.1, false, false, false, made<FirefliesScene>),
         entry("profile.embers", std::nullopt, true, false, false, made<EmbersScene>),
         entry("profile.butterflies", 2.2, false, false, false, nullptr),
-        entry("profile.starfall", 2.4, true, false, false, nullptr),
+        entry("profile.starfall", 2.4, true, false, false, made<StarfallScene>),
         entry("profile.aurora", 5, true, false, true, nullptr),
         entry("profile.fireworks", 1.5, true, false, false, made<FireworksScene>),
         entry("profile.lanterns", 6, false, false, false, made<LanternsScene>),

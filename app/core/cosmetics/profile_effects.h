@@ -16,6 +16,7 @@
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/pumpkin_painter.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
@@ -256,6 +257,74 @@ private:
     canvas::Paint petal_;
     canvas::Paint centre_;
     canvas::Matrix4 matrix_{};
+};
+
+// The glowing sparkles of one starfall frame, drawn as one atlas draw of a shared 64 × 64 sprite
+// under modulate (sprite times entry colour).
+class SoftSparkles {
+public:
+    explicit SoftSparkles(int capacity);
+
+    // Ignored when full, for an alpha ≤ 0.004 or a size ≤ 0; the sparkle reaches `size` from `centre`.
+    void add(QPointF centre, canvas::Color colour, double size);
+    void draw(canvas::Canvas& canvas);
+    void clear() { count_ = 0; }
+    int count() const { return count_; }
+    int capacity() const { return capacity_; }
+
+    // The shared sprite: the unit sparkle of size 12 at its centre, white, blurred by 5.52.
+    static const QImage& image();
+
+private:
+    int capacity_;
+    int count_ = 0;
+    std::vector<float> transforms_;
+    std::vector<float> rects_;
+    std::vector<qint32> colours_;
+    canvas::Paint paint_;
+};
+
+// "profile.starfall": 48 twinkling stars with soft halos, ten of them glowing sparkles, and every
+// 7.8 s eight coloured comets crossing from the top right towards the lower left.
+class StarfallScene final : public SceneArt {
+public:
+    StarfallScene();
+    double stillTime() const override { return 2.4; }
+    bool needsLayer() const override { return true; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    struct Comet {
+        QPointF direction;
+        double duration;
+        QPointF origin;
+        int colour;
+        double start;
+        double length;
+        double head;
+    };
+    // The comet of slot 0..7 in `epoch` (negative before t 0) for a card and scale.
+    static Comet comet(int slot, std::int64_t epoch, const QRectF& card, double k);
+    const std::vector<double>& table() const { return seeds_; }
+    const SoftSparkles& sparkles() const { return sparkles_; }
+
+private:
+    void drawComet(canvas::Canvas& canvas, const Comet& comet, double p, double k);
+
+    std::vector<double> seeds_;
+    std::array<double, 48> levels_{};
+    GlowRamp light_;
+    GlowRamp dark_;
+    SoftSparkles sparkles_{10};
+    SoftLine line_;
+    Streak streak_{14};
+    std::array<QPointF, 14> trail_{};
+    canvas::Paint core_;
+    canvas::Paint halo_;
+    canvas::Paint trailPaint_;
+    canvas::Paint darkGlow_;
+    canvas::Paint streakPaint_;
+    canvas::Paint lightGlow_;
+    canvas::Paint headPaint_;
 };
 
 // "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the

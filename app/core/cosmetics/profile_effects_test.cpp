@@ -586,6 +586,57 @@ TEST(PetalStormScene, EdgeOnPetalsAreSkippedAndTheBlossomsComeLast) {
     EXPECT_GT(skippedFrames, 0);
 }
 
+TEST(StarfallScene, AtTheStillTimeSlotsOneAndTwoAreInFlight) {
+    StarfallScene scene;
+    const QSizeF size(340, 480);
+    const QRectF card(QPointF(), size);
+    for (int j = 0; j < 8; ++j) {
+        SCOPED_TRACE(j);
+        for (std::int64_t e : {-1, 0}) {
+            const StarfallScene::Comet c = StarfallScene::comet(j, e, card, 1);
+            const double p = (2.4 - c.start) / c.duration;
+            const bool flying = p >= 0 && p < 1;
+            EXPECT_EQ(flying, e == 0 && (j == 1 || j == 2));
+            if (e == 0 && j == 1) {
+                EXPECT_NEAR(p, 0.48, 0.02);
+                EXPECT_EQ(c.colour, 3);
+            }
+            if (e == 0 && j == 2) {
+                EXPECT_NEAR(p, 0.24, 0.02);
+                EXPECT_EQ(c.colour, 6);
+            }
+        }
+    }
+    CallLogCanvas log;
+    scene.paint(log, size, scene.stillTime());
+    int heads = 0;
+    for (const CanvasCall& call : log.named(QStringLiteral("drawCircle"))) {
+        heads += call.blendMode == canvas::BlendMode::Plus && !call.shader;
+    }
+    EXPECT_EQ(heads, 2);
+    // The ten sparkle stars fill the batch: one atlas draw under modulate.
+    EXPECT_EQ(scene.sparkles().count(), scene.sparkles().capacity());
+    const std::vector<CanvasCall> atlas = log.named(QStringLiteral("drawAtlas"));
+    ASSERT_EQ(atlas.size(), 1u);
+    EXPECT_EQ(atlas[0].vertexCount, 10);
+    EXPECT_EQ(atlas[0].vertexMode, canvas::BlendMode::Modulate);
+}
+
+TEST(StarfallScene, CometsEndWithinTheNextEpochAndKeepTheirSlope) {
+    for (const QRectF card : {QRectF(0, 0, 340, 480), QRectF(0, 0, 1000, 60), QRectF(0, 0, 60, 1000)}) {
+        for (int j = 0; j < 8; ++j) {
+            for (std::int64_t e = -3; e < 40; ++e) {
+                const StarfallScene::Comet c = StarfallScene::comet(j, e, card, 1);
+                EXPECT_LT(c.start + c.duration, 7.8 * double(e + 2));  // never found two epochs on
+                EXPECT_GE(c.start, 7.8 * double(e));
+                const double theta = std::atan2(c.direction.y(), -c.direction.x());
+                EXPECT_GE(theta, 0.6 - 1e-12);
+                EXPECT_LE(theta, 1.1 + 1e-12);
+            }
+        }
+    }
+}
+
 TEST(NightfallScene, AtTheStillTimeFourBatsCrossLeftToRightAndTheMoonKeepsItsCorner) {
     NightfallScene scene;
     for (const QSizeF size : {QSizeF(340, 480), QSizeF(544, 650)}) {

@@ -4,7 +4,9 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/profile_effects.h"
+#include "core/cosmetics/soft_disc.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
 
@@ -427,6 +429,188 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         options.paintedAt = 30;
         pumpkin_.draw(canvas, {x, y}, face, size_, flicker, tilt, light, options);
     }
+}
+
+// ---- starfall ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr quint32 kCometLight[] = {0xFF6CFF7E, 0xFF5CF4FF, 0xFF6C9CFF, 0xFFB77CFF,
+                                   0xFFFF6AD8, 0xFFFFA03E, 0xFFFFEA5C, 0xFFFF5252};
+constexpr quint32 kCometDark[] = {0xFF0E9A34, 0xFF0890AE, 0xFF1C3FD8, 0xFF6A1ED0,
+                                  0xFFC0158C, 0xFFD9520A, 0xFFC79200, 0xFFC4121C};
+
+std::vector<Color> colours(const quint32 (&list)[8]) {
+    return std::vector<Color>(std::begin(list), std::end(list));
+}
+
+}  // namespace
+
+SoftSparkles::SoftSparkles(int capacity)
+    : capacity_(capacity),
+      transforms_(size_t(capacity) * 4),
+      rects_(size_t(capacity) * 4),
+      colours_(size_t(capacity)) {
+    paint_.filterQuality = canvas::FilterQuality::Medium;
+}
+
+const QImage& SoftSparkles::image() {
+    static const QImage sprite = [] {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        canvas::RasterCanvas c(image);
+        canvas::Paint p = fillPaint();
+        p.color = Color(0xFFFFFFFF);
+        p.maskFilter = glow(5.52);
+        drawUnit(c, unitSparkle(), p, {32, 32}, 0, 12);
+        return image;
+    }();
+    return sprite;
+}
+
+void SoftSparkles::add(QPointF centre, Color colour, double size) {
+    if (count_ == capacity_ || colour.alpha() <= 0.004 * 255 || size <= 0) {
+        return;
+    }
+    const size_t at = size_t(count_) * 4;
+    const double scale = size / 12;
+    transforms_[at] = float(scale);
+    transforms_[at + 1] = 0;
+    transforms_[at + 2] = float(centre.x() - 32 * scale);
+    transforms_[at + 3] = float(centre.y() - 32 * scale);
+    rects_[at] = 0;
+    rects_[at + 1] = 0;
+    rects_[at + 2] = 64;
+    rects_[at + 3] = 64;
+    colours_[size_t(count_)] = qint32(colour.argb);
+    ++count_;
+}
+
+void SoftSparkles::draw(canvas::Canvas& canvas) {
+    if (count_ == 0) {
+        return;
+    }
+    const size_t n = size_t(count_);
+    canvas.drawRawAtlas(image(), std::span<const float>(transforms_.data(), n * 4),
+                        std::span<const float>(rects_.data(), n * 4),
+                        std::span<const qint32>(colours_.data(), n), canvas::BlendMode::Modulate,
+                        std::nullopt, paint_);
+}
+
+StarfallScene::StarfallScene()
+    : seeds_(seeds(48, 4, 707)),
+      light_(colours(kCometLight), 0.22, 8),
+      dark_(colours(kCometDark), 0.3, 8),
+      core_(fillPaint()),
+      halo_(fillPaint()),
+      trailPaint_(fillPaint()),
+      darkGlow_(fillPaint()),
+      streakPaint_(lightPaint()),
+      lightGlow_(lightPaint()),
+      headPaint_(lightPaint()) {}
+
+StarfallScene::Comet StarfallScene::comet(int slot, std::int64_t epoch, const QRectF& card, double k) {
+    const std::int64_t n = epoch + 57 * slot;
+    auto hash = [n](int seed) { return hash01(n, seed); };
+    const double w = card.width();
+    const double h = card.height();
+    const double theta = std::clamp(std::atan2(h, w) - 0.09 + 0.18 * hash(712), 0.6, 1.1);
+    const QPointF direction(-std::cos(theta), std::sin(theta));
+    const double h710 = hash(710);
+    QPointF origin = h710 >= 0.5 ? QPointF(card.left() + w, card.top() + 0.68 * h * (h710 - 0.5))
+                                 : QPointF(card.left() + (h710 + 0.5) * w, card.top());
+    origin += direction * (w * (0.16 * hash(711) - 0.06));
+    return {direction,
+            1.4 + 0.6 * hash(715),
+            origin,
+            (3 * slot) % 8,
+            7.8 * double(epoch) + 0.975 * (slot + 0.6 * hash(717)),
+            std::sqrt(w * w + h * h) * (0.5 + 0.35 * hash(713)),
+            (3 + 1.8 * hash(716)) * k};
+}
+
+void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    const double k = scaleFor(size);
+    const QRectF card = cardArea(size);
+    sparkles_.clear();
+    for (int i = 0; i < 48; ++i) {
+        const double* s = &seeds_[size_t(i) * 4];
+        const double c = fracOf(t / (1.4 + 1.6 * s[2]) + s[3]);
+        const double sine = std::sin(kPi * c);
+        const double d = 0.3 + 0.7 * (c > 0 && c < 1 ? sine * sine : 0.0);
+        levels_[size_t(i)] = d;
+        const QPointF p(card.left() + s[0] * card.width(), card.top() + s[1] * card.height());
+        SoftDisc::draw(canvas, halo_, p, Color(0x3050B0).withOpacity(0.45 * d), (2.2 + 1.6 * s[2]) * k,
+                       2.4 * k);
+        if (i % 5 == 0) {
+            sparkles_.add(p, Color(0x3C60C8).withOpacity(0.6 * d), 5.2 * k * d);
+        }
+    }
+    sparkles_.draw(canvas);
+    for (int i = 0; i < 48; ++i) {
+        const double* s = &seeds_[size_t(i) * 4];
+        const double d = levels_[size_t(i)];
+        const QPointF p(card.left() + s[0] * card.width(), card.top() + s[1] * card.height());
+        core_.color = Color(0xECF3FF).withOpacity(0.9 * d);
+        if (i % 5 != 0) {
+            canvas.drawCircle(p, (0.7 + s[2]) * k, core_);
+        } else {
+            drawUnit(canvas, unitSparkle(), core_, p, 0, 4.2 * k * d);
+        }
+    }
+    const auto epoch = std::int64_t(std::floor(t / 7.8));
+    for (int j = 0; j < 8; ++j) {
+        for (std::int64_t e : {epoch - 1, epoch}) {
+            const Comet c = comet(j, e, card, k);
+            const double a = t - c.start;
+            if (a >= 0 && a < c.duration) {
+                drawComet(canvas, c, a / c.duration, k);
+            }
+        }
+    }
+}
+
+void StarfallScene::drawComet(canvas::Canvas& canvas, const Comet& comet, double p, double k) {
+    const double alpha = std::min(p / 0.1, 1.0) * std::min((1 - p) / 0.4, 1.0);
+    if (alpha <= 0.01) {
+        return;
+    }
+    const double travel = comet.length * (0.82 * p + 0.18 * p * p);
+    const QPointF head = comet.origin + comet.direction * travel;
+    const double lambda = std::min(travel + 6 * k, comet.length * (0.3 + 0.32 * std::min(p / 0.4, 1.0)));
+    if (lambda < 2 * k) {
+        return;
+    }
+    for (int i = 0; i < 14; ++i) {
+        trail_[size_t(i)] = head - comet.direction * (i * lambda / 13);
+    }
+    const double z = comet.head;
+    const Color light(kCometLight[comet.colour]);
+    SoftLine::Options options;
+    options.capped = true;
+    options.alpha = [alpha](int i) {
+        const double x = i / 13.0;
+        return x < 0.5 ? alpha * (0.7 - 0.76 * x) : alpha * 0.64 * (1 - x);
+    };
+    line_.draw(
+        canvas, trailPaint_, trail_, 14, Color(kCometDark[comet.colour]),
+        [z](int i) {
+            const double x = i / 13.0;
+            return 1.5 * z * std::pow(1 - x, 0.9) * (0.9 + 0.1 * std::min(x / 0.2, 1.0));
+        },
+        3.2 * k, options);
+    if (streak_.build(trail_, 14, z, 0.85, 1.0)) {
+        streakPaint_.shader = canvas::Shader::linear(
+            head, trail_[13],
+            {Color(0xFFFFFFFF).withOpacity(alpha), light.withOpacity(alpha), light.withOpacity(0.8 * alpha),
+             light.withOpacity(0.32 * alpha), light.withAlpha(0)},
+            {0, 0.08, 0.35, 0.7, 1});
+        canvas.drawPath(streak_.path(), streakPaint_);
+    }
+    dark_.draw(canvas, darkGlow_, head, 3.6 * z, comet.colour / 7.0, 0.7 * alpha);
+    light_.draw(canvas, lightGlow_, head, 2.8 * z, comet.colour / 7.0, 0.9 * alpha);
+    headPaint_.color = Color(0xFFFFFF).withOpacity(alpha);
+    canvas.drawCircle(head, 0.62 * z, headPaint_);
 }
 
 }  // namespace zt::cosmetics

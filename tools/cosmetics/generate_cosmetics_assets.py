@@ -178,16 +178,51 @@ def sub_blocks(data):
     return bytes(out)
 
 
-def ring_picture(size):
-    # A golden ring with a transparent hole of 0.6 of the width at the centre.
+def lunar_halo_picture(size):
+    # The lunar halo: a silver-blue crescent round a transparent hole of 0.6 of the width, thick on the
+    # left and fading out towards the right (where the painter runs its comet along a hairline ring),
+    # with a faint beaded rim. In units of the width w from the centre: the hole's radius is 0.3, the
+    # crescent's outer circle has radius 0.36 about (-0.109, -0.031), the circle the glint sweeps.
+    w = float(size)
     c = size / 2
 
+    def cover(x, y):
+        # Coverage (0..1) of the crescent and the ring at one sample, and the crescent's depth.
+        px = (x - c) / w
+        py = (y - c) / w
+        hole = math.hypot(px, py)
+        outer = math.hypot(px + 0.109, py + 0.031)
+        crescent = 1.0 if hole >= 0.3 and outer <= 0.36 else 0.0
+        ring = 1.0 if abs(hole - 0.306) <= 0.0035 else 0.0
+        depth = max(0.0, min(1.0, (0.36 - outer) / 0.07))
+        return crescent, ring, depth
+
     def pixel(x, y):
-        d = math.hypot(x + 0.5 - c, y + 0.5 - c) / c
-        if 0.6 <= d <= 0.95:
-            glow = 1 - abs(d - 0.775) / 0.175
-            return (int(200 + 55 * glow), int(160 + 60 * glow), int(60 + 40 * glow), 255)
-        return (0, 0, 0, 0)
+        n = 4
+        cres = ring = depth = 0.0
+        for sy in range(n):
+            for sx in range(n):
+                a, b, d = cover(x + (sx + 0.5) / n, y + (sy + 0.5) / n)
+                cres += a
+                ring += b
+                depth += d * a
+        cres /= n * n
+        ring /= n * n
+        if cres > 0:
+            depth /= cres * n * n
+        # The crescent: a pale silver inner edge deepening to cool blue at its outer rim.
+        light = (236, 242, 255)
+        deep = (120, 146, 214)
+        t = 1 - depth
+        cr = [light[k] + (deep[k] - light[k]) * t for k in range(3)]
+        ring_colour = (214, 224, 250)
+        a_c = cres
+        a_r = ring * 0.75 * (1 - a_c)
+        alpha = a_c + a_r
+        if alpha <= 0:
+            return (0, 0, 0, 0)
+        rgb = [(cr[k] * a_c + ring_colour[k] * a_r) / alpha for k in range(3)]
+        return (int(round(rgb[0])), int(round(rgb[1])), int(round(rgb[2])), int(round(255 * alpha)))
 
     return png(size, size, pixel)
 
@@ -242,7 +277,7 @@ def glitter_frames(width, height, count):
 
 ART = [
     {"id": "border.lunarhalo", "kind": "border", "file": "lunarhalo.png", "size": (256, 256),
-     "draw": lambda: ring_picture(256), "ring": {"hole": [0.5, 0.5, 0.6], "picture": 1.0, "reach_below": 0.1}},
+     "draw": lambda: lunar_halo_picture(256), "ring": {"hole": [0.5, 0.5, 0.6], "picture": 1.0, "reach_below": 0.1}},
     {"id": "avatar.stickerstar", "kind": "avatar_effect", "file": "stickerstar.png", "size": (96, 96),
      "draw": lambda: star_picture(96), "hat": {"rect": [0.35, -1.15, 0.8], "layer": "front"}},
     {"id": "nameplate.watercolor", "kind": "nameplate", "file": "watercolor.png", "size": (340, 100),

@@ -49,7 +49,8 @@ const std::vector<QString>& paintedEffectIds() {
         QStringLiteral("avatar.refraction"), QStringLiteral("avatar.foxfire"),
         QStringLiteral("avatar.fairies"),    QStringLiteral("avatar.catears"),
         QStringLiteral("avatar.bats"),       QStringLiteral("avatar.ghosts"),
-        QStringLiteral("avatar.moonphases")};
+        QStringLiteral("avatar.moonphases"), QStringLiteral("avatar.rosepetals"),
+        QStringLiteral("avatar.moonglow")};
     return ids;
 }
 

@@ -13,6 +13,8 @@
 // with "--headwear"); the painted avatar effects ("effects_light.png", "effects_dark.png", alone with
 // "--effects").
 
+#include <qcoro/qcorotask.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/cosmetics/art_items.h"
 #include "core/cosmetics/avatar_art.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/text.h"
@@ -129,6 +132,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The shipped picture items, for the painted items that draw one (the lunar halo).
+    QCoro::waitFor(zt::ArtItems::load());
     const QStringList args = app.arguments();
     QString folder = QStringLiteral(".");
     double scale = 1.0;

@@ -12,7 +12,9 @@
 #include "core/cosmetics/avatar_headwear/raincloud_effect.h"
 #include "core/cosmetics/avatar_sets.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/refraction.h"
+#include "core/cosmetics/rose_petals_effect.h"
 
 namespace zt::cosmetics {
 
@@ -36,7 +38,7 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.fairies", 0.5, false, [] { return std::make_shared<FairyDustEffect>(); }),
         entry("avatar.catears", 0.2, true, [] { return std::make_shared<CatEarsEffect>(); }),
         entry("avatar.bats", 0.76, false, [] { return std::make_shared<BatSwarmEffect>(); }),
-        entry("avatar.rosepetals", 3.3, false, nullptr),
+        entry("avatar.rosepetals", 3.3, false, [] { return std::make_shared<RosePetalsEffect>(); }),
         entry("avatar.holocat", 5.2, false, nullptr),
         entry("avatar.midnightcat", 5.2, false, nullptr),
         entry("avatar.gingercat", 5.2, false, nullptr),
@@ -53,7 +55,7 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.bunnyears", 0.5, true, [] { return std::make_shared<BunnyEarsEffect>(); }),
         entry("avatar.moonphases", 2.8, false, [] { return std::make_shared<MoonPhasesEffect>(); }),
         entry("avatar.refraction", 1.6, false, [] { return std::make_shared<RefractionEffect>(); }),
-        entry("avatar.moonglow", 3, false, nullptr),
+        entry("avatar.moonglow", 3, false, [] { return std::make_shared<MoonglowEffect>(SparkleBatch()); }),
     };
 }
 

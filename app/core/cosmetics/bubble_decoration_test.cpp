@@ -244,8 +244,8 @@ TEST(BubbleDecorationTest, ANewIdReplacesTheDecorationAndAnUnknownOneLeavesTheCh
 
     EXPECT_TRUE(BubbleDecoration::draws(QStringLiteral("bubble.aqua")));
     EXPECT_FALSE(BubbleDecoration::draws(std::nullopt));
-    EXPECT_FALSE(
-        BubbleDecoration::draws(QStringLiteral("bubble.moonfiligree")));  // its painter is not in yet
+    EXPECT_TRUE(BubbleDecoration::draws(QStringLiteral("bubble.moonfiligree")));
+    EXPECT_FALSE(BubbleDecoration::draws(QStringLiteral("bubble.unknown")));
 }
 
 TEST(BubbleDecorationTest, TheWidgetDrawsItsChildInsideTheDecoration) {

@@ -7,6 +7,7 @@
 #include "core/cosmetics/bubble_painters.h"
 #include "core/cosmetics/bubble_sets.h"
 #include "core/cosmetics/holo_foil_bubble.h"
+#include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/rosewater_bubble.h"
 #include "core/theme/contrast.h"
 
@@ -305,7 +306,7 @@ std::vector<BubbleEntry> makeEntries() {
         entry("bubble.slime", nullptr),
         entry("bubble.rosewater", made<RosewaterBubble>),
         entry("bubble.holofoil", made<HoloFoilBubble>),
-        entry("bubble.moonfiligree", nullptr),
+        entry("bubble.moonfiligree", made<MoonFiligreeBubble>),
     };
 }
 

@@ -10,6 +10,7 @@
 #include "core/cosmetics/foil_edge_frame.h"
 #include "core/cosmetics/gearworks_frame.h"
 #include "core/cosmetics/grimoire_frame.h"
+#include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/quest_log_frame.h"
 #include "core/cosmetics/seafoam_frame.h"
@@ -96,7 +97,7 @@ std::vector<CardEntry> makeEntries() {
         entry("card.seafoam", made<SeafoamFrame>),
         entry("card.questlog", made<QuestLogFrame>),
         entry("card.stringlights", made<StringLightsFrame>),
-        entry("card.silverfiligree", nullptr),
+        entry("card.silverfiligree", made<SilverFiligreeFrame>),
         entry("card.foiledge", made<FoilEdgeFrame>),
     };
     // clang-format on

@@ -70,7 +70,8 @@ TEST_F(ArtIndexTest, AvatarEffectsAreKnownInTableOrderAndJoinedIdsGiveTheirPaint
 TEST_F(ArtIndexTest, UnknownAvatarEffectsFallThroughToPictureHatsWithAHatFit) {
     const QList<QPointF> outline = {{-0.5, -0.6}, {0, -1.6}, {0.5, -0.6}};
     ArtItems::use({hatItem(QStringLiteral("avatar.tophat"), false, outline),
-                   hatItem(QStringLiteral("avatar.moonglow"), true, outline),  // a table id not joined yet
+                   hatItem(QStringLiteral("avatar.monarch"), true, outline),  // a table id not joined yet
+                   hatItem(QStringLiteral("avatar.moonglow"), true, outline),  // joined: the item is never read
                    hatItem(QStringLiteral("avatar.flat"), true, {}),
                    item(QStringLiteral("avatar.nohat"), CosmeticKind::avatarEffect)});
 
@@ -86,9 +87,10 @@ TEST_F(ArtIndexTest, UnknownAvatarEffectsFallThroughToPictureHatsWithAHatFit) {
     EXPECT_EQ(art->headRoom(24), room);
     EXPECT_NE(art->headRoom(30), room);
 
-    auto animated = avatarEffectArtFor(QStringLiteral("avatar.moonglow"));
+    auto animated = avatarEffectArtFor(QStringLiteral("avatar.monarch"));
     ASSERT_NE(dynamic_cast<ArtHat*>(animated.get()), nullptr);
     EXPECT_EQ(animated->stillTime(), -1);
+    EXPECT_EQ(avatarEffectArtFor(QStringLiteral("avatar.moonglow"))->stillTime(), 3);
     EXPECT_EQ(avatarEffectArtFor(QStringLiteral("avatar.flat"))->headRoom(24), nullptr);
     EXPECT_EQ(avatarEffectArtFor(QStringLiteral("avatar.nohat")), nullptr);
     EXPECT_EQ(avatarEffectArtFor(QStringLiteral("avatar.missing")), nullptr);

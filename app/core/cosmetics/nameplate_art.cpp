@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/moon_night.h"
 #include "core/cosmetics/nameplates_earth.h"
 #include "core/cosmetics/nameplates_meadow.h"
 #include "core/cosmetics/nameplates_more.h"
@@ -60,7 +61,8 @@ constexpr BuiltInPlate kPlates[] = {
      &cosmetics::makeNeonAlleyPlate},
     {"nameplate.inkpeaks", "InkPeaksPlate", 0xFFF2EFE6u, 0.85, false, 15, false,
      &cosmetics::makeInkPeaksPlate},
-    {"nameplate.midnightsparks", "MidnightSparksPlate", 0xFF070E2Eu, 0.7, true, 1.4, false, nullptr},
+    {"nameplate.midnightsparks", "MidnightSparksPlate", 0xFF070E2Eu, 0.7, true, 1.4, false,
+     &cosmetics::makeMidnightSparksPlate},
 };
 
 // One decimal, always: "320.0".

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/cosmetics/art_items.h"
+#include "core/cosmetics/moon_night.h"
 #include "core/cosmetics/profile_effects.h"
+#include "core/cosmetics/rosefall.h"
 #include "core/cosmetics/scene_art.h"
 
 namespace zt::cosmetics {
@@ -42,8 +44,8 @@ std::vector<ProfileEffectEntry> makeEntries() {
         entry("profile.dandelion", 6.5, false, false, false, nullptr),
         entry("profile.datastream", 194.5, true, true, true, nullptr),
         entry("profile.lightleak", 6, true, true, true, nullptr),
-        entry("profile.rosefall", 4, false, false, false, nullptr),
-        entry("profile.moonbeams", 4, true, true, true, nullptr),
+        entry("profile.rosefall", 4, false, false, false, made<RosefallScene>),
+        entry("profile.moonbeams", 4, true, true, true, made<MoonbeamsScene>),
     };
 }
 

@@ -23,6 +23,7 @@
 #include "core/cosmetics/borders_sets/holly_border.h"
 #include "core/cosmetics/borders_sets/toadstool_border.h"
 #include "core/cosmetics/borders_sets/wave_border.h"
+#include "core/cosmetics/moon_set.h"
 
 namespace zt::cosmetics {
 
@@ -62,7 +63,7 @@ std::vector<BorderEntry> makeEntries() {
         entry("border.dragoncoil", 20.5, 7.8, made<DragonCoilBorder>),
         entry("border.holly", 18, 0.6, made<HollyBorder>),
         entry("border.crescent", 21, 1.4, made<CrescentBorder>),
-        entry("border.lunarhalo", std::nullopt, 2.2, nullptr),
+        entry("border.lunarhalo", std::nullopt, 2.2, made<LunarHaloBorder>),
         entry("border.clockwork", 20.5, 1.3, made<ClockworkBorder>),
         entry("border.wave", 11.5, std::nullopt, made<WaveBorder>),
         entry("border.toadstool", 20, 1.0, made<ToadstoolBorder>),

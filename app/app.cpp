@@ -255,6 +255,7 @@ void MyApp::initState() {
     connectionBloc_ = std::make_unique<ConnectionBloc>(*repositories_.connection);
     installChatScreens(registry_, *authBloc_, *chatsBloc_, *characterBloc_);
     installCharacterScreens(characterBloc_.get());
+    installCharacterProfileServices(registry_, *authBloc_);
     installPeopleServices(registry_, *authBloc_, *characterBloc_);
     EditProfileServices::installed() =
         std::make_shared<EditProfileServices>(EditProfileServices::forApp(registry_, *authBloc_));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "features/character/presentation/form/character_form_screen.h"
+#include "features/character/presentation/list/characters_list_screen.h"
 
 class QWidget;
 
@@ -25,7 +26,14 @@ class CharacterBloc;
 void installCharacterScreens(CharacterBloc* characters);
 CharacterBloc* installedCharacterBloc();
 
+// Fills the services every character card uses (`CharacterProfileDialog::defaults()`).
+void installCharacterProfileServices(locator::Locator& registry, AuthBloc& auth);
+
 CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth);
+
+// What the characters tab reads: the root's holder, the folders, the form's sources and the
+// character-slot gate.
+CharactersListServices charactersListServicesFrom(locator::Locator& registry, AuthBloc& auth);
 
 // The id of the character made; none when the gate said no or the user left the form.
 QCoro::Task<std::optional<QString>> openNewCharacterForm(QWidget* context, locator::Locator& registry,

@@ -20,6 +20,7 @@
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_service.h"
 #include "core/services/chat_unread_service.h"
+#include "core/services/connectivity_service.h"
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/image_warmup_service.h"
@@ -378,10 +379,9 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
             AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
             return !ai || ai->enabled();
         };
-        sources.pickCharacters = [](QWidget* at, QStringList selected) {
-            CharacterBloc* characters = installedCharacterBloc();
-            return showCharacterSelection(
-                at, characters ? characters->state().characters : QList<Character>(), std::move(selected));
+        sources.pickCharacters = [r, authPtr](QWidget* at, QStringList selected) {
+            return showCharacterSelection(at, characterFormSourcesFrom(*r, *authPtr), std::move(selected),
+                                          maybe<ConnectivityService>(*r));
         };
         sources.drafts = aiDraftServiceOrNull();
         sources.createCharacter = [r, authPtr](QWidget* at, CharacterSeed seed) {
@@ -429,10 +429,11 @@ ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc
     sources.friends = maybe<FriendsService>(registry);
     sources.activity = maybe<ChatActivityService>(registry);
     sources.credits = maybe<CreditsService>(registry);
-    sources.pickCharacters = [r](QWidget* at, QStringList selected) {
-        CharacterBloc* characters = maybe<CharacterBloc>(*r);
-        return showCharacterSelection(at, characters ? characters->state().characters : QList<Character>(),
-                                      std::move(selected));
+    AuthBloc* authPtr = &auth;
+    sources.pickCharacters = [r, authPtr](QWidget* at, QStringList selected) {
+        // The root's holder of the user's characters (it is not in the locator).
+        return showCharacterSelection(at, characterFormSourcesFrom(*r, *authPtr), std::move(selected),
+                                      maybe<ConnectivityService>(*r));
     };
     sources.aiFeaturesOn = [r] {
         AiFeaturesService* ai = maybe<AiFeaturesService>(*r);

@@ -11,6 +11,7 @@
 #include "core/services/feature_discovery_service.h"
 #include "features/auth/domain/current_user.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/character/presentation/list/characters_screen.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_sections.h"
@@ -91,17 +92,8 @@ void RootMainScreenServices::requestNewChat() {
 }
 
 void RootMainScreenServices::requestNewCharacter() {
-    if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
-        async::detach(
-            [](QPointer<QWidget> at, locator::Locator* r, AuthBloc* auth) -> QCoro::Task<> {
-                if (!at) {
-                    co_return;
-                }
-                QCoro::Task<std::optional<QString>> opened = openNewCharacterForm(at, *r, *auth);
-                co_await std::move(opened);
-            }(screen, &registry_, &auth_),
-            QStringLiteral("NewCharacter"));
-    }
+    // The tour has switched to the characters tab: its list answers with the new-character flow.
+    CharactersListScreen::newCharacterRequests().increment();
 }
 
 int RootMainScreenServices::chatsTabCount() const {
@@ -116,6 +108,9 @@ QWidget* RootMainScreenServices::buildTabBody(const TabBodyRequest& request) {
         const std::optional<QString> user =
             request.userId.isEmpty() ? std::nullopt : std::optional<QString>(request.userId);
         return new WorldScreen(request.selected, user, WorldScreenServices::fromLocator());
+    }
+    if (request.tab == AppTab::characters && installedCharacterBloc()) {
+        return new CharactersScreen(charactersListServicesFrom(registry_, auth_));
     }
     if (request.tab == AppTab::friends) {
         if (QWidget* friends = buildFriendsTab(request.friendsSubTab)) {

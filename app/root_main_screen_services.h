@@ -48,7 +48,7 @@ public:
     // The tour's requests: the chats tab's section, and a new chat from a shown chat list.
     void showChatSection(int section) override;
     void requestNewChat() override;
-    // The characters list's new-character flow: the slot gate, then the empty character form.
+    // Raises the characters list's new-character requests (the tour switched to its tab).
     void requestNewCharacter() override;
 
 private:

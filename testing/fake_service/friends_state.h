@@ -14,7 +14,8 @@
 //   PUT    /friends/requests/<id>/accept   → 200 (friends from now on); 404 no such request
 //   PUT    /friends/requests/<id>/reject   → 200; 404
 //   DELETE /friends/<id>                   → 200 ends the friendship or withdraws the caller's request
-//   POST   /friends/<id>/block             → 200 (the friendship and requests between them end)
+//   POST   /friends/<id>/block             → 200 (the friendship and requests between them end);
+//                                             `blockStatus` answers a failure instead
 //   DELETE /friends/blocked/<id>           → 200
 //   POST   profile /profile/lookup {"identifier"} → {user_id, username, picture}; 404; 400 {"message"}
 //   GET    chat /chats/direct              → {"chats": direct chat rows with "direct" {unread,
@@ -58,6 +59,8 @@ struct FriendsState {
     // Family requests sent for a friend's character answer this instead (409: one is already pending;
     // 500: a failure); 0 sends them.
     int familySendStatus = 0;
+    // Blocks answer this failure instead (500, say); 0 blocks.
+    int blockStatus = 0;
 };
 
 class FakeService;

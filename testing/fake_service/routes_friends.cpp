@@ -222,6 +222,9 @@ Reply removeFriend(FakeService& service, const Request& request) {
 
 Reply block(FakeService& service, const Request& request) {
     FriendsState& state = friendsOf(service);
+    if (state.blockStatus != 0) {
+        return Reply::error(state.blockStatus, u"The block could not be saved"_s);
+    }
     const QString caller = callerOf(request);
     const QString other = request.param(u"id"_s);
     if (!blocks(state, caller, other)) {

@@ -3,27 +3,40 @@
 // service makes an open CharacterInfoBloc read the edited character again. The character form in the
 // real window: a new character whose people section links one of the user's own characters is saved
 // with the link, and the linked character gets the link back; editing it again and going back asks
-// before the change is discarded, and nothing is sent.
+// before the change is discarded, and nothing is sent. The characters tab lists the account's
+// characters; a folder made from its app bar takes a card dragged onto it with the mouse, and the
+// folder set reaches the service.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/widgets/folders/folder_dialogs.h"
+#include "core/widgets/folders/folder_parts.h"
+#include "core/widgets/painted_list.h"
 #include "features/character/data/models/character_model.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/presentation/form/character_form_screen.h"
+#include "features/character/presentation/list/characters_list_screen.h"
 #include "features/character/presentation/profile/profile_sections_editor.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/home/main_navigation_screen.h"
 #include "libs/async/detach.h"
 #include "root_character_screens.h"
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_events.h"
+#include "testing/fake_service/folders_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "tests/integration/whole_app_fixture.h"
 
@@ -206,6 +219,96 @@ TEST_F(CharactersAppTest, ACharacterLinkingAnOwnOneIsSavedWithTheLinkBackAndAnEd
                 .size()),
         writes);
     EXPECT_FALSE(characterFromJson(byId[madeId]).description.has_value());
+}
+
+TEST_F(CharactersAppTest, TheTabListsTheCharactersAndADragFilesOneInANewFolder) {
+    signInEarlier();
+    seed(u"char_a"_s, u"Wren"_s);
+    seed(u"char_b"_s, u"Ives"_s);
+    startApp();
+    auto* app = view().findChild<MyApp*>();
+    ASSERT_NE(app, nullptr) << "the start failed";
+    view().resize(900, 700);
+    view().show();
+    ASSERT_TRUE(spinUntil([&] { return app->characterBloc().state().characters.size() == 2; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return MainNavigationScreen::globalKey() != nullptr; }, 10000));
+    MainNavigationScreen::globalKey()->switchToTab(int(AppTab::characters));
+    CharactersListScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (list = view().findChild<CharactersListScreen*>()) && list->isVisible() && list->list();
+        },
+        10000));
+    ASSERT_TRUE(spinUntil([&] { return list->shownOrder() == QStringList({u"char_b"_s, u"char_a"_s}); }));
+    ASSERT_TRUE(spinUntil([&] { return list->list()->indexOf(u"character-row-char_a"_s) >= 0; }));
+    spinUntil([] { return false; }, 300);
+    // The start-up questions stand over the tab.
+    while (Navigator* root = rootNavigatorOf(list)) {
+        if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
+            break;
+        }
+        root->pop();
+    }
+
+    // A folder from the app bar's button.
+    list->newFolderButton()->click();
+    FolderNameDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = view().findChild<FolderNameDialog*>()) != nullptr; }, 5000));
+    dialog->field()->setText(u"Heroes"_s);
+    dialog->confirm();
+    QString folderKey;
+    ASSERT_TRUE(spinUntil([&] {
+        for (const PaintedRow& row : list->list()->model()->rows()) {
+            if (row.kind == FolderRowCard::kKind) {
+                folderKey = row.key;
+            }
+        }
+        return !folderKey.isEmpty();
+    }));
+    spinUntil([] { return false; }, 300);
+    const QString looks = qEnvironmentVariable("ZT_LOOK_DIR");
+    auto look = [&](const QString& name) {
+        if (!looks.isEmpty()) {
+            spinUntil([] { return false; }, 300);
+            view().grab().save(looks + u"/characters-tab-"_s + name + u".png"_s);
+        }
+    };
+    for (int width : {700, 1300, 900}) {
+        view().resize(width, 700);
+        look(QString::number(width));
+    }
+
+    // Held, moved and dropped on the folder's card with the mouse.
+    PaintedList* rows = list->list();
+    rows->layoutNow();
+    const std::optional<QPointF> from = list->pointOfCard(u"char_a"_s);
+    ASSERT_TRUE(from.has_value());
+    const QPoint start = from->toPoint();
+    const QPoint card = rows->rowRect(rows->indexOf(folderKey)).center().toPoint();
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, start);
+    QTest::qWait(int(CharactersListScreen::kHoldMs) + 80);
+    ASSERT_TRUE(list->drag().has_value()) << "held long enough to drag";
+    for (int dy = 4; dy <= 16; dy += 4) {
+        QTest::mouseMove(rows->viewport(), start - QPoint(0, dy));
+    }
+    QTest::mouseMove(rows->viewport(), card);
+    look(u"dragging"_s);
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, card);
+    auto& folders = service_.state<fake::FoldersState>().characters;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QJsonValue& folder : folders.folders) {
+                if (folder.toObject().value("name"_L1).toString() == u"Heroes"_s &&
+                    folder.toObject().value("character_ids"_L1).toArray().contains(u"char_a"_s)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000))
+        << "the folder synced to the service: " << QJsonDocument(folders.folders).toJson().toStdString()
+        << " local: " << list->shownOrder().join(u","_s).toStdString();
+    EXPECT_EQ(list->shownOrder(), QStringList({u"char_a"_s, u"char_b"_s})) << "the filed card comes first";
 }
 
 }  // namespace

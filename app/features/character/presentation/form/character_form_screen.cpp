@@ -197,6 +197,7 @@ void CharacterFormScreen::build() {
     saving_spinner_ = new ProgressSpinner(24, 2, std::nullopt, bar);
     saving_spinner_->hide();
     line->addWidget(saving_spinner_);
+    line->addWidget(makePreviewButton(bar));
     save_ = new QPushButton(glyphIcon(Glyph::check, tokens.colors.primary, 22), QString(), bar);
     save_->setObjectName(u"character-save"_s);
     save_->setFlat(true);
@@ -257,6 +258,7 @@ void CharacterFormScreen::build() {
                                                {u"background"_s, background_}};
     draftFields_ = std::make_unique<DraftFields>(controllers, limits);
     copyFields_ = std::make_unique<DraftFields>(controllers, limits);
+    buildPicture(form, page);
 
     const QPointer<CharacterFormScreen> self(this);
     if (sources_.drafts) {
@@ -353,6 +355,9 @@ void CharacterFormScreen::refresh() {
     saving_spinner_->setVisible(saving_);
     if (menu_) {
         menu_->setEnabled(!saving_);
+    }
+    if (preview_) {
+        preview_->setEnabled(!saving_);
     }
     for (NameFontButton* button : findChildren<NameFontButton*>()) {
         button->setEditorEnabled(!saving_);

@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -45,11 +46,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zt {
 
 class AppLocalizations;
 class CharacterBloc;
+class CosmeticsCatalog;
+class PageProfileCard;
+class ProfileCard;
+struct AvatarChoice;
+struct PortraitChoiceImage;
 class CharacterRepository;
 class CopyFromButton;
 class FloatingLabelField;
@@ -77,6 +84,18 @@ struct CharacterFormSources {
         nameStyleOwned;
     // The not-enough-credits dialog for an animated picture; none: the error notice.
     std::function<QCoro::Task<void>(QWidget* context)> animatedPictureCredits;
+    // The worn cosmetics the preview card may draw; none: none.
+    CosmeticsCatalog* catalog = nullptr;
+    // The picture controls. Each none: the platform's picker inside the app lock's pause, the avatar
+    // picker page on the repository, the portrait sheet on the locator's services, nothing.
+    std::function<QCoro::Task<std::optional<PickedFile>>(QWidget* context)> pickImage;
+    std::function<QCoro::Task<std::optional<AvatarChoice>>(QWidget* context, QString characterId,
+                                                           QString currentImageId, QString name)>
+        avatarPicker;
+    std::function<QCoro::Task<std::optional<PortraitChoiceImage>>(
+        QWidget* context, QString characterId, QString name, QString description, QString personality)>
+        portraitSheet;
+    std::function<QCoro::Task<void>(QWidget* context, Character character)> customize;
 };
 
 class CharacterFormScreen : public QWidget {
@@ -128,6 +147,22 @@ public:
     bool _hasAppearanceSection() const;
     QList<ProfileSection> _sectionsFor(const CharacterDraft& draft) const;
 
+    // The picture and the preview (character_form_picture.cpp). The card shows the picked file first,
+    // else the picker's copy, else the picture id; creating, the picture opens the gallery, editing
+    // the avatar picker; nothing here talks to the service.
+    void _handleAvatarTap();
+    QCoro::Task<> _pickImage();
+    QCoro::Task<> _navigateToAvatarPicker();
+    QCoro::Task<> _createPortrait();
+    QCoro::Task<> _openPreview();
+    Character _draftCharacter() const;
+    std::optional<QString> _pictureId() const;
+    std::optional<Character> _dressedNow() const;
+    std::optional<QImage> _previewPicture() const;
+    PageProfileCard* previewCard() const { return card_; }
+    QToolButton* previewButton() const { return preview_; }
+    const std::optional<PickedFile>& pickerFile() const { return pickerFile_; }
+
     // The picture the save sets (the picture controls set them).
     void setPickedFile(std::optional<PickedFile> file);
     void setPickedImageId(std::optional<QString> id);
@@ -169,6 +204,9 @@ protected:
 
 private:
     void build();
+    void buildPicture(QVBoxLayout* form, QWidget* page);
+    QToolButton* makePreviewButton(QWidget* bar);
+    ProfileCard* _card(double width);
     void refresh();
     void refreshEditor();
     QWidget* suggestFor(CharacterDraftField field, QWidget* edit, int max);
@@ -189,6 +227,8 @@ private:
     std::optional<CharacterSeed> seed_;
     QPointer<QWidget> from_;
 
+    PageProfileCard* card_ = nullptr;
+    QToolButton* preview_ = nullptr;
     FloatingLabelField* name_ = nullptr;
     QHBoxLayout* nameRow_ = nullptr;
     bool nameFontsChecked_ = false;

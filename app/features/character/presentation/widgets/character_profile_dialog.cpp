@@ -1,21 +1,44 @@
 #include "features/character/presentation/widgets/character_profile_dialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/cosmetics_catalog.h"
 #include "core/images/instant_image.h"
 #include "core/navigation/overlays.h"
+#include "core/theme/color_utils.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/alert_dialog.h"
 #include "core/widgets/avatar_size.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/profile_banner.h"
+#include "core/widgets/profile_card.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/character/data/services/character_repository.h"
+#include "features/character/domain/profile_layout.h"
+#include "features/character/presentation/form/character_form_screen.h"
+#include "features/character/presentation/profile/profile_sections_view.h"
 #include "features/character/presentation/widgets/character_avatar.h"
+#include "features/chat/presentation/widgets/report_dialog.h"
+#include "features/friends/data/family_links.h"
+#include "features/friends/data/friends_service.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/detach.h"
 
 namespace zt {
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -36,69 +59,399 @@ QLabel* plainText(const QString& text, int pixels, QFont::Weight weight, const Q
     return label;
 }
 
+QPushButton* outlined(const QIcon& icon, const QString& text, const QString& key, QWidget* parent,
+                      std::optional<QColor> ink = std::nullopt) {
+    auto* button = new QPushButton(icon, text, parent);
+    button->setObjectName(key);
+    button->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    if (ink) {
+        QPalette p = button->palette();
+        p.setColor(QPalette::ButtonText, *ink);
+        button->setPalette(p);
+        button->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(ink->name()));
+    }
+    return button;
+}
+
+// A local picture as a circle or a cover-filled box.
+class LocalPicture : public QWidget {
+public:
+    LocalPicture(QImage image, bool round, QWidget* parent = nullptr)
+        : QWidget(parent), image_(std::move(image)), round_(round) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box(rect());
+        if (round_) {
+            QPainterPath clip;
+            clip.addEllipse(box);
+            p.setClipPath(clip);
+        }
+        const QSizeF scaled = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+        p.drawImage(target, image_);
+    }
+
+private:
+    QImage image_;
+    bool round_;
+};
+
+// The played-by row: a small avatar, "Written by …" and a chevron; a tap opens the writer's profile.
+class PlayedByRow : public QWidget {
+public:
+    PlayedByRow(const CharacterProfileDialog::Player& player, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), onTap_(std::move(onTap)) {
+        setObjectName(u"character-played-by"_s);
+        setCursor(Qt::PointingHandCursor);
+        const ZtTokens tokens = zt(parent);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 4, 10, 4);
+        row->setSpacing(8);
+        row->addStretch(1);
+        auto* avatar = new UserProfileAvatar(AvatarSize::small, this);
+        avatar->setUser(player.name, player.pictureUrl);
+        row->addWidget(avatar);
+        QLabel* text = plainText(AppLocalizations::of(parent).characterPlayedBy(player.name), 13,
+                                 QFont::Medium, tokens.colors.inkMuted, this);
+        text->setWordWrap(false);
+        row->addWidget(text);
+        row->addWidget(new GlyphIcon(Glyph::chevronRight, 16, tokens.colors.inkMuted, this));
+        row->addStretch(1);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && onTap_) {
+            onTap_();
+        }
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
 }  // namespace
+
+CharacterProfileServices& CharacterProfileDialog::defaults() {
+    static CharacterProfileServices services;
+    return services;
+}
 
 CharacterProfileDialog::CharacterProfileDialog(Character character, Options options, QWidget* parent)
     : QWidget(parent), character_(std::move(character)), options_(std::move(options)) {
-    setObjectName(QStringLiteral("character-profile-dialog"));
-    setMaximumWidth(400);
-    setMinimumWidth(300);
-    const ZtTokens tokens = zt(parent ? parent : this);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(10);
-    auto* avatar = new MediaAvatar(options_.media, this);
-    MediaAvatar::Inputs face;
-    face.name = character_.name;
-    face.avatarImageId = character_.avatarImageId;
-    face.size = AvatarSize::extraLarge;
-    avatar->setAvatar(face);
-    avatar->setObjectName(options_.heroTag.isEmpty() ? QStringLiteral("character-card-avatar")
-                                                     : options_.heroTag);
-    column->addWidget(avatar, 0, Qt::AlignHCenter);
-    QLabel* name = plainText(character_.name, 22, QFont::Bold, tokens.colors.ink, this);
-    name->setObjectName(QStringLiteral("character-card-name"));
+    setObjectName(u"character-profile-dialog"_s);
+    setAttribute(Qt::WA_TranslucentBackground);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    rebuild();
+}
+
+const CharacterProfileServices& CharacterProfileDialog::services() const {
+    return options_.services ? *options_.services : defaults();
+}
+
+std::optional<QString> CharacterProfileDialog::viewer() const {
+    if (options_.preview) {
+        return character_.createdBy;
+    }
+    if (options_.viewerId) {
+        return options_.viewerId;
+    }
+    return services().currentUserId ? services().currentUserId() : std::nullopt;
+}
+
+bool CharacterProfileDialog::ownerView() const {
+    const std::optional<QString> who = viewer();
+    return who && !who->isEmpty() && *who == character_.createdBy;
+}
+
+QList<ProfileSection> CharacterProfileDialog::sectionsOf(const Character& character,
+                                                         const QString& personalityTitle,
+                                                         const QString& backgroundTitle) {
+    QList<ProfileSection> out;
+    for (const ProfileSlot& slot :
+         profileSlots(int(character.profileSections.size()), character.prosePositions)) {
+        if (const auto* section = std::get_if<SectionSlot>(&slot)) {
+            out.append(character.profileSections.value(section->index));
+            continue;
+        }
+        const bool personality = std::get<ProseSlot>(slot).field == ProseField::personality;
+        const QString text =
+            (personality ? character.personality : character.background).value_or(QString()).trimmed();
+        if (text.isEmpty()) {
+            continue;
+        }
+        ProfileSection prose;
+        prose.title = personality ? personalityTitle : backgroundTitle;
+        prose.kind = ProfileSectionKind::text;
+        ProfileEntry entry;
+        entry.value = text;
+        prose.entries = {entry};
+        out.append(prose);
+    }
+    return out;
+}
+
+std::optional<QString> CharacterProfileDialog::ownerNameOf(const Character& linked) {
+    if (linked.createdBy == character_.createdBy || linked.createdBy == viewer()) {
+        return std::nullopt;
+    }
+    FamilyLinksService* family = services().family;
+    if (!family) {
+        return std::nullopt;
+    }
+    const std::optional<QString> name = family->friendName(linked.createdBy);
+    if (!name && !rostersAsked_) {
+        rostersAsked_ = true;
+        const QPointer<CharacterProfileDialog> self(this);
+        async::detach(
+            [](QPointer<CharacterProfileDialog> self, QPointer<FamilyLinksService> family) -> QCoro::Task<> {
+                try {
+                    QCoro::Task<QList<FriendRoster>> loading = family->loadRosters();
+                    co_await std::move(loading);
+                } catch (...) {
+                    co_return;
+                }
+                if (self && self->sections_) {
+                    self->sections_->refreshOwners();
+                }
+            }(self, family),
+            u"CharacterCardRosters"_s);
+    }
+    return name;
+}
+
+double CharacterProfileDialog::pillGap() const {
+    bool dressed = false;
+    if (CosmeticsCatalog* catalog = services().catalog) {
+        dressed = catalog->known(character_.border, CosmeticKind::border).has_value() ||
+                  (catalog->known(character_.avatarEffect, CosmeticKind::avatarEffect).has_value() &&
+                   CosmeticEffectsScope::shownOf(this));
+    }
+    return 12 + (character_.bannerHidden && dressed ? 46.5 : 0);
+}
+
+void CharacterProfileDialog::rebuild() {
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    card_ = nullptr;
+    sections_ = nullptr;
+    pill_ = nullptr;
+    playedBy_ = nullptr;
+    prompt_ = nullptr;
+    chatSettings_ = remove_ = report_ = block_ = nullptr;
+    const ZtTokens tokens = zt(parentWidget() ? parentWidget() : this);
+    const AppLocalizations& texts =
+        AppLocalizations::of(parentWidget() ? static_cast<QObject*>(parentWidget()) : this);
+    const CharacterProfileServices& s = services();
+    MediaService* media = options_.media ? options_.media : s.media;
+
+    if (options_.preview) {
+        auto* pill = new QWidget(this);
+        pill->setObjectName(u"character-preview-label"_s);
+        pill->setMaximumWidth(340);
+        pill->setAutoFillBackground(true);
+        QPalette pp = pill->palette();
+        pp.setColor(QPalette::Window, tokens.colors.primaryContainer.isValid()
+                                          ? tokens.colors.primaryContainer
+                                          : withAlpha(tokens.colors.primary, 0.2));
+        pill->setPalette(pp);
+        auto* row = new QHBoxLayout(pill);
+        row->setContentsMargins(14, 8, 14, 8);
+        row->addWidget(new GlyphIcon(Glyph::visibilityOff, 16, tokens.colors.primary, pill));
+        QLabel* label =
+            plainText(texts.characterPreviewLabel(), 13, QFont::DemiBold, tokens.colors.ink, pill);
+        row->addWidget(label, 1);
+        column_->addWidget(pill, 0, Qt::AlignHCenter);
+        column_->addSpacing(int(pillGap()));
+        pill_ = pill;
+    }
+
+    // Banner, with the character's picture as its placeholder.
+    auto* banner = new ProfileBanner(this);
+    banner->setObjectName(u"character-card-banner"_s);
+    banner->setRequestWidth(kCardWidth);
+    banner->setFraming(character_.bannerFraming);
+    banner->setUrl(character_.bannerUrl);
+    if (options_.previewImage && !options_.previewImage->isNull()) {
+        banner->setPlaceholder(new LocalPicture(*options_.previewImage, false));
+    } else if (character_.avatarImageId && !character_.avatarImageId->isEmpty()) {
+        auto* square = new MediaAvatar(media);
+        MediaAvatar::Inputs face;
+        face.name = character_.name;
+        face.avatarImageId = character_.avatarImageId;
+        face.size = AvatarSize::medium;
+        face.cornerRadius = 0.0;
+        face.radius = 170;
+        square->setAvatar(face);
+        banner->setPlaceholder(square);
+    }
+    QWidget* avatar = nullptr;
+    if (options_.previewImage && !options_.previewImage->isNull()) {
+        avatar = new LocalPicture(*options_.previewImage, true);
+        avatar->setFixedSize(100, 100);
+    } else {
+        auto* face = new MediaAvatar(media);
+        MediaAvatar::Inputs inputs;
+        inputs.name = character_.name;
+        inputs.avatarImageId = character_.avatarImageId;
+        inputs.size = AvatarSize::extraLarge;
+        face->setAvatar(inputs);
+        avatar = face;
+    }
+    avatar->setObjectName(options_.heroTag.isEmpty() ? u"character-card-avatar"_s : options_.heroTag);
+
+    ProfileCard::Parts parts;
+    parts.banner = banner;
+    parts.avatar = avatar;
+    if (CosmeticsCatalog* catalog = s.catalog) {
+        parts.borderId = catalog->known(character_.border, CosmeticKind::border);
+        parts.avatarEffectId = catalog->known(character_.avatarEffect, CosmeticKind::avatarEffect);
+        parts.profileEffectId = catalog->known(character_.profileEffect, CosmeticKind::profileEffect);
+        parts.cardFrameId = catalog->known(character_.cardFrame, CosmeticKind::cardFrame);
+    }
+    parts.width = kCardWidth;
+    parts.bannerHidden = character_.bannerHidden;
+    if (ownerActions()) {
+        const QPointer<CharacterProfileDialog> self(this);
+        auto* styleAction =
+            new ProfileCardAction(Glyph::palette, texts.customizeCharacter(character_.name), [self] {
+                if (self) {
+                    async::detach(self->style(), u"CharacterCardStyle"_s);
+                }
+            });
+        styleAction->setObjectName(u"character-card-style"_s);
+        auto* editAction = new ProfileCardAction(Glyph::editNote, texts.edit(), [self] {
+            if (self) {
+                async::detach(self->edit(), u"CharacterCardEdit"_s);
+            }
+        });
+        editAction->setObjectName(u"character-card-edit"_s);
+        parts.actions = {styleAction, editAction};
+    }
+    parts.content = buildContent(this);
+    card_ = new ProfileCard(std::move(parts), this);
+    card_->setObjectName(u"character-card"_s);
+    column_->addWidget(card_, 0, Qt::AlignHCenter);
+    adjustSize();
+}
+
+QWidget* CharacterProfileDialog::buildContent(QWidget* parent) {
+    const ZtTokens tokens = zt(parentWidget() ? parentWidget() : this);
+    const AppLocalizations& texts =
+        AppLocalizations::of(parentWidget() ? static_cast<QObject*>(parentWidget()) : this);
+    const CharacterProfileServices& s = services();
+    auto* content = new QWidget(parent);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 0, 20, 16);
+    column->setSpacing(8);
+    QLabel* name = plainText(character_.name, 24, QFont::Bold, tokens.colors.ink, content);
+    name->setObjectName(u"character-card-name"_s);
     column->addWidget(name);
+    const std::optional<QString> who = viewer();
+    if (options_.player && options_.player->userId != who.value_or(QString())) {
+        const Player player = *options_.player;
+        const QPointer<CharacterProfileDialog> self(this);
+        auto* row = new PlayedByRow(
+            player,
+            [self, player] {
+                if (self && self->services().showUserProfile) {
+                    self->services().showUserProfile(self, player.name, player.pictureUrl, player.userId);
+                }
+            },
+            content);
+        column->addWidget(row);
+        playedBy_ = row;
+    }
     const QString description = character_.description.value_or(QString()).trimmed();
     if (!description.isEmpty()) {
-        QLabel* about = plainText(description, 14, QFont::Normal, tokens.colors.inkMuted, this);
-        about->setObjectName(QStringLiteral("character-card-description"));
+        QLabel* about = plainText(description, 14, QFont::Normal, tokens.colors.inkMuted, content);
+        about->setObjectName(u"character-card-description"_s);
         column->addWidget(about);
     }
-    column->addSpacing(6);
+    const bool aiOn = !s.aiFeaturesOn || s.aiFeaturesOn();
+    if (ownerActions() && options_.isAi && aiOn &&
+        character_.personality.value_or(QString()).trimmed().isEmpty()) {
+        const QPointer<CharacterProfileDialog> self(this);
+        prompt_ = new PersonalityPrompt(
+            character_.name,
+            [self] {
+                if (self) {
+                    async::detach(self->edit(), u"CharacterCardEdit"_s);
+                }
+            },
+            parentWidget() ? parentWidget() : this, content);
+        column->addWidget(prompt_);
+    }
+    ProfileSectionsView::Inputs in;
+    in.sections = sectionsOf(character_, texts.personality(), texts.background());
+    in.preview = options_.preview;
+    in.media = options_.media ? options_.media : s.media;
+    in.icons.insert(texts.personality(), Glyph::autoAwesome);
+    in.icons.insert(texts.background(), Glyph::menuBook);
+    if (CharacterRepository* repository = s.repository) {
+        in.loadCharacter = [repository](QString id) { return repository->getCharacterCached(std::move(id)); };
+    }
+    const QPointer<CharacterProfileDialog> self(this);
+    if (!options_.preview) {
+        in.onOpenCharacter = [self](const QString& id) {
+            if (self) {
+                async::detach(self->openLinked(id), u"CharacterCardLinked"_s);
+            }
+        };
+    }
+    in.ownerNameOf = [self](const Character& linked) -> std::optional<QString> {
+        return self ? self->ownerNameOf(linked) : std::nullopt;
+    };
+    sections_ = new ProfileSectionsView(std::move(in), content);
+    if (!sections_->isEmpty()) {
+        column->addSpacing(8);
+    }
+    column->addWidget(sections_);
     if (options_.onChatSettings) {
-        chatSettings_ =
-            new QPushButton(glyphIcon(Glyph::tune, tokens.colors.primary), texts.characterSettings(), this);
-        chatSettings_->setObjectName(QStringLiteral("character-chat-settings"));
-        chatSettings_->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
-        chatSettings_->setCursor(Qt::PointingHandCursor);
+        chatSettings_ = outlined(glyphIcon(Glyph::tune, tokens.colors.primary), texts.characterSettings(),
+                                 u"character-chat-settings"_s, content);
         connect(chatSettings_, &QPushButton::clicked, this, [this] { closeThen(options_.onChatSettings); });
         column->addWidget(chatSettings_);
     }
     if (options_.onRemoveFromChat) {
-        remove_ =
-            new QPushButton(glyphIcon(Glyph::personOff, tokens.colors.danger), texts.removeFromChat(), this);
-        remove_->setObjectName(QStringLiteral("character-remove-from-chat"));
-        remove_->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
-        remove_->setCursor(Qt::PointingHandCursor);
-        QPalette ink = remove_->palette();
-        ink.setColor(QPalette::ButtonText, tokens.colors.danger);
-        remove_->setPalette(ink);
+        remove_ = outlined(glyphIcon(Glyph::personOff, tokens.colors.danger), texts.removeFromChat(),
+                           u"character-remove-from-chat"_s, content, tokens.colors.danger);
         connect(remove_, &QPushButton::clicked, this, [this] { closeThen(options_.onRemoveFromChat); });
         column->addWidget(remove_);
     }
+    if (who && !who->isEmpty() && !ownerView() && !options_.preview) {
+        auto* line = new QFrame(content);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(u"color: %1;"_s.arg(tokens.colors.line.name()));
+        column->addWidget(line);
+        report_ = outlined(glyphIcon(Glyph::flagOutline, tokens.colors.primary), texts.worldReport(),
+                           u"character-report"_s, content);
+        connect(report_, &QPushButton::clicked, this, [this] { report(); });
+        column->addWidget(report_);
+        block_ = outlined(glyphIcon(Glyph::block, tokens.colors.warning), texts.blockUser(),
+                          u"character-block"_s, content, tokens.colors.warning);
+        connect(block_, &QPushButton::clicked, this,
+                [this] { async::detach(block(), u"CharacterCardBlock"_s); });
+        column->addWidget(block_);
+    }
+    return content;
 }
 
-void CharacterProfileDialog::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ZtTokens tokens = zt(this);
-    p.setPen(QPen(tokens.colors.line, 1));
-    p.setBrush(tokens.colors.surface);
-    const qreal r = tokens.borderRadius(20);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
+void CharacterProfileDialog::paintEvent(QPaintEvent*) {}
 
 void CharacterProfileDialog::closeThen(const std::function<void()>& action) {
     const auto run = action;
@@ -106,6 +459,149 @@ void CharacterProfileDialog::closeThen(const std::function<void()>& action) {
     if (run) {
         run();
     }
+}
+
+QCoro::Task<> CharacterProfileDialog::edit() {
+    const QPointer<CharacterProfileDialog> self(this);
+    const CharacterProfileServices s = services();
+    if (s.edit) {
+        QCoro::Task<void> editing = s.edit(this, character_);
+        co_await std::move(editing);
+    }
+    if (!self || !s.repository) {
+        co_return;
+    }
+    std::optional<Character> fresh;
+    try {
+        QCoro::Task<std::optional<Character>> reading = s.repository->getCharacterCached(character_.id, true);
+        fresh = co_await std::move(reading);
+    } catch (...) {
+        // The shown character stays.
+    }
+    if (self && fresh) {
+        character_ = *fresh;
+        rebuild();
+    }
+}
+
+QCoro::Task<> CharacterProfileDialog::style() {
+    const QPointer<CharacterProfileDialog> self(this);
+    const CharacterProfileServices s = services();
+    if (s.style) {
+        QCoro::Task<void> styling = s.style(this, character_);
+        co_await std::move(styling);
+    }
+    if (!self || !s.repository) {
+        co_return;
+    }
+    std::optional<Character> fresh;
+    try {
+        QCoro::Task<std::optional<Character>> reading =
+            s.repository->getCharacterCached(character_.id, false);
+        fresh = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (self && fresh) {
+        character_ = *fresh;
+        rebuild();
+    }
+}
+
+void CharacterProfileDialog::report() {
+    ReportDialog::Fields fields;
+    fields.contentType = u"user"_s;
+    fields.contentId = character_.createdBy;
+    fields.reportedUserId = character_.createdBy;
+    fields.reportedUsername = character_.name;
+    fields.contextNote = u"Character: "_s + character_.name + u" ("_s + character_.id + u")"_s;
+    showReportDialog(this, fields, services().moderation);
+}
+
+QCoro::Task<> CharacterProfileDialog::block() {
+    const QPointer<CharacterProfileDialog> self(this);
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    const QString name = character_.name;
+    const QString owner = character_.createdBy;
+    const async::SharedResult<QVariant> asked = showAppDialog(
+        this,
+        [this, name] {
+            const AppLocalizations& l10n = AppLocalizations::of(this);
+            const ZtTokens tokens = zt(this);
+            auto* dialog = new AppAlertDialog;
+            dialog->setObjectName(u"character-block-confirm"_s);
+            dialog->setTitle(l10n.blockUser());
+            dialog->setContent(dialogText(l10n.blockUserConfirmation(name), dialog));
+            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                              [dialog] { closeRoute(dialog, false); });
+            QPushButton* yes = dialog->addAction(l10n.block(), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); });
+            yes->setObjectName(u"character-block-yes"_s);
+            yes->setStyleSheet(
+                u"QPushButton { background: %1; color: white; }"_s.arg(tokens.colors.warning.name()));
+            return dialog;
+        },
+        true, u"character_block"_s);
+    const QVariant answer = co_await asked;
+    if (!self || !answer.isValid() || !answer.toBool()) {
+        co_return;
+    }
+    FriendsService* friends = services().friends;
+    bool blocked = false;
+    try {
+        if (friends) {
+            QCoro::Task<void> blocking = friends->blockUser(owner);
+            co_await std::move(blocking);
+            blocked = true;
+        }
+    } catch (...) {
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!blocked) {
+        showTopErrorSnackBar(self, texts.blockFailed());
+        co_return;
+    }
+    showTopSnackBar(self, texts.userBlocked(name));
+    closeRoute(self);
+}
+
+QCoro::Task<> CharacterProfileDialog::openLinked(QString characterId) {
+    QCoro::Task<bool> opening = showById(this, std::move(characterId), options_.viewerId);
+    co_await std::move(opening);
+}
+
+QCoro::Task<bool> CharacterProfileDialog::showById(QWidget* context, QString characterId,
+                                                   std::optional<QString> viewerId) {
+    const QPointer<QWidget> guard(context);
+    CharacterRepository* repository = defaults().repository;
+    std::optional<Character> found;
+    if (repository) {
+        try {
+            QCoro::Task<std::optional<Character>> reading = repository->getCharacterCached(characterId);
+            found = co_await std::move(reading);
+        } catch (...) {
+            // A failure counts as nothing.
+        }
+    }
+    if (!found || !guard) {
+        co_return false;
+    }
+    Options options;
+    options.heroTag = u"linked_character_"_s + characterId;
+    options.viewerId = std::move(viewerId);
+    async::detach(showCharacterProfileDialog(guard, *found, std::move(options)), u"CharacterCard"_s);
+    co_return true;
+}
+
+QCoro::Task<void> CharacterProfileDialog::showPreview(QWidget* context, Character character,
+                                                      std::optional<QImage> image) {
+    Options options;
+    options.heroTag = u"character_preview"_s;
+    options.preview = true;
+    options.previewImage = std::move(image);
+    QCoro::Task<void> shown = showCharacterProfileDialog(context, std::move(character), std::move(options));
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> showCharacterProfileDialog(QWidget* context, Character character,
@@ -116,13 +612,13 @@ QCoro::Task<void> showCharacterProfileDialog(QWidget* context, Character charact
         [character = std::move(character), options = std::move(options), parent]() {
             return new CharacterProfileDialog(character, options, parent);
         },
-        true, QStringLiteral("character-profile"));
+        true, u"character-profile"_s);
     co_await shown;
 }
 
 QCoro::Task<void> showCharacterCard(QWidget* context, Character character) {
     CharacterProfileDialog::Options options;
-    options.heroTag = QStringLiteral("character_card_") + character.id;
+    options.heroTag = u"character_card_"_s + character.id;
     QCoro::Task<void> shown = showCharacterProfileDialog(context, std::move(character), std::move(options));
     co_await std::move(shown);
 }

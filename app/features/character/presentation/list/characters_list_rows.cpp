@@ -1,0 +1,297 @@
+#include "features/character/presentation/list/characters_list_rows.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "core/cosmetics/nameplate_art.h"
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
+#include "core/theme/color_utils.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/row_picture.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt {
+
+namespace {
+
+constexpr double kPad = 12;
+constexpr double kAvatar = 40;
+constexpr double kMenu = 36;
+constexpr double kNameHeight = 20;
+constexpr double kLineHeight = 18;
+constexpr double kRadius = 12;
+
+QFont fontOf(int px, QFont::Weight weight) {
+    QFont f;
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+// At most `maxLines` lines of `text` at `width`, the last one elided when the text goes on.
+QStringList clampLines(const QString& text, const QFont& font, double width, int maxLines) {
+    QStringList lines;
+    if (text.isEmpty() || width <= 0) {
+        return lines;
+    }
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        const bool last = lines.size() == maxLines - 1;
+        if (last && line.textStart() + line.textLength() < text.size()) {
+            lines.append(QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+        } else {
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+    }
+    layout.endLayout();
+    return lines;
+}
+
+struct CardLayout {
+    QRectF box;
+    QRectF avatar;
+    QRectF menu;
+    QString name;
+    QStringList description;
+    QString folderLine;
+};
+
+struct CardsLayout : PaintedRowLayout {
+    QList<CardLayout> cards;
+    QList<std::shared_ptr<InstantImagePaint>> pictures;  // one per card; null: the initial
+};
+
+double tintAt(const CharacterCard& card, qint64 nowMs) {
+    if (card.tintChangedMs < 0) {
+        return card.tinted ? 1 : 0;
+    }
+    const double t = std::clamp(double(nowMs - card.tintChangedMs) / CharacterCardsRow::kTintMs, 0.0, 1.0);
+    return card.tinted ? t : 1 - t;
+}
+
+}  // namespace
+
+PaintedRow CharacterLetterHeader::row(const QString& key, QString letter, double height) {
+    auto data = std::make_shared<CharacterLetterHeaderData>();
+    data->letter = std::move(letter);
+    data->height = height;
+    return PaintedRow{key, kKind, data};
+}
+
+std::shared_ptr<PaintedRowLayout> CharacterLetterHeaderKind::layout(const PaintedRow& row,
+                                                                    const RowLayoutContext&) const {
+    auto l = std::make_shared<PaintedRowLayout>();
+    l->height = dataAs<CharacterLetterHeaderData>(row).height;
+    return l;
+}
+
+void CharacterLetterHeaderKind::paint(QPainter& painter, const PaintedRow& row,
+                                      const PaintedRowLayout& layout, const RowPaintContext& context) const {
+    const auto& d = dataAs<CharacterLetterHeaderData>(row);
+    painter.setFont(fontOf(14, QFont::Bold));
+    painter.setPen(context.tokens->colors.primary);
+    painter.drawText(QRectF(CharacterCardsRow::kSidePadding + 4, 8, context.width, layout.height - 8),
+                     Qt::AlignLeft | Qt::AlignVCenter, d.letter);
+}
+
+PaintedRow CharacterCardsRow::row(const QString& key, std::shared_ptr<CharacterCardsRowData> data) {
+    return PaintedRow{key, kKind, std::move(data)};
+}
+
+CharacterCardsRowKind::CharacterCardsRowKind(PaintedList* list) : list_(list) {}
+
+std::shared_ptr<PaintedRowLayout> CharacterCardsRowKind::layout(const PaintedRow& row,
+                                                                const RowLayoutContext& context) const {
+    const auto& d = dataAs<CharacterCardsRowData>(row);
+    auto l = std::make_shared<CardsLayout>();
+    const int columns = std::max(1, d.columns);
+    const double left = CharacterCardsRow::kSidePadding + d.indent;
+    const double usable = std::max(0.0, context.width - left - CharacterCardsRow::kSidePadding);
+    const double cellWidth = std::max(0.0, (usable - CharacterCardsRow::kSpacing * (columns - 1)) / columns);
+    const QFont nameFont = fontOf(15, QFont::Bold);
+    const QFont smallFont = fontOf(13, QFont::Normal);
+    double textHeight = kNameHeight;
+    for (int i = 0; i < d.cards.size() && i < columns; ++i) {
+        const CharacterCard& card = d.cards.at(i);
+        CardLayout c;
+        const double textWidth = cellWidth - kPad * 3 - kAvatar - kMenu;
+        c.name = QFontMetricsF(nameFont).elidedText(card.name, Qt::ElideRight, std::max(0.0, textWidth));
+        if (card.folderName) {
+            c.folderLine = QFontMetricsF(smallFont).elidedText(*card.folderName, Qt::ElideRight,
+                                                               std::max(0.0, textWidth - 20));
+        }
+        c.description = clampLines(card.description, smallFont, textWidth, 2);
+        const double h = kNameHeight + (card.folderName ? kLineHeight : 0) +
+                         kLineHeight * double(c.description.size()) + (c.description.isEmpty() ? 0 : 2);
+        textHeight = std::max(textHeight, h);
+        l->cards.append(c);
+    }
+    const double height = kPad * 2 + std::max(kAvatar, textHeight);
+    for (int i = 0; i < l->cards.size(); ++i) {
+        CardLayout& c = l->cards[i];
+        c.box = QRectF(left + i * (cellWidth + CharacterCardsRow::kSpacing), 4, cellWidth, height);
+        c.avatar = QRectF(c.box.left() + kPad, c.box.top() + (height - kAvatar) / 2, kAvatar, kAvatar);
+        c.menu = QRectF(c.box.right() - kPad / 2 - kMenu, c.box.top() + (height - kMenu) / 2, kMenu, kMenu);
+        std::shared_ptr<InstantImagePaint> picture;
+        const CharacterCard& card = d.cards.at(i);
+        if (list_ && card.avatarUrl && CharacterAvatar::isValidUrl(card.avatarUrl)) {
+            InstantImageOptions options;
+            options.width = kAvatar;
+            options.height = kAvatar;
+            picture = rowPicture(AppImages::avatar(*card.avatarUrl, kAvatar, context.pixelRatio), options,
+                                 list_->clock(), list_, row.key, true);
+        }
+        l->pictures.append(picture);
+    }
+    l->height = height + 8;
+    return l;
+}
+
+QRectF CharacterCardsRowKind::cardBox(const PaintedRowLayout& layout, int cell) {
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    return cell >= 0 && cell < l.cards.size() ? l.cards.at(cell).box : QRectF();
+}
+
+QRectF CharacterCardsRowKind::menuBox(const PaintedRowLayout& layout, int cell) {
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    return cell >= 0 && cell < l.cards.size() ? l.cards.at(cell).menu : QRectF();
+}
+
+void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
+                                  const RowPaintContext& context) const {
+    const auto& d = dataAs<CharacterCardsRowData>(row);
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    const ZtTokens& tokens = *context.tokens;
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < l.cards.size(); ++i) {
+        const CardLayout& c = l.cards.at(i);
+        const CharacterCard& card = d.cards.at(i);
+        painter.save();
+        if (card.dimmed) {
+            painter.setOpacity(0.35);
+        }
+        QPainterPath shape;
+        shape.addRoundedRect(c.box, kRadius, kRadius);
+        painter.setPen(QPen(tokens.colors.line, 1));
+        painter.setBrush(tokens.colors.surface);
+        painter.drawPath(shape);
+        if (card.nameplate) {
+            if (std::unique_ptr<NameplateArt> art = nameplateArtFor(card.nameplate)) {
+                painter.save();
+                painter.setClipPath(shape);
+                painter.translate(c.box.topLeft());
+                canvas::RasterCanvas canvas(painter);
+                NameplatePainter(*art, context.cosmeticSeconds, kRadius, true, context.pixelRatio)
+                    .paint(canvas, c.box.size());
+                painter.restore();
+            }
+        }
+        const double tint = tintAt(card, context.nowMs);
+        if (tint > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(tokens.colors.primary, 0.18 * tint));
+            painter.drawPath(shape);
+        }
+        if (context.hovered && !card.dimmed) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(tokens.colors.ink, 0.03));
+            painter.drawPath(shape);
+        }
+        // Avatar.
+        const std::shared_ptr<InstantImagePaint>& picture = l.pictures.value(i);
+        auto initial = [&](QPainter& p, const QRectF& box) {
+            _Initial::paint(p, box, card.name, box.width() / 2, std::nullopt, tokens);
+        };
+        if (picture) {
+            painter.save();
+            QPainterPath round;
+            round.addEllipse(c.avatar);
+            painter.setClipPath(round);
+            picture->paint(painter, c.avatar, context.nowMs, initial);
+            painter.restore();
+        } else {
+            initial(painter, c.avatar);
+        }
+        // Texts.
+        double x = c.avatar.right() + kPad;
+        const double textWidth = c.menu.left() - x - 4;
+        const double total = kNameHeight + (card.folderName ? kLineHeight : 0) +
+                             kLineHeight * double(c.description.size()) + (c.description.isEmpty() ? 0 : 2);
+        double y = c.box.top() + (c.box.height() - total) / 2;
+        painter.setPen(tokens.colors.ink);
+        painter.setFont(fontOf(15, QFont::Bold));
+        painter.drawText(QRectF(x, y, textWidth, kNameHeight), Qt::AlignLeft | Qt::AlignVCenter, c.name);
+        y += kNameHeight;
+        painter.setFont(fontOf(13, QFont::Normal));
+        if (card.folderName) {
+            paintGlyph(painter, Glyph::folder, QRectF(x, y + 2, 14, 14), tokens.colors.inkMuted);
+            painter.setPen(tokens.colors.inkMuted);
+            painter.drawText(QRectF(x + 20, y, textWidth - 20, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             c.folderLine);
+            y += kLineHeight;
+        }
+        if (!c.description.isEmpty()) {
+            y += 2;
+            painter.setPen(tokens.colors.inkMuted);
+            for (const QString& line : c.description) {
+                painter.drawText(QRectF(x, y, textWidth, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                 line);
+                y += kLineHeight;
+            }
+        }
+        paintGlyph(painter, Glyph::moreVert, c.menu.adjusted(8, 8, -8, -8), tokens.colors.inkMuted);
+        painter.restore();
+    }
+}
+
+bool CharacterCardsRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                     qint64 nowMs) const {
+    const auto& d = dataAs<CharacterCardsRowData>(row);
+    for (const CharacterCard& card : d.cards) {
+        if (card.tintChangedMs >= 0 && nowMs - card.tintChangedMs < CharacterCardsRow::kTintMs) {
+            return true;
+        }
+    }
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    return std::any_of(l.pictures.cbegin(), l.pictures.cend(),
+                       [nowMs](const auto& p) { return p && p->moving(nowMs); });
+}
+
+int CharacterCardsRowKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    for (int i = 0; i < l.cards.size(); ++i) {
+        if (l.cards.at(i).menu.contains(local)) {
+            return CharacterCardsRow::menuPart(i);
+        }
+        if (l.cards.at(i).box.contains(local)) {
+            return CharacterCardsRow::cardPart(i);
+        }
+    }
+    return -1;
+}
+
+QString CharacterCardsRowKind::toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                         QPointF local) const {
+    const int part = hitTest(row, layout, local);
+    return CharacterCardsRow::isMenu(part) ? dataAs<CharacterCardsRowData>(row).menuTooltip : QString();
+}
+
+std::optional<Qt::CursorShape> CharacterCardsRowKind::cursorAt(const PaintedRow& row,
+                                                               const PaintedRowLayout& layout,
+                                                               QPointF local) const {
+    return hitTest(row, layout, local) >= 1 ? std::optional(Qt::PointingHandCursor) : std::nullopt;
+}
+
+}  // namespace zt

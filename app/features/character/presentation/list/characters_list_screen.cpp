@@ -1,0 +1,824 @@
+#include "features/character/presentation/list/characters_list_screen.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "core/layout/refreshable_column.h"
+#include "core/layout/window_class.h"
+#include "core/navigation/overlays.h"
+#include "core/services/media_service.h"
+#include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/alert_dialog.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/dialog_parts.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/search_field.h"
+#include "features/character/data/services/character_services.h"
+#include "features/character/presentation/bloc/character_bloc.h"
+#include "features/character/presentation/character_folders.h"
+#include "features/character/presentation/list/characters_list_rows.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/detach.h"
+#include "libs/async/sleep.h"
+
+namespace zt {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QLabel* centredLabel(QWidget* parent, const QString& name, int px, QFont::Weight weight, QColor colour) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    return label;
+}
+
+// A column centred in its parent, no wider than a cap that can change.
+QWidget* capped(QWidget* child, QWidget* parent, QList<QWidget*>& cappedOnes) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(0);
+    row->addWidget(child, 1);
+    row->addStretch(0);
+    cappedOnes.append(child);
+    return box;
+}
+
+}  // namespace
+
+NewCharacterRequests& CharactersListScreen::newCharacterRequests() {
+    static NewCharacterRequests requests;
+    return requests;
+}
+
+double CharactersListScreen::contentWidthFor(double windowWidth) {
+    return isLargeLayoutFor(windowWidth) ? 1040 : 720;
+}
+
+CharactersListScreen::CharactersListScreen(CharactersListServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    setObjectName(u"characters-list-screen"_s);
+    seenRequests_ = newCharacterRequests().value();
+    if (!services_.newFolderId) {
+        services_.newFolderId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    }
+    async::Clock& clock = services_.clock ? *services_.clock : async::defaultClock();
+    revealTimer_ = clock.createTimer([this] {
+        if (revealedId_) {
+            untintedId_ = revealedId_;
+            revealedId_.reset();
+            revealChangedMs_ = list_ ? list_->nowMs() : 0;
+            rebuild();
+        }
+    });
+    holdTimer_ = clock.createTimer([this] { holdFired(); });
+    connect(&newCharacterRequests(), &NewCharacterRequests::valueChanged, this, [this](int value) {
+        if (value == seenRequests_) {
+            return;
+        }
+        seenRequests_ = value;
+        if (built_ && isVisible()) {
+            async::detach(newCharacter(), u"NewCharacter"_s);
+        } else {
+            requestPending_ = true;
+        }
+    });
+    if (LocalizationScope::nearest(this)) {
+        build();
+    }
+}
+
+const AppLocalizations& CharactersListScreen::texts() const {
+    return AppLocalizations::of(this);
+}
+
+bool CharactersListScreen::event(QEvent* event) {
+    // Tab pages are made before they are placed: the texts come with the place.
+    if (!built_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+        LocalizationScope::nearest(this)) {
+        build();
+    }
+    return QWidget::event(event);
+}
+
+void CharactersListScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (requestPending_ && built_) {
+        requestPending_ = false;
+        async::detach(newCharacter(), u"NewCharacter"_s);
+    }
+}
+
+void CharactersListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFab();
+    updateColumns();
+}
+
+void CharactersListScreen::build() {
+    built_ = true;
+    const AppLocalizations& l10n = texts();
+    const ZtTokens tokens = zt(this);
+    async::Clock& clock = services_.clock ? *services_.clock : async::defaultClock();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The app bar: new folder, the title, the sort menu.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(u"characters-app-bar"_s);
+    bar->setMinimumHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 4, 8, 4);
+    newFolder_ = new QToolButton(bar);
+    newFolder_->setObjectName(u"new-character-folder-button"_s);
+    newFolder_->setAutoRaise(true);
+    newFolder_->setIconSize(QSize(22, 22));
+    newFolder_->setIcon(glyphIcon(Glyph::createNewFolder, tokens.colors.ink, 22));
+    newFolder_->setToolTip(l10n.newFolder());
+    connect(newFolder_, &QToolButton::clicked, this,
+            [this] { async::detach(createFolder(), u"CharacterFolderCreate"_s); });
+    barRow->addWidget(newFolder_);
+    auto* title = new QLabel(l10n.myCharacters(), bar);
+    title->setObjectName(u"characters-title"_s);
+    title->setTextFormat(Qt::PlainText);
+    QFont tf = title->font();
+    tf.setPixelSize(20);
+    tf.setWeight(QFont::DemiBold);
+    title->setFont(tf);
+    barRow->addWidget(title, 1);
+    sortButton_ = new QToolButton(bar);
+    sortButton_->setObjectName(u"characters-sort-button"_s);
+    sortButton_->setAutoRaise(true);
+    sortButton_->setIconSize(QSize(22, 22));
+    sortButton_->setIcon(glyphIcon(Glyph::sort, tokens.colors.ink, 22));
+    sortButton_->setToolTip(l10n.sortBy());
+    sortButton_->setPopupMode(QToolButton::InstantPopup);
+    sortButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    auto* sortMenu = new QMenu(sortButton_);
+    sortMenu->setObjectName(u"characters-sort-menu"_s);
+    const struct {
+        CharacterSortBy sort;
+        QString label;
+        QString key;
+    } sorts[] = {{CharacterSortBy::name, l10n.name2(), u"name"_s},
+                 {CharacterSortBy::createdAt, l10n.recentlyCreated(), u"createdAt"_s},
+                 {CharacterSortBy::updatedAt, l10n.recentlyUpdated(), u"updatedAt"_s}};
+    for (const auto& entry : sorts) {
+        QAction* action = sortMenu->addAction(entry.label);
+        action->setObjectName(u"characters-sort-"_s + entry.key);
+        action->setCheckable(true);
+        const CharacterSortBy sort = entry.sort;
+        connect(action, &QAction::triggered, this, [this, sort] { setSortBy(sort); });
+    }
+    connect(sortMenu, &QMenu::aboutToShow, this, [this, sortMenu] {
+        const QList<QAction*> actions = sortMenu->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            actions.at(i)->setChecked(i == int(sortBy_));
+        }
+    });
+    sortButton_->setMenu(sortMenu);
+    barRow->addWidget(sortButton_);
+    QList<QWidget*> cappedOnes;
+    column->addWidget(capped(bar, this, cappedOnes));
+
+    pages_ = new QStackedWidget(this);
+    column->addWidget(pages_, 1);
+
+    loading_ = new QWidget(pages_);
+    loading_->setObjectName(u"characters-loading"_s);
+    auto* loadingColumn = new QVBoxLayout(loading_);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new ProgressSpinner(32, 3, std::nullopt, loading_), 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    pages_->addWidget(loading_);
+
+    failure_ = new QWidget(pages_);
+    failure_->setObjectName(u"characters-failure"_s);
+    auto* failureColumn = new QVBoxLayout(failure_);
+    failureColumn->setSpacing(12);
+    failureColumn->addStretch(1);
+    failureColumn->addWidget(new GlyphIcon(Glyph::errorOutline, 64, tokens.colors.danger, failure_), 0,
+                             Qt::AlignCenter);
+    failureText_ = centredLabel(failure_, u"characters-failure-text"_s, 15, QFont::Normal, tokens.colors.ink);
+    failureColumn->addWidget(failureText_);
+    auto* retry = new QPushButton(l10n.retry(), failure_);
+    retry->setObjectName(u"characters-retry"_s);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (services_.characters) {
+            services_.characters->add(CharacterRefreshRequested{});
+        }
+    });
+    failureColumn->addWidget(retry, 0, Qt::AlignCenter);
+    failureColumn->addStretch(1);
+    pages_->addWidget(failure_);
+
+    auto refreshNow = [this]() -> QCoro::Task<> {
+        // Completes at once: the list follows the state holder.
+        if (services_.characters) {
+            services_.characters->add(CharacterRefreshRequested{});
+        }
+        co_return;
+    };
+    empty_ = new RefreshableColumn(refreshNow, pages_);
+    empty_->setObjectName(u"characters-empty"_s);
+    auto* emptyBox = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(emptyBox);
+    emptyColumn->setSpacing(12);
+    emptyColumn->addSpacing(120);
+    QColor faint = tokens.colors.ink;
+    faint.setAlphaF(0.3);
+    emptyColumn->addWidget(new GlyphIcon(Glyph::person, 64, faint, emptyBox), 0, Qt::AlignCenter);
+    QLabel* emptyTitle =
+        centredLabel(emptyBox, u"characters-empty-title"_s, 18, QFont::DemiBold, tokens.colors.ink);
+    emptyTitle->setText(l10n.noCharactersYet());
+    emptyColumn->addWidget(emptyTitle);
+    QLabel* emptyBody =
+        centredLabel(emptyBox, u"characters-empty-body"_s, 14, QFont::Normal, tokens.colors.inkMuted);
+    emptyBody->setText(l10n.createFirstCharacter());
+    emptyColumn->addWidget(emptyBody);
+    emptyColumn->addStretch(1);
+    empty_->addWidget(emptyBox);
+    pages_->addWidget(empty_);
+
+    listPage_ = new QWidget(pages_);
+    listPage_->setObjectName(u"characters-list-page"_s);
+    auto* listColumn = new QVBoxLayout(listPage_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    search_ = new SearchField(l10n.searchCharacters(), QMargins(16, 12, 16, 8), listPage_);
+    search_->setObjectName(u"characters-search"_s);
+    search_->setOnChanged([this](const QString& text) { setQuery(text); });
+    search_->setOnClear([this] {
+        search_->setText(QString());
+        setQuery(QString());
+    });
+    listColumn->addWidget(capped(search_, listPage_, cappedOnes));
+    body_ = new QStackedWidget(listPage_);
+    listColumn->addWidget(body_, 1);
+    list_ = new PaintedList(clock);
+    list_->setObjectName(u"characters-list-rows"_s);
+    model_ = std::make_unique<PaintedListModel>();
+    list_->setModel(model_.get());
+    list_->setDelegate(CharacterLetterHeader::kKind, std::make_shared<CharacterLetterHeaderKind>());
+    list_->setDelegate(CharacterCardsRow::kKind, std::make_shared<CharacterCardsRowKind>(list_));
+    list_->setDelegate(
+        FolderRowCard::kKind,
+        std::make_shared<FolderRowCardKind>(
+            [](const QString&, int, qreal) -> const QImage* { return nullptr; }, &dropState_, list_));
+    list_->setDelegate(FolderGap::kKind, std::make_shared<FolderGapKind>(&dropState_));
+    list_->setDelegate(UnfiledHeader::kKind, std::make_shared<UnfiledHeaderKind>(&dropState_));
+    list_->setDelegate(EmptyFolderHint::kKind, std::make_shared<EmptyFolderHintKind>());
+    listBox_ = capped(list_, body_, cappedOnes);
+    body_->addWidget(listBox_);
+    noResults_ = new QWidget(body_);
+    noResults_->setObjectName(u"characters-no-results"_s);
+    auto* noColumn = new QVBoxLayout(noResults_);
+    noColumn->addStretch(1);
+    noColumn->addWidget(new GlyphIcon(Glyph::searchOff, 56, faint, noResults_), 0, Qt::AlignCenter);
+    QLabel* none =
+        centredLabel(noResults_, u"characters-no-results-text"_s, 15, QFont::Normal, tokens.colors.inkMuted);
+    none->setText(l10n.noCharactersFound());
+    noColumn->addWidget(none);
+    noColumn->addStretch(2);
+    body_->addWidget(noResults_);
+    pages_->addWidget(listPage_);
+    capped_ = cappedOnes;
+    connect(list_, &PaintedList::rowClicked, this,
+            [this](qsizetype index, int part, QPointF) { onRowClicked(index, part); });
+    connect(list_, &PaintedList::rowMenuRequested, this,
+            [this](qsizetype index, QPointF local, PaintedList::MenuTrigger trigger) {
+                onRowMenu(index, local, trigger != PaintedList::MenuTrigger::longPress);
+            });
+    installDragging();
+
+    fab_ = new QPushButton(this);
+    fab_->setObjectName(u"new-character-fab"_s);
+    fab_->setCursor(Qt::PointingHandCursor);
+    fab_->setMinimumHeight(48);
+    fab_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
+    fab_->setText(l10n.newCharacter());
+    fab_->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+        "padding: 0 20px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
+                                                     tokens.colors.onPrimary.name()));
+    connect(fab_, &QPushButton::clicked, this, [this] { async::detach(newCharacter(), u"NewCharacter"_s); });
+    // Outside the layout: a screen built after it was shown shows its floating button itself.
+    fab_->show();
+
+    auto* refreshAction = new QAction(l10n.refresh(), this);
+    refreshAction->setShortcut(QKeySequence::Refresh);
+    refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshAction, &QAction::triggered, this, [this] {
+        if (services_.characters) {
+            services_.characters->add(CharacterRefreshRequested{});
+        }
+    });
+    addAction(refreshAction);
+
+    if (services_.folders) {
+        // The folders keep only characters that exist, once the service's own list is in hand.
+        const QPointer<CharacterBloc> holder(services_.characters);
+        services_.folders->setLiveIds([holder]() -> QSet<QString> {
+            QSet<QString> ids;
+            if (!holder || holder->state().status != CharacterStatus::success ||
+                holder->state().isFromCache) {
+                return ids;
+            }
+            for (const Character& c : holder->state().characters) {
+                ids.insert(c.id);
+            }
+            return ids;
+        });
+        connect(services_.folders, &ChatFoldersService::foldersChanged, this, [this] { rebuild(); });
+        connect(services_.folders, &ChatFoldersService::collapsedChanged, this, [this] { rebuild(); });
+    }
+    if (services_.characters) {
+        CharacterBloc& bloc = *services_.characters;
+        show(bloc.state());
+        bloc.listen(this, [this](const CharacterState& state) { show(state); });
+        if (bloc.state().characters.isEmpty() && bloc.state().status != CharacterStatus::loading) {
+            bloc.add(CharacterLoadRequested{});
+        }
+    }
+    updateColumns();
+    placeFab();
+}
+
+void CharactersListScreen::placeFab() {
+    if (!fab_) {
+        return;
+    }
+    const QSize hint = fab_->sizeHint().expandedTo(QSize(150, 48));
+    const double w = width();
+    double left = w - hint.width() - 16;
+    if (isLargeLayoutFor(windowWidthOf(this))) {
+        left = ContentFabLocation{contentWidthFor(windowWidthOf(this))}.leftFor(
+            w, hint.width(), 16, layoutDirection() == Qt::RightToLeft);
+    } else if (layoutDirection() == Qt::RightToLeft) {
+        left = 16;
+    }
+    fab_->setGeometry(int(left), height() - hint.height() - 16, hint.width(), hint.height());
+    fab_->raise();
+}
+
+void CharactersListScreen::updateColumns() {
+    if (!built_) {
+        return;
+    }
+    const int cap = int(contentWidthFor(windowWidthOf(this)));
+    for (QWidget* w : std::as_const(capped_)) {
+        w->setMaximumWidth(cap);
+    }
+    const double available = std::min<double>(width(), cap);
+    const int columns = characterColumnsIn(available);
+    if (columns != columns_) {
+        columns_ = columns;
+        rebuild();
+    }
+}
+
+void CharactersListScreen::show(const CharacterState& state) {
+    if (!pages_) {
+        return;
+    }
+    const bool none = state.characters.isEmpty();
+    if (none && (state.status == CharacterStatus::initial || state.status == CharacterStatus::loading)) {
+        pages_->setCurrentWidget(loading_);
+    } else if (none && state.status == CharacterStatus::failure) {
+        failureText_->setText(state.error.value_or(texts().failedToLoadCharacters()));
+        pages_->setCurrentWidget(failure_);
+    } else if (none) {
+        pages_->setCurrentWidget(empty_);
+    } else {
+        pages_->setCurrentWidget(listPage_);
+    }
+    rebuild();
+}
+
+QString CharactersListScreen::shownPage() const {
+    if (!pages_) {
+        return {};
+    }
+    QWidget* page = pages_->currentWidget();
+    if (page == loading_) {
+        return u"loading"_s;
+    }
+    if (page == failure_) {
+        return u"failure"_s;
+    }
+    if (page == empty_) {
+        return u"empty"_s;
+    }
+    return body_->currentWidget() == noResults_ ? u"no-results"_s : u"list"_s;
+}
+
+void CharactersListScreen::setQuery(const QString& query) {
+    if (query == query_) {
+        return;
+    }
+    query_ = query;
+    if (search_ && search_->text() != query) {
+        search_->setText(query);
+    }
+    rebuild();
+}
+
+void CharactersListScreen::setSortBy(CharacterSortBy sortBy) {
+    sortBy_ = sortBy;
+    rebuild();
+}
+
+QStringList CharactersListScreen::shownOrder() const {
+    const QList<Character> all =
+        services_.characters ? services_.characters->state().characters : QList<Character>();
+    const ChatFolderSet folders = services_.folders ? services_.folders->folders() : ChatFolderSet{};
+    const QSet<QString> collapsed = services_.folders ? services_.folders->collapsed() : QSet<QString>{};
+    return charactersShownOrder(all, query_, sortBy_, folders, collapsed);
+}
+
+const Character* CharactersListScreen::characterById(const QString& id) const {
+    if (!services_.characters) {
+        return nullptr;
+    }
+    for (const Character& c : services_.characters->state().characters) {
+        if (c.id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QString> CharactersListScreen::avatarUrlOf(const Character& character) {
+    const QString id = character.avatarImageId.value_or(QString());
+    if (id.isEmpty() || !services_.media) {
+        return std::nullopt;
+    }
+    if (const auto it = pictureUrls_.constFind(id); it != pictureUrls_.constEnd()) {
+        return *it;
+    }
+    if (const std::optional<MediaObject> cached = services_.media->getCachedMediaObject(id)) {
+        pictureUrls_.insert(id, cached->cdnUrl);
+        return cached->cdnUrl;
+    }
+    if (!resolving_.contains(id)) {
+        resolving_.insert(id);
+        async::detach(resolvePicture(id), u"CharacterListPicture"_s);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> CharactersListScreen::resolvePicture(QString imageId) {
+    const QPointer<CharactersListScreen> self(this);
+    MediaService* media = services_.media;
+    std::optional<MediaObject> object;
+    try {
+        QCoro::Task<std::optional<MediaObject>> reading = media->getMediaObject(imageId);
+        object = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (!self || !object) {
+        co_return;
+    }
+    pictureUrls_.insert(imageId, object->cdnUrl);
+    rebuild();
+}
+
+// --- the flows -----------------------------------------------------------------------------------
+
+void CharactersListScreen::openCharacter(const Character& character) {
+    if (services_.openForm) {
+        async::detach(services_.openForm(this, character), u"CharacterForm"_s);
+        return;
+    }
+    async::detach(
+        [](QPointer<QWidget> at, CharacterFormSources sources, Character c) -> QCoro::Task<> {
+            if (!at) {
+                co_return;
+            }
+            QCoro::Task<std::optional<QString>> opened =
+                openCharacterForm(at, std::move(sources), std::move(c));
+            co_await std::move(opened);
+        }(this, services_.form, character),
+        u"CharacterForm"_s);
+}
+
+QCoro::Task<> CharactersListScreen::newCharacter() {
+    QCoro::Task<> running = runNewCharacter();
+    co_await std::move(running);
+}
+
+QCoro::Task<> CharactersListScreen::runNewCharacter() {
+    const QPointer<CharactersListScreen> self(this);
+    if (services_.slotGate) {
+        QCoro::Task<bool> gate = services_.slotGate(this);
+        const bool go = co_await std::move(gate);
+        if (!go || !self) {
+            co_return;
+        }
+    }
+    if (!services_.characters) {
+        co_return;
+    }
+    QSet<QString> before;
+    for (const Character& c : services_.characters->state().characters) {
+        before.insert(c.id);
+    }
+    if (services_.openForm) {
+        QCoro::Task<std::optional<QString>> opened = services_.openForm(this, std::nullopt);
+        co_await std::move(opened);
+    } else {
+        QCoro::Task<std::optional<QString>> opened = openCharacterForm(this, services_.form, std::nullopt);
+        co_await std::move(opened);
+    }
+    if (!self || !services_.characters) {
+        co_return;
+    }
+    const CharacterState& state = services_.characters->state();
+    std::optional<QString> made;
+    if (state.createdCharacter && !before.contains(state.createdCharacter->id)) {
+        made = state.createdCharacter->id;
+    } else {
+        for (const Character& c : state.characters) {
+            if (!before.contains(c.id)) {
+                made = c.id;
+                break;
+            }
+        }
+    }
+    if (!made) {
+        co_return;
+    }
+    QCoro::Task<> revealing = reveal(*made);
+    co_await std::move(revealing);
+}
+
+QCoro::Task<> CharactersListScreen::reveal(QString id) {
+    const QPointer<CharactersListScreen> self(this);
+    if (isCharacterSearch(query_) && !shownOrder().contains(id)) {
+        if (search_) {
+            search_->setText(QString());
+        }
+        query_.clear();
+    }
+    revealTimer_->cancel();
+    if (revealedId_ && *revealedId_ != id) {
+        untintedId_ = revealedId_;
+    }
+    revealedId_ = id;
+    revealChangedMs_ = list_ ? list_->nowMs() : 0;
+    revealFrames_ = 0;
+    const quint64 run = ++revealRun_;
+    rebuild();
+    async::Clock& clock = services_.clock ? *services_.clock : async::defaultClock();
+    for (int frame = 0; frame < kRevealFrames; ++frame) {
+        co_await async::sleep(clock, PaintedList::kFrameMs);
+        if (!self || revealRun_ != run || revealedId_ != id || !list_) {
+            co_return;
+        }
+        ++revealFrames_;
+        list_->layoutNow();
+        const QString rowKey = cardRowOf_.value(id);
+        const qsizetype index = rowKey.isEmpty() ? -1 : list_->indexOf(rowKey);
+        if (index >= 0) {
+            list_->animateTo(index, 0.3, 350);
+            break;
+        }
+        const QStringList order = shownOrder();
+        const qsizetype at = order.indexOf(id);
+        if (at >= 0) {
+            const double max = list_->maxOffset();
+            list_->setOffset(
+                std::clamp(max * double(at) / std::max<double>(1, double(order.size() - 1)), 0.0, max));
+        }
+    }
+    if (!self || revealRun_ != run || revealedId_ != id) {
+        co_return;
+    }
+    revealTimer_->startSingleShot(kRevealTintMs);
+}
+
+QCoro::Task<std::optional<QString>> CharactersListScreen::createFolder() {
+    const QPointer<CharactersListScreen> self(this);
+    if (!services_.folders) {
+        co_return std::nullopt;
+    }
+    if (services_.folders->folders().folders.size() >= ChatFolderEdits::kMaxFolders) {
+        showTopErrorSnackBar(this, texts().folderLimitReached(ChatFolderEdits::kMaxFolders));
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> asking = showFolderNameDialog(this);
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!name || !self || !services_.folders) {
+        co_return std::nullopt;
+    }
+    const QString id = services_.newFolderId();
+    QCoro::Task<bool> creating = services_.folders->create(id, *name);
+    co_await std::move(creating);
+    co_return id;
+}
+
+QCoro::Task<> CharactersListScreen::onFolderAction(ChatFolder folder, FolderAction action) {
+    // The folder service outlives the screen: the rename and delete answers are applied even when the
+    // screen went meanwhile.
+    const QPointer<CharacterFoldersService> folders(services_.folders);
+    if (!folders) {
+        co_return;
+    }
+    int position = -1;
+    const QList<ChatFolder>& all = folders->folders().folders;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).id == folder.id) {
+            position = i;
+        }
+    }
+    switch (action) {
+        case FolderAction::rename: {
+            QCoro::Task<std::optional<QString>> asking = showFolderNameDialog(this, folder.name);
+            const std::optional<QString> name = co_await std::move(asking);
+            if (name && folders) {
+                co_await folders->rename(folder.id, *name);
+            }
+            co_return;
+        }
+        case FolderAction::moveUp:
+            if (position > 0) {
+                co_await folders->move(folder.id, position - 1);
+            }
+            co_return;
+        case FolderAction::moveDown:
+            if (position >= 0) {
+                co_await folders->move(folder.id, position + 1);
+            }
+            co_return;
+        case FolderAction::delete_: {
+            int members = 0;
+            if (services_.characters) {
+                const QSet<QString> ids(folder.chatIds.cbegin(), folder.chatIds.cend());
+                for (const Character& c : services_.characters->state().characters) {
+                    members += ids.contains(c.id) ? 1 : 0;
+                }
+            }
+            QCoro::Task<bool> asking = confirmDeleteCharacterFolder(this, members, folder);
+            const bool yes = co_await std::move(asking);
+            if (yes && folders) {
+                co_await folders->delete_(folder.id);
+            }
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> CharactersListScreen::addCharactersTo(ChatFolder folder) {
+    const QPointer<CharactersListScreen> self(this);
+    if (!services_.folders || !services_.characters) {
+        co_return;
+    }
+    QCoro::Task<std::optional<QStringList>> asking =
+        showAddCharactersToFolderSheet(this, services_.characters->state().characters, folder,
+                                       services_.folders->folders(), services_.media);
+    const std::optional<QStringList> ids = co_await std::move(asking);
+    if (!ids || ids->isEmpty() || !self || !services_.folders) {
+        co_return;
+    }
+    QCoro::Task<bool> adding = services_.folders->addChats(folder.id, *ids, u"sheet"_s);
+    co_await std::move(adding);
+    if (self && services_.folders && services_.folders->isCollapsed(folder.id)) {
+        services_.folders->toggleCollapsed(folder.id);
+    }
+}
+
+QCoro::Task<> CharactersListScreen::chooseFolderFor(Character character) {
+    const QPointer<CharactersListScreen> self(this);
+    if (!services_.folders) {
+        co_return;
+    }
+    const ChatFolderSet set = services_.folders->folders();
+    const std::optional<ChatFolder> current = set.folderOf(character.id);
+    const QPointer<QWidget> context(this);
+    QCoro::Task<std::optional<QString>> asking = showChooseFolderSheet(
+        this, current ? std::optional(current->id) : std::nullopt, set, [context](int count) {
+            return context ? AppLocalizations::of(context.data()).folderCharacterCount(count) : QString();
+        });
+    std::optional<QString> chosen = co_await std::move(asking);
+    if (!chosen || !self || !services_.folders) {
+        co_return;
+    }
+    if (*chosen == QLatin1String(kNewFolderChoice)) {
+        QCoro::Task<std::optional<QString>> creating = createFolder();
+        chosen = co_await std::move(creating);
+        if (!chosen || !self || !services_.folders) {
+            co_return;
+        }
+    }
+    QCoro::Task<bool> adding = services_.folders->addChats(*chosen, {character.id}, u"menu"_s);
+    co_await std::move(adding);
+}
+
+QCoro::Task<> CharactersListScreen::confirmDelete(Character character) {
+    const QPointer<CharacterBloc> holder(services_.characters);
+    const async::SharedResult<QVariant> shown = showAppDialog(
+        this,
+        [this] {
+            const AppLocalizations& l10n = texts();
+            const ZtTokens tokens = zt(this);
+            auto* dialog = new AppAlertDialog;
+            dialog->setObjectName(u"delete-character"_s);
+            dialog->setTitle(l10n.deleteCharacter());
+            dialog->setContent(dialogText(l10n.deleteCharacterConfirmation(), dialog));
+            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                              [dialog] { closeRoute(dialog, false); });
+            QPushButton* yes = dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
+                                                 [dialog] { closeRoute(dialog, true); });
+            yes->setObjectName(u"delete-character-confirm"_s);
+            yes->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.colors.danger.name()));
+            return dialog;
+        },
+        true, u"delete_character"_s);
+    const QVariant answer = co_await shown;
+    if (answer.isValid() && answer.toBool() && holder) {
+        holder->add(CharacterDeleteRequested{character.id});
+    }
+}
+
+void CharactersListScreen::fillCharacterMenu(QMenu* menu, const Character& character) {
+    const AppLocalizations& l10n = texts();
+    const ZtTokens tokens = zt(this);
+    const QPointer<CharactersListScreen> self(this);
+    QAction* edit = menu->addAction(glyphIcon(Glyph::editNote, tokens.colors.ink, 20), l10n.edit());
+    edit->setObjectName(u"character-menu-edit"_s);
+    connect(edit, &QAction::triggered, this, [this, character] { openCharacter(character); });
+    QAction* duplicate = menu->addAction(glyphIcon(Glyph::copy, tokens.colors.ink, 20), l10n.duplicate());
+    duplicate->setObjectName(u"character-menu-duplicate"_s);
+    connect(duplicate, &QAction::triggered, this, [this, character] {
+        async::detach(duplicateCharacter(this, character, u"list"_s, services_.form),
+                      u"CharacterDuplicate"_s);
+    });
+    QAction* folder =
+        menu->addAction(glyphIcon(Glyph::driveFileMove, tokens.colors.ink, 20), l10n.addToFolder());
+    folder->setObjectName(u"character-menu-folder"_s);
+    connect(folder, &QAction::triggered, this,
+            [this, character] { async::detach(chooseFolderFor(character), u"CharacterFolderChoose"_s); });
+    if (services_.folders && services_.folders->folders().folderOf(character.id)) {
+        QAction* unfile =
+            menu->addAction(glyphIcon(Glyph::folderOff, tokens.colors.ink, 20), l10n.removeFromFolder());
+        unfile->setObjectName(u"character-menu-unfile"_s);
+        connect(unfile, &QAction::triggered, this, [this, character] {
+            if (services_.folders) {
+                async::detach(services_.folders->removeChat(character.id), u"CharacterUnfile"_s);
+            }
+        });
+    }
+    QAction* remove =
+        menu->addAction(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 20), l10n.delete_());
+    remove->setObjectName(u"character-menu-delete"_s);
+    connect(remove, &QAction::triggered, this,
+            [this, character] { async::detach(confirmDelete(character), u"CharacterDelete"_s); });
+}
+
+void CharactersListScreen::openCardMenu(const Character& character, QPoint global) {
+    QMenu menu(this);
+    menu.setObjectName(u"character-menu-"_s + character.id);
+    fillCharacterMenu(&menu, character);
+    menu.exec(global);
+}
+
+void CharactersListScreen::openFolderMenu(const ChatFolder& folder, QPoint global) {
+    QMenu menu(this);
+    menu.setObjectName(u"character-folder-menu-"_s + folder.id);
+    folderMenuItems(&menu, this);
+    const QPointer<CharactersListScreen> self(this);
+    QAction* chosen = menu.exec(global);
+    if (self && chosen) {
+        async::detach(onFolderAction(folder, FolderAction(chosen->data().toInt())),
+                      u"CharacterFolderAction"_s);
+    }
+}
+
+}  // namespace zt

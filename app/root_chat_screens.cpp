@@ -60,6 +60,7 @@
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 #include "features/chat/presentation/settings/invite_friends_modal.h"
+#include "features/chat/presentation/summary/chat_summary_sheet.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_screen.h"
@@ -209,6 +210,15 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
             co_return changed;
         };
         sources.showChatProfile = [](QWidget* context, const Chat& chat) { showChatProfile(context, chat); };
+        sources.showSummary = [](QWidget* context, const Chat& chat) {
+            auto* screen = qobject_cast<ChatDetailScreen*>(context);
+            if (!screen || !screen->messagesBloc()) {
+                return;
+            }
+            async::detach(showChatSummarySheet(context, chat.id, chat.messageCount,
+                                               SummaryMessages::of(*screen->messagesBloc())),
+                          QStringLiteral("ChatSummarySheet"));
+        };
         sources.mutedUntilText = [](const AppLocalizations& texts, const QDateTime& until) {
             return mutedUntilText(texts, until, async::defaultClock().now());
         };

@@ -50,6 +50,10 @@ struct RealtimeState {
                          {QStringLiteral("inputTokens"), 1200},
                          {QStringLiteral("outputTokens"), 300}};
 
+    // How "estimateSummaryCost" is met: the estimate above, an "error" event, or no answer at all.
+    enum class EstimateMode { answer, error, silent };
+    EstimateMode estimateMode = EstimateMode::answer;
+
     int nextMessage = 1;
 };
 

@@ -224,6 +224,29 @@ Reply updateChannel(FakeService& service, const Request& request) {
             channel.insert(key, body.value(key));
         }
     }
+    // Own photos are the channel's pictures; null goes back to following the main chat's.
+    if (body.contains("backgrounds"_L1)) {
+        const QJsonValue given = body.value("backgrounds"_L1);
+        const QJsonObject from = given.isObject() ? given.toObject() : QJsonObject();
+        const QJsonObject* parent = find(state, request.param(u"id"_s));
+        const QJsonObject mainSettings = parent ? parent->value("settings"_L1).toObject() : QJsonObject();
+        channel.insert("own_backgrounds"_L1, given.isObject());
+        row->insert("background_images"_L1, given.isObject() ? from.value("images"_L1)
+                                                             : (parent ? parent->value("background_images"_L1)
+                                                                       : QJsonValue(QJsonArray())));
+        row->insert("selected_background_index"_L1,
+                    given.isObject()
+                        ? from.value("selected"_L1)
+                        : (parent ? parent->value("selected_background_index"_L1) : QJsonValue(0)));
+        QJsonObject settings = row->value("settings"_L1).toObject();
+        settings.insert("background_opacity"_L1, given.isObject()
+                                                     ? from.value("opacity"_L1)
+                                                     : mainSettings.value("background_opacity"_L1));
+        row->insert("settings"_L1, settings);
+    }
+    if (body.contains("nameplate"_L1) && body.value("nameplate"_L1).isNull()) {
+        channel.remove("nameplate"_L1);
+    }
     row->insert("channel"_L1, channel);
     announceChatSettingsUpdated(service, row->value("chat_id"_L1).toString(), body);
     return Reply::json(QJsonObject{{"chat"_L1, *row}});

@@ -4,6 +4,7 @@
 //   POST /chats/<id>/attachments/upload-url, PUT /chats/<id>/ai-context.
 // The upload addresses point at the stand-in's own storage route (upload_store.h).
 
+#include "testing/fake_service/chat_appearance_state.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/messages_state.h"
@@ -83,6 +84,11 @@ Reply imageUploadUrls(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     if (!find(state, request.param(u"id"_s))) {
         return notFound();
+    }
+    if (ChatAppearanceState& appearance = service.state<ChatAppearanceState>();
+        appearance.failUploadUrls > 0) {
+        --appearance.failUploadUrls;
+        return Reply::error(500, u"Storage unavailable"_s);
     }
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     QJsonObject uploads;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 
+#include "testing/fake_service/chat_appearance_state.h"
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/chat_places_state.h"
 #include "testing/fake_service/chat_room_state.h"
@@ -327,6 +328,15 @@ Reply updateChat(FakeService& service, const Request& request) {
                 }
             }
         }
+    }
+    const bool touchesPictures = body.contains("background_images"_L1) ||
+                                 body.contains("selected_background_index"_L1) ||
+                                 body.contains("thumbnail"_L1);
+    if (service.state<ChatAppearanceState>().picturesNeedMature && touchesPictures && listed && !mature) {
+        return Reply::json(QJsonObject{{"reason"_L1, u"listing_needs_18_plus"_s},
+                                       {"category"_L1, u"sexual"_s},
+                                       {"field"_L1, u"picture"_s}},
+                           422);
     }
     for (const QJsonValue& image : body.value("background_images"_L1).toArray()) {
         if (image.toString().contains("refused"_L1)) {

@@ -106,8 +106,19 @@ public:
         hub().onAction(u"command"_s, [this](int id, const QJsonObject& f) { command(id, f); });
         hub().onAction(u"aiSummarize"_s, [this](int id, const QJsonObject&) { ai(id); });
         hub().onAction(u"aiQa"_s, [this](int id, const QJsonObject&) { ai(id); });
-        hub().onAction(u"estimateSummaryCost"_s,
-                       [this](int id, const QJsonObject&) { hub().sendJson(id, state().estimate); });
+        hub().onAction(u"estimateSummaryCost"_s, [this](int id, const QJsonObject&) {
+            switch (state().estimateMode) {
+                case RealtimeState::EstimateMode::answer:
+                    hub().sendJson(id, state().estimate);
+                    return;
+                case RealtimeState::EstimateMode::error:
+                    hub().sendJson(id, QJsonObject{{u"action"_s, u"error"_s},
+                                                   {u"message"_s, u"Could not estimate the cost"_s}});
+                    return;
+                case RealtimeState::EstimateMode::silent:
+                    return;
+            }
+        });
     }
 
 private:

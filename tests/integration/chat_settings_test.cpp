@@ -30,9 +30,11 @@
 #include "features/chat/presentation/bloc/chat_room_socket.h"
 #include "features/chat/presentation/cubit/chat_participants_cubit.h"
 #include "features/chat/presentation/settings/background_story_section.h"
+#include "features/chat/presentation/settings/chat_appearance_section.h"
 #include "features/chat/presentation/settings/chat_settings_content.h"
 #include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_rows.h"
+#include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/presentation/settings/edit_chat_sheet.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -376,6 +378,89 @@ TEST_F(ChatSettingsTest, TheGroupsFollowTheViewer) {
                   c.me != u"owner"_s)
             << c.name;
         closePage(screen);
+    }
+}
+
+TEST_F(ChatSettingsTest, TheAppearanceGroupFollowsTheChatAndTheViewer) {
+    const QString mainId = newChat(u"Main"_s);
+    Chat channel = fetch(newChat(u"Main · lounge"_s));
+    ChannelInfo info;
+    info.parentId = mainId;
+    info.name = u"lounge"_s;
+    channel.channel = info;
+    struct Case {
+        const char* name;
+        QString me;
+        bool isChannel;
+        bool channelsOn;
+        bool group;
+        bool cover;
+        bool photos;
+        bool backdrop;
+    } cases[] = {
+        {"the owner of a main chat", u"owner"_s, false, true, true, true, false, true},
+        {"a member of a main chat: the tiles only", u"member"_s, false, true, true, true, false, false},
+        {"the owner of a channel", u"owner"_s, true, true, true, false, true, true},
+        {"a member of a channel without the right", u"member"_s, true, true, false, false, false, false},
+        {"a channel while channels are off", u"owner"_s, true, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        me_ = c.me;
+        ChannelsSwitch::on().setValue(c.channelsOn);
+        ChatSettingsScreen* screen = open(c.isChannel ? channel : fetch(mainId));
+        EXPECT_EQ(shown(u"chat-settings-section-appearance"_s), c.group) << c.name;
+        EXPECT_EQ(shown(u"chat-settings-cover-backgrounds"_s), c.cover) << c.name;
+        EXPECT_EQ(shown(u"chat-settings-channel-backgrounds"_s), c.photos) << c.name;
+        EXPECT_EQ(shown(u"chat-settings-nameplate"_s), c.backdrop) << c.name;
+        if (c.cover) {
+            auto* tiles = find<AppearanceSectionContent>(u"chat-appearance-content"_s);
+            ASSERT_NE(tiles, nullptr) << c.name;
+            EXPECT_EQ(tiles->thumbnailTile()->tappable(), c.me == u"owner"_s) << c.name;
+        }
+        closePage(screen);
+    }
+    ChannelsSwitch::on().setValue(true);
+}
+
+// Pictures of the appearance group, for a main chat and a channel, at 400 and 900 px (by eye).
+TEST_F(ChatSettingsTest, LookAtTheAppearanceGroup) {
+    const QString folder = qEnvironmentVariable("ZT_LOOK_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "ZT_LOOK_DIR not set";
+    }
+    const QString mainId = newChat(u"The Lantern Inn"_s);
+    world().chats[mainId].insert("background_images"_L1,
+                                 QJsonArray{stub_.url(u"/files/pictures/a.png"_s).toString()});
+    Chat channel = fetch(newChat(u"The Lantern Inn · lore"_s));
+    ChannelInfo info;
+    info.parentId = mainId;
+    info.name = u"lore"_s;
+    info.ownBackgrounds = true;
+    channel.channel = info;
+    channel.backgroundImages = {stub_.url(u"/files/pictures/a.png"_s).toString(),
+                                stub_.url(u"/files/pictures/b.png"_s).toString()};
+    for (int width : {400, 900}) {
+        for (const auto& [name, chat] :
+             {std::pair{u"main"_s, fetch(mainId)}, std::pair{u"channel"_s, channel}}) {
+            window_.window()->resize(width, 1500);
+            ChatSettingsScreen* screen = open(chat);
+            for (const char* key : {"chat-settings-cover-backgrounds", "chat-settings-channel-backgrounds",
+                                    "chat-settings-nameplate"}) {
+                auto* section = find<CollapsibleSection>(QString::fromLatin1(key));
+                if (section && !section->expanded() && section->onToggle) {
+                    section->onToggle();
+                }
+            }
+            for (int i = 0; i < 20; ++i) {
+                clock_.advance(20);
+                QTest::qWait(10);
+            }
+            QTest::qWait(300);
+            if (auto* group = find<QWidget>(u"chat-settings-section-appearance"_s)) {
+                group->grab().save(folder + u"/appearance-%1-%2.png"_s.arg(name).arg(width));
+            }
+            closePage(screen);
+        }
     }
 }
 

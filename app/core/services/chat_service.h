@@ -224,7 +224,9 @@ public:
     // None removes them; a refused picture is PictureNotAllowedException.
     QCoro::Task<void> setChannelBackgrounds(QString chatId, QString channelId,
                                             std::optional<ChannelBackgrounds> backgrounds);
-    QCoro::Task<void> setChannelBackdrop(QString chatId, QString channelId, QString backdropId);
+    // None sends null: the channel shows its main chat's backdrop; the empty text takes it off.
+    QCoro::Task<void> setChannelBackdrop(QString chatId, QString channelId,
+                                         std::optional<QString> backdropId);
 
     QCoro::Task<QList<ThreadSummary>> getThreads(QString chatId);
     QCoro::Task<void> reorderThreads(QString chatId, QStringList order);

@@ -126,8 +126,9 @@ QCoro::Task<void> ChatService::setChannelBackgrounds(QString chatId, QString cha
     requireStatus(r, {200});
 }
 
-QCoro::Task<void> ChatService::setChannelBackdrop(QString chatId, QString channelId, QString backdropId) {
-    const QJsonObject body{{"nameplate"_L1, backdropId}};
+QCoro::Task<void> ChatService::setChannelBackdrop(QString chatId, QString channelId,
+                                                  std::optional<QString> backdropId) {
+    const QJsonObject body{{"nameplate"_L1, backdropId ? QJsonValue(*backdropId) : QJsonValue()}};
     const HttpResponse r = co_await http_.put(url(channelPath(chatId, channelId)), body);
     requireStatus(r, {200});
 }

@@ -578,4 +578,23 @@ int MarkdownLayout::positionAt(const QPointF& point) const {
     return laid.offset + laid.text.lineAt(l).xToCursor(local.x());
 }
 
+std::optional<QRectF> MarkdownLayout::endOfText() const {
+    if (!layoutsBuilt_ || width_ < 0) {
+        return std::nullopt;
+    }
+    for (std::size_t i = blocks_.size(); i-- > 0;) {
+        if (blocks_[i].kind == BlockKind::rule) {
+            continue;
+        }
+        const Laid& laid = *laid_[i];
+        if (laid.text.lineCount() == 0) {
+            continue;
+        }
+        const QTextLine line = laid.text.lineAt(laid.text.lineCount() - 1);
+        const QRectF box = line.naturalTextRect().translated(laid.text.position());
+        return QRectF(box.right(), box.top(), 0, box.height());
+    }
+    return std::nullopt;
+}
+
 }  // namespace zt

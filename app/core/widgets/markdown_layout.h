@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
@@ -100,6 +101,10 @@ public:
     std::optional<QString> linkAt(const QPointF& point) const;
     // The text position nearest to `point`.
     int positionAt(const QPointF& point) const;
+    // Where the text ends in the last layout: the end of its last line, as a box of no width and that
+    // line's height (relative to the layout's top-left); none before a layout or without text. A
+    // streaming text puts its cursor here.
+    std::optional<QRectF> endOfText() const;
 
 private:
     struct Laid;

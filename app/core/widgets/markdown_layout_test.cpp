@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -154,6 +155,32 @@ TEST(MarkdownLayoutTest, LinksAndPositionsAreFoundWhereTheyArePainted) {
     EXPECT_EQ(two.plainText(), u"alpha\nbeta"_s);
     EXPECT_EQ(two.positionAt(QPointF(0, 25)), 6);  // the start of the second block
     EXPECT_EQ(two.textBetween(8, 2), u"pha\nbe"_s);
+}
+
+TEST(MarkdownLayoutTest, TheEndOfTheTextIsAfterItsLastLine) {
+    MarkdownLayout md(u"first paragraph\n\nlast"_s);
+    md.setStyle(style());
+    EXPECT_FALSE(md.endOfText()) << "before a layout";
+    const double height = md.layout(400);
+    const std::optional<QRectF> end = md.endOfText();
+    ASSERT_TRUE(end);
+    EXPECT_NEAR(end->left(), QFontMetricsF(style().body).horizontalAdvance(u"last"_s), 1.0);
+    EXPECT_NEAR(end->bottom(), height, 4.0) << "on the last line";
+    EXPECT_GT(end->height(), 0.0);
+
+    // A narrower layout moves it down with the wrapped lines.
+    MarkdownLayout wrapped(u"one two three four five six seven eight nine ten"_s);
+    wrapped.setStyle(style());
+    wrapped.layout(600);
+    const double oneLine = wrapped.endOfText()->top();
+    wrapped.layout(60);
+    EXPECT_GT(wrapped.endOfText()->top(), oneLine);
+    EXPECT_LE(wrapped.endOfText()->left(), 60.0);
+
+    MarkdownLayout empty;
+    empty.setStyle(style());
+    empty.layout(400);
+    EXPECT_FALSE(empty.endOfText()) << "without text";
 }
 
 TEST(MarkdownLayoutTest, PaintsTextAndSelection) {

@@ -164,7 +164,7 @@ ChatSettingsContent::ChatSettingsContent(Chat chat, ChatCharactersBloc& characte
         {"members", texts.settingsSectionMembers()},
         {"channels", std::nullopt},
         {"threads", std::nullopt},
-        {"appearance", std::nullopt},
+        {"appearance", texts.appearance()},
         {"rules", texts.settingsSectionRules()},
         {"world", texts.world()},
         {"just-for-you", texts.settingsSectionJustForYou()},
@@ -499,10 +499,7 @@ void ChatSettingsContent::rebuild() {
                             : words.settingsSectionMembers());
     members->setRows(membersRows(me));
     refreshPlaces();
-    // Appearance shows nothing until its sections are part of the page.
-    for (const char* id : {"appearance"}) {
-        groups_.value(QString::fromLatin1(id))->setRows({});
-    }
+    groups_.value(QStringLiteral("appearance"))->setRows(appearanceRows(me));
 
     while (QLayoutItem* item = columnLayout_->takeAt(0)) {
         delete item;

@@ -114,6 +114,10 @@ private:
     // The members group (chat_settings_members.cpp).
     QList<QWidget*> membersRows(const QString& me);
     QWidget* rolesRow(const QString& me);
+    // The appearance group (chat_settings_appearance.cpp).
+    QList<QWidget*> appearanceRows(const QString& me);
+    QWidget* channelBackgroundsRow(const QString& me);
+    QCoro::Task<> updateSelectedBackground(int index);
     void onApproved();
     void onBlocked();
     // The channels and threads groups (chat_settings_channels.cpp).

@@ -42,6 +42,8 @@ class Clock;
 namespace zt {
 
 class AuthBloc;
+struct BackdropServices;
+class GalleryPicker;
 class CharacterInfoBloc;
 class ChatActivityService;
 class CreditsService;
@@ -98,6 +100,11 @@ struct ChatSettingsSources {
     std::function<void(QWidget* context, const Character& character, bool isAi,
                        std::function<void()> onSettings, std::function<void()> onRemove)>
         showCharacterCard;
+
+    // The appearance group: where pictures are picked (null: the desktop's) and the backdrops offered
+    // (null: the catalogue and shop of the service locator).
+    GalleryPicker* picker = nullptr;
+    std::shared_ptr<BackdropServices> backdrops;
 
     async::Clock* clock = nullptr;  // default: the default clock
 };

@@ -30,14 +30,19 @@
 #include "core/services/auth/auth_service.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/services/cache/chat_local_cleanup_service.h"
+#include "core/services/chat_places_service.h"
 #include "core/services/chat_service.h"
 #include "core/services/chat_settings_sync.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/credits_service.h"
+#include "core/services/current_chat_service.h"
 #include "core/services/deep_link_service.h"
 #include "core/services/event_link_router.h"
+#include "core/services/http_service.h"
 #include "core/services/iap_service.h"
+#include "core/services/shortcuts/system_shortcuts.h"
 #include "core/services/websocket_service.h"
+#include "core/storage/local_stores.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/calm_moment.h"
@@ -52,14 +57,18 @@
 #include "features/character/data/services/character_services.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/chat/data/datasources/chat_cache_data_source.h"
+#include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/services/chat_repositories.h"
 #include "features/chat/data/services/chat_services.h"
 #include "features/chat/media/chat_media_services.h"
+#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat_list/presentation/chat_sections.h"
 #include "features/cosmetics/presentation/customize_screen.h"
 #include "features/emojis/emoji_services.h"
+#include "features/friends/data/direct_messages_service.h"
 #include "features/friends/friends_services.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/notifications/data/push_notification_repository.h"
@@ -279,7 +288,7 @@ void MyApp::initState() {
                                                }
                                            }));
 
-    shortcuts_ = std::make_unique<SystemShortcutsCoordinator>();
+    initSystemShortcuts();
 
     RootHolders holders;
     holders.auth = authBloc_.get();
@@ -602,6 +611,143 @@ AppReturns* MyApp::returns() {
     return returns_.get();
 }
 
+ShareInRootContext MyApp::shareInContext() {
+    ShareInRootContext context;
+    QPointer<MyApp> alive(this);
+    context.navigator = [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; };
+    context.mainScreen = []() -> QCoro::Task<QWidget*> {
+        MainNavigationScreen* screen = co_await MyApp::mainScreen();
+        co_return screen;
+    };
+    ChatsBloc* chats = chatsBloc_.get();
+    AuthBloc* auth = authBloc_.get();
+    locator::Locator* registry = &registry_;
+    context.sources.userId = [auth] { return auth->state().user ? auth->state().user->id : QString(); };
+    context.sources.chats = [chats] { return chats->state().chats; };
+    context.sources.loading = [chats] {
+        const ChatsState& state = chats->state();
+        return state.chats.isEmpty() &&
+               (state.status == ChatsStatus::initial || state.status == ChatsStatus::loading);
+    };
+    context.sources.directChats = [registry] {
+        return registry->isRegistered<DirectMessagesService>()
+                   ? registry->get<DirectMessagesService>().chats()
+                   : QList<Chat>();
+    };
+    context.sources.archived = [registry] {
+        return registry->isRegistered<ChatPlacesService>() ? registry->get<ChatPlacesService>().archivedIds()
+                                                           : QSet<QString>();
+    };
+    context.sources.threadTitle = [auth, chats](const Chat& chat,
+                                                const AppLocalizations& texts) -> std::optional<QString> {
+        const std::optional<QString> user =
+            auth->state().user ? std::optional(auth->state().user->id) : std::nullopt;
+        return threadTitleFor(chat, user, chats->state().chats, texts);
+    };
+    context.sources.changes = [this, chats, registry](std::function<void()> onChange) {
+        QList<QMetaObject::Connection> connections;
+        connections.append(chats->listen(this, [onChange](const ChatsState&) { onChange(); }));
+        if (registry->isRegistered<DirectMessagesService>()) {
+            connections.append(QObject::connect(&registry->get<DirectMessagesService>(),
+                                                &DirectMessagesService::chatsChanged, this, onChange));
+        }
+        if (registry->isRegistered<ChatPlacesService>()) {
+            connections.append(QObject::connect(&registry->get<ChatPlacesService>(),
+                                                &ChatPlacesService::archivedIdsChanged, this, onChange));
+        }
+        return connections;
+    };
+    context.onScreen = [registry](const QString& chatId) {
+        return registry->isRegistered<CurrentChatService>() &&
+               registry->get<CurrentChatService>().isViewingChat(chatId);
+    };
+    context.showSection = [](int section) { ChatSections::show(section); };
+    context.showChatsTab = [] { MyApp::showChatsTab(); };
+    return context;
+}
+
+ShareInCoordinator::Hooks MyApp::shareInHooks() {
+    ShareInCoordinator::Hooks hooks;
+    AuthBloc* auth = authBloc_.get();
+    hooks.isSignedIn = [auth]() -> QCoro::Task<bool> {
+        co_return auth->state().status == AuthStatus::authenticated;
+    };
+    QPointer<MyApp> alive(this);
+    hooks.afterUnlock = [alive](std::function<void()> action) {
+        if (alive) {
+            alive->afterUnlock(std::move(action));
+        }
+    };
+    const ShareInRootContext context = shareInContext();
+    hooks.choose = [context](ShareInPending* files) { return chooseShareInChat(context, files); };
+    hooks.open = [context](const Chat& chat) { openShareInChat(context, chat); };
+    hooks.tell = [context](ShareInNotice notice) {
+        async::detach(tellShareIn(context, notice), QStringLiteral("ShareIn"));
+    };
+    return hooks;
+}
+
+void MyApp::initSystemShortcuts() {
+    SystemShortcutsCoordinator::Inputs inputs;
+    AuthBloc* auth = authBloc_.get();
+    ChatsBloc* chats = chatsBloc_.get();
+    CharacterBloc* characters = characterBloc_.get();
+    LocaleCubit* locale = localeCubit_.get();
+    locator::Locator* registry = &registry_;
+    inputs.userId = [auth]() -> std::optional<QString> {
+        const AuthState& state = auth->state();
+        if (state.status != AuthStatus::authenticated || !state.user || state.user->id.isEmpty()) {
+            return std::nullopt;
+        }
+        return state.user->id;
+    };
+    inputs.groupChats = [chats] {
+        return chats->state().status == ChatsStatus::success ? chats->state().chats : QList<Chat>();
+    };
+    inputs.directChats = [registry] {
+        return registry->isRegistered<DirectMessagesService>()
+                   ? registry->get<DirectMessagesService>().chats()
+                   : QList<Chat>();
+    };
+    inputs.characters = [characters] {
+        QList<ShortcutCharacter> mine;
+        for (const Character& character : characters->state().characters) {
+            mine.append(ShortcutCharacter{character.id, character.name, character.description});
+        }
+        return mine;
+    };
+    inputs.chatCharacters = [registry](QString chatId) -> QCoro::Task<QList<ChatCharacter>> {
+        std::shared_ptr<SqliteChatCharacterStore> store = registry->get<LocalStores>().characterStore;
+        QCoro::Task<QList<ChatCharacter>> loading = store->load(std::move(chatId));
+        const QList<ChatCharacter> loaded = co_await std::move(loading);
+        co_return loaded;
+    };
+    inputs.words = [locale] { return lookupAppLocalizations(locale->effectiveLanguage()); };
+    inputs.changes = [this, chats, characters, locale, registry](std::function<void()> onChange) {
+        QList<QMetaObject::Connection> connections;
+        connections.append(chats->listen(this, [onChange](const ChatsState&) { onChange(); }));
+        connections.append(characters->listen(this, [onChange](const CharacterState&) { onChange(); }));
+        connections.append(locale->listen(this, [onChange](const LocaleState&) { onChange(); }));
+        if (registry->isRegistered<DirectMessagesService>()) {
+            connections.append(QObject::connect(&registry->get<DirectMessagesService>(),
+                                                &DirectMessagesService::chatsChanged, this, onChange));
+        }
+        return connections;
+    };
+    inputs.post = [registry](QString url, QJsonObject body) {
+        return registry->get<HttpService>().post(std::move(url), QJsonValue(std::move(body)));
+    };
+    inputs.messagesAddress = dotenv::env().get(QStringLiteral("MESSAGES_API_URL"), QString());
+    // The desktop has no system shortcuts: the service stays off, snapshots are built for sends only.
+    shortcuts_ =
+        std::make_unique<SystemShortcutsCoordinator>(std::move(inputs), false, DesktopWindow::messenger());
+    if (registry_.isRegistered<DeepLinkService>()) {
+        DeepLinkService* links = &registry_.get<DeepLinkService>();
+        shortcuts_->service().setOpener([links](const QUrl& url) { links->open(url); });
+    }
+    shortcuts_->start();
+}
+
 CodePushController* MyApp::codePush() {
     if (!codePush_) {
         codePush_ = std::make_unique<CodePushController>(
@@ -614,8 +760,21 @@ CodePushController* MyApp::codePush() {
 CodePushPrompt* MyApp::codePushPrompt() {
     if (!codePushPrompt_) {
         constexpr qint64 retryMs = 15'000;
+        QPointer<MyApp> alive(this);
+        locator::Locator* registry = &registry_;
+        const QString release = codePush()->release();
+        CodePushPrompt::NoteFor noteFor = [registry, release](qint64 patch,
+                                                              QString language) -> std::optional<QString> {
+            if (!registry->isRegistered<UpdateGate>()) {
+                return std::nullopt;
+            }
+            return registry->get<UpdateGate>().configuration().codePushNotes.noteFor(language, patch,
+                                                                                     release);
+        };
         codePushPrompt_ = std::make_unique<CodePushPrompt>(
-            *codePush(), [this] { return calmMoment(); }, retryMs);
+            *codePush(), [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; },
+            [this] { return calmMoment(); }, std::move(noteFor), std::make_shared<ProcessRestarter>(),
+            retryMs);
     }
     return codePushPrompt_.get();
 }

@@ -20,8 +20,10 @@
 #include <optional>
 
 #include "core/desktop/desktop_notifier.h"
+#include "core/share_in/share_in_coordinator.h"
 #include "features/auth/presentation/auth_screens.h"
 #include "features/auth/presentation/bloc/auth_state.h"
+#include "root_share_in.h"
 
 namespace zt::locator {
 class Locator;
@@ -138,6 +140,10 @@ public:
     QCoro::Task<std::optional<QStringList>> accountGroups();
     // Whether a prompt may appear now (root_lifecycle.h).
     bool calmMoment() const;
+    // What a share-in coordinator is given by the root: the chooser, opening the chosen chat and the
+    // notices. The desktop has no share target and creates no coordinator.
+    ShareInRootContext shareInContext();
+    ShareInCoordinator::Hooks shareInHooks();
 
     // A text scale as the interface applies it: at most kMaxTextScale.
     static double clampedTextScale(double scale);
@@ -147,6 +153,8 @@ private:
     void initGlobalRealtimeListener();
     void initUnreadGroups();
     void initRouting();
+    // The system shortcuts' coordinator over the root's holders (its service off on the desktop).
+    void initSystemShortcuts();
     // Subscribes the push streams: taps after the app lock opened, notices in front, family changes.
     void initNotificationNavigation();
     // A store purchase credited after it had to wait: "Credits added!" while the window is there.

@@ -17,3 +17,14 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     zt::async::detach(zt::main(zt::StartContext{context->view, context->assetsPath}), QStringLiteral("main"));
     return 0;
 }
+
+// The second entry, for platforms that answer system shortcuts without a window: the application's
+// end of the channels is all it needs. The desktop host never calls it.
+extern "C" Q_DECL_EXPORT int zt_app_shortcuts_main(const ZtAppContext* context) {
+    if (context == nullptr || context->messenger == nullptr) {
+        return 1;
+    }
+    zt::DesktopWindow::setMessenger(context->messenger);
+    zt::async::detach(zt::shortcutsMain(), QStringLiteral("shortcutsMain"));
+    return 0;
+}

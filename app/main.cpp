@@ -12,6 +12,7 @@
 #include "core/ai_features/ai_services.h"
 #include "core/analytics/install_funnel.h"
 #include "core/app_update/app_version.h"
+#include "core/desktop/desktop_window.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_messages.h"
@@ -200,8 +201,9 @@ QCoro::Task<void> main(StartContext context) {
 }
 
 QCoro::Task<void> shortcutsMain() {
-    // The desktop publishes no system shortcuts: there is nothing to run without a window.
-    co_return;
+    // Started only by a platform side that answers shortcuts without a window; the desktop host
+    // never calls it.
+    co_await runShortcutsHeadless(DesktopWindow::messenger());
 }
 
 QCoro::Task<void> _startServices(prefs::Preferences& preferences, bool fresh) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/ai_consent/ai_features_service.h"
 #include "core/ai_consent/ai_features_views.h"
 #include "core/analytics/ad_measurement.h"
 #include "core/analytics/install_funnel.h"
@@ -16,7 +17,11 @@
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/chat_list/presentation/chat_sections.h"
 #include "features/home/main_navigation_screen.h"
+#include "features/onboarding/data/tour_service.h"
+#include "features/onboarding/presentation/first_run_tour.h"
+#include "features/onboarding/presentation/username_step.h"
 #include "features/onboarding/presentation/username_step_service.h"
+#include "features/profile/data/profile_service.h"
 #include "features/profile/data/terms_gate.h"
 #include "features/world/presentation/world_guidelines_dialog.h"
 #include "features/world/presentation/world_screen.h"
@@ -142,6 +147,34 @@ bool RootMainScreenServices::hasUsernameStep() const {
 
 void RootMainScreenServices::warmUpUsernameStep(const QString& userId) {
     registry_.get<UsernameStepService>().warmUp(userId);
+}
+
+QCoro::Task<std::optional<TourAction>> RootMainScreenServices::showFirstRunTourIfDue(QWidget* context,
+                                                                                     BeforeTour beforeTour,
+                                                                                     QString userId) {
+    TourService* tours = registry_.isRegistered<TourService>() ? &registry_.get<TourService>() : nullptr;
+    const bool withAi =
+        registry_.isRegistered<AiFeaturesService>() && registry_.get<AiFeaturesService>().enabled();
+    QCoro::Task<std::optional<TourAction>> shown =
+        zt::showFirstRunTourIfDue(context, std::move(beforeTour), std::move(userId), tours, withAi);
+    const std::optional<TourAction> action = co_await std::move(shown);
+    co_return action;
+}
+
+QCoro::Task<> RootMainScreenServices::showUsernameStepIfDue(QWidget* context, QString suggestedName,
+                                                            std::optional<QString> picture, QString userId,
+                                                            std::function<void()> onSaved) {
+    UsernameStepService* steps =
+        registry_.isRegistered<UsernameStepService>() ? &registry_.get<UsernameStepService>() : nullptr;
+    ProfileService* profile =
+        registry_.isRegistered<ProfileService>() ? &registry_.get<ProfileService>() : nullptr;
+    if (!steps || !profile) {
+        co_return;
+    }
+    QCoro::Task<std::optional<UsernameStepResult>> shown = zt::showUsernameStepIfDue(
+        context, steps, std::move(suggestedName), std::move(onSaved), std::move(picture), std::move(userId),
+        [profile](QString name) { return profile->updateUsername(std::move(name)); });
+    co_await std::move(shown);
 }
 
 QCoro::Task<> RootMainScreenServices::askAiFeaturesChoiceIfNeeded(QWidget* context) {

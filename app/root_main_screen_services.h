@@ -38,6 +38,13 @@ public:
     QCoro::Task<> untilTermsSettled() override;
     bool hasUsernameStep() const override;
     void warmUpUsernameStep(const QString& userId) override;
+    // The tour once per account (TourService), with the AI page while AI features are on.
+    QCoro::Task<std::optional<TourAction>> showFirstRunTourIfDue(QWidget* context, BeforeTour beforeTour,
+                                                                 QString userId) override;
+    // The one-time username step, saving through ProfileService.updateUsername.
+    QCoro::Task<> showUsernameStepIfDue(QWidget* context, QString suggestedName,
+                                        std::optional<QString> picture, QString userId,
+                                        std::function<void()> onSaved) override;
     QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context) override;
     QCoro::Task<> askContentFilterChoiceIfNeeded(QWidget* context) override;
     void reachSignedInStep() override;

@@ -11,7 +11,9 @@
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/upload_store.h"
+#include "testing/fake_service/user_pool_state.h"
 #include "testing/fake_service/world.h"
 
 namespace zt::fake {
@@ -100,6 +102,13 @@ Reply publicProfile(FakeService& service, const Request& request) {
     const QString userId = request.param(u"id"_s);
     const QJsonObject* profile = service.state<ProfilesState>().find(userId);
     if (profile == nullptr) {
+        // An account of the user pool that has no profile yet was made just now: a new member.
+        if (service.state<UserPoolState>().users.contains(userId)) {
+            QJsonObject answer = withBanner(service, appearanceOf(service, userId));
+            answer.insert("user_id"_L1, userId);
+            answer.insert("member_since"_L1, service.state<ServiceClock>().nowSeconds());
+            return Reply::json(answer);
+        }
         return Reply::error(404, u"No such user"_s, u"user_not_found"_s);
     }
     QJsonObject answer = withBanner(service, appearanceOf(service, userId));

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <optional>
 
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/message_refusals_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/routes.h"
@@ -120,6 +122,29 @@ void onSocketSend(FakeService& service, int clientId, const QJsonObject& frame) 
     }
 }
 
+// The refusal the messages interface answers a send with, when it refuses it.
+std::optional<Reply> refusalOf(const MessageRefusalsState& refusals, const QJsonObject& body) {
+    QString code;
+    if (body.value("content"_L1).toString().size() > refusals.maxLength) {
+        code = u"too_long"_s;
+    } else if (const auto it = refusals.byChat.find(body.value("chat_id"_L1).toString());
+               it != refusals.byChat.end()) {
+        code = it->second;
+    }
+    if (code.isEmpty()) {
+        return std::nullopt;
+    }
+    int status = 400;
+    if (code == u"not_member"_s || code == u"not_friends"_s) {
+        status = 403;
+    } else if (code == u"content_not_allowed"_s) {
+        status = 422;
+    } else if (code == u"too_long"_s || code == u"character_not_in_chat"_s) {
+        status = 409;
+    }
+    return Reply::json(QJsonObject{{"error"_L1, u"The message was refused"_s}, {"code"_L1, code}}, status);
+}
+
 Reply onHttpSend(FakeService& service, const Request& request) {
     MessagesState& state = service.state<MessagesState>();
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
@@ -130,6 +155,9 @@ Reply onHttpSend(FakeService& service, const Request& request) {
                                        {"code"_L1, u"invalid_message"_s},
                                        {"retryable"_L1, false}},
                            400);
+    }
+    if (const std::optional<Reply> refused = refusalOf(service.state<MessageRefusalsState>(), body)) {
+        return *refused;
     }
     bool isNew = false;
     const QJsonObject message = messageOf(state, body, userOfRequest(request), isNew);

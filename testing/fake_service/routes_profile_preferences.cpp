@@ -26,7 +26,8 @@ QJsonObject& documentOf(ProfilePreferencesState& state, const QString& user) {
     if (it == state.documents.end()) {
         it = state.documents
                  .emplace(user, QJsonObject{{"ai_features"_L1, QJsonValue::Null},
-                                            {"content_filter"_L1, QJsonValue::Null}})
+                                            {"content_filter"_L1, QJsonValue::Null},
+                                            {"tour_completed_at"_L1, QJsonValue::Null}})
                  .first;
     }
     return it->second;
@@ -72,6 +73,12 @@ Reply putPreferences(FakeService& service, const Request& request) {
         if (key == u"birthdate"_s) {
             if (!document.value(key).isString() || change) {
                 document.insert(key, it.value());
+            }
+            continue;
+        }
+        if (key == u"tour_completed"_s) {
+            if (it.value().toBool(false)) {
+                document.insert(u"tour_completed_at"_s, now);
             }
             continue;
         }

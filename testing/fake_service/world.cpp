@@ -164,12 +164,14 @@ const DemoAccount& seedDemoAccount(FakeService& service) {
         profiles.termsVersion = QString::fromLatin1(kSeedTermsVersion);
     }
     profiles.acceptedTerms[demo.userId] = profiles.termsVersion;
-    // An account that has been used: its first-run questions are answered (AI on, the filter on).
+    // An account that has been used: its first-run questions are answered (AI on, the filter on)
+    // and it has taken the tour.
     const qint64 now = service.state<ServiceClock>().nowMs();
     service.state<ProfilePreferencesState>().documents[demo.userId] = {{"ai_features"_L1, true},
                                                                        {"ai_features_updated_at"_L1, now},
                                                                        {"content_filter"_L1, true},
-                                                                       {"content_filter_updated_at"_L1, now}};
+                                                                       {"content_filter_updated_at"_L1, now},
+                                                                       {"tour_completed_at"_L1, now}};
     service.stateChanged();
     return demo;
 }

@@ -64,6 +64,8 @@ protected:
             fake::writeEnvFile(dir_.filePath(u".env.prod"_s), service_.httpPort(), service_.wsPort()));
         user_ = &service_.state<fake::UserPoolState>().addUser(u"ann@example.com"_s, u"password1"_s);
         preferences_ = std::make_shared<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
+        // The account took the first-run tour on this device: it does not cover the chat list.
+        preferences_->setBool(u"tour_done."_s + user_->sub, true);
         setPreferencesStore(preferences_);
     }
 

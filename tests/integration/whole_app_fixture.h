@@ -44,6 +44,9 @@ protected:
                                        service_.wsPort()));
         user_ = &service_.state<fake::UserPoolState>().addUser(email_, password());
         preferences_ = std::make_shared<prefs::Preferences>(dir_.filePath(QStringLiteral("prefs.json")));
+        // The account took the first-run tour on this device, so it does not cover the screens
+        // these tests drive (the tour's own test clears this).
+        preferences_->setBool(QStringLiteral("tour_done.") + user_->sub, true);
         setPreferencesStore(preferences_);
     }
 

@@ -14,20 +14,11 @@
 #include <QString>
 
 #include "core/app_update/app_version.h"
+#include "core/code_push/code_push_notes.h"
 
 namespace zt {
 
 enum class UpdateRequirement { none, recommended, required };
-
-// The release notes of code-push patches, as the document carries them under "code_push_notes".
-// Only the raw value is kept here; the look-up of a patch's note belongs to code push.
-struct CodePushNotes {
-    QJsonValue raw;
-
-    static CodePushNotes fromJson(const QJsonValue& value) { return CodePushNotes{value}; }
-    bool isEmpty() const { return !raw.isObject() || raw.toObject().isEmpty(); }
-    bool operator==(const CodePushNotes&) const = default;
-};
 
 struct RemoteAppConfig {
     QHash<QString, qint64> minimumBuilds;      // "min_build": platform → build

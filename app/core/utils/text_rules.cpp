@@ -46,6 +46,24 @@ int TextRules::count(const QString& text) {
     return graphemes;
 }
 
+QString TextRules::leftGraphemes(const QString& text, int max) {
+    if (max <= 0) {
+        return QString();
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int taken = 0;
+    qsizetype end = 0;
+    while (taken < max) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1) {
+            return text;
+        }
+        end = next;
+        ++taken;
+    }
+    return text.left(end);
+}
+
 int TextRules::codePoints(const QString& text) {
     int n = 0;
     forEachCodePoint(text, [&](char32_t) {

@@ -15,6 +15,8 @@ public:
 
     // Number of grapheme clusters; 0 for the empty text.
     static int count(const QString& text);
+    // The first `max` grapheme clusters (the whole text when it has no more; empty for 0 or less).
+    static QString leftGraphemes(const QString& text, int max);
 
     // Number of code points.
     static int codePoints(const QString& text);

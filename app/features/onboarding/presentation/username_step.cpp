@@ -17,6 +17,7 @@
 #include "core/utils/username_rules.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "features/auth/presentation/widgets/auth_form.h"
+#include "features/onboarding/presentation/first_run_tour.h"
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/presentation/username_texts.h"
 #include "l10n/app_localizations.h"
@@ -114,7 +115,10 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new ContentBox(560, column, this));
+    outer->setSpacing(0);
+    // The same bar as the tour that follows it: the app icon and the product name, no Skip.
+    outer->addWidget(new FirstRunTopBar({}, this));
+    outer->addWidget(new ContentBox(560, column, this), 1);
 }
 
 void UsernameStep::keep() {

@@ -1,0 +1,46 @@
+#include "core/widgets/app_icon_image.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/theme/zt_tokens.h"
+
+namespace zt {
+
+AppIconImage::AppIconImage(int side, qreal cornerRadius, QWidget* parent)
+    : QWidget(parent), radius_(cornerRadius) {
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QPixmap AppIconImage::decoded(int pixels) {
+    QImageReader reader(kAsset);
+    const QSize full = reader.size();
+    if (full.isValid() && full.width() > 0 && pixels > 0) {
+        reader.setScaledSize(QSize(pixels, qMax(1, qRound(double(full.height()) * pixels / full.width()))));
+    }
+    return QPixmap::fromImage(reader.read());
+}
+
+void AppIconImage::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    if (pictureDpr_ != dpr) {
+        picture_ = decoded(qRound(width() * dpr));
+        pictureDpr_ = dpr;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    const qreal radius = zt(this).borderRadius(radius_);
+    clip.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.setClipPath(clip);
+    if (picture_.isNull()) {
+        painter.fillRect(rect(), zt(this).colors.primaryContainer);
+        return;
+    }
+    painter.drawPixmap(QRectF(rect()), picture_, QRectF(picture_.rect()));
+}
+
+}  // namespace zt

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/navigation/route_host.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -235,6 +237,62 @@ TEST_F(NavigatorTest, ATapOnTheScrimClosesOnlyABarrierDismissibleDialog) {
     QTest::mouseClick(host, Qt::LeftButton, {}, navigator_->top()->content()->geometry().center());
     EXPECT_EQ(navigator_->depth(), 2);
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(navigator_->depth(), 1);
+}
+
+// A mouse event at `local` of `widget`, with the left button held while it moves.
+void mouse(QWidget* widget, QEvent::Type type, QPointF local) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(NavigatorTest, ADraggableSheetFollowsItsHandleWithinItsBoundsAndClosesWellBelow) {
+    navigator_->push(page("home"));
+    BottomSheetOptions options;
+    options.showDragHandle = true;
+    options.heightFactor = 0.5;
+    options.minHeightFactor = 0.4;
+    options.maxHeightFactor = 0.9;
+    navigator_->push(std::make_unique<BottomSheetRoute>(
+        RouteSettings{"sheet", {}}, [] { return form("sheet"); }, options));
+    auto* host = static_cast<RouteHost*>(navigator_->top()->host());
+    ASSERT_TRUE(testing::spinUntil([host] { return host->entered(); }));
+    QWidget* panel = host->foreground();
+    EXPECT_EQ(panel->height(), 300);
+    const QPointF handle(panel->width() / 2.0, 10);
+
+    // Up by 120 px of 600: 0.7; further up stops at 0.9; down again, to the lower bound when let go
+    // a little below it.
+    mouse(panel, QEvent::MouseButtonPress, handle);
+    mouse(panel, QEvent::MouseMove, handle + QPointF(0, -120));
+    EXPECT_EQ(panel->height(), 420);
+    mouse(panel, QEvent::MouseMove, handle + QPointF(0, -400));
+    EXPECT_EQ(panel->height(), 540);
+    mouse(panel, QEvent::MouseButtonRelease, handle + QPointF(0, -400));
+    EXPECT_DOUBLE_EQ(host->sheetFactor().value(), 0.9);
+
+    QPointF at = QPointF(panel->width() / 2.0, 10);
+    mouse(panel, QEvent::MouseButtonPress, at);
+    mouse(panel, QEvent::MouseMove, at + QPointF(0, 330));  // 0.35: below 0.4, above 0.3
+    EXPECT_EQ(panel->height(), 210);
+    mouse(panel, QEvent::MouseButtonRelease, at + QPointF(0, 330));
+    EXPECT_EQ(panel->height(), 240);
+    EXPECT_EQ(navigator_->depth(), 2);
+
+    // A press below the handle's band drags nothing.
+    at = QPointF(panel->width() / 2.0, SheetPanel::kHandleArea + 20);
+    mouse(panel, QEvent::MouseButtonPress, at);
+    mouse(panel, QEvent::MouseMove, at + QPointF(0, -100));
+    mouse(panel, QEvent::MouseButtonRelease, at + QPointF(0, -100));
+    EXPECT_EQ(panel->height(), 240);
+
+    // Let go under three quarters of the lower bound: the sheet closes.
+    at = QPointF(panel->width() / 2.0, 10);
+    mouse(panel, QEvent::MouseButtonPress, at);
+    mouse(panel, QEvent::MouseMove, at + QPointF(0, 100));
+    mouse(panel, QEvent::MouseButtonRelease, at + QPointF(0, 100));
     EXPECT_EQ(navigator_->depth(), 1);
 }
 

@@ -150,6 +150,10 @@ struct BottomSheetOptions {
     std::optional<double> heightFactor;
     bool scrollControlled = false;
     bool showDragHandle = false;
+    // With a height factor and a drag handle: the handle drags the sheet taller or shorter between
+    // these shares of the navigator's height; let go well below the lower one, the sheet closes.
+    std::optional<double> minHeightFactor = std::nullopt;
+    std::optional<double> maxHeightFactor = std::nullopt;
 };
 
 // A sheet rising from the bottom edge over a scrim, at most 640 wide and centred.

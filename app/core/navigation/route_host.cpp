@@ -26,6 +26,8 @@ constexpr int kDialogInsetY = 24;
 constexpr double kPageRise = 0.06;
 // The scrim's opacity when the theme's scrim colour is opaque.
 constexpr int kScrimAlpha = 138;
+// A draggable sheet let go below this share of its lower bound closes.
+constexpr double kSheetCloseShare = 0.75;
 
 QColor scrimColor(const QWidget* widget) {
     QColor colour = ThemeScope::of(widget)->scheme.scrim;
@@ -85,6 +87,43 @@ void SheetPanel::paintEvent(QPaintEvent*) {
     }
 }
 
+void SheetPanel::setDraggable(bool draggable) {
+    draggable_ = draggable && dragHandle_;
+    setCursor(Qt::ArrowCursor);
+}
+
+void SheetPanel::mousePressEvent(QMouseEvent* event) {
+    if (draggable_ && event->button() == Qt::LeftButton && event->position().y() < kHandleArea) {
+        pressY_ = event->globalPosition().y();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SheetPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressY_) {
+        // Over the handle's band the pointer shows that it can be dragged.
+        if (draggable_) {
+            setCursor(event->position().y() < kHandleArea ? Qt::OpenHandCursor : Qt::ArrowCursor);
+        }
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT dragged(event->globalPosition().y() - *pressY_);
+}
+
+void SheetPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressY_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    pressY_.reset();
+    Q_EMIT dragEnded();
+}
+
 RouteHost::RouteHost(Route* route, QWidget* content, Navigator* navigator)
     : QWidget(navigator), route_(route), navigator_(navigator), content_(content) {
     static quint64 made = 0;
@@ -94,7 +133,14 @@ RouteHost::RouteHost(Route* route, QWidget* content, Navigator* navigator)
     setFocusPolicy(Qt::ClickFocus);
     if (route->kind() == Route::Kind::sheet) {
         const auto* sheet = static_cast<const BottomSheetRoute*>(route);
-        panel_ = new SheetPanel(content, sheet->options().showDragHandle, this);
+        const BottomSheetOptions& options = sheet->options();
+        panel_ = new SheetPanel(content, options.showDragHandle, this);
+        if (options.heightFactor && options.minHeightFactor && options.maxHeightFactor) {
+            panel_->setMouseTracking(true);
+            panel_->setDraggable(true);
+            connect(panel_, &SheetPanel::dragged, this, &RouteHost::dragSheet);
+            connect(panel_, &SheetPanel::dragEnded, this, &RouteHost::endSheetDrag);
+        }
     } else {
         content->setParent(this);
     }
@@ -223,7 +269,9 @@ void RouteHost::relayout() {
             const BottomSheetOptions& options = sheet->options();
             const int w = std::min(area.width(), BottomSheetRoute::kMaxWidth);
             int h = 0;
-            if (options.heightFactor) {
+            if (sheetFactor_) {
+                h = static_cast<int>(*sheetFactor_ * area.height());
+            } else if (options.heightFactor) {
                 h = static_cast<int>(*options.heightFactor * area.height());
             } else {
                 h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : panel_->sizeHint().height();
@@ -290,6 +338,35 @@ bool RouteHost::focusNextPrevChild(bool next) {
     }
     // Nothing else to go to inside the route: the focus stays where it is.
     return true;
+}
+
+void RouteHost::dragSheet(double dy) {
+    if (!route_ || route_->kind() != Route::Kind::sheet || leaving_ || height() <= 0) {
+        return;
+    }
+    const BottomSheetOptions& options = static_cast<const BottomSheetRoute*>(route_.data())->options();
+    if (!dragging_) {
+        dragging_ = true;
+        dragFrom_ = sheetFactor_.value_or(options.heightFactor.value_or(0));
+    }
+    // Above the top it stops; below the lower bound it follows the pointer down, so letting go there
+    // closes what the user sees going.
+    sheetFactor_ = std::clamp(dragFrom_ - dy / height(), 0.0, *options.maxHeightFactor);
+    relayout();
+}
+
+void RouteHost::endSheetDrag() {
+    if (!dragging_ || !route_) {
+        return;
+    }
+    dragging_ = false;
+    const BottomSheetOptions& options = static_cast<const BottomSheetRoute*>(route_.data())->options();
+    const double least = *options.minHeightFactor;
+    if (sheetFactor_ && *sheetFactor_ < least * kSheetCloseShare && tryDismiss()) {
+        return;
+    }
+    sheetFactor_ = std::clamp(sheetFactor_.value_or(least), least, *options.maxHeightFactor);
+    relayout();
 }
 
 bool RouteHost::tryDismiss() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -26,12 +27,25 @@ public:
     SheetPanel(QWidget* content, bool dragHandle, QWidget* parent);
 
     bool hasDragHandle() const { return dragHandle_; }
+    // Whether a press on the handle's band drags the sheet (told through the signals).
+    void setDraggable(bool draggable);
+    bool draggable() const { return draggable_; }
+
+Q_SIGNALS:
+    // The pointer moved `dy` logical pixels down (negative: up) since the press on the handle.
+    void dragged(double dy);
+    void dragEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool dragHandle_;
+    bool draggable_ = false;
+    std::optional<double> pressY_;  // in global coordinates, while a drag runs
 };
 
 class RouteHost : public QWidget {
@@ -65,6 +79,8 @@ public:
 
     // The entrance's progress, 0 (gone) to 1 (shown); linear in time for overlays.
     double progress() const { return progress_; }
+    // A draggable sheet's height now, as a share of the navigator's height (none: not dragged yet).
+    std::optional<double> sheetFactor() const { return sheetFactor_; }
     // Hosts made later have larger numbers.
     quint64 order() const { return order_; }
     // Whether it frames an overlay route (it draws its own exit, under what was pushed after it).
@@ -88,6 +104,8 @@ private:
     void setProgress(double t);
     void applyProgress();
     bool tryDismiss();
+    void dragSheet(double dy);
+    void endSheetDrag();
 
     QPointer<Route> route_;
     QPointer<Navigator> navigator_;
@@ -101,6 +119,9 @@ private:
     bool pressOnScrim_ = false;
     quint64 order_ = 0;
     bool overlay_ = false;
+    std::optional<double> sheetFactor_;
+    double dragFrom_ = 0;  // the factor when the drag began
+    bool dragging_ = false;
 };
 
 }  // namespace zt

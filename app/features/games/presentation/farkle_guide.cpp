@@ -229,6 +229,8 @@ void showFarkleGuide(QWidget* context) {
     BottomSheetOptions options;
     options.showDragHandle = true;
     options.heightFactor = 0.85;
+    options.minHeightFactor = 0.4;
+    options.maxHeightFactor = 0.95;
     options.scrollControlled = true;
     const async::SharedResult<QVariant> shown = showAppBottomSheet(
         context, [context] { return new FarkleGuide(context); }, options, u"farkle-guide"_s);

@@ -366,6 +366,8 @@ QCoro::Task<std::optional<Message>> showGameHistorySheet(QWidget* context, GameH
     BottomSheetOptions options;
     options.showDragHandle = true;
     options.heightFactor = 0.7;
+    options.minHeightFactor = 0.4;
+    options.maxHeightFactor = 0.95;
     const async::SharedResult<QVariant> shown = showAppBottomSheet(
         context,
         [context, load, userId, chosen]() -> QWidget* {

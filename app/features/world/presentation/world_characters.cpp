@@ -329,6 +329,8 @@ QCoro::Task<void> showWorldCharactersSheet(QWidget* context, QList<WorldCharacte
     options.scrollControlled = true;
     options.showDragHandle = true;
     options.heightFactor = 0.75;
+    options.minHeightFactor = 0.4;
+    options.maxHeightFactor = 0.92;
     async::SharedResult<QVariant> shown = showAppBottomSheet(
         context, [=] { return new WorldCharactersSheet(characters, media, parent.data()); }, options,
         u"world-characters-sheet"_s);

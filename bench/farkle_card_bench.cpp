@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QPainter>
 
@@ -55,6 +56,21 @@ struct Fixture {
         card->setInputs(m, u"me"_s, {}, false);
         card->resize(zt::FarkleCard::kMaxWidth, card->heightForWidth(zt::FarkleCard::kMaxWidth));
         frames = 0;
+        waitForTheThrow();
+    }
+
+    // The first throw waits for the dice atlas, which is baked on a worker and handed back through the
+    // event loop; the frames measured are those of tumbling dice, so that wait is not one of them.
+    // Later throws find the atlas ready and start at once.
+    void waitForTheThrow() {
+        QElapsedTimer waited;
+        waited.start();
+        const auto thrown = [this] {
+            return card->throwClaimed() && card->rolledDice() && card->rolledDice()->throwStarted();
+        };
+        while (!thrown() && waited.elapsed() < 20'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
 
     zt::async::FakeClock clock;

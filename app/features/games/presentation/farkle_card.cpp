@@ -16,6 +16,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/timed_animation.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/dice/data/dice_theme_storage.h"
 #include "features/games/data/games_service.h"
@@ -172,6 +173,8 @@ FarkleCard::FarkleCard(FarkleCardServices services, QWidget* parent, bool measur
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(kPadding + kShadow);
     column_->setSpacing(0);
+    border_ = new TimedAnimation(clock_, 0, this);
+    connect(border_, &TimedAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     if (!measuring_) {
         ticker_ = clock_.createTimer([this] { tick(); });
         if (services_.games) {
@@ -190,7 +193,8 @@ void FarkleCard::setInputs(const Message& message, std::optional<QString> me,
     if (!message.game) {
         return;
     }
-    if (message.messageId != message_.messageId) {
+    const bool sameGame = message.messageId == message_.messageId;
+    if (!sameGame) {
         // Another game: this view's own state starts over.
         selected_.clear();
         selectionRoll_ = -1;
@@ -200,11 +204,25 @@ void FarkleCard::setInputs(const Message& message, std::optional<QString> me,
     message_ = message;
     me_ = std::move(me);
     participants_ = std::move(participants);
+    // The border changes over 250 ms for the card already shown; a new card starts as it is.
+    if (hasInputs_ && sameGame && highlighted != highlighted_ && !measuring_) {
+        if (highlighted) {
+            border_->forward(kBorderMs);
+        } else {
+            border_->reverse(kBorderMs);
+        }
+    } else if (!sameGame || !hasInputs_) {
+        border_->setValue(highlighted ? 1 : 0);
+    }
     highlighted_ = highlighted;
     hasInputs_ = true;
     setObjectName(u"farkle-card-"_s + message_.messageId);
     rebuild();
     syncTimer();
+}
+
+double FarkleCard::borderEmphasis() const {
+    return border_->value();
 }
 
 bool FarkleCard::ticking() const {
@@ -754,13 +772,17 @@ void FarkleCard::paintEvent(QPaintEvent*) {
     fill.setColorAt(0, c.surfaceContainerHigh);
     fill.setColorAt(1, c.surfaceContainer);
     p.fillPath(shape, fill);
-    if (highlighted_) {
-        p.setPen(QPen(c.primary, 2));
-    } else {
-        QColor outline = c.outlineVariant;
-        outline.setAlphaF(outline.alphaF() * 0.8);
-        p.setPen(QPen(outline, 1));
-    }
+    // Highlighted: the primary colour 2 px wide; else the outline colour at 0.8, 1 px; between the two
+    // while the border changes.
+    const double t = border_->value();
+    QColor outline = c.outlineVariant;
+    outline.setAlphaF(outline.alphaF() * 0.8);
+    const QColor primary = c.primary;
+    const QColor ink = QColor::fromRgbF(outline.redF() + (primary.redF() - outline.redF()) * t,
+                                        outline.greenF() + (primary.greenF() - outline.greenF()) * t,
+                                        outline.blueF() + (primary.blueF() - outline.blueF()) * t,
+                                        outline.alphaF() + (primary.alphaF() - outline.alphaF()) * t);
+    p.setPen(QPen(ink, 1 + t));
     p.drawPath(shape);
 }
 

@@ -42,6 +42,7 @@ class Preferences;
 }
 
 class GamesService;
+class TimedAnimation;
 
 struct FarkleCardServices {
     GamesService* games = nullptr;
@@ -57,6 +58,7 @@ class FarkleCard : public QWidget {
 public:
     static constexpr int kMaxWidth = 440;
     static constexpr qint64 kTickMs = 1000;
+    static constexpr qint64 kBorderMs = 250;
 
     FarkleCard(FarkleCardServices services, QWidget* parent = nullptr, bool measuring = false);
     ~FarkleCard() override;
@@ -74,6 +76,9 @@ public:
     const QSet<int>& selected() const { return selected_; }
     bool throwClaimed() const { return throwClaimed_; }
     bool ticking() const;
+    // The border between plain (0) and highlighted (1); it moves over 250 ms when the shown card's
+    // highlight changes.
+    double borderEmphasis() const;
     FarkleDice* rolledDice() const { return rolled_; }
 
     // My dice theme for this chat (the dice tray's choice); "" when none can be read.
@@ -117,6 +122,7 @@ private:
     std::optional<QString> me_;
     QMap<QString, ChatParticipant> participants_;
     bool highlighted_ = false;
+    TimedAnimation* border_ = nullptr;  // 0 the plain border, 1 the highlighted one
     bool hasInputs_ = false;
     FarkleCardModel model_;
     QSet<int> selected_;

@@ -323,6 +323,27 @@ TEST_F(GamesViewsTest, TheCardClearsItsPickWithANewRollAndClaimsALiveThrowOnce) 
     EXPECT_FALSE(card->ticking());
 }
 
+TEST_F(GamesViewsTest, TheBorderOfAShownCardChangesOver250MsAndANewCardStartsAsItIs) {
+    FarkleCardServices services;
+    services.games = games_.get();
+    services.clock = &clock_;
+    auto* card = new FarkleCard(services, &window_);
+    const Message m = gameMessage(QJsonObject{{"status"_L1, u"lobby"_s}});
+    card->setInputs(m, u"ann"_s, {}, true);
+    EXPECT_DOUBLE_EQ(card->borderEmphasis(), 1) << "a card shown highlighted starts so";
+    card->setInputs(m, u"ann"_s, {}, false);
+    EXPECT_DOUBLE_EQ(card->borderEmphasis(), 1);
+    clock_.advance(FarkleCard::kBorderMs / 2);
+    EXPECT_GT(card->borderEmphasis(), 0.3);
+    EXPECT_LT(card->borderEmphasis(), 0.7);
+    clock_.advance(FarkleCard::kBorderMs);
+    EXPECT_DOUBLE_EQ(card->borderEmphasis(), 0);
+    // Another game's inputs: no change shown between two games.
+    const Message next = gameMessage(QJsonObject{{"status"_L1, u"lobby"_s}}, u"g2"_s);
+    card->setInputs(next, u"ann"_s, {}, true);
+    EXPECT_DOUBLE_EQ(card->borderEmphasis(), 1);
+}
+
 TEST_F(GamesViewsTest, ALeaveConfirmedAfterTheGameEndedSendsNothing) {
     FarkleCardServices services;
     services.games = games_.get();

@@ -23,6 +23,7 @@
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "features/chat_list/presentation/chat_row_parts.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 
@@ -40,11 +41,15 @@ QDateTime activityOf(const Chat& chat) {
 
 struct ChatRowData : PaintedRowData {
     QString title;
+    QString picture;  // the chat's thumbnail, or the other person's picture in a direct chat; "" when none
 };
 
-// One offered chat: a round avatar of radius 22 with the title's initial, and the title on one line.
+// One offered chat: a round avatar of radius 22 with the chat's picture (the title's initial until it
+// arrives, or when there is none), and the title on one line.
 class ChatRowKind final : public PaintedRowDelegate {
 public:
+    explicit ChatRowKind(ChatRowPictures* pictures) : pictures_(pictures) {}
+
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
         auto layout = std::make_shared<PaintedRowLayout>();
         layout->height = 64;
@@ -58,7 +63,8 @@ public:
     void paint(QPainter& p, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override {
         const ThemeColors& colors = context.tokens->colors;
-        const QString& title = dataAs<ChatRowData>(row).title;
+        const ChatRowData& data = dataAs<ChatRowData>(row);
+        const QString& title = data.title;
         p.setRenderHint(QPainter::Antialiasing);
         if (context.hovered || context.current) {
             p.fillRect(QRectF(0, 0, context.width, layout.height), colors.surfaceMuted);
@@ -73,6 +79,11 @@ public:
         p.setFont(initialFont);
         p.setPen(colors.onPrimaryContainer);
         p.drawText(avatar, Qt::AlignCenter, initialOf(title, QStringLiteral("?")));
+        if (const QImage* picture =
+                pictures_ ? pictures_->picture(data.picture, int(avatar.width()), context.pixelRatio)
+                          : nullptr) {
+            paintChatRowThumbnail(p, avatar, picture, *context.tokens);
+        }
         QFont titleFont = p.font();
         titleFont.setPixelSize(15);
         titleFont.setBold(false);
@@ -83,6 +94,9 @@ public:
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, text.width()));
     }
+
+private:
+    QPointer<ChatRowPictures> pictures_;
 };
 
 // A 72 × 72 rounded thumbnail of a shared picture, decoded at 72 × the pixel ratio; a plain box
@@ -172,7 +186,6 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     setObjectName(QStringLiteral("share-in-chooser"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     const AppLocalizations& texts = AppLocalizations::of(parent ? parent : this);
-    const ZtTokens tokens = zt(parent ? parent : this);
     auto* column = new QWidget(this);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -183,9 +196,9 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     row->setContentsMargins(8, 8, 16, 8);
     row->setSpacing(8);
     auto* close = new QToolButton(bar);
+    close_ = close;
     close->setObjectName(QStringLiteral("share-in-close"));
     close->setAutoRaise(true);
-    close->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
     close->setIconSize(QSize(24, 24));
     close->setFixedSize(40, 40);
     close->setToolTip(texts.cancel());
@@ -215,7 +228,9 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     list_ = new PaintedList(async::defaultClock(), column);
     list_->setObjectName(QStringLiteral("share-in-chats"));
     model_ = new PaintedListModel(this);
-    list_->setDelegate(kChatKind, std::make_shared<ChatRowKind>());
+    pictures_ = new ChatRowPictures(this);
+    connect(pictures_, &ChatRowPictures::arrived, list_, [this] { list_->viewport()->update(); });
+    list_->setDelegate(kChatKind, std::make_shared<ChatRowKind>(pictures_));
     list_->setModel(model_);
     connect(list_, &PaintedList::rowActivated, this, [this](qsizetype index) {
         if (index >= 0 && index < offered_.size()) {
@@ -227,9 +242,6 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     empty_ = new QLabel(column);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setTextFormat(Qt::PlainText);
-    QPalette muted = empty_->palette();
-    muted.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    empty_->setPalette(muted);
     stack->addWidget(empty_, 1);
     spinner_ = new ProgressSpinner(28, 3, std::nullopt, column);
     stack->addWidget(spinner_, 1, Qt::AlignCenter);
@@ -244,8 +256,26 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     if (sources_.changes) {
         listening_.append(sources_.changes([this] { rebuild(); }));
     }
+    applyTheme();
     rebuildPreview();
     rebuild();
+}
+
+// The screen is often built before it is placed in the window, so its colours are read again once it
+// is there and whenever the theme changes.
+void ShareInChooserScreen::applyTheme() {
+    const ZtTokens tokens = zt(this);
+    close_->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
+    QPalette muted = empty_->palette();
+    muted.setColor(QPalette::WindowText, tokens.colors.inkMuted);
+    empty_->setPalette(muted);
+}
+
+void ShareInChooserScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+        applyTheme();
+    }
 }
 
 ShareInChooserScreen::~ShareInChooserScreen() {
@@ -267,6 +297,15 @@ QString ShareInChooserScreen::titleOf(const Chat& chat) const {
         }
     }
     return chat.title;
+}
+
+QString ShareInChooserScreen::pictureOf(const Chat& chat) const {
+    if (chat.kind == ChatKind::direct) {
+        const QString user = sources_.userId ? sources_.userId() : QString();
+        const std::optional<ChatMember> other = chat.direct ? chat.direct->otherFor(user) : std::nullopt;
+        return other && other->picture ? *other->picture : QString();
+    }
+    return chat.thumbnail.value_or(QString());
 }
 
 void ShareInChooserScreen::setQuery(const QString& query) {
@@ -302,6 +341,7 @@ void ShareInChooserScreen::rebuild() {
     for (const Chat& chat : offered_) {
         auto data = std::make_shared<ChatRowData>();
         data->title = titleOf(chat);
+        data->picture = pictureOf(chat);
         rows.append(PaintedRow{QStringLiteral("share-in-chat-") + chat.id, kChatKind, data});
     }
     model_->update(rows);

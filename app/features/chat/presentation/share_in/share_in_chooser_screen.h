@@ -20,10 +20,12 @@
 #include "features/chat/domain/chat.h"
 
 class QLabel;
+class QToolButton;
 
 namespace zt {
 
 class AppLocalizations;
+class ChatRowPictures;
 class Navigator;
 class PaintedList;
 class PaintedListModel;
@@ -61,6 +63,8 @@ public:
     // The shown title: a direct chat's other member (cleaned, "Unknown User" for an id or nothing),
     // a thread's title, else the chat's title.
     QString titleOf(const Chat& chat) const;
+    // The picture its row shows: the chat's thumbnail, a direct chat's other member's picture, or "".
+    QString pictureOf(const Chat& chat) const;
     const QList<Chat>& offered() const { return offered_; }
     SearchField* search() const { return search_; }
     PaintedList* list() const { return list_; }
@@ -76,8 +80,10 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyTheme();
     void rebuild();
     void rebuildPreview();
 
@@ -91,6 +97,8 @@ private:
     PaintedListModel* model_ = nullptr;
     QLabel* empty_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
+    QToolButton* close_ = nullptr;
+    ChatRowPictures* pictures_ = nullptr;
     QList<QMetaObject::Connection> listening_;
 };
 

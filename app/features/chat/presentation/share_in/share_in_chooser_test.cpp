@@ -1,7 +1,8 @@
 // The share-in chooser: which chats are offered (archived ones only while searching, hidden and
 // unmessageable direct chats never, a blank query counts as none, newest first), the shown titles,
 // the empty and loading states, the pictures following a second share (a missing copy as the
-// placeholder box), and tapping or closing the page.
+// placeholder box), the rows' pictures, the close icon following the theme, and tapping or closing
+// the page.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "core/content/content_assets.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/share_in/share_in_coordinator.h"
+#include "core/theme/theme_catalog.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/chat/presentation/share_in/share_in_chooser_screen.h"
@@ -174,6 +179,45 @@ TEST_F(ShareInChooserTest, PicturesFollowASecondShare) {
     page->render(&shot);  // the missing copy paints its placeholder instead of failing
     pending_.setFiles({});
     EXPECT_FALSE(page->preview()->isVisibleTo(page));
+}
+
+TEST_F(ShareInChooserTest, RowPicturesAndTheCloseIconFollowingTheTheme) {
+    ShareInChooserScreen* page = open();
+    ASSERT_TRUE(page);
+    Chat withThumbnail = group(u"a"_s, u"Lantern Inn"_s, 1);
+    withThumbnail.thumbnail = u"https://cdn.example/inn.png"_s;
+    Chat person = direct(u"d1"_s, u"Mira"_s, 2);
+    person.direct->members[1].picture = u"https://cdn.example/mira.png"_s;
+    EXPECT_EQ(page->pictureOf(withThumbnail), u"https://cdn.example/inn.png"_s);
+    EXPECT_EQ(page->pictureOf(person), u"https://cdn.example/mira.png"_s);
+    EXPECT_EQ(page->pictureOf(group(u"b"_s, u"Hollow Keep"_s, 3)), QString());
+    EXPECT_EQ(page->pictureOf(direct(u"d2"_s, u"Ash"_s, 4)), QString());
+
+    // The darkest or lightest ink of the close icon: light on a dark theme, dark on a light one.
+    const auto inkLightness = [page] {
+        const QImage icon =
+            page->findChild<QToolButton*>(u"share-in-close"_s)->icon().pixmap(24, 24).toImage();
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() > 200) {
+                    darkest = std::min(darkest, c.lightness());
+                    lightest = std::max(lightest, c.lightness());
+                }
+            }
+        }
+        return std::pair(darkest, lightest);
+    };
+    const ThemeCatalog catalog =
+        testing::await(ThemeCatalog::load(ContentAssets::builtIn(), ContentAssets::builtIn()));
+    ThemeScope::setAppTheme(ThemeEngine::build(catalog.dark()));
+    QApplication::processEvents();
+    EXPECT_GT(inkLightness().first, 160);
+    ThemeScope::setAppTheme(ThemeEngine::build(catalog.light()));
+    QApplication::processEvents();
+    EXPECT_LT(inkLightness().second, 100);
 }
 
 TEST_F(ShareInChooserTest, TappingAChatOrClosing) {

@@ -1,6 +1,7 @@
 #include "features/onboarding/presentation/first_run_tour.h"
 
 #include <QAbstractButton>
+#include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,7 +12,6 @@
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "core/analytics/analytics.h"
@@ -20,9 +20,11 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/app_icon_image.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/timed_animation.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/onboarding/presentation/tour_pages.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 #include "libs/dotenv/dotenv.h"
 
 namespace zt {
@@ -110,15 +112,12 @@ void FirstRunTopBar::changeEvent(QEvent* event) {
 
 // ---- TourDots ----
 
-TourDots::TourDots(int count, QWidget* parent) : QWidget(parent), count_(count) {
+TourDots::TourDots(int count, QWidget* parent, async::Clock* clock) : QWidget(parent), count_(count) {
     setObjectName(QStringLiteral("tour-dots"));
     setFixedHeight(16);
-    move_ = new QVariantAnimation(this);
-    move_->setDuration(220);
-    move_->setStartValue(0.0);
-    move_->setEndValue(1.0);
-    connect(move_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toDouble();
+    move_ = new TimedAnimation(clock ? *clock : async::defaultClock(), 1.0, this);
+    connect(move_, &TimedAnimation::valueChanged, this, [this](double value) {
+        progress_ = value;
         update();
     });
     applyTexts();
@@ -150,9 +149,9 @@ void TourDots::setIndex(int index) {
         update();
         return;
     }
-    move_->stop();
     progress_ = 0;
-    move_->start();
+    move_->setValue(0);
+    move_->forward(220);
 }
 
 void TourDots::applyTexts() {
@@ -193,10 +192,10 @@ void TourDots::paintEvent(QPaintEvent*) {
 // ---- TourBottomBar ----
 
 TourBottomBar::TourBottomBar(int count, std::function<void()> onBack, std::function<void()> onNext,
-                             QWidget* parent)
+                             QWidget* parent, async::Clock* clock)
     : QWidget(parent), count_(count) {
     setObjectName(QStringLiteral("tour-bottom-bar"));
-    dots_ = new TourDots(count, this);
+    dots_ = new TourDots(count, this, clock);
     back_ = barButton(QStringLiteral("tour_back"), "text", this);
     next_ = barButton(QStringLiteral("tour_next"), "filled", this);
     next_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
@@ -281,7 +280,7 @@ void TourBottomBar::changeEvent(QEvent* event) {
 
 // ---- FirstRunTour ----
 
-FirstRunTour::FirstRunTour(QString via, bool withAi, QWidget* parent)
+FirstRunTour::FirstRunTour(QString via, bool withAi, QWidget* parent, async::Clock* clock)
     : QWidget(parent), session_(std::make_shared<Session>()), withAi_(withAi), count_(withAi ? 8 : 7) {
     session_->via = std::move(via);
     setObjectName(QStringLiteral("first_run_tour"));
@@ -298,16 +297,16 @@ FirstRunTour::FirstRunTour(QString via, bool withAi, QWidget* parent)
     pager_->installEventFilter(this);
     stack->addWidget(pager_, 1);
     bottom_ = new TourBottomBar(
-        count_, [this] { back(); }, [this] { next(); }, column);
+        count_, [this] { back(); }, [this] { next(); }, column, clock);
     stack->addWidget(bottom_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new ContentBox(1040, column, this));
-    slide_ = new QVariantAnimation(this);
-    slide_->setDuration(kSlideMs);
-    slide_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(slide_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setOffset(value.toDouble()); });
+    slide_ = new TimedAnimation(clock ? *clock : async::defaultClock(), 1.0, this);
+    connect(slide_, &TimedAnimation::valueChanged, this, [this](double value) {
+        setOffset(slideFrom_ +
+                  (slideTo_ - slideFrom_) * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(value));
+    });
     buildPages();
 }
 
@@ -367,9 +366,10 @@ void FirstRunTour::goTo(int page) {
         setOffset(page);
         return;
     }
-    slide_->setStartValue(offset_);
-    slide_->setEndValue(double(page));
-    slide_->start();
+    slideFrom_ = offset_;
+    slideTo_ = page;
+    slide_->setValue(0);
+    slide_->forward(kSlideMs);
 }
 
 void FirstRunTour::next() {

@@ -28,7 +28,6 @@
 
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 
 namespace zt::async {
 class Clock;
@@ -36,6 +35,7 @@ class Clock;
 
 namespace zt {
 
+class TimedAnimation;
 class TourService;
 
 // The analytics name of an action ("character", "world", "chat", "explore").
@@ -70,7 +70,8 @@ class TourDots final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TourDots(int count, QWidget* parent = nullptr);
+    // The dots move on `clock` (the app's when none).
+    explicit TourDots(int count, QWidget* parent = nullptr, async::Clock* clock = nullptr);
     void setIndex(int index);
     int index() const { return index_; }
     // The current dot's share of the wide form (0…1) for dot `i` (animated).
@@ -87,7 +88,7 @@ private:
     int index_ = 0;
     int from_ = 0;
     double progress_ = 1;
-    QVariantAnimation* move_ = nullptr;
+    TimedAnimation* move_ = nullptr;
 };
 
 // The bar under the pages.
@@ -98,7 +99,7 @@ public:
     static constexpr int kOneRowWidth = 440;
 
     TourBottomBar(int count, std::function<void()> onBack, std::function<void()> onNext,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, async::Clock* clock = nullptr);
     void setIndex(int index);
     QPushButton* backButton() const { return back_; }
     QPushButton* nextButton() const { return next_; }
@@ -134,7 +135,8 @@ public:
         int index = 0;
     };
 
-    FirstRunTour(QString via, bool withAi, QWidget* parent = nullptr);
+    // The slide and the dots move on `clock` (the app's when none).
+    FirstRunTour(QString via, bool withAi, QWidget* parent = nullptr, async::Clock* clock = nullptr);
     ~FirstRunTour() override;
 
     int count() const { return count_; }
@@ -183,7 +185,9 @@ private:
     QList<QWidget*> pages_;
     FirstRunTopBar* top_ = nullptr;
     TourBottomBar* bottom_ = nullptr;
-    QVariantAnimation* slide_ = nullptr;
+    TimedAnimation* slide_ = nullptr;
+    double slideFrom_ = 0;
+    double slideTo_ = 0;
 };
 
 // Pushes the tour on the root navigator as the full-window route "first_run_tour"; gives the action

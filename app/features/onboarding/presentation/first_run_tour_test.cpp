@@ -247,6 +247,39 @@ TEST_F(FirstRunTourTest, WideAndNarrowLayoutsAndTheBottomBar) {
     }
 }
 
+TEST_F(FirstRunTourTest, WithMotionThePagesSlideAndTheDotsMoveOnTheClock) {
+    TourMotion::setReduced(false);
+    async::FakeClock clock;
+    auto shown = std::make_unique<FirstRunTour>(u"profile"_s, false, base_, &clock);  // gone before the clock
+    FirstRunTour& tour = *shown;
+    tour.resize(1000, 700);
+    tour.show();
+    QApplication::processEvents();
+    TourDots* dots = tour.bottomBar()->dots();
+    tour.next();
+    EXPECT_EQ(tour.index(), 1);
+    EXPECT_DOUBLE_EQ(tour.offset(), 0);
+    EXPECT_DOUBLE_EQ(dots->emphasis(1), 0);
+    clock.advance(110);
+    EXPECT_GT(tour.offset(), 0.5);  // eased out: well past half way after a third of the time
+    EXPECT_LT(tour.offset(), 1);
+    EXPECT_NEAR(dots->emphasis(1), 0.5, 0.08);  // a tick about every 16 ms
+    EXPECT_DOUBLE_EQ(dots->emphasis(0), 1 - dots->emphasis(1));
+    clock.advance(110);
+    EXPECT_DOUBLE_EQ(dots->emphasis(1), 1);
+    EXPECT_DOUBLE_EQ(dots->emphasis(0), 0);
+    clock.advance(100);
+    EXPECT_DOUBLE_EQ(tour.offset(), 1);
+    // Back in the middle of a slide starts from where the pager stands.
+    tour.next();
+    clock.advance(160);
+    const double midway = tour.offset();
+    tour.back();
+    EXPECT_DOUBLE_EQ(tour.offset(), midway);
+    clock.advance(FirstRunTour::kSlideMs);
+    EXPECT_DOUBLE_EQ(tour.offset(), 1);
+}
+
 class TourIfDueTest : public FirstRunTourTest {
 protected:
     void SetUp() override {

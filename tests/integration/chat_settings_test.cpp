@@ -39,6 +39,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/chat_test_support.h"
 
@@ -181,6 +182,27 @@ TEST(ChatSettingsRows, TheChannelPeopleLine) {
         EXPECT_EQ(channelPeopleLineText(english(), c.count, c.mainCount), c.text)
             << c.count << " of " << c.mainCount;
     }
+}
+
+TEST(ChatSettingsRows, ASectionsTrailingViewSetAgainKeepsTheHeaderWidth) {
+    async::FakeClock clock;
+    CollapsibleSection section(Glyph::palette, u"Appearance"_s, new QWidget, clock);
+    section.resize(360, 60);
+    const int bare = section.header()->sizeHint().width();
+    auto badge = [] {
+        auto* w = new QWidget;
+        w->setFixedSize(10, 10);
+        return w;
+    };
+    section.setTrailing(badge());
+    const int withOne = section.header()->sizeHint().width();
+    EXPECT_EQ(withOne, bare + 10 + 8);
+    for (int i = 0; i < 3; ++i) {
+        section.setTrailing(badge());
+    }
+    EXPECT_EQ(section.header()->sizeHint().width(), withOne);
+    section.setTrailing(nullptr);
+    EXPECT_EQ(section.header()->sizeHint().width(), bare);
 }
 
 // --- The page against the stand-in ---------------------------------------------------------------

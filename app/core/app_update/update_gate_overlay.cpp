@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app_update/update_gate.h"
 #include "core/errors/app_exception.h"
+#include "core/layout/centred_column.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/brand_badge.h"
@@ -151,26 +151,8 @@ UpdateRequiredScreen::UpdateRequiredScreen(std::optional<QString> message, std::
     setObjectName(QStringLiteral("update-required-screen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget(scroll);
-    page->setAutoFillBackground(false);
-    auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(24, 24, 24, 24);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(420);
-    centre->addWidget(column);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
-    stack->addStretch(1);
+    QVBoxLayout* stack = scrollingCentredColumn(this, QMargins(24, 24, 24, 24), 420, 16);
+    QWidget* column = stack->parentWidget();
     // The brand square with a white update icon.
     auto* badge = new BrandBadge(
         88, 24,
@@ -189,7 +171,6 @@ UpdateRequiredScreen::UpdateRequiredScreen(std::optional<QString> message, std::
     connect(update_, &QPushButton::clicked, this, [onUpdate = std::move(onUpdate)] { onUpdate(); });
     stack->addWidget(update_);
     stack->addStretch(1);
-    scroll->setWidget(page);
     applyTexts();
 }
 

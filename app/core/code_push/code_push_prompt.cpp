@@ -1,16 +1,15 @@
 #include "core/code_push/code_push_prompt.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/code_push/code_push_controller.h"
 #include "core/desktop/desktop_window.h"
+#include "core/layout/centred_column.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/theme/zt_style.h"
@@ -74,26 +73,8 @@ CodePushPage::CodePushPage(std::optional<QString> note, bool canRestart,
     : QWidget(parent), note_(std::move(note)), canRestart_(canRestart), restarter_(std::move(restarter)) {
     setObjectName(QStringLiteral("code-push-page"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget(scroll);
-    page->setAutoFillBackground(false);
-    auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(24, 24, 24, 16);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(560);
-    centre->addWidget(column);
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addStretch(1);
+    QVBoxLayout* stack = scrollingCentredColumn(this, QMargins(24, 24, 24, 16), 560, 0);
+    QWidget* column = stack->parentWidget();
     stack->addWidget(new AppIconImage(88, 20, column), 0, Qt::AlignHCenter);
     stack->addSpacing(24);
     title_ = centred(column);
@@ -123,7 +104,6 @@ CodePushPage::CodePushPage(std::optional<QString> note, bool canRestart,
     connect(later_, &QPushButton::clicked, this, &CodePushPage::laterPressed);
     stack->addWidget(later_);
     stack->addStretch(1);
-    scroll->setWidget(page);
     applyTexts();
 }
 

@@ -52,11 +52,7 @@ WorldThreadsLine::Loader WorldThreadsLine::fromLocator() {
 }
 
 void WorldThreadsLine::toggle(qint64 nowMs) {
-    Snapshot before;
-    before.expanded = expanded_;
-    before.load = load_;
-    before.rows.resize(threads_.size());
-    fromHeight_ = height(before, 0);
+    fromHeight_ = settledHeight(expanded_, load_, threads_.size());
     toggledAtMs_ = nowMs;
     expanded_ = !expanded_;
     if (expanded_ && load_ == Load::none) {
@@ -121,17 +117,21 @@ WorldThreadsLine::Snapshot WorldThreadsLine::snapshot(const AppLocalizations& te
 }
 
 double WorldThreadsLine::height(const Snapshot& line, double) {
-    if (!line.expanded) {
+    return settledHeight(line.expanded, line.load, line.rows.size());
+}
+
+double WorldThreadsLine::settledHeight(bool expanded, Load load, qsizetype rows) {
+    if (!expanded) {
         return kHeaderHeight;
     }
-    switch (line.load) {
+    switch (load) {
         case Load::none:
         case Load::running:
             return kHeaderHeight + kSpinnerHeight;
         case Load::failed:
             return kHeaderHeight + kMessageHeight;
         case Load::done:
-            return kHeaderHeight + (line.rows.isEmpty() ? kMessageHeight : line.rows.size() * kRowHeight);
+            return kHeaderHeight + (rows == 0 ? kMessageHeight : double(rows) * kRowHeight);
     }
     return kHeaderHeight;
 }

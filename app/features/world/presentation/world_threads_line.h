@@ -101,6 +101,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> run();
+    static double settledHeight(bool expanded, Load load, qsizetype rows);
 
     QString chatId_;
     int threadCount_;

@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/layout/window_class.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/app_icon_image.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 
@@ -18,26 +18,6 @@ namespace {
 
 constexpr int kBrandIconSize = 96;
 constexpr qreal kBrandIconRadius = 22;
-
-// The application icon with rounded corners; a plain white tile when the picture is not bundled.
-QPixmap brandIcon(qreal dpr) {
-    const int side = qRound(kBrandIconSize * dpr);
-    QPixmap out(side, side);
-    out.fill(Qt::transparent);
-    out.setDevicePixelRatio(dpr);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, kBrandIconSize, kBrandIconSize), kBrandIconRadius, kBrandIconRadius);
-    painter.setClipPath(clip);
-    const QPixmap picture(QStringLiteral(":/assets/app_icons/default.png"));
-    if (picture.isNull()) {
-        painter.fillRect(QRectF(0, 0, kBrandIconSize, kBrandIconSize), QColor(255, 255, 255, 60));
-    } else {
-        painter.drawPixmap(QRectF(0, 0, kBrandIconSize, kBrandIconSize), picture, picture.rect());
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -51,11 +31,7 @@ AuthBrandPanel::AuthBrandPanel(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(48, 48, 48, 48);
     layout->setSpacing(20);
 
-    auto* icon = new QLabel(column);
-    icon->setPixmap(brandIcon(devicePixelRatioF()));
-    icon->setFixedSize(kBrandIconSize, kBrandIconSize);
-    icon->setAccessibleName(QString());
-    layout->addWidget(icon);
+    layout->addWidget(new AppIconImage(kBrandIconSize, kBrandIconRadius, column));
 
     auto* name = new QLabel(QStringLiteral("Zantux"), column);
     QFont nameFont = name->font();

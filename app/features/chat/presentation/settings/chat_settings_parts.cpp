@@ -226,6 +226,10 @@ CollapsibleSection::CollapsibleSection(Glyph icon, QString title, QWidget* body,
     title_->setObjectName(QStringLiteral("collapsible-title"));
     titleColumn_->addWidget(title_);
     headerRow_->addLayout(titleColumn_, 1);
+    // 8 between a trailing view and the chevron, and nothing without one: one gap that changes size, so
+    // views set again and again never add up spacing.
+    trailingGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    headerRow_->addSpacerItem(trailingGap_);
     chevron_ = new Chevron(header_);
     headerRow_->addWidget(chevron_, 0, Qt::AlignVCenter);
     column->addWidget(header_);
@@ -268,14 +272,15 @@ void CollapsibleSection::setTrailing(QWidget* trailing) {
         retireWidget(trailing_);
     }
     trailing_ = trailing;
+    trailingGap_->changeSize(trailing ? 8 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     if (trailing) {
         trailing->setParent(header_);
-        // After the title column, then 8 before the chevron.
-        const int at = headerRow_->indexOf(chevron_);
-        headerRow_->insertSpacing(at, 8);
+        // After the title column, before the gap and the chevron.
+        const int at = headerRow_->indexOf(trailingGap_);
         headerRow_->insertWidget(at, trailing, 0, Qt::AlignVCenter);
         trailing->show();
     }
+    headerRow_->invalidate();
 }
 
 void CollapsibleSection::setSubtitle(QWidget* subtitle) {

@@ -22,6 +22,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace zt::async {
@@ -100,6 +101,7 @@ private:
     QVBoxLayout* titleColumn_ = nullptr;
     QHBoxLayout* headerRow_ = nullptr;
     QPointer<QWidget> trailing_;
+    QSpacerItem* trailingGap_ = nullptr;
     QPointer<QWidget> subtitle_;
     QWidget* clip_ = nullptr;
     QWidget* body_ = nullptr;

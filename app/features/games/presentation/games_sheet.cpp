@@ -14,11 +14,13 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/segmented_button.h"
+#include "core/widgets/timed_animation.h"
 #include "features/games/data/games_service.h"
 #include "features/games/presentation/farkle_guide.h"
 #include "features/games/presentation/game_history_sheet.h"
 #include "features/games/presentation/games_look.h"
 #include "l10n/localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -185,6 +187,13 @@ GamesSheet::GamesSheet(QString chatId, GamesSheetServices services,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(0);
+    grow_ = new TimedAnimation(services_.clock ? *services_.clock : async::defaultClock(), 1, this);
+    connect(grow_, &TimedAnimation::valueChanged, this, [this] {
+        updateGeometry();
+        if (parentWidget()) {
+            parentWidget()->updateGeometry();
+        }
+    });
     buildList();
 }
 
@@ -194,6 +203,21 @@ GamesSheet::~GamesSheet() {
 
 QSize GamesSheet::sizeHint() const {
     return layout() ? layout()->sizeHint() : QWidget::sizeHint();
+}
+
+int GamesSheet::heightForWidth(int width) const {
+    QLayout* column = layout();
+    const int natural =
+        column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+    if (!growing()) {
+        return natural;
+    }
+    // Anchored at the top: the new page is laid out at its own height and the sheet follows linearly.
+    return qRound(growFrom_ + (natural - growFrom_) * grow_->value());
+}
+
+bool GamesSheet::growing() const {
+    return growFrom_ >= 0 && grow_->value() < 1;
 }
 
 void GamesSheet::buildList() {
@@ -254,6 +278,8 @@ void GamesSheet::showSetup() {
         return;
     }
     farkle_ = true;
+    const int width = this->width() > 0 ? this->width() : sizeHint().width();
+    growFrom_ = heightForWidth(width);
     // Later: the tapped tile is part of the page.
     page_->hide();
     page_->deleteLater();
@@ -261,6 +287,9 @@ void GamesSheet::showSetup() {
     grid_ = nullptr;
     tiles_.clear();
     buildSetup();
+    page_->show();  // counted in the sheet's height at once, not a turn later
+    grow_->setValue(0);
+    grow_->forward(kGrowMs);
     updateGeometry();
     if (parentWidget()) {
         parentWidget()->updateGeometry();

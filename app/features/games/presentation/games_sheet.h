@@ -26,7 +26,11 @@ class QVBoxLayout;
 
 namespace zt {
 
+namespace async {
+class Clock;
+}
 class AppLocalizations;
+class TimedAnimation;
 class GamesService;
 class SegmentedButton;
 
@@ -37,6 +41,7 @@ struct GamesSheetServices {
     std::function<QCoro::Task<std::optional<Message>>(QWidget* context, GameHistoryLoader load,
                                                       std::optional<QString> userId)>
         showHistory;
+    async::Clock* clock = nullptr;  // the size change between pages; the app's when none
 };
 
 class GamesSheet : public QWidget {
@@ -44,6 +49,7 @@ class GamesSheet : public QWidget {
 public:
     static constexpr int kThreeColumnsFrom = 520;
     static constexpr double kTileGap = 10;
+    static constexpr qint64 kGrowMs = 200;
 
     struct Game {
         QString key;
@@ -77,6 +83,10 @@ public:
     void openHistory();
 
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    // The page's own height, or on the way from the last page's to it for 200 ms after a switch.
+    int heightForWidth(int width) const override;
+    bool growing() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +112,8 @@ private:
     QWidget* grid_ = nullptr;
     QList<QWidget*> tiles_;
     QPushButton* start_ = nullptr;
+    TimedAnimation* grow_ = nullptr;
+    int growFrom_ = -1;  // the last page's height at the width it was left at
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

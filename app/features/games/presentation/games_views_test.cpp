@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -398,6 +399,30 @@ TEST_F(GamesViewsTest, TheGamesSheetHasThreeColumnsFrom520Pixels) {
     EXPECT_NE(sheet->findChild<QWidget*>(u"farkle-setup"_s), nullptr);
     EXPECT_EQ(sheet->target(), 2000);
     EXPECT_EQ(sheet->turnSecs(), 120);
+}
+
+TEST_F(GamesViewsTest, SwitchingToTheSetupGrowsOrShrinksTheSheetOver200Ms) {
+    GamesSheetServices services;
+    services.games = games_.get();
+    services.clock = &clock_;
+    auto* sheet = new GamesSheet(u"c1"_s, services, {}, &window_, &window_);
+    window_.show();
+    sheet->show();
+    sheet->resize(552, 500);
+    QCoreApplication::processEvents();
+    const int list = sheet->heightForWidth(552);
+    sheet->showSetup();
+    EXPECT_TRUE(sheet->growing());
+    EXPECT_EQ(sheet->heightForWidth(552), list);
+    clock_.advance(GamesSheet::kGrowMs / 2);
+    const int midway = sheet->heightForWidth(552);
+    clock_.advance(GamesSheet::kGrowMs);
+    EXPECT_FALSE(sheet->growing());
+    const int setup = sheet->heightForWidth(552);
+    EXPECT_EQ(setup, sheet->layout()->totalSizeHint().height());
+    ASSERT_NE(setup, list);
+    EXPECT_GT(midway, std::min(list, setup));
+    EXPECT_LT(midway, std::max(list, setup));
 }
 
 TEST_F(GamesViewsTest, TheHistoryPagesOnShowsRepeatsOnceAndStopsAtARepeatedCursor) {

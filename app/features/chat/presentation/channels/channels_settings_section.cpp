@@ -226,18 +226,10 @@ QCoro::Task<void> ChannelsSettingsSection::join(QString id) {
     if (joined) {
         services_.openChat(this, *joined);
     } else {
-        if (notAllowed) {
-            co_await load();
-            if (!self) {
-                co_return;
-            }
-        }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(this, e);
-        } catch (...) {
-            showChannelError(this, std::runtime_error("join failed"));
+        QCoro::Task<bool> telling = tellFailure(failure, notAllowed, "join failed");
+        const bool alive = co_await std::move(telling);
+        if (!alive) {
+            co_return;
         }
     }
     busy_.remove(id);
@@ -270,18 +262,10 @@ QCoro::Task<void> ChannelsSettingsSection::ask(QString id) {
             replace(channel->copyWith({.requested = true}));
         }
     } else {
-        if (conflict) {
-            co_await load();
-            if (!self) {
-                co_return;
-            }
-        }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(this, e);
-        } catch (...) {
-            showChannelError(this, std::runtime_error("ask failed"));
+        QCoro::Task<bool> telling = tellFailure(failure, conflict, "ask failed");
+        const bool alive = co_await std::move(telling);
+        if (!alive) {
+            co_return;
         }
     }
     busy_.remove(id);
@@ -310,16 +294,34 @@ QCoro::Task<void> ChannelsSettingsSection::cancel(QString id) {
             replace(channel->copyWith({.requested = false}));
         }
     } else {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(this, e);
-        } catch (...) {
-            showChannelError(this, std::runtime_error("withdraw failed"));
+        QCoro::Task<bool> telling = tellFailure(failure, false, "withdraw failed");
+        const bool alive = co_await std::move(telling);
+        if (!alive) {
+            co_return;
         }
     }
     busy_.remove(id);
     rebuild();
+}
+
+QCoro::Task<bool> ChannelsSettingsSection::tellFailure(std::exception_ptr failure, bool stale,
+                                                       const char* fallback) {
+    const QPointer<ChannelsSettingsSection> self(this);
+    // A refusal that says the list is out of date: read it again before telling why.
+    if (stale) {
+        co_await load();
+        if (!self) {
+            co_return false;
+        }
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        showChannelError(this, e);
+    } catch (...) {
+        showChannelError(this, std::runtime_error(fallback));
+    }
+    co_return true;
 }
 
 void ChannelsSettingsSection::replace(const ChannelSummary& channel) {

@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -82,6 +83,8 @@ public:
     QCoro::Task<void> join(QString id);
     QCoro::Task<void> ask(QString id);
     QCoro::Task<void> cancel(QString id);
+    // Reads the list again first when `stale`, then tells `failure`; false when the section went away.
+    QCoro::Task<bool> tellFailure(std::exception_ptr failure, bool stale, const char* fallback);
     QCoro::Task<void> openSettings(QString id);
     QCoro::Task<void> sheet(bool newChannel);
 

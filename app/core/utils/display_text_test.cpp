@@ -117,6 +117,30 @@ TEST(DateFormatTest, CachesOneFormatterPerPatternAndLocale) {
               QStringLiteral("5 Mar 2024"));
 }
 
+TEST(DateFormatTest, SkeletonsTakeEachLocalesOrderAndClock) {
+    const QDateTime time(QDate(2024, 3, 5), QTime(15, 4));
+    struct Case {
+        const char* skeleton;
+        const char* locale;
+        QString text;
+    } cases[] = {
+        {"MMMd", "en", QStringLiteral("Mar 5")},
+        {"MMMd", "de", QStringLiteral("5. M\u00e4rz")},
+        {"MMMd", "fr", QStringLiteral("5 mars")},
+        {"yMMMd", "en", QStringLiteral("Mar 5, 2024")},
+        {"yMMMd", "ja", QStringLiteral("2024\u5e743\u67085\u65e5")},
+        {"jm", "de", QStringLiteral("15:04")},
+        {"jm", "pt_BR", QStringLiteral("15:04")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(skeletonDate(QLatin1String(c.skeleton), QLatin1String(c.locale), time), c.text)
+            << c.skeleton << " " << c.locale;
+    }
+    const QString english = skeletonDate(QStringLiteral("jm"), QStringLiteral("en"), time);
+    EXPECT_TRUE(english.startsWith(QStringLiteral("3:04")) && english.endsWith(QStringLiteral("PM")))
+        << english.toStdString();
+}
+
 TEST(StringMemoTest, EvictsTheLeastRecentlyUsed) {
     int computed = 0;
     StringMemo<int> memo(

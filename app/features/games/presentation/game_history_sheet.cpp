@@ -137,13 +137,8 @@ GameHistoryStatus gameHistoryStatus(const FarkleGame& game, const std::optional<
 QString gameHistoryStarted(const QDateTime& created, const QDateTime& now, const QLocale& locale) {
     const QDate day = created.toLocalTime().date();
     const QDate today = now.toLocalTime().date();
-    const bool english = locale.language() == QLocale::English;
-    if (day == today) {
-        return locale.toString(created.toLocalTime().time(), QLocale::ShortFormat);
-    }
-    const QString pattern = day.year() == today.year() ? (english ? u"MMM d"_s : u"d MMM"_s)
-                                                       : (english ? u"MMM d, yyyy"_s : u"d MMM yyyy"_s);
-    return dateFormat(pattern, locale.name()).format(created.toLocalTime());
+    const QString skeleton = day == today ? u"jm"_s : day.year() == today.year() ? u"MMMd"_s : u"yMMMd"_s;
+    return skeletonDate(skeleton, locale.name(), created);
 }
 
 // ---- the tile ----

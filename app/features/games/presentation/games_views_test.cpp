@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -469,10 +469,15 @@ TEST_F(GamesViewsTest, HistoryTilesTellEachGamesStateAndWhen) {
         *gameMessage({{"status"_L1, u"ended"_s}, {"last"_L1, QJsonObject{{"event"_L1, u"left"_s}}}}).game;
     EXPECT_EQ(gameHistoryStatus(left, u"bo"_s, l10n(), en).text, l10n().gameHistoryEndedLeft());
     const QDateTime now(QDate(2026, 5, 10), QTime(15, 0));
-    EXPECT_EQ(gameHistoryStarted(now.addSecs(-3600), now, en),
-              en.toString(QTime(14, 0), QLocale::ShortFormat));
+    const QString today = gameHistoryStarted(now.addSecs(-3600), now, en);
+    EXPECT_TRUE(today.startsWith(u"2:00"_s) && today.endsWith(u"PM"_s)) << today.toStdString();
     EXPECT_EQ(gameHistoryStarted(now.addDays(-1), now, en), u"May 9"_s);
     EXPECT_EQ(gameHistoryStarted(now.addYears(-1), now, en), u"May 10, 2025"_s);
+    // Other locales in their own order and clock.
+    const QLocale de(u"de"_s);
+    EXPECT_EQ(gameHistoryStarted(now.addSecs(-3600), now, de), u"14:00"_s);
+    EXPECT_EQ(gameHistoryStarted(now.addDays(-1), now, de), u"9. Mai"_s);
+    EXPECT_EQ(gameHistoryStarted(now.addYears(-1), now, de), u"10. Mai 2025"_s);
 }
 
 TEST_F(GamesViewsTest, TheBackChipLeadsToTheNewerGameAndShowsWhenItIsOutOfView) {

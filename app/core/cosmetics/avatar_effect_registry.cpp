@@ -11,6 +11,7 @@
 #include "core/cosmetics/avatar_headwear/horns_effect.h"
 #include "core/cosmetics/avatar_headwear/raincloud_effect.h"
 #include "core/cosmetics/avatar_sets.h"
+#include "core/cosmetics/cat/cat_effect.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/refraction.h"
@@ -39,9 +40,10 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.catears", 0.2, true, [] { return std::make_shared<CatEarsEffect>(); }),
         entry("avatar.bats", 0.76, false, [] { return std::make_shared<BatSwarmEffect>(); }),
         entry("avatar.rosepetals", 3.3, false, [] { return std::make_shared<RosePetalsEffect>(); }),
-        entry("avatar.holocat", 5.2, false, nullptr),
-        entry("avatar.midnightcat", 5.2, false, nullptr),
-        entry("avatar.gingercat", 5.2, false, nullptr),
+        entry("avatar.holocat", 5.2, false, [] { return std::make_shared<CatEffect>(CatSkin::holo); }),
+        entry("avatar.midnightcat", 5.2, false,
+              [] { return std::make_shared<CatEffect>(CatSkin::midnight); }),
+        entry("avatar.gingercat", 5.2, false, [] { return std::make_shared<CatEffect>(CatSkin::ginger); }),
         entry("avatar.ghosts", 0.8, false, [] { return std::make_shared<GhostsEffect>(); }),
         entry("avatar.raincloud", 2, true, [] { return std::make_shared<RaincloudEffect>(); }),
         entry("avatar.horns", 3, true, [] { return std::make_shared<HornsEffect>(fillPaint()); }),

@@ -1,0 +1,98 @@
+#pragma once
+// The drawing adapter of the cat effect: every stroke of the cat passes through it on its way to the
+// frame's canvas. The cat is built from many small overlapping shapes, most of them opaque and of
+// one paint (legs, tail, body and neck of one fur colour), so runs of opaque fills that share a
+// colour, the same shader object and a blend mode are gathered into one path and filled once;
+// round-capped lines join those runs as filled capsules.
+//
+//     ink.on(canvas);                     // once per frame; drops what a broken frame left behind
+//     ink.drawOval(rect, fur);            // recorded
+//     ink.drawLine(a, b, roundFur);       // recorded as a capsule
+//     ink.translate(0, 1);                // fills the batch first, then moves
+//     ink.flush();                        // the last batch
+//
+// The ovals and capsules it adds wind clockwise (as every closed shape of `canvas::Path` does), and
+// so do the cat's own outlines, so a batch fills as the union of its shapes under the non-zero rule.
+// A translucent fill opens a batch that the next fill closes: translucent shapes are never merged
+// (their overlaps must show). Transforms, saves, layers and rectangles pass straight through after
+// the open batch is filled, so the order of the drawing is kept. Anything else the canvas offers is
+// refused with a std::logic_error "a cat drew " + the operation's name; the cat never needs it.
+// UI thread only.
+
+#include "libs/canvas/canvas.h"
+
+namespace zt::cosmetics::cat {
+
+class Ink final : public canvas::Canvas {
+public:
+    Ink();
+
+    // Re-targets the ink to this frame's canvas; an unflushed batch is dropped without drawing.
+    Ink& on(canvas::Canvas& canvas);
+    // Fills the open batch, if any.
+    void flush();
+    // Whether a batch is open (for tests).
+    bool pending() const { return pending_; }
+
+    void save() override;
+    void saveLayer(const std::optional<QRectF>& bounds, const canvas::Paint& paint) override;
+    void restore() override;
+    void translate(double dx, double dy) override;
+    void scale(double sx, double sy) override;
+    using Canvas::scale;
+    void rotate(double radians) override;
+
+    void drawRect(const QRectF& rect, const canvas::Paint& paint) override;
+    void drawPath(const canvas::Path& path, const canvas::Paint& paint) override;
+    void drawCircle(QPointF centre, double radius, const canvas::Paint& paint) override;
+    void drawOval(const QRectF& rect, const canvas::Paint& paint) override;
+    void drawLine(QPointF p1, QPointF p2, const canvas::Paint& paint) override;
+
+    // Refused.
+    int saveCount() const override;
+    void skew(double sx, double sy) override;
+    void transform(const canvas::Matrix4& matrix) override;
+    using Canvas::transform;
+    QTransform getTransform() const override;
+    double deviceScale() const override;
+    void clipRect(const QRectF& rect, canvas::ClipOp op, bool antiAlias) override;
+    void clipRRect(const canvas::RRect& rrect, canvas::ClipOp op, bool antiAlias) override;
+    void clipPath(const canvas::Path& path, canvas::ClipOp op, bool antiAlias) override;
+    QRectF localClipBounds() const override;
+    void drawColor(canvas::Color color, canvas::BlendMode mode) override;
+    void drawPaint(const canvas::Paint& paint) override;
+    void drawRRect(const canvas::RRect& rrect, const canvas::Paint& paint) override;
+    void drawDRRect(const canvas::RRect& outer, const canvas::RRect& inner,
+                    const canvas::Paint& paint) override;
+    void drawArc(const QRectF& rect, double startAngle, double sweepAngle, bool useCenter,
+                 const canvas::Paint& paint) override;
+    void drawPoints(canvas::PointMode mode, std::span<const QPointF> points,
+                    const canvas::Paint& paint) override;
+    void drawImage(const QImage& image, QPointF topLeft, const canvas::Paint& paint) override;
+    void drawImageRect(const QImage& image, const QRectF& source, const QRectF& target,
+                       const canvas::Paint& paint) override;
+    void drawPicture(const canvas::Picture& picture) override;
+    void drawParagraph(const canvas::Paragraph& paragraph, QPointF offset) override;
+    void drawVertices(const canvas::Vertices& vertices, canvas::BlendMode vertexMode,
+                      const canvas::Paint& paint) override;
+    void drawAtlas(const QImage& atlas, std::span<const canvas::RSTransform> transforms,
+                   std::span<const QRectF> rects, std::span<const canvas::Color> colors,
+                   canvas::BlendMode colorMode, const std::optional<QRectF>& cullRect,
+                   const canvas::Paint& paint) override;
+
+private:
+    // Whether a fill with `paint` may join the batch; opens or continues it.
+    bool take(const canvas::Paint& paint);
+    canvas::Canvas& target() const;
+
+    canvas::Canvas* canvas_ = nullptr;
+    canvas::Path batch_;
+    canvas::Paint batchPaint_;
+    bool pending_ = false;
+    bool batchOpaque_ = true;
+    canvas::Color batchColor_{0x00000000u};
+    std::shared_ptr<const canvas::Shader> batchShader_;
+    canvas::BlendMode batchBlend_ = canvas::BlendMode::SrcOver;
+};
+
+}  // namespace zt::cosmetics::cat

@@ -43,14 +43,16 @@ const std::vector<QString>& headwearIds() {
 
 const std::vector<QString>& paintedEffectIds() {
     static const std::vector<QString> ids = {
-        QStringLiteral("avatar.sparkle"),    QStringLiteral("avatar.hearts"),
-        QStringLiteral("avatar.halo"),       QStringLiteral("avatar.orbit"),
-        QStringLiteral("avatar.crown"),      QStringLiteral("avatar.melody"),
-        QStringLiteral("avatar.refraction"), QStringLiteral("avatar.foxfire"),
-        QStringLiteral("avatar.fairies"),    QStringLiteral("avatar.catears"),
-        QStringLiteral("avatar.bats"),       QStringLiteral("avatar.ghosts"),
-        QStringLiteral("avatar.moonphases"), QStringLiteral("avatar.rosepetals"),
-        QStringLiteral("avatar.moonglow")};
+        QStringLiteral("avatar.sparkle"),     QStringLiteral("avatar.hearts"),
+        QStringLiteral("avatar.halo"),        QStringLiteral("avatar.orbit"),
+        QStringLiteral("avatar.crown"),       QStringLiteral("avatar.melody"),
+        QStringLiteral("avatar.refraction"),  QStringLiteral("avatar.foxfire"),
+        QStringLiteral("avatar.fairies"),     QStringLiteral("avatar.catears"),
+        QStringLiteral("avatar.bats"),        QStringLiteral("avatar.ghosts"),
+        QStringLiteral("avatar.moonphases"),  QStringLiteral("avatar.rosepetals"),
+        QStringLiteral("avatar.moonglow"),    QStringLiteral("avatar.holocat"),
+        QStringLiteral("avatar.midnightcat"), QStringLiteral("avatar.gingercat"),
+        QStringLiteral("avatar.monarch"),     QStringLiteral("avatar.dragon")};
     return ids;
 }
 

@@ -3,10 +3,10 @@
 // still time with a strip of t from 0 to 3 s at r 24, on a light and a dark ground
 // ("avatar_arts_light.png", "avatar_arts_dark.png"); the decoration sheet through the decoration
 // view ("decorations_light.png", "decorations_dark.png"); every scene and the test scene in the
-// profile effect layer at fade 0 and 24 ("scenes.png"); every bubble art at two sizes, plain
-// and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample
-// bubbles ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light
-// and a dark surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
+// profile effect layer at fade 0 and 24 ("scenes.png", alone with "--scenes"); every bubble art at two sizes,
+// plain and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample bubbles
+// ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light and a dark
+// surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
 // ("card_samples.png", alone with "--cards"); the nameplates and their views ("nameplates.png",
 // "nameplate_views.png", see plate_sheets.h); the headwear with and without a ring and the creature
 // painters ("headwear_light.png", "headwear_dark.png", "creatures_light.png", "creatures_dark.png", alone
@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     bool cardsOnly = false;
     bool headwearOnly = false;
     bool effectsOnly = false;
+    bool scenesOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) {
             scale = std::max(0.25, args[++i].toDouble());
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
             headwearOnly = true;
         } else if (args[i] == QLatin1String("--effects")) {
             effectsOnly = true;
+        } else if (args[i] == QLatin1String("--scenes")) {
+            scenesOnly = true;
         } else {
             folder = args[i];
         }
@@ -184,6 +187,9 @@ int main(int argc, char** argv) {
     }
     if (effectsOnly) {
         return saveEffects() ? 0 : 1;
+    }
+    if (scenesOnly) {
+        return save(review::sceneSheet(scale), dir.filePath(QStringLiteral("scenes.png"))) ? 0 : 1;
     }
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
     ok = saveHeadwear() && ok;

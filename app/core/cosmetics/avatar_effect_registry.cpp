@@ -13,6 +13,8 @@
 #include "core/cosmetics/avatar_sets.h"
 #include "core/cosmetics/cat/cat_effect.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/dragon/pocket_dragon_effect.h"
+#include "core/cosmetics/monarch/monarch_effect.h"
 #include "core/cosmetics/moon_set.h"
 #include "core/cosmetics/refraction.h"
 #include "core/cosmetics/rose_petals_effect.h"
@@ -49,8 +51,8 @@ std::vector<AvatarEffectEntry> makeEntries() {
         entry("avatar.horns", 3, true, [] { return std::make_shared<HornsEffect>(fillPaint()); }),
         entry("avatar.goggles", 6.62, true, [] { return std::make_shared<GogglesEffect>(); }),
         entry("avatar.antlers", 0.8, true, [] { return std::make_shared<AntlersEffect>(); }),
-        entry("avatar.monarch", 6.6, false, nullptr),
-        entry("avatar.dragon", 1.5, true, nullptr),
+        entry("avatar.monarch", 6.6, false, [] { return std::make_shared<MonarchEffect>(); }),
+        entry("avatar.dragon", 1.5, true, [] { return std::make_shared<PocketDragonEffect>(); }),
         entry("avatar.puppyears", 0.6, true, [] { return std::make_shared<PuppyEarsEffect>(); }),
         entry("avatar.wolfears", 0.4, true, [] { return std::make_shared<WolfEarsEffect>(); }),
         entry("avatar.foxears", 0.5, true, [] { return std::make_shared<FoxEarsEffect>(); }),

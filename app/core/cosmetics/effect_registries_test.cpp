@@ -70,7 +70,7 @@ TEST_F(ArtIndexTest, AvatarEffectsAreKnownInTableOrderAndJoinedIdsGiveTheirPaint
 TEST_F(ArtIndexTest, UnknownAvatarEffectsFallThroughToPictureHatsWithAHatFit) {
     const QList<QPointF> outline = {{-0.5, -0.6}, {0, -1.6}, {0.5, -0.6}};
     ArtItems::use({hatItem(QStringLiteral("avatar.tophat"), false, outline),
-                   hatItem(QStringLiteral("avatar.monarch"), true, outline),  // a table id not joined yet
+                   hatItem(QStringLiteral("avatar.flaghat"), true, outline),  // an animated picture hat
                    hatItem(QStringLiteral("avatar.moonglow"), true, outline),  // joined: the item is never read
                    hatItem(QStringLiteral("avatar.flat"), true, {}),
                    item(QStringLiteral("avatar.nohat"), CosmeticKind::avatarEffect)});
@@ -87,7 +87,7 @@ TEST_F(ArtIndexTest, UnknownAvatarEffectsFallThroughToPictureHatsWithAHatFit) {
     EXPECT_EQ(art->headRoom(24), room);
     EXPECT_NE(art->headRoom(30), room);
 
-    auto animated = avatarEffectArtFor(QStringLiteral("avatar.monarch"));
+    auto animated = avatarEffectArtFor(QStringLiteral("avatar.flaghat"));
     ASSERT_NE(dynamic_cast<ArtHat*>(animated.get()), nullptr);
     EXPECT_EQ(animated->stillTime(), -1);
     EXPECT_EQ(avatarEffectArtFor(QStringLiteral("avatar.moonglow"))->stillTime(), 3);

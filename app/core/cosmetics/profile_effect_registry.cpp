@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cosmetics/art_items.h"
+#include "core/cosmetics/butterflies/butterflies_scene.h"
 #include "core/cosmetics/moon_night.h"
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/rosefall.h"
@@ -29,7 +30,7 @@ std::vector<ProfileEffectEntry> makeEntries() {
         entry("profile.sakura", 3, false, false, false, made<PetalStormScene>),
         entry("profile.fireflies", 4.1, false, false, false, made<FirefliesScene>),
         entry("profile.embers", std::nullopt, true, false, false, made<EmbersScene>),
-        entry("profile.butterflies", 2.2, false, false, false, nullptr),
+        entry("profile.butterflies", 2.2, false, false, false, made<ButterfliesScene>),
         entry("profile.starfall", 2.4, true, false, false, made<StarfallScene>),
         entry("profile.aurora", 5, true, false, true, nullptr),
         entry("profile.fireworks", 1.5, true, false, false, made<FireworksScene>),

@@ -1,6 +1,8 @@
-// One frame of every registered scene (and the kit's test scene) as the profile effect layer paints
-// it on a 340 × 480 card at pixel ratio 2 with a fade of 24, each against a plain fill of the same
-// area. Scene issues rerun it; "ratio=" of the slowest last.
+// One settled frame of every registered scene (and the kit's test scene) as the profile effect layer
+// paints it on a 340 × 480 card at pixel ratio 2 with a fade of 24, each against a plain fill of the
+// same area; and apart, the first frame of the scenes whose process-wide caches build on it (the
+// sunbeams' clouds, the dandelion's first stamps), against the same fill, printed first. Scene
+// issues rerun it; "ratio=" of the slowest settled frame last.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/cosmetics/dandelion.h"
+#include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/sunbeams.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
 
@@ -43,16 +48,39 @@ void plainFill(benchmark::State& state) {
 void frame(benchmark::State& state, const review::ReviewedScene& entry) {
     QImage image = card();
     auto scene = entry.make();
-    {
+    review::settleScene([&] {
         zt::canvas::RasterCanvas warm(image);
         review::paintSceneFrame(warm, *scene, kCard, review::kDarkSurface, 24, 1.0);
-    }
-    review::drainSprites();
+    });
     int index = 0;
     for (auto _ : state) {
         image.fill(0);
         zt::canvas::RasterCanvas c(image);
         review::paintSceneFrame(c, *scene, kCard, review::kDarkSurface, 24, 1.0 + index++ / 30.0);
+        c.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// A fresh scene's first frame with the shared caches emptied before it (the sprites stay ready).
+void firstFrame(benchmark::State& state, const QString& id) {
+    QImage image = card();
+    {
+        auto warm = profileEffectArtFor(id);
+        review::settleScene([&] {
+            zt::canvas::RasterCanvas c(image);
+            review::paintSceneFrame(c, *warm, kCard, review::kDarkSurface, 24, 1.0);
+        });
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        SunbeamsScene::dropClouds();
+        SeedStamps::forgetAll();
+        auto scene = profileEffectArtFor(id);
+        image.fill(0);
+        state.ResumeTiming();
+        zt::canvas::RasterCanvas c(image);
+        review::paintSceneFrame(c, *scene, kCard, review::kDarkSurface, 24, 1.0);
         c.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -74,5 +102,13 @@ int main(int argc, char** argv) {
         })->Unit(benchmark::kMicrosecond);
         pairs.emplace_back(name, "plain_fill/340x480@2");
     }
-    return zt::bench::runWithRatiosSlowestLast(argc, argv, pairs);
+    std::vector<std::pair<std::string, std::string>> first;
+    for (const char* id : {"profile.sunbeams", "profile.dandelion"}) {
+        const std::string name = std::string(id) + "/first/340x480@2";
+        benchmark::RegisterBenchmark(name.c_str(), [id](benchmark::State& s) {
+            firstFrame(s, QString::fromLatin1(id));
+        })->Unit(benchmark::kMicrosecond);
+        first.emplace_back(name, "plain_fill/340x480@2");
+    }
+    return zt::bench::runWithRatiosRankedLast(argc, argv, first, pairs);
 }

@@ -270,6 +270,8 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
         qCWarning(lcCanvas) << "Drawing of" << rect.size() << "pixels skipped: no memory for its tile";
         return;
     }
+    // The copy keeps a hi-dpi image's pixel ratio, which would draw it back at a fraction of its size.
+    tile.setDevicePixelRatio(1);
     blendPixels(tile);
     QPainter& p = *dev.painter;
     p.save();

@@ -231,6 +231,24 @@ TEST(AtlasTest, SpritesArePlacedTintedAndKeptInTheirCell) {
     EXPECT_EQ(px(image, 38, 29), 0u);
 }
 
+TEST(AtlasTest, OnAHiDpiImageSpritesCoverTheirSizeInDevicePixels) {
+    // A 4 × 4 sprite at scale 1 on an image of pixel ratio 2 covers 8 × 8 pixels, from (20, 20).
+    QImage atlas = blank(4, 4, 0xFFFFFFFF);
+    QImage image = blank(48, 48);
+    image.setDevicePixelRatio(2);
+    {
+        RasterCanvas canvas(image);
+        const float xforms[] = {1, 0, 10, 10};
+        const float rects[] = {0, 0, 4, 4};
+        canvas.drawRawAtlas(atlas, xforms, rects, {}, BlendMode::Modulate, std::nullopt, Paint());
+    }
+    for (int d : {0, 7}) {
+        EXPECT_EQ(px(image, 20 + d, 20 + d), 0xFFFFFFFFu) << d;
+    }
+    EXPECT_EQ(px(image, 19, 24), 0u);
+    EXPECT_EQ(px(image, 28, 24), 0u);
+}
+
 TEST(AtlasTest, RawListsMustMatch) {
     QImage atlas = blank(4, 4, 0xFFFFFFFF);
     const float xforms[] = {1, 0, 0, 0};

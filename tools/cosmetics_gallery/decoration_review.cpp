@@ -11,6 +11,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/dandelion.h"
 #include "core/cosmetics/decoration_pass.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/profile_effect_layer.h"
@@ -18,6 +19,7 @@
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/sparkle_batch.h"
+#include "core/cosmetics/sunbeams.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/prefs/preferences.h"
 
@@ -146,6 +148,18 @@ void paintSceneFrame(Canvas& canvas, SceneArt& scene, QSizeF size, std::optional
     painter.paint(canvas, size);
 }
 
+void settleScene(const std::function<void()>& paintFrame) {
+    for (int n = 0; n < 24; ++n) {
+        const int stamps = SeedStamps::made();
+        const int clouds = SunbeamsScene::cloudSetsPainted();
+        paintFrame();
+        drainSprites();
+        if (n > 0 && stamps == SeedStamps::made() && clouds == SunbeamsScene::cloudSetsPainted()) {
+            return;
+        }
+    }
+}
+
 QImage decorationSheet(double scale, bool dark) {
     const double radii[] = {16, 24, 54};
     constexpr int kRow = 200;
@@ -250,6 +264,72 @@ QImage sceneSheet(double scale) {
         c.end();
         drainSprites();
     }
+    return sheet;
+}
+
+QImage sceneStudySheet(const QStringList& ids, double scale) {
+    const QSizeF card(340, 480);
+    const QSizeF thumb(72, 60);
+    const std::vector<double> strip = {0.0, 1.5, 3.0, 6.0, 12.0};
+    constexpr int kGap = 20;
+    constexpr int kLabel = 16;
+    const int cellW = int(card.width()) + kGap;
+    const int cellH = int(card.height()) + kGap + kLabel;
+    const int thumbW = int(thumb.width()) + kGap;
+    const int columns = 2 + int(strip.size());
+    const int width = columns * cellW + thumbW;
+    const int rows = 2 * int(ids.size());
+    QImage sheet(int(std::ceil(width * scale)), int(std::ceil(rows * cellH * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(0xFF808080);
+    canvas::RasterCanvas c(sheet);
+    c.scale(scale);
+    canvas::TextStyle style;
+    style.fontSize = 11;
+    style.color = 0xFFFFFFFF;
+    auto cell = [&](const QString& id, QPointF at, QSizeF size, Color surface, double fade,
+                    std::optional<double> t, const QString& label) {
+        std::unique_ptr<SceneArt> scene = profileEffectArtFor(id);
+        if (!scene) {
+            return;
+        }
+        c.save();
+        c.translate(at.x(), at.y());
+        const double corner = size.width() > 100 ? 24 : 0;
+        c.drawRRect(canvas::RRect::fromRectXY(QRectF(QPointF(0, 0), size), corner, corner),
+                    Paint::fill(surface));
+        // The stamps and clouds a first frame starts are ready for the frame drawn on the sheet.
+        settleScene([&] {
+            QImage scratch(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)),
+                           QImage::Format_ARGB32_Premultiplied);
+            scratch.setDevicePixelRatio(scale);
+            scratch.fill(0);
+            canvas::RasterCanvas s(scratch);
+            paintSceneFrame(s, *scene, size, surface, fade, t);
+        });
+        paintSceneFrame(c, *scene, size, surface, fade, t);
+        c.drawParagraph(canvas::Paragraph(label, style), QPointF(0, -15));
+        c.restore();
+    };
+    for (int i = 0; i < int(ids.size()); ++i) {
+        for (int dark = 0; dark < 2; ++dark) {
+            const Color surface = dark ? kDarkSurface : kLightSurface;
+            const double top = (2 * i + dark) * cellH + kLabel;
+            const QString id = ids[i];
+            cell(id, {kGap / 2.0, top}, card, surface, 0, std::nullopt,
+                 id + QStringLiteral(" still, fade 0"));
+            cell(id, {cellW + kGap / 2.0, top}, card, surface, 24, std::nullopt, QStringLiteral("fade 24"));
+            cell(id, {2 * cellW + kGap / 2.0, top}, thumb, surface, 0, std::nullopt,
+                 QStringLiteral("72 × 60"));
+            cell(id, {2 * cellW + kGap / 2.0, top + thumb.height() + kGap + kLabel}, thumb, surface, 24,
+                 std::nullopt, QStringLiteral("fade 24"));
+            for (size_t k = 0; k < strip.size(); ++k) {
+                cell(id, {2 * cellW + thumbW + double(k) * cellW + kGap / 2.0, top}, card, surface, 0,
+                     strip[k], QStringLiteral("t %1").arg(strip[k]));
+            }
+        }
+    }
+    c.end();
     return sheet;
 }
 

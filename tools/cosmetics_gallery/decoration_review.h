@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,11 +54,18 @@ inline const std::vector<double> kSharedTimes = {0.0, 1.37, 97.5, -3.0};
 void paintSceneFrame(canvas::Canvas& canvas, SceneArt& scene, QSizeF size,
                      std::optional<canvas::Color> surface, double edgeFade, std::optional<double> t);
 
+// Paints frames with `paintFrame` until no sprite is pending and no scene cache (stamps, clouds) is
+// being built any more (at most 24 frames), so the next frame is a settled one.
+void settleScene(const std::function<void()>& paintFrame);
+
 // The decoration sheet: a border alone, the glitch, a border with the triangle hat and a border
 // with the glitch under hidden effects, each through the decoration view at r 16, 24 and 54, on a
 // light or dark ground.
 QImage decorationSheet(double scale, bool dark);
 // Every scene and the test scene on a 340 × 480 card at fade 0 and 24, light and dark.
 QImage sceneSheet(double scale);
+// A closer look at some scenes: for each, a light and a dark row of a 340 × 480 card at fade 0 and 24
+// and a 72 × 60 thumbnail at fade 0 and 24 at the still time, then the card at a strip of times.
+QImage sceneStudySheet(const QStringList& ids, double scale);
 
 }  // namespace zt::cosmetics::review

@@ -3,10 +3,11 @@
 // still time with a strip of t from 0 to 3 s at r 24, on a light and a dark ground
 // ("avatar_arts_light.png", "avatar_arts_dark.png"); the decoration sheet through the decoration
 // view ("decorations_light.png", "decorations_dark.png"); every scene and the test scene in the
-// profile effect layer at fade 0 and 24 ("scenes.png", alone with "--scenes"); every bubble art at two sizes,
-// plain and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample bubbles
-// ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light and a dark
-// surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
+// profile effect layer at fade 0 and 24 ("scenes.png") and a closer look at some of them
+// ("scene_study_a.png", "scene_study_b.png", alone with "--scenes"); every bubble art at two sizes, plain
+// and mirrored, with a strip of times ("bubbles_light.png", "bubbles_dark.png"), and the sample
+// bubbles ("bubble_samples.png"); every card frame round the sample's and the profile card, on a light
+// and a dark surface ("cards_light.png", "cards_dark.png"), and the frame thumbnails
 // ("card_samples.png", alone with "--cards"); the nameplates and their views ("nameplates.png",
 // "nameplate_views.png", see plate_sheets.h); the headwear with and without a ring and the creature
 // painters ("headwear_light.png", "headwear_dark.png", "creatures_light.png", "creatures_dark.png", alone
@@ -182,6 +183,19 @@ int main(int argc, char** argv) {
                     dir.filePath(QStringLiteral("effects_dark.png"))) &&
                ok;
     };
+    const auto saveScenes = [&] {
+        const bool ok = save(
+            review::sceneStudySheet({QStringLiteral("profile.jellyfish"), QStringLiteral("profile.sunbeams"),
+                                     QStringLiteral("profile.dandelion")},
+                                    scale),
+            dir.filePath(QStringLiteral("scene_study_a.png")));
+        return save(review::sceneStudySheet(
+                        {QStringLiteral("profile.datastream"), QStringLiteral("profile.aurora"),
+                         QStringLiteral("profile.lightleak")},
+                        scale),
+                    dir.filePath(QStringLiteral("scene_study_b.png"))) &&
+               ok;
+    };
     if (headwearOnly) {
         return saveHeadwear() ? 0 : 1;
     }
@@ -189,7 +203,9 @@ int main(int argc, char** argv) {
         return saveEffects() ? 0 : 1;
     }
     if (scenesOnly) {
-        return save(review::sceneSheet(scale), dir.filePath(QStringLiteral("scenes.png"))) ? 0 : 1;
+        bool ok = save(review::sceneSheet(scale), dir.filePath(QStringLiteral("scenes.png")));
+        ok = saveScenes() && ok;
+        return ok ? 0 : 1;
     }
     bool ok = save(kitSheet(scale), dir.filePath(QStringLiteral("kit.png")));
     ok = saveHeadwear() && ok;
@@ -203,6 +219,7 @@ int main(int argc, char** argv) {
     ok = save(review::decorationSheet(scale, true), dir.filePath(QStringLiteral("decorations_dark.png"))) &&
          ok;
     ok = save(review::sceneSheet(scale), dir.filePath(QStringLiteral("scenes.png"))) && ok;
+    ok = saveScenes() && ok;
     ok = save(review::bubbleSheet(scale, false), dir.filePath(QStringLiteral("bubbles_light.png"))) && ok;
     ok = save(review::bubbleSheet(scale, true), dir.filePath(QStringLiteral("bubbles_dark.png"))) && ok;
     ok = save(review::bubbleSampleSheet(scale), dir.filePath(QStringLiteral("bubble_samples.png"))) && ok;

@@ -9,9 +9,9 @@
 // Ids that paint beyond 0.75 r + 6 of the avatar's box are listed (a finding, not a failure).
 // Scene rows, over every registered scene and a test scene: cards 44 × 44, 340 × 480 and 544 × 650
 // on a light, a dark and no surface, at fade 0 and 24, at the still time and the shared times, as
-// the profile effect layer paints them once no sprite is pending: the same bytes twice, no NaN or
-// infinity in the geometry, and a scene painted at another size, or on the other surface, first
-// paints the same as a fresh one.
+// the profile effect layer paints them once no sprite is pending and no stamp or cloud set is being
+// built: the same bytes twice, no NaN or infinity in the geometry, and a scene painted at another
+// size, or on the other surface, first paints the same as a fresh one.
 
 #include <gtest/gtest.h>
 
@@ -171,8 +171,8 @@ TEST_P(EveryScene, PaintsFreshDeterministicFramesOnEveryCard) {
                                                 .arg(fade)
                                                 .arg(t ? QString::number(*t) : QStringLiteral("still"))));
                     auto scene = entry.make();
-                    sceneFrame(*scene, size, surfaces[s], fade, t);  // starts every sprite it needs
-                    review::drainSprites();
+                    // Starts every sprite it needs and builds every stamp and cloud set it draws with.
+                    review::settleScene([&] { sceneFrame(*scene, size, surfaces[s], fade, t); });
                     const QImage first = sceneFrame(*scene, size, surfaces[s], fade, t);
                     ASSERT_TRUE(
                         canvas::testing::sameBytes(first, sceneFrame(*scene, size, surfaces[s], fade, t)));

@@ -4,10 +4,15 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/butterflies/butterflies_scene.h"
+#include "core/cosmetics/dandelion.h"
+#include "core/cosmetics/data_stream.h"
+#include "core/cosmetics/jellyfish.h"
+#include "core/cosmetics/light_leak.h"
 #include "core/cosmetics/moon_night.h"
 #include "core/cosmetics/profile_effects.h"
 #include "core/cosmetics/rosefall.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/sunbeams.h"
 
 namespace zt::cosmetics {
 
@@ -32,7 +37,7 @@ std::vector<ProfileEffectEntry> makeEntries() {
         entry("profile.embers", std::nullopt, true, false, false, made<EmbersScene>),
         entry("profile.butterflies", 2.2, false, false, false, made<ButterfliesScene>),
         entry("profile.starfall", 2.4, true, false, false, made<StarfallScene>),
-        entry("profile.aurora", 5, true, false, true, nullptr),
+        entry("profile.aurora", 5, true, false, true, made<AuroraScene>),
         entry("profile.fireworks", 1.5, true, false, false, made<FireworksScene>),
         entry("profile.lanterns", 6, false, false, false, made<LanternsScene>),
         entry("profile.confetti", 0.9, false, false, false, made<ConfettiScene>),
@@ -40,11 +45,11 @@ std::vector<ProfileEffectEntry> makeEntries() {
         entry("profile.nightfall", 2.4, false, false, false, made<NightfallScene>),
         entry("profile.leaves", 3.5, false, false, false, made<AutumnLeavesScene>),
         entry("profile.pumpkins", 6, false, false, false, made<PumpkinLanternsScene>),
-        entry("profile.sunbeams", 7, true, true, true, nullptr),
-        entry("profile.jellyfish", 6.4, true, true, true, nullptr),
-        entry("profile.dandelion", 6.5, false, false, false, nullptr),
-        entry("profile.datastream", 194.5, true, true, true, nullptr),
-        entry("profile.lightleak", 6, true, true, true, nullptr),
+        entry("profile.sunbeams", 7, true, true, true, made<SunbeamsScene>),
+        entry("profile.jellyfish", 6.4, true, true, true, made<JellyfishScene>),
+        entry("profile.dandelion", 6.5, false, false, false, made<DandelionScene>),
+        entry("profile.datastream", 194.5, true, true, true, made<DataStreamScene>),
+        entry("profile.lightleak", 6, true, true, true, made<LightLeakScene>),
         entry("profile.rosefall", 4, false, false, false, made<RosefallScene>),
         entry("profile.moonbeams", 4, true, true, true, made<MoonbeamsScene>),
     };

@@ -481,4 +481,118 @@ void PetalStormScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
 }
 
+// ---- aurora --------------------------------------------------------------------------------------
+
+namespace {
+
+// Each curtain from its lower edge upwards; the edge and the top are transparent.
+constexpr Color kAuroraPalettes[3][6] = {
+    {0x003DFFA0, 0xE6B9FFE0, 0xCC3DFFA0, 0x7322D6B0, 0x337A5CFF, 0x00845CFF},
+    {0x0030E8D0, 0xB3C8FFF4, 0x9930E8D0, 0x5930A8FF, 0x269A6BFF, 0x009A6BFF},
+    {0x00FF6AD5, 0x80FFD0F2, 0x66FF6AD5, 0x40A66BFF, 0x146B5CFF, 0x006B5CFF},
+};
+constexpr double kAuroraStops[6] = {0.0, 0.05, 0.14, 0.4, 0.72, 1.0};
+
+}  // namespace
+
+AuroraScene::AuroraScene()
+    : seeds_(seeds(26, 3, 808)), halo_(fillPaint()), star_(fillPaint()), curtain_(lightPaint()) {
+    curtain_.color = 0xFFFFFFFF;
+}
+
+double AuroraScene::edge(int i, double x, double t) {
+    return 0.2 + 0.1 * i + 0.06 * std::sin((4.2 - i) * x + (0.35 + 0.1 * i) * t + 2 * i) +
+           0.1 * (noise1(811 + i, 3.1 * x + 0.22 * t + 7 * i) - 0.5);
+}
+
+int AuroraScene::columnsFor(double w, double s) {
+    const double c = std::ceil(w / (2 * s));
+    return int(std::clamp(c, 1.0, double(kMaxColumns - 1))) + 1;
+}
+
+void AuroraScene::room(int count) {
+    if (colours_.size() >= size_t(12 * count)) {
+        return;
+    }
+    positions_.assign(size_t(24 * count), 0.0f);
+    colours_.assign(size_t(12 * count), 0);
+    indices_.assign(size_t(30 * count), 0);
+    for (int j = 0; j < count; ++j) {
+        for (int b = 0; b < 5; ++b) {
+            const int q = 12 * j + 2 * b;
+            quint16* at = &indices_[size_t(30 * j + 6 * b)];
+            const int six[] = {q, q + 1, q + 2, q + 1, q + 3, q + 2};
+            for (int n = 0; n < 6; ++n) {
+                at[n] = quint16(six[n]);
+            }
+        }
+    }
+}
+
+void AuroraScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
+    if (!(size.width() > 0 && size.height() > 0)) {
+        return;
+    }
+    const double s = scaleFor(size);
+    const QRectF card = cardArea(size);
+    const double left = card.left();
+    const double top = card.top();
+    const double w = card.width();
+    const double h = card.height();
+    if (s != blurKey_) {
+        blurKey_ = s;
+        layer_.imageFilter = canvas::ImageFilter::blur(1.8 * s, 0.8 * s);
+        ++blursMade_;
+    }
+
+    for (int n = 0; n < 26; ++n) {
+        const double* star = &seeds_[size_t(n) * 3];
+        const QPointF c(left + star[0] * w, top + 0.55 * star[1] * h);
+        const double b = 0.3 + 0.7 * bump(frac(t / (1.6 * star[2] + 1.6) + star[0]));
+        SoftDisc::draw(canvas, halo_, c, Color(0x3C6EAA).withOpacity(0.35 * b), 2.2 * s, 2 * s);
+        star_.color = Color(0xFFFFFF).withOpacity(0.7 * b);
+        canvas.drawCircle(c, (0.8 * star[2] + 0.6) * s, star_);
+    }
+
+    canvas.saveLayer(card, layer_);
+    // Wider cards than 5,460 columns' worth keep the last column count: the strips stand further apart.
+    const int count = columnsFor(w, s);
+    const int c = count - 1;
+    room(count);
+    for (int i = 2; i >= 0; --i) {
+        const Color* palette = kAuroraPalettes[i];
+        for (int j = 0; j <= c; ++j) {
+            const double d = double(j) / c;
+            const double e = edge(i, d, t);
+            const double g = std::min(100 * std::abs(edge(i, d + 0.01, t) - e), 1.0);
+            const double r1 = noise1(820 + i, 14 * d + (0.9 + 0.3 * i) * t);
+            const double r2 = noise1(825 + i, 61 * d - 1.7 * t);
+            const double a = 0.14 + 0.36 * (0.6 * r1 + 0.4 * r2);
+            const double m = std::clamp(bump(0.04 + 0.92 * d), 0.35, 1.0);
+            const double intensity = std::clamp((a + 0.2 * g) * (1 - 0.22 * i) * m, 0.0, 1.0);
+            const double r3 = noise1(830 + i, 5 * d + 0.3 * t + 3 * i);
+            const double r4 = noise1(835 + i, 90 * d + 0.8 * t);
+            const double z = h * (0.16 + 0.1 * r3) * (0.8 + 0.4 * r4);
+            const double x = left + d * w;
+            for (int k = 0; k < 6; ++k) {
+                const double y = top + e * h - kAuroraStops[k] * z;
+                const int v = 12 * j + 2 * k;
+                positions_[size_t(2 * v)] = float(x);
+                positions_[size_t(2 * v + 1)] = float(y);
+                positions_[size_t(2 * v + 2)] = float(x + 3.2 * s);
+                positions_[size_t(2 * v + 3)] = float(y);
+                const Color colour = palette[k].withAlpha(int(std::lround(palette[k].alpha() * intensity)));
+                colours_[size_t(v)] = packed(colour);
+                colours_[size_t(v + 1)] = packed(colour);
+            }
+        }
+        const canvas::Vertices strips = canvas::Vertices::raw(
+            canvas::VertexMode::Triangles, std::span<const float>(positions_.data(), size_t(24 * count)), {},
+            std::span<const qint32>(colours_.data(), size_t(12 * count)),
+            std::span<const quint16>(indices_.data(), size_t(30 * count)));
+        canvas.drawVertices(strips, canvas::BlendMode::Modulate, curtain_);
+    }
+    canvas.restore();
+}
+
 }  // namespace zt::cosmetics

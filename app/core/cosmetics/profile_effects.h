@@ -387,4 +387,43 @@ private:
     std::array<QPointF, 11> points_{};
 };
 
+// "profile.aurora": three curtains of northern light (green, teal, pink) rippling in the card's
+// upper part over 26 faint twinkling stars; the curtains are strips of vertex colours added into one
+// layer blurred more across (1.8 s) than down (0.8 s), so they melt into soft rays. The stars stay
+// sharp, drawn before the layer opens.
+class AuroraScene final : public SceneArt {
+public:
+    // 12 columns' vertices must stay within the 16-bit indices of one batch.
+    static constexpr int kMaxColumns = 65536 / 12;
+
+    AuroraScene();
+    double stillTime() const override { return 5; }
+    bool needsLayer() const override { return true; }
+    bool behindAvatar() const override { return true; }
+    void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
+
+    // The lower edge of curtain i at fraction x across the card at t, as a fraction of its height.
+    static double edge(int i, double x, double t);
+    // The columns of one curtain on a card of width w at scale s: ceil(w / 2s) + 1, capped.
+    static int columnsFor(double w, double s);
+    const std::vector<double>& table() const { return seeds_; }
+    // How many columns the vertex buffers hold; how often the blur was made.
+    int roomColumns() const { return int(colours_.size() / 12); }
+    int blursMade() const { return blursMade_; }
+
+private:
+    void room(int count);
+
+    std::vector<double> seeds_;
+    canvas::Paint halo_;
+    canvas::Paint star_;
+    canvas::Paint curtain_;
+    canvas::Paint layer_;
+    double blurKey_ = -1;
+    int blursMade_ = 0;
+    std::vector<float> positions_;
+    std::vector<qint32> colours_;
+    std::vector<quint16> indices_;
+};
+
 }  // namespace zt::cosmetics

@@ -5,7 +5,8 @@
 // still dragon recorded and rasterised anew) is timed apart, without a ratio. The first paint of the
 // horns, goggles and antlers at a radius never seen (the rig, its recordings and their rasters) is
 // timed against the same floor. The painted avatar effects are also timed worn with the fairy-lights
-// ring, through the decoration pass.
+// ring, through the decoration pass. The cats are also timed with their ink's merging off (every
+// shape straight to the canvas), against the merged frame.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/borders_sets/dragon_coil_border.h"
 #include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/cat/cat_effect.h"
 #include "core/cosmetics/decoration_pass.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
@@ -126,6 +128,23 @@ void headwearFirstPaint(benchmark::State& state, const QString& id, double radiu
     }
 }
 
+// A cat whose ink merges its shapes or sends each straight to the canvas.
+void catFrame(benchmark::State& state, CatSkin skin, double radius, bool merging) {
+    const int side = sideOf(radius);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre(side / 2.0, side / 2.0);
+    CatEffect cat(skin);
+    cat.ink().setMerging(merging);
+    int frameIndex = 0;
+    for (auto _ : state) {
+        image.fill(0);
+        zt::canvas::RasterCanvas canvas(image);
+        cat.paintFront(canvas, centre, radius, 1.0 + frameIndex++ / 30.0);
+        canvas.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +182,22 @@ int main(int argc, char** argv) {
                 headwearFirstPaint(s, QString::fromLatin1(id), radius);
             })->Unit(benchmark::kMicrosecond);
             pairs.emplace_back(name, fill);
+        }
+        for (const auto& [skin, label] :
+             {std::pair{CatSkin::midnight, "midnightcat"}, std::pair{CatSkin::ginger, "gingercat"},
+              std::pair{CatSkin::holo, "holocat"}}) {
+            const std::string merged =
+                std::string("avatar.") + label + "/ink/r" + std::to_string(int(radius));
+            const std::string direct =
+                std::string("avatar.") + label + "/direct/r" + std::to_string(int(radius));
+            const CatSkin s = skin;
+            benchmark::RegisterBenchmark(merged.c_str(), [s, radius](benchmark::State& st) {
+                catFrame(st, s, radius, true);
+            })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(direct.c_str(), [s, radius](benchmark::State& st) {
+                catFrame(st, s, radius, false);
+            })->Unit(benchmark::kMicrosecond);
+            pairs.emplace_back(merged, direct);
         }
         const std::string first = "border.dragoncoil/first_frame/r" + std::to_string(int(radius));
         benchmark::RegisterBenchmark(first.c_str(), [radius](benchmark::State& s) {

@@ -68,6 +68,7 @@ public:
 
     CatSkin skin() const { return skin_; }
     const cat::CatRig& rig() const { return rig_; }
+    cat::Ink& ink() { return ink_; }
 
 private:
     CatSkin skin_;

@@ -47,7 +47,7 @@ void Ink::flush() {
 }
 
 bool Ink::take(const canvas::Paint& paint) {
-    if (paint.maskFilter || paint.imageFilter || paint.colorFilter) {
+    if (!merging_ || paint.maskFilter || paint.imageFilter || paint.colorFilter) {
         flush();
         return false;
     }

@@ -33,6 +33,8 @@ public:
     void flush();
     // Whether a batch is open (for tests).
     bool pending() const { return pending_; }
+    // With merging off every shape goes to the canvas as it comes (to measure what merging saves).
+    void setMerging(bool merging) { merging_ = merging; }
 
     void save() override;
     void saveLayer(const std::optional<QRectF>& bounds, const canvas::Paint& paint) override;
@@ -89,6 +91,7 @@ private:
     canvas::Path batch_;
     canvas::Paint batchPaint_;
     bool pending_ = false;
+    bool merging_ = true;
     bool batchOpaque_ = true;
     canvas::Color batchColor_{0x00000000u};
     std::shared_ptr<const canvas::Shader> batchShader_;

@@ -164,6 +164,12 @@ void ZtStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
     std::shared_ptr<const ToolkitTheme> holder;
     switch (element) {
         case PE_PanelLineEdit: {
+            // A frameless editor sits inside a box its owner paints (search fields, floating labels):
+            // a panel of its own would show as a second box inside that one.
+            if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+                frame && frame->lineWidth <= 0) {
+                return;
+            }
             const ToolkitTheme& t = themeOf(widget, holder);
             const InputStyle& in = t.input;
             const bool enabled = option->state & State_Enabled;

@@ -166,6 +166,20 @@ TEST(ZtStyleTest, InputsAndChecksFollowTheirState) {
     edit.setProperty(ZtStyle::kError, true);
     EXPECT_EQ(draw(QStyle::PE_PanelLineEdit, QStyle::State_Enabled, field, &edit).pixelColor(100, 0),
               app->input.errorBorder);
+    // A frameless editor (inside a box of its owner's) gets no panel.
+    {
+        QImage image(field, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionFrame frameless;
+        frameless.rect = QRect(QPoint(), field);
+        frameless.state = QStyle::State_Enabled;
+        frameless.lineWidth = 0;
+        style->drawPrimitive(QStyle::PE_PanelLineEdit, &frameless, &painter, &edit);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(100, 28).alpha(), 0);
+        EXPECT_EQ(image.pixelColor(100, 0).alpha(), 0);
+    }
 
     const QImage checked =
         draw(QStyle::PE_IndicatorCheckBox, QStyle::State_Enabled | QStyle::State_On, {18, 18}, nullptr);

@@ -13,6 +13,7 @@
 #include "core/di/service_locator.h"
 #include "core/navigation/app_tab.h"
 #include "core/navigation/navigator.h"
+#include "core/notifications/notification_prompts.h"
 #include "core/services/app_icon_badge.h"
 #include "core/services/chat_channels_open.h"
 #include "core/services/chat_folders_service.h"
@@ -35,6 +36,7 @@
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/presentation/screens/character_selection_screen.h"
+#include "features/character/presentation/widgets/character_profile_dialog.h"
 #include "features/chat/activity/chat_activity.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -70,6 +72,7 @@
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/emojis/emoji_services.h"
 #include "features/friends/friends_services.h"
+#include "features/friends/presentation/user_profile_modal.h"
 #include "features/games/data/game_history.h"
 #include "features/games/data/games_services.h"
 #include "features/games/presentation/farkle_card_views.h"
@@ -229,6 +232,47 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
                     co_await std::move(shown);
                 }(context, chatId),
                 QStringLiteral("InviteFriends"));
+        };
+        // The people and characters the rows and the menus name.
+        sources.showUserProfile = [](QWidget* context, const QString& name,
+                                     const std::optional<QString>& picture, const QString& userId) {
+            async::detach(showUserProfile(context, name, picture, userId), QStringLiteral("UserProfile"));
+        };
+        sources.showCharacterProfile = [](QWidget* context, const Character& character,
+                                          const CharacterCardRequest& request) {
+            CharacterProfileDialog::Options options;
+            options.heroTag = request.heroTag;
+            options.isAi = request.isAi;
+            if (request.player) {
+                options.player = CharacterProfileDialog::Player{request.player->name, request.player->picture,
+                                                                request.player->userId};
+            }
+            async::detach(showCharacterProfileDialog(context, character, std::move(options)),
+                          QStringLiteral("CharacterCard"));
+        };
+        sources.showCharacterById = [](QWidget* context, QString characterId) -> QCoro::Task<bool> {
+            return CharacterProfileDialog::showById(context, std::move(characterId));
+        };
+        sources.showCharacterCard = [](QWidget* context, const Character& character) {
+            async::detach(showCharacterCard(context, character), QStringLiteral("CharacterCard"));
+        };
+        sources.createCharacter = [r, authPtr,
+                                   ownCharacters](QWidget* context) -> QCoro::Task<std::optional<Character>> {
+            const QPointer<CharacterBloc> own(ownCharacters);
+            QCoro::Task<std::optional<QString>> form = openNewCharacterForm(context, *r, *authPtr);
+            const std::optional<QString> id = co_await std::move(form);
+            if (!id || !own) {
+                co_return std::nullopt;
+            }
+            for (const Character& character : own->state().characters) {
+                if (character.id == *id) {
+                    co_return character;
+                }
+            }
+            co_return std::nullopt;
+        };
+        sources.askAboutNotifications = [](QWidget* context, const QString& userId) {
+            async::detach(askForNotificationsIfDue(context, userId), QStringLiteral("NotificationAsk"));
         };
         sources.showCharacterRefusal = [](QWidget* context, ContentRefusal refusal, bool creator,
                                           bool several) -> QCoro::Task<> {

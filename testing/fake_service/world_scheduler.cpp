@@ -216,7 +216,14 @@ void WorldScheduler::ambient() {
     const QJsonObject line = ambientLines_.at(nextAmbient_++ % ambientLines_.size()).toObject();
     const QString chatId = line.value("chat_id"_L1).toString();
     const QString userId = line.value("user_id"_L1).toString();
-    post(chatId, userId, line.value("content"_L1).toString(), voiceOf(chatId, userId));
+    // What else the line carries (a roll, a flip, a safety warning, its type) arrives with it.
+    QJsonObject extra = voiceOf(chatId, userId);
+    for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
+        if (it.key() != "chat_id"_L1 && it.key() != "user_id"_L1 && it.key() != "content"_L1) {
+            extra.insert(it.key(), it.value());
+        }
+    }
+    post(chatId, userId, line.value("content"_L1).toString(), extra);
 }
 
 QJsonObject WorldScheduler::post(const QString& chatId, const QString& userId, const QString& content,

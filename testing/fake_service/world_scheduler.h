@@ -12,7 +12,9 @@
 //   `aiWordMs` to the asking connection, "aiDone", then the line as the character's "newMessage" (user
 //   "ai"), "aiTyping" off and "aiResponseComplete".
 // - Now and then: every `ambientEveryMs` one of the "ambient" lines arrives in its chat (unread
-//   counts, notifications and the tray badge change).
+//   counts, notifications and the tray badge change), with whatever else the line carries (a
+//   "dice_roll", "coin_flip", "safety_warning" or "message_type"), so open chats see live rolls,
+//   flips and warnings arrive.
 // - Typing without answering: every `typingEveryMs`, in each chat listed under "typing", the next of
 //   its people types for its "for_ms" and stops ("typingIndicator" on, later off), so an open chat
 //   shows typing rows come and go.

@@ -1,6 +1,7 @@
 // The seeded world's people on a fake clock, heard by a real socket client signed in as the demo user:
 // a member types and answers a message after the set delays (as her character, else narrating), the AI
-// character streams its answer word by word, a line arrives now and then, the long chat's members type now
+// character streams its answer word by word, a line arrives now and then (with the roll, flip or safety
+// warning it carries), the long chat's members type now
 // and then, and nothing moves while the scheduler is off.
 
 #include "testing/fake_service/world_scheduler.h"
@@ -172,6 +173,28 @@ TEST_F(WorldSchedulerTest, LinesArriveNowAndThenOnlyWhileActive) {
     EXPECT_TRUE(arrives(u"newMessage"_s, [](const QJsonObject& f) {
         return f.value("message"_L1).toObject().value("chat_id"_L1) == "chat_guild_tavern"_L1;
     }));
+}
+
+TEST_F(WorldSchedulerTest, AmbientLinesCarryTheirRollsFlipsAndWarnings) {
+    const qsizetype before = messagesOf(u"chat_lantern"_s).size();
+    scheduler_->setActive(true);
+    // Every seeded ambient line once: the Lantern Inn's three come with what they carry.
+    clock_.advance(scheduler_->ambientEveryMs * 8);
+    const QList<QJsonObject>& lantern = messagesOf(u"chat_lantern"_s);
+    ASSERT_GE(lantern.size(), before + 3);
+    QStringList carried;
+    for (qsizetype i = before; i < lantern.size(); ++i) {
+        const QJsonObject& m = lantern[i];
+        for (const char* key : {"dice_roll", "coin_flip", "safety_warning"}) {
+            if (m.contains(QLatin1String(key))) {
+                carried << QString::fromLatin1(key);
+            }
+        }
+        EXPECT_FALSE(m.value("message_id"_L1).toString().isEmpty());
+    }
+    EXPECT_TRUE(carried.contains(u"dice_roll"_s)) << carried.join(u',').toStdString();
+    EXPECT_TRUE(carried.contains(u"coin_flip"_s));
+    EXPECT_TRUE(carried.contains(u"safety_warning"_s));
 }
 
 TEST_F(WorldSchedulerTest, TheLongChatShowsTypingNowAndThenWithoutAnswers) {

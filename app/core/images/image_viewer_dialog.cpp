@@ -198,9 +198,28 @@ double ImageViewerDialog::popValue() const {
     return closing_ ? popFrom_ * (1 - t) : popFrom_ + (1 - popFrom_) * t;
 }
 
+bool ImageViewerDialog::flies() const {
+    return options_.heroTag && options_.heroFrom && !options_.heroFrom->isEmpty() && !card_->size().isEmpty();
+}
+
 QTransform ImageViewerDialog::cardTransform() const {
-    const double pop = QEasingCurve(QEasingCurve::OutBack).valueForProgress(popValue());
     QTransform t;
+    if (flies()) {
+        // From the picture's place on screen to the card's, ease-out cubic (back the same way).
+        const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(popValue());
+        const QRectF from(mapFromGlobal(options_.heroFrom->topLeft()), QSizeF(options_.heroFrom->size()));
+        const QRectF to(card_->geometry());
+        const QPointF offset = (from.center() - to.center()) * (1 - e);
+        const double sx = from.width() / to.width() + (1 - from.width() / to.width()) * e;
+        const double sy = from.height() / to.height() + (1 - from.height() / to.height()) * e;
+        constexpr double kToDegrees = 180.0 / M_PI;
+        t.translate(offset.x(), offset.y());
+        t.rotate(-0.01 * tilt_.y() * kToDegrees, Qt::XAxis);
+        t.rotate(0.01 * tilt_.x() * kToDegrees, Qt::YAxis);
+        t.scale(sx * zoom_, sy * zoom_);
+        return t;
+    }
+    const double pop = QEasingCurve(QEasingCurve::OutBack).valueForProgress(popValue());
     // Qt sees the plane from 1024 px (a perspective of about 0.001); angles of 0.01 rad per pixel of
     // tilt.
     constexpr double kDegrees = 180.0 / M_PI;
@@ -274,7 +293,9 @@ void ImageViewerDialog::resizeEvent(QResizeEvent*) {
 
 void ImageViewerDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.9));
+    // A flying picture stays whole while the backdrop darkens under it.
+    const bool flying = flies();
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.9 * (flying ? popValue() : 1.0))));
     // The card is drawn through the transform: its widgets stay where layout put them (they take the
     // input), the painting follows the pop-in, the zoom and the tilt.
     if (image_->hasPicture() != !spinner_->isHidden()) {
@@ -286,7 +307,7 @@ void ImageViewerDialog::paintEvent(QPaintEvent*) {
     t.translate(centre.x(), centre.y());
     t = cardTransform() * t;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(QEasingCurve(QEasingCurve::InQuad).valueForProgress(popValue()));
+    p.setOpacity(flying ? 1.0 : QEasingCurve(QEasingCurve::InQuad).valueForProgress(popValue()));
     p.setTransform(t);
     p.drawImage(QPointF(-card_->width() / 2.0, -card_->height() / 2.0), snapshot);
 }

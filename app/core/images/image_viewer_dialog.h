@@ -5,6 +5,8 @@
 //
 //     co_await openImageViewer(this, {.imageUrl = url, .caption = text, .generated = true});
 //
+// - A picture opened from where it stood (a hero tag and its place) flies from that place to the
+//   middle while the backdrop darkens, and back when the viewer closes.
 // - A tap beside the picture closes (the pop-in plays backwards first); a tap on it does not.
 // - Download: a plain GET (no service headers) of a web address only, a status other than 200 fails;
 //   the file "zantu_<ms>.<ext>" goes into the downloads folder, else the documents folder; the
@@ -16,6 +18,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -48,6 +51,9 @@ struct ImageViewerOptions {
     std::optional<QString> caption;
     QWidget* footer = nullptr;  // the dialog takes it
     bool generated = false;
+    // With a hero tag: where the picture stood on screen (global), so that it flies from there to its
+    // place in the viewer as the viewer opens, and back as it closes, instead of popping in.
+    std::optional<QRect> heroFrom;
 };
 
 class ImageViewerDialog : public QWidget {
@@ -100,6 +106,8 @@ protected:
 
 private:
     void layoutParts();
+    // The picture flies from where it stood rather than popping in.
+    bool flies() const;
     void tick();
     void applyOpacity();
     QSize cardMaxSize() const;

@@ -1,5 +1,6 @@
 #include "features/chat/pictures/chat_picture_sheet.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/segmented_button.h"
+#include "core/widgets/timed_animation.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/pictures/chat_picture_flow.h"
@@ -313,7 +315,80 @@ QCoro::Task<void> ChatPictureSheet::loadPrices() {
     }
 }
 
+namespace {
+
+// The page a stage left, drawn over the new one while it fades out.
+class LeavingStage final : public QWidget {
+public:
+    LeavingStage(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("picture-sheet-leaving"));
+    }
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        // Anchored at the top centre, as the sheet's size changes under it.
+        const QSizeF size = QSizeF(picture_.size()) / picture_.devicePixelRatioF();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, 0), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
+};
+
+}  // namespace
+
+void ChatPictureSheet::crossFade(QPixmap leaving) {
+    delete fade_;  // a stage change during a fade starts from the new stage's first frame
+    delete leaving_;
+    if (stageEffect_) {
+        stack_->currentWidget()->setGraphicsEffect(nullptr);
+    }
+    if (PictureMotion::reduced() || leaving.isNull() || !isVisible()) {
+        return;
+    }
+    leaving_ = new LeavingStage(std::move(leaving), this);
+    leaving_->setGeometry(
+        stack_->geometry().adjusted(0, 0, 0, std::max(0, height() - stack_->geometry().bottom())));
+    leaving_->show();
+    leaving_->raise();
+    stageEffect_ = new QGraphicsOpacityEffect;
+    stageEffect_->setOpacity(0);
+    stack_->currentWidget()->setGraphicsEffect(stageEffect_);
+    fade_ = new TimedAnimation(ChatPictureJobs::instance().clock(), 0, this);
+    connect(fade_, &TimedAnimation::valueChanged, this, [this](double v) {
+        // In: ease-out cubic; out: ease-in cubic.
+        if (stageEffect_) {
+            stageEffect_->setOpacity(easeOutCubic(v));
+        }
+        if (leaving_) {
+            static_cast<LeavingStage*>(leaving_.data())->setOpacity(1 - easeInCubic(v));
+        }
+    });
+    connect(fade_, &TimedAnimation::finished, this, [this] {
+        if (stageEffect_) {
+            stack_->currentWidget()->setGraphicsEffect(nullptr);
+        }
+        delete leaving_;
+        fade_->deleteLater();
+    });
+    fade_->forward(kStageFadeMs);
+}
+
 void ChatPictureSheet::setStage(Stage stage) {
+    // What the stage shows now goes out over the next one.
+    QPixmap leaving =
+        stage != stage_ && stack_->isVisible() && !stack_->size().isEmpty() ? stack_->grab() : QPixmap();
+    if (stageEffect_) {
+        stack_->currentWidget()->setGraphicsEffect(nullptr);
+    }
     stage_ = stage;
     if (stage == Stage::form) {
         stack_->setCurrentWidget(form_);
@@ -336,6 +411,7 @@ void ChatPictureSheet::setStage(Stage stage) {
     } else {
         showPicture();
     }
+    crossFade(std::move(leaving));
 }
 
 void ChatPictureSheet::showPicture() {

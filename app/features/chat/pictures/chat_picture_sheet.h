@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QGraphicsOpacityEffect>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -30,6 +32,7 @@ class QStackedWidget;
 namespace zt {
 
 class SegmentedButton;
+class TimedAnimation;
 
 struct ChatPictureSheetResult {
     std::optional<ChatPictureRequest> request;
@@ -41,6 +44,8 @@ class ChatPictureSheet : public QWidget {
 public:
     enum class Stage { form, painting, picture };
     static constexpr int kMaxLength = 500;
+    // The old stage fades out as the new one fades in (at once with reduced motion).
+    static constexpr qint64 kStageFadeMs = 280;
 
     ChatPictureSheet(QString chatId, std::shared_ptr<ChatPictureClient> client,
                      std::optional<Message> message, std::shared_ptr<ChatPictureSheetResult> result,
@@ -67,12 +72,16 @@ public:
 
     // Tests: the waiting placeholder's clock start and the time source.
     qint64 waitingSinceMs() const { return waitingSinceMs_; }
+    // Tests: the stage that is fading out (null when none), and how far the new one has come in.
+    QWidget* leavingStage() const { return leaving_; }
+    double stageOpacity() const { return stageEffect_ ? stageEffect_->opacity() : 1.0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setStage(Stage stage);
+    void crossFade(QPixmap leaving);
     void refresh();
     QWidget* buildForm();
     QWidget* buildWait();
@@ -101,6 +110,9 @@ private:
     QLabel* counter_ = nullptr;
     QLabel* balance_ = nullptr;
     QPushButton* createButton_ = nullptr;
+    QPointer<QWidget> leaving_;
+    QPointer<QGraphicsOpacityEffect> stageEffect_;
+    QPointer<TimedAnimation> fade_;
 };
 
 QCoro::Task<ChatPictureSheetResult> showChatPictureSheet(QWidget* context, QString chatId,

@@ -24,6 +24,8 @@
 #include "features/chat/pictures/chat_picture_sheet.h"
 #include "features/chat/pictures/picture_reveal.h"
 #include "libs/async/detach.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
 #include "libs/image_cache/cache_manager.h"
 #include "testing/support/test_support.h"
 
@@ -154,6 +156,34 @@ TEST_F(PictureViewsTest, WithoutAMessageSpacesAreNotADescriptionAndTheSheetPaint
               u"That's a lot of pictures at once. Wait a minute and try again. Nothing was charged."_s);
 }
 
+// A stage change fades the old page out over the new one in 280 ms; with reduced motion it is at once.
+TEST_F(PictureViewsTest, StagesCrossFadeUnlessMotionIsReduced) {
+    async::FakeClock clock;
+    ChatPictureJobs::instance().setClock(&clock);
+    ChatPictureSheet* sheet = open(std::nullopt, 900);
+    ASSERT_TRUE(sheet);
+    sheet->textField()->setPlainText(u"A lighthouse in the fog"_s);
+    PictureMotion::setReduced(false);
+    client_->hold = std::make_shared<async::Completer<void>>();
+    async::detach(sheet->create(), u"create"_s);
+    ASSERT_EQ(sheet->stage(), ChatPictureSheet::Stage::painting);
+    ASSERT_NE(sheet->leavingStage(), nullptr) << "the form fades out over the painting";
+    EXPECT_EQ(sheet->stageOpacity(), 0);
+    clock.advance(ChatPictureSheet::kStageFadeMs / 2);
+    EXPECT_GT(sheet->stageOpacity(), 0.5) << "ease-out: more than half in at half time";
+    EXPECT_LT(sheet->stageOpacity(), 1);
+    clock.advance(ChatPictureSheet::kStageFadeMs / 2);
+    EXPECT_EQ(sheet->leavingStage(), nullptr);
+    EXPECT_EQ(sheet->stageOpacity(), 1);
+
+    PictureMotion::setReduced(true);
+    client_->hold->complete();
+    ASSERT_TRUE(testing::spinUntil([&] { return sheet->stage() == ChatPictureSheet::Stage::picture; }));
+    EXPECT_EQ(sheet->leavingStage(), nullptr) << "no fade with reduced motion";
+    EXPECT_EQ(sheet->stageOpacity(), 1);
+    ChatPictureJobs::instance().setClock(nullptr);
+}
+
 TEST_F(PictureViewsTest, WithAMessageTheSheetIsReadyAtOnceAndALowBalanceAsksForCreditsFirst) {
     Message m = cache_testing::message(u"c1"_s, u"m1"_s, 1, u"_waves_ Look at the city lights!"_s);
     client_->balance = 10;
@@ -241,7 +271,8 @@ protected:
 
 TEST_F(ImageViewerTest, ShowsTheCaptionAndTheMarkAndDownloadsOnceIntoTheFolder) {
     ImageViewerDialog* viewer =
-        open({kPictureUrl, std::nullopt, u"The balcony at night, the city lit below"_s, nullptr, true});
+        open({kPictureUrl, std::nullopt, u"The balcony at night, the city lit below"_s, nullptr, true,
+              std::nullopt});
     ASSERT_TRUE(viewer);
     look(window_.window(), u"image_viewer_ltr"_s);
     QTemporaryDir dir;
@@ -272,8 +303,54 @@ TEST_F(ImageViewerTest, ShowsTheCaptionAndTheMarkAndDownloadsOnceIntoTheFolder) 
     EXPECT_EQ(window_.said().last(), u"Failed to download image: Failed to download image"_s);
 }
 
+// Opened from where it stood, the picture flies from that place to its card and back on closing,
+// whole (not faded) while the backdrop darkens; without a place it pops in as before.
+TEST_F(ImageViewerTest, APictureWithItsPlaceFliesFromThereAndBack) {
+    async::FakeClock clock;
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    host.resize(900, 700);
+    host.show();
+    ImageViewerOptions options{kPictureUrl, u"attachment_m1_p1"_s, std::nullopt, nullptr,
+                               false,       std::nullopt};
+    options.heroFrom = QRect(host.mapToGlobal(QPoint(40, 500)), QSize(128, 128));
+    auto* viewer = new ImageViewerDialog(options, &host, &clock);
+    viewer->resize(900, 700);
+    viewer->show();
+    ASSERT_TRUE(testing::spinUntil([&] { return viewer->card()->width() == 512; }));
+    auto flown = [&] {
+        const QRectF card(viewer->card()->geometry());
+        return viewer->cardTransform()
+            .mapRect(QRectF(-card.width() / 2, -card.height() / 2, card.width(), card.height()))
+            .translated(card.center());
+    };
+    const QRectF from(viewer->mapFromGlobal(options.heroFrom->topLeft()), QSizeF(128, 128));
+    auto near = [](const QRectF& a, const QRectF& b) {
+        return std::abs(a.left() - b.left()) < 1 && std::abs(a.top() - b.top()) < 1 &&
+               std::abs(a.width() - b.width()) < 1 && std::abs(a.height() - b.height()) < 1;
+    };
+    EXPECT_TRUE(near(flown(), from)) << "it starts where it stood";
+    clock.advance(ImageViewerDialog::kPopMs / 2);
+    const QRectF midway = flown();
+    EXPECT_GT(midway.width(), 128);
+    EXPECT_LT(midway.width(), 512);
+    clock.advance(ImageViewerDialog::kPopMs);
+    EXPECT_TRUE(near(flown(), QRectF(viewer->card()->geometry())));
+    viewer->close();
+    clock.advance(ImageViewerDialog::kPopMs);
+    EXPECT_TRUE(near(flown(), from)) << "and goes back there";
+
+    ImageViewerOptions plain{kPictureUrl, std::nullopt, std::nullopt, nullptr, false, std::nullopt};
+    plain.heroFrom = options.heroFrom;  // a place without a tag takes no flight
+    auto* popping = new ImageViewerDialog(plain, &host, &clock);
+    popping->resize(900, 700);
+    popping->show();
+    EXPECT_NEAR(popping->cardTransform().m11(), 0, 0.01) << "it pops in from nothing";
+}
+
 TEST_F(ImageViewerTest, AFileAddressIsNeverFetchedAndGesturesStayWithinTheirLimits) {
-    ImageViewerDialog* viewer = open({u"file:///etc/passwd"_s, std::nullopt, std::nullopt, nullptr, false});
+    ImageViewerDialog* viewer =
+        open({u"file:///etc/passwd"_s, std::nullopt, std::nullopt, nullptr, false, std::nullopt});
     ASSERT_TRUE(viewer);
     int fetches = 0;
     viewer->setFetchForTests([&fetches](QUrl) -> QCoro::Task<image_cache::FetchAnswer> {
@@ -306,8 +383,8 @@ TEST_F(ImageViewerTest, AFileAddressIsNeverFetchedAndGesturesStayWithinTheirLimi
 }
 
 TEST_F(ImageViewerTest, RightToLeftForLookingAt) {
-    ImageViewerDialog* viewer =
-        open({kPictureUrl, std::nullopt, u"The balcony at night"_s, nullptr, true}, Qt::RightToLeft);
+    ImageViewerDialog* viewer = open(
+        {kPictureUrl, std::nullopt, u"The balcony at night"_s, nullptr, true, std::nullopt}, Qt::RightToLeft);
     ASSERT_TRUE(viewer);
     look(window_.window(), u"image_viewer_rtl"_s);
     EXPECT_LT(viewer->downloadButton()->parentWidget()->x(), viewer->width() / 2);

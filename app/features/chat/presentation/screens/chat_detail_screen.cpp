@@ -436,6 +436,17 @@ void ChatDetailScreen::build() {
                     this, *emoji, sources_.userId ? std::optional<QString>(sources_.userId()) : std::nullopt);
         };
     }
+    // Who a row names: a person's profile, a character's card (from its avatar, a mention or an event
+    // line's sheet).
+    config.onOpenPerson = [this](const QString& id, const QString& name,
+                                 const std::optional<QString>& picture) { openPerson(id, name, picture); };
+    config.onOpenCharacterCard = [this](const CharacterCardRequest& request) { openCharacterCard(request); };
+    config.onOpenMention = [this](const Mention& mention, const Message& message) {
+        async::detach(openMentionedCharacter(mention, message), QStringLiteral("ChatMention"));
+    };
+    config.onOpenCharacter = [this](const QString& characterId) {
+        async::detach(openCharacter(characterId), QStringLiteral("ChatLineCharacter"));
+    };
     config.translations = sources_.translations;
     config.translationNames = [this] { return translationNames(); };
     config.aiReplyPending = aiReplyPending_;

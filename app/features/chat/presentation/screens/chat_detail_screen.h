@@ -63,6 +63,8 @@ class ModelSettingsNotifier;
 class ModerationService;
 class TranslationService;
 struct ContentRefusal;
+struct CharacterCardRequest;
+struct Mention;
 struct JumpAuthorEntry;
 class CharacterBloc;
 class CharacterInfoBloc;
@@ -176,6 +178,11 @@ struct ChatScreenSources {
     std::function<void(QWidget* context, const QString& name, const std::optional<QString>& picture,
                        const QString& userId)>
         showUserProfile;
+    // A character's card from a row: the character, its tag, who plays it and whether the AI wrote.
+    std::function<void(QWidget* context, const Character& character, const CharacterCardRequest& request)>
+        showCharacterProfile;
+    // The card of a character not at hand (a mention); false when there is nothing to show.
+    std::function<QCoro::Task<bool>(QWidget* context, QString characterId)> showCharacterById;
     std::function<QCoro::Task<>(QString userId)> blockUser;
     // Hides the direct chat from the list.
     std::function<QCoro::Task<>(QString chatId)> hideDirect;
@@ -222,6 +229,8 @@ public:
     static constexpr qint64 kAskedMessageWaitMs = 10000;
     static constexpr qint64 kAiPendingMs = 30000;
     static constexpr qint64 kSpeakingAsWaitMs = 20000;
+    // How long a character chosen in an event line's sheet may take to load before nothing opens.
+    static constexpr qint64 kCharacterWaitMs = 4000;
     static constexpr int kMaxWarmProfiles = 12;
     static constexpr double kContentMaxWidth = 960;
     // The room the conversation keeps when an on-screen keyboard opens over a direct chat's notice.
@@ -341,6 +350,12 @@ private:
     void translateMessage(const Message& message);
     // The names of the chat that translation keeps as they are: participants, then characters.
     QStringList translationNames() const;
+
+    // People and characters named by the rows (chat_detail_screen_people.cpp).
+    void openPerson(const QString& userId, const QString& name, const std::optional<QString>& picture);
+    void openCharacterCard(const CharacterCardRequest& request);
+    QCoro::Task<> openMentionedCharacter(Mention mention, Message message);
+    QCoro::Task<> openCharacter(QString characterId);
 
     // Jumps (chat_detail_screen_jumps.cpp).
     QCoro::Task<> scrollToMessageById(QString messageId);

@@ -77,6 +77,13 @@ public:
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override {
         return inner_->hitTest(row, layout, local);
     }
+    QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override {
+        return inner_->toolTipAt(row, layout, local);
+    }
+    std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                            QPointF local) const override {
+        return inner_->cursorAt(row, layout, local);
+    }
     bool selectable(const PaintedRow& row) const override { return inner_->selectable(row); }
     SwipeRange swipeRange(const PaintedRow& row) const override { return inner_->swipeRange(row); }
     bool acceptsDrop(const PaintedRow& row, const QMimeData* mime) const override {

@@ -55,6 +55,7 @@ struct MessageListItems::Kept {
         ReadState readState = ReadState::sent;
         std::optional<MessageTranslation> translation;
         QString translationFooter;
+        std::optional<ChatRole> role;
 
         bool same(const Inputs& o) const {
             return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
@@ -65,7 +66,7 @@ struct MessageListItems::Kept {
                    characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
                    offersMore == o.offersMore && aiReplyPending == o.aiReplyPending &&
                    readState == o.readState && translation == o.translation &&
-                   translationFooter == o.translationFooter;
+                   translationFooter == o.translationFooter && role == o.role;
         }
     };
     Inputs inputs;
@@ -302,6 +303,9 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
             inputs.translationFooter = in.translationFooter(*inputs.translation);
     }
 
+    if (in.roleOf)
+        inputs.role = in.roleOf(m.userId);
+
     if (auto found = kept_.constFind(key); found != kept_.cend() && found->inputs.same(inputs))
         return found->row;
 
@@ -338,6 +342,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->readState = inputs.readState;
     row->translation = inputs.translation;
     row->translationFooter = inputs.translationFooter;
+    row->role = inputs.role;
     kept_.insert(key, Kept{std::move(inputs), row});
     return row;
 }

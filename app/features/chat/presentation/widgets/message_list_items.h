@@ -72,6 +72,8 @@ struct MessageListInputs {
     // translated one.
     std::function<std::optional<MessageTranslation>(const Message&)> translationOf;
     std::function<QString(const MessageTranslation&)> translationFooter;
+    // A sender's top role in the chat, shown after their name (none: no roles known here).
+    std::function<std::optional<ChatRole>(const QString& userId)> roleOf;
 };
 
 class MessageListItems {

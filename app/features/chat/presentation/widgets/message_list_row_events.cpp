@@ -158,12 +158,14 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
             break;
         }
         case MessageRowKind::mention:
-            if (config_.onOpenMention)
-                for (const Mention& mention : m.mentions)
-                    if (mentionKindName(mention.kind) + QLatin1Char(':') + mention.id == key) {
-                        config_.onOpenMention(mention, m);
-                        break;
-                    }
+            for (const Mention& mention : m.mentions)
+                if (mentionKindName(mention.kind) + QLatin1Char(':') + mention.id == key) {
+                    openMention(mention, m);
+                    break;
+                }
+            break;
+        case MessageRowKind::avatar:
+            openSender(*row, *layout);
             break;
         case MessageRowKind::failedBadge:
             if (config_.onFailedTap)
@@ -183,9 +185,19 @@ void MessageListView::rowClicked(qsizetype index, int part, QPointF local) {
                     config_.moderation);
             }
             break;
-        case MessageRowKind::attachment:
-            openAttachment(m, key.toInt());
+        case MessageRowKind::attachment: {
+            // Where the picture stands on screen: the viewer flies it from there.
+            std::optional<QRect> from;
+            const int which = key.toInt();
+            for (const AttachmentBox& b : static_cast<const MessageRowLayout&>(*layout).attachments)
+                if (b.index == which) {
+                    const QRectF box = b.box.translated(list_->rowRect(index).topLeft());
+                    from =
+                        QRect(list_->viewport()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+                }
+            openAttachment(m, which, from);
             break;
+        }
         case MessageRowKind::translationFooter:
             if (config_.translations)
                 config_.translations->toggleOriginal(m.messageId);
@@ -314,13 +326,14 @@ void MessageListView::noteDisplayed() {
     }
 }
 
-void MessageListView::openAttachment(const Message& m, int index) {
+void MessageListView::openAttachment(const Message& m, int index, std::optional<QRect> from) {
     if (index < 0 || index >= m.attachments.size())
         return;
     const Attachment& a = m.attachments[index];
     ImageViewerOptions options;
     options.imageUrl = a.url;
     options.heroTag = MessageAttachments::heroTag(a, m.messageId);
+    options.heroFrom = from;
     switch (a.type) {
         case AttachmentType::image:
             if (!a.generated && !a.fileName.isEmpty())
@@ -349,6 +362,61 @@ void MessageListView::openAttachment(const Message& m, int index) {
         config_.onOpenPicture(options);
     else
         async::detach(openImageViewer(this, options), QStringLiteral("MessageList"));
+}
+
+void MessageListView::openSender(const MessageRow& row, const PaintedRowLayout& base) {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    const Message& m = row.message;
+    const QString unknown = AppLocalizations::of(this).unknownUser();
+    switch (l.avatarKind) {
+        case AvatarKind::character: {
+            if (!config_.onOpenCharacterCard || !m.characterId)
+                return;
+            CharacterCardRequest request;
+            request.characterId = *m.characterId;
+            request.heroTag =
+                QStringLiteral("character_avatar_") + *m.characterId + QLatin1Char('_') + m.messageId;
+            request.isAi = m.userId == QLatin1String("ai");
+            // The card says who plays the character, unless it is the AI or the reader.
+            if (!request.isAi && !row.mine())
+                request.player =
+                    CharacterCardRequest::Player{row.senderName(unknown), row.senderPicture(), m.userId};
+            config_.onOpenCharacterCard(request);
+            return;
+        }
+        case AvatarKind::user:
+        case AvatarKind::narrator:
+            if (config_.onOpenPerson && !m.userId.isEmpty())
+                config_.onOpenPerson(m.userId, row.senderName(unknown), row.senderPicture());
+            return;
+        case AvatarKind::fallback:
+            return;  // nobody to show
+    }
+}
+
+void MessageListView::openMention(const Mention& mention, const Message& m) {
+    if (mention.kind != MentionKind::user) {
+        if (config_.onOpenMention)
+            config_.onOpenMention(mention, m);
+        return;
+    }
+    if (!config_.onOpenPerson)
+        return;
+    // The conversation's participant, else the chat's cached participants; the name as written when
+    // neither knows the person.
+    std::optional<ChatParticipant> person;
+    if (const auto p = state_.participants.constFind(mention.id); p != state_.participants.cend())
+        person = *p;
+    else if (config_.chatService)
+        if (const auto cached = config_.chatService->getCachedParticipantsSync(m.chatId))
+            for (const ChatParticipant& p : *cached)
+                if (p.userId == mention.id) {
+                    person = p;
+                    break;
+                }
+    const QString name =
+        sanitizeUsername(person ? std::optional<QString>(person->username) : std::nullopt, mention.name);
+    config_.onOpenPerson(mention.id, name, person ? person->profilePicture : std::nullopt);
 }
 
 bool MessageListView::holdEvent(QEvent* event) {

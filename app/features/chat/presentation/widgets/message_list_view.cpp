@@ -38,6 +38,8 @@
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
 #include "features/chat/presentation/widgets/typing_footer.h"
+#include "features/chat/roles/data/chat_roles_store.h"
+#include "features/chat/roles/presentation/role_tag.h"
 #include "features/friends/friends_services.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -434,6 +436,18 @@ void MessageListView::showPage(Page page) {
     pages_->setCurrentIndex(int(page));
 }
 
+void MessageListView::followRoles() {
+    ChatRolesSlot* slot = ChatRolesScope::slotOf(this);
+    if (slot == rolesSlot_)
+        return;
+    if (rolesSlot_)
+        disconnect(rolesSlot_, nullptr, this, nullptr);
+    rolesSlot_ = slot;
+    // New roles re-make only the rows whose sender's tag changed (the others are kept as they were).
+    if (rolesSlot_)
+        connect(rolesSlot_, &ChatRolesSlot::changed, this, &MessageListView::rebuild);
+}
+
 void MessageListView::rebuild() {
     if (!hasState_)
         return;
@@ -447,6 +461,12 @@ void MessageListView::rebuild() {
         return;
     }
     MessageListInputs in;
+    followRoles();
+    if (rolesSlot_ && rolesSlot_->value()) {
+        // One copy per build: its lookups are made once for every row.
+        auto roles = std::make_shared<const ChatRoles>(*rolesSlot_->value());
+        in.roleOf = [roles](const QString& userId) { return ChatRoleTag::tagFor(*roles, userId); };
+    }
     in.me = config_.me;
     if (config_.account)
         in.account = config_.account();
@@ -470,9 +490,12 @@ void MessageListView::rebuild() {
             return service->of(m.messageId);
         };
         const AppLocalizations* texts = &AppLocalizations::of(this);
+        // Where a shown translation came from; the row adds the spinner or the switch itself.
         in.translationFooter = [texts](const MessageTranslation& t) {
-            return TranslationFooter::text(t, *texts,
-                                           t.source ? translationLanguageName(*texts, *t.source) : QString());
+            if (t.status != TranslationStatus::translated || !t.source || t.showingOriginal)
+                return QString();
+            const QString language = translationLanguageName(*texts, *t.source);
+            return language.isEmpty() ? QString() : texts->translatedFrom(language) + QStringLiteral(" · ");
         };
     }
     in.onJumpToMessage = config_.onJumpToMessage;

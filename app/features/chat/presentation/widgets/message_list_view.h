@@ -56,6 +56,7 @@ class CharacterInfoBloc;
 class ChatService;
 class MessageRowServices;
 class ChatMotion;
+class ChatRolesSlot;
 class EmptyChatCard;
 class FriendsService;
 class ListMover;
@@ -67,6 +68,20 @@ class ReadingPlace;
 class SendFlightLayer;
 class TranslationService;
 class GameCardViews;
+
+// A character's card asked for from a row (its avatar): the character, the card's tag and who plays
+// it (none on the AI's lines and on the reader's own).
+struct CharacterCardRequest {
+    struct Player {
+        QString name;
+        std::optional<QString> picture;
+        QString userId;
+    };
+    QString characterId;
+    QString heroTag;
+    std::optional<Player> player;
+    bool isAi = false;
+};
 
 class MessageListView : public QWidget {
     Q_OBJECT
@@ -110,13 +125,17 @@ public:
         // Taps on a row's pieces: a link (none: through the link safety dialog), a mention, a failed
         // line's badge, a safety card's Report, a reaction chip (the key and whether to add it).
         std::function<void(const QUrl&)> onOpenLink;
+        // A character's mention (a person's goes to onOpenPerson with the participant's name and picture).
         std::function<void(const Mention&, const Message&)> onOpenMention;
         // A drawn custom emoji (inline, large, or a sticker the emoji service knows): its details.
         std::function<void(const QString& emojiId, const Message&)> onOpenEmoji;
-        // From an event line's details sheet: a person (name, picture) or a character was chosen.
+        // A person to show (name, picture): a user's or a narrator's avatar, a person's mention, a person
+        // chosen in an event line's details sheet; a character chosen there.
         std::function<void(const QString& userId, const QString& name, const std::optional<QString>& picture)>
             onOpenPerson;
         std::function<void(const QString& characterId)> onOpenCharacter;
+        // A character's avatar beside its line.
+        std::function<void(const CharacterCardRequest&)> onOpenCharacterCard;
         // A picture, GIF or sticker opened large (none: the image viewer).
         std::function<void(const ImageViewerOptions&)> onOpenPicture;
         std::function<void(const Message&)> onFailedTap;
@@ -186,6 +205,8 @@ public:
 
 private:
     void rebuild();
+    // The roles of the nearest ChatRolesScope: the senders' tags, and a build when they change.
+    void followRoles();
     void showPage(Page page);
     void checkPaging();
     void onRestart();
@@ -208,7 +229,10 @@ private:
     // The one AI more button, over the row that offers more while that row's room for it shows.
     void placeMore();
     // A tap on an attachment: the picture large, a sticker's emoji details; files and players: nothing.
-    void openAttachment(const Message& message, int index);
+    void openAttachment(const Message& message, int index, std::optional<QRect> from = std::nullopt);
+    // A tap on a row's avatar: the character's card, or the profile of the person who wrote it.
+    void openSender(const MessageRow& row, const PaintedRowLayout& layout);
+    void openMention(const Mention& mention, const Message& message);
     // A press held still on a message for 500 ms opens its options, as a right click does.
     bool holdEvent(QEvent* event);
     // A live update (a picture, a name, an emoji) concerns these rows only: they are laid out anew.
@@ -277,6 +301,7 @@ private:
     // The screen's place and mover may go first.
     QPointer<ReadingPlace> place_;
     QPointer<ListMover> mover_;
+    QPointer<ChatRolesSlot> rolesSlot_;
 };
 
 }  // namespace zt

@@ -28,6 +28,8 @@
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/reading_place.h"
+#include "features/chat/roles/data/chat_roles_store.h"
+#include "features/chat/roles/data/roles_service.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "testing/support/test_support.h"
@@ -640,6 +642,166 @@ TEST_F(MessageListViewTest, TheAiMoreButtonStandsUnderTheNewestAiLineUnlessARepl
     show(withMessages(state_, lines));
     paint();
     EXPECT_FALSE(button() && button()->isVisible());
+}
+
+// Who a tap on a row opens: a character's avatar its card (with who plays it, unless the AI or the
+// reader wrote), a person's or a narrator's avatar and a person's mention that person's profile
+// (named by the participant, else as written), a character's mention the screen's own opening; the
+// fallback avatar of nobody opens nothing.
+TEST_F(MessageListViewTest, AvatarsAndMentionsOpenWhoTheyName) {
+    struct Opened {
+        QString what;
+        QString id;
+        QString name;
+        std::optional<QString> picture;
+        QString tag;
+        std::optional<QString> player;
+        bool isAi = false;
+    };
+    QList<Opened> opened;
+    make([&](MessageListView::Config& c) {
+        c.rowSources.characterName = [](const QString& id) -> std::optional<QString> {
+            return id.startsWith(u"c-"_s) ? std::optional<QString>(u"Wren"_s) : std::nullopt;
+        };
+        c.onOpenPerson = [&](const QString& id, const QString& name, const std::optional<QString>& picture) {
+            opened.append({u"person"_s, id, name, picture, {}, {}, false});
+        };
+        c.onOpenCharacterCard = [&](const CharacterCardRequest& r) {
+            opened.append(
+                {u"card"_s,
+                 r.characterId,
+                 {},
+                 {},
+                 r.heroTag,
+                 r.player ? std::optional<QString>(r.player->userId + u"/"_s + r.player->name) : std::nullopt,
+                 r.isAi});
+        };
+        c.onOpenMention = [&](const Mention& m, const Message& line) {
+            opened.append({u"mention"_s, m.id, m.name, {}, line.messageId, {}, false});
+        };
+    });
+    ChatParticipant bob;
+    bob.userId = u"bob"_s;
+    bob.username = u"Bobby"_s;
+    bob.profilePicture = u"https://cdn.example.com/bob.png"_s;
+    Message played = msg(u"m-played"_s, u"bob"_s, 1);
+    played.characterId = u"c-wren"_s;
+    Message ai = msg(u"m-ai"_s, u"ai"_s, 2);
+    ai.characterId = u"c-oracle"_s;
+    Message mine = msg(u"m-mine"_s, u"me"_s, 3);
+    mine.characterId = u"c-mine"_s;
+    const Message ooc = msg(u"m-ooc"_s, u"bob"_s, 4, u"brb"_s, MessageType::ooc);
+    const Message narration = msg(u"m-narr"_s, u"bob"_s, 5, u"The wind rises."_s, MessageType::narrator);
+    Message aiNarration = msg(u"m-ainarr"_s, u"ai"_s, 6, u"Night falls."_s, MessageType::narrator);
+    aiNarration.username.reset();
+    Message mentions = msg(u"m-at"_s, u"amy"_s, 7, u"@Bob @Zed @Wren"_s, MessageType::ooc);
+    auto mention = [](MentionKind kind, const QString& id, const QString& name) {
+        Mention m;
+        m.kind = kind;
+        m.id = id;
+        m.name = name;
+        return m;
+    };
+    mentions.mentions = {mention(MentionKind::user, u"bob"_s, u"Bob"_s),
+                         mention(MentionKind::user, u"zed"_s, u"Zed"_s),
+                         mention(MentionKind::character, u"c-wren"_s, u"Wren"_s)};
+    show(state_.copyWith({.status = MessagesStatus::success,
+                          .messages = QList<Message>{played, ai, mine, ooc, narration, aiNarration, mentions},
+                          .participants = QMap<QString, ChatParticipant>{{u"bob"_s, bob}}}));
+    view_->resize(400, 2400);
+    view_->list().resize(400, 2400);
+    clock_.advance(2000);
+    view_->list().layoutNow();
+    QWidget* viewport = view_->list().viewport();
+    auto layoutOf = [&](const QString& id) {
+        const qsizetype index = view_->model().indexOf(u"place:"_s + id);
+        return std::pair{static_cast<const MessageRowLayout*>(view_->list().layoutOf(index)),
+                         view_->list().rowRect(index).topLeft()};
+    };
+    auto tapAvatar = [&](const QString& id) {
+        opened.clear();
+        const auto [l, top] = layoutOf(id);
+        EXPECT_TRUE(l) << id.toStdString();
+        if (l)
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, (l->avatar.center() + top).toPoint());
+    };
+
+    tapAvatar(u"m-played"_s);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].what, u"card"_s);
+    EXPECT_EQ(opened[0].tag, u"character_avatar_c-wren_m-played"_s);
+    EXPECT_EQ(opened[0].player, u"bob/Bobby"_s);
+    EXPECT_FALSE(opened[0].isAi);
+    tapAvatar(u"m-ai"_s);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].isAi);
+    EXPECT_EQ(opened[0].player, std::nullopt);
+    tapAvatar(u"m-mine"_s);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].player, std::nullopt) << "the reader's own character names no player";
+    for (const QString& id : {u"m-ooc"_s, u"m-narr"_s}) {
+        tapAvatar(id);
+        ASSERT_EQ(opened.size(), 1) << id.toStdString();
+        EXPECT_EQ(opened[0].what, u"person"_s);
+        EXPECT_EQ(opened[0].id, u"bob"_s);
+        EXPECT_EQ(opened[0].name, u"Bobby"_s);
+        EXPECT_EQ(opened[0].picture, bob.profilePicture);
+    }
+    tapAvatar(u"m-ainarr"_s);
+    EXPECT_TRUE(opened.isEmpty()) << "the AI's narration has nobody behind its avatar";
+
+    const auto [l, top] = layoutOf(u"m-at"_s);
+    ASSERT_TRUE(l);
+    QStringList order;
+    for (const auto& hit : l->hits)
+        if (hit.part == MessageRowKind::mention) {
+            opened.clear();
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, (hit.box.center() + top).toPoint());
+            ASSERT_EQ(opened.size(), 1) << hit.key.toStdString();
+            order << opened[0].what + u":"_s + opened[0].id + u":"_s + opened[0].name;
+        }
+    EXPECT_EQ(order, (QStringList{u"person:bob:Bobby"_s, u"person:zed:Zed"_s, u"mention:c-wren:Wren"_s}));
+}
+
+// The sender's top role follows their own name in the meta pill (never a character's name), and new
+// roles re-make only the rows whose tag changed.
+TEST_F(MessageListViewTest, TheSendersRoleTagFollowsTheirNameAndTheScopesChanges) {
+    make([](MessageListView::Config& c) {
+        c.rowSources.characterName = [](const QString&) -> std::optional<QString> { return u"Wren"_s; };
+    });
+    ChatRolesStore store(std::make_shared<NoRolesApi>());
+    Chat chat;
+    chat.id = u"chat"_s;
+    ChatRolesScope scope(host_.get(), chat, &store);
+    Message ooc = msg(u"m-ooc"_s, u"bob"_s, 1, u"brb"_s, MessageType::ooc);
+    Message played = msg(u"m-played"_s, u"bob"_s, 2);
+    played.characterId = u"c-wren"_s;
+    const Message amy = msg(u"m-amy"_s, u"amy"_s, 3, u"hi"_s, MessageType::ooc);
+    show(withMessages(state_, {ooc, played, amy}));
+    auto tagOf = [&](const QString& id) -> QString {
+        view_->list().layoutNow();
+        const auto* l = static_cast<const MessageRowLayout*>(
+            view_->list().layoutOf(view_->model().indexOf(u"place:"_s + id)));
+        if (!l)
+            return u"(no layout)"_s;
+        for (const auto& p : l->meta)
+            if (p.role == MessageRowLayout::Piece::tag)
+                return p.text;
+        return {};
+    };
+    EXPECT_EQ(tagOf(u"m-ooc"_s), QString());
+    const PaintedRowData* amyBefore = dataOf(u"place:m-amy"_s);
+
+    ChatRole mod;
+    mod.id = u"r1"_s;
+    mod.name = u"Moderator"_s;
+    mod.color = 0xFF3366CCu;
+    store.watch(u"chat"_s).setValue(
+        ChatRoles(QMap<QString, QStringList>{{u"bob"_s, {u"r1"_s}}}, u"owner"_s, QList<ChatRole>{mod}));
+    EXPECT_EQ(tagOf(u"m-ooc"_s), u"Moderator"_s);
+    EXPECT_EQ(tagOf(u"m-played"_s), QString()) << "a character's name carries no role";
+    EXPECT_EQ(tagOf(u"m-amy"_s), QString());
+    EXPECT_EQ(dataOf(u"place:m-amy"_s), amyBefore) << "a row whose tag stayed is kept";
 }
 
 }  // namespace

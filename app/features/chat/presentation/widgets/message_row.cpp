@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 #include "core/utils/username_rules.h"
 #include "features/chat/domain/message_text.h"
@@ -77,6 +78,9 @@ MessageRowTexts MessageRowTexts::of(const AppLocalizations& l10n) {
     t.writtenByAi = l10n.messageWrittenByAi();
     t.playedBy = l10n.characterPlayedBy(QStringLiteral("%1"));
     t.sentBy = l10n.messageSentBy(QStringLiteral("%1"));
+    t.translating = l10n.translating();
+    t.showTranslation = l10n.translateShowTranslation();
+    t.showOriginal = l10n.translateShowOriginal();
     return t;
 }
 
@@ -135,6 +139,17 @@ int MessageRowKind::hitTest(const PaintedRow&, const PaintedRowLayout& base, QPo
         if (h.box.contains(local))
             return h.part;
     return 0;
+}
+
+std::optional<Qt::CursorShape> MessageRowKind::cursorAt(const PaintedRow& row, const PaintedRowLayout& base,
+                                                        QPointF local) const {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    const int part = hitTest(row, base, local);
+    if (part == avatar && l.avatarKind == AvatarKind::fallback)
+        return std::nullopt;  // an avatar of nobody in particular opens nothing
+    if (part >= link && part != senderName)
+        return Qt::PointingHandCursor;
+    return std::nullopt;
 }
 
 QString MessageRowKind::hitKey(const PaintedRowLayout& base, QPointF local) {
@@ -199,15 +214,47 @@ bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& bas
     } else if (r.message.coinFlip && coinViewOf(r).moving(nowMs)) {
         return true;
     }
-    if (picturesMoving(r, l, nowMs))
-        return true;
+    if (picturesMoving(r, l, nowMs) || l.footerPending)
+        return true;  // a fading picture, the translation's spinner
     const auto it = live_.constFind(r.motionKey);
     if (it == live_.cend())
         return r.highlighted || r.showUnreadDivider || r.unreadLeaving ||
                r.message.status == MessageStatus::sending;
     const bool highlighting = it->highlightSince && nowMs - *it->highlightSince < kHighlightMs;
     const bool fading = it->unreadSince && nowMs - *it->unreadSince < kUnreadFadeMs;
-    return highlighting || fading || r.message.status == MessageStatus::sending;
+    return highlighting || fading || r.message.status == MessageStatus::sending ||
+           chipsSwitch(r.motionKey, nowMs).has_value();
+}
+
+std::optional<double> MessageRowKind::chipsSwitch(const QString& motionKey, qint64 nowMs) const {
+    const auto it = live_.find(motionKey);
+    if (it == live_.end() || !it->chipsPending)
+        return std::nullopt;
+    if (!it->chipsSince)
+        it->chipsSince = nowMs;
+    const double t = double(nowMs - *it->chipsSince) / double(it->still ? 1 : kReactionsSwitchMs);
+    if (t >= 1) {
+        it->chipsPending = false;
+        it->leavingChips.clear();
+        return std::nullopt;
+    }
+    return std::max(0.0, t);
+}
+
+double MessageRowKind::reactionsSwitchAt(const QString& motionKey, qint64 nowMs) const {
+    return chipsSwitch(motionKey, nowMs).value_or(1.0);
+}
+
+double MessageRowKind::shownHeight(const PaintedRow& row, const PaintedRowLayout& layout,
+                                   qint64 nowMs) const {
+    const MessageRow& r = dataAs<MessageRow>(row);
+    const std::optional<double> t = chipsSwitch(r.motionKey, nowMs);
+    if (!t)
+        return layout.height;
+    const Live& state = live_.value(r.motionKey);
+    // In: ease-out cubic; out: ease-in cubic.
+    const double shown = state.chipsEntering ? 1 - std::pow(1 - *t, 3) : 1 - std::pow(*t, 3);
+    return layout.height + state.switchHeight * (shown - (state.chipsEntering ? 1 : 0));
 }
 
 DiceRollView& MessageRowKind::rollViewOf(const MessageRow& r) const {

@@ -30,6 +30,7 @@
 
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/data/link_preview_service.h"
+#include "features/chat/domain/chat.h"
 #include "features/chat/domain/chat_character.h"
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/message.h"
@@ -81,9 +82,12 @@ struct MessageRow final : PaintedRowData {
     // Of the user's own sent lines: who has read it.
     ReadState readState = ReadState::sent;
     // Of others' translatable lines: the translation (its text replaces the content while translated
-    // and not showing the original) and the footer under a pending or translated one.
+    // and not showing the original) and, for the footer under a translated one, where it came from
+    // ("Translated from French · "; empty when not told).
     std::optional<MessageTranslation> translation;
     QString translationFooter;
+    // The sender's top role in the chat: its tag follows the sender's name in the meta pill.
+    std::optional<ChatRole> role;
 
     bool mine() const { return me && *me == message.userId; }
     // The participant's name, else the message's, else (for the user's own lines) the account's,
@@ -94,6 +98,14 @@ struct MessageRow final : PaintedRowData {
     // A custom emoji code in the content carries `emojiId` (any letter case).
     bool containsEmojiId(const QString& emojiId) const;
     bool aiCharacter() const;
+};
+
+// One reaction chip under a message: its key, how many reacted, whether the reader did, its box.
+struct ReactionChipBox {
+    QString key;
+    int count = 0;
+    bool mine = false;
+    QRectF box;
 };
 
 // The texts a message row shows, from the catalogue of the list's screen.
@@ -116,6 +128,9 @@ struct MessageRowTexts {
     QString writtenByAi;  // "Written by AI"
     QString playedBy;     // "Written by {name}" with "%1" for the name
     QString sentBy;       // "Sent by {name}" with "%1" for the name
+    QString translating;  // "Translating…"
+    QString showTranslation;
+    QString showOriginal;
 
     static MessageRowTexts of(const AppLocalizations& l10n);
 };
@@ -160,6 +175,8 @@ public:
     static constexpr double kLinkCardMax = 280;
     static constexpr qint64 kHighlightMs = 500;
     static constexpr qint64 kUnreadFadeMs = 300;
+    // The reactions area appearing or going away (1 ms with reduced motion).
+    static constexpr qint64 kReactionsSwitchMs = 220;
 
     // The parts `hitTest` answers besides 0 (the row): a link, a mention, the failed badge, the reply
     // preview, a reaction chip, an attachment, an emoji; `hitKey` names which.
@@ -188,7 +205,14 @@ public:
     QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {0, 2, 0, 8}; }
     SwipeRange swipeRange(const PaintedRow& row) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    // A hand over what a tap opens: links, mentions, avatars of someone, chips, pictures, the badge.
+    std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                            QPointF local) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
+    // While the reactions area appears or goes, the row grows or shrinks with it.
+    double shownHeight(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
+    // How far the reactions area of `motionKey` has switched (1: settled), and whether it is appearing.
+    double reactionsSwitchAt(const QString& motionKey, qint64 nowMs) const;
 
     // Voice messages: the bubbles of a row's audio attachments, pooled over the rows on screen
     // (message_row_voice.cpp).
@@ -247,7 +271,23 @@ private:
         std::shared_ptr<CoinFlipView> coin;
         std::shared_ptr<bool> settled;  // the view's throw has ended
         bool thrownTold = false;
+        // The reactions area as last laid out, and its switch between none and some: started at the
+        // first frame after the layout that saw it change; the chips that left stay drawn meanwhile.
+        bool chipsKnown = false;
+        QList<ReactionChipBox> lastChips;
+        double lastChipsHeight = 0;
+        bool chipsPending = false;
+        std::optional<qint64> chipsSince;
+        bool chipsEntering = false;
+        QList<ReactionChipBox> leavingChips;
+        double switchHeight = 0;  // the area's height that grows in or shrinks away
+        bool still = false;
     };
+    // Notes the reactions a new layout of the row shows (message_row_layout.cpp).
+    void noteChips(const MessageRow& r, const MessageRowLayout& l) const;
+    // The switch's eased progress at `nowMs` (starting it at its first frame); none when settled.
+    std::optional<double> chipsSwitch(const QString& motionKey, qint64 nowMs) const;
+    void paintChips(QPainter& painter, const QList<ReactionChipBox>& chips, const ZtTokens& tokens) const;
     DiceRollView& rollViewOf(const MessageRow& r) const;
     CoinFlipView& coinViewOf(const MessageRow& r) const;
     // Tells the row once that its throw has ended.

@@ -9,10 +9,12 @@
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
+#include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
+#include "features/chat/roles/presentation/role_tag.h"
 #include "features/coin/presentation/coin_flip_view.h"
 #include "features/dice/presentation/widgets/dice_roll_view.h"
 
@@ -21,12 +23,22 @@ namespace zt {
 namespace {
 
 constexpr int ChatPictureSlotSide = ChatPictureSlot::kPlaceholderSide;
+// The role tag after a sender's name: size 10, 6 px after the name, at most 120 wide.
+constexpr double RoleTagSize = 10;
+constexpr double RoleTagGap = ChatRoleTag::kGap;
+constexpr double RoleTagMax = ChatRoleTag::kMaxWidth;
 
 QFont sized(double px, QFont::Weight weight = QFont::Normal, bool italic = false) {
     QFont f;
     f.setPixelSize(int(px));
     f.setWeight(weight);
     f.setItalic(italic);
+    return f;
+}
+
+QFont footerToggleFont() {
+    QFont f = sized(12, QFont::DemiBold);
+    f.setUnderline(true);
     return f;
 }
 
@@ -129,6 +141,8 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     const std::optional<QString> characterName = name;
     if (!name && (m.messageType == MessageType::ooc || (!l.own && playersNarration)))
         name = sender;
+    // A sender's own name carries their top role in the chat; a character's name never does.
+    const std::optional<ChatRole> role = (name && !characterName) ? r.role : std::nullopt;
 
     // The avatar: the character's, else by who wrote what (a player's narration, an out-of-character
     // line of a known sender), else the fallback by type. A character's avatar and name say who plays
@@ -136,6 +150,8 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     const bool ooc = m.messageType == MessageType::ooc;
     if (characterName && !ooc) {
         l.avatarKind = AvatarKind::character;
+        l.typistInitial = l.avatarInitial;
+        l.typistUrl = l.avatarUrl;
         l.avatarInitial = characterName->left(1).toUpper();
         l.avatarUrl.clear();
         if (!l.own)
@@ -171,6 +187,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     const QFont labelFont = sized(10, QFont::Bold);
     const QFont timeFont = sized(timeSize);
     const QFont editedFont = sized(timeSize, QFont::Normal, true);
+    const QFont tagFont = RoleTag::fontFor(RoleTagSize, QFont());
     if (l.own) {
         if (m.edited)
             add(Piece::edited, texts_.edited, editedFont);
@@ -178,20 +195,37 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         add(Piece::label, shownLabel, labelFont);
         if (name)
             add(Piece::name, *name, nameFont);
+        if (role)
+            add(Piece::tag, role->name, tagFont);
     } else {
         if (name)
             add(Piece::name, *name, nameFont);
+        if (role)
+            add(Piece::tag, role->name, tagFont);
         add(Piece::label, shownLabel, labelFont);
         add(Piece::time, timeText(m.createdAt), timeFont);
         if (m.edited)
             add(Piece::edited, texts_.edited, editedFont);
     }
+    // The edited mark stands 4 px after the time and the role tag 6 px after the name; the rest 8 apart.
+    const auto gapBefore = [&pieces](qsizetype i) -> double {
+        if (i == 0)
+            return 0;
+        return pieces[i].role == Piece::edited ? 4 : pieces[i].role == Piece::tag ? RoleTagGap : 8;
+    };
+    const auto advance = [](const Piece& p) {
+        if (p.role == Piece::tag)
+            return std::min<double>(RoleTag::sizeFor(p.text, RoleTagSize, QFont()).width(), RoleTagMax);
+        return QFontMetricsF(p.font).horizontalAdvance(p.text);
+    };
+    const auto tall = [](const Piece& p) {
+        return p.role == Piece::tag ? RoleTag::sizeFor(p.text, RoleTagSize, QFont()).height()
+                                    : QFontMetricsF(p.font).height();
+    };
     double pillWidth = 0, pillText = 0;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QFontMetricsF fm(pieces[i].font);
-        pillWidth +=
-            (i ? (pieces[i].role == Piece::edited ? 4 : 8) : 0) + fm.horizontalAdvance(pieces[i].text);
-        pillText = std::max(pillText, fm.height());
+        pillWidth += gapBefore(i) + advance(pieces[i]);
+        pillText = std::max(pillText, tall(pieces[i]));
     }
     pillWidth = std::min(pillWidth, column - 2 * MetadataPill::kPadX);
     const double pillHeight = pillText + 2 * MetadataPill::kPadY;
@@ -199,12 +233,19 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     l.pill = QRectF(pillLeft, y, pillWidth + 2 * MetadataPill::kPadX, pillHeight);
     double x = pillLeft + MetadataPill::kPadX;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QFontMetricsF fm(pieces[i].font);
-        x += i ? (pieces[i].role == Piece::edited ? 4 : 8) : 0;
-        const double w =
-            std::min(fm.horizontalAdvance(pieces[i].text), l.pill.right() - MetadataPill::kPadX - x);
-        pieces[i].box = QRectF(x, y + MetadataPill::kPadY, std::max(0.0, w), pillText);
+        x += gapBefore(i);
+        const double w = std::min(advance(pieces[i]), l.pill.right() - MetadataPill::kPadX - x);
+        const double h = pieces[i].role == Piece::tag ? tall(pieces[i]) : pillText;
+        pieces[i].box = QRectF(x, y + MetadataPill::kPadY + (pillText - h) / 2, std::max(0.0, w), h);
         x += w;
+    }
+    if (role) {
+        // The role's colour, else the page's ink at 45 % over its surface (a grey for both themes).
+        const QColor ink = tokens.colors.ink, surface = tokens.colors.surface;
+        l.tagFill = role->color ? QColor::fromRgba(*role->color)
+                                : QColor::fromRgbF(float(ink.redF() * 0.45 + surface.redF() * 0.55),
+                                                   float(ink.greenF() * 0.45 + surface.greenF() * 0.55),
+                                                   float(ink.blueF() * 0.45 + surface.blueF() * 0.55));
     }
     l.meta = pieces;
     for (const Piece& p : pieces)
@@ -386,12 +427,26 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
         bodyH = cardTop + cardHeight;
     }
 
-    double footerTop = -1;
-    if (!r.translationFooter.isEmpty() && !l.bare) {
-        const QFont small = sized(12, QFont::Normal, true);
-        l.footerText = r.translationFooter;
-        footerTop = bodyH > 0 ? bodyH + 6 : 0;
-        bodyW = std::max(bodyW, std::min(bodyMax, QFontMetricsF(small).horizontalAdvance(l.footerText) + 2));
+    // The translation's footer, 4 px under the body: a spinner while pending, else where it came from
+    // and the switch between the translation and the original.
+    double footerTop = -1, footerWidth = 0;
+    const bool footerShows = r.translation && !l.bare &&
+                             (r.translation->status == TranslationStatus::pending ||
+                              r.translation->status == TranslationStatus::translated);
+    if (footerShows) {
+        const QFontMetricsF small(sized(12)), strong(footerToggleFont());
+        if (r.translation->status == TranslationStatus::pending) {
+            l.footerPending = true;
+            l.footerText = texts_.translating;
+            footerWidth = 10 + 6 + small.horizontalAdvance(l.footerText);
+        } else {
+            l.footerText = r.translationFooter;
+            l.footerToggle = r.translation->showingOriginal ? texts_.showTranslation : texts_.showOriginal;
+            footerWidth =
+                small.horizontalAdvance(l.footerText) + strong.horizontalAdvance(l.footerToggle) + 4;
+        }
+        footerTop = bodyH > 0 ? bodyH + 4 : 0;
+        bodyW = std::max(bodyW, std::min(bodyMax, std::ceil(footerWidth)));
         bodyH = footerTop + 16;
     }
 
@@ -435,7 +490,15 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     }
     if (footerTop >= 0) {
         l.footer = QRectF(bodyAt.x(), bodyAt.y() + footerTop, bodyW, 16);
-        l.hits.append({l.footer, MessageRowKind::translationFooter, QString()});
+        if (!l.footerToggle.isEmpty()) {
+            // Only the switch takes taps; the note before it may give way to it on a narrow bubble.
+            const double toggleW = std::min(
+                QFontMetricsF(footerToggleFont()).horizontalAdvance(l.footerToggle) + 4, l.footer.width());
+            const double noteW = std::min(QFontMetricsF(sized(12)).horizontalAdvance(l.footerText),
+                                          l.footer.width() - toggleW);
+            l.footerToggleBox = QRectF(l.footer.left() + std::max(0.0, noteW), l.footer.top(), toggleW, 16);
+            l.hits.append({l.footerToggleBox, MessageRowKind::translationFooter, m.messageId});
+        }
     }
     y = l.bubble.bottom();
 
@@ -450,6 +513,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
 
     // Reactions: one chip per key, most people first.
     const QList<ReactionGroup> groups = groupReactions(m.reactions);
+    l.chipsTop = y;
     if (!groups.isEmpty()) {
         y += 4;
         const QFontMetricsF fm(sized(12, QFont::DemiBold));
@@ -486,7 +550,9 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
             l.hits.append({c.box, reaction, c.key});
         l.chips = chips;
         y += cy + 28;
+        l.chipsHeight = y - l.chipsTop;
     }
+    noteChips(r, l);
 
     // The newest line of an AI character that can go on: room for the more button the list puts here.
     if (r.onMore && !r.aiReplyPending && m.userId == QLatin1String("ai") && m.characterId &&
@@ -517,6 +583,26 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     l.content = QRectF(0, contentTop, width, y + kRowGap - contentTop);
     l.height = y + kRowGap;
     return out;
+}
+
+void MessageRowKind::noteChips(const MessageRow& r, const MessageRowLayout& l) const {
+    Live& state = live(r.motionKey);
+    const bool had = !state.lastChips.isEmpty(), has = !l.chips.isEmpty();
+    if (state.chipsKnown && had != has) {
+        state.chipsPending = true;
+        state.chipsSince.reset();
+        state.chipsEntering = has;
+        state.leavingChips = has ? QList<ReactionChipBox>() : state.lastChips;
+        // The chips that go stay where the area now starts.
+        if (!has)
+            for (ReactionChipBox& c : state.leavingChips)
+                c.box.translate(0, l.chipsTop - (state.lastChips.first().box.top() - 4));
+        state.switchHeight = has ? l.chipsHeight : state.lastChipsHeight;
+        state.still = r.motion && r.motion->still();
+    }
+    state.chipsKnown = true;
+    state.lastChips = l.chips;
+    state.lastChipsHeight = l.chipsHeight;
 }
 
 double MessageRowKind::estimatedHeight(const PaintedRow& row, int width) const {

@@ -14,6 +14,7 @@
 
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
+#include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_spans.h"
 #include "features/chat/presentation/widgets/message_status_badge.h"
 
@@ -39,10 +40,15 @@ struct MessageRowLayout final : PaintedRowLayout {
     QString avatarInitial;                       // of the user, the character, or the narrator's sender
     QString avatarUrl;                           // the user's (or the narrator's sender's) picture
     QString avatarTip;                           // the played-by or sent-by tooltip
-    QRectF nameBox;                              // the name in the meta pill
+    // Of a character's avatar: the person who wrote as it (their initial and picture), whose own avatar
+    // tucks away behind the character's when the line came from their typing row.
+    QString typistInitial;
+    QString typistUrl;
+    QRectF nameBox;  // the name in the meta pill
+    QColor tagFill;  // of the role tag after the sender's name, if any
 
     struct Piece {
-        enum Role { name, label, time, edited } role = time;
+        enum Role { name, tag, label, time, edited } role = time;
         QString text;
         QRectF box;
         QFont font;
@@ -69,8 +75,11 @@ struct MessageRowLayout final : PaintedRowLayout {
     QList<AttachmentBox> attachments;  // row coordinates
     QRectF painting;                   // the AI picture's placeholder while the service paints it
     QRectF linkCard;
-    QRectF footer;  // the translation's line under the body
-    QString footerText;
+    QRectF footer;               // the translation's line under the body
+    bool footerPending = false;  // a spinner and "Translating…"
+    QString footerText;          // the spinner's text, or where the translation came from
+    QString footerToggle;        // "Show original" / "Show translation"
+    QRectF footerToggleBox;
     QUrl link;
     bool previewed = false;  // the card shows the preview's site, title and description
     QString linkSite;
@@ -80,13 +89,10 @@ struct MessageRowLayout final : PaintedRowLayout {
     BadgeKind badge = BadgeKind::none;
     QRectF badgeBox;
 
-    struct Chip {
-        QString key;
-        int count = 0;
-        bool mine = false;
-        QRectF box;
-    };
+    using Chip = ReactionChipBox;
     QList<Chip> chips;
+    double chipsTop = 0;     // the reactions area (the 4 px above the chips included)
+    double chipsHeight = 0;  // 0 without reactions
 
     QRectF more;  // where the list puts the AI more button (its left, top and height)
     QString moreName;

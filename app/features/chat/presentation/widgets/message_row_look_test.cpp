@@ -17,6 +17,8 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/roles/data/chat_roles_store.h"
+#include "features/chat/roles/data/roles_service.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "testing/support/test_support.h"
@@ -212,6 +214,17 @@ TEST_P(MessageRowLookTest, EveryRowKind) {
         return &*it;
     };
     config.rowSources.characterName = [](const QString&) { return std::optional<QString>(); };
+    // Tobin holds a role: his own name carries its tag.
+    ChatRolesStore roles(std::make_shared<NoRolesApi>());
+    Chat chat;
+    chat.id = u"chat"_s;
+    new ChatRolesScope(host_.get(), chat, &roles);
+    ChatRole keeper;
+    keeper.id = u"r-keeper"_s;
+    keeper.name = u"Innkeeper"_s;
+    keeper.color = 0xFFB5651Du;
+    roles.watch(u"chat"_s).setValue(ChatRoles(QMap<QString, QStringList>{{u"tobin"_s, {u"r-keeper"_s}}},
+                                              u"me"_s, QList<ChatRole>{keeper}));
     auto* view = new MessageListView(config, clock_, host_.get());
     view->resize(host_->size());
     if (GetParam().background) {

@@ -3,16 +3,21 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "core/images/generated_mark.h"
 #include "core/theme/zt_tokens.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
+#include "features/chat/presentation/motion/chat_motion.h"
+#include "features/chat/presentation/motion/double_avatar.h"
+#include "features/chat/presentation/motion/message_entrance.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
 #include "features/chat/presentation/widgets/row_pieces.h"
+#include "features/chat/roles/presentation/role_tag.h"
 #include "features/coin/presentation/coin_flip_view.h"
 #include "features/dice/domain/entities/dice_roll.h"
 #include "features/dice/presentation/widgets/dice_roll_view.h"
@@ -126,6 +131,41 @@ void typeIcon(QPainter& painter, MessageType type, QPointF c, const QColor& ink)
 }
 
 // The avatar beside a message, with the black 0x33 shadow 2 px below.
+void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens, const QImage* picture);
+
+// A character's avatar while its line grows out of the typing row where its player wrote as it: the
+// player's avatar shrinks and fades behind the character's, gone at 0.55 of the entrance. False when
+// no tuck plays now (the avatar is drawn alone).
+bool paintTypistTuck(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
+                     const ZtTokens& tokens, const MessageRowSources& sources) {
+    if (!r.motion || l.avatarKind != AvatarKind::character || !r.message.characterId)
+        return false;
+    const EntranceClock clock = EntranceClock::read(*r.motion, r.motionKey);
+    if (!clock.entrance || clock.entrance->kind != EntranceKind::fromTyping ||
+        clock.entrance->asCharacter <= 0)
+        return false;
+    const double tuck = TypistTuck::tuckAt(clock.progress);
+    if (tuck >= 1)
+        return false;
+    const QColor fill =
+        tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
+    const QColor ink = tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
+                                                                  : tokens.colors.onPrimary;
+    const QImage* typist =
+        (!l.typistUrl.isEmpty() && sources.picture) ? sources.picture(l.typistUrl, 64) : nullptr;
+    const AvatarPainter back = circleAvatar(typist ? *typist : QImage(), l.typistInitial, fill, ink);
+    const AvatarPainter front = [&l, &tokens](QPainter& p, const QRectF& box) {
+        MessageRowLayout moved;
+        moved.avatar = box;
+        moved.avatarKind = AvatarKind::character;
+        moved.avatarInitial = l.avatarInitial;
+        paintAvatar(p, moved, tokens, nullptr);
+    };
+    paintDoubleAvatar(painter, l.avatar, back, front, 1, clock.entrance->asCharacter, tuck, std::nullopt,
+                      tokens.colors.surface);
+    return true;
+}
+
 void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens,
                  const QImage* picture) {
     const QColor fill =
@@ -247,13 +287,19 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.restore();
     }
 
-    paintAvatar(painter, l, tokens,
-                (!l.avatarUrl.isEmpty() && sources_.picture) ? sources_.picture(l.avatarUrl, 64) : nullptr);
+    if (!paintTypistTuck(painter, r, l, tokens, sources_))
+        paintAvatar(
+            painter, l, tokens,
+            (!l.avatarUrl.isEmpty() && sources_.picture) ? sources_.picture(l.avatarUrl, 64) : nullptr);
 
     // Meta pill.
     if (!l.meta.isEmpty()) {
         MetadataPill::paint(painter, l.pill, tokens, sources_.backdrop);
         for (const MessageRowLayout::Piece& p : l.meta) {
+            if (p.role == MessageRowLayout::Piece::tag) {
+                RoleTag::paint(painter, p.box, p.text, 10, l.tagFill, tokens.colors.ink, QFont());
+                continue;
+            }
             painter.setFont(p.font);
             QColor c = tokens.colors.inkMuted;
             if (p.role == MessageRowLayout::Piece::label)
@@ -296,37 +342,27 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         paintBubble(painter, row, l, context);
     MessageStatusBadge::paint(painter, l.badgeBox, l.badge, tokens, texts_.failed, context.nowMs);
 
-    // Reaction chips.
-    for (const MessageRowLayout::Chip& c : l.chips) {
-        painter.setPen(c.mine ? QPen(tokens.colors.primary, 1.5) : QPen(tokens.colors.line, 1));
-        painter.setBrush(c.mine ? withAlpha(tokens.colors.primary, 0.16) : tokens.colors.surface);
-        painter.drawRoundedRect(c.box.adjusted(0.5, 0.5, -0.5, -0.5), c.box.height() / 2, c.box.height() / 2);
-        const QRectF glyph(c.box.left() + 8, c.box.center().y() - 10.5, 21, 21);
-        if (const auto id = reactionEmojiId(c.key)) {
-            const std::optional<QString> url =
-                sources_.emojiUrl ? sources_.emojiUrl(id->toLower()) : std::nullopt;
-            const QImage* picture = (url && sources_.picture) ? sources_.picture(*url, 64) : nullptr;
-            if (picture && !picture->isNull())
-                drawPicture(painter, *picture, glyph);
-            else
-                dissatisfiedFace(painter, glyph, 18, tokens.colors.inkMuted);
-        } else {
-            QFont f;
-            f.setPixelSize(16);
-            painter.setFont(f);
-            painter.setPen(tokens.colors.ink);
-            painter.drawText(glyph, Qt::AlignCenter, c.key);
+    // Reaction chips; while the area appears or goes, they grow in or shrink away from its start
+    // (the end for the user's own lines).
+    const std::optional<double> chipsT = chipsSwitch(r.motionKey, context.nowMs);
+    const QList<ReactionChipBox>& chips = chipsT && !state.chipsEntering ? state.leavingChips : l.chips;
+    if (chipsT && !chips.isEmpty()) {
+        const double shown = state.chipsEntering ? 1 - std::pow(1 - *chipsT, 3) : 1 - std::pow(*chipsT, 3);
+        double left = chips.first().box.left(), right = chips.first().box.right();
+        for (const ReactionChipBox& c : chips) {
+            left = std::min(left, c.box.left());
+            right = std::max(right, c.box.right());
         }
-        if (c.count > 1) {
-            QFont f;
-            f.setPixelSize(12);
-            f.setWeight(QFont::DemiBold);
-            painter.setFont(f);
-            painter.setPen(c.mine ? tokens.colors.primary : tokens.colors.inkMuted);
-            painter.drawText(
-                QRectF(glyph.right() + 4, c.box.top(), c.box.right() - glyph.right() - 8, c.box.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, QString::number(c.count));
-        }
+        const QPointF anchor(l.own ? right : left, chips.first().box.top());
+        painter.save();
+        painter.setOpacity(painter.opacity() * shown);
+        painter.translate(anchor);
+        painter.scale(std::max(shown, 0.01), std::max(shown, 0.01));
+        painter.translate(-anchor);
+        paintChips(painter, chips, tokens);
+        painter.restore();
+    } else {
+        paintChips(painter, chips, tokens);
     }
 
     // The safety card under a line that looks like a scam.
@@ -370,6 +406,41 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
     }
 }
 
+void MessageRowKind::paintChips(QPainter& painter, const QList<ReactionChipBox>& chips,
+                                const ZtTokens& tokens) const {
+    for (const ReactionChipBox& c : chips) {
+        painter.setPen(c.mine ? QPen(tokens.colors.primary, 1.5) : QPen(tokens.colors.line, 1));
+        painter.setBrush(c.mine ? withAlpha(tokens.colors.primary, 0.16) : tokens.colors.surface);
+        painter.drawRoundedRect(c.box.adjusted(0.5, 0.5, -0.5, -0.5), c.box.height() / 2, c.box.height() / 2);
+        const QRectF glyph(c.box.left() + 8, c.box.center().y() - 10.5, 21, 21);
+        if (const auto id = reactionEmojiId(c.key)) {
+            const std::optional<QString> url =
+                sources_.emojiUrl ? sources_.emojiUrl(id->toLower()) : std::nullopt;
+            const QImage* picture = (url && sources_.picture) ? sources_.picture(*url, 64) : nullptr;
+            if (picture && !picture->isNull())
+                drawPicture(painter, *picture, glyph);
+            else
+                dissatisfiedFace(painter, glyph, 18, tokens.colors.inkMuted);
+        } else {
+            QFont f;
+            f.setPixelSize(16);
+            painter.setFont(f);
+            painter.setPen(tokens.colors.ink);
+            painter.drawText(glyph, Qt::AlignCenter, c.key);
+        }
+        if (c.count > 1) {
+            QFont f;
+            f.setPixelSize(12);
+            f.setWeight(QFont::DemiBold);
+            painter.setFont(f);
+            painter.setPen(c.mine ? tokens.colors.primary : tokens.colors.inkMuted);
+            painter.drawText(
+                QRectF(glyph.right() + 4, c.box.top(), c.box.right() - glyph.right() - 8, c.box.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, QString::number(c.count));
+        }
+    }
+}
+
 void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,
                                  const RowPaintContext& context) const {
     const MessageRow& r = dataAs<MessageRow>(row);
@@ -389,16 +460,40 @@ void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const
     }
     paintBody(painter, r, l, context);
     if (!l.footer.isEmpty()) {
-        // The translation's line: where it came from and the switch to the original, dimmed.
+        // The translation's line in the bubble's ink at 0.7: a turning spinner while it is asked for,
+        // else where it came from and the underlined switch.
         QFont small;
         small.setPixelSize(12);
-        small.setItalic(true);
-        painter.setFont(small);
         QColor ink = l.own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk;
-        ink.setAlphaF(ink.alphaF() * 0.65);
+        ink.setAlphaF(ink.alphaF() * 0.7);
+        painter.setFont(small);
         painter.setPen(ink);
-        painter.drawText(l.footer, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(small).elidedText(l.footerText, Qt::ElideRight, l.footer.width()));
+        if (l.footerPending) {
+            const QRectF spin(l.footer.left(), l.footer.center().y() - 5, 10, 10);
+            painter.save();
+            painter.translate(spin.center());
+            painter.rotate(double(context.nowMs % 1000) * 0.36);
+            painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawArc(QRectF(-5, -5, 10, 10), 90 * 16, -270 * 16);
+            painter.restore();
+            const QRectF text = l.footer.adjusted(16, 0, 0, 0);
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetricsF(small).elidedText(l.footerText, Qt::ElideRight, text.width()));
+        } else {
+            const QRectF note(l.footer.left(), l.footer.top(), l.footerToggleBox.left() - l.footer.left(),
+                              16);
+            if (note.width() > 1)
+                painter.drawText(note, Qt::AlignLeft | Qt::AlignVCenter,
+                                 QFontMetricsF(small).elidedText(l.footerText, Qt::ElideRight, note.width()));
+            QFont strong = small;
+            strong.setWeight(QFont::DemiBold);
+            strong.setUnderline(true);
+            painter.setFont(strong);
+            painter.drawText(
+                l.footerToggleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(strong).elidedText(l.footerToggle, Qt::ElideRight, l.footerToggleBox.width()));
+        }
     }
 }
 

@@ -235,16 +235,17 @@ TEST_F(ConversationFlowsTest, ARowShowsItsTranslationOnceTheChatTranslatesNewLin
         return l && l->text &&
                l->text->text() == u"[fr] text of m1"_s;  // the stand-in does not hold the line
     }));
-    EXPECT_EQ(layoutOf(u"m1"_s)->footerText, u"Translated from English · Show original"_s);
+    EXPECT_EQ(layoutOf(u"m1"_s)->footerText + layoutOf(u"m1"_s)->footerToggle,
+              u"Translated from English · Show original"_s);
     EXPECT_EQ(translateAsks(), 1) << "asked once";
-    EXPECT_TRUE(layoutOf(u"m2"_s)->footerText.isEmpty()) << "the user's own lines are never translated";
+    EXPECT_TRUE(layoutOf(u"m2"_s)->footer.isEmpty()) << "the user's own lines are never translated";
     // The footer switches to the original.
     translations_->toggleOriginal(u"m1"_s);
     ASSERT_TRUE(testing::spinUntil([&] {
         const MessageRowLayout* l = layoutOf(u"m1"_s);
         return l && l->text && l->text->text() == u"Bonjour tout le monde"_s;
     }));
-    EXPECT_EQ(layoutOf(u"m1"_s)->footerText, u"Show translation"_s);
+    EXPECT_EQ(layoutOf(u"m1"_s)->footerToggle, u"Show translation"_s);
     EXPECT_EQ(translateAsks(), 1);
 }
 

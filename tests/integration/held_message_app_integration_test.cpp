@@ -155,7 +155,7 @@ TEST_F(HeldMessageAppTest, HoldReactTakeBackTranslateAndReport) {
             const qsizetype index = list->rowForMessageId(u"m1"_s);
             const auto* l =
                 index >= 0 ? static_cast<const MessageRowLayout*>(list->list().layoutOf(index)) : nullptr;
-            return l && l->footerText.contains(u"Show original"_s);
+            return l && l->footerToggle == u"Show original"_s;
         },
         10000));
 

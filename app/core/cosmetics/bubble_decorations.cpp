@@ -5,6 +5,7 @@
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/bubble_painters.h"
+#include "core/cosmetics/bubble_painters_more.h"
 #include "core/cosmetics/bubble_sets.h"
 #include "core/cosmetics/holo_foil_bubble.h"
 #include "core/cosmetics/moon_set.h"
@@ -288,22 +289,22 @@ std::vector<BubbleEntry> makeEntries() {
         entry("bubble.lace", made<LaceBubble>),
         entry("bubble.frost", made<FrostBubble>),
         entry("bubble.gilded", made<GildedBubble>),
-        entry("bubble.neon", nullptr),
-        entry("bubble.sakura", nullptr),
-        entry("bubble.starlit", nullptr),
-        entry("bubble.ember", nullptr),
-        entry("bubble.runes", nullptr),
-        entry("bubble.pixel", nullptr),
-        entry("bubble.circuit", nullptr),
-        entry("bubble.letter", nullptr),
-        entry("bubble.stainedglass", nullptr),
+        entry("bubble.neon", made<NeonBubble>),
+        entry("bubble.sakura", made<SakuraBubble>),
+        entry("bubble.starlit", made<StarlitBubble>),
+        entry("bubble.ember", made<EmberBubble>),
+        entry("bubble.runes", made<RunesBubble>),
+        entry("bubble.pixel", made<PixelBubble>),
+        entry("bubble.circuit", made<CircuitBubble>),
+        entry("bubble.letter", made<LoveLetterBubble>),
+        entry("bubble.stainedglass", made<StainedGlassBubble>),
         entry("bubble.spiderweb", made<SpiderwebBubble>),
         entry("bubble.whiskers", made<WhiskersBubble>),
         entry("bubble.silverlining", made<SilverLiningBubble>),
-        entry("bubble.snowcap", nullptr),
-        entry("bubble.rivets", nullptr),
-        entry("bubble.comic", nullptr),
-        entry("bubble.slime", nullptr),
+        entry("bubble.snowcap", made<SnowcapBubble>),
+        entry("bubble.rivets", made<RivetsBubble>),
+        entry("bubble.comic", made<ComicBubble>),
+        entry("bubble.slime", made<SlimeBubble>),
         entry("bubble.rosewater", made<RosewaterBubble>),
         entry("bubble.holofoil", made<HoloFoilBubble>),
         entry("bubble.moonfiligree", made<MoonFiligreeBubble>),

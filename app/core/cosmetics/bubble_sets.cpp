@@ -155,4 +155,66 @@ void SilverLiningBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& sh
     canvas.restore();
 }
 
+// ---- The curve helpers ----
+
+namespace sets {
+
+namespace {
+
+void cubicThrough(canvas::Path& path, QPointF before, QPointF from, QPointF to, QPointF after) {
+    const QPointF c1 = from + (to - before) / 6, c2 = to - (after - from) / 6;
+    path.cubicTo(c1.x(), c1.y(), c2.x(), c2.y(), to.x(), to.y());
+}
+
+}  // namespace
+
+void smoothRun(canvas::Path& path, std::span<const QPointF> points) {
+    const size_t n = points.size();
+    if (n <= 1) {
+        return;
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        cubicThrough(path, points[i == 0 ? 0 : i - 1], points[i], points[i + 1],
+                     points[std::min(i + 2, n - 1)]);
+    }
+}
+
+canvas::Path smoothClosed(std::span<const QPointF> points) {
+    canvas::Path path;
+    const size_t n = points.size();
+    if (n < 3) {
+        return path;
+    }
+    path.moveTo(points[0]);
+    for (size_t i = 0; i < n; ++i) {
+        cubicThrough(path, points[(i + n - 1) % n], points[i], points[(i + 1) % n], points[(i + 2) % n]);
+    }
+    path.close();
+    return path;
+}
+
+canvas::Vertices strip(std::span<const QPointF> tops, std::span<const QPointF> bottoms,
+                       std::span<const canvas::Color> topColours,
+                       std::span<const canvas::Color> bottomColours) {
+    std::vector<float> positions;
+    std::vector<qint32> colours;
+    auto vertex = [&](QPointF p, canvas::Color c) {
+        positions.push_back(float(p.x()));
+        positions.push_back(float(p.y()));
+        colours.push_back(packed(c));
+    };
+    const size_t n = std::min({tops.size(), bottoms.size(), topColours.size(), bottomColours.size()});
+    for (size_t i = 0; i + 1 < n; ++i) {
+        vertex(tops[i], topColours[i]);
+        vertex(tops[i + 1], topColours[i + 1]);
+        vertex(bottoms[i + 1], bottomColours[i + 1]);
+        vertex(tops[i], topColours[i]);
+        vertex(bottoms[i + 1], bottomColours[i + 1]);
+        vertex(bottoms[i], bottomColours[i]);
+    }
+    return canvas::Vertices::raw(canvas::VertexMode::Triangles, positions, {}, colours);
+}
+
+}  // namespace sets
+
 }  // namespace zt::cosmetics

@@ -1,0 +1,233 @@
+// The neon ("bubble.neon") and starlit ("bubble.starlit") bubbles.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/cosmetics/bubble_painters_more.h"
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/glow_batch.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+double positiveMod(double x, double m) {
+    return x - std::floor(x / m) * m;
+}
+
+// A sweep of evenly spread colours round the centre of `rect`, turned by `turn`.
+std::shared_ptr<const canvas::Shader> turnedSweep(const QRectF& rect, std::vector<canvas::Color> colours,
+                                                  double turn) {
+    const QPointF c = rect.center();
+    QTransform m;
+    m.translate(c.x(), c.y());
+    m.rotateRadians(turn);
+    m.translate(-c.x(), -c.y());
+    return canvas::Shader::sweep(c, std::move(colours), {}, canvas::TileMode::Clamp, 0, kTau,
+                                 canvas::toMatrix4(m));
+}
+
+const GlowRamp& starGlow() {
+    static const GlowRamp ramp({0xFF7C4DFFu, 0xFFB3E5FCu, 0xFFFFFFFFu}, 0.22, 8);
+    return ramp;
+}
+
+const GlowRamp& starGlowLight() {
+    static const GlowRamp ramp({0xAA5E35B1u, 0xAA7E57C2u, 0xCCFFB300u}, 0.22, 8);
+    return ramp;
+}
+
+}  // namespace
+
+// ---- NeonBubble ----
+
+NeonBubble::NeonBubble() : tube_(strokePaint(1)) {
+    tube_.strokeJoin = canvas::StrokeJoin::Round;
+}
+
+double NeonBubble::power(int seed, double t) {
+    const auto k = std::int64_t(std::floor(7 * t));
+    if (hash01(k, seed) > 0.952) {
+        return hash01(k, seed + 1) * 0.3 + 0.35;
+    }
+    return 0.92 + 0.08 * noise1(seed, 3 * t);
+}
+
+QPointF NeonBubble::heartAt(const BubbleShape& shape) {
+    const double y = std::min(0.32 * shape.h(), 13.0);
+    return {shape.rightAt(y) + 5.6, y};
+}
+
+void NeonBubble::paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) {
+    innerGlow(canvas, shape, tube_, 0xFFFF4FD8u, shape.dark() ? 0.2 : 0.14);
+}
+
+void NeonBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    const bool dark = shape.dark();
+    const canvas::RRect tube = shape.rrect().inflated(1.4);
+    const double power = NeonBubble::power(5, t);
+    tube_.style = canvas::PaintStyle::Stroke;
+    tube_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    tube_.shader = turnedSweep(
+        shape.rect(),
+        dark ? std::vector<canvas::Color>{0xFFFF4FD8u, 0xFF9D5CFFu, 0xFF3FE9FFu, 0xFF9D5CFFu, 0xFFFF4FD8u}
+             : std::vector<canvas::Color>{0xFFE91E9Cu, 0xFF9D5CFFu, 0xFF00B8D4u, 0xFF9D5CFFu, 0xFFE91E9Cu},
+        0.7 * t);
+    static constexpr std::array<std::pair<double, double>, 3> kGlow = {
+        {{6.0, 0.16}, {3.4, 0.36}, {1.8, 0.95}}};
+    for (const auto& [width, a] : kGlow) {
+        tube_.strokeWidth = width;
+        tube_.color = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp(a * power, 0.0, 1.0));
+        canvas.drawRRect(tube, tube_);
+    }
+    tube_.shader.reset();
+    tube_.strokeWidth = 0.7;
+    tube_.color = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp((dark ? 0.75 : 0.9) * power, 0.0, 1.0));
+    canvas.drawRRect(tube, tube_);
+
+    const double power2 = NeonBubble::power(9, t + 0.37);
+    const QPointF heart = heartAt(shape);
+    const canvas::Color c = dark ? 0xFF3FE9FFu : 0xFF00B8D4u;
+    const std::array<std::tuple<double, double, canvas::Color>, 3> strokes = {
+        {{3.4, 0.3, c}, {1.4, 0.95, c}, {0.5, 0.85, 0xFFFFFFFFu}}};
+    for (const auto& [width, a, colour] : strokes) {
+        tube_.strokeWidth = width / 3.8;
+        tube_.color = colour.withOpacity(std::clamp(a * power2, 0.0, 1.0));
+        canvas.save();
+        canvas.translate(heart.x(), heart.y());
+        canvas.scale(3.8);
+        canvas.drawPath(unitHeart(), tube_);
+        canvas.restore();
+    }
+    tube_.blendMode = canvas::BlendMode::SrcOver;
+}
+
+// ---- StarlitBubble ----
+
+StarlitBubble::StarlitBubble()
+    : glowPaint_(lightPaint()), sparklePaint_(fillPaint()), linePaint_(strokePaint(1)), streak_(10) {}
+
+int StarlitBubble::starCount(double perimeterLength) {
+    return int(std::lround(std::clamp(perimeterLength / 18, 6.0, 24.0)));
+}
+
+std::optional<double> StarlitBubble::flight(double t) {
+    const double m = positiveMod(t, 8.5);
+    if (!(m <= 0.9)) {
+        return std::nullopt;
+    }
+    return m;
+}
+
+void StarlitBubble::ensure(const BubbleShape& shape) {
+    if (cache_.stale(shape)) {
+        build(shape);
+    }
+}
+
+void StarlitBubble::build(const BubbleShape& shape) {
+    const Perimeter p(shape);
+    const double length = p.length();
+    const int n = starCount(length);
+    stars_.clear();
+    for (int i = 0; i < n; ++i) {
+        const double a = (i + hash01(i, 61) * 0.8) * length / n;
+        stars_.push_back({p.at(a) + p.normal(a) * (hash01(i, 62) * 5.6 - 2.2), hash01(i, 63) * 1.7 + 1.3,
+                          hash01(i, 64) * 1.8 + 1.6, hash01(i, 65), hash01(i, 66)});
+    }
+    const QPointF c = shape.cornerMid(false, true);
+    constellation_.clear();
+    for (QPointF d : {QPointF(-18.5, 0), QPointF(-8.5, -5.9), QPointF(0.5, -1.5), QPointF(8.5, 4.0),
+                      QPointF(7.0, 11.5)}) {
+        if (c.x() + d.x() > shape.radius()) {
+            constellation_.push_back(c + d);
+        }
+    }
+}
+
+void StarlitBubble::paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape) {
+    innerGlow(canvas, shape, linePaint_, 0xFF7C4DFFu, shape.dark() ? 0.16 : 0.12);
+}
+
+void StarlitBubble::paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) {
+    ensure(shape);
+    const bool dark = shape.dark();
+    linePaint_.style = canvas::PaintStyle::Stroke;
+    linePaint_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    linePaint_.shader.reset();
+    linePaint_.strokeWidth = 3.4;
+    linePaint_.color = dark ? 0x2E7C4DFFu : 0x1F5E35B1u;
+    canvas.drawRRect(shape.rrect().inflated(0.8), linePaint_);
+
+    // The rim keeps the halo's colour, so the gradient shows at that alpha.
+    linePaint_.strokeWidth = 0.9;
+    linePaint_.shader =
+        turnedSweep(shape.rect(),
+                    dark ? std::vector<canvas::Color>{0xCC7C4DFFu, 0xCC40C4FFu, 0xCCB388FFu, 0xCC7C4DFFu}
+                         : std::vector<canvas::Color>{0xE65E35B1u, 0xE60288D1u, 0xE67E57C2u, 0xE65E35B1u},
+                    0.6);
+    canvas.drawRRect(shape.rrect(), linePaint_);
+
+    linePaint_.shader.reset();
+    linePaint_.strokeWidth = 0.5;
+    linePaint_.color = dark ? 0x66C5CAE9u : 0x807E57C2u;
+    for (size_t i = 1; i < constellation_.size(); ++i) {
+        canvas.drawLine(constellation_[i - 1], constellation_[i], linePaint_);
+    }
+    linePaint_.blendMode = canvas::BlendMode::SrcOver;
+}
+
+void StarlitBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    ensure(shape);
+    const bool dark = shape.dark();
+    const canvas::BlendMode mode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    const GlowRamp& ramp = dark ? starGlow() : starGlowLight();
+    glowPaint_.blendMode = mode;
+    for (size_t i = 0; i < constellation_.size(); ++i) {
+        ramp.draw(canvas, glowPaint_, constellation_[i], 3, 0.9,
+                  0.6 + 0.4 * std::sin(1.7 * double(i) + 2.2 * t));
+    }
+    sparklePaint_.shader.reset();
+    for (const Star& star : stars_) {
+        const double e = 0.25 + 0.75 * bump(frac(t / star.period + star.phase));
+        ramp.draw(canvas, glowPaint_, star.position, 1.8 * star.size, star.rampPos, 0.8 * e);
+        if (!dark) {
+            sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
+            sparklePaint_.color = canvas::Color(0xFF5E35B1u).withOpacity(0.55 * e);
+            drawUnit(canvas, unitSparkle(), sparklePaint_, star.position, 0, (0.75 + 0.4 * e) * star.size);
+        }
+        sparklePaint_.blendMode = mode;
+        sparklePaint_.color = canvas::Color(dark ? 0xFFFFFFFFu : 0xFFFFB300u).withOpacity(e);
+        drawUnit(canvas, unitSparkle(), sparklePaint_, star.position, 0, (0.6 + 0.4 * e) * star.size);
+    }
+    sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
+    shootingStar(canvas, shape, ramp, mode, t);
+    linePaint_.blendMode = canvas::BlendMode::SrcOver;
+    glowPaint_.blendMode = canvas::BlendMode::Plus;
+}
+
+void StarlitBubble::shootingStar(canvas::Canvas& canvas, const BubbleShape& shape, const GlowRamp& ramp,
+                                 canvas::BlendMode mode, double t) {
+    const std::optional<double> at = flight(t);
+    if (!at) {
+        return;
+    }
+    const double m = *at, w = shape.w(), h = shape.h();
+    for (int i = 0; i < 10; ++i) {
+        const double a = std::max(0.0, m - 0.035 * i) / 0.9;
+        trail_[size_t(i)] = QPointF((0.75 * w + 10) * a - 10, h + 6 - 3.5 * a);
+    }
+    const double s = bump(m / 0.9);
+    if (streak_.build(trail_, 10, 2.2)) {
+        sparklePaint_.blendMode = mode;
+        sparklePaint_.color = shape.dark() ? canvas::Color(0xFFDCEBFFu).withOpacity(0.9 * s)
+                                           : canvas::Color(0xFF7E57C2u).withOpacity(0.8 * s);
+        canvas.drawPath(streak_.path(), sparklePaint_);
+        sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
+    }
+    ramp.draw(canvas, glowPaint_, trail_[0], 3, 1, s);
+}
+
+}  // namespace zt::cosmetics

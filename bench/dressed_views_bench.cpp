@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "bench/paint_floor.h"
 #include "core/cosmetics/appearance_service.h"
@@ -128,9 +129,12 @@ void paintRows(Fixture& f) {
 
 void BM_DressedRowsFrame(benchmark::State& state) {
     Fixture& f = fixture();
-    // The first frames build each art's geometry, sprites and the bubbles' still layers.
-    for (int i = 0; i < 3; ++i) {
+    // The first frames build each art's geometry, sprites and the bubbles' still layers; sprites are
+    // made on worker threads, and each one that arrives redraws what was drawn without it, so the
+    // warm-up waits for them before the frames are counted.
+    for (int i = 0; i < 4; ++i) {
         paintRows(f);
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
     for (auto _ : state) {

@@ -122,6 +122,17 @@ void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
     AvatarArt* e = effect.get();
     const bool isFront = front;
     const double r = radius;
+    if (stillKey && animating && stamped) {
+        // Both arts run on the one clock, so one time names the frame.
+        const QString key = *stillKey + (front ? QStringLiteral("|front") : QStringLiteral("|back"));
+        FrameStamps::draw(
+            canvas, key, b != nullptr ? tb : te, centre,
+            [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
+                paintDecorationPass(c, at, b, e, isFront, r, tb, te);
+            },
+            radius, pixelRatio);
+        return;
+    }
     if (!stillKey || animating) {
         paintDecorationPass(canvas, centre, b, e, isFront, r, tb, te);
         return;
@@ -138,7 +149,7 @@ void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
 bool DecorationPainter::shouldRepaint(const DecorationPainter& old) const {
     return front != old.front || animating != old.animating || radius != old.radius ||
            stillKey != old.stillKey || pixelRatio != old.pixelRatio || clock != old.clock ||
-           border != old.border || effect != old.effect;
+           border != old.border || effect != old.effect || stamped != old.stamped;
 }
 
 // ---- AvatarDecoration ----
@@ -501,9 +512,10 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     const bool isGlitch = dynamic_cast<const GlitchEffect*>(arts.effect.get()) != nullptr;
     const bool cacheable =
         (!arts.border || arts.border->canCache()) && (!arts.effect || arts.effect->canCache());
-    if (d.stillAsPicture && !pass.animating && !isGlitch && cacheable) {
+    if (d.stillAsPicture && !isGlitch && cacheable) {
         pass.stillKey = idText(d.borderId) + QLatin1Char('+') + idText(effectId);
         pass.pixelRatio = d.pixelRatio;
+        pass.stamped = pass.animating;
     }
     {
         canvas::RasterCanvas canvas(painter);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <map>
 
@@ -328,6 +329,99 @@ QStringList StillDecorations::keys() {
         keys << entry.first;
     }
     return keys;
+}
+
+// ---- FrameStamps ----
+
+namespace {
+
+struct Stamp {
+    double t = 0;
+    QImage image;
+};
+
+struct StampCache {
+    std::list<std::pair<QString, Stamp>> order;  // least recently used first
+    QHash<QString, decltype(order)::iterator> index;
+    qint64 bytes = 0;
+    qint64 renders = 0;
+    bool listening = false;
+};
+
+StampCache& stampCache() {
+    static StampCache cache;
+    return cache;
+}
+
+}  // namespace
+
+void FrameStamps::draw(Canvas& canvas, const QString& key, double t, QPointF centre, const Pass& pass,
+                       double radius, double pixelRatio) {
+    StampCache& cache = stampCache();
+    if (!cache.listening) {
+        cache.listening = true;
+        QObject::connect(&ShaderImages::instance(), &ShaderImages::ready, &ShaderImages::instance(),
+                         [] { FrameStamps::clear(); });
+    }
+    const QTransform m = canvas.getTransform();
+    const double s = std::hypot(m.m11(), m.m12());
+    const double c = decorationHalf(radius);
+    const double d = pixelRatio * s;
+    const double side = std::ceil(2 * c * d);
+    if (!(side > 0) || !std::isfinite(side) || side > 4096) {
+        return;
+    }
+    const int e = int(side);
+    const QString full = StillDecorations::fullKey(key, centre, radius, d);
+    auto it = cache.index.find(full);
+    if (it == cache.index.end()) {
+        cache.order.emplace_back(full, Stamp{std::numeric_limits<double>::quiet_NaN(), QImage()});
+        it = cache.index.insert(full, std::prev(cache.order.end()));
+    } else {
+        cache.order.splice(cache.order.end(), cache.order, it.value());
+    }
+    Stamp& stamp = cache.order.back().second;
+    if (stamp.t != t || stamp.image.isNull()) {
+        if (stamp.image.width() != e || stamp.image.height() != e) {
+            cache.bytes -= bytesOf(stamp.image);
+            stamp.image = QImage(e, e, QImage::Format_ARGB32_Premultiplied);
+            cache.bytes += bytesOf(stamp.image);
+        }
+        stamp.image.fill(0);
+        {
+            canvas::RasterCanvas raster(stamp.image);
+            raster.scale(d);
+            raster.translate(c - centre.x(), c - centre.y());
+            pass(raster, centre);
+        }
+        stamp.t = t;
+        ++cache.renders;
+    }
+    // Drawn before the eviction below, which never drops the entry just used.
+    Paint paint;
+    paint.filterQuality = canvas::FilterQuality::Low;
+    canvas.drawImageRect(stamp.image, QRectF(0, 0, e, e),
+                         QRectF(centre.x() - c, centre.y() - c, e / d, e / d), paint);
+    while ((int(cache.order.size()) > kCapacity || cache.bytes > kBudgetBytes) && cache.order.size() > 1) {
+        cache.bytes -= bytesOf(cache.order.front().second.image);
+        cache.index.remove(cache.order.front().first);
+        cache.order.pop_front();
+    }
+}
+
+void FrameStamps::clear() {
+    StampCache& cache = stampCache();
+    cache.order.clear();
+    cache.index.clear();
+    cache.bytes = 0;
+}
+
+int FrameStamps::count() {
+    return int(stampCache().order.size());
+}
+
+qint64 FrameStamps::renders() {
+    return stampCache().renders;
 }
 
 }  // namespace zt::cosmetics

@@ -97,4 +97,24 @@ public:
     static QStringList keys();
 };
 
+// The frame of a moving pass, drawn once per time and reused by every row that paints the same
+// decoration at that time (a list shows one user's border, or one popular border, many times on one
+// clock). Each key holds one image, redrawn when the time changes; at most 64 keys and 16 MiB, least
+// recently used dropped first. Cleared with the still images when a sprite becomes ready.
+class FrameStamps {
+public:
+    static constexpr int kCapacity = 64;
+    static constexpr qint64 kBudgetBytes = 16'777'216;
+    using Pass = StillDecorations::Pass;
+
+    // Draws `pass` at time `t` from the image of this key, place and scale, drawing it on a miss or
+    // for another time.
+    static void draw(canvas::Canvas& canvas, const QString& key, double t, QPointF centre, const Pass& pass,
+                     double radius, double pixelRatio);
+    static void clear();
+    static int count();
+    // How often a frame was drawn (not reused) since the start (tests and benchmarks).
+    static qint64 renders();
+};
+
 }  // namespace zt::cosmetics

@@ -1,5 +1,6 @@
 #include "core/widgets/dressed_views.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 
 #include "core/cosmetics/appearance_service.h"
@@ -257,14 +258,33 @@ WornLook DressedRows::wornBy(const QString& userId) {
 void DressedRows::paintAvatar(QPainter& painter, const QRectF& box, const QString& userId, double radius,
                               const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
     const WornLook worn = wornBy(userId);
-    if (!worn.border && !worn.avatarEffect) {
+    paintDecorated(painter, box, worn.border, worn.avatarEffect, radius, time, avatar);
+}
+
+void DressedRows::paintWornAvatar(QPainter& painter, const QRectF& box,
+                                  const std::optional<QString>& borderId,
+                                  const std::optional<QString>& effectId, double radius,
+                                  const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
+    paintDecorated(painter, box, looks_.known(borderId, CosmeticKind::border),
+                   looks_.known(effectId, CosmeticKind::avatarEffect), radius, time, avatar);
+}
+
+bool DressedRows::moves(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
+                        const std::optional<QString>& plateId) {
+    return borderId || effectId || plateId;
+}
+
+void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+                                 const std::optional<QString>& effectId, double radius,
+                                 const DressedRowTime& time, const std::function<void(QPainter&)>& avatar) {
+    if (!borderId && !effectId) {
         avatar(painter);
         return;
     }
     cosmetics::AvatarDecoration::RowDecoration decoration;
     decoration.radius = radius;
-    decoration.borderId = worn.border;
-    decoration.effectId = worn.avatarEffect;
+    decoration.borderId = borderId;
+    decoration.effectId = effectId;
     decoration.animate = time.animate;
     decoration.stillAsPicture = true;
     decoration.effectsShown = time.effectsShown;
@@ -311,6 +331,39 @@ bool DressedRows::paintNameplate(QPainter& painter, const QRectF& plate, const Q
     }
     NameplateDecoration::paintRowPlate(painter, plate, *art, time.seconds(), radius, true, time.pixelRatio);
     return true;
+}
+
+// ---- DressedRowTicker ----
+
+DressedRowTicker::DressedRowTicker(QAbstractScrollArea* list)
+    : QObject(list), list_(list), ticking_(new CosmeticTicking(list)) {
+    ticking_->setParent(this);
+    connect(ticking_, &CosmeticTicking::ticked, this, [this] {
+        if (list_) {
+            list_->viewport()->update();
+        }
+    });
+}
+
+DressedRowTicker::~DressedRowTicker() = default;
+
+void DressedRowTicker::setAnimating(bool animating) {
+    if (animating == animating_) {
+        return;
+    }
+    animating_ = animating;
+    ticking_->sync(animating);
+    // The first read attaches the on-screen clock, whose steps are the repaints.
+    ticking_->clock();
+}
+
+DressedRowTime DressedRowTicker::time() const {
+    DressedRowTime time;
+    time.scope = list_ ? CosmeticClockScope::of(list_) : nullptr;
+    time.animate = animating_;
+    time.effectsShown = CosmeticEffectsScope::shownOf(list_.data());
+    time.pixelRatio = list_ ? list_->devicePixelRatioF() : 1;
+    return time;
 }
 
 }  // namespace zt

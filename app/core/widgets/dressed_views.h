@@ -33,6 +33,7 @@
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/widgets/avatar_size.h"
 
+class QAbstractScrollArea;
 class QPainter;
 
 namespace zt {
@@ -47,6 +48,7 @@ struct AvatarLook;
 struct Character;
 
 class CosmeticClockScope;
+class CosmeticTicking;
 
 // A look with only the ids the catalogue knows for their kinds.
 struct WornLook {
@@ -213,6 +215,11 @@ public:
     // The user's avatar drawn by `avatar` into `box` with the border and effect they wear.
     void paintAvatar(QPainter& painter, const QRectF& box, const QString& userId, double radius,
                      const DressedRowTime& time, const std::function<void(QPainter&)>& avatar);
+    // An avatar in the given border and effect (a character's own), each kept only when the catalogue
+    // knows it; no look is asked for.
+    void paintWornAvatar(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+                         const std::optional<QString>& effectId, double radius, const DressedRowTime& time,
+                         const std::function<void(QPainter&)>& avatar);
     // A bubble in what its message wears (see `DressedLooks::bubbleOn`); `content` paints the
     // bubble's content in bubble coordinates.
     void paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble, const QString& senderId,
@@ -225,6 +232,10 @@ public:
                         const DressedRowTime& time);
     // The plate painter of an id, kept for the rows (null: none).
     NameplateArt* plateOf(const std::optional<QString>& id);
+    // Whether anything is worn (every art moves, so a host keeps its clock running for it).
+    static bool moves(const std::optional<QString>& borderId, const std::optional<QString>& effectId,
+                      const std::optional<QString>& plateId);
+    const DressedLooks& looks() const { return looks_; }
 
     cosmetics::BubbleRowDecorations& bubbles() { return bubbles_; }
     int followed() const { return int(followed_.size()); }
@@ -233,10 +244,36 @@ Q_SIGNALS:
     void lookChanged(const QString& userId);
 
 private:
+    void paintDecorated(QPainter& painter, const QRectF& box, const std::optional<QString>& borderId,
+                        const std::optional<QString>& effectId, double radius, const DressedRowTime& time,
+                        const std::function<void(QPainter&)>& avatar);
+
     DressedLooks looks_;
     QHash<QString, QMetaObject::Connection> followed_;
     cosmetics::BubbleRowDecorations bubbles_;
     QHash<QString, std::shared_ptr<NameplateArt>> plates_;
+};
+
+// Keeps the clock of the scope above a painted list running while its rows show moving cosmetics,
+// and repaints the list's viewport on every step (rows have no decoration widgets of their own to
+// retain the clock). Like a decoration, it stands while the list is hidden or the scope pauses.
+class DressedRowTicker : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DressedRowTicker(QAbstractScrollArea* list);
+    ~DressedRowTicker() override;
+
+    // The host's word: some shown row wears moving art.
+    void setAnimating(bool animating);
+    bool animating() const { return animating_; }
+    // The time the rows are painted at (the clock scope's, through the list's on-screen gate).
+    DressedRowTime time() const;
+
+private:
+    QPointer<QAbstractScrollArea> list_;
+    CosmeticTicking* ticking_;
+    bool animating_ = false;
 };
 
 }  // namespace zt

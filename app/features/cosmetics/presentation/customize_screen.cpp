@@ -28,6 +28,7 @@
 #include "features/profile/presentation/edit_profile_sheet.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -225,7 +226,11 @@ void CustomizeScreen::setCategory(int index) {
 }
 
 void CustomizeScreen::pick(CosmeticKind kind, std::optional<CosmeticItem> item) {
+    const std::optional<QString> before = choices_.chosen(kind);
     choices_.choose(kind, item ? std::optional<QString>(item->id) : std::nullopt);
+    if (choices_.chosen(kind) != before) {
+        picks_[int(kind)] = Pick{before, async::defaultClock().monotonicMs()};
+    }
     const bool owned = item && services_.shop != nullptr && services_.shop->isOwned(item->id);
     toBuy_ = item && !owned ? item : std::nullopt;
     stateChanged();

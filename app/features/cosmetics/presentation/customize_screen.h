@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -89,6 +90,7 @@ public:
     static constexpr double kCompactCap = 720;
     static constexpr double kPreviewColumn = 420;
     static constexpr double kBioLimit = 190;
+    static constexpr qint64 kPreviewFadeMs = 160;
 
     CustomizeScreen(CustomizeServices services, std::optional<Character> character = std::nullopt,
                     std::optional<CosmeticKind> initialKind = std::nullopt, QWidget* parent = nullptr);
@@ -103,6 +105,8 @@ public:
     bool bannerBusy() const { return bannerBusy_; }
     const std::optional<Character>& character() const { return character_; }
     bool largeLayout() const { return large_; }
+    // The preview's key: the kind's wire name for bubble and backdrop, "card" for the others.
+    const QString& previewKey() const { return previewKey_; }
     // The items a category lists now.
     QList<CosmeticItem> itemsOf(CosmeticKind kind) const;
     QString name() const;
@@ -196,6 +200,12 @@ private:
     QWidget* buyBar_ = nullptr;
     QPlainTextEdit* bioField_ = nullptr;
     QString previewKey_;
+    // The last pick of each kind (by the kind's number): the chosen id before it and when it was made.
+    struct Pick {
+        std::optional<QString> previous;
+        qint64 atMs = -1;
+    };
+    QMap<int, Pick> picks_;
     QList<QMetaObject::Connection> connections_;
 };
 

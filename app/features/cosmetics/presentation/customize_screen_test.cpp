@@ -2,7 +2,8 @@
 // unknown saved id, a trimmed bio, a change taken back, a character's bio), which items a category
 // lists in shop and catalogue mode, strip columns, categories; on the stand-in: declining the unlock
 // saves nothing, each save failure's text, a late own appearance ignored once dirty, the discard
-// dialog; the framing screen's gestures, reset and a confirm answering false.
+// dialog, a pick easing its tiles and the preview cross-fading only to another kind's; the framing
+// screen's gestures, reset and a confirm answering false.
 
 #include "features/cosmetics/presentation/customize_screen.h"
 
@@ -28,7 +29,10 @@
 #include "features/character/domain/character.h"
 #include "features/cosmetics/presentation/banner_framing_screen.h"
 #include "features/cosmetics/presentation/customize_state.h"
+#include "features/cosmetics/presentation/customize_views.h"
 #include "l10n/localizations.h"
+#include "libs/async/clock.h"
+#include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/appearance_state.h"
@@ -372,6 +376,52 @@ TEST_F(CustomizeScreenTest, LeavingWhileDirtyAsksFirst) {
     ASSERT_TRUE(testing::spinUntil([&] { return discard->done; }));
     EXPECT_TRUE(*discard->value);
     EXPECT_FALSE(screen->dirty()) << "Discard resets the choices";
+}
+
+TEST_F(CustomizeScreenTest, APickEasesItsTilesAndOnlyAPreviewOfAnotherKindCrossFades) {
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    // The fixture's clock outlives the screen and the timers its animations make.
+    async::FakeClock& frames = clock_;
+    const async::ScopedDefaultClock scoped(frames);
+    screen->setCategory(1);  // borders
+    screen->pick(CosmeticKind::border, *catalog_->byId(u"border.sakura"_s));
+    auto tile = [&](const QString& name) {
+        CustomizeTile* found = nullptr;
+        for (CustomizeTile* t : screen->findChildren<CustomizeTile*>(name)) {
+            found = t->isVisibleTo(screen) ? t : found;
+        }
+        return found;
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return tile(u"customize-tile-border.sakura"_s) != nullptr; }));
+    CustomizeTile* picked = tile(u"customize-tile-border.sakura"_s);
+    CustomizeTile* none = tile(u"customize-tile-none-border"_s);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(picked->selected());
+    EXPECT_DOUBLE_EQ(picked->selectedAmount(), 0) << "the new look eases in from the old one";
+    EXPECT_DOUBLE_EQ(none->selectedAmount(), 1);
+    frames.advance(90);
+    EXPECT_GT(picked->selectedAmount(), 0.5);
+    EXPECT_LT(picked->selectedAmount(), 1);
+    EXPECT_LT(none->selectedAmount(), 0.5);
+    frames.advance(90);
+    EXPECT_DOUBLE_EQ(picked->selectedAmount(), 1);
+    EXPECT_DOUBLE_EQ(none->selectedAmount(), 0);
+    EXPECT_DOUBLE_EQ(tile(u"customize-tile-border.thornrose"_s)->selectedAmount(), 0)
+        << "untouched tiles rest";
+
+    auto fade = [&] { return screen->findChild<QWidget*>(u"customize-preview-fade"_s); };
+    EXPECT_EQ(screen->previewKey(), u"card"_s);
+    screen->setCategory(4);  // card frames: the same card stays
+    EXPECT_EQ(fade(), nullptr);
+    screen->setCategory(5);  // bubbles
+    EXPECT_EQ(screen->previewKey(), u"bubble"_s);
+    ASSERT_NE(fade(), nullptr) << "the card fades out over the bubbles";
+    frames.advance(CustomizeScreen::kPreviewFadeMs + 20);
+    EXPECT_TRUE(testing::spinUntil([&] { return fade() == nullptr; }));
+    screen->setCategory(6);  // backdrops
+    EXPECT_EQ(screen->previewKey(), u"nameplate"_s);
+    EXPECT_NE(fade(), nullptr);
 }
 
 TEST_F(CustomizeScreenTest, FramingConfirmAnsweringFalseKeepsTheScreen) {

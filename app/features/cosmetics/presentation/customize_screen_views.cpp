@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,7 +12,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/cosmetics/avatar_decoration.h"
 #include "core/cosmetics/bubble_sample.h"
@@ -109,6 +112,51 @@ void replaceWidget(QScrollArea* scroll, QWidget* next) {
     }
     scroll->setWidget(next);
 }
+
+// The preview that was shown, drawn over the new one and fading out, so switching between the card,
+// the bubbles and the backdrop cross-fades. It takes no input and goes when faded.
+class PreviewFade final : public QWidget {
+public:
+    PreviewFade(QPixmap picture, QPoint at, qint64 durationMs, QWidget* parent)
+        : QWidget(parent), picture_(std::move(picture)), durationMs_(durationMs) {
+        setObjectName(QStringLiteral("customize-preview-fade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(QRect(at, picture_.deviceIndependentSize().toSize()));
+        async::Clock& clock = async::defaultClock();
+        startMs_ = clock.monotonicMs();
+        frames_ = clock.createTimer([this] {
+            if (left() <= 0) {
+                frames_->cancel();
+                hide();
+                deleteLater();
+                return;
+            }
+            update();
+        });
+        frames_->startRepeating(16);
+        show();
+        raise();
+    }
+
+    // The old preview's opacity now.
+    double left() const {
+        const double p = double(async::defaultClock().monotonicMs() - startMs_) / double(durationMs_);
+        return std::clamp(1 - p, 0.0, 1.0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(left());
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    qint64 durationMs_;
+    qint64 startMs_ = 0;
+    std::unique_ptr<async::Timer> frames_;
+};
 
 // Lays out the page's parts by hand: the two layouts differ in more than direction.
 class CustomizeBody final : public QWidget {
@@ -474,6 +522,10 @@ QWidget* CustomizeScreen::kindChoices(CosmeticKind kind) {
     if (shopMode) {
         inputs.getMore = [this, kind] { openShop(kind); };
     }
+    if (const auto last = picks_.constFind(int(kind)); last != picks_.constEnd()) {
+        inputs.previous = last->previous;
+        inputs.changedAtMs = last->atMs;
+    }
     column->addWidget(new CustomizeStripView(std::move(inputs), page));
     if (kind == CosmeticKind::bubble && !character_) {
         column->addWidget(switchRow(
@@ -655,6 +707,19 @@ void CustomizeScreen::rebuildPreview() {
         return;
     }
     auto* scroll = static_cast<QScrollArea*>(previewHost_);
+    const std::optional<CosmeticKind> kind = kCustomizeCategories[size_t(category_)];
+    const QString key = kind == CosmeticKind::bubble || kind == CosmeticKind::nameplate
+                            ? wireName(*kind)
+                            : QStringLiteral("card");
+    // Only a change of key cross-fades; the card stays in place between the card-based categories.
+    if (key != previewKey_ && !previewKey_.isEmpty()) {
+        if (QWidget* old = scroll->widget(); old != nullptr && old->isVisible()) {
+            delete previewHost_->findChild<PreviewFade*>(QString(), Qt::FindDirectChildrenOnly);
+            new PreviewFade(scroll->viewport()->grab(), scroll->viewport()->mapTo(previewHost_, QPoint(0, 0)),
+                            kPreviewFadeMs, previewHost_);
+        }
+    }
+    previewKey_ = key;
     const double width = large_ ? 388 : std::min(double(previewHost_->width()) - 32, 420.0);
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
@@ -664,6 +729,9 @@ void CustomizeScreen::rebuildPreview() {
     holder->setAttribute(Qt::WA_TransparentForMouseEvents);  // the preview takes no input
     scroll->setWidgetResizable(true);
     replaceWidget(scroll, holder);
+    if (auto* fade = previewHost_->findChild<PreviewFade*>(QString(), Qt::FindDirectChildrenOnly)) {
+        fade->raise();
+    }
 }
 
 void CustomizeScreen::rebuildBars() {

@@ -13,6 +13,7 @@
 #include "core/cosmetics/card_frame_sample.h"
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/cosmetics/profile_effect_layer.h"
+#include "core/theme/color_utils.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
@@ -21,6 +22,7 @@
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/cosmetics/presentation/customize_state.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 
 namespace zt {
 
@@ -152,6 +154,37 @@ CustomizeTile::CustomizeTile(double width, const QString& label, bool selected, 
     }
 }
 
+CustomizeTile::~CustomizeTile() = default;
+
+void CustomizeTile::changedAt(qint64 changedAtMs) {
+    changedAtMs_ = changedAtMs;
+    if (selectedAmount() == (selected_ ? 1.0 : 0.0)) {
+        frames_.reset();
+        return;
+    }
+    if (!frames_) {
+        frames_ = async::defaultClock().createTimer([this] {
+            update();
+            if (selectedAmount() == (selected_ ? 1.0 : 0.0)) {
+                frames_->cancel();
+            }
+        });
+    }
+    frames_->startRepeating(16);
+    update();
+}
+
+double CustomizeTile::selectedAmount() const {
+    const double target = selected_ ? 1 : 0;
+    if (changedAtMs_ < 0) {
+        return target;
+    }
+    const double p =
+        std::clamp(double(async::defaultClock().monotonicMs() - changedAtMs_) / double(kChangeMs), 0.0, 1.0);
+    const double eased = 1 - (1 - p) * (1 - p);
+    return selected_ ? eased : 1 - eased;
+}
+
 QSize CustomizeTile::sizeHint() const {
     return size();
 }
@@ -179,11 +212,14 @@ void CustomizeTile::paintEvent(QPaintEvent*) {
     const ZtTokens t = zt(this);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double r = t.borderRadius(14);
-    QColor fill = selected_ ? t.colors.primaryContainer : t.colors.surfaceMuted;
-    fill.setAlphaF(selected_ ? 0.5 : 0.4);
-    painter.setBrush(fill);
+    const double a = selectedAmount();
+    QColor on = t.colors.primaryContainer;
+    on.setAlphaF(0.5);
+    QColor off = t.colors.surfaceMuted;
+    off.setAlphaF(0.4);
+    painter.setBrush(lerpColor(off, on, a));
     // The border is always 2 px wide, so a selection never changes the size.
-    painter.setPen(QPen(selected_ ? t.colors.primary : QColor(Qt::transparent), 2));
+    painter.setPen(QPen(withAlpha(t.colors.primary, a), 2));
     painter.drawRoundedRect(box, r, r);
 }
 
@@ -261,6 +297,10 @@ void CustomizeStripView::build(double width) {
     none->setPixmap(glyphIcon(Glyph::block, t.colors.inkMuted, 28).pixmap(28, 28));
     auto* noneTile = new CustomizeTile(w, texts.none(), !inputs_.chosen, none, nullptr, this);
     noneTile->setObjectName(QStringLiteral("customize-tile-none-") + wireName(inputs_.kind));
+    const bool picked = inputs_.changedAtMs >= 0 && inputs_.previous != inputs_.chosen;
+    if (picked && (!inputs_.previous || !inputs_.chosen)) {
+        noneTile->changedAt(inputs_.changedAtMs);
+    }
     connect(noneTile, &QAbstractButton::clicked, this, [this] {
         if (inputs_.pick) {
             inputs_.pick(std::nullopt);
@@ -283,6 +323,9 @@ void CustomizeStripView::build(double width) {
             customizeTilePreview(item.kind, item.id, w, selected, inputs_.avatar, texts.bubbleSampleShort()),
             mark);
         tile->setObjectName(QStringLiteral("customize-tile-") + item.id);
+        if (picked && (inputs_.previous == item.id || selected)) {
+            tile->changedAt(inputs_.changedAtMs);
+        }
         connect(tile, &QAbstractButton::clicked, this, [this, item] {
             if (inputs_.pick) {
                 inputs_.pick(item);

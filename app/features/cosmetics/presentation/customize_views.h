@@ -2,7 +2,8 @@
 // The pieces of the customize screen: sections, the tile strip with its None, item and get-more
 // tiles, the buy bar, and the small previews of items (tiles and the unlock dialog's thumbnails).
 //
-// Only the selected tile animates; the others draw their still time. UI thread only.
+// Only the selected tile animates; the others draw their still time. A tile whose selection changed
+// moves between its two looks over 180 ms (on the injectable clock). UI thread only.
 
 #include <QAbstractButton>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/cosmetics/cosmetics_catalog.h"
@@ -18,6 +20,10 @@
 class QLabel;
 
 namespace zt {
+
+namespace async {
+class Timer;
+}
 
 // A round plain avatar of that radius (the user's or the character's).
 using CustomizeAvatar = std::function<QWidget*(double radius)>;
@@ -37,11 +43,19 @@ class CustomizeTile : public QAbstractButton {
     Q_OBJECT
 
 public:
+    static constexpr qint64 kChangeMs = 180;
+
     CustomizeTile(double width, const QString& label, bool selected, QWidget* preview, QWidget* mark,
                   QWidget* parent = nullptr);
+    ~CustomizeTile() override;
 
     bool selected() const { return selected_; }
     QWidget* preview() const { return preview_; }
+    // The selection changed at `changedAtMs` (monotonic) from the other look: the tile eases into
+    // this one until 180 ms after it.
+    void changedAt(qint64 changedAtMs);
+    // How selected the tile looks now: 0 unselected, 1 selected.
+    double selectedAmount() const;
 
     QSize sizeHint() const override;
 
@@ -54,6 +68,8 @@ private:
     QPointer<QWidget> preview_;
     QPointer<QWidget> mark_;
     QLabel* label_;
+    qint64 changedAtMs_ = -1;
+    std::unique_ptr<async::Timer> frames_;
 };
 
 // The get-more tile: a thin primary outline, a storefront icon and the text below it.
@@ -82,6 +98,10 @@ public:
         CustomizeAvatar avatar;
         std::function<void(std::optional<CosmeticItem>)> pick;
         std::function<void()> getMore;  // shop mode only
+        // The chosen id before the last pick and when that pick was made (monotonic ms; -1: no
+        // pick), so the tiles whose selection changed ease into their new look.
+        std::optional<QString> previous;
+        qint64 changedAtMs = -1;
     };
 
     explicit CustomizeStripView(Inputs inputs, QWidget* parent = nullptr);

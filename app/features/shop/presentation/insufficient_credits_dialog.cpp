@@ -44,7 +44,7 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     setObjectName(u"insufficient-credits"_s);
     const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     const ZtTokens tokens = zt(parent ? parent : this);
-    setIcon(Glyph::diamondOutline);
+    setIcon(Glyph::diamondOutline, 40, tokens.colors.danger);
     setTitle(l10n.notEnoughCredits());
     titleLabel()->setAlignment(Qt::AlignCenter);
     auto* body = new QWidget;

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "core/utils/haptics.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "features/character/data/services/character_services.h"
 #include "features/character/presentation/bloc/character_bloc.h"
@@ -109,6 +110,13 @@ void CharactersListScreen::rebuild() {
         filterAndSortCharacters(services_.characters->state().characters, query_, sortBy_);
     body_->setCurrentWidget(sorted.isEmpty() ? noResults_ : listBox_);
     model_->update(rowsFor(sorted));
+    // The clock runs while any listed character wears something.
+    const DressedLooks& looks = dressed_->looks();
+    ticker_->setAnimating(std::any_of(sorted.cbegin(), sorted.cend(), [&looks](const Character& c) {
+        return DressedRows::moves(looks.known(c.border, CosmeticKind::border),
+                                  looks.known(c.avatarEffect, CosmeticKind::avatarEffect),
+                                  looks.known(c.nameplate, CosmeticKind::nameplate));
+    }));
     list_->viewport()->update();
 }
 
@@ -140,6 +148,8 @@ void CharactersListScreen::appendCards(QList<PaintedRow>& rows, const QList<Char
             }
             card.avatarUrl = avatarUrlOf(c);
             card.nameplate = c.nameplate;
+            card.border = dressed_->looks().known(c.border, CosmeticKind::border);
+            card.avatarEffect = dressed_->looks().known(c.avatarEffect, CosmeticKind::avatarEffect);
             card.tinted = revealedId_ == c.id;
             if (revealedId_ == c.id || untintedId_ == c.id) {
                 card.tintChangedMs =

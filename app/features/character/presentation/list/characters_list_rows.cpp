@@ -5,11 +5,13 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "core/cosmetics/nameplate_art.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/color_utils.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
@@ -110,7 +112,9 @@ PaintedRow CharacterCardsRow::row(const QString& key, std::shared_ptr<CharacterC
     return PaintedRow{key, kKind, std::move(data)};
 }
 
-CharacterCardsRowKind::CharacterCardsRowKind(PaintedList* list) : list_(list) {}
+CharacterCardsRowKind::CharacterCardsRowKind(PaintedList* list, DressedRows* dressed,
+                                             const DressedRowTicker* ticker)
+    : list_(list), dressed_(dressed), ticker_(ticker) {}
 
 std::shared_ptr<PaintedRowLayout> CharacterCardsRowKind::layout(const PaintedRow& row,
                                                                 const RowLayoutContext& context) const {
@@ -175,6 +179,7 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
     const auto& l = static_cast<const CardsLayout&>(layout);
     const ZtTokens& tokens = *context.tokens;
     painter.setRenderHint(QPainter::Antialiasing);
+    const DressedRowTime time = ticker_ != nullptr ? ticker_->time() : DressedRowTime{};
     for (int i = 0; i < l.cards.size(); ++i) {
         const CardLayout& c = l.cards.at(i);
         const CharacterCard& card = d.cards.at(i);
@@ -188,12 +193,21 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
         painter.setBrush(tokens.colors.surface);
         painter.drawPath(shape);
         if (card.nameplate) {
-            if (std::unique_ptr<NameplateArt> art = nameplateArtFor(card.nameplate)) {
+            // The rows' helper keeps one painter per plate, so its geometry is built once.
+            std::unique_ptr<NameplateArt> own;
+            NameplateArt* art = dressed_ != nullptr ? dressed_->plateOf(card.nameplate) : nullptr;
+            if (dressed_ == nullptr) {
+                own = nameplateArtFor(card.nameplate);
+                art = own.get();
+            }
+            if (art != nullptr) {
                 painter.save();
                 painter.setClipPath(shape);
                 painter.translate(c.box.topLeft());
                 canvas::RasterCanvas canvas(painter);
-                NameplatePainter(*art, context.cosmeticSeconds, kRadius, true, context.pixelRatio)
+                const std::optional<double> seconds =
+                    ticker_ != nullptr ? time.seconds() : std::optional<double>(context.cosmeticSeconds);
+                NameplatePainter(*art, seconds, kRadius, true, context.pixelRatio)
                     .paint(canvas, c.box.size());
                 painter.restore();
             }
@@ -214,15 +228,27 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
         auto initial = [&](QPainter& p, const QRectF& box) {
             _Initial::paint(p, box, card.name, box.width() / 2, std::nullopt, tokens);
         };
-        if (picture) {
-            painter.save();
-            QPainterPath round;
-            round.addEllipse(c.avatar);
-            painter.setClipPath(round);
-            picture->paint(painter, c.avatar, context.nowMs, initial);
-            painter.restore();
+        auto face = [&](QPainter& p) {
+            const QRectF box(QPointF(0, 0), c.avatar.size());
+            if (picture) {
+                p.save();
+                QPainterPath round;
+                round.addEllipse(box);
+                p.setClipPath(round);
+                picture->paint(p, box, context.nowMs, initial);
+                p.restore();
+            } else {
+                initial(p, box);
+            }
+        };
+        if (dressed_ != nullptr && (card.border || card.avatarEffect)) {
+            dressed_->paintWornAvatar(painter, c.avatar, card.border, card.avatarEffect, kAvatar / 2, time,
+                                      face);
         } else {
-            initial(painter, c.avatar);
+            painter.save();
+            painter.translate(c.avatar.topLeft());
+            face(painter);
+            painter.restore();
         }
         // Texts.
         double x = c.avatar.right() + kPad;
@@ -267,6 +293,25 @@ bool CharacterCardsRowKind::movingAt(const PaintedRow& row, const PaintedRowLayo
     const auto& l = static_cast<const CardsLayout&>(layout);
     return std::any_of(l.pictures.cbegin(), l.pictures.cend(),
                        [nowMs](const auto& p) { return p && p->moving(nowMs); });
+}
+
+QMargins CharacterCardsRowKind::overhang(const PaintedRow& row, const PaintedRowLayout& layout) const {
+    // A worn border or effect may reach past the row above and below the avatar.
+    const auto& d = dataAs<CharacterCardsRowData>(row);
+    const bool worn = dressed_ != nullptr && std::any_of(d.cards.cbegin(), d.cards.cend(), [](const auto& c) {
+                          return c.border || c.avatarEffect;
+                      });
+    if (!worn) {
+        return {};
+    }
+    const auto& l = static_cast<const CardsLayout&>(layout);
+    double top = 0;
+    double bottom = 0;
+    for (const CardLayout& c : l.cards) {
+        top = std::max(top, kAvatarReach - c.avatar.top());
+        bottom = std::max(bottom, c.avatar.bottom() + kAvatarReach - l.height);
+    }
+    return QMargins(0, int(std::ceil(top)), 0, int(std::ceil(bottom)));
 }
 
 int CharacterCardsRowKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {

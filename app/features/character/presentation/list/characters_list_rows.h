@@ -49,6 +49,8 @@ struct CharacterCard {
     std::optional<QString> folderName;  // searching: the folder that holds it
     std::optional<QString> avatarUrl;   // none: the initial
     std::optional<QString> nameplate;
+    std::optional<QString> border;
+    std::optional<QString> avatarEffect;
     bool tinted = false;
     qint64 tintChangedMs = -1;  // when `tinted` last changed (-1: at rest)
     bool dimmed = false;        // the card being dragged
@@ -77,18 +79,23 @@ struct CharacterCardsRow {
 
 class PaintedList;
 class InstantImagePaint;
+class DressedRowTicker;
+class DressedRows;
 
 class CharacterCardsRowKind : public PaintedRowDelegate {
 public:
     // With a `list` the avatars are instant images on its clock; without one every card draws its
-    // initial.
-    explicit CharacterCardsRowKind(PaintedList* list = nullptr);
+    // initial. With `dressed` (and its `ticker`, the list's) avatars wear their border and effect and
+    // the backdrops move on the clock scope's time; both outlive the delegate's use.
+    explicit CharacterCardsRowKind(PaintedList* list = nullptr, DressedRows* dressed = nullptr,
+                                   const DressedRowTicker* ticker = nullptr);
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return 96; }
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
+    QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
@@ -97,8 +104,13 @@ public:
     static QRectF cardBox(const PaintedRowLayout& layout, int cell);
     static QRectF menuBox(const PaintedRowLayout& layout, int cell);
 
+    // How far a worn border or effect reaches past the 40 px avatar (0.75 r + 6).
+    static constexpr double kAvatarReach = 0.75 * 20 + 6;
+
 private:
     QPointer<PaintedList> list_;
+    DressedRows* dressed_;
+    const DressedRowTicker* ticker_;
 };
 
 }  // namespace zt

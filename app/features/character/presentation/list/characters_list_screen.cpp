@@ -20,6 +20,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
@@ -27,6 +28,7 @@
 #include "features/character/data/services/character_services.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/character_folders.h"
+#include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/list/characters_list_rows.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -87,6 +89,8 @@ CharactersListScreen::CharactersListScreen(CharactersListServices services, QWid
     if (!services_.newFolderId) {
         services_.newFolderId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     }
+    pictures_ = new CharacterPictureAddresses(services_.media, this);
+    connect(pictures_, &CharacterPictureAddresses::resolved, this, [this] { rebuild(); });
     async::Clock& clock = services_.clock ? *services_.clock : async::defaultClock();
     revealTimer_ = clock.createTimer([this] {
         if (revealedId_) {
@@ -287,7 +291,10 @@ void CharactersListScreen::build() {
     model_ = std::make_unique<PaintedListModel>();
     list_->setModel(model_.get());
     list_->setDelegate(CharacterLetterHeader::kKind, std::make_shared<CharacterLetterHeaderKind>());
-    list_->setDelegate(CharacterCardsRow::kKind, std::make_shared<CharacterCardsRowKind>(list_));
+    dressed_ = std::make_unique<DressedRows>(DressedLooks(nullptr, services_.form.catalog));
+    ticker_ = new DressedRowTicker(list_);
+    list_->setDelegate(CharacterCardsRow::kKind,
+                       std::make_shared<CharacterCardsRowKind>(list_, dressed_.get(), ticker_));
     list_->setDelegate(
         FolderRowCard::kKind,
         std::make_shared<FolderRowCardKind>(
@@ -476,38 +483,7 @@ const Character* CharactersListScreen::characterById(const QString& id) const {
 }
 
 std::optional<QString> CharactersListScreen::avatarUrlOf(const Character& character) {
-    const QString id = character.avatarImageId.value_or(QString());
-    if (id.isEmpty() || !services_.media) {
-        return std::nullopt;
-    }
-    if (const auto it = pictureUrls_.constFind(id); it != pictureUrls_.constEnd()) {
-        return *it;
-    }
-    if (const std::optional<MediaObject> cached = services_.media->getCachedMediaObject(id)) {
-        pictureUrls_.insert(id, cached->cdnUrl);
-        return cached->cdnUrl;
-    }
-    if (!resolving_.contains(id)) {
-        resolving_.insert(id);
-        async::detach(resolvePicture(id), u"CharacterListPicture"_s);
-    }
-    return std::nullopt;
-}
-
-QCoro::Task<> CharactersListScreen::resolvePicture(QString imageId) {
-    const QPointer<CharactersListScreen> self(this);
-    MediaService* media = services_.media;
-    std::optional<MediaObject> object;
-    try {
-        QCoro::Task<std::optional<MediaObject>> reading = media->getMediaObject(imageId);
-        object = co_await std::move(reading);
-    } catch (...) {
-    }
-    if (!self || !object) {
-        co_return;
-    }
-    pictureUrls_.insert(imageId, object->cdnUrl);
-    rebuild();
+    return pictures_->of(character);
 }
 
 // --- the flows -----------------------------------------------------------------------------------

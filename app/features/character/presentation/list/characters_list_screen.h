@@ -50,6 +50,9 @@ class Timer;
 namespace zt {
 
 class CharacterBloc;
+class CharacterPictureAddresses;
+class DressedRowTicker;
+class DressedRows;
 class CharacterFoldersService;
 class ContentAppBar;
 class MediaService;
@@ -136,6 +139,7 @@ public:
     int revealFramesTried() const { return revealFrames_; }
 
     PaintedList* list() const { return list_; }
+    const DressedRowTicker* ticker() const { return ticker_; }
     SearchField* searchField() const { return search_; }
     QToolButton* newFolderButton() const { return newFolder_; }
     QToolButton* sortButton() const { return sortButton_; }
@@ -198,7 +202,6 @@ private:
                      const std::optional<QString>& folderId, double indent, bool searching);
     void appendSections(QList<PaintedRow>& rows, const QList<Character>& sorted, bool searching);
     std::optional<QString> avatarUrlOf(const Character& character);
-    QCoro::Task<> resolvePicture(QString imageId);
     const Character* characterById(const QString& id) const;
     void onRowClicked(qsizetype index, int part);
     void onRowMenu(qsizetype index, QPointF local, bool pointer);
@@ -241,6 +244,8 @@ private:
     QList<QWidget*> capped_;
     PaintedList* list_ = nullptr;
     std::unique_ptr<PaintedListModel> model_;
+    std::unique_ptr<DressedRows> dressed_;
+    DressedRowTicker* ticker_ = nullptr;  // a child of the list
     std::unique_ptr<PaintedListOverlay> overlay_;
     FolderDropState dropState_;
 
@@ -251,8 +256,7 @@ private:
     QHash<QString, QString> cardRowOf_;                 // character id → its cards row key
     QHash<QString, bool> expandedBefore_;
     QHash<QString, qint64> turnedAt_;
-    QHash<QString, QString> pictureUrls_;  // image id → address
-    QSet<QString> resolving_;
+    CharacterPictureAddresses* pictures_ = nullptr;
 
     // Reveal.
     std::optional<QString> revealedId_;

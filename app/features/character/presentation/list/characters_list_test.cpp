@@ -3,16 +3,19 @@
 // with folders (the rows, the drops each target takes and refuses, the gaps of a folder drag, the
 // 50-folder limit before the name dialog, the hold that starts a drag); the reveal of a new character
 // (a search that hides it is cleared, at most 12 frames of trying, the tint cleared at 4 s) on a fake
-// clock; the new-character flow behind the slot gate.
+// clock; the new-character flow behind the slot gate; cards wearing the border and effect the catalogue
+// knows.
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "core/cosmetics/cosmetics_catalog.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/utils/haptics.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "features/character/data/services/character_services.h"
@@ -158,6 +161,7 @@ protected:
         services.characters = bloc_.get();
         services.folders = folders_.get();
         services.clock = &world_.clock;
+        services.form.catalog = catalog_.get();
         services.form.characters = bloc_.get();
         services.form.repository = world_.repository.get();
         services.openForm = [this](QWidget*,
@@ -218,6 +222,7 @@ protected:
     std::unique_ptr<prefs::Preferences> prefs_;
     std::unique_ptr<CharacterBloc> bloc_;
     std::unique_ptr<CharacterFoldersService> folders_;
+    std::unique_ptr<CosmeticsCatalog> catalog_;
     testing::ControlsWindow window_;
     QPointer<CharactersListScreen> screen_;
     QList<Haptics::Kind> felt_;
@@ -232,6 +237,7 @@ TEST_F(CharactersListScreenTest, FoldersLayTheirMembersOutBeforeTheRest) {
     addFolder(u"f2"_s, u"Shut"_s, {u"c2"_s});
     folders_->toggleCollapsed(u"f2"_s);
     open();
+    EXPECT_FALSE(screen_->ticker()->animating()) << "nobody wears anything: the clock stands";
     EXPECT_EQ(screen_->columns(), 1) << "720 px of content hold one column";
     EXPECT_EQ(rowKeys(),
               QStringList({u"character-folder-gap-0"_s, u"character-folder-f1"_s, u"character-row-c1"_s,
@@ -250,6 +256,39 @@ TEST_F(CharactersListScreenTest, FoldersLayTheirMembersOutBeforeTheRest) {
     EXPECT_FALSE(rowKeys().contains(u"character-folder-f1"_s));
     const auto& first = dataAs<CharacterCardsRowData>(screen_->list()->model()->at(1));
     EXPECT_EQ(first.cards.first().folderName, u"In Crew"_s);
+}
+
+TEST_F(CharactersListScreenTest, CardsWearWhatTheCatalogueKnows) {
+    catalog_ = std::make_unique<CosmeticsCatalog>(
+        QList<CosmeticItem>{{u"border.gold"_s, CosmeticKind::border, u"Gold"_s, 10},
+                            {u"effect.sparkles"_s, CosmeticKind::avatarEffect, u"Sparkles"_s, 10}});
+    world_.seed(u"c5"_s, u"Eve"_s).insert("border", u"border.gold"_s);
+    world_.seed(u"c6"_s, u"Fay"_s).insert("border", u"border.gone"_s);
+    world_.seed(u"c7"_s, u"Gil"_s).insert("avatar_effect", u"effect.sparkles"_s);
+    open();
+    auto cardOf = [&](const QString& id) {
+        const qsizetype index = screen_->list()->model()->indexOf(u"character-row-"_s + id);
+        EXPECT_GE(index, 0) << id.toStdString();
+        return dataAs<CharacterCardsRowData>(screen_->list()->model()->at(std::max<qsizetype>(0, index)))
+            .cards.first();
+    };
+    EXPECT_EQ(cardOf(u"c5"_s).border, u"border.gold"_s);
+    EXPECT_EQ(cardOf(u"c6"_s).border, std::nullopt) << "an id the catalogue does not know is dropped";
+    EXPECT_EQ(cardOf(u"c7"_s).avatarEffect, u"effect.sparkles"_s);
+    EXPECT_EQ(cardOf(u"c1"_s).border, std::nullopt);
+    EXPECT_TRUE(screen_->ticker()->animating()) << "worn art keeps the clock running";
+
+    // A worn avatar's overlay reaches past the card row; a plain row keeps to its box.
+    PaintedList* list = screen_->list();
+    const PaintedRowDelegate* kind = list->delegateFor(CharacterCardsRow::kKind);
+    const qsizetype worn = list->model()->indexOf(u"character-row-c5"_s);
+    const qsizetype plain = list->model()->indexOf(u"character-row-c1"_s);
+    ASSERT_NE(list->layoutOf(worn), nullptr);
+    ASSERT_NE(list->layoutOf(plain), nullptr);
+    EXPECT_GT(kind->overhang(list->model()->at(worn), *list->layoutOf(worn)).top(), 0);
+    EXPECT_EQ(kind->overhang(list->model()->at(plain), *list->layoutOf(plain)), QMargins());
+    QImage shot(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    list->viewport()->render(&shot);  // paints the worn border and effect without failing
 }
 
 TEST_F(CharactersListScreenTest, DropTargetsTakeOnlyWhatChangesSomething) {

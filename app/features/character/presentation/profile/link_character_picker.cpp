@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/images/instant_image.h"
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_tokens.h"
@@ -99,6 +100,9 @@ CharacterPickerSheet::CharacterPickerSheet(QList<Character> own, std::optional<Q
     rows_->setSpacing(0);
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
+    // The rows' backdrops move on one clock that stands while the list scrolls.
+    auto* scope = new CosmeticClockScope(this, 30);
+    scope->track(scroll);
     rebuild();
 }
 

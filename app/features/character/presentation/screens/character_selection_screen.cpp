@@ -1,19 +1,16 @@
 #include "features/character/presentation/screens/character_selection_screen.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/images/instant_image.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/content_box.h"
 #include "core/layout/window_class.h"
 #include "core/navigation/navigator.h"
@@ -23,13 +20,16 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
 #include "core/widgets/avatar_size.h"
-#include "core/widgets/clamped_text.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
 #include "features/character/presentation/bloc/character_bloc.h"
+#include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/list/characters_list_order.h"
-#include "features/character/presentation/widgets/character_avatar.h"
+#include "features/character/presentation/screens/character_selection_rows.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -43,86 +43,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr double kContentWidth = 720;
-
-// One character: avatar (with a check badge while selected), name, description and the tick.
-class SelectRow : public QWidget {
-public:
-    SelectRow(const Character& character, bool selected, MediaService* media, std::function<void()> onTap,
-              QWidget* parent)
-        : QWidget(parent), onTap_(std::move(onTap)) {
-        setObjectName(u"character-select-"_s + character.id);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(64);
-        const ZtTokens tokens = zt(parent);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 8, 16, 8);
-        row->setSpacing(14);
-        auto* avatar = new MediaAvatar(media, this);
-        MediaAvatar::Inputs face;
-        face.name = character.name;
-        face.avatarImageId = character.avatarImageId;
-        face.size = AvatarSize::medium;
-        avatar->setAvatar(face);
-        row->addWidget(avatar);
-        badge_ = new GlyphIcon(Glyph::checkCircle, 16, tokens.colors.primary, avatar);
-        badge_->move(avatar->sizeHint().width() - 14, avatar->sizeHint().height() - 14);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        name_ = new QLabel(character.name, this);
-        name_->setObjectName(u"character-select-name"_s);
-        name_->setTextFormat(Qt::PlainText);
-        texts->addWidget(name_);
-        const QString about = character.description.value_or(QString()).trimmed();
-        if (!about.isEmpty()) {
-            auto* description = new ClampedText(about, 1, 13, QFont::Normal, tokens.colors.inkMuted, this);
-            texts->addWidget(description);
-        }
-        row->addLayout(texts, 1);
-        ticked_ = new GlyphIcon(Glyph::checkCircle, 24, tokens.colors.primary, this);
-        ticked_->setObjectName(u"checked"_s);
-        row->addWidget(ticked_);
-        unticked_ = new GlyphIcon(Glyph::circleOutline, 24, tokens.colors.inkMuted, this);
-        unticked_->setObjectName(u"unchecked"_s);
-        row->addWidget(unticked_);
-        colour_ = tokens.colors.primary;
-        setSelected(selected);
-    }
-
-    void setSelected(bool selected) {
-        selected_ = selected;
-        badge_->setVisible(selected);
-        QFont f = name_->font();
-        f.setPixelSize(15);
-        f.setWeight(selected ? QFont::Bold : QFont::Medium);
-        name_->setFont(f);
-        ticked_->setVisible(selected);
-        unticked_->setVisible(!selected);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!selected_) {
-            return;
-        }
-        QPainter p(this);
-        p.fillRect(rect(), withAlpha(colour_, 0.10));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-            onTap_();
-        }
-    }
-
-private:
-    std::function<void()> onTap_;
-    QLabel* name_;
-    GlyphIcon* badge_;
-    GlyphIcon* ticked_;
-    GlyphIcon* unticked_;
-    QColor colour_;
-    bool selected_ = false;
-};
 
 QLabel* centred(QWidget* parent, const QString& text, int px, QFont::Weight weight, const QColor& colour) {
     auto* label = new QLabel(text, parent);
@@ -140,6 +60,87 @@ QLabel* centred(QWidget* parent, const QString& text, int px, QFont::Weight weig
 }
 
 }  // namespace
+
+// ---- CharacterSelectionBanner ----
+
+CharacterSelectionBanner::CharacterSelectionBanner(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"characters-selection-banner"_s);
+    setMinimumHeight(52);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 8, 8);
+    row->addStretch(1);
+    selectAll_ = new QPushButton(this);
+    selectAll_->setObjectName(u"characters-select-all"_s);
+    selectAll_->setProperty("flat", true);
+    row->addWidget(selectAll_);
+}
+
+CharacterSelectionBanner::~CharacterSelectionBanner() = default;
+
+void CharacterSelectionBanner::setText(const QString& text, bool counted) {
+    if (text == text_ && counted == counted_) {
+        return;
+    }
+    const bool first = text_.isEmpty();
+    previous_ = text_;
+    wasCounted_ = counted_;
+    text_ = text;
+    counted_ = counted;
+    changedAtMs_ = first ? -1 : async::defaultClock().monotonicMs();
+    if (changedAtMs_ >= 0) {
+        if (!frames_) {
+            frames_ = async::defaultClock().createTimer([this] {
+                update();
+                if (progress() >= 1) {
+                    frames_->cancel();
+                }
+            });
+        }
+        frames_->startRepeating(16);
+    }
+    update();
+}
+
+double CharacterSelectionBanner::progress() const {
+    if (changedAtMs_ < 0) {
+        return 1;
+    }
+    return std::clamp(double(async::defaultClock().monotonicMs() - changedAtMs_) / double(kFadeMs), 0.0, 1.0);
+}
+
+void CharacterSelectionBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ZtTokens tokens = zt(this);
+    const double p = progress();
+    const double from = wasCounted_ ? 1.0 : 0.0;
+    const double tint = from + ((counted_ ? 1.0 : 0.0) - from) * p;
+    if (tint > 0) {
+        painter.fillRect(rect(), withAlpha(tokens.colors.primary, 0.12 * tint));
+    }
+    const QRectF area(16, 4, std::max(0, selectAll_->geometry().left() - 24), height() - 8);
+    auto draw = [&](const QString& text, bool counted, double opacity) {
+        if (opacity <= 0 || text.isEmpty()) {
+            return;
+        }
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setWeight(counted ? QFont::DemiBold : QFont::Normal);
+        painter.setFont(f);
+        painter.setOpacity(opacity);
+        painter.setPen(counted ? tokens.colors.ink : tokens.colors.inkMuted);
+        // At most two lines; the second ends in an ellipsis when the text goes on.
+        const QFontMetricsF metrics(f);
+        QString shown = text;
+        if (metrics.boundingRect(area, Qt::TextWordWrap, text).height() > 2 * metrics.lineSpacing() + 1) {
+            shown =
+                metrics.elidedText(text, Qt::ElideRight, area.width() * 2 - metrics.averageCharWidth() * 2);
+        }
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shown);
+    };
+    draw(previous_, wasCounted_, 1 - p);
+    draw(text_, counted_, p);
+}
 
 std::function<QCoro::Task<void>(QWidget* context)>& CharacterSelectionScreen::openForm() {
     static std::function<QCoro::Task<void>(QWidget*)> hook;
@@ -280,37 +281,42 @@ void CharacterSelectionScreen::build(QWidget* from) {
     auto* listColumn = new QVBoxLayout(listPage_);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    bannerBox_ = new QWidget(listPage_);
-    bannerBox_->setObjectName(u"characters-selection-banner"_s);
-    bannerBox_->setAutoFillBackground(true);
-    auto* bannerRow = new QHBoxLayout(bannerBox_);
-    bannerRow->setContentsMargins(16, 8, 8, 8);
-    banner_ = new QLabel(bannerBox_);
-    banner_->setTextFormat(Qt::PlainText);
-    banner_->setWordWrap(true);
-    bannerRow->addWidget(banner_, 1);
-    selectAll_ = new QPushButton(bannerBox_);
-    selectAll_->setObjectName(u"characters-select-all"_s);
-    selectAll_->setProperty("flat", true);
-    connect(selectAll_, &QPushButton::clicked, this, [this] { toggleAll(); });
-    bannerRow->addWidget(selectAll_);
-    listColumn->addWidget(new ContentBox(kContentWidth, bannerBox_, listPage_));
+    banner_ = new CharacterSelectionBanner(listPage_);
+    connect(banner_->selectAll(), &QPushButton::clicked, this, [this] { toggleAll(); });
+    listColumn->addWidget(new ContentBox(kContentWidth, banner_, listPage_));
     search_ = new SearchField(texts.searchCharacters(), QMargins(16, 12, 16, 8), listPage_);
     search_->setObjectName(u"character-selection-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     search_->setOnClear([this] { setQuery(QString()); });
     listColumn->addWidget(new ContentBox(kContentWidth, search_, listPage_));
     body_ = new QStackedWidget(listPage_);
-    scroll_ = new QScrollArea(body_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    auto* inner = new QWidget;
-    rowsColumn_ = new QVBoxLayout(inner);
-    rowsColumn_->setContentsMargins(0, 0, 0, 96);
-    rowsColumn_->setSpacing(0);
-    rowsColumn_->addStretch(1);
-    scroll_->setWidget(new ContentBox(kContentWidth, inner));
-    body_->addWidget(scroll_);
+    list_ = new PaintedList(async::defaultClock());
+    list_->setObjectName(u"character-selection-rows"_s);
+    model_ = std::make_unique<PaintedListModel>();
+    list_->setModel(model_.get());
+    dressed_ = std::make_unique<DressedRows>(DressedLooks(nullptr, sources_.catalog));
+    ticker_ = new DressedRowTicker(list_);
+    list_->setDelegate(CharacterSelectRow::kKind,
+                       std::make_shared<CharacterSelectRowKind>(list_, dressed_.get(), ticker_));
+    list_->setDelegate(CharacterSelectEnd::kKind, std::make_shared<CharacterSelectEndKind>());
+    connect(list_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
+        if (part >= 1 && index >= 0 && index < model_->size() &&
+            model_->at(index).kind == CharacterSelectRow::kKind) {
+            toggle(dataAs<CharacterSelectRowData>(model_->at(index)).id);
+        }
+    });
+    connect(list_, &PaintedList::rowActivated, this, [this](qsizetype index) {
+        if (index >= 0 && index < model_->size() && model_->at(index).kind == CharacterSelectRow::kKind) {
+            toggle(dataAs<CharacterSelectRowData>(model_->at(index)).id);
+        }
+    });
+    pictures_ = new CharacterPictureAddresses(sources_.media, this);
+    connect(pictures_, &CharacterPictureAddresses::resolved, this, [this] { rebuildRows(); });
+    listBox_ = new ContentBox(kContentWidth, list_, body_);
+    body_->addWidget(listBox_);
+    // One clock for the rows' backdrops; it stands while the list scrolls.
+    auto* scope = new CosmeticClockScope(this, 30);
+    scope->track(list_);
     noResults_ = new QWidget(body_);
     auto* noColumn = new QVBoxLayout(noResults_);
     noColumn->addStretch(1);
@@ -396,52 +402,75 @@ int CharacterSelectionScreen::selectedCount() const {
     return count;
 }
 
+std::shared_ptr<CharacterSelectRowData> CharacterSelectionScreen::rowFor(const Character& c) const {
+    auto data = std::make_shared<CharacterSelectRowData>();
+    data->id = c.id;
+    data->name = c.name;
+    data->description = c.description.value_or(QString()).trimmed();
+    data->avatarUrl = pictures_->of(c);
+    data->nameplate = dressed_->looks().known(c.nameplate, CosmeticKind::nameplate);
+    data->selected = selected_.contains(c.id);
+    const qint64 changed = changedAt_.value(c.id, -1);
+    data->changedMs = changed >= 0 && list_->nowMs() - changed < CharacterSelectRow::kMarkMs ? changed : -1;
+    return data;
+}
+
 void CharacterSelectionScreen::rebuildRows() {
-    for (QWidget* row : std::as_const(rows_)) {
-        row->deleteLater();
-        row->hide();
-    }
-    rows_.clear();
     shownRows_ = shown();
-    body_->setCurrentWidget(shownRows_.isEmpty() ? noResults_ : scroll_);
-    int at = 0;
+    body_->setCurrentWidget(shownRows_.isEmpty() ? noResults_ : listBox_);
+    QList<PaintedRow> rows;
+    bool worn = false;
     for (const Character& c : std::as_const(shownRows_)) {
-        const QString id = c.id;
-        auto* row = new SelectRow(
-            c, selected_.contains(id), sources_.media, [this, id] { toggle(id); },
-            rowsColumn_->parentWidget());
-        rowsColumn_->insertWidget(at++, row);
-        rows_.insert(id, row);
+        std::shared_ptr<CharacterSelectRowData> data = rowFor(c);
+        worn = worn || data->nameplate.has_value();
+        rows.append(CharacterSelectRow::row(std::move(data)));
     }
+    if (!rows.isEmpty()) {
+        rows.append(CharacterSelectEnd::row());
+    }
+    model_->update(rows);
+    ticker_->setAnimating(worn);
+    list_->viewport()->update();
     refreshLabels();
-    if (pendingRevealId_ && rows_.contains(*pendingRevealId_)) {
+    if (pendingRevealId_ && model_->indexOf(CharacterSelectRow::keyOf(*pendingRevealId_)) >= 0) {
         async::detach(revealSoon(), u"SelectionReveal"_s);
     }
 }
 
+void CharacterSelectionScreen::replaceRow(const QString& id) {
+    const qsizetype index = model_->indexOf(CharacterSelectRow::keyOf(id));
+    if (index < 0) {
+        return;
+    }
+    for (const Character& c : std::as_const(shownRows_)) {
+        if (c.id == id) {
+            model_->replace(index, CharacterSelectRow::row(rowFor(c)));
+            return;
+        }
+    }
+}
+
+const CharacterSelectRowData* CharacterSelectionScreen::rowOf(const QString& id) const {
+    const qsizetype index = model_->indexOf(CharacterSelectRow::keyOf(id));
+    return index >= 0 ? &dataAs<CharacterSelectRowData>(model_->at(index)) : nullptr;
+}
+
+QPushButton* CharacterSelectionScreen::selectAllButton() const {
+    return banner_->selectAll();
+}
+
 void CharacterSelectionScreen::refreshLabels() {
     const AppLocalizations& texts = this->texts();
-    const ZtTokens tokens = zt(from_ ? from_.data() : this);
     const int count = selectedCount();
     done_->setText(count > 0 ? texts.doneWithCount(count) : texts.done());
-    banner_->setText(count > 0 ? texts.charactersSelected(count) : texts.tapToSelect());
-    QFont f = banner_->font();
-    f.setPixelSize(14);
-    f.setWeight(count > 0 ? QFont::DemiBold : QFont::Normal);
-    banner_->setFont(f);
-    QPalette bp = banner_->palette();
-    bp.setColor(QPalette::WindowText, count > 0 ? tokens.colors.ink : tokens.colors.inkMuted);
-    banner_->setPalette(bp);
-    QPalette box = bannerBox_->palette();
-    box.setColor(QPalette::Window,
-                 count > 0 ? withAlpha(tokens.colors.primary, 0.12) : QColor(Qt::transparent));
-    bannerBox_->setPalette(box);
+    banner_->setText(count > 0 ? texts.charactersSelected(count) : texts.tapToSelect(), count > 0);
     const bool anyShownSelected =
         std::any_of(shownRows_.cbegin(), shownRows_.cend(),
                     [this](const Character& c) { return selected_.contains(c.id); });
-    selectAll_->setText(anyShownSelected ? texts.unselectAll() : texts.selectAll());
-    selectAll_->setEnabled(!shownRows_.isEmpty());
-    selectAll_->setMaximumWidth(std::max(80, int(width() * 0.6)));
+    QPushButton* selectAll = banner_->selectAll();
+    selectAll->setText(anyShownSelected ? texts.unselectAll() : texts.selectAll());
+    selectAll->setEnabled(!shownRows_.isEmpty());
+    selectAll->setMaximumWidth(std::max(80, int(width() * 0.6)));
 }
 
 void CharacterSelectionScreen::toggle(const QString& id) {
@@ -449,9 +478,8 @@ void CharacterSelectionScreen::toggle(const QString& id) {
     if (!was) {
         selected_.append(id);
     }
-    if (auto* row = static_cast<SelectRow*>(rows_.value(id))) {
-        row->setSelected(!was);
-    }
+    changedAt_.insert(id, list_->nowMs());
+    replaceRow(id);
     refreshLabels();
 }
 
@@ -459,14 +487,17 @@ void CharacterSelectionScreen::toggleAll() {
     const bool anyShownSelected =
         std::any_of(shownRows_.cbegin(), shownRows_.cend(),
                     [this](const Character& c) { return selected_.contains(c.id); });
+    const qint64 now = list_->nowMs();
     for (const Character& c : std::as_const(shownRows_)) {
+        const bool was = selected_.contains(c.id);
         if (anyShownSelected) {
             selected_.removeOne(c.id);
-        } else if (!selected_.contains(c.id)) {
+        } else if (!was) {
             selected_.append(c.id);
         }
-        if (auto* row = static_cast<SelectRow*>(rows_.value(c.id))) {
-            row->setSelected(!anyShownSelected);
+        if (was != selected_.contains(c.id)) {
+            changedAt_.insert(c.id, now);
+            replaceRow(c.id);
         }
     }
     refreshLabels();
@@ -531,18 +562,10 @@ QCoro::Task<> CharacterSelectionScreen::revealSoon() {
     if (!self) {
         co_return;
     }
-    layout()->activate();
-    QWidget* row = pendingRevealId_ ? rows_.value(*pendingRevealId_) : nullptr;
-    if (row && scroll_->verticalScrollBar()) {
-        QScrollBar* bar = scroll_->verticalScrollBar();
-        const QPoint inContent = row->mapTo(scroll_->widget(), QPoint(0, 0));
-        const int target = std::clamp(inContent.y() + row->height() / 2 - scroll_->viewport()->height() / 2,
-                                      bar->minimum(), bar->maximum());
-        auto* move = new QPropertyAnimation(bar, "value", this);
-        move->setDuration(300);
-        move->setEasingCurve(QEasingCurve::OutCubic);
-        move->setEndValue(target);
-        move->start(QAbstractAnimation::DeleteWhenStopped);
+    const qsizetype index =
+        pendingRevealId_ ? model_->indexOf(CharacterSelectRow::keyOf(*pendingRevealId_)) : qsizetype(-1);
+    if (index >= 0 && isVisible()) {
+        list_->animateTo(index, 0.5, 300);
     }
     pendingRevealId_.reset();
     revealScheduled_ = false;

@@ -8,8 +8,11 @@
 //   not among the user's characters stay, but are not counted in the labels), then the ticked ones;
 //   an id unticked and ticked again moves to the end. Going back answers nothing.
 // - The list reads CharacterBloc: a spinner while the first load runs, the failure with Retry (also
-//   over cached characters), the empty view, else the banner, the search and the rows by name. Coming
-//   back online retries a failed or missing load.
+//   over cached characters), the empty view, else the banner, the search and the rows by name (rows
+//   of the painted list, their backdrops moving on the page's 30 fps clock scope). Coming back online
+//   retries a failed or missing load.
+// - The banner's tint and text, a row's tint and its mark ease between their two looks (200 and
+//   150 ms, on the injectable clock).
 // - Select-all works on the characters that pass the search only.
 // - "Create New Character" opens the form (`openForm`, replaceable); a character it made comes back
 //   ticked, the search cleared, scrolled to the middle of the view.
@@ -24,6 +27,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "features/character/domain/character.h"
@@ -31,16 +35,54 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace zt {
 
+namespace async {
+class Timer;
+}
+
 class AppLocalizations;
+class CharacterPictureAddresses;
 class ConnectivityService;
+class DressedRowTicker;
+class DressedRows;
+class PaintedList;
+class PaintedListModel;
 class SearchField;
+struct CharacterSelectRowData;
 struct CharacterState;
+
+// The strip above the list: tinted while something is selected, its text cross-fading when the
+// count changes, select-all at its end.
+class CharacterSelectionBanner : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kFadeMs = 200;
+
+    explicit CharacterSelectionBanner(QWidget* parent = nullptr);
+    ~CharacterSelectionBanner() override;
+
+    // The text and whether it reads as a count (emphasised, on the tint); a change eases over 200 ms.
+    void setText(const QString& text, bool counted);
+    const QString& text() const { return text_; }
+    QPushButton* selectAll() const { return selectAll_; }
+    // How far the last change has come (0 … 1).
+    double progress() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QString previous_;
+    bool counted_ = false;
+    bool wasCounted_ = false;
+    qint64 changedAtMs_ = -1;
+    QPushButton* selectAll_;
+    std::unique_ptr<async::Timer> frames_;
+};
 
 class CharacterSelectionScreen : public QWidget {
     Q_OBJECT
@@ -76,12 +118,12 @@ public:
     QString shownPage() const;
     QPushButton* doneButton() const { return done_; }
     QPushButton* createButton() const { return fab_; }
-    QPushButton* selectAllButton() const { return selectAll_; }
-    QLabel* bannerLabel() const { return banner_; }
+    QPushButton* selectAllButton() const;
+    CharacterSelectionBanner* banner() const { return banner_; }
     SearchField* searchField() const { return search_; }
-    QScrollArea* scrollArea() const { return scroll_; }
-    // The row of a character (object name "character-select-" + id); null when not shown.
-    QWidget* rowOf(const QString& id) const { return rows_.value(id); }
+    PaintedList* list() const { return list_; }
+    // The row of a character (key "character-select-" + id); null when not shown.
+    const CharacterSelectRowData* rowOf(const QString& id) const;
     const std::optional<QString>& pendingRevealId() const { return pendingRevealId_; }
 
 protected:
@@ -91,6 +133,8 @@ private:
     void build(QWidget* from);
     void show();
     void rebuildRows();
+    std::shared_ptr<CharacterSelectRowData> rowFor(const Character& character) const;
+    void replaceRow(const QString& id);
     void refreshLabels();
     QList<Character> characters() const;
     QCoro::Task<> revealSoon();
@@ -115,15 +159,17 @@ private:
     QLabel* failureText_ = nullptr;
     QWidget* empty_ = nullptr;
     QWidget* listPage_ = nullptr;
-    QWidget* bannerBox_ = nullptr;
-    QLabel* banner_ = nullptr;
-    QPushButton* selectAll_ = nullptr;
+    CharacterSelectionBanner* banner_ = nullptr;
     SearchField* search_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* noResults_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QVBoxLayout* rowsColumn_ = nullptr;
-    QHash<QString, QWidget*> rows_;
+    PaintedList* list_ = nullptr;
+    QWidget* listBox_ = nullptr;
+    std::unique_ptr<PaintedListModel> model_;
+    std::unique_ptr<DressedRows> dressed_;
+    DressedRowTicker* ticker_ = nullptr;
+    CharacterPictureAddresses* pictures_ = nullptr;
+    QHash<QString, qint64> changedAt_;  // id → the list's time its tick last changed
     QList<Character> shownRows_;
 };
 

@@ -2,16 +2,18 @@
 // and ticking again moves an id to the end; unknown ids stay and are not counted), select-all over the
 // characters passing the search only, going back answering nothing, create-and-select through the
 // form hook (the search cleared, the new character ticked), the failure body and the reload when the
-// network comes back.
+// network comes back; rows of the painted list tick on a click and ease their change in.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/services/connectivity_service.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/screens/character_selection_screen.h"
@@ -73,14 +75,23 @@ TEST_F(CharacterSelectionTest, TheAnswerKeepsTheOrderIdsWereAdded) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->selectedCount(), 1) << "an id that is not the user's is not counted";
     EXPECT_EQ(page->doneButton()->text(), u"Done (1)"_s);
-    EXPECT_EQ(page->bannerLabel()->text(), u"1 character(s) selected"_s);
+    EXPECT_EQ(page->banner()->text(), u"1 character(s) selected"_s);
     ASSERT_NE(page->rowOf(u"c2"_s), nullptr);
-    EXPECT_TRUE(page->rowOf(u"c2"_s)->findChild<QWidget*>(u"checked"_s)->isVisibleTo(page));
+    EXPECT_TRUE(page->rowOf(u"c2"_s)->selected);
+    EXPECT_EQ(page->rowOf(u"c2"_s)->changedMs, -1) << "rows open at rest";
     page->toggle(u"c1"_s);
+    EXPECT_TRUE(page->rowOf(u"c1"_s)->selected);
+    EXPECT_GE(page->rowOf(u"c1"_s)->changedMs, 0) << "a tick eases the row's tint and mark in";
     page->toggle(u"c2"_s);
     EXPECT_EQ(page->doneButton()->text(), u"Done (1)"_s);
     page->toggle(u"c2"_s);
-    page->toggle(u"c3"_s);
+    // A click on a row of the painted list ticks it.
+    PaintedList* list = page->list();
+    ASSERT_TRUE(testing::spinUntil([&] { return list->isVisible() && list->viewport()->height() > 100; }));
+    const qsizetype c3 = list->model()->indexOf(u"character-select-c3"_s);
+    ASSERT_GE(c3, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(60, int(list->edgeOf(c3) - list->offset() + list->heightOf(c3) / 2)));
     EXPECT_EQ(page->doneButton()->text(), u"Done (3)"_s);
     page->done();
     EXPECT_EQ(finish(), QStringList({u"other"_s, u"c1"_s, u"c2"_s, u"c3"_s}));

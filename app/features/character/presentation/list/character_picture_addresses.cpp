@@ -1,0 +1,47 @@
+#include "features/character/presentation/list/character_picture_addresses.h"
+
+#include "core/services/media_service.h"
+#include "features/character/domain/character.h"
+#include "libs/async/detach.h"
+
+namespace zt {
+
+CharacterPictureAddresses::CharacterPictureAddresses(MediaService* media, QObject* parent)
+    : QObject(parent), media_(media) {}
+
+std::optional<QString> CharacterPictureAddresses::of(const Character& character) {
+    const QString id = character.avatarImageId.value_or(QString());
+    if (id.isEmpty() || media_ == nullptr) {
+        return std::nullopt;
+    }
+    if (const auto it = urls_.constFind(id); it != urls_.constEnd()) {
+        return *it;
+    }
+    if (const std::optional<MediaObject> cached = media_->getCachedMediaObject(id)) {
+        urls_.insert(id, cached->cdnUrl);
+        return cached->cdnUrl;
+    }
+    if (!asked_.contains(id)) {
+        asked_.insert(id);
+        async::detach(resolve(id), QStringLiteral("CharacterPicture"));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> CharacterPictureAddresses::resolve(QString imageId) {
+    const QPointer<CharacterPictureAddresses> self(this);
+    MediaService* media = media_;
+    std::optional<MediaObject> object;
+    try {
+        QCoro::Task<std::optional<MediaObject>> reading = media->getMediaObject(imageId);
+        object = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (!self || !object) {
+        co_return;
+    }
+    urls_.insert(imageId, object->cdnUrl);
+    Q_EMIT resolved(imageId);
+}
+
+}  // namespace zt

@@ -2,11 +2,13 @@
 // use it: from the shop screen to an item's page, "Buy for …" opening the insufficient-credits
 // dialog, buying credits there by card (the browser is a fake that presses Pay on the payment
 // page), back in the dialog the purchase going on, and the item owned, with the owned button on
-// its page.
+// its page; the shop's balance pill leading to the purchase screen, "credits_100" paid by card, the
+// success dialog showing the credits and the new balance, and the pill following it.
 
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,6 +24,7 @@
 #include "features/profile/presentation/purchase_credits_screen.h"
 #include "features/shop/domain/shop_listing.h"
 #include "features/shop/presentation/shop_item_screen.h"
+#include "features/shop/presentation/shop_parts.h"
 #include "features/shop/presentation/shop_screen.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "tests/integration/transport_test_support.h"
@@ -117,6 +120,62 @@ TEST_F(ShopAppTest, WithTooFewCreditsAnItemIsBoughtThroughThePaywallAndTheCardCh
     ASSERT_TRUE(
         spinUntil([&] { return visible<QPushButton>(view(), QStringLiteral("shop-owned")) != nullptr; }));
     EXPECT_EQ(visible<QPushButton>(view(), QStringLiteral("shop-buy")), nullptr);
+}
+
+TEST_F(ShopAppTest, TheBalancePillBuysCreditsByCardAndEveryBalanceShownFollows) {
+    signInEarlier();
+    startApp();
+    auto* app = view().findChild<MyApp*>();
+    ASSERT_NE(app, nullptr) << "the start failed";
+    view().resize(1000, 760);
+    view().show();
+    ASSERT_TRUE(
+        spinUntil([&] { return qobject_cast<MainNavigationScreen*>(app->home()) != nullptr; }, 10000));
+    auto& registry = locator::locator();
+    service_.state<fake::CosmeticsState>().balances[user_->sub] = 10;
+    // The browser: the user presses Pay on the payment page.
+    HttpService& http = registry.get<HttpService>();
+    registry.registerSingleton<UrlLauncher>(std::make_shared<UrlLauncher>([&](QUrl url) -> QCoro::Task<bool> {
+        co_await http.post(url.toString() + QStringLiteral("/pay"));
+        co_return true;
+    }));
+
+    auto shop = zt::testing::start(ShopScreen::open(app->home(), QStringLiteral("profile")));
+    ShopBalanceButton* pill = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (pill = visible<ShopBalanceButton>(view(), QStringLiteral("shop-balance"))); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return pill->balance() == 10; }, 10000));
+    QTest::mouseClick(pill, Qt::LeftButton);
+    Navigator* navigator = app->navigator();
+    ASSERT_TRUE(
+        spinUntil([&] { return navigator->top()->name() == QStringLiteral("purchase_credits"); }, 10000));
+    auto* purchase = qobject_cast<PurchaseCreditsScreen*>(navigator->top()->content());
+    ASSERT_NE(purchase, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !purchase->packCards().isEmpty(); }, 10000));
+    PackCard* hundred = nullptr;
+    for (PackCard* card : purchase->packCards()) {
+        hundred = card->product().productId == QStringLiteral("credits_100") ? card : hundred;
+    }
+    ASSERT_NE(hundred, nullptr);
+    Q_EMIT hundred->buy();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return navigator->top()->content()->objectName() == QStringLiteral("purchase-success-dialog");
+        },
+        15000));
+    QWidget* dialog = navigator->top()->content();
+    const std::optional<qint64> balance = registry.get<CreditsService>().balance();
+    ASSERT_TRUE(balance.has_value());
+    EXPECT_GT(*balance, 10);
+    auto* added = dialog->findChild<QLabel*>(QStringLiteral("purchase-success-added"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->text().contains(QString::number(*balance - 10))) << added->text().toStdString();
+    auto* shownBalance = dialog->findChild<QLabel*>(QStringLiteral("purchase-success-balance"));
+    ASSERT_NE(shownBalance, nullptr);
+    EXPECT_TRUE(shownBalance->text().contains(QString::number(*balance)))
+        << shownBalance->text().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return pill->balance() == *balance; })) << "the shop's pill follows";
+    navigator->pop();  // the success dialog
 }
 
 }  // namespace

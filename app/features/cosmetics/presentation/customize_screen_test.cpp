@@ -410,7 +410,13 @@ TEST_F(CustomizeScreenTest, APickEasesItsTilesAndOnlyAPreviewOfAnotherKindCrossF
     EXPECT_DOUBLE_EQ(tile(u"customize-tile-border.thornrose"_s)->selectedAmount(), 0)
         << "untouched tiles rest";
 
-    auto fade = [&] { return screen->findChild<QWidget*>(u"customize-preview-fade"_s); };
+    auto fade = [&]() -> QWidget* {
+        QWidget* shown = nullptr;
+        for (QWidget* f : screen->findChildren<QWidget*>(u"customize-preview-fade"_s)) {
+            shown = f->isVisible() ? f : shown;  // a faded one is hidden, then deleted later
+        }
+        return shown;
+    };
     EXPECT_EQ(screen->previewKey(), u"card"_s);
     screen->setCategory(4);  // card frames: the same card stays
     EXPECT_EQ(fade(), nullptr);
@@ -418,7 +424,7 @@ TEST_F(CustomizeScreenTest, APickEasesItsTilesAndOnlyAPreviewOfAnotherKindCrossF
     EXPECT_EQ(screen->previewKey(), u"bubble"_s);
     ASSERT_NE(fade(), nullptr) << "the card fades out over the bubbles";
     frames.advance(CustomizeScreen::kPreviewFadeMs + 20);
-    EXPECT_TRUE(testing::spinUntil([&] { return fade() == nullptr; }));
+    EXPECT_EQ(fade(), nullptr);
     screen->setCategory(6);  // backdrops
     EXPECT_EQ(screen->previewKey(), u"nameplate"_s);
     EXPECT_NE(fade(), nullptr);

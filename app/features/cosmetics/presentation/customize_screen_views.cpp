@@ -113,13 +113,15 @@ void replaceWidget(QScrollArea* scroll, QWidget* next) {
     scroll->setWidget(next);
 }
 
+const QString kPreviewFadeName = QStringLiteral("customize-preview-fade");
+
 // The preview that was shown, drawn over the new one and fading out, so switching between the card,
 // the bubbles and the backdrop cross-fades. It takes no input and goes when faded.
 class PreviewFade final : public QWidget {
 public:
     PreviewFade(QPixmap picture, QPoint at, qint64 durationMs, QWidget* parent)
         : QWidget(parent), picture_(std::move(picture)), durationMs_(durationMs) {
-        setObjectName(QStringLiteral("customize-preview-fade"));
+        setObjectName(kPreviewFadeName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(QRect(at, picture_.deviceIndependentSize().toSize()));
         async::Clock& clock = async::defaultClock();
@@ -714,7 +716,7 @@ void CustomizeScreen::rebuildPreview() {
     // Only a change of key cross-fades; the card stays in place between the card-based categories.
     if (key != previewKey_ && !previewKey_.isEmpty()) {
         if (QWidget* old = scroll->widget(); old != nullptr && old->isVisible()) {
-            delete previewHost_->findChild<PreviewFade*>(QString(), Qt::FindDirectChildrenOnly);
+            delete previewHost_->findChild<QWidget*>(kPreviewFadeName, Qt::FindDirectChildrenOnly);
             new PreviewFade(scroll->viewport()->grab(), scroll->viewport()->mapTo(previewHost_, QPoint(0, 0)),
                             kPreviewFadeMs, previewHost_);
         }
@@ -729,7 +731,7 @@ void CustomizeScreen::rebuildPreview() {
     holder->setAttribute(Qt::WA_TransparentForMouseEvents);  // the preview takes no input
     scroll->setWidgetResizable(true);
     replaceWidget(scroll, holder);
-    if (auto* fade = previewHost_->findChild<PreviewFade*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (QWidget* fade = previewHost_->findChild<QWidget*>(kPreviewFadeName, Qt::FindDirectChildrenOnly)) {
         fade->raise();
     }
 }

@@ -281,12 +281,14 @@ TEST_F(CharactersListScreenTest, CardsWearWhatTheCatalogueKnows) {
     // A worn avatar's overlay reaches past the card row; a plain row keeps to its box.
     PaintedList* list = screen_->list();
     const PaintedRowDelegate* kind = list->delegateFor(CharacterCardsRow::kKind);
-    const qsizetype worn = list->model()->indexOf(u"character-row-c5"_s);
-    const qsizetype plain = list->model()->indexOf(u"character-row-c1"_s);
-    ASSERT_NE(list->layoutOf(worn), nullptr);
-    ASSERT_NE(list->layoutOf(plain), nullptr);
-    EXPECT_GT(kind->overhang(list->model()->at(worn), *list->layoutOf(worn)).top(), 0);
-    EXPECT_EQ(kind->overhang(list->model()->at(plain), *list->layoutOf(plain)), QMargins());
+    RowLayoutContext at;
+    at.width = 600;
+    for (const auto& [id, worn] : {std::pair{u"c5"_s, true}, std::pair{u"c1"_s, false}}) {
+        const PaintedRow& row = list->model()->at(list->model()->indexOf(u"character-row-"_s + id));
+        const std::shared_ptr<PaintedRowLayout> layout = kind->layout(row, at);
+        EXPECT_EQ(kind->overhang(row, *layout).top() > 0, worn) << id.toStdString();
+        EXPECT_EQ(kind->overhang(row, *layout).bottom() > 0, worn) << id.toStdString();
+    }
     QImage shot(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     list->viewport()->render(&shot);  // paints the worn border and effect without failing
 }

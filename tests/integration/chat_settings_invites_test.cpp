@@ -15,11 +15,14 @@
 #include "core/services/chat_service.h"
 #include "core/services/chat_service_join_requests_api.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/presentation/settings/approve_join_request.h"
 #include "features/chat/presentation/settings/invite_friends_modal.h"
 #include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/friends/data/friends_service.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/friends_state.h"
@@ -153,6 +156,72 @@ TEST_F(InvitesTest, AFullChatWithoutWordsSaysWhatToDoAndKeepsTheSelection) {
     EXPECT_TRUE(modal->sendButton()->isEnabled());
 }
 
+// The section's rows on a painted list, kept in step with the section; clicks go to the section as
+// the chat list routes them.
+struct IncomingRows {
+    IncomingRows(IncomingJoinRequestsService& service, std::function<void()> onApproved,
+                 IncomingRequestsServices services, QWidget* parent)
+        : list(new PaintedList(async::systemClock(), parent)),
+          section(
+              new IncomingJoinRequestsSection(service, std::move(onApproved), std::move(services), list)) {
+        list->setModel(&model);
+        list->setMinimumHeight(400);
+        section->install(*list);
+        QObject::connect(section, &IncomingJoinRequestsSection::changed, list,
+                         [this] { model.update(section->rows()); });
+        QObject::connect(list, &PaintedList::rowClicked, list, [this](qsizetype index, int part, QPointF) {
+            section->click(list->keyAt(index), part);
+        });
+        model.update(section->rows());
+    }
+    ~IncomingRows() { delete list; }  // the section with it
+    QStringList keys() const {
+        QStringList out;
+        for (qsizetype i = 0; i < model.size(); ++i) {
+            out.append(model.at(i).key);
+        }
+        return out;
+    }
+    const IncomingJoinRequestRowData& data(const QString& key) const {
+        return dataAs<IncomingJoinRequestRowData>(model.at(list->indexOf(key)));
+    }
+    // A point of the row where the kind answers `part` (viewport coordinates); none when no point does.
+    std::optional<QPoint> pointOf(const QString& key, int part) {
+        const qsizetype index = list->indexOf(key);
+        if (index < 0) {
+            return std::nullopt;
+        }
+        list->jumpTo(index);
+        list->layoutNow();
+        const PaintedRowLayout* layout = list->layoutOf(index);
+        if (!layout) {
+            return std::nullopt;
+        }
+        const PaintedRowDelegate* kind = list->delegateFor(IncomingJoinRequestCard::kKind);
+        const QRectF box = list->rowRect(index);
+        for (double y = 1; y < box.height(); y += 3) {
+            for (double x = 1; x < box.width(); x += 3) {
+                if (kind->hitTest(model.at(index), *layout, QPointF(x, y)) == part) {
+                    return (box.topLeft() + QPointF(x, y)).toPoint();
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    bool clickOn(const QString& key, int part) {
+        const std::optional<QPoint> at = pointOf(key, part);
+        if (!at) {
+            return false;
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *at);
+        return true;
+    }
+
+    PaintedListModel model;
+    PaintedList* list;
+    IncomingJoinRequestsSection* section;
+};
+
 TEST_F(InvitesTest, IncomingRequestsShowThreeCardsThenShowAllAndOneAnswerPerRequest) {
     world().features.insert("threads"_L1, false);
     const QString id = newChat();
@@ -166,34 +235,35 @@ TEST_F(InvitesTest, IncomingRequestsShowThreeCardsThenShowAllAndOneAnswerPerRequ
     int approvedCalls = 0;
     IncomingRequestsServices services;
     services.approval.threadsOffered = []() -> QCoro::Task<bool> { co_return false; };
-    auto* section = new IncomingJoinRequestsSection(
+    IncomingRows rows(
         service, [&] { ++approvedCalls; }, services, window_.home());
-    window_.add(section);
-    ASSERT_EQ(section->cards().size(), 3);
-    EXPECT_EQ(section->showAllButton(), nullptr) << "3 requests: no show-all";
-    QStringList names;
-    for (IncomingJoinRequestCard* card : section->cards()) {
-        names.append(card->request().invitedUserId);
-    }
-    EXPECT_EQ(names.first(), u"u1"_s) << "newest first";
-    const auto* nameless =
-        section->findChild<IncomingJoinRequestCard*>(u"incoming-join-request-"_s + id + u"#u3"_s);
-    ASSERT_NE(nameless, nullptr);
-    EXPECT_TRUE(nameless->findChild<QLabel*>() != nullptr);
-    EXPECT_EQ(nameless->whatText(), u"Wants to join Tavern"_s);
+    window_.add(rows.list);
+    const QString card = u"incoming-join-request-"_s + id + u"#"_s;
+    EXPECT_EQ(rows.keys(),
+              (QStringList{u"incoming-join-requests"_s, card + u"u1"_s, card + u"u2"_s, card + u"u3"_s}))
+        << "the header, then the newest first; 3 requests: no show-all";
+    EXPECT_EQ(rows.data(u"incoming-join-requests"_s).count, 3);
+    EXPECT_EQ(rows.data(card + u"u3"_s).name, u"Unknown User"_s);
+    EXPECT_EQ(rows.data(card + u"u3"_s).what, u"Wants to join Tavern"_s);
 
     joinRequest(id, u"u4"_s, u"Dee"_s, now - 60);
     await(service.refresh());
-    ASSERT_EQ(section->cards().size(), 3);
-    ASSERT_NE(section->showAllButton(), nullptr);
-    EXPECT_EQ(section->showAllButton()->text(), u"Show all 4"_s);
-    section->showAllButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return section->cards().size() == 4; }));
+    ASSERT_EQ(rows.section->shownRequests().size(), 3);
+    ASSERT_TRUE(rows.keys().contains(u"incoming-join-requests-show-all"_s));
+    EXPECT_EQ(rows.data(u"incoming-join-requests-show-all"_s).label, u"Show all 4"_s);
+    ASSERT_TRUE(rows.clickOn(u"incoming-join-requests-show-all"_s, IncomingJoinRequestCard::kShowAllPart));
+    ASSERT_TRUE(spinUntil([&] { return rows.section->shownRequests().size() == 4; }));
+    EXPECT_FALSE(rows.keys().contains(u"incoming-join-requests-show-all"_s));
 
-    // Two quick Approves: one approval.
-    JoinRequest first = section->cards().first()->request();
-    async::detach(section->answer(first, true), u"A1"_s);
-    async::detach(section->answer(first, true), u"A2"_s);
+    // Approve pressed, then asked again while the first runs: one approval; meanwhile the card offers
+    // no buttons (it is busy, or gone while the service holds the answer back).
+    const JoinRequest first = rows.section->shownRequests().first();
+    const QString firstCard = card + first.invitedUserId;
+    ASSERT_TRUE(rows.clickOn(firstCard, IncomingJoinRequestCard::kApprovePart));
+    EXPECT_TRUE(rows.section->answering().contains(IncomingJoinRequestsService::keyOf(first)));
+    EXPECT_TRUE(!rows.keys().contains(firstCard) || rows.data(firstCard).busy);
+    EXPECT_FALSE(rows.pointOf(firstCard, IncomingJoinRequestCard::kApprovePart));
+    async::detach(rows.section->answer(first, true), u"A2"_s);
     ASSERT_TRUE(spinUntil([&] { return approvedCalls == 1; }));
     QTest::qWait(50);
     EXPECT_EQ(stub_.log()
@@ -201,8 +271,25 @@ TEST_F(InvitesTest, IncomingRequestsShowThreeCardsThenShowAllAndOneAnswerPerRequ
                                                first.invitedUserId + u"/approve"_s))
                   .size(),
               1u);
-    EXPECT_TRUE(section->answering().isEmpty());
-    EXPECT_TRUE(spinUntil([&] { return section->cards().size() == 3 && section->showsAll(); }));
+    EXPECT_TRUE(rows.section->answering().isEmpty());
+    EXPECT_TRUE(
+        spinUntil([&] { return rows.section->shownRequests().size() == 3 && rows.section->showsAll(); }));
+}
+
+TEST_F(InvitesTest, IncomingRequestsDeclineFromTheCardAndNoRowsWithoutRequests) {
+    const QString id = newChat();
+    joinRequest(id, u"u1"_s, u"Ann"_s, QDateTime::currentSecsSinceEpoch() - 60);
+    IncomingJoinRequestsService service(std::make_unique<ChatServiceJoinRequestsApi>(*chats_));
+    await(service.refresh());
+    IncomingRows rows(service, {}, {}, window_.home());
+    window_.add(rows.list);
+    const QString card = u"incoming-join-request-"_s + id + u"#u1"_s;
+    ASSERT_TRUE(rows.clickOn(card, IncomingJoinRequestCard::kDeclinePart));
+    ASSERT_TRUE(spinUntil([&] { return window_.said().contains(u"Request declined"_s); }));
+    ASSERT_TRUE(spinUntil([&] { return rows.keys().isEmpty(); })) << "no header without requests";
+    EXPECT_EQ(
+        stub_.log().requests(u"PUT"_s, chatPath(u"/chats/"_s + id + u"/join-requests/u1/reject"_s)).size(),
+        1u);
 }
 
 // Pictures for looking at by eye, written to ZT_LOOK_DIR when set: the invite dialog, the incoming
@@ -234,11 +321,12 @@ TEST_F(InvitesTest, LookAtTheInviteDialogTheIncomingRequestsAndTheApproveIntoShe
         QTest::qWait(300);
         window_.window()->grab().save(folder + u"/invite-%1.png"_s.arg(width));
         window_.navigator()->popUntil({});
-        auto* section = new IncomingJoinRequestsSection(service, {}, {}, window_.home());
-        window_.add(section);
-        QTest::qWait(200);
-        window_.window()->grab().save(folder + u"/incoming-%1.png"_s.arg(width));
-        delete section;
+        {
+            IncomingRows rows(service, {}, {}, window_.home());
+            window_.add(rows.list);
+            QTest::qWait(200);
+            window_.window()->grab().save(folder + u"/incoming-%1.png"_s.arg(width));
+        }
         Chat full;
         full.id = u"t1"_s;
         full.title = u"Full one"_s;

@@ -10,13 +10,16 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/navigation/navigator.h"
 #include "core/services/chat_service.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"
+#include "features/chat/presentation/channels/channel_settings_links.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
+#include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/roles/presentation/member_roles_sheet.h"
 #include "features/chat/roles/presentation/role_editor_screen.h"
@@ -94,7 +97,12 @@ TEST_F(RolesAppTest, OwnerCreatesGivesAndReordersRoles) {
     Navigator* root = view().findChild<Navigator*>();
     ASSERT_NE(root, nullptr);
 
-    async::detach(openRolesScreen(root, chat, user_->sub), u"roles"_s);
+    // The roles page, from the roles row of the chat's settings as the chat list opens them.
+    async::detach(openChatSettingsPage(root->top()->content(), chat, ChannelsHost::of(root)), u"settings"_s);
+    ASSERT_TRUE(
+        spinUntil([&] { return view().findChild<QWidget*>(u"chat-settings-roles"_s) != nullptr; }, 10000));
+    QWidget* rolesRow = view().findChild<QWidget*>(u"chat-settings-roles"_s);
+    QTest::mouseClick(rolesRow, Qt::LeftButton, {}, rolesRow->rect().center());
     ASSERT_TRUE(spinUntil([&] { return named<QPushButton>(u"roles-add-moderator"_s) != nullptr; }, 10000));
     named<QPushButton>(u"roles-add-moderator"_s)->click();
     ASSERT_TRUE(spinUntil([&] { return !servedRoleId(u"Moderator"_s).isEmpty(); }, 10000));

@@ -240,6 +240,10 @@ TEST_F(ChannelGroupRowsTest, FoldedAndOpenTiles) {
     ASSERT_EQ(folded.tiles.size(), 3);  // main, the joined channel, the unjoined one
     EXPECT_EQ(*folded.tiles[0]->tile, GroupTile::main);
     EXPECT_EQ(*folded.tiles[2]->tile, GroupTile::channel);
+    EXPECT_FALSE(folded.tiles[1]->unjoined);
+    EXPECT_TRUE(folded.tiles[2]->unjoined) << "drawn as the unjoined tile, with its Join button";
+    EXPECT_EQ(folded.tiles[2]->joinLabel, u"Join"_s);
+    EXPECT_FALSE(folded.tiles[2]->joining);
     EXPECT_EQ(folded.counts, u"Main chat + 2 channels"_s);
     const PaintedRowDelegate* kind = list_->delegateFor(ChannelGroup::kKind);
     const PaintedRowLayout* layout = list_->layoutOf(groupIndex());

@@ -71,12 +71,19 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
     d.motion = known == motions_.constEnd() ? GroupMotion::resting(expanded)
                                             : known->toward(expanded, nowMs, ChannelGroupMotion::reduced());
     // Tiles: the main chat unless placeholder, then every entry.
-    auto tile = [&](const Chat& chat, GroupTile kind) {
+    auto tile = [&](const Chat& chat, GroupTile kind, bool unjoined = false) {
         Entry e;
         e.chat = chat;
         e.isOwner = !userId.isEmpty() && chat.createdBy == userId;
         e.tile = kind;
-        d.tiles.append(std::make_shared<ChatListItemData>(dataFor(e)));
+        ChatListItemData data = dataFor(e);
+        if (unjoined) {
+            data.unjoined = true;
+            data.joinLabel = texts.channelJoin();
+            data.joining = joining_.contains(chat.id);
+            data.unread = false;
+        }
+        d.tiles.append(std::make_shared<ChatListItemData>(std::move(data)));
     };
     if (!d.placeholder) {
         tile(entry.chat, GroupTile::main);
@@ -86,7 +93,7 @@ ChannelGroupData ChatListRows::groupDataFor(const Entry& entry) {
             tile(joined->chat,
                  joined->chat.channel && !joined->chat.startedFrom ? GroupTile::channel : GroupTile::thread);
         } else {
-            tile(unjoinedChat(std::get<UnjoinedChannel>(e)), GroupTile::channel);
+            tile(unjoinedChat(std::get<UnjoinedChannel>(e)), GroupTile::channel, true);
         }
     }
     for (const QString& id : d.chatIds) {
@@ -139,6 +146,7 @@ QCoro::Task<> ChatListRows::joinTile(Chat main, ChannelRef channel) {
     const QPointer<ChatListRows> self(this);
     const QPointer<PaintedList> list(list_);
     joining_.insert(channel.id);
+    refresh();  // the tile's button turns into a spinner
     std::optional<Chat> joined;
     std::exception_ptr failure;
     try {
@@ -151,6 +159,7 @@ QCoro::Task<> ChatListRows::joinTile(Chat main, ChannelRef channel) {
         co_return;
     }
     joining_.remove(channel.id);
+    refresh();
     if (!list) {
         co_return;
     }

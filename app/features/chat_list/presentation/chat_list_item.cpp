@@ -65,7 +65,19 @@ struct Layout : PaintedRowLayout {
     QString ownerText;
     QRectF dot;
     std::shared_ptr<NameplateArt> art;  // the nameplate behind the row, resolved once per layout
+    int actionCap = 0;                  // an unjoined tile: the widest its Join button may be
 };
+
+UnjoinedChannelTile::Face unjoinedFace(const ChatListItemData& d) {
+    UnjoinedChannelTile::Face face;
+    face.name = d.chat.channel ? d.chat.channel->name : d.title;
+    face.asks = d.askToJoin;
+    face.mature = d.mature;
+    face.matureText = d.matureText;
+    face.joinLabel = d.joinLabel;
+    face.busy = d.joining;
+    return face;
+}
 
 double lineHeight(double px) {
     return std::ceil(QFontMetricsF(font(px, QFont::Normal)).height());
@@ -122,7 +134,8 @@ bool ChatListItemData::operator==(const ChatListItemData& o) const {
            folderText == o.folderText && ownerName == o.ownerName && time == o.time &&
            discoverable == o.discoverable && boosted == o.boosted && mature == o.mature &&
            matureText == o.matureText && indent == o.indent && askToJoin == o.askToJoin && faces == o.faces &&
-           swipeLabel == o.swipeLabel;
+           swipeLabel == o.swipeLabel && unjoined == o.unjoined && joinLabel == o.joinLabel &&
+           joining == o.joining;
 }
 
 QString ChatListItem::keyFor(const ChatListItemData& data) {
@@ -146,6 +159,14 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
     const auto& d = dataAs<ChatListItemData>(row);
     auto l = std::make_shared<Layout>();
     const double width = std::max(0.0, context.width - d.indent);
+    if (d.unjoined) {
+        // The button's cap follows the window's width, as the tile's widget form does.
+        const QWidget* window = list_ ? list_->window() : nullptr;
+        l->actionCap = ChannelActionButton::widthCap(window ? window->width() : int(width));
+        l->frame = QRectF(d.indent, 0, width, UnjoinedChannelTile::faceHeight(unjoinedFace(d), l->actionCap));
+        l->height = l->frame.height();
+        return l;
+    }
     const bool tile = d.tile.has_value();
     const double outerH = tile ? 0 : 12;
     const double outerV = tile ? 0 : ChatListItem::kPlainVerticalPadding;
@@ -268,7 +289,10 @@ int ChatListItemKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout,
     return l.frame.contains(local) ? 0 : -1;
 }
 
-bool ChatListItemKind::movingAt(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const {
+bool ChatListItemKind::movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const {
+    if (dataAs<ChatListItemData>(row).joining) {
+        return true;  // the join's spinner
+    }
     const auto& l = static_cast<const Layout&>(layout);
     return l.picture && l.picture->moving(nowMs);
 }
@@ -311,6 +335,11 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     painter.setRenderHint(QPainter::Antialiasing);
     if (drop_ && !drop_->dimmedKey.isEmpty() && drop_->dimmedKey == row.key) {
         painter.setOpacity(0.35);
+    }
+    if (d.unjoined) {
+        UnjoinedChannelTile::paintFace(painter, l.frame, unjoinedFace(d), l.actionCap, c.nowMs, tokens);
+        painter.restore();
+        return;
     }
 
     // Behind a row being pulled: what letting go does.

@@ -55,6 +55,10 @@ struct ChatListItemData : PaintedRowData {
     QList<ThreadFace> faces;  // thread tiles
     QString swipeLabel;       // "Delete" (owners) or "Leave"
     double indent = 0;        // px on the left (rows listed under a folder)
+    // A channel the user has not joined: drawn as the unjoined tile (a tap joins it).
+    bool unjoined = false;
+    QString joinLabel;     // "Join"
+    bool joining = false;  // the join is under way (a spinner in the button)
 
     bool operator==(const ChatListItemData& o) const;
 };

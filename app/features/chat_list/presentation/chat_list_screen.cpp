@@ -204,18 +204,6 @@ void ChatListScreen::build() {
     refreshSpinner_->setObjectName(u"chat-list-refreshing"_s);
     refreshSpinner_->hide();
     listColumn->addWidget(refreshSpinner_, 0, Qt::AlignHCenter);
-    if (context_.incoming) {
-        // The requests to the user's chats, above the rows; no space at all without any.
-        IncomingRequestsServices incoming;
-        incoming.now = [this] { return context_.now(); };
-        incoming.approval.threadsOf = [this](const QString& chatId) {
-            return ChatChannels::threadsFrom(chats_.state().chats, chatId);
-        };
-        incoming.approval.userId = [this] { return context_.currentUserId(); };
-        incoming_ = new IncomingJoinRequestsSection(
-            *context_.incoming, [this] { context_.send(ChatRefreshRequested{}); }, incoming, listPage_);
-        listColumn->addWidget(new ContentBox(kListMaxWidth, incoming_, listPage_));
-    }
     body_ = new QStackedWidget(listPage_);
     listColumn->addWidget(body_, 1);
 
@@ -227,6 +215,19 @@ void ChatListScreen::build() {
                        std::make_shared<InvitationListItemKind>(rows_->pictures()));
     list_->setDelegate(JoinRequestListItem::kKind,
                        std::make_shared<JoinRequestListItemKind>(rows_->pictures()));
+    if (context_.incoming) {
+        // The requests to the user's chats: rows below the archive entry, none without any.
+        IncomingRequestsServices incoming;
+        incoming.now = [this] { return context_.now(); };
+        incoming.approval.threadsOf = [this](const QString& chatId) {
+            return ChatChannels::threadsFrom(chats_.state().chats, chatId);
+        };
+        incoming.approval.userId = [this] { return context_.currentUserId(); };
+        incoming_ = new IncomingJoinRequestsSection(
+            *context_.incoming, [this] { context_.send(ChatRefreshRequested{}); }, incoming, list_);
+        incoming_->install(*list_);
+        connect(incoming_, &IncomingJoinRequestsSection::changed, this, [this] { reshow(); });
+    }
     folderView_ = std::make_unique<ChatFolderListView>(*rows_);
     actions_ = std::make_unique<ChatFolderActions>(this, context_.folders, context_);
     withdrawals_ = std::make_unique<JoinRequestWithdrawals>();
@@ -466,6 +467,9 @@ QList<PaintedRow> ChatListScreen::headerRows(bool searching) {
     const qsizetype archived = archivedAmong(chats_.state().chats, archivedIds).size();
     if (archived > 0 && !searching) {
         leading.append(ArchivedChatsEntry::row(int(archived), texts.chatsArchived()));
+    }
+    if (incoming_) {
+        leading.append(incoming_->rows());
     }
     for (const ChatInvitation& invitation : std::as_const(invitations_)) {
         InvitationListItemData data;
@@ -752,6 +756,9 @@ void ChatListScreen::otherRowClicked(const QString& key, int part) {
     };
     if (key == ArchivedChatsEntry::kKey) {
         openArchivedChats(this, context_);
+        return;
+    }
+    if (incoming_ && incoming_->click(key, part)) {
         return;
     }
     for (const ChatInvitation& invitation : std::as_const(invitations_)) {

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_decoration.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "features/friends/presentation/people_pictures.h"
 
@@ -211,8 +215,18 @@ QList<std::shared_ptr<const FriendsGridRow>> inGridRows(const QList<FriendCell>&
     return rows;
 }
 
-FriendsGridKind::FriendsGridKind(PeoplePictures* pictures, bool reducedMotion)
-    : pictures_(pictures), reducedMotion_(reducedMotion) {}
+FriendsGridKind::FriendsGridKind(PeoplePictures* pictures, bool reducedMotion, DressedRows* dressed,
+                                 const QWidget* list)
+    : pictures_(pictures), reducedMotion_(reducedMotion), dressed_(dressed), list_(list) {}
+
+QMargins FriendsGridKind::overhang(const PaintedRow&, const PaintedRowLayout&) const {
+    // A dressed avatar's border and effect reach past its box (0.75 r + 6).
+    if (!dressed_) {
+        return {};
+    }
+    const int reach = int(std::ceil(0.75 * kAvatar / 2 + 6 - kMargin - kPadding));
+    return reach > 0 ? QMargins(reach, reach, 0, reach) : QMargins();
+}
 
 double FriendsGridKind::cellHeight(const FriendCell& cell) {
     return geometryOf(cell, kMinCell).height;
@@ -285,8 +299,11 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
                             const RowPaintContext& c) const {
     const auto& grid = dataAs<FriendsGridRow>(row);
     const auto& l = static_cast<const GridLayout&>(layout);
-    const ZtTokens& t = *c.tokens;
+    DressedRowTime time;
+    time.scope = dressed_ && list_ ? CosmeticClockScope::of(list_) : nullptr;
+    time.pixelRatio = c.pixelRatio;
     for (int column = 0; column < grid.cells.size(); ++column) {
+        ZtTokens t = *c.tokens;
         const FriendCell& cell = grid.cells[column];
         const Geometry& g = l.cells[column];
         p.save();
@@ -311,6 +328,14 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
                 p.setPen(Qt::NoPen);
                 p.setBrush(tint);
                 p.drawRoundedRect(g.card, radius, radius);
+            }
+        }
+        // The content lies on the person's nameplate and reads in its inks.
+        if (dressed_ && cell.nameplateUserId && !cell.family) {
+            const WornLook worn = dressed_->wornBy(*cell.nameplateUserId);
+            NameplateArt* art = worn.nameplate ? dressed_->plateOf(worn.nameplate) : nullptr;
+            if (art && dressed_->paintNameplate(p, g.card, *cell.nameplateUserId, radius, time)) {
+                t = NameplateDecoration::inkedTokens(t, *art);
             }
         }
         if (c.hovered && cell.tappable) {
@@ -338,7 +363,12 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
         } else {
             const QImage* image =
                 cell.picture && pictures_ ? pictures_->picture(*cell.picture, g.avatar.width()) : nullptr;
-            paintFace(p, g.avatar, cell.name, image, t);
+            const auto face = [&](QPainter& painter) { paintFace(painter, g.avatar, cell.name, image, t); };
+            if (dressed_ && cell.dressedAvatar && !cell.userId.isEmpty()) {
+                dressed_->paintAvatar(p, g.avatar, cell.userId, g.avatar.width() / 2, time, face);
+            } else {
+                face(p);
+            }
         }
 
         p.setFont(nameFont());

@@ -18,8 +18,11 @@
 
 #include "core/widgets/painted_list_rows.h"
 
+class QWidget;
+
 namespace zt {
 
+class DressedRows;
 class PeoplePictures;
 
 inline constexpr int kFriendsGridKind = 5301;
@@ -46,6 +49,9 @@ struct FriendCell {
     bool menu = false;                     // a "more options" button at the end
     bool tappable = false;                 // the card reacts to taps
     bool avatarTappable = false;
+    // The person whose nameplate the card's content lies on (none: the plain card).
+    std::optional<QString> nameplateUserId;
+    bool dressedAvatar = false;  // the avatar wears the person's border and effect
 
     // Family request cards: the two characters instead of the avatar, a suggestion line, the tint.
     bool family = false;
@@ -97,7 +103,10 @@ class FriendsGridKind : public PaintedRowDelegate {
 public:
     static constexpr qint64 kTintMs = 400;
 
-    explicit FriendsGridKind(PeoplePictures* pictures, bool reducedMotion = false);
+    // With `dressed`, avatars wear their owners' borders and effects and cards their nameplates, drawn
+    // at the cosmetic clock of the scope above `list`.
+    explicit FriendsGridKind(PeoplePictures* pictures, bool reducedMotion = false,
+                             DressedRows* dressed = nullptr, const QWidget* list = nullptr);
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -106,12 +115,15 @@ public:
     double estimatedHeight(const PaintedRow& row, int width) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
+    QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;
 
     static double cellHeight(const FriendCell& cell);
 
 private:
     PeoplePictures* pictures_;
     bool reducedMotion_;
+    DressedRows* dressed_;
+    const QWidget* list_;
 };
 
 class FriendsLabelKind : public PaintedRowDelegate {

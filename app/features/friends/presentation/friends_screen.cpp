@@ -178,6 +178,8 @@ void FriendsListTab::rebuild() {
         FriendCell cell;
         cell.key = u"friend-row-"_s + f.userId;
         cell.userId = f.userId;
+        cell.nameplateUserId = cell.userId;
+        cell.dressedAvatar = true;
         cell.name = sanitizeUsername(f.username, texts.unknownUser());
         if (f.since >= 1) {
             cell.subtitle = texts.friendsSince(friendsDate(texts, f.since));

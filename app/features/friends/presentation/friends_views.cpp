@@ -10,6 +10,7 @@
 
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
@@ -135,7 +136,9 @@ FriendsListPage::FriendsListPage(async::Clock& clock, PeoplePictures* pictures, 
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     model_ = new PaintedListModel(list_);
-    list_->setDelegate(kFriendsGridKind, std::make_shared<FriendsGridKind>(pictures));
+    dressed_ = new DressedRows(DressedLooks::fromLocator(), this);
+    connect(dressed_, &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
+    list_->setDelegate(kFriendsGridKind, std::make_shared<FriendsGridKind>(pictures, false, dressed_, list_));
     list_->setDelegate(kFriendsLabelKind, std::make_shared<FriendsLabelKind>());
     list_->setDelegate(kFriendsTextKind, std::make_shared<FriendsTextKind>());
     list_->setModel(model_);

@@ -29,6 +29,7 @@ class Clock;
 namespace zt {
 
 class AppLocalizations;
+class DressedRows;
 class PaintedList;
 class PaintedListModel;
 class PeoplePictures;
@@ -72,6 +73,8 @@ public:
 
     PaintedList* list() const { return list_; }
     PaintedListModel* model() const { return model_; }
+    // The looks the rows are dressed in.
+    DressedRows* dressed() const { return dressed_; }
     QWidget* emptyState() const { return empty_; }
     // 0 spinner, 1 empty, 2 list.
     int shown() const;
@@ -92,6 +95,7 @@ private:
     QWidget* header_ = nullptr;
     PaintedList* list_ = nullptr;
     PaintedListModel* model_ = nullptr;
+    DressedRows* dressed_ = nullptr;
     QWidget* emptyHolder_ = nullptr;
     QWidget* empty_ = nullptr;
     std::function<void()> refresh_;

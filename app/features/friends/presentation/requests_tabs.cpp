@@ -144,6 +144,8 @@ void RequestsTab::rebuild() {
         FriendCell cell;
         cell.key = u"received-"_s + r.userId;
         cell.userId = r.userId;
+        cell.nameplateUserId = cell.userId;
+        cell.dressedAvatar = true;
         cell.name = sanitizeUsername(r.username, texts.unknownUser());
         cell.subtitle = texts.wantsToBeYourFriend();
         cell.picture = r.picture;
@@ -158,6 +160,8 @@ void RequestsTab::rebuild() {
         FriendCell cell;
         cell.key = u"sent-"_s + r.userId;
         cell.userId = r.userId;
+        cell.nameplateUserId = cell.userId;
+        cell.dressedAvatar = true;
         cell.name = sanitizeUsername(r.username, texts.unknownUser());
         cell.subtitle =
             r.createdAt >= 1 ? texts.friendRequestSentOn(friendsDate(texts, r.createdAt)) : texts.pending();

@@ -1,6 +1,7 @@
 #include "features/chat/presentation/channels/channel_tiles.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,8 +9,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
@@ -199,7 +202,7 @@ void ChannelActionButton::refresh() {
     setMaximumWidth(cap);
     button_->setMaximumWidth(cap);
     button_->setEnabled(!busy_);
-    const QString shown = button_->fontMetrics().elidedText(label_, Qt::ElideRight, (cap - 24) * 2);
+    const QString shown = shownLabel(label_, button_->font(), cap - 24);
     button_->setText(busy_ ? QString() : shown);
     button_->setAccessibleName(label_);
     if (busy_ && !spinner_) {
@@ -213,6 +216,92 @@ void ChannelActionButton::refresh() {
         delete spinner_;
         spinner_ = nullptr;
     }
+}
+
+QString ChannelActionButton::shownLabel(const QString& label, const QFont& font, double width) {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(label) <= width) {
+        return label;
+    }
+    QTextLayout layout(label, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(std::max(1.0, width));
+    layout.endLayout();
+    const int cut = first.isValid() ? first.textLength() : 0;
+    const QString head = label.left(cut).trimmed();
+    const QString rest = label.mid(cut).trimmed();
+    if (head.isEmpty() || metrics.horizontalAdvance(head) > width) {
+        // One word wider than the room: cut it on one line.
+        return metrics.elidedText(label, Qt::ElideRight, width);
+    }
+    if (rest.isEmpty()) {
+        return head;
+    }
+    return head + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
+}
+
+namespace {
+
+QFont actionFont() {
+    QFont f;
+    f.setPixelSize(14);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QColor over(const QColor& top, double alpha, const QColor& below) {
+    return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
+                            top.greenF() * alpha + below.greenF() * (1 - alpha),
+                            top.blueF() * alpha + below.blueF() * (1 - alpha));
+}
+
+}  // namespace
+
+QRectF ChannelActionButton::paintedBox(const QRectF& row, const QString& label, int capWidth) {
+    const QFont f = actionFont();
+    const QStringList lines = shownLabel(label, f, capWidth - 24).split(QLatin1Char('\n'));
+    const QFontMetricsF metrics(f);
+    double textW = 0;
+    for (const QString& line : lines) {
+        textW = std::max(textW, metrics.horizontalAdvance(line));
+    }
+    const double w = std::clamp(std::ceil(textW) + 24, 44.0, double(capWidth));
+    const double h = std::max(36.0, std::ceil(metrics.height() * double(lines.size())) + 12);
+    return QRectF(row.right() - w, row.center().y() - h / 2, w, h);
+}
+
+void ChannelActionButton::paint(QPainter& painter, const QRectF& box, const QString& label, bool destructive,
+                                bool busy, qint64 nowMs, const ZtTokens& tokens) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = std::min(box.height() / 2, 18.0);
+    if (destructive) {
+        painter.setPen(QPen(tokens.colors.line, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    } else {
+        // Tonal: the theme has no secondary container colour in its tokens, a tint of the secondary
+        // over the surface stands in for it.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(over(tokens.colors.secondary, 0.22, tokens.colors.surface));
+        painter.drawRoundedRect(box, radius, radius);
+    }
+    if (busy) {
+        painter.setPen(QPen(tokens.colors.primary, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring(box.center() - QPointF(7, 7), QSizeF(14, 14));
+        painter.drawArc(ring, int((nowMs % 1000) * 360 * 16 / 1000), 270 * 16);
+    } else {
+        painter.setFont(actionFont());
+        painter.setPen(destructive ? tokens.colors.danger : tokens.colors.ink);
+        painter.drawText(box.adjusted(12, 6, -12, -6), Qt::AlignCenter,
+                         shownLabel(label, actionFont(), box.width() - 24));
+    }
+    painter.restore();
 }
 
 QSize ChannelActionButton::sizeHint() const {
@@ -308,6 +397,65 @@ void UnjoinedChannelTile::paintEvent(QPaintEvent*) {
                             1));
         painter.drawRoundedRect(card, radius, radius);
     }
+}
+
+double UnjoinedChannelTile::faceHeight(const Face& face, int capWidth) {
+    const QRectF button = ChannelActionButton::paintedBox(QRectF(0, 0, 1000, 0), face.joinLabel, capWidth);
+    return std::max(36.0, button.height()) + 20;
+}
+
+void UnjoinedChannelTile::paintFace(QPainter& painter, const QRectF& box, const Face& face, int capWidth,
+                                    qint64 nowMs, const ZtTokens& tokens) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = tokens.borderRadius(12);
+    const QRectF card = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (tokens.isDark()) {
+        // Elevation 1 without an outline.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 60));
+        painter.drawRoundedRect(card.translated(0, 1), radius, radius);
+        painter.setBrush(tokens.colors.surface);
+        painter.drawRoundedRect(card, radius, radius);
+    } else {
+        painter.setPen(QPen(tokens.colors.line, 1));
+        painter.setBrush(tokens.colors.surface);
+        painter.drawRoundedRect(card, radius, radius);
+    }
+    const QRectF inner = box.adjusted(0, 10, -12, -10);
+    const QRectF glyph(inner.left() + (kGlyphSlot - 36) / 2, inner.center().y() - 18, 36, 36);
+    ChannelGlyph::paint(painter, glyph, true, face.asks, tokens.colors.surfaceMuted, tokens.colors.inkMuted);
+    const QRectF button = ChannelActionButton::paintedBox(inner, face.joinLabel, capWidth);
+    ChannelActionButton::paint(painter, button, face.joinLabel, false, face.busy, nowMs, tokens);
+    // The name, then the badge (scaled down to fit 60 % of the room), within what the button leaves.
+    const double textX = inner.left() + kGlyphSlot;
+    const double room = std::max(0.0, button.left() - 8 - textX);
+    QFont nameFont;
+    nameFont.setPixelSize(15);
+    nameFont.setWeight(QFont::DemiBold);
+    QFont badgeBase;
+    badgeBase.setPixelSize(10);
+    QSizeF badge;
+    if (face.mature) {
+        const QSizeF natural = MatureBadge::naturalSize(face.matureText, badgeBase);
+        badge = natural * std::min(1.0, room * 0.6 / std::max(1.0, natural.width()));
+    }
+    const double nameRoom = std::max(0.0, room - (face.mature ? badge.width() + 6 : 0));
+    const QFontMetricsF metrics(nameFont);
+    const QString name = metrics.elidedText(face.name, Qt::ElideRight, nameRoom);
+    const double nameW = std::min(nameRoom, metrics.horizontalAdvance(name) + 1);
+    QColor ink = tokens.colors.ink;
+    ink.setAlphaF(0.6f);
+    painter.setFont(nameFont);
+    painter.setPen(ink);
+    painter.drawText(QRectF(textX, inner.top(), nameW, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     name);
+    if (face.mature) {
+        const QRectF at(QPointF(textX + nameW + 6, inner.center().y() - badge.height() / 2), badge);
+        MatureBadge::paint(painter, at, face.matureText, badgeBase,
+                           over(tokens.colors.danger, 0.16, tokens.colors.surface), tokens.colors.ink);
+    }
+    painter.restore();
 }
 
 void UnjoinedChannelTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -23,6 +23,7 @@ namespace zt {
 
 class MatureBadge;
 class ZtSwitch;
+struct ZtTokens;
 
 // A circle (36 wherever used) in the highest surface container colour (0.6 opacity when muted) with a
 // number sign, or a lock spoken "Private" when the channel asks; primary ink, muted ink when muted.
@@ -107,6 +108,15 @@ public:
     QPushButton* button() const { return button_; }
     // The widest the button may be in a window `screenWidth` wide.
     static int widthCap(int screenWidth);
+    // The label as shown in `width` (the button's room for text): wrapped at word boundaries onto at
+    // most two lines, the second cut with an ellipsis; the lines joined by a line break.
+    static QString shownLabel(const QString& label, const QFont& font, double width);
+
+    // The painted form, for painted rows: the box the button takes at the end of `row` (vertically
+    // centred; the spacing and the 44 × 36 minimum as the widget's) and the button drawn into it.
+    static QRectF paintedBox(const QRectF& row, const QString& label, int capWidth);
+    static void paint(QPainter& painter, const QRectF& box, const QString& label, bool destructive, bool busy,
+                      qint64 nowMs, const ZtTokens& tokens);
 
     QSize sizeHint() const override;
 
@@ -145,9 +155,25 @@ class UnjoinedChannelTile : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr double kGlyphSlot = 54;
+
     UnjoinedChannelTile(Chat mainChat, ChannelRef channel, QWidget* parent = nullptr);
     bool busy() const { return busy_; }
     void join();
+
+    // The tile drawn into a painted row (the chat list's channel groups draw it so): the card, the
+    // muted glyph, the dimmed name with its badge and the Join button (a spinner while busy).
+    struct Face {
+        QString name;
+        bool asks = false;
+        bool mature = false;
+        QString matureText;  // "NSFW 18+"
+        QString joinLabel;   // "Join"
+        bool busy = false;
+    };
+    static double faceHeight(const Face& face, int capWidth);
+    static void paintFace(QPainter& painter, const QRectF& box, const Face& face, int capWidth, qint64 nowMs,
+                          const ZtTokens& tokens);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 
@@ -100,6 +101,46 @@ TEST_F(ChannelViewsTest, ActionButtonWidthAndBusy) {
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(button->button()->isEnabled());
     EXPECT_TRUE(button->button()->text().isEmpty());
+}
+
+TEST_F(ChannelViewsTest, ActionButtonLabelWrapsOntoTwoLinesThenCuts) {
+    QFont f;
+    f.setPixelSize(14);
+    const QFontMetricsF metrics(f);
+    const double room = metrics.horizontalAdvance(u"Ask to join"_s) + 2;
+    struct Case {
+        const char* name;
+        QString label;
+        QString shown;  // "…" marks a cut
+    };
+    const Case cases[] = {
+        {"fits on one line", u"Join"_s, u"Join"_s},
+        {"two lines at a word boundary", u"Ask to join now"_s, u"Ask to join\nnow"_s},
+        {"the second line cut", u"Ask to join this channel of the chat"_s, u"Ask to join\n…"_s},
+        {"one word wider than the room cut on one line", u"Abcdefghijklmnopqrstuvwxyz"_s, u"…"_s},
+    };
+    for (const Case& c : cases) {
+        const QString shown = ChannelActionButton::shownLabel(c.label, f, room);
+        const QStringList lines = shown.split(u'\n');
+        EXPECT_LE(lines.size(), 2) << c.name;
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), room + 0.5) << c.name << ": " << line.toStdString();
+        }
+        if (c.shown.endsWith(u"…"_s)) {
+            EXPECT_TRUE(shown.startsWith(c.shown.chopped(1)) && shown.endsWith(u"…"_s))
+                << c.name << ": " << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, c.shown) << c.name;
+        }
+    }
+    // The painted form grows to the two lines and keeps the minimum height for one.
+    const QRectF one = ChannelActionButton::paintedBox(QRectF(0, 0, 400, 60), u"Join"_s, 96);
+    const QRectF two =
+        ChannelActionButton::paintedBox(QRectF(0, 0, 400, 60), u"Ask to join now please"_s, 96);
+    EXPECT_EQ(one.height(), 36);
+    EXPECT_GT(two.height(), one.height());
+    EXPECT_LE(two.width(), 96);
+    EXPECT_EQ(one.right(), 400) << "at the end of the row";
 }
 
 TEST_F(ChannelViewsTest, SearchRowStacksWhenNarrow) {

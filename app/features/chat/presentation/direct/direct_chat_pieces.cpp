@@ -15,8 +15,9 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/avatar_size.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
-#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -215,9 +216,11 @@ DirectChatTitle::DirectChatTitle(std::optional<ChatMember> other, QString name, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* avatar = new CharacterAvatar(this);
-    avatar->setAvatar({.name = name_, .imageUrl = other_ ? other_->picture : std::nullopt, .radius = 18});
-    avatar->setFixedSize(36, 36);
+    // The other person's avatar in what they wear (a plain one without a person).
+    auto* avatar =
+        new DressedUserAvatar(other_ ? other_->id : QString(), name_, other_ ? other_->picture : std::nullopt,
+                              AvatarSize::medium, true, this);
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(avatar);
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);

@@ -14,6 +14,9 @@
 #include <algorithm>
 
 #include "core/analytics/analytics.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_decoration.h"
 #include "core/navigation/overlays.h"
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
@@ -21,6 +24,7 @@
 #include "core/utils/display_text.h"
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -124,7 +128,13 @@ DirectMessageRowData directRowOf(const Chat& chat, const QString& userId, bool m
 
 // ---- DirectMessageKind ----
 
-DirectMessageKind::DirectMessageKind(PeoplePictures* pictures) : pictures_(pictures) {}
+DirectMessageKind::DirectMessageKind(PeoplePictures* pictures, DressedRows* dressed, const QWidget* list)
+    : pictures_(pictures), dressed_(dressed), list_(list) {}
+
+QMargins DirectMessageKind::overhang(const PaintedRow&, const PaintedRowLayout&) const {
+    // A dressed avatar's border and effect reach past its box (0.75 r + 6 around a 48 px avatar).
+    return dressed_ ? QMargins(0, 20, 0, 20) : QMargins();
+}
 
 namespace {
 
@@ -163,10 +173,13 @@ std::shared_ptr<PaintedRowLayout> DirectMessageKind::layout(const PaintedRow& ro
 void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedRowLayout& layout,
                               const RowPaintContext& c) const {
     const auto& d = dataAs<DirectMessageRowData>(row);
-    const ZtTokens& t = *c.tokens;
+    ZtTokens t = *c.tokens;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card(12, 4, c.width - 24, layout.height - 8);
+    DressedRowTime time;
+    time.scope = dressed_ && list_ ? CosmeticClockScope::of(list_) : nullptr;
+    time.pixelRatio = c.pixelRatio;
     const double radius = t.borderRadius(12);
     if (c.swipeOffset < 0) {
         // What the drag reveals behind the card.
@@ -190,6 +203,16 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
         p.setBrush(t.colors.surface);
         p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
+    // The card's content lies on the other person's nameplate and reads in its inks.
+    bool onPlate = false;
+    if (dressed_ && !d.otherId.isEmpty()) {
+        const WornLook worn = dressed_->wornBy(d.otherId);
+        NameplateArt* art = worn.nameplate ? dressed_->plateOf(worn.nameplate) : nullptr;
+        if (art && dressed_->paintNameplate(p, card, d.otherId, radius, time)) {
+            t = NameplateDecoration::inkedTokens(t, *art);
+            onPlate = true;
+        }
+    }
     if (c.hovered || c.current) {
         QColor hover = t.colors.ink;
         hover.setAlphaF(0.04);
@@ -208,7 +231,12 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
     }
     const QRectF avatar(card.left() + 12, card.center().y() - 24, 48, 48);
     const QImage* picture = d.picture && pictures_ ? pictures_->picture(*d.picture, 48) : nullptr;
-    paintFace(p, avatar, d.name, picture, t);
+    const auto face = [&](QPainter& painter) { paintFace(painter, avatar, d.name, picture, t); };
+    if (dressed_ && !d.otherId.isEmpty()) {
+        dressed_->paintAvatar(p, avatar, d.otherId, avatar.width() / 2, time, face);
+    } else {
+        face(p);
+    }
 
     const auto& m = static_cast<const DirectRowLayout&>(layout);
     const double left = avatar.right() + 12;
@@ -216,7 +244,7 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
     double nameRight = right - m.timeWidth - 8;
     const QRectF timeBox(right - m.timeWidth, card.top() + 14, m.timeWidth, 20);
     p.setFont(m.timeFont);
-    p.setPen(d.unread ? (d.muted ? t.colors.ink : notice) : t.colors.inkMuted);
+    p.setPen(d.unread ? (d.muted || onPlate ? t.colors.ink : notice) : t.colors.inkMuted);
     p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, d.time);
     for (const auto& [on, glyph] :
          {std::pair{d.pinned, Glyph::tag}, std::pair{d.muted, Glyph::hideImageOutline}}) {
@@ -298,7 +326,9 @@ void DirectMessagesView::build() {
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     model_ = new PaintedListModel(list_);
-    list_->setDelegate(kDirectMessageKind, std::make_shared<DirectMessageKind>(pictures_));
+    dressed_ = new DressedRows(DressedLooks::fromLocator(), this);
+    connect(dressed_, &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
+    list_->setDelegate(kDirectMessageKind, std::make_shared<DirectMessageKind>(pictures_, dressed_, list_));
     list_->setDelegate(kFriendsTextKind, std::make_shared<FriendsTextKind>());
     list_->setModel(model_);
     list_->viewport()->installEventFilter(this);
@@ -549,6 +579,8 @@ public:
         : QWidget(opener), opener_(opener), services_(std::move(services)) {
         setObjectName(u"new-message-sheet"_s);
         const AppLocalizations& texts = AppLocalizations::of(this);
+        // Its own clock for the friends' dressed avatars and nameplates.
+        new CosmeticClockScope(this, 30);
         pictures_ = new PeoplePictures(this);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 0);
@@ -636,6 +668,8 @@ private:
             cell.name = sanitizeUsername(f.username, texts.unknownUser());
             cell.picture = f.picture;
             cell.tappable = true;
+            cell.nameplateUserId = f.userId;
+            cell.dressedAvatar = true;
             cells.append(cell);
         }
         QList<PaintedRow> rows;

@@ -29,6 +29,7 @@ namespace zt {
 class AppLocalizations;
 class ChatMuteService;
 class ChatPlacesService;
+class DressedRows;
 class PaintedList;
 class PaintedListModel;
 class PeoplePictures;
@@ -63,18 +64,24 @@ class DirectMessageKind : public PaintedRowDelegate {
 public:
     static constexpr double kRemoveAt = 0.35;  // share of the width a drag must pass to remove
 
-    explicit DirectMessageKind(PeoplePictures* pictures);
+    // With `dressed`, the other person's avatar wears their border and effect and the card their
+    // nameplate, drawn at the cosmetic clock of the scope above `list`.
+    explicit DirectMessageKind(PeoplePictures* pictures, DressedRows* dressed = nullptr,
+                               const QWidget* list = nullptr);
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return kHeight; }
     SwipeRange swipeRange(const PaintedRow&) const override { return {-2000, 0}; }
+    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override;
 
     static constexpr double kHeight = 84;
 
 private:
     PeoplePictures* pictures_;
+    DressedRows* dressed_;
+    const QWidget* list_;
 };
 
 class DirectMessagesView : public QWidget {
@@ -110,6 +117,7 @@ private:
     QPointer<ChatMuteService> mutes_;
     QPointer<ChatPlacesService> places_;
     PeoplePictures* pictures_ = nullptr;
+    DressedRows* dressed_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     SearchField* search_ = nullptr;
     PaintedList* list_ = nullptr;

@@ -55,7 +55,15 @@ void showConversation(Navigator* navigator, const Chat& chat) {
         pushChatOver(navigator, chat);
         return;
     }
-    // On the main screen: the chats tab, its direct-messages section, then the chat.
+    // On the main screen. With a chat in the desktop pane and the chats tab in front (or no main screen
+    // to ask), the conversation goes over that chat inside the pane.
+    ChatPaneController& pane = ChatPaneController::instance();
+    const MainNavigationScreen* main = MainNavigationScreen::globalKey();
+    if (pane.showsChat() && (!main || main->currentIndex() == 0) && pane.paneNavigator()) {
+        pushChatOver(pane.paneNavigator(), chat);
+        return;
+    }
+    // Else the chats tab, its direct-messages section, then the chat.
     ChatSections::show(1);
     openChatFrom(
         navigator, chat,

@@ -6,7 +6,8 @@
 //
 // showConversation closes dialogs, sheets and menus above the current page; a chat already on screen
 // stays as it is; over a page pushed on the main screen the chat is stacked on that page; on the main
-// screen the chats tab is selected with its direct-messages section and the chat opens there (in
+// screen with a chat in the desktop pane (chats tab in front) it is stacked over that chat inside the
+// pane; else the chats tab is selected with its direct-messages section and the chat opens there (in
 // the pane on a wide window). Failures show a notice only while the asking widget still exists.
 // UI thread only.
 

@@ -76,6 +76,14 @@ void ChatPaneController::removed() {
     notify();
 }
 
+Navigator* ChatPaneController::paneNavigator() const {
+    return paneNavigator_;
+}
+
+void ChatPaneController::setPaneNavigator(Navigator* navigator) {
+    paneNavigator_ = navigator;
+}
+
 std::optional<QString> ChatPaneController::chatPageKey() const {
     if (!current_) {
         return std::nullopt;

@@ -13,6 +13,7 @@
 // visibility and moves a pending chat into the pane when the pane appears. UI thread only.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,9 @@ public:
     void removed();
     // "chat:" + the pane chat's id; none without a pane chat.
     std::optional<QString> chatPageKey() const;
+    // The pane's own navigator while the chats tab has a pane (null otherwise); the pane sets it.
+    Navigator* paneNavigator() const;
+    void setPaneNavigator(Navigator* navigator);
 
     // Marks a paint or layout in progress (nestable); `changed` waits for the next turn meanwhile.
     class FrameScope {
@@ -78,6 +82,7 @@ private:
     bool visible_ = false;
     std::optional<Chat> current_;
     std::optional<Chat> pending_;
+    QPointer<Navigator> paneNavigator_;
     bool notifyQueued_ = false;
 };
 

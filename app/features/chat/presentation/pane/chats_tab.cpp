@@ -84,12 +84,16 @@ ChatPane::ChatPane(bool active, QWidget* parent) : ChatPaneScope(parent) {
         RouteSettings{placeholderName(), QStringList{kPanePage, QStringLiteral("chat-pane-placeholder")}},
         [] { return new EmptyPane; }));
     navigator_->addObserver(std::make_shared<PaneObserver>([this](const QString& key) { pageRemoved(key); }));
+    ChatPaneController::instance().setPaneNavigator(navigator_);
     changed_ = connect(&ChatPaneController::instance(), &ChatPaneController::changed, this, &ChatPane::sync);
     sync();
 }
 
 ChatPane::~ChatPane() {
     disconnect(changed_);
+    if (ChatPaneController::instance().paneNavigator() == navigator_) {
+        ChatPaneController::instance().setPaneNavigator(nullptr);
+    }
 }
 
 std::optional<QString> ChatPane::shownKey() const {

@@ -10,6 +10,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/widgets/controls_test_support.h"
+#include "features/chat/presentation/direct/open_direct_message.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -64,6 +65,36 @@ protected:
     ChatsTab* tab_ = nullptr;
     ChatPaneController::ChatBuilder saved_;
 };
+
+TEST_F(ChatsTabTest, AConversationOpensOverThePanesChatOnlyWhenThePaneShowsOne) {
+    make(1000);
+    ASSERT_TRUE(ChatPaneController::instance().isShowingPane());
+    Navigator* pane = tab_->pane()->navigator();
+    EXPECT_EQ(ChatPaneController::instance().paneNavigator(), pane);
+    auto paneChats = [&] {
+        QStringList shown;
+        for (Route* r : pane->routes())
+            if (r->name() == ChatPaneController::routeName())
+                shown.append(qobject_cast<QLabel*>(r->content()) ? qobject_cast<QLabel*>(r->content())->text()
+                                                                 : QString());
+        return shown;
+    };
+    // No chat in the pane: the conversation becomes the pane's chat.
+    showConversation(window_.navigator(), chat(u"dm1"_s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ChatPaneController::instance().currentChatId(), u"dm1"_s);
+    // A group chat in the pane: the conversation is stacked over it inside the pane.
+    ChatPaneController::instance().show(chat(u"group"_s));
+    QCoreApplication::processEvents();
+    showConversation(window_.navigator(), chat(u"dm2"_s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paneChats(), (QStringList{u"group"_s, u"dm2"_s}));
+    EXPECT_EQ(ChatPaneController::instance().currentChatId(), u"group"_s) << "the pane's own chat stays";
+    EXPECT_EQ(chatRoutes(), 0) << "nothing on the root navigator";
+    delete tab_;
+    tab_ = nullptr;
+    EXPECT_EQ(ChatPaneController::instance().paneNavigator(), nullptr);
+}
 
 TEST_F(ChatsTabTest, EightHundredFortyIsWide) {
     make(839);

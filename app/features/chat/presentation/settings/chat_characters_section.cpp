@@ -17,6 +17,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/avatar_size.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggles.h"
@@ -239,10 +240,10 @@ void CharactersBlock::rebuild() {
                 area->setObjectName(QStringLiteral("character-owner-") + ownerId);
                 auto* inside = new QHBoxLayout(area);
                 inside->setContentsMargins(0, 0, 0, 0);
-                auto* avatar = new UserProfileAvatar(AvatarSize::small, area);
+                auto* avatar = new DressedUserAvatar(
+                    group.ownerId, ownerName.isEmpty() ? texts.otherCharacters() : ownerName,
+                    inputs_.ownerPictures.value(group.ownerId), AvatarSize::small, true, area);
                 avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-                avatar->setUser(ownerName.isEmpty() ? texts.otherCharacters() : ownerName,
-                                inputs_.ownerPictures.value(group.ownerId));
                 inside->addWidget(avatar);
                 header->addWidget(area);
             }

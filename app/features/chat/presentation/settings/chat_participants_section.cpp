@@ -11,6 +11,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
@@ -93,7 +94,9 @@ ChatParticipantsSection::ChatParticipantsSection(
     list_->setObjectName(QStringLiteral("participants-list"));
     list_->setFrameShape(QFrame::NoFrame);
     model_ = new PaintedListModel(list_);
-    list_->setDelegate(kParticipantRowKind, std::make_shared<ParticipantRowKind>(pictures_));
+    dressed_ = new DressedRows(DressedLooks::fromLocator(), this);
+    connect(dressed_, &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
+    list_->setDelegate(kParticipantRowKind, std::make_shared<ParticipantRowKind>(pictures_, dressed_, list_));
     list_->setDelegate(kParticipantNoteKind, std::make_shared<ParticipantNoteKind>());
     list_->setModel(model_);
     column_->addWidget(list_);

@@ -54,6 +54,7 @@ class FriendsService;
 class PaintedList;
 class PaintedListModel;
 class ParticipantsSearchRow;
+class DressedRows;
 class PeoplePictures;
 class ProgressSpinner;
 struct ChatParticipantsState;
@@ -165,6 +166,7 @@ private:
     ProgressSpinner* spinner_ = nullptr;
     QLabel* failed_ = nullptr;
     PeoplePictures* pictures_ = nullptr;
+    DressedRows* dressed_ = nullptr;
     PaintedList* list_ = nullptr;
     PaintedListModel* model_ = nullptr;
     ProgressSpinner* busy_ = nullptr;

@@ -16,6 +16,7 @@
 #include "core/utils/display_text.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/avatar_size.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/user_profile_avatar.h"
@@ -253,7 +254,8 @@ void PendingJoinRequestsSection::rebuild() {
         const std::optional<QString> picture = pictureOf(record, "invited_avatar");
         const QString message = textOf(record, "message").trimmed();
         auto* row = new PersonRow(
-            avatarOf(name, picture), name, false, texts.wantsToJoin(), tokens.colors.primary,
+            new DressedUserAvatar(userId, name, picture, AvatarSize::small), name, false, texts.wantsToJoin(),
+            tokens.colors.primary,
             [self, name, picture, userId] {
                 if (self) {
                     openProfileWith(self->services_, self, name, picture, userId);
@@ -304,7 +306,8 @@ void PendingJoinRequestsSection::rebuild() {
             });
             row->trailing()->addWidget(more);
         }
-        column->addWidget(row);
+        // The request lies on the requester's nameplate.
+        column->addWidget(new UserNameplate(userId, row, {}, std::nullopt, true, body));
         if (!message.isEmpty()) {
             auto* bubble = new JoinRequestMessage(name, message, {}, body);
             bubble->setObjectName(QStringLiteral("join-request-message-") + userId);
@@ -534,7 +537,8 @@ void PendingInvitationsSection::rebuild() {
             }
         });
         row->trailing()->addWidget(revoke);
-        column->addWidget(row);
+        // The invitation lies on the invitee's nameplate.
+        column->addWidget(new UserNameplate(userId, row, {}, std::nullopt, true, body));
     }
 }
 

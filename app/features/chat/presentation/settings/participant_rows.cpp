@@ -3,7 +3,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_decoration.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/roles/presentation/role_tag.h"
 #include "features/friends/presentation/people_pictures.h"
@@ -129,6 +134,12 @@ std::shared_ptr<PaintedRowLayout> ParticipantRowKind::layout(const PaintedRow& r
     return g;
 }
 
+QMargins ParticipantRowKind::overhang(const PaintedRow&, const PaintedRowLayout&) const {
+    // A dressed avatar's border and effect reach past its box (0.75 r + 6).
+    const int reach = dressed_ ? int(std::ceil(0.75 * kAvatar / 2 + 6)) : 0;
+    return QMargins(0, reach, 0, reach);
+}
+
 double ParticipantRowKind::estimatedHeight(const PaintedRow& row, int) const {
     const auto& p = dataAs<ParticipantRow>(row);
     return p.tags.isEmpty() ? 56 : 72;
@@ -150,8 +161,22 @@ void ParticipantRowKind::paint(QPainter& painter, const PaintedRow& row, const P
                                const RowPaintContext& context) const {
     const auto& p = dataAs<ParticipantRow>(row);
     const auto& g = static_cast<const RowGeometry&>(layout);
-    const ZtTokens& t = *context.tokens;
+    ZtTokens t = *context.tokens;
     painter.save();
+    // Someone the viewer has not blocked: the row on their nameplate, in its inks, and their avatar in
+    // their border and effect.
+    const bool dressed = dressed_ && !p.blocked && !p.userId.isEmpty();
+    DressedRowTime time;
+    time.scope = dressed && list_ ? CosmeticClockScope::of(list_) : nullptr;
+    time.pixelRatio = context.pixelRatio;
+    if (dressed) {
+        const WornLook worn = dressed_->wornBy(p.userId);
+        NameplateArt* art = worn.nameplate ? dressed_->plateOf(worn.nameplate) : nullptr;
+        if (art && dressed_->paintNameplate(painter, QRectF(0, 0, context.width, g.height), p.userId,
+                                            t.borderRadius(12), time)) {
+            t = NameplateDecoration::inkedTokens(t, *art);
+        }
+    }
     if (context.hovered || context.current) {
         QColor hover = t.colors.ink;
         hover.setAlphaF(context.pressed ? 0.08 : 0.04);
@@ -160,7 +185,12 @@ void ParticipantRowKind::paint(QPainter& painter, const PaintedRow& row, const P
     const QImage* picture = (pictures_ && p.picture && !p.picture->isEmpty())
                                 ? pictures_->picture(*p.picture, ParticipantRowKind::kAvatar)
                                 : nullptr;
-    paintFace(painter, g.avatar, p.name, picture, t);
+    const auto face = [&](QPainter& on) { paintFace(on, g.avatar, p.name, picture, t); };
+    if (dressed) {
+        dressed_->paintAvatar(painter, g.avatar, p.userId, g.avatar.width() / 2, time, face);
+    } else {
+        face(painter);
+    }
 
     QFont name = nameFont();
     name.setStrikeOut(p.blocked);

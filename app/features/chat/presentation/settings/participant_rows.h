@@ -20,8 +20,11 @@
 
 #include "core/widgets/painted_list_rows.h"
 
+class QWidget;
+
 namespace zt {
 
+class DressedRows;
 class PeoplePictures;
 
 inline constexpr int kParticipantRowKind = 5001;
@@ -61,7 +64,11 @@ public:
     static constexpr double kAvatar = 40;
     static constexpr double kMenuSize = 36;
 
-    explicit ParticipantRowKind(PeoplePictures* pictures) : pictures_(pictures) {}
+    // With `dressed`, a participant the viewer has not blocked wears their border and effect and lies
+    // on their nameplate, drawn at the cosmetic clock of the scope above `list`.
+    explicit ParticipantRowKind(PeoplePictures* pictures, DressedRows* dressed = nullptr,
+                                const QWidget* list = nullptr)
+        : pictures_(pictures), dressed_(dressed), list_(list) {}
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -69,9 +76,12 @@ public:
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;
 
 private:
     PeoplePictures* pictures_;
+    DressedRows* dressed_;
+    const QWidget* list_;
 };
 
 class ParticipantNoteKind : public PaintedRowDelegate {

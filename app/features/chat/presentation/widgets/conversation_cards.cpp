@@ -64,21 +64,25 @@ JoinRequestMessage::JoinRequestMessage(const QString& username, const QString& m
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+double JoinRequestMessage::heightFor(const QString& text, double width) {
+    QTextLayout layout(text, bodyFont());
+    return std::ceil(wrapAt(layout, width - 24)) + 8 + 10;
+}
+
 int JoinRequestMessage::heightForWidth(int width) const {
-    QTextLayout layout(text_, bodyFont());
-    return int(std::ceil(wrapAt(layout, width - 24))) + 8 + 10;
+    return int(heightFor(text_, width));
 }
 
 QSize JoinRequestMessage::sizeHint() const {
     return QSize(320, heightForWidth(320));
 }
 
-void JoinRequestMessage::paintEvent(QPaintEvent*) {
-    const ZtTokens tokens = zt(this);
-    QPainter painter(this);
+void JoinRequestMessage::paintBubble(QPainter& painter, const QRectF& rect, const QString& text,
+                                     const ZtTokens& tokens) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = tokens.radiusScale;
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     // 4 at the top left, 14 at the other corners.
     QPainterPath path;
     const double small = 4 * s, big = 14 * s;
@@ -94,10 +98,17 @@ void JoinRequestMessage::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(tokens.colors.line, 1));
     painter.setBrush(tokens.colors.surface);
     painter.drawPath(path);
-    QTextLayout layout(text_, bodyFont());
-    wrapAt(layout, width() - 24);
+    QTextLayout layout(text, bodyFont());
+    wrapAt(layout, rect.width() - 24);
     painter.setPen(tokens.colors.ink);
-    layout.draw(&painter, QPointF(12, 8));
+    layout.draw(&painter, rect.topLeft() + QPointF(12, 8));
+    painter.restore();
+}
+
+void JoinRequestMessage::paintEvent(QPaintEvent*) {
+    const ZtTokens tokens = zt(this);
+    QPainter painter(this);
+    paintBubble(painter, QRectF(rect()), text_, tokens);
 }
 
 QList<std::pair<QString, bool>> TourMessage::storyPieces(const QString& text) {

@@ -24,6 +24,7 @@ class QRectF;
 namespace zt {
 
 class AppLocalizations;
+struct ZtTokens;
 struct DiceRoll;
 class DiceRollView;
 
@@ -46,6 +47,11 @@ public:
     JoinRequestMessage(const QString& username, const QString& message,
                        const std::function<QString(const QString&)>& filter, QWidget* parent = nullptr);
     const QString& shownText() const { return text_; }
+    // The bubble's height for `text` at `width`, and the bubble drawn into `box`: the same drawing
+    // for painted rows, which show the bubble without a widget.
+    static double heightFor(const QString& text, double width);
+    static void paintBubble(QPainter& painter, const QRectF& box, const QString& text,
+                            const ZtTokens& tokens);
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -16,9 +16,10 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/avatar_size.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/search_field.h"
-#include "features/character/presentation/widgets/character_avatar.h"
+#include "core/widgets/user_profile_avatar.h"
 #include "features/chat/presentation/widgets/participants_search.h"
 #include "features/chat/roles/presentation/role_tag.h"
 #include "features/chat/roles/presentation/roles_ui.h"
@@ -334,9 +335,8 @@ void AddPeoplePanel::refilter() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(12);
-        auto* avatar = new CharacterAvatar(row);
-        avatar->setAvatar({.name = name, .imageUrl = p.profilePicture, .radius = 16});
-        avatar->setFixedSize(32, 32);
+        auto* avatar = new UserProfileAvatar(AvatarSize::small, row);
+        avatar->setUser(name, p.profilePicture);
         line->addWidget(avatar);
         line->addWidget(new ElidedLabel(name, 15, QFont::Normal, tokens.colors.ink, row), 1);
         auto* box = new QCheckBox(row);

@@ -23,11 +23,12 @@
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/avatar_size.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggles.h"
-#include "features/character/presentation/widgets/character_avatar.h"
+#include "core/widgets/user_profile_avatar.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/data/roles_service.h"
 #include "features/chat/roles/presentation/role_editor_parts.h"
@@ -388,11 +389,8 @@ void RoleEditorScreen::rebuildHolders() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(12);
-        auto* avatar = new CharacterAvatar(row);
-        avatar->setAvatar({.name = name,
-                           .imageUrl = found == byId.constEnd() ? std::nullopt : found->profilePicture,
-                           .radius = 16});
-        avatar->setFixedSize(32, 32);
+        auto* avatar = new UserProfileAvatar(AvatarSize::small, row);
+        avatar->setUser(name, found == byId.constEnd() ? std::nullopt : found->profilePicture);
         line->addWidget(avatar);
         line->addWidget(new ElidedLabel(name, 15, QFont::Normal, tokens.colors.ink, row), 1);
         if (busyHolders_.contains(userId)) {

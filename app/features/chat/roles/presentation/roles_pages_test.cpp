@@ -30,7 +30,9 @@
 #include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
+#include "libs/async/fake_clock.h"
 
 namespace zt {
 namespace {
@@ -597,6 +599,25 @@ TEST_F(RolesPagesTest, DraggingAHandleMovesTheRoleWhereItIsDropped) {
     settle();
     EXPECT_EQ(api_->orders.size(), 1);
     EXPECT_EQ(window_.navigator()->depth(), 2);
+}
+
+TEST_F(RolesPagesTest, TheDraggedRowLiftsOver200Milliseconds) {
+    async::FakeClock clock;
+    async::ScopedDefaultClock scoped(clock);
+    RolesScreen* screen = openScreen(u"O"_s);
+    window_.window()->resize(900, 820);
+    settle();
+    QWidget* handle = find<QWidget>(screen, u"role-handle-r0"_s);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(screen->lift(), 0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+    EXPECT_EQ(screen->lift(), 0) << "starts on the row";
+    clock.advance(RolesScreen::kLiftMs / 2);
+    EXPECT_NEAR(screen->lift(), 0.5, 0.1);
+    clock.advance(RolesScreen::kLiftMs / 2);
+    EXPECT_EQ(screen->lift(), 1);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->rect().center());
+    EXPECT_EQ(screen->lift(), 0) << "dropped";
 }
 
 TEST_F(RolesPagesTest, CustomColourAppliesOnlyOnDone) {

@@ -20,11 +20,13 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/timed_animation.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/presentation/role_editor_screen.h"
 #include "features/chat/roles/presentation/role_tag.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -57,9 +59,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const ZtTokens tokens = zt(this);
-        if (property("lifted").toBool()) {
+        if (const double lift = property("lift").toDouble(); lift > 0) {
+            // The dragged row's card fades in as it lifts.
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
+            painter.setOpacity(lift);
             painter.setBrush(tokens.colors.surface);
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 12, 12);
         } else if (underMouse()) {
@@ -458,17 +462,36 @@ void RolesScreen::startDrag(QWidget* row, int index, int pressY) {
     if (!row || !listHost_) {
         return;
     }
-    drag_ = Drag{row, index, pressY - row->mapToGlobal(QPoint(0, 0)).y()};
+    drag_ = Drag{row, nullptr, index, pressY - row->mapToGlobal(QPoint(0, 0)).y()};
+    drag_->card = row->findChild<QWidget*>(QStringLiteral("role-tap-") +
+                                           row->objectName().mid(QStringLiteral("role-row-").size()));
     row->raise();
-    if (QWidget* inner = row->findChild<QWidget*>(
-            QStringLiteral("role-tap-") + row->objectName().mid(QStringLiteral("role-row-").size()))) {
-        inner->setProperty("lifted", true);
-        inner->update();
+    // Lifted onto a card of elevation 2 over 200 ms: the card and its shadow grow in together.
+    row->setGraphicsEffect(new QGraphicsDropShadowEffect(row));
+    if (!lift_) {
+        lift_ = new TimedAnimation(async::defaultClock(), 0, this);
+        connect(lift_, &TimedAnimation::valueChanged, this, [this](double value) {
+            if (!drag_) {
+                return;
+            }
+            if (drag_->row) {
+                if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(drag_->row->graphicsEffect())) {
+                    shadow->setBlurRadius(8 * value);
+                    shadow->setOffset(0, 2 * value);
+                }
+            }
+            if (drag_->card) {
+                drag_->card->setProperty("lift", value);
+                drag_->card->update();
+            }
+        });
     }
-    auto* shadow = new QGraphicsDropShadowEffect(row);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 2);
-    row->setGraphicsEffect(shadow);
+    lift_->setValue(0);
+    lift_->forward(kLiftMs);
+}
+
+double RolesScreen::lift() const {
+    return drag_ && lift_ ? lift_->value() : 0.0;
 }
 
 void RolesScreen::dragTo(int globalY) {
@@ -485,6 +508,9 @@ void RolesScreen::endDrag() {
     }
     const Drag drag = *drag_;
     drag_.reset();
+    if (lift_) {
+        lift_->stop();
+    }
     if (!drag.row) {
         return;
     }

@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace zt {
 
 class ChatRolesScope;
+class TimedAnimation;
 class ChatRolesStore;
 
 class RolesScreen : public QWidget {
@@ -60,6 +61,9 @@ public:
 
     // The rows' scroll area (for scrolling and painting measurements).
     QScrollArea* scrollArea() const { return scroll_; }
+    // How far the dragged row has lifted onto its card, 0 to 1 over 200 ms (0 while nothing is dragged).
+    double lift() const;
+    static constexpr qint64 kLiftMs = 200;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,10 +95,12 @@ private:
     bool adding_ = false;
     struct Drag {
         QPointer<QWidget> row;
+        QPointer<QWidget> card;  // the row's surface, which lifts
         int from = -1;
         int grabOffset = 0;
     };
     std::optional<Drag> drag_;
+    TimedAnimation* lift_ = nullptr;
 };
 
 // Calls `onOpened` first (when given), then pushes the roles page on the nearest navigator; ends when

@@ -241,6 +241,19 @@ void MyApp::initState() {
         async::detach(registry->get<PushNotificationService>().refreshLocale(), QStringLiteral("PushLocale"));
     };
     localeHooks.deviceLanguages = [] { return deviceUiLanguages(); };
+    // A language chosen in the app re-texts the tray at once.
+    localeHooks.refreshDesktopLanguage = [registry] {
+        if (registry->isRegistered<DesktopIntegration>()) {
+            std::shared_ptr<DesktopIntegration> desktop =
+                registry->get<DesktopIntegration>().shared_from_this();
+            async::detach(
+                [](std::shared_ptr<DesktopIntegration> integration) -> QCoro::Task<void> {
+                    const bool shown = co_await integration->refreshLanguage();
+                    Q_UNUSED(shown);
+                }(desktop),
+                QStringLiteral("DesktopLanguage"));
+        }
+    };
     localeCubit_ = std::make_unique<LocaleCubit>(preferences, std::move(localeHooks));
 
     AuthBloc::Dependencies auth;
@@ -830,6 +843,10 @@ void MyApp::buildApp() {
     lockGate_ = new AppLockGate(lock, content, this);
     layout->addWidget(lockGate_);
     navigator_->addObserver(NavigatorUtils::observer());
+    // Back on the main screens: the rating prompt's moment.
+    if (registry_.isRegistered<RatingPrompt>()) {
+        navigator_->addObserver(registry_.get<RatingPrompt>().observer());
+    }
     mainScreenServices_ = std::make_unique<RootMainScreenServices>(registry_, *authBloc_);
     ChatsBloc* chats = chatsBloc_.get();
     AuthBloc* authForList = authBloc_.get();
@@ -837,6 +854,7 @@ void MyApp::buildApp() {
     mainScreenServices_->setChatsTab([chats, authForList, registryForList] {
         return buildChatsTab(*registryForList, *authForList, *chats);
     });
+    mainScreenServices_->setLocale(localeCubit_.get());
     navigator_->push(
         std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("home"), QVariant()}, [this] {
             homePage_ = new QWidget;

@@ -222,12 +222,12 @@ void LocatorRootServices::runAccountStep(RootStep step, const StepInput& input) 
             return;
         case RootStep::ratingSignedIn:
             if (r.isRegistered<RatingPrompt>()) {
-                r.get<RatingPrompt>().signedIn(id);
+                async::detach(r.get<RatingPrompt>().signedIn(id), QStringLiteral("RatingPrompt"));
             }
             return;
         case RootStep::ageSignalsRefresh:
             if (r.isRegistered<AgeSignalsService>()) {
-                r.get<AgeSignalsService>().refresh();
+                async::detach(r.get<AgeSignalsService>().refresh(), QStringLiteral("AgeSignals"));
             }
             return;
         case RootStep::appleAdsSignedIn:

@@ -23,6 +23,7 @@
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/data/profile_service.h"
 #include "features/profile/data/terms_gate.h"
+#include "features/profile/presentation/profile_screen.h"
 #include "features/world/presentation/world_guidelines_dialog.h"
 #include "features/world/presentation/world_screen.h"
 #include "features/world/world_services.h"
@@ -121,6 +122,9 @@ QWidget* RootMainScreenServices::buildTabBody(const TabBodyRequest& request) {
         if (QWidget* friends = buildFriendsTab(request.friendsSubTab)) {
             return friends;
         }
+    }
+    if (request.tab == AppTab::profile) {
+        return new ProfileScreen(ProfileScreenServices::fromLocator(auth_, locale_));
     }
     return MainScreenServices::buildTabBody(request);
 }

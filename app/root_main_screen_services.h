@@ -13,6 +13,7 @@ class Locator;
 namespace zt {
 
 class AuthBloc;
+class LocaleCubit;
 class MainNavigationScreen;
 
 class RootMainScreenServices final : public MainScreenServices {
@@ -30,6 +31,8 @@ public:
     QCoro::Task<> showWorldGuidelines(QWidget* context) override;
     // What the chats tab shows.
     void setChatsTab(std::function<QWidget*()> build) { chatsTab_ = std::move(build); }
+    // The language holder the profile tab's language row follows and sets.
+    void setLocale(LocaleCubit* locale) { locale_ = locale; }
     bool hasNotificationPrompts() const override;
     void setNotificationPromptsReady(bool ready) override;
     QCoro::Task<> showNotificationsOffPromptIfDue(QWidget* context, QString userId) override;
@@ -62,6 +65,7 @@ private:
     locator::Locator& registry_;
     AuthBloc& auth_;
     std::function<QWidget*()> chatsTab_;
+    LocaleCubit* locale_ = nullptr;
 };
 
 // The main screen's start-up conversation holds the permission prompts back while it runs; however

@@ -23,6 +23,8 @@ std::vector<EnvEntry> localEnvironment(quint16 httpPort, quint16 wsPort) {
     entries.push_back({QStringLiteral("SENTRY_DSN"), QString()});
     // The public site whose guidelines pages the World links to.
     entries.push_back({QStringLiteral("SITE_URL"), http + QLatin1String("/site")});
+    // The profile tab's community link: a page of the stand-in's site.
+    entries.push_back({QStringLiteral("COMMUNITY_INVITE_URL"), http + QLatin1String("/site/community")});
     // Sign-in: the hosted sign-in domain is the stand-in itself (host and port, no scheme, as a
     // hosted domain is written); the pool ids are local placeholders in the services' own forms.
     entries.push_back({QStringLiteral("AWS_REGION"), QStringLiteral("us-east-1")});

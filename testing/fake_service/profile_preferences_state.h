@@ -4,13 +4,15 @@
 // One instance per service (`service.state<ProfilePreferencesState>()`).
 //
 //   GET base::profile/profile/preferences  → 200 the caller's document (new users: "ai_features",
-//                                            "content_filter" and "tour_completed_at" null)
+//                                            "content_filter" and "tour_completed_at" null,
+//                                            "rating_asked_at" 0)
 //   PUT base::profile/profile/preferences  → 200 the document after merging the members sent
 //
 // A PUT stamps "ai_features_updated_at" / "content_filter_updated_at" (epoch ms of the ServiceClock)
 // when it carries "ai_features" / "content_filter". A stored "birthdate" is replaced only with
 // "change_birthdate": true (the flag itself is not kept); "store_under_18": true sets the flag for
-// good; "tour_completed": true stamps "tour_completed_at" (the flag itself is not kept). `omitContentFilter`
+// good; "tour_completed": true stamps "tour_completed_at" and "rating_asked": true stamps "rating_asked_at"
+// (the flags themselves are not kept). `omitContentFilter`
 // answers without the "content_filter" member, as an older service would. Failures (403, 409, 500, hangs)
 // come from the service's `script`.
 

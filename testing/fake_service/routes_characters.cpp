@@ -460,7 +460,9 @@ void addCharacterRoutes(FakeService& service) {
     });
     on(u"GET"_s, u"/slots"_s, [](FakeService& s, const Request& r) {
         CharactersState& state = s.state<CharactersState>();
-        return Reply::json(slots(ownedCount(state, callerOf(r)), state.characterSlotLimit));
+        return Reply::json(
+            answeredSlotReport(s.state<SlotsState>(), u"characters"_s,
+                               slots(ownedCount(state, callerOf(r)), state.characterSlotLimit)));
     });
     on(u"POST"_s, u"/slots"_s, [](FakeService& s, const Request& r) {
         CharactersState& state = s.state<CharactersState>();

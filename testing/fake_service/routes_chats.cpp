@@ -557,8 +557,10 @@ void addChatsRoutes(FakeService& service) {
     on(u"DELETE"_s, one + "/leave"_L1, leaveChat);
     on(u"POST"_s, one + "/duplicate"_L1, duplicateChat);
     // Literal paths after "/chats/<id>": the later route wins.
-    on(u"GET"_s, chats + "/slots"_L1,
-       [](FakeService& s, const Request&) { return Reply::json(s.state<ChatsState>().slots); });
+    on(u"GET"_s, chats + "/slots"_L1, [](FakeService& s, const Request&) {
+        return Reply::json(
+            answeredSlotReport(s.state<SlotsState>(), u"chats"_s, s.state<ChatsState>().slots));
+    });
     on(u"POST"_s, chats + "/slots"_L1, buySlots);
     on(u"GET"_s, chats + "/features"_L1, [](FakeService& s, const Request&) { return features(s); });
 }

@@ -27,7 +27,8 @@ QJsonObject& documentOf(ProfilePreferencesState& state, const QString& user) {
         it = state.documents
                  .emplace(user, QJsonObject{{"ai_features"_L1, QJsonValue::Null},
                                             {"content_filter"_L1, QJsonValue::Null},
-                                            {"tour_completed_at"_L1, QJsonValue::Null}})
+                                            {"tour_completed_at"_L1, QJsonValue::Null},
+                                            {"rating_asked_at"_L1, 0}})
                  .first;
     }
     return it->second;
@@ -79,6 +80,12 @@ Reply putPreferences(FakeService& service, const Request& request) {
         if (key == u"tour_completed"_s) {
             if (it.value().toBool(false)) {
                 document.insert(u"tour_completed_at"_s, now);
+            }
+            continue;
+        }
+        if (key == u"rating_asked"_s) {
+            if (it.value().toBool(false)) {
+                document.insert(u"rating_asked_at"_s, now);
             }
             continue;
         }

@@ -60,11 +60,15 @@ Reply buySlotPacks(SlotsState& slots, const QString& kind, QJsonObject& report, 
             QJsonObject{{"error"_L1, u"The price changed"_s}, {"credits"_L1, slotPacksCost(report, packs)}},
             409);
     }
+    if (slots.staleReadsAfterBuy.count(kind) > 0) {
+        slots.beforeBuy[kind] = report;
+    }
     // Only what fits below the maximum is sold and charged.
     const qint64 added = std::min<qint64>(qint64(std::min<qint64>(packs, left)) * packSize, max - limit);
     const int bought = int((added + packSize - 1) / packSize);
     const qint64 charged = slotPacksCost(report, bought);
     if (balance < charged) {
+        slots.beforeBuy.erase(kind);
         return Reply::json(QJsonObject{{"error"_L1, u"Not enough credits"_s}, {"credits"_L1, balance}}, 402);
     }
     balance -= charged;
@@ -90,13 +94,28 @@ Reply buySlotPacks(SlotsState& slots, const QString& kind, QJsonObject& report, 
                        201);
 }
 
+QJsonObject answeredSlotReport(SlotsState& slots, const QString& kind, QJsonObject current) {
+    const auto stale = slots.beforeBuy.find(kind);
+    const auto reads = slots.staleReadsAfterBuy.find(kind);
+    if (stale == slots.beforeBuy.end() || reads == slots.staleReadsAfterBuy.end() || reads->second < 1) {
+        return current;
+    }
+    QJsonObject answer = stale->second;
+    answer.insert("used"_L1, current.value("used"_L1));
+    if (--reads->second < 1) {
+        slots.staleReadsAfterBuy.erase(reads);
+        slots.beforeBuy.erase(stale);
+    }
+    return answer;
+}
+
 void addSlotRoutes(FakeService& service) {
     const QString path = base::sticker + "/emojis/slots"_L1;
     // The report counts the caller's own emojis as used.
     service.route(u"GET"_s, path, [&service](const Request& request) {
         QJsonObject report = service.state<SlotsState>().emojis;
         report.insert("used"_L1, service.state<EmojisState>().ownedBy(chats::callerOf(request)));
-        return Reply::json(report);
+        return Reply::json(answeredSlotReport(service.state<SlotsState>(), u"emojis"_s, report));
     });
     service.route(u"POST"_s, path, [&service](const Request& request) {
         CosmeticsState& wallet = service.state<CosmeticsState>();

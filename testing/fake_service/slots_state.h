@@ -26,7 +26,16 @@ struct SlotsState {
     // Test knob: kind ("chats", "characters", "images", "emojis") → keys merged into that kind's report
     // by its next purchase, which then answers 409 (the price or limit changed meanwhile).
     std::map<QString, QJsonObject> changeBeforeBuy;
+    // Test knob: kind → how many reads after that kind's next purchase still answer the report as it
+    // stood before it (a service that has not caught up yet).
+    std::map<QString, int> staleReadsAfterBuy;
+    // The report before the purchase, kept while its stale reads last.
+    std::map<QString, QJsonObject> beforeBuy;
 };
+
+// What a read of the kind answers: `current`, or the report before the last purchase while the
+// stale reads of `staleReadsAfterBuy` last ("used" is always the current one).
+QJsonObject answeredSlotReport(SlotsState& slots, const QString& kind, QJsonObject current);
 
 // The price of `packs` packs of `report` in one purchase.
 qint64 slotPacksCost(const QJsonObject& report, int packs);

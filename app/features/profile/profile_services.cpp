@@ -72,9 +72,4 @@ void ProfileUpdateListener::start() {
     started_ = true;
 }
 
-RatingPrompt::RatingPrompt(prefs::Preferences&, std::unique_ptr<HttpRatingAskedApi> api)
-    : api_(std::move(api)) {}
-
-RatingPrompt::~RatingPrompt() = default;
-
 }  // namespace zt

@@ -1,8 +1,7 @@
 #pragma once
 // The profile-side services the shell builds, starts and calls: the app lock's privacy cover, the
-// profile service, bug reports, the profile warm-up, the terms gate, the rating prompt, the app icon and the profile
-// update listener. The rating prompt and the app icon are still the forms the shell needs: no rating
-// is asked.
+// profile service, bug reports, the profile warm-up, the terms gate, the rating prompt, the app icon and the
+// profile update listener. On the desktop the rating prompt is inactive and the app icon unsupported.
 
 #include <qcoro/qcorotask.h>
 
@@ -13,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/app_icon/app_icon_service.h"
+#include "core/rating/rating_prompt.h"
 #include "features/profile/data/bug_report_service.h"
 #include "features/profile/data/profile_service.h"
 #include "features/profile/data/profile_warmup.h"
@@ -57,39 +58,6 @@ private:
     std::unique_ptr<QObject> context_;
     std::optional<bool> applied_;
     bool started_ = false;
-};
-
-class HttpRatingAskedApi {
-public:
-    HttpRatingAskedApi(HttpService&, QString) {}
-};
-
-class RatingPrompt {
-public:
-    using Test = std::function<bool()>;
-
-    RatingPrompt(prefs::Preferences&, std::unique_ptr<HttpRatingAskedApi> api);
-    ~RatingPrompt();
-
-    void setCalmMomentHook(Test calm) { calmMoment_ = std::move(calm); }
-    void setAgeHook(Test moment) { ageMoment_ = std::move(moment); }
-    void lifecycleChanged(AppLifecycleState) {}
-    void signedIn(const QString&) {}
-    void signedOut() {}
-    // Total time in the foreground, in ms.
-    qint64 timeInAppMs() const { return 0; }
-    // True after 30 s in front.
-    bool settledInFront() const { return false; }
-
-private:
-    std::unique_ptr<HttpRatingAskedApi> api_;
-    Test calmMoment_;
-    Test ageMoment_;
-};
-
-class AppIconService {
-public:
-    AppIconService(prefs::Preferences&, UpdateGate&) {}
 };
 
 // Routes the realtime profile-picture, username and appearance events of every user (the signed-in

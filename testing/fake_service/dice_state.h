@@ -2,7 +2,7 @@
 // The stand-in's dice: the themes, prices and ready-made sets of one account, the dice routes of the
 // chat interface, and the socket commands that make dice, coin and game messages. One instance per
 // service (`service.state<DiceState>()`); tests change the members, scripts/run starts from the
-// defaults (the ten built-in themes and two sets for sale).
+// defaults (the ten built-in themes and three sets for sale).
 //
 //   GET    base::chat/dice/themes                    200 {"builtin", "custom", prices…, "sets"}
 //   GET    base::chat/dice/themes/<id>               200 theme; a painting theme answers "pending"
@@ -15,8 +15,14 @@
 //   DELETE base::chat/dice/themes/<id>               204 (200 {"deleted"} for a set's theme); 404
 //   POST   base::chat/dice/themes/restore-starters   200 the catalogue, missing starters put back first
 //   POST   base::chat/dice/sets/<id>/buy             200 {"theme", "credits_spent", "new_balance"};
-//                                                    402, 404, 409 owned
+//                                                    402, 404, 409 owned and present; an owned set whose
+//                                                    theme was hidden comes back for 0 credits
+// Paid routes spend the caller's credits (the one balance of CosmeticsState, GET /balance) unless a
+// test sets `balance`, the dice's own purse. `refusePaid` makes that many paid requests answer 402
+// whatever the balance (the balance changed after the client's check).
 // Refusals carry {"error": text}; tests script the bare statuses (429, 500, a body that is not JSON).
+// Painted artwork is the stand-in's own "swirl.png" and an uploaded theme's the picture sent, both under
+// /files/dice-art/ on its loopback address.
 //
 // Socket commands (the realtime "command" action): "roll" takes a notation of up to four groups and
 // constants (20 dice at most) and an optional label, and puts a `theme` snapshot beside a known theme
@@ -24,8 +30,9 @@
 // such message is also kept in the chat's messages (messages_state.h). `forcedSeed`, when not null,
 // is sent as the "seed" of rolls and flips (a text, a huge number).
 //
-// Lasts as "dice" (the themes, owned sets, balance, themes being painted and counters; the knobs
-// `pendingFetches` and `forcedSeed` stay out). A new world adds the own themes of seed/dice.json.
+// Lasts as "dice" (the themes, owned sets, a purse of its own, themes being painted and counters; the knobs
+// `pendingFetches`, `refusePaid` and `forcedSeed` stay out). A new world adds the own themes of
+// seed/dice.json.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -49,12 +56,15 @@ struct DiceState {
     int maxCustom = 24;
     int regenerateCostCredits = 25;
     int uploadCostCredits = 10;
-    qint64 balance = 500;
+    std::optional<qint64> balance;  // none: the caller's credits
+    int refusePaid = 0;
 
     // How many fetches of a painting theme still answer "pending" (set when painting starts).
     int pendingFetches = 2;
     std::map<QString, int> fetchesLeft;  // theme id → pending answers left
     int nextId = 1;
+    // Uploaded pictures by file name ("upload-<n>.png"), base64, served under /files/dice-art/.
+    std::map<QString, QString> uploads;
 
     QJsonValue forcedSeed;  // null: the stand-in's own seeds
     int rolls = 0;

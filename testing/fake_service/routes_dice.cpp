@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
@@ -74,8 +76,39 @@ QJsonObject catalogue(const DiceState& s) {
                        {"sets"_L1, sets}};
 }
 
-QJsonObject purchase(const DiceState& s, const QJsonObject& theme, int spent) {
-    return QJsonObject{{"theme"_L1, theme}, {"credits_spent"_L1, spent}, {"new_balance"_L1, s.balance}};
+qint64 balanceOf(FakeService& service, const Request& request) {
+    const DiceState& s = service.state<DiceState>();
+    return s.balance ? *s.balance : service.state<CosmeticsState>().balanceOf(chats::callerOf(request));
+}
+
+// Whether the caller can pay `cost` now (a scripted refusal counts as too little).
+bool canPay(FakeService& service, const Request& request, qint64 cost) {
+    DiceState& s = service.state<DiceState>();
+    if (s.refusePaid > 0) {
+        --s.refusePaid;
+        return false;
+    }
+    return balanceOf(service, request) >= cost;
+}
+
+void spend(FakeService& service, const Request& request, qint64 cost) {
+    DiceState& s = service.state<DiceState>();
+    if (s.balance) {
+        *s.balance -= cost;
+        return;
+    }
+    CosmeticsState& wallet = service.state<CosmeticsState>();
+    const QString caller = chats::callerOf(request);
+    wallet.balances[caller] = wallet.balanceOf(caller) - cost;
+}
+
+QJsonObject purchase(FakeService& service, const Request& request, const QJsonObject& theme, qint64 spent) {
+    return QJsonObject{
+        {"theme"_L1, theme}, {"credits_spent"_L1, spent}, {"new_balance"_L1, balanceOf(service, request)}};
+}
+
+QString artAddress(const FakeService& service, const QString& file) {
+    return u"http://127.0.0.1:%1/files/dice-art/"_s.arg(service.httpPort()) + file;
 }
 
 void startPainting(DiceState& s, QJsonObject& theme) {
@@ -99,7 +132,7 @@ Reply getTheme(FakeService& service, const Request& request) {
             --left;
         } else {
             t.insert("art_status"_L1, u"ready"_s);
-            t.insert("texture_url"_L1, u"https://dice.example/art/%1.png"_s.arg(QString::number(qHash(id))));
+            t.insert("texture_url"_L1, artAddress(service, u"swirl.png"_s));
             s.custom[i] = t;
             s.fetchesLeft.erase(id);
         }
@@ -117,10 +150,10 @@ Reply createTheme(FakeService& service, const Request& request) {
     if (paintedCount(s) >= s.maxCustom) {
         return refusal(409, u"You have the maximum number of dice themes."_s);
     }
-    if (s.balance < s.costCredits) {
+    if (!canPay(service, request, s.costCredits)) {
         return refusal(402, u"Not enough credits."_s);
     }
-    s.balance -= s.costCredits;
+    spend(service, request, s.costCredits);
     QJsonObject t{{"id"_L1, u"custom:%1"_s.arg(s.nextId++)},
                   {"name"_L1, prompt.left(24)},
                   {"body"_L1, u"#5a3d8a"_s},
@@ -132,7 +165,7 @@ Reply createTheme(FakeService& service, const Request& request) {
                   {"prompt"_L1, prompt}};
     startPainting(s, t);
     s.custom.append(t);
-    return Reply::json(purchase(s, t, s.costCredits), 201);
+    return Reply::json(purchase(service, request, t, s.costCredits), 201);
 }
 
 Reply uploadTheme(FakeService& service, const Request& request) {
@@ -145,20 +178,22 @@ Reply uploadTheme(FakeService& service, const Request& request) {
     if (paintedCount(s) >= s.maxCustom) {
         return refusal(409, u"You have the maximum number of dice."_s);
     }
-    if (s.balance < s.uploadCostCredits) {
+    if (!canPay(service, request, s.uploadCostCredits)) {
         return refusal(402, u"Not enough credits."_s);
     }
-    s.balance -= s.uploadCostCredits;
+    spend(service, request, s.uploadCostCredits);
     const QString id = u"custom:%1"_s.arg(s.nextId++);
+    const QString file = u"upload-%1.png"_s.arg(s.nextId);
+    s.uploads[file] = QString::fromLatin1(picture.toBase64());
     const QJsonObject t{{"id"_L1, id},
                         {"name"_L1, body.value("name"_L1).toString(u"My dice"_s)},
                         {"body"_L1, u"#e8e2d4"_s},
                         {"custom"_L1, true},
                         {"origin"_L1, u"uploaded"_s},
                         {"art_status"_L1, u"ready"_s},
-                        {"texture_url"_L1, u"https://dice.example/uploads/%1.png"_s.arg(s.nextId)}};
+                        {"texture_url"_L1, artAddress(service, file)}};
     s.custom.append(t);
-    return Reply::json(purchase(s, t, s.uploadCostCredits), 201);
+    return Reply::json(purchase(service, request, t, s.uploadCostCredits), 201);
 }
 
 Reply updateTheme(FakeService& service, const Request& request) {
@@ -202,10 +237,10 @@ Reply regenerateTheme(FakeService& service, const Request& request) {
     if (t.value("art_status"_L1) == QJsonValue(u"pending"_s)) {
         return refusal(409, u"These dice are already being painted."_s);
     }
-    if (s.balance < s.regenerateCostCredits) {
+    if (!canPay(service, request, s.regenerateCostCredits)) {
         return refusal(402, u"Not enough credits."_s);
     }
-    s.balance -= s.regenerateCostCredits;
+    spend(service, request, s.regenerateCostCredits);
     startPainting(s, t);
     t.insert("seed"_L1, t.value("seed"_L1).toInteger() + 1);
     s.custom[i] = t;
@@ -248,19 +283,25 @@ Reply buySet(FakeService& service, const Request& request) {
     if (i < 0) {
         return refusal(404, u"That set is not for sale."_s);
     }
-    if (s.ownedSets.contains(id)) {
-        return refusal(409, u"You own that set already."_s);
-    }
     const QJsonObject set = s.sets.at(i).toObject();
+    if (s.ownedSets.contains(id)) {
+        const QJsonObject owned = set.value("theme"_L1).toObject();
+        if (indexOf(s.custom, owned.value("id"_L1).toString()) >= 0) {
+            return refusal(409, u"You own that set already."_s);
+        }
+        // Bought before and hidden since: it comes back at no cost.
+        s.custom.append(owned);
+        return Reply::json(purchase(service, request, owned, 0));
+    }
     const int cost = set.value("cost_credits"_L1).toInt(25);
-    if (s.balance < cost) {
+    if (!canPay(service, request, cost)) {
         return refusal(402, u"Not enough credits."_s);
     }
-    s.balance -= cost;
+    spend(service, request, cost);
     s.ownedSets.append(id);
     const QJsonObject t = set.value("theme"_L1).toObject();
     s.custom.append(t);
-    return Reply::json(purchase(s, t, cost));
+    return Reply::json(purchase(service, request, t, cost));
 }
 
 QJsonObject diceToJson(const DiceState& s) {
@@ -268,9 +309,22 @@ QJsonObject diceToJson(const DiceState& s) {
     for (const auto& [id, left] : s.fetchesLeft) {
         painting.insert(id, left);
     }
-    return {{"builtin"_L1, s.builtin}, {"custom"_L1, s.custom},   {"owned_sets"_L1, s.ownedSets},
-            {"balance"_L1, s.balance}, {"painting"_L1, painting}, {"next_id"_L1, s.nextId},
-            {"rolls"_L1, s.rolls},     {"flips"_L1, s.flips},     {"games"_L1, s.games}};
+    return {{"builtin"_L1, s.builtin},
+            {"custom"_L1, s.custom},
+            {"owned_sets"_L1, s.ownedSets},
+            {"balance"_L1, s.balance ? QJsonValue(*s.balance) : QJsonValue()},
+            {"painting"_L1, painting},
+            {"next_id"_L1, s.nextId},
+            {"rolls"_L1, s.rolls},
+            {"flips"_L1, s.flips},
+            {"games"_L1, s.games},
+            {"uploads"_L1, [&s] {
+                 QJsonObject uploads;
+                 for (const auto& [file, base64] : s.uploads) {
+                     uploads.insert(file, base64);
+                 }
+                 return uploads;
+             }()}};
 }
 
 void diceFromJson(DiceState& s, const QJsonObject& json) {
@@ -279,7 +333,9 @@ void diceFromJson(DiceState& s, const QJsonObject& json) {
     }
     s.custom = json.value("custom"_L1).toArray();
     s.ownedSets = json.value("owned_sets"_L1).toArray();
-    s.balance = json.value("balance"_L1).toInteger(s.balance);
+    if (json.value("balance"_L1).isDouble()) {
+        s.balance = json.value("balance"_L1).toInteger();
+    }
     const QJsonObject painting = json.value("painting"_L1).toObject();
     for (auto it = painting.constBegin(); it != painting.constEnd(); ++it) {
         s.fetchesLeft[it.key()] = it.value().toInt();
@@ -288,6 +344,10 @@ void diceFromJson(DiceState& s, const QJsonObject& json) {
     s.rolls = json.value("rolls"_L1).toInt();
     s.flips = json.value("flips"_L1).toInt();
     s.games = json.value("games"_L1).toInt();
+    const QJsonObject uploads = json.value("uploads"_L1).toObject();
+    for (auto it = uploads.constBegin(); it != uploads.constEnd(); ++it) {
+        s.uploads[it.key()] = it.value().toString();
+    }
 }
 
 }  // namespace
@@ -297,6 +357,11 @@ void seedDice(FakeService& service, const QJsonObject& seed) {
     for (const QJsonValue& t : seed.value("custom"_L1).toArray()) {
         if (indexOf(s.custom, t.toObject().value("id"_L1).toString()) < 0) {
             s.custom.append(t);
+        }
+    }
+    for (const QJsonValue& id : seed.value("owned_sets"_L1).toArray()) {
+        if (!s.ownedSets.contains(id)) {
+            s.ownedSets.append(id);
         }
     }
     service.stateChanged();
@@ -326,13 +391,20 @@ DiceState::DiceState() {
     QJsonObject reef = theme("custom:set-reef", "Coral Reef", "#f27f6b", "#b8433a", "#fff4e8", "#ffb59f",
                              "swirl", "glass", "pips", 7310044);
     reef.insert("custom"_L1, true);
+    QJsonObject meadow = theme("custom:set-meadow", "Spring Meadow", "#7fb069", "#3d6b35", "#fffbe6",
+                               "#c9e4a7", "clouds", "matte", "numerals", 4410217);
+    meadow.insert("custom"_L1, true);
     sets = QJsonArray{
         QJsonObject{{"id"_L1, u"storm"_s},
                     {"name"_L1, u"Storm Caller"_s},
                     {"theme"_L1, storm},
                     {"cost_credits"_L1, 30}},
         QJsonObject{
-            {"id"_L1, u"reef"_s}, {"name"_L1, u"Coral Reef"_s}, {"theme"_L1, reef}, {"cost_credits"_L1, 25}}};
+            {"id"_L1, u"reef"_s}, {"name"_L1, u"Coral Reef"_s}, {"theme"_L1, reef}, {"cost_credits"_L1, 25}},
+        QJsonObject{{"id"_L1, u"meadow"_s},
+                    {"name"_L1, u"Spring Meadow"_s},
+                    {"theme"_L1, meadow},
+                    {"cost_credits"_L1, 20}}};
 }
 
 void addDiceRoutes(FakeService& service) {

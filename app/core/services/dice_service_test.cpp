@@ -78,7 +78,7 @@ TEST_F(DiceServiceTest, PaintsUploadsEditsAndDeletesThemes) {
     const DiceThemeCatalog first = run(dice_->getThemes());
     EXPECT_EQ(first.builtIn.size(), 10);
     EXPECT_TRUE(first.custom.isEmpty());
-    ASSERT_EQ(first.sets.size(), 2);
+    ASSERT_EQ(first.sets.size(), 3);
     EXPECT_EQ(first.sets[0].costCredits, 30);
 
     const DiceThemePurchase painted = run(dice_->createTheme(u"  molten gold  "_s));
@@ -377,8 +377,10 @@ TEST(DiceStandIn, TheAccountsDiceLastInTheStateFolderAndANewWorldHasOwnThemes) {
         for (const QJsonValue& t : s.custom) {
             seeded.append(t.toObject().value("id"_L1).toString());
         }
-        EXPECT_EQ(seeded, (QStringList{u"custom:seed-lantern"_s, u"custom:seed-moss"_s}));
-        s.ownedSets.append(u"storm"_s);
+        EXPECT_EQ(seeded,
+                  (QStringList{u"custom:seed-lantern"_s, u"custom:seed-moss"_s, u"custom:set-storm"_s}));
+        EXPECT_EQ(s.ownedSets, (QJsonArray{u"storm"_s, u"meadow"_s})) << "one present, one hidden";
+        s.ownedSets.append(u"reef"_s);
         s.balance = 12;
         s.fetchesLeft[u"custom:seed-moss"_s] = 1;
         s.nextId = 5;
@@ -389,8 +391,8 @@ TEST(DiceStandIn, TheAccountsDiceLastInTheStateFolderAndANewWorldHasOwnThemes) {
     fake::FakeService second;
     ASSERT_EQ(second.openStateFolder(dir.path()), fake::StateStore::Opened::loaded);
     const fake::DiceState& s = second.state<fake::DiceState>();
-    EXPECT_EQ(s.custom.size(), 2);
-    EXPECT_EQ(s.ownedSets, QJsonArray{u"storm"_s});
+    EXPECT_EQ(s.custom.size(), 3);
+    EXPECT_EQ(s.ownedSets, (QJsonArray{u"storm"_s, u"meadow"_s, u"reef"_s}));
     EXPECT_EQ(s.balance, 12);
     EXPECT_EQ(s.fetchesLeft.at(u"custom:seed-moss"_s), 1);
     EXPECT_EQ(s.nextId, 5);

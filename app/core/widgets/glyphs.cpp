@@ -131,6 +131,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::addPhoto:
         case Glyph::circleOutline:
         case Glyph::checkCircleOutline:
+        case Glyph::removeCircleOutline:
             return earnGlyphShape(glyph);
         case Glyph::flagOutline:
         case Glyph::explore:

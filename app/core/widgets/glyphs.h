@@ -121,6 +121,7 @@ enum class Glyph {
     addPhoto,
     circleOutline,
     checkCircleOutline,
+    removeCircleOutline,
     // Help and about.
     favorite,
     description,

@@ -634,7 +634,7 @@ TEST_F(RolesPagesTest, CustomColourAppliesOnlyOnDone) {
         ASSERT_NE(dialog, nullptr);
         auto* picker = dialog->findChild<DiceColorPicker*>();
         ASSERT_NE(picker, nullptr);
-        picker->pickAt(QPoint(picker->width() - 1, 0));  // full saturation and value
+        picker->pickAt(QPoint(picker->width(), 0));  // full saturation and value
         if (done) {
             dialog->findChild<QPushButton*>(u"role-color-custom-done"_s)->click();
         } else {

@@ -87,6 +87,8 @@ public:
     void provideTexture(const QString& url, const QImage& image);
     // Drops the provided image and every entry (and build) keyed with this address.
     void forgetTexture(const QString& url);
+    // Whether an image was provided for `url` and not forgotten since.
+    bool provides(const QString& url) const { return provided_.contains(url); }
 
     // Whether a shipped asset may hold `path`: true when the build's asset manifest lists it (or
     // cannot be read), else whether installed published content lists it.

@@ -131,7 +131,6 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::addPhoto:
         case Glyph::circleOutline:
         case Glyph::checkCircleOutline:
-        case Glyph::removeCircleOutline:
             return earnGlyphShape(glyph);
         case Glyph::flagOutline:
         case Glyph::explore:

@@ -121,7 +121,6 @@ enum class Glyph {
     addPhoto,
     circleOutline,
     checkCircleOutline,
-    removeCircleOutline,
     // Help and about.
     favorite,
     description,

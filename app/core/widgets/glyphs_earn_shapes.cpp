@@ -35,13 +35,6 @@ QPainterPath plus(qreal cx, qreal cy, qreal half) {
     return stroke(p);
 }
 
-QPainterPath minus(qreal cx, qreal cy, qreal half) {
-    QPainterPath p;
-    p.moveTo(cx - half, cy);
-    p.lineTo(cx + half, cy);
-    return stroke(p);
-}
-
 QPainterPath smile() {
     QPainterPath mouth;
     mouth.moveTo(8, 14);
@@ -165,8 +158,6 @@ QPainterPath earnGlyphShape(Glyph glyph) {
             return arrowForward();
         case Glyph::addCircleOutline:
             return ring(12, 12, 9).united(plus(12, 12, 4.5));
-        case Glyph::removeCircleOutline:
-            return ring(12, 12, 9).united(minus(12, 12, 4.5));
         case Glyph::campaign:
             return megaphone();
         case Glyph::groupAdd:

@@ -178,7 +178,6 @@ void DiceStudioGrid::place() {
 DiceDieTile::DiceDieTile(const DiceThemeSpec& theme, DiceAtlasSource atlases, QWidget* parent)
     : QAbstractButton(parent), theme_(theme) {
     setCursor(Qt::PointingHandCursor);
-    setCheckable(false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(4);
@@ -227,8 +226,7 @@ void DiceDieTile::set(const DiceThemeSpec& theme, bool selected, bool painting) 
     check_->setVisible(selected);
     check_->move(width() - 6 - 16, 6);
     setAccessibleName(theme.name);
-    setCheckable(true);
-    setChecked(selected);
+    setAccessibleDescription(selected ? AppLocalizations::of(this).diceInUse() : QString());
     update();
 }
 

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -56,6 +58,20 @@ QLabel* muted(const QString& text, QWidget* parent) {
     palette.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
     label->setPalette(palette);
     return label;
+}
+
+// A minus in a ring, the plus button's counterpart (the shared glyphs have the plus only).
+QIcon minusInCircle(const QColor& colour, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(2);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 24.0, size / 24.0);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QPointF(12, 12), 9, 9);
+    painter.drawLine(QPointF(7.5, 12), QPointF(16.5, 12));
+    return QIcon(pixmap);
 }
 
 QSet<QString> customIds(const DiceThemeCatalog& catalog) {
@@ -196,10 +212,10 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
 
     auto* modifierRow = new QHBoxLayout;
     modifierRow->addWidget(heading(texts.diceTrayModifier(), content), 1);
-    auto stepButton = [&](Glyph glyph, const QString& tip, const QString& name) {
+    auto stepButton = [&](const QIcon& icon, const QString& tip, const QString& name) {
         auto* button = new QToolButton(content);
         button->setObjectName(name);
-        button->setIcon(glyphIcon(glyph, tokens.colors.ink, 24));
+        button->setIcon(icon);
         button->setIconSize(QSize(24, 24));
         button->setToolTip(tip);
         button->setAccessibleName(tip);
@@ -207,7 +223,8 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
         button->setCursor(Qt::PointingHandCursor);
         return button;
     };
-    minus_ = stepButton(Glyph::removeCircleOutline, texts.diceModifierLower(), u"dice-tray-minus"_s);
+    minus_ =
+        stepButton(minusInCircle(tokens.colors.ink, 24), texts.diceModifierLower(), u"dice-tray-minus"_s);
     connect(minus_, &QToolButton::clicked, this, &DiceTraySheet::lowerModifier);
     modifierRow->addWidget(minus_);
     modifierValue_ = new QLabel(content);
@@ -216,7 +233,8 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     modifierValue_->setAlignment(Qt::AlignCenter);
     modifierValue_->setFont(sized(modifierValue_->font(), 1.15, QFont::Bold));
     modifierRow->addWidget(modifierValue_);
-    plus_ = stepButton(Glyph::addCircleOutline, texts.diceModifierRaise(), u"dice-tray-plus"_s);
+    plus_ = stepButton(glyphIcon(Glyph::addCircleOutline, tokens.colors.ink, 24), texts.diceModifierRaise(),
+                       u"dice-tray-plus"_s);
     connect(plus_, &QToolButton::clicked, this, &DiceTraySheet::raiseModifier);
     modifierRow->addWidget(plus_);
     column->addLayout(modifierRow);

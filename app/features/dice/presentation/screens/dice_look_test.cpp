@@ -24,6 +24,7 @@
 #include "features/dice/presentation/screens/dice_studio_sheets.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
+#include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "features/dice/presentation/widgets/dice_tray_sheet.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"

@@ -215,6 +215,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     menu_->setIconSize(QSize(24, 24));
     menu_->setAutoRaise(true);
     menu_->setPopupMode(QToolButton::InstantPopup);
+    menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* menu = new QMenu(menu_);
     QAction* restore = menu->addAction(texts.diceRestoreStarters());
     restore->setObjectName(u"restore"_s);

@@ -127,7 +127,7 @@ void DiceNotationBar::paintEvent(QPaintEvent*) {
     QFont side = sized(font(), 0.9);
     const QFontMetrics sideMetrics(side);
     const int sideWidth =
-        trailing().isEmpty() ? 0 : std::min(inner.width() / 2, sideMetrics.horizontalAdvance(trailing()));
+        trailing().isEmpty() ? 0 : std::min(inner.width() / 2, sideMetrics.horizontalAdvance(trailing()) + 2);
     const QRect left = inner.adjusted(0, 0, -(sideWidth + (sideWidth ? 12 : 0)), 0);
     if (notation_.isEmpty()) {
         painter.setFont(sized(font(), 1.15));

@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include "bench/bench_support.h"
 #include "core/navigation/navigator.h"
@@ -94,9 +96,12 @@ struct Studio {
                 }
             }
         }
-        // Until every swatch has its atlas (baked on workers).
-        for (int i = 0; i < 20000; ++i) {
+        // Until every swatch has its atlas (baked on workers), a minute at most.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60'000) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
             const QList<DiceThemeSwatch*> swatches = window.findChildren<DiceThemeSwatch*>();
             if (!swatches.isEmpty() && std::all_of(swatches.begin(), swatches.end(),
                                                    [](const DiceThemeSwatch* s) { return s->hasAtlas(); })) {

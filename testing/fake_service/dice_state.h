@@ -21,8 +21,6 @@
 // test sets `balance`, the dice's own purse. `refusePaid` makes that many paid requests answer 402
 // whatever the balance (the balance changed after the client's check).
 // Refusals carry {"error": text}; tests script the bare statuses (429, 500, a body that is not JSON).
-// Painted artwork is the stand-in's own "swirl.png" and an uploaded theme's the picture sent, both under
-// /files/dice-art/ on its loopback address.
 //
 // Socket commands (the realtime "command" action): "roll" takes a notation of up to four groups and
 // constants (20 dice at most) and an optional label, and puts a `theme` snapshot beside a known theme
@@ -63,8 +61,6 @@ struct DiceState {
     int pendingFetches = 2;
     std::map<QString, int> fetchesLeft;  // theme id → pending answers left
     int nextId = 1;
-    // Uploaded pictures by file name ("upload-<n>.png"), base64, served under /files/dice-art/.
-    std::map<QString, QString> uploads;
 
     QJsonValue forcedSeed;  // null: the stand-in's own seeds
     int rolls = 0;

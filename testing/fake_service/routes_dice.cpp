@@ -107,10 +107,6 @@ QJsonObject purchase(FakeService& service, const Request& request, const QJsonOb
         {"theme"_L1, theme}, {"credits_spent"_L1, spent}, {"new_balance"_L1, balanceOf(service, request)}};
 }
 
-QString artAddress(const FakeService& service, const QString& file) {
-    return u"http://127.0.0.1:%1/files/dice-art/"_s.arg(service.httpPort()) + file;
-}
-
 void startPainting(DiceState& s, QJsonObject& theme) {
     theme.insert("art_status"_L1, u"pending"_s);
     theme.remove("texture_url"_L1);
@@ -132,7 +128,7 @@ Reply getTheme(FakeService& service, const Request& request) {
             --left;
         } else {
             t.insert("art_status"_L1, u"ready"_s);
-            t.insert("texture_url"_L1, artAddress(service, u"swirl.png"_s));
+            t.insert("texture_url"_L1, u"https://dice.example/art/%1.png"_s.arg(QString::number(qHash(id))));
             s.custom[i] = t;
             s.fetchesLeft.erase(id);
         }
@@ -183,15 +179,13 @@ Reply uploadTheme(FakeService& service, const Request& request) {
     }
     spend(service, request, s.uploadCostCredits);
     const QString id = u"custom:%1"_s.arg(s.nextId++);
-    const QString file = u"upload-%1.png"_s.arg(s.nextId);
-    s.uploads[file] = QString::fromLatin1(picture.toBase64());
     const QJsonObject t{{"id"_L1, id},
                         {"name"_L1, body.value("name"_L1).toString(u"My dice"_s)},
                         {"body"_L1, u"#e8e2d4"_s},
                         {"custom"_L1, true},
                         {"origin"_L1, u"uploaded"_s},
                         {"art_status"_L1, u"ready"_s},
-                        {"texture_url"_L1, artAddress(service, file)}};
+                        {"texture_url"_L1, u"https://dice.example/uploads/%1.png"_s.arg(s.nextId)}};
     s.custom.append(t);
     return Reply::json(purchase(service, request, t, s.uploadCostCredits), 201);
 }
@@ -309,22 +303,11 @@ QJsonObject diceToJson(const DiceState& s) {
     for (const auto& [id, left] : s.fetchesLeft) {
         painting.insert(id, left);
     }
-    return {{"builtin"_L1, s.builtin},
-            {"custom"_L1, s.custom},
-            {"owned_sets"_L1, s.ownedSets},
-            {"balance"_L1, s.balance ? QJsonValue(*s.balance) : QJsonValue()},
-            {"painting"_L1, painting},
-            {"next_id"_L1, s.nextId},
-            {"rolls"_L1, s.rolls},
-            {"flips"_L1, s.flips},
-            {"games"_L1, s.games},
-            {"uploads"_L1, [&s] {
-                 QJsonObject uploads;
-                 for (const auto& [file, base64] : s.uploads) {
-                     uploads.insert(file, base64);
-                 }
-                 return uploads;
-             }()}};
+    return {{"builtin"_L1, s.builtin},      {"custom"_L1, s.custom},
+            {"owned_sets"_L1, s.ownedSets}, {"balance"_L1, s.balance ? QJsonValue(*s.balance) : QJsonValue()},
+            {"painting"_L1, painting},      {"next_id"_L1, s.nextId},
+            {"rolls"_L1, s.rolls},          {"flips"_L1, s.flips},
+            {"games"_L1, s.games}};
 }
 
 void diceFromJson(DiceState& s, const QJsonObject& json) {
@@ -344,10 +327,6 @@ void diceFromJson(DiceState& s, const QJsonObject& json) {
     s.rolls = json.value("rolls"_L1).toInt();
     s.flips = json.value("flips"_L1).toInt();
     s.games = json.value("games"_L1).toInt();
-    const QJsonObject uploads = json.value("uploads"_L1).toObject();
-    for (auto it = uploads.constBegin(); it != uploads.constEnd(); ++it) {
-        s.uploads[it.key()] = it.value().toString();
-    }
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 //
 //   GET /files/dice-art/<name>   "swirl.png" a square picture; "banner.png" one twice as wide as
 //                                tall; "stall.png" a picture that only arrives after 10 s (past the
-//                                app's 8 s limit); "upload-<n>.png" a picture uploaded as dice
-//                                (dice_state.h); any other name 404.
-// The built-in pictures are painted on request.
+//                                app's 8 s limit); any other name 404.
+// Nothing is kept: the pictures are painted on request.
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
-#include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/routes.h"
 
@@ -40,11 +38,7 @@ QByteArray png(int width, int height) {
     return bytes;
 }
 
-Reply artwork(FakeService& service, const QString& name) {
-    const DiceState& dice = service.state<DiceState>();
-    if (const auto it = dice.uploads.find(name); it != dice.uploads.end()) {
-        return Reply::text(QByteArray::fromBase64(it->second.toLatin1()), 200, "image/png");
-    }
+Reply artwork(const QString& name) {
     if (name == "swirl.png"_L1) {
         return Reply::text(png(256, 256), 200, "image/png");
     }
@@ -61,7 +55,7 @@ Reply artwork(FakeService& service, const QString& name) {
 
 void addDiceArtRoutes(FakeService& service) {
     service.route(u"GET"_s, u"/files/dice-art/<name>"_s,
-                  [&service](const Request& request) { return artwork(service, request.param(u"name"_s)); });
+                  [](const Request& request) { return artwork(request.param(u"name"_s)); });
 }
 
 }  // namespace zt::fake

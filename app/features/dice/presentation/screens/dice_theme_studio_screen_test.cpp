@@ -383,11 +383,14 @@ TEST_F(DiceStudioTest, ReadyMadeSets) {
     EXPECT_EQ(s->selectedId(), u"custom:set-meadow"_s) << "reef is not among the reloaded themes";
 
     // A second take while one runs is refused at once.
+    stub_.script(u"POST"_s, fake::base::chat + "/dice/sets/reef/buy"_L1, {Step::pass().heldBy(u"buy"_s)});
     auto one = testing::start(s->takeSet(setOf(u"reef"_s)));
-    ASSERT_TRUE(testing::spinUntil([&] { return s->buyingSetId().has_value(); }));
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount(u"buy"_s) == 1; }));
+    EXPECT_EQ(s->buyingSetId(), u"reef"_s);
     auto two = testing::start(s->takeSet(setOf(u"reef"_s)));
     ASSERT_TRUE(two->done);
     EXPECT_FALSE(*two->value);
+    stub_.release(u"buy"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return one->done; }));
     EXPECT_TRUE(*one->value);
     EXPECT_EQ(s->selectedId(), u"custom:set-reef"_s);

@@ -48,6 +48,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"COGNITO_DOMAIN", "127.0.0.1:4100"},
         {"SIGN_IN_REDIRECT_URI", "zantu://callback"},
         {"SIGN_OUT_REDIRECT_URI", "zantu://signout"},
+        {"COMMUNITY_INVITE_URL", "http://127.0.0.1:4100/site/community"},
         {"USER_POOL_ENDPOINT", "http://127.0.0.1:4100/cognito-idp"},
     };
     for (const auto& e : expected) {
@@ -64,7 +65,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 28);
+    EXPECT_EQ(keys.size(), 29);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

@@ -7,6 +7,7 @@
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
 #include "features/cosmetics/presentation/customize_screen.h"
+#include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 #include "features/shop/presentation/shop_browse_screen.h"
 #include "features/shop/presentation/shop_item_screen.h"
 #include "features/shop/presentation/shop_pack_screen.h"
@@ -34,6 +35,10 @@ void installShopPorts(ShopPortsContext context) {
     // The item page's "Wear it in Customize", and the customize screen's way into the shop's shelf.
     ShopLinks::openCustomize() = [](QWidget* at, CosmeticKind kind) {
         async::detach(openCustomizeScreen(at, std::nullopt, kind), QStringLiteral("Customize"));
+    };
+    // The shop's dice link opens the dice studio, where sets are bought.
+    ShopLinks::openDiceStudio() = [](QWidget* at) {
+        async::detach(DiceThemeStudioScreen::open(at), QStringLiteral("DiceStudio"));
     };
     if (const std::shared_ptr<CustomizeServices>& customize = CustomizeServices::installed();
         customize && !customize->openShop) {

@@ -290,7 +290,15 @@ void DressedRows::paintDecorated(QPainter& painter, const QRectF& box, const std
     decoration.effectsShown = time.effectsShown;
     decoration.scope = time.scope;
     decoration.pixelRatio = time.pixelRatio;
-    cosmetics::AvatarDecoration::paintInRow(painter, box, decoration, avatar);
+    // The decoration moves the painter to the box; the callers draw their avatar where the box is in
+    // their own coordinates, as on the plain path above, so the move is undone around the avatar.
+    const QPointF origin = box.topLeft();
+    cosmetics::AvatarDecoration::paintInRow(painter, box, decoration, [&](QPainter& moved) {
+        moved.save();
+        moved.translate(-origin);
+        avatar(moved);
+        moved.restore();
+    });
 }
 
 void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QRectF& bubble,

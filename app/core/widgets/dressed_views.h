@@ -212,7 +212,8 @@ public:
 
     WornLook wornBy(const QString& userId);
 
-    // The user's avatar drawn by `avatar` into `box` with the border and effect they wear.
+    // The user's avatar drawn by `avatar` into `box` with the border and effect they wear. `avatar`
+    // draws in the painter's coordinates as given, dressed or not.
     void paintAvatar(QPainter& painter, const QRectF& box, const QString& userId, double radius,
                      const DressedRowTime& time, const std::function<void(QPainter&)>& avatar);
     // An avatar in the given border and effect (a character's own), each kept only when the catalogue

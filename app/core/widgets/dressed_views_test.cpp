@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cmath>
@@ -133,6 +135,25 @@ TEST_F(DressedViewsTest, ALookChangeDressesEveryViewOfThatUser) {
 
     wear(u"u1"_s, std::nullopt);
     EXPECT_EQ(first.border(), nullptr);
+}
+
+TEST_F(DressedViewsTest, ARowAvatarIsDrawnInItsBoxWhateverItWears) {
+    DressedRows rows(looks());
+    wear(u"dressed"_s, u"border.thornrose"_s);
+    wear(u"unknown"_s, u"border.unknown"_s);
+    const QRectF box(60, 60, 48, 48);
+    for (const QString& user : {u"dressed"_s, u"unknown"_s, u"plain"_s}) {
+        QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            rows.paintAvatar(painter, box, user, 24, DressedRowTime{},
+                             [&](QPainter& p) { p.fillRect(box.adjusted(16, 16, -16, -16), Qt::red); });
+        }
+        EXPECT_EQ(image.pixelColor(box.center().toPoint()), QColor(Qt::red)) << user.toStdString();
+        const QPoint twiceMoved = (box.center() + box.topLeft()).toPoint();
+        EXPECT_NE(image.pixelColor(twiceMoved), QColor(Qt::red)) << user.toStdString();
+    }
 }
 
 TEST_F(DressedViewsTest, DressedAvatarIsTheChildWithoutIds) {

@@ -229,7 +229,7 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
             _Initial::paint(p, box, card.name, box.width() / 2, std::nullopt, tokens);
         };
         auto face = [&](QPainter& p) {
-            const QRectF box(QPointF(0, 0), c.avatar.size());
+            const QRectF box = c.avatar;
             if (picture) {
                 p.save();
                 QPainterPath round;
@@ -245,10 +245,7 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
             dressed_->paintWornAvatar(painter, c.avatar, card.border, card.avatarEffect, kAvatar / 2, time,
                                       face);
         } else {
-            painter.save();
-            painter.translate(c.avatar.topLeft());
             face(painter);
-            painter.restore();
         }
         // Texts.
         double x = c.avatar.right() + kPad;

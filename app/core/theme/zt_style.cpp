@@ -13,6 +13,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "core/theme/color_utils.h"
@@ -485,7 +486,75 @@ void ZtStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
             return;
         }
     }
+    if (control == CC_ScrollBar) {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            if (bar->maximum <= bar->minimum) {
+                return;  // nothing to scroll: a clear track
+            }
+            std::shared_ptr<const ToolkitTheme> holder;
+            const ToolkitTheme& t = themeOf(widget, holder);
+            const bool horizontal = bar->orientation == Qt::Horizontal;
+            const QRectF slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+            const QRectF thumb = horizontal ? slider.adjusted(2, 3, -2, -3) : slider.adjusted(3, 2, -3, -2);
+            const bool onThumb = bar->activeSubControls & SC_ScrollBarSlider;
+            double alpha = 0.28;
+            if (onThumb && (bar->state & State_Sunken)) {
+                alpha = 0.6;
+            } else if (onThumb && (bar->state & State_MouseOver)) {
+                alpha = 0.45;
+            }
+            const QColor ink =
+                t.scheme.onSurface.isValid() ? t.scheme.onSurface : bar->palette.color(QPalette::Text);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            const qreal across = horizontal ? thumb.height() : thumb.width();
+            fillRounded(painter, thumb, across / 2, withAlpha(ink, alpha));
+            painter->restore();
+            return;
+        }
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect ZtStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                              const QWidget* widget) const {
+    const auto* bar =
+        control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
+    if (bar == nullptr) {
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+    // The whole bar is the track; the thumb's length is the page's share of everything that scrolls.
+    const QRect r = bar->rect;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const int length = horizontal ? r.width() : r.height();
+    const qint64 range = qint64(bar->maximum) - qint64(bar->minimum);
+    const qint64 whole = range + std::max(bar->pageStep, 0);
+    int thumb = length;
+    if (range > 0 && whole > 0) {
+        thumb = int(qint64(length) * std::max(bar->pageStep, 0) / whole);
+        thumb = std::clamp(thumb, std::min(pixelMetric(PM_ScrollBarSliderMin, bar, widget), length), length);
+    }
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - thumb,
+                                              bar->upsideDown);
+    const auto along = [&](int from, int size) {
+        return horizontal ? QRect(r.x() + from, r.y(), size, r.height())
+                          : QRect(r.x(), r.y() + from, r.width(), size);
+    };
+    switch (sub) {
+        case SC_ScrollBarAddLine:
+        case SC_ScrollBarSubLine:
+            return {};
+        case SC_ScrollBarGroove:
+            return r;
+        case SC_ScrollBarSlider:
+            return along(start, thumb);
+        case SC_ScrollBarSubPage:
+            return along(0, start);
+        case SC_ScrollBarAddPage:
+            return along(start + thumb, length - start - thumb);
+        default:
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
 }
 
 QSize ZtStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

@@ -6,7 +6,8 @@
 //
 // Button kinds: a QPushButton is an elevated button; set the dynamic property "ztButton" to
 // "filled", "tonal", "outlined" or "text" for the others (a flat QPushButton is a text button). A QLineEdit
-// with the dynamic property "ztError" set to true shows the error border.
+// with the dynamic property "ztError" set to true shows the error border. Scroll bars have no arrow
+// buttons: a rounded thumb on a clear track, darker while hovered or dragged.
 
 #include <QProxyStyle>
 
@@ -38,6 +39,8 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
     QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;

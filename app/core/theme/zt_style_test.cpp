@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,6 +90,35 @@ TEST(ZtStyleTest, ButtonKindsWearTheThemeInEffect) {
     screen.show();
     EXPECT_EQ(render(*inChat).pixelColor(12, inChat->height() / 2), chat->scheme.primary);
     EXPECT_EQ(inChat->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(ZtStyleTest, ScrollBarsAreAThumbOnTheWholeTrack) {
+    ThemeScope::setAppTheme(theme("style-scroll", "#3366CC"));
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(14, 200);
+    bar.setRange(0, 300);
+    bar.setPageStep(100);  // a quarter of everything is in view
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.pageStep = bar.pageStep();
+    option.sliderPosition = 0;
+    const QStyle* style = bar.style();
+    const auto rect = [&](QStyle::SubControl sub) {
+        return style->subControlRect(QStyle::CC_ScrollBar, &option, sub, &bar);
+    };
+    EXPECT_TRUE(rect(QStyle::SC_ScrollBarAddLine).isEmpty());
+    EXPECT_TRUE(rect(QStyle::SC_ScrollBarSubLine).isEmpty());
+    EXPECT_EQ(rect(QStyle::SC_ScrollBarSlider), QRect(0, 0, 14, 50));
+    EXPECT_EQ(style->hitTestComplexControl(QStyle::CC_ScrollBar, &option, QPoint(7, 2), &bar),
+              QStyle::SC_ScrollBarSlider)
+        << "the top end is the thumb, not an arrow";
+    option.sliderPosition = 300;
+    EXPECT_EQ(rect(QStyle::SC_ScrollBarSlider), QRect(0, 150, 14, 50));
+    EXPECT_EQ(rect(QStyle::SC_ScrollBarSubPage), QRect(0, 0, 14, 150));
+    EXPECT_TRUE(rect(QStyle::SC_ScrollBarAddPage).isEmpty());
 }
 
 // Black and white columns a pixel wide, to see whether a button blurs them.

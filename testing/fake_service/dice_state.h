@@ -21,6 +21,8 @@
 // test sets `balance`, the dice's own purse. `refusePaid` makes that many paid requests answer 402
 // whatever the balance (the balance changed after the client's check).
 // Refusals carry {"error": text}; tests script the bare statuses (429, 500, a body that is not JSON).
+// A painted theme's artwork and an uploaded picture are files of this service under /files/dice-art/
+// ("painted-<hash>.png" painted on request, "upload-<n>.png" the picture as sent; routes_dice_art.cpp).
 //
 // Socket commands (the realtime "command" action): "roll" takes a notation of up to four groups and
 // constants (20 dice at most) and an optional label, and puts a `theme` snapshot beside a known theme
@@ -28,8 +30,8 @@
 // such message is also kept in the chat's messages (messages_state.h). `forcedSeed`, when not null,
 // is sent as the "seed" of rolls and flips (a text, a huge number).
 //
-// Lasts as "dice" (the themes, owned sets, a purse of its own, themes being painted and counters; the knobs
-// `pendingFetches`, `refusePaid` and `forcedSeed` stay out). A new world adds the own themes of
+// Lasts as "dice" (the themes, owned sets, uploads, a purse of its own, themes being painted and counters;
+// the knobs `pendingFetches`, `refusePaid` and `forcedSeed` stay out). A new world adds the own themes of
 // seed/dice.json.
 
 #include <QJsonArray>
@@ -61,12 +63,16 @@ struct DiceState {
     int pendingFetches = 2;
     std::map<QString, int> fetchesLeft;  // theme id → pending answers left
     int nextId = 1;
+    QJsonObject uploads;  // "upload-<n>.png" → the uploaded picture's bytes in base64
 
     QJsonValue forcedSeed;  // null: the stand-in's own seeds
     int rolls = 0;
     int flips = 0;
     int games = 0;
 };
+
+// The path of a dice artwork file of this service, "/files/dice-art/<name>" (made absolute in answers).
+QString diceArtPath(const QString& name);
 
 // Adds the own themes of a seed document ({"custom": [theme objects]}) that are not there yet.
 void seedDice(FakeService& service, const QJsonObject& seed);

@@ -128,7 +128,7 @@ Reply getTheme(FakeService& service, const Request& request) {
             --left;
         } else {
             t.insert("art_status"_L1, u"ready"_s);
-            t.insert("texture_url"_L1, u"https://dice.example/art/%1.png"_s.arg(QString::number(qHash(id))));
+            t.insert("texture_url"_L1, diceArtPath(u"painted-%1.png"_s.arg(QString::number(qHash(id), 16))));
             s.custom[i] = t;
             s.fetchesLeft.erase(id);
         }
@@ -179,13 +179,15 @@ Reply uploadTheme(FakeService& service, const Request& request) {
     }
     spend(service, request, s.uploadCostCredits);
     const QString id = u"custom:%1"_s.arg(s.nextId++);
+    const QString file = u"upload-%1.png"_s.arg(s.nextId);
+    s.uploads.insert(file, QString::fromLatin1(picture.toBase64()));
     const QJsonObject t{{"id"_L1, id},
                         {"name"_L1, body.value("name"_L1).toString(u"My dice"_s)},
                         {"body"_L1, u"#e8e2d4"_s},
                         {"custom"_L1, true},
                         {"origin"_L1, u"uploaded"_s},
                         {"art_status"_L1, u"ready"_s},
-                        {"texture_url"_L1, u"https://dice.example/uploads/%1.png"_s.arg(s.nextId)}};
+                        {"texture_url"_L1, diceArtPath(file)}};
     s.custom.append(t);
     return Reply::json(purchase(service, request, t, s.uploadCostCredits), 201);
 }
@@ -307,7 +309,7 @@ QJsonObject diceToJson(const DiceState& s) {
             {"owned_sets"_L1, s.ownedSets}, {"balance"_L1, s.balance ? QJsonValue(*s.balance) : QJsonValue()},
             {"painting"_L1, painting},      {"next_id"_L1, s.nextId},
             {"rolls"_L1, s.rolls},          {"flips"_L1, s.flips},
-            {"games"_L1, s.games}};
+            {"games"_L1, s.games},          {"uploads"_L1, s.uploads}};
 }
 
 void diceFromJson(DiceState& s, const QJsonObject& json) {
@@ -327,6 +329,7 @@ void diceFromJson(DiceState& s, const QJsonObject& json) {
     s.rolls = json.value("rolls"_L1).toInt();
     s.flips = json.value("flips"_L1).toInt();
     s.games = json.value("games"_L1).toInt();
+    s.uploads = json.value("uploads"_L1).toObject();
 }
 
 }  // namespace

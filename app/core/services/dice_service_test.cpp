@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -65,6 +68,14 @@ protected:
         return DiceException(QString(), K::generic);
     }
     const fake::Request& last() { return stub_.log().requests().back(); }
+    // The bytes at an address of the stand-in (empty when it answers no 200).
+    QByteArray fetch(const QString& url) {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+        EXPECT_TRUE(testing::spinUntil([&] { return reply->isFinished(); }));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status == 200 ? reply->readAll() : QByteArray();
+    }
 
     fake::FakeService stub_;
     async::FakeClock clock_;
@@ -92,13 +103,19 @@ TEST_F(DiceServiceTest, PaintsUploadsEditsAndDeletesThemes) {
     EXPECT_EQ(run(dice_->getTheme(painted.theme.id)).artStatus, DiceArtStatus::pending);
     const DiceThemeSpec ready = run(dice_->getTheme(painted.theme.id));
     EXPECT_EQ(ready.artStatus, DiceArtStatus::ready);
-    EXPECT_TRUE(ready.textureUrl);
     EXPECT_EQ(run(dice_->getThemes()).custom, QList<DiceThemeSpec>{ready});
+    // The artwork is a file of the stand-in itself, which the theme reader takes.
+    const QString art = stub_.url(u"/files/dice-art/"_s).toString();
+    ASSERT_TRUE(ready.textureUrl);
+    EXPECT_TRUE(ready.textureUrl->startsWith(art)) << ready.textureUrl->toStdString();
+    EXPECT_TRUE(QImage::fromData(fetch(*ready.textureUrl)).width() > 0);
 
     const DiceThemePurchase uploaded = run(dice_->uploadTheme("\x89PNG", u"   "_s));
     EXPECT_EQ(last().jsonObject(), (QJsonObject{{"image_base64"_L1, u"iVBORw=="_s}}));  // no blank name
     EXPECT_EQ(uploaded.theme.origin, DiceArtOrigin::uploaded);
     EXPECT_TRUE(uploaded.theme.isDecal());
+    EXPECT_TRUE(uploaded.theme.textureUrl->startsWith(art));
+    EXPECT_EQ(fetch(*uploaded.theme.textureUrl), QByteArray("\x89PNG")) << "the picture as uploaded";
     run(dice_->uploadTheme("x", u" Mine "_s));
     EXPECT_EQ(last().jsonObject()->value("name"_L1), u"Mine"_s);
 

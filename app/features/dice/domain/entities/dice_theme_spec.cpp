@@ -1,5 +1,7 @@
 #include "features/dice/domain/entities/dice_theme_spec.h"
 
+#include <QHostAddress>
+#include <QUrl>
 #include <cmath>
 
 #include "features/chat/domain/json_values.h"
@@ -22,6 +24,20 @@ constexpr DiceArtStatus kStatuses[] = {DiceArtStatus::none, DiceArtStatus::pendi
 constexpr DiceArtOrigin kOrigins[] = {DiceArtOrigin::generated, DiceArtOrigin::uploaded};
 
 constexpr qint64 kSeedMask = 0x1FFFFFFFFFFFFFLL;
+
+// Artwork comes over "https://"; plain "http://" only from this machine (the local stand-in and tests),
+// so the picture never crosses a network in the clear.
+bool readableArtwork(const QString& url) {
+    if (url.startsWith(u"https://"_s)) {
+        return true;
+    }
+    if (!url.startsWith(u"http://"_s)) {
+        return false;
+    }
+    const QString host = QUrl(url, QUrl::StrictMode).host().toLower();
+    const QHostAddress ip(host);
+    return host == u"localhost"_s || (!ip.isNull() && ip.isLoopback());
+}
 
 double channel(int c) {
     const double v = c / 255.0;
@@ -124,7 +140,7 @@ DiceThemeSpec DiceThemeSpec::fromJson(const QJsonObject& o) {
     t.seed = dice::parseSeed(o.value("seed"_L1));
     t.custom = wire::optBool(o, "custom"_L1, false);
     const std::optional<QString> url = trimmed(o, "texture_url"_L1);
-    if (url && url->startsWith(u"https://"_s)) {
+    if (url && readableArtwork(*url)) {
         t.textureUrl = url;
     }
     t.artStatus = parseDiceEnum(kStatuses, wire::optText(o, "art_status"_L1), DiceArtStatus::none);

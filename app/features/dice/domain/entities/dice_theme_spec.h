@@ -59,7 +59,8 @@ struct DiceThemeSpec {
     DiceGlyph glyph = DiceGlyph::numerals;
     qint64 seed = 0;  // 0 … 2^53-1
     bool custom = false;
-    std::optional<QString> textureUrl;  // "https://" addresses only (or an in-memory preview key)
+    // "https://" addresses, plain "http://" only to this machine (or an in-memory preview key)
+    std::optional<QString> textureUrl;
     DiceArtStatus artStatus = DiceArtStatus::none;
     QString prompt;
     DiceArtOrigin origin = DiceArtOrigin::generated;

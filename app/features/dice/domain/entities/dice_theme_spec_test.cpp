@@ -58,6 +58,13 @@ TEST(DiceThemeSpec, ColoursEnumsAndAddressesFallBackWhereTheyDoNotRead) {
     EXPECT_EQ(read({{"finish"_L1, u"chrome"_s}}).finish, DiceFinish::matte);
     EXPECT_EQ(read({{"art_status"_L1, u"pending"_s}}).artStatus, DiceArtStatus::pending);
     EXPECT_FALSE(read({{"texture_url"_L1, u"http://x/a.png"_s}}).textureUrl);
+    EXPECT_FALSE(read({{"texture_url"_L1, u"http://127.0.0.1.example/a.png"_s}}).textureUrl);
+    EXPECT_FALSE(read({{"texture_url"_L1, u"http://10.0.0.1/a.png"_s}}).textureUrl);
+    // Plain http from this machine only (the local service).
+    EXPECT_EQ(read({{"texture_url"_L1, u"http://127.0.0.1:8080/files/a.png"_s}}).textureUrl,
+              u"http://127.0.0.1:8080/files/a.png"_s);
+    EXPECT_EQ(read({{"texture_url"_L1, u"http://localhost/a.png"_s}}).textureUrl,
+              u"http://localhost/a.png"_s);
     EXPECT_FALSE(read({{"texture_url"_L1, u""_s}}).textureUrl);
     EXPECT_FALSE(read({{"texture_url"_L1, u"HTTPS://x/a.png"_s}}).textureUrl);
     EXPECT_EQ(read({{"texture_url"_L1, u" https://x/a.png "_s}}).textureUrl, u"https://x/a.png"_s);

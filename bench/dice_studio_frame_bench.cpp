@@ -17,7 +17,7 @@
 #include "core/services/auth/id_token_source.h"
 #include "core/services/dice_service.h"
 #include "core/services/http_service.h"
-#include "features/dice/presentation/screens/dice_studio_tiles.h"
+#include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 #include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "l10n/localizations.h"
@@ -102,16 +102,19 @@ struct Studio {
         while (waited.elapsed() < 60'000) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
-            const QList<DiceThemeSwatch*> swatches = window.findChildren<DiceThemeSwatch*>();
-            if (!swatches.isEmpty() && std::all_of(swatches.begin(), swatches.end(),
-                                                   [](const DiceThemeSwatch* s) { return s->hasAtlas(); })) {
+            if (!screen) {
+                break;
+            }
+            const auto swatches = screen->swatches().all();
+            if (!swatches.isEmpty() &&
+                std::all_of(swatches.begin(), swatches.end(), [](const auto& s) { return s->hasAtlas(); })) {
                 break;
             }
         }
     }
     int spinning() const {
         int n = 0;
-        for (const DiceThemeSwatch* s : window.findChildren<DiceThemeSwatch*>()) {
+        for (const auto& s : screen->swatches().all()) {
             n += s->spinning() && s->hasAtlas() ? 1 : 0;
         }
         return n;

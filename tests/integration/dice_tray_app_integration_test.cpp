@@ -17,7 +17,7 @@
 #include "features/chat/presentation/screens/chat_detail_screen.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
-#include "features/dice/presentation/screens/dice_studio_tiles.h"
+#include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "features/dice/presentation/widgets/dice_tray_sheet.h"
@@ -150,8 +150,9 @@ TEST_F(DiceTrayAppTest, RollsFromTheTrayThenWithAThemePaintedInTheStudio) {
     DiceThemeStudioScreen* studio = nullptr;
     ASSERT_TRUE(
         spinUntil([&] { return (studio = shown<DiceThemeStudioScreen>()) && !studio->loading(); }, 5000));
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(studio->diceGrid()->find(u"dice-add"_s)),
-                      Qt::LeftButton);
+    const std::optional<QPoint> add = studio->cellCentre(u"dice-add"_s);
+    ASSERT_TRUE(add);
+    QTest::mouseClick(studio->list()->viewport(), Qt::LeftButton, {}, *add);
     QPushButton* describe = nullptr;
     ASSERT_TRUE(
         spinUntil([&] { return (describe = shown<QPushButton>(u"dice-add-generate"_s)) != nullptr; }, 5000));
@@ -162,7 +163,7 @@ TEST_F(DiceTrayAppTest, RollsFromTheTrayThenWithAThemePaintedInTheStudio) {
     QTest::keyClicks(words, u"molten gold"_s);
     QTest::mouseClick(shown<QPushButton>(u"dice-generate-go"_s), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return studio->generating(); }, 10000)) << "the job starts";
-    EXPECT_NE(studio->diceGrid()->find(u"dice-painting"_s), nullptr);
+    EXPECT_TRUE(studio->cell(u"dice-painting"_s));
     ASSERT_TRUE(spinUntil([&] { return !studio->catalog().custom.isEmpty(); }, 20000)) << "painted";
     const QString painted = studio->catalog().custom.last().id;
     EXPECT_EQ(studio->selectedId(), painted) << "a new theme becomes the selection";

@@ -8,10 +8,6 @@
 
 namespace zt {
 
-namespace {
-constexpr int kCycleMs = 1333;
-}
-
 ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, std::optional<QColor> colour,
                                  QWidget* parent)
     : QWidget(parent), strokeWidth_(strokeWidth), colour_(colour), turn_(new QVariantAnimation(this)) {
@@ -45,17 +41,25 @@ void ProgressSpinner::hideEvent(QHideEvent*) {
 
 void ProgressSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintArc(painter, QRectF(rect()), strokeWidth_, effectiveColor(), phase_);
+}
+
+void ProgressSpinner::paintArc(QPainter& painter, const QRectF& area, qreal strokeWidth, const QColor& colour,
+                               double phase) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(effectiveColor(), strokeWidth_);
+    QPen pen(colour, strokeWidth);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const qreal inset = strokeWidth_ / 2;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = strokeWidth / 2;
+    const QRectF box = area.adjusted(inset, inset, -inset, -inset);
     // The arc's length breathes between a short and a long sweep while the whole turns.
-    const double breathe = 0.5 - 0.5 * std::cos(phase_ * 2 * M_PI);
+    const double breathe = 0.5 - 0.5 * std::cos(phase * 2 * M_PI);
     const double sweep = 30 + 240 * breathe;
-    const double start = -phase_ * 360 * 2 - 90;
+    const double start = -phase * 360 * 2 - 90;
     painter.drawArc(box, static_cast<int>(start * 16), static_cast<int>(-sweep * 16));
+    painter.restore();
 }
 
 }  // namespace zt

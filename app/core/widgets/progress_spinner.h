@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+class QRectF;
 class QVariantAnimation;
 
 namespace zt {
@@ -17,6 +19,12 @@ public:
     // `diameter` and `strokeWidth` in logical pixels.
     explicit ProgressSpinner(int diameter = 20, qreal strokeWidth = 2,
                              std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
+
+    static constexpr int kCycleMs = 1333;
+    // The mark at `phase` (0 … 1 of a cycle) in `box`, for painted rows that show one without a widget
+    // (the phase from their clock: the time modulo kCycleMs over kCycleMs).
+    static void paintArc(QPainter& painter, const QRectF& box, qreal strokeWidth, const QColor& colour,
+                         double phase);
 
     qreal strokeWidth() const { return strokeWidth_; }
     QColor effectiveColor() const;

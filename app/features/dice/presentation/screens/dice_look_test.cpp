@@ -11,27 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
-#include "core/services/credits_service.h"
-#include "core/services/dice_service.h"
-#include "core/services/http_service.h"
-#include "core/services/testing/fake_id_token_source.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/controls_test_support.h"
-#include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
+#include "features/dice/presentation/dice_stand_in_test.h"
 #include "features/dice/presentation/screens/dice_studio_sheets.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "features/dice/presentation/widgets/dice_tray_sheet.h"
 #include "libs/async/detach.h"
-#include "libs/async/fake_clock.h"
-#include "libs/prefs/preferences.h"
-#include "testing/fake_service/dice_state.h"
-#include "testing/fake_service/fake_service.h"
-#include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -40,18 +30,11 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using fake::Step;
 
-class DiceLookTest : public ::testing::Test {
+class DiceLookTest : public testing::DiceStandInTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(stub_.start());
-        ASSERT_TRUE(dir_.isValid());
-        http_ = std::make_unique<HttpService>(tokens_);
-        dice_ = std::make_unique<DiceService>(*http_, stub_.url(fake::base::chat).toString());
-        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        credits_ =
-            std::make_unique<CreditsService>(*http_, *prefs_, stub_.url(fake::base::credits).toString());
-        purchases_ = std::make_unique<DiceThemePurchaseController>(*credits_, *dice_, &clock_);
-        fake::DiceState& dice = stub_.state<fake::DiceState>();
+        DiceStandInTest::SetUp();
+        fake::DiceState& dice = state();
         dice.custom.append(QJsonObject{{"id"_L1, u"custom:moss"_s},
                                        {"name"_L1, u"Forest Moss"_s},
                                        {"body"_L1, u"#3f6b35"_s},
@@ -89,11 +72,7 @@ protected:
         if (!folder_.isEmpty()) {
             return DiceAtlasSource::cache();
         }
-        return {[](const DiceFaceAtlasKey&) { return std::shared_ptr<const DiceFaceAtlas>(); },
-                [](DiceFaceAtlasKey, DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
-                    throw std::runtime_error("not baked here");
-                    co_return std::shared_ptr<const DiceFaceAtlas>();
-                }};
+        return testing::noDiceAtlases();
     }
     DiceTrayServices trayServices() {
         DiceTrayServices s;
@@ -144,15 +123,6 @@ protected:
     }
 
     const QString folder_ = qEnvironmentVariable("ZT_LOOK_DIR");
-    fake::FakeService stub_;
-    async::FakeClock clock_;
-    testing::FakeIdTokenSource tokens_;
-    QTemporaryDir dir_;
-    std::unique_ptr<HttpService> http_;
-    std::unique_ptr<DiceService> dice_;
-    std::unique_ptr<prefs::Preferences> prefs_;
-    std::unique_ptr<CreditsService> credits_;
-    std::unique_ptr<DiceThemePurchaseController> purchases_;
     testing::ControlsWindow window_;
 };
 

@@ -17,8 +17,9 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/dice/presentation/screens/dice_studio_tiles.h"
+#include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
+#include "features/dice/presentation/widgets/dice_labels.h"
 #include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "features/dice/presentation/widgets/dice_upload_preview.h"
@@ -30,28 +31,6 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QFont sized(QFont font, qreal factor, int weight = -1) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    if (weight > 0) {
-        font.setWeight(QFont::Weight(weight));
-    }
-    return font;
-}
-
-QLabel* text(const QString& value, QWidget* parent, qreal factor = 1.0, int weight = -1,
-             std::optional<QColor> colour = std::nullopt) {
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(sized(label->font(), factor, weight));
-    if (colour) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *colour);
-        label->setPalette(palette);
-    }
-    return label;
-}
 
 QPushButton* button(const QString& label, const char* kind, std::optional<Glyph> glyph, QColor ink,
                     QWidget* parent, int height = 0) {
@@ -126,6 +105,44 @@ BottomSheetOptions sheetOptions() {
     options.showDragHandle = true;
     options.scrollControlled = true;
     return options;
+}
+
+// Writes the answer, then closes the sheet: closing settles the sheet's result at once, so the answer
+// must be there first. A close that is refused takes it back.
+template <typename T>
+void answerAndClose(QWidget* sheet, std::optional<T>& answer, T value) {
+    answer = std::move(value);
+    if (!closeRoute(sheet, true)) {
+        answer.reset();
+    }
+}
+
+// A bottom sheet named `name` (its route and, with "-sheet", its widget) that answers one value:
+// `fill` lays out the sheet's column (margins `margins`, no spacing) and calls `answer` with the value.
+template <typename T>
+QCoro::Task<std::optional<T>> askInSheet(
+    QWidget* context, QString name, QMargins margins, BottomSheetOptions options,
+    std::function<void(QWidget* sheet, QVBoxLayout* column, const AppLocalizations& texts,
+                       const ZtTokens& tokens, std::function<void(T)> answer)>
+        fill) {
+    auto answer = std::make_shared<std::optional<T>>();
+    async::SharedResult<QVariant> shown = showAppBottomSheet(
+        context,
+        [context, name, margins, fill, answer] {
+            const ZtTokens tokens = zt(context);
+            auto* sheet = new QWidget;
+            sheet->setObjectName(name + u"-sheet"_s);
+            auto* column = new QVBoxLayout(sheet);
+            column->setContentsMargins(margins);
+            column->setSpacing(0);
+            fill(sheet, column, AppLocalizations::of(context), tokens,
+                 [sheet, answer](T value) { answerAndClose(sheet, *answer, std::move(value)); });
+            return sheet;
+        },
+        options, name);
+    co_await shown;
+    std::optional<T> value = *answer;
+    co_return value;
 }
 
 // A circle of one preset colour.
@@ -253,9 +270,9 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
     }
     column->addWidget(area, 0, Qt::AlignHCenter);
     column->addSpacing(10);
-    column->addWidget(text(theme_.name, inner, 1.35, QFont::DemiBold));
+    column->addWidget(diceLabel(theme_.name, inner, 1.35, QFont::DemiBold));
     column->addSpacing(2);
-    auto* status = text(this->status(), inner, 0.95, -1, tokens.colors.inkMuted);
+    auto* status = diceLabel(this->status(), inner, 0.95, -1, tokens.colors.inkMuted);
     status->setObjectName(u"dice-die-status"_s);
     column->addWidget(status);
     column->addSpacing(16);
@@ -272,7 +289,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
 
     if (theme_.custom) {
         column->addSpacing(18);
-        column->addWidget(text(texts.diceStyleFinish(), inner, 1.0, QFont::DemiBold));
+        column->addWidget(diceLabel(texts.diceStyleFinish(), inner, 1.0, QFont::DemiBold));
         column->addSpacing(6);
         auto* finishes = new DiceWrap(6, 2, inner);
         for (DiceFinish f : {DiceFinish::matte, DiceFinish::gloss, DiceFinish::metallic, DiceFinish::glass,
@@ -285,7 +302,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         }
         column->addWidget(finishes);
         column->addSpacing(10);
-        column->addWidget(text(texts.diceStyleNumbers(), inner, 1.0, QFont::DemiBold));
+        column->addWidget(diceLabel(texts.diceStyleNumbers(), inner, 1.0, QFont::DemiBold));
         column->addSpacing(6);
         auto* glyphs = new DiceWrap(6, 2, inner);
         for (DiceGlyph g : {DiceGlyph::numerals, DiceGlyph::pips, DiceGlyph::runic}) {
@@ -297,7 +314,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         }
         column->addWidget(glyphs);
         column->addSpacing(10);
-        column->addWidget(text(texts.diceStyleInkColor(), inner, 1.0, QFont::DemiBold));
+        column->addWidget(diceLabel(texts.diceStyleInkColor(), inner, 1.0, QFont::DemiBold));
         column->addSpacing(6);
         ink_ = new DiceInkColorRow(
             theme_, [this](std::optional<QRgb> colour) { chooseInk(colour); }, inner);
@@ -315,7 +332,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
             });
             column->addWidget(repaint);
             column->addSpacing(4);
-            column->addWidget(text(texts.diceRepaintHint(), inner, 0.85, -1, tokens.colors.inkMuted));
+            column->addWidget(diceLabel(texts.diceRepaintHint(), inner, 0.85, -1, tokens.colors.inkMuted));
         }
         column->addSpacing(8);
         auto* row = new QHBoxLayout;
@@ -456,24 +473,19 @@ QCoro::Task<std::optional<QString>> showDiceRenameDialog(QWidget* context, QStri
             auto* body = new QWidget;
             auto* column = new QVBoxLayout(body);
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(text(texts.name2(), body, 0.9));
+            column->addWidget(diceLabel(texts.name2(), body, 0.9));
             auto* field = new QLineEdit(initialName, body);
             field->setObjectName(u"dice-rename-field"_s);
             field->setMaxLength(32);
             column->addWidget(field);
-            auto* counter = text(QString(), body, 0.8);
+            auto* counter = diceLabel(QString(), body, 0.8);
             counter->setAlignment(Qt::AlignRight);
             auto count = [counter, field] { counter->setText(u"%1/32"_s.arg(field->text().size())); };
             count();
             QObject::connect(field, &QLineEdit::textChanged, counter, count);
             column->addWidget(counter);
             dialog->setContent(body);
-            auto submit = [dialog, field, answer] {
-                *answer = field->text();
-                if (!closeRoute(dialog, true)) {
-                    answer->reset();
-                }
-            };
+            auto submit = [dialog, field, answer] { answerAndClose(dialog, *answer, field->text()); };
             QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
             dialog->addAction(texts.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
             dialog->addAction(texts.save(), AppAlertDialog::Action::text, submit)
@@ -497,7 +509,7 @@ QCoro::Task<bool> showDiceConfirm(QWidget* context, QString title, QString body,
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"dice-confirm"_s);
             dialog->setTitle(title);
-            dialog->setContent(text(body, nullptr));
+            dialog->setContent(diceLabel(body, nullptr));
             dialog->addAction(texts.diceThemeKeep(), AppAlertDialog::Action::text,
                               [dialog] { closeRoute(dialog, false); });
             QPushButton* yes = dialog->addAction(action, AppAlertDialog::Action::text, [dialog, chosen] {
@@ -524,18 +536,14 @@ QCoro::Task<bool> showDiceConfirm(QWidget* context, QString title, QString body,
 
 QCoro::Task<std::optional<DiceAddChoice>> showDiceAddSheet(QWidget* context, int generateCost, int uploadCost,
                                                            bool aiEnabled) {
-    auto answer = std::make_shared<std::optional<DiceAddChoice>>();
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [context, generateCost, uploadCost, aiEnabled, answer] {
-            const AppLocalizations& texts = AppLocalizations::of(context);
-            const ZtTokens tokens = zt(context);
-            auto* sheet = new QWidget;
-            sheet->setObjectName(u"dice-add-sheet"_s);
-            auto* column = new QVBoxLayout(sheet);
-            column->setContentsMargins(0, 0, 0, 8);
-            column->setSpacing(0);
-            auto* title = text(texts.diceAddTitle(), sheet, 1.15, QFont::DemiBold);
+    BottomSheetOptions options;
+    options.showDragHandle = true;
+    QCoro::Task<std::optional<DiceAddChoice>> asked = askInSheet<DiceAddChoice>(
+        context, u"dice-add"_s, QMargins(0, 0, 0, 8), options,
+        [generateCost, uploadCost, aiEnabled](QWidget* sheet, QVBoxLayout* column,
+                                              const AppLocalizations& texts, const ZtTokens& tokens,
+                                              const std::function<void(DiceAddChoice)>& answer) {
+            auto* title = diceLabel(texts.diceAddTitle(), sheet, 1.15, QFont::DemiBold);
             title->setContentsMargins(20, 0, 20, 8);
             column->addWidget(title);
             auto entry = [&](Glyph glyph, const QString& heading, const QString& subtitle,
@@ -550,18 +558,13 @@ QCoro::Task<std::optional<DiceAddChoice>> showDiceAddSheet(QWidget* context, int
                 layout->setSpacing(16);
                 layout->addWidget(new GlyphIcon(glyph, 24, tokens.colors.secondary, row));
                 auto* words = new QVBoxLayout;
-                words->addWidget(text(heading, row, 1.0, QFont::DemiBold));
-                words->addWidget(text(subtitle, row, 0.9, -1, tokens.colors.inkMuted));
+                words->addWidget(diceLabel(heading, row, 1.0, QFont::DemiBold));
+                words->addWidget(diceLabel(subtitle, row, 0.9, -1, tokens.colors.inkMuted));
                 layout->addLayout(words, 1);
                 for (QWidget* child : row->findChildren<QWidget*>()) {
                     child->setAttribute(Qt::WA_TransparentForMouseEvents);
                 }
-                QObject::connect(row, &QPushButton::clicked, row, [row, answer, choice] {
-                    *answer = choice;
-                    if (!closeRoute(row->parentWidget(), true)) {
-                        answer->reset();
-                    }
-                });
+                QObject::connect(row, &QPushButton::clicked, row, [answer, choice] { answer(choice); });
                 column->addWidget(row);
             };
             if (aiEnabled) {
@@ -571,42 +574,28 @@ QCoro::Task<std::optional<DiceAddChoice>> showDiceAddSheet(QWidget* context, int
             }
             entry(Glyph::imageOutline, texts.diceAddUpload(), texts.diceAddUploadSubtitle(uploadCost),
                   DiceAddChoice::upload, u"dice-add-upload"_s);
-            return sheet;
-        },
-        [] {
-            BottomSheetOptions options;
-            options.showDragHandle = true;
-            return options;
-        }(),
-        u"dice-add"_s);
-    co_await shown;
-    std::optional<DiceAddChoice> choice = *answer;
+        });
+    std::optional<DiceAddChoice> choice = co_await std::move(asked);
     co_return choice;
 }
 
 QCoro::Task<std::optional<QString>> showDiceGenerateSheet(QWidget* context, int cost) {
-    auto answer = std::make_shared<std::optional<QString>>();
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [context, cost, answer] {
-            const AppLocalizations& texts = AppLocalizations::of(context);
-            const ZtTokens tokens = zt(context);
-            auto* sheet = new QWidget;
-            sheet->setObjectName(u"dice-generate-sheet"_s);
-            auto* column = new QVBoxLayout(sheet);
-            column->setContentsMargins(20, 0, 20, 20);
-            column->setSpacing(0);
-            column->addWidget(text(texts.diceAddGenerate(), sheet, 1.15, QFont::DemiBold));
+    QCoro::Task<std::optional<QString>> asked = askInSheet<QString>(
+        context, u"dice-generate"_s, QMargins(20, 0, 20, 20), sheetOptions(),
+        [cost](QWidget* sheet, QVBoxLayout* column, const AppLocalizations& texts, const ZtTokens& tokens,
+               const std::function<void(QString)>& answer) {
+            column->addWidget(diceLabel(texts.diceAddGenerate(), sheet, 1.15, QFont::DemiBold));
             column->addSpacing(6);
-            column->addWidget(text(texts.diceThemeStudioBlurb(), sheet, 0.9, -1, tokens.colors.inkMuted));
+            column->addWidget(
+                diceLabel(texts.diceThemeStudioBlurb(), sheet, 0.9, -1, tokens.colors.inkMuted));
             column->addSpacing(12);
-            column->addWidget(text(texts.diceThemePromptLabel(), sheet, 0.9));
+            column->addWidget(diceLabel(texts.diceThemePromptLabel(), sheet, 0.9));
             auto* field = new QLineEdit(sheet);
             field->setObjectName(u"dice-generate-field"_s);
             field->setPlaceholderText(texts.diceThemePromptHint());
             field->setMaxLength(120);
             column->addWidget(field);
-            auto* counter = text(u"0/120"_s, sheet, 0.8);
+            auto* counter = diceLabel(u"0/120"_s, sheet, 0.8);
             counter->setAlignment(Qt::AlignRight);
             column->addWidget(counter);
             column->addSpacing(4);
@@ -623,67 +612,45 @@ QCoro::Task<std::optional<QString>> showDiceGenerateSheet(QWidget* context, int 
                 go->setEnabled(!value.trimmed().isEmpty());
                 counter->setText(u"%1/120"_s.arg(value.size()));
             });
-            auto submit = [sheet, field, answer] {
+            auto submit = [field, answer] {
                 const QString trimmed = field->text().trimmed();
-                if (trimmed.isEmpty()) {
-                    return;
-                }
-                *answer = trimmed;
-                if (!closeRoute(sheet, true)) {
-                    answer->reset();
+                if (!trimmed.isEmpty()) {
+                    answer(trimmed);
                 }
             };
             QObject::connect(field, &QLineEdit::returnPressed, sheet, submit);
             QObject::connect(go, &QPushButton::clicked, sheet, submit);
             field->setFocus();
-            return sheet;
-        },
-        sheetOptions(), u"dice-generate"_s);
-    co_await shown;
-    std::optional<QString> prompt = *answer;
+        });
+    std::optional<QString> prompt = co_await std::move(asked);
     co_return prompt;
 }
 
 QCoro::Task<std::optional<QString>> showDiceUploadPreviewSheet(QWidget* context, QByteArray bytes, int cost,
                                                                DiceAtlasSource atlases) {
-    auto answer = std::make_shared<std::optional<QString>>();
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [context, bytes, cost, answer, atlases] {
-            const AppLocalizations& texts = AppLocalizations::of(context);
-            const ZtTokens tokens = zt(context);
-            auto* sheet = new QWidget;
-            sheet->setObjectName(u"dice-upload-sheet"_s);
-            auto* column = new QVBoxLayout(sheet);
-            column->setContentsMargins(20, 0, 20, 20);
-            column->setSpacing(0);
-            column->addWidget(text(texts.diceUploadPreviewTitle(), sheet, 1.15, QFont::DemiBold));
+    QCoro::Task<std::optional<QString>> asked = askInSheet<QString>(
+        context, u"dice-upload"_s, QMargins(20, 0, 20, 20), sheetOptions(),
+        [bytes, cost, atlases](QWidget* sheet, QVBoxLayout* column, const AppLocalizations& texts,
+                               const ZtTokens& tokens, const std::function<void(QString)>& answer) {
+            column->addWidget(diceLabel(texts.diceUploadPreviewTitle(), sheet, 1.15, QFont::DemiBold));
             column->addSpacing(12);
             column->addWidget(new DiceUploadPreview(bytes, 160, sheet, atlases), 0, Qt::AlignHCenter);
             column->addSpacing(12);
-            column->addWidget(text(texts.name2(), sheet, 0.9));
+            column->addWidget(diceLabel(texts.name2(), sheet, 0.9));
             auto* field = new QLineEdit(sheet);
             field->setObjectName(u"dice-upload-name"_s);
             field->setPlaceholderText(texts.diceUploadNameHint());
             field->setMaxLength(32);
             column->addWidget(field);
-            column->addWidget(text(texts.diceUploadHint(), sheet, 0.85, -1, tokens.colors.inkMuted));
+            column->addWidget(diceLabel(texts.diceUploadHint(), sheet, 0.85, -1, tokens.colors.inkMuted));
             column->addSpacing(12);
             auto* add = button(texts.diceUploadAdd(cost), "filled", Glyph::addPhoto, tokens.colors.onPrimary,
                                sheet, 46);
             add->setObjectName(u"dice-upload-add"_s);
             column->addWidget(add);
-            QObject::connect(add, &QPushButton::clicked, sheet, [sheet, field, answer] {
-                *answer = field->text();
-                if (!closeRoute(sheet, true)) {
-                    answer->reset();
-                }
-            });
-            return sheet;
-        },
-        sheetOptions(), u"dice-upload"_s);
-    co_await shown;
-    std::optional<QString> name = *answer;
+            QObject::connect(add, &QPushButton::clicked, sheet, [field, answer] { answer(field->text()); });
+        });
+    std::optional<QString> name = co_await std::move(asked);
     co_return name;
 }
 
@@ -705,7 +672,7 @@ DiceSetSheet::DiceSetSheet(SetSheetInputs inputs, DiceAtlasSource atlases, QWidg
     pair->addStretch(1);
     column->addLayout(pair);
     column->addSpacing(10);
-    column->addWidget(text(inputs_.set.name, inner, 1.35, QFont::DemiBold));
+    column->addWidget(diceLabel(inputs_.set.name, inner, 1.35, QFont::DemiBold));
     column->addSpacing(2);
     QString status = texts.diceSetSubtitle();
     if (inputs_.set.owned) {
@@ -714,9 +681,9 @@ DiceSetSheet::DiceSetSheet(SetSheetInputs inputs, DiceAtlasSource atlases, QWidg
     if (inputs_.inUse) {
         status += u" · "_s + texts.diceInUse();
     }
-    column->addWidget(text(status, inner, 0.95, -1, tokens.colors.inkMuted));
+    column->addWidget(diceLabel(status, inner, 0.95, -1, tokens.colors.inkMuted));
     column->addSpacing(10);
-    column->addWidget(text(texts.diceSetSheetHint(), inner, 0.85, -1, tokens.colors.inkMuted));
+    column->addWidget(diceLabel(texts.diceSetSheetHint(), inner, 0.85, -1, tokens.colors.inkMuted));
     column->addSpacing(16);
     confirm_ = button(QString(), "filled", std::nullopt, tokens.colors.onPrimary, inner, 46);
     confirm_->setObjectName(u"dice-set-confirm"_s);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,12 +30,14 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
-#include "core/widgets/new_feature_mark.h"
+#include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/dice/presentation/painting/dice_texture.h"
-#include "features/dice/presentation/screens/dice_studio_tiles.h"
+#include "features/dice/presentation/screens/dice_studio_rows.h"
+#include "features/dice/presentation/widgets/dice_labels.h"
 #include "l10n/app_localizations.h"
+#include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -44,30 +45,7 @@ namespace zt {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-QFont sized(QFont font, qreal factor, int weight = -1) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    if (weight > 0) {
-        font.setWeight(QFont::Weight(weight));
-    }
-    return font;
-}
-
-QLabel* line(const QString& value, QWidget* parent, qreal factor, int weight = -1,
-             std::optional<QColor> colour = std::nullopt) {
-    auto* label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    label->setFont(sized(label->font(), factor, weight));
-    if (colour) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *colour);
-        label->setPalette(palette);
-    }
-    return label;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DiceStudioServices DiceStudioServices::fromLocator() {
     locator::Locator& registry = locator::locator();
@@ -187,7 +165,14 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     : QWidget(parent),
       services_(std::move(services)),
       catalog_(DiceThemeCatalog::offline()),
-      selectedId_(std::move(initialSelectedId)) {
+      selectedId_(std::move(initialSelectedId)),
+      model_(std::make_unique<PaintedListModel>()) {
+    swatches_ = std::make_unique<DiceStudioSwatches>(services_.atlases, async::defaultClock(),
+                                                     [this](const QString& key) {
+                                                         if (list_ && rowOfCell_.contains(key)) {
+                                                             list_->updateRow(rowOfCell_.value(key));
+                                                         }
+                                                     });
     setObjectName(u"dice-studio"_s);
     setAutoFillBackground(true);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
@@ -208,7 +193,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, &DiceThemeStudioScreen::close);
     barRow->addWidget(back);
-    barRow->addWidget(line(texts.diceStudioTitle(), bar, 1.3, QFont::DemiBold), 1);
+    barRow->addWidget(diceLabel(texts.diceStudioTitle(), bar, 1.3, QFont::DemiBold), 1);
     menu_ = new QToolButton(bar);
     menu_->setObjectName(u"dice-studio-menu"_s);
     menu_->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.ink, 24));
@@ -241,7 +226,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     errorColumn->addStretch(1);
     errorIcon_ = new GlyphIcon(Glyph::errorOutline, 40, tokens.colors.danger, errorView_);
     errorColumn->addWidget(errorIcon_, 0, Qt::AlignHCenter);
-    errorText_ = line(QString(), errorView_, 1.0);
+    errorText_ = diceLabel(QString(), errorView_, 1.0);
     errorText_->setObjectName(u"dice-studio-error-text"_s);
     errorText_->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorText_);
@@ -254,52 +239,17 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     errorColumn->addStretch(1);
     stack->addWidget(errorView_);
 
-    content_ = new QScrollArea(body_);
-    content_->setObjectName(u"dice-studio-content"_s);
-    content_->setFrameShape(QFrame::NoFrame);
-    content_->setWidgetResizable(true);
-    content_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(content_);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(0);
-    column->addWidget(line(texts.diceStudioHint(), list, 1.0, -1, tokens.colors.inkMuted));
-    column->addSpacing(12);
-    diceGrid_ = new DiceStudioGrid(list);
-    diceGrid_->setObjectName(u"dice-studio-grid"_s);
-    column->addWidget(diceGrid_);
-    column->addSpacing(12);
-    ownedCount_ = line(QString(), list, 0.85);
-    ownedCount_->setObjectName(u"dice-studio-owned"_s);
-    ownedCount_->setAlignment(Qt::AlignRight);
-    column->addWidget(ownedCount_);
-    generatingHint_ = line(texts.diceThemeGeneratingHint(), list, 0.85);
-    generatingHint_->setObjectName(u"dice-studio-generating"_s);
-    generatingHint_->setAlignment(Qt::AlignCenter);
-    generatingHint_->setContentsMargins(0, 4, 0, 0);
-    column->addWidget(generatingHint_);
-    setsSection_ = new QWidget(list);
-    auto* sets = new QVBoxLayout(setsSection_);
-    sets->setContentsMargins(0, 28, 0, 0);
-    sets->setSpacing(0);
-    NewFeatureDot::Options dot;
-    dot.size = 10;
-    dot.semanticLabel = texts.featureBadgeNew();
-    dot.inlineDot = true;
-    setsHeading_ = new NewFeatureDot(false, line(texts.diceSetsTitle(), setsSection_, 1.15, QFont::DemiBold),
-                                     dot, setsSection_);
-    setsHeading_->setObjectName(u"dice-sets-heading"_s);
-    sets->addWidget(setsHeading_, 0, Qt::AlignLeft);
-    sets->addSpacing(4);
-    sets->addWidget(line(texts.diceSetsHint(), setsSection_, 0.9, -1, tokens.colors.inkMuted));
-    sets->addSpacing(12);
-    setsGrid_ = new DiceStudioGrid(setsSection_);
-    setsGrid_->setObjectName(u"dice-sets-grid"_s);
-    sets->addWidget(setsGrid_);
-    column->addWidget(setsSection_);
-    column->addStretch(1);
-    content_->setWidget(new ContentBox(kMaxContentWidth, list, content_));
-    stack->addWidget(content_);
+    list_ = new PaintedList(async::defaultClock(), body_);
+    list_->setObjectName(u"dice-studio-content"_s);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setDelegate(DiceStudioGridRow::kKind, std::make_shared<DiceStudioGridKind>());
+    list_->setDelegate(DiceStudioTextRow::kKind, std::make_shared<DiceStudioTextKind>());
+    list_->setModel(model_.get());
+    list_->viewport()->installEventFilter(this);
+    connect(list_, &PaintedList::rowClicked, this,
+            [this](qsizetype index, int part, QPointF) { onCellClicked(index, part); });
+    stack->addWidget(list_);
     page->addWidget(body_, 1);
 
     if (DiceThemePurchaseController* purchases = services_.purchases) {
@@ -310,7 +260,73 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     async::detach(load(), u"[DiceStudio] load"_s);
 }
 
-DiceThemeStudioScreen::~DiceThemeStudioScreen() = default;
+DiceThemeStudioScreen::~DiceThemeStudioScreen() {
+    // The list reads the model while it goes.
+    delete list_;
+    list_ = nullptr;
+}
+
+bool DiceThemeStudioScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A new width may fit another number of tiles a row.
+    if (event->type() == QEvent::Resize && list_ && watched == list_->viewport() &&
+        DiceStudioGridRow::columnsFor(DiceStudioContent::in(list_->viewport()->width()).width()) !=
+            columns_) {
+        rebuild();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<DiceStudioCell> DiceThemeStudioScreen::cell(const QString& key) const {
+    for (const DiceStudioCell& c : diceCells_ + setCells_) {
+        if (c.key == key) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QPoint> DiceThemeStudioScreen::cellCentre(const QString& key) {
+    const qsizetype index = list_->indexOf(rowOfCell_.value(key));
+    if (index < 0) {
+        return std::nullopt;
+    }
+    list_->jumpTo(index);
+    list_->layoutNow();
+    const PaintedRowLayout* layout = list_->layoutOf(index);
+    const auto& data = dataAs<DiceStudioGridData>(model_->at(index));
+    for (qsizetype i = 0; layout && i < data.cells.size(); ++i) {
+        if (data.cells.at(i).key == key) {
+            const QRectF box = DiceStudioGridKind::cellBox(*layout, int(i));
+            return (box.center() + list_->rowRect(index).topLeft()).toPoint();
+        }
+    }
+    return std::nullopt;
+}
+
+void DiceThemeStudioScreen::onCellClicked(qsizetype index, int part) {
+    if (index < 0 || index >= model_->size() || part < 1 ||
+        model_->at(index).kind != DiceStudioGridRow::kKind) {
+        return;
+    }
+    const auto& data = dataAs<DiceStudioGridData>(model_->at(index));
+    if (part - 1 >= data.cells.size()) {
+        return;
+    }
+    const DiceStudioCell tapped = data.cells.at(part - 1);
+    switch (tapped.kind) {
+        case DiceStudioCell::Kind::die:
+            async::detach(openDie(tapped.theme), u"[DiceStudio] die"_s);
+            break;
+        case DiceStudioCell::Kind::add:
+            async::detach(openAdd(), u"[DiceStudio] add"_s);
+            break;
+        case DiceStudioCell::Kind::set:
+            async::detach(openSet(tapped.set), u"[DiceStudio] set"_s);
+            break;
+        case DiceStudioCell::Kind::painting:
+            break;
+    }
+}
 
 bool DiceThemeStudioScreen::gone() const {
     Route* route = Route::of(this);
@@ -384,47 +400,105 @@ void DiceThemeStudioScreen::rebuild() {
         generating() && services_.purchases->kind() == DiceThemeJobKind::regenerate
             ? services_.purchases->themeId()
             : std::nullopt;
+    QSet<QString> kept;
+    diceCells_.clear();
     for (const DiceThemeSpec& theme : catalog_.all()) {
-        auto* tile =
-            static_cast<DiceDieTile*>(diceGrid_->tile(u"dice-tile-"_s + theme.id, [&](QWidget* parent) {
-                auto* made = new DiceDieTile(theme, services_.atlases, parent);
-                const QString id = theme.id;
-                connect(made, &QAbstractButton::clicked, this,
-                        [this, made] { async::detach(openDie(made->theme()), u"[DiceStudio] die"_s); });
-                return made;
-            }));
-        tile->set(theme, theme.id == selected, repainting == theme.id);
+        DiceStudioCell c;
+        c.kind = DiceStudioCell::Kind::die;
+        c.key = u"dice-tile-"_s + theme.id;
+        c.theme = theme;
+        c.name = theme.name;
+        c.selected = theme.id == selected;
+        c.busy = repainting == theme.id;
+        c.label = c.busy ? texts.dicePainting() : diceBadgeText(theme, texts);
+        c.swatch = swatches_->take(c.key, theme, c.selected);
+        kept.insert(c.key);
+        diceCells_.append(c);
     }
     if (paintingNewSet()) {
-        diceGrid_->tile(u"dice-painting"_s, [](QWidget* parent) { return new DicePaintingTile(parent); });
+        DiceStudioCell c;
+        c.kind = DiceStudioCell::Kind::painting;
+        c.key = u"dice-painting"_s;
+        c.name = texts.dicePainting();
+        diceCells_.append(c);
     }
-    diceGrid_->tile(u"dice-add"_s, [this](QWidget* parent) {
-        auto* add = new DiceAddTile(parent);
-        connect(add, &QAbstractButton::clicked, this,
-                [this] { async::detach(openAdd(), u"[DiceStudio] add"_s); });
-        return add;
-    });
-    diceGrid_->finish();
-    ownedCount_->setText(texts.diceOwnedCount(catalog_.paintedCount(), catalog_.maxCustom));
-    generatingHint_->setVisible(generating());
+    DiceStudioCell add;
+    add.kind = DiceStudioCell::Kind::add;
+    add.key = u"dice-add"_s;
+    add.name = texts.diceAdd();
+    diceCells_.append(add);
 
-    setsSection_->setVisible(!catalog_.sets.isEmpty());
-    setsHeading_->setShow(hasNewSets_.value_or(false));
     QList<DiceSet> sets = catalog_.sets;
     if (services_.discovery) {
         sets = services_.discovery->newItems().newFirst(u"dice_set"_s, sets,
                                                         [](const DiceSet& set) { return set.id; });
     }
+    setCells_.clear();
     for (const DiceSet& set : sets) {
-        auto* tile = static_cast<DiceSetTile*>(setsGrid_->tile(u"dice-set-"_s + set.id, [&](QWidget* parent) {
-            auto* made = new DiceSetTile(set, services_.atlases, parent);
-            connect(made, &QAbstractButton::clicked, this,
-                    [this, made] { async::detach(openSet(made->diceSet()), u"[DiceStudio] set"_s); });
-            return made;
-        }));
-        tile->set(set, buyingSetId_ == set.id);
+        DiceStudioCell c;
+        c.kind = DiceStudioCell::Kind::set;
+        c.key = u"dice-set-"_s + set.id;
+        c.set = set;
+        c.theme = set.theme;
+        c.name = set.name;
+        c.busy = buyingSetId_ == set.id;
+        c.label = set.owned ? texts.diceSetOwned() : texts.diceSetPrice(set.costCredits);
+        c.swatch = swatches_->take(c.key, set.theme, true);
+        kept.insert(c.key);
+        setCells_.append(c);
     }
-    setsGrid_->finish();
+    swatches_->keepOnly(kept);
+
+    const DiceStudioStyle style = DiceStudioStyle::of(font());
+    const int width = list_->viewport()->width();
+    columns_ = DiceStudioGridRow::columnsFor(DiceStudioContent::in(width).width());
+    const auto textRow = [&](const QString& key, const QString& value, double factor, int weight, bool muted,
+                             Qt::Alignment alignment, double above, double below, bool dot = false) {
+        DiceStudioTextData data;
+        data.text = value;
+        data.style = style;
+        data.factor = factor;
+        data.weight = weight;
+        data.muted = muted;
+        data.alignment = alignment;
+        data.above = above;
+        data.below = below;
+        data.dot = dot;
+        return DiceStudioTextRow::row(key, std::move(data));
+    };
+    rowOfCell_.clear();
+    QList<PaintedRow> rows;
+    const auto grid = [&](const QString& name, const QList<DiceStudioCell>& cells, double below) {
+        for (qsizetype first = 0; first < cells.size(); first += columns_) {
+            const QString key = name + u':' + QString::number(first / columns_);
+            const QList<DiceStudioCell> line = cells.mid(first, columns_);
+            for (const DiceStudioCell& c : line) {
+                rowOfCell_.insert(c.key, key);
+            }
+            const bool last = first + columns_ >= cells.size();
+            rows.append(
+                DiceStudioGridRow::row(key, line, style, columns_, last ? below : DiceStudioGridRow::kGap));
+        }
+    };
+    rows.append(textRow(u"dice-studio-hint"_s, texts.diceStudioHint(), 1.0, -1, true, Qt::AlignLeft, 16, 12));
+    grid(u"dice-grid"_s, diceCells_, 12);
+    const bool paintingNote = generating();
+    const bool withSets = !setCells_.isEmpty();
+    const double pageEnd = DiceStudioContent::kPadding;
+    rows.append(textRow(u"dice-studio-owned"_s,
+                        texts.diceOwnedCount(catalog_.paintedCount(), catalog_.maxCustom), 0.85, -1, false,
+                        Qt::AlignRight, 0, paintingNote || withSets ? 0 : pageEnd));
+    if (paintingNote) {
+        rows.append(textRow(u"dice-studio-generating"_s, texts.diceThemeGeneratingHint(), 0.85, -1, false,
+                            Qt::AlignHCenter, 4, withSets ? 0 : pageEnd));
+    }
+    if (withSets) {
+        rows.append(textRow(u"dice-sets-heading"_s, texts.diceSetsTitle(), 1.15, QFont::DemiBold, false,
+                            Qt::AlignLeft, 28, 4, hasNewSets_.value_or(false)));
+        rows.append(textRow(u"dice-sets-hint"_s, texts.diceSetsHint(), 0.9, -1, true, Qt::AlignLeft, 0, 12));
+        grid(u"dice-sets-grid"_s, setCells_, pageEnd);
+    }
+    model_->update(rows);
 }
 
 QCoro::Task<> DiceThemeStudioScreen::load() {

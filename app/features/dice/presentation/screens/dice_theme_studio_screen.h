@@ -18,28 +18,30 @@
 #include <qcoro/qcorotask.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/services/dice_theme_catalog.h"
+#include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "features/dice/presentation/widgets/dice_roll_view.h"
 
 class QLabel;
-class QScrollArea;
 class QToolButton;
 
 namespace zt {
 
 class CreditsService;
 class DiceService;
-class DiceStudioGrid;
 class DiceThemePurchaseController;
 class FeatureDiscoveryService;
-class NewFeatureDot;
+class PaintedList;
+class PaintedListModel;
 class ProgressSpinner;
 struct DiceSet;
 struct DiceThemeUpdate;
@@ -109,9 +111,15 @@ public:
     // Which page shows: the spinner, the error view or the content.
     enum class View { loading, error, content };
     View view() const;
-    DiceStudioGrid* diceGrid() const { return diceGrid_; }
-    DiceStudioGrid* setsGrid() const { return setsGrid_; }
-    NewFeatureDot* setsHeading() const { return setsHeading_; }
+    // The page's content: rows of the painted list, the grids' tiles in them.
+    PaintedList* list() const { return list_; }
+    const QList<DiceStudioCell>& diceCells() const { return diceCells_; }
+    const QList<DiceStudioCell>& setCells() const { return setCells_; }
+    // The tile keyed `key` ("dice-tile-<id>", "dice-painting", "dice-add", "dice-set-<id>") as shown.
+    std::optional<DiceStudioCell> cell(const QString& key) const;
+    // The tile's middle in the list's viewport, its row scrolled to the top first; none without it.
+    std::optional<QPoint> cellCentre(const QString& key);
+    const DiceStudioSwatches& swatches() const { return *swatches_; }
     QToolButton* menuButton() const { return menu_; }
 
     // The operations of the page, its sheets and dialogs.
@@ -137,8 +145,12 @@ public:
     QCoro::Task<> openSet(DiceSet set);
     QCoro::Task<bool> takeSet(DiceSet set);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool gone() const;
+    void onCellClicked(qsizetype index, int part);
     bool isTopRoute() const;
     void rebuild();
     void onPurchaseChanged();
@@ -165,13 +177,13 @@ private:
     QLabel* errorText_ = nullptr;
     QWidget* errorIcon_ = nullptr;
     QWidget* retry_ = nullptr;
-    QScrollArea* content_ = nullptr;
-    DiceStudioGrid* diceGrid_ = nullptr;
-    QLabel* ownedCount_ = nullptr;
-    QLabel* generatingHint_ = nullptr;
-    QWidget* setsSection_ = nullptr;
-    NewFeatureDot* setsHeading_ = nullptr;
-    DiceStudioGrid* setsGrid_ = nullptr;
+    std::unique_ptr<PaintedListModel> model_;
+    std::unique_ptr<DiceStudioSwatches> swatches_;
+    PaintedList* list_ = nullptr;
+    QList<DiceStudioCell> diceCells_;
+    QList<DiceStudioCell> setCells_;
+    QHash<QString, QString> rowOfCell_;  // tile key → the key of its grid row
+    int columns_ = 0;
 };
 
 }  // namespace zt

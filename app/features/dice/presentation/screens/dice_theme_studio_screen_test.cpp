@@ -14,21 +14,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QTest>
 
-#include "core/services/credits_service.h"
-#include "core/services/dice_service.h"
-#include "core/services/http_service.h"
-#include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/controls_test_support.h"
-#include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
-#include "features/dice/presentation/screens/dice_studio_tiles.h"
+#include "core/widgets/painted_list.h"
+#include "features/dice/presentation/dice_stand_in_test.h"
+#include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "libs/async/detach.h"
-#include "libs/async/fake_clock.h"
-#include "libs/prefs/preferences.h"
-#include "testing/fake_service/dice_state.h"
-#include "testing/fake_service/fake_service.h"
-#include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
 
@@ -37,14 +29,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 using fake::Step;
-
-DiceAtlasSource noAtlases() {
-    return {[](const DiceFaceAtlasKey&) { return std::shared_ptr<const DiceFaceAtlas>(); },
-            [](DiceFaceAtlasKey, DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
-                throw std::runtime_error("no atlases in this test");
-                co_return std::shared_ptr<const DiceFaceAtlas>();
-            }};
-}
 
 QJsonObject ownTheme(const QString& id, const QString& name, const QString& origin = u"generated"_s) {
     return {{"id"_L1, id},
@@ -56,22 +40,14 @@ QJsonObject ownTheme(const QString& id, const QString& name, const QString& orig
             {"art_status"_L1, u"ready"_s}};
 }
 
-class DiceStudioTest : public ::testing::Test {
+class DiceStudioTest : public testing::DiceStandInTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
-        ASSERT_TRUE(dir_.isValid());
-        http_ = std::make_unique<HttpService>(tokens_);
-        dice_ = std::make_unique<DiceService>(*http_, stub_.url(fake::base::chat).toString());
-        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        credits_ =
-            std::make_unique<CreditsService>(*http_, *prefs_, stub_.url(fake::base::credits).toString());
-        purchases_ = std::make_unique<DiceThemePurchaseController>(*credits_, *dice_, &clock_);
+        DiceStandInTest::SetUp();
         state().pendingFetches = 0;
         state().custom.append(ownTheme(u"custom:moss"_s, u"Moss"_s));
     }
 
-    fake::DiceState& state() { return stub_.state<fake::DiceState>(); }
     DiceStudioServices services() {
         DiceStudioServices s;
         s.dice = dice_.get();
@@ -95,7 +71,7 @@ protected:
             image.save(&buffer, "PNG");
             co_return bytes;
         };
-        s.atlases = noAtlases();
+        s.atlases = testing::noDiceAtlases();
         return s;
     }
     DiceThemeStudioScreen* open(const QString& selected = {}) {
@@ -116,8 +92,8 @@ protected:
         return nullptr;
     }
     QString topName() { return window_.navigator()->top()->name(); }
-    DiceDieTile* tile(DiceThemeStudioScreen* s, const QString& id) {
-        return qobject_cast<DiceDieTile*>(s->diceGrid()->find(u"dice-tile-"_s + id));
+    std::optional<DiceStudioCell> tile(DiceThemeStudioScreen* s, const QString& id) {
+        return s->cell(u"dice-tile-"_s + id);
     }
     DiceThemeSpec themeOf(DiceThemeStudioScreen* s, const QString& id) {
         for (const DiceThemeSpec& t : s->catalog().all()) {
@@ -141,15 +117,6 @@ protected:
     }
     qsizetype balanceReads() { return count(u"GET"_s, fake::base::credits + "/balance"_L1); }
 
-    fake::FakeService stub_;
-    async::FakeClock clock_;
-    testing::FakeIdTokenSource tokens_;
-    QTemporaryDir dir_;
-    std::unique_ptr<HttpService> http_;
-    std::unique_ptr<DiceService> dice_;
-    std::unique_ptr<prefs::Preferences> prefs_;
-    std::unique_ptr<CreditsService> credits_;
-    std::unique_ptr<DiceThemePurchaseController> purchases_;
     testing::ControlsWindow window_;
     std::shared_ptr<testing::Pending<std::optional<DiceStudioResult>>> studio_;
     QList<qint64> paywall_;
@@ -161,12 +128,12 @@ TEST_F(DiceStudioTest, EveryWayOutAnswersTheCatalogueAndSelection) {
     DiceThemeStudioScreen* s = open();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->view(), DiceThemeStudioScreen::View::content);
-    ASSERT_NE(tile(s, u"classic-ivory"_s), nullptr);
-    EXPECT_TRUE(tile(s, u"classic-ivory"_s)->selected()) << "classic-ivory shows as chosen";
-    EXPECT_EQ(tile(s, u"custom:moss"_s)->badge(), u"Painted"_s);
-    EXPECT_EQ(tile(s, u"ruby"_s)->badge(), u"Starter"_s);
-    EXPECT_NE(s->diceGrid()->find(u"dice-add"_s), nullptr);
-    EXPECT_FALSE(s->setsGrid()->tiles().isEmpty());
+    ASSERT_TRUE(tile(s, u"classic-ivory"_s));
+    EXPECT_TRUE(tile(s, u"classic-ivory"_s)->selected) << "classic-ivory shows as chosen";
+    EXPECT_EQ(tile(s, u"custom:moss"_s)->label, u"Painted"_s);
+    EXPECT_EQ(tile(s, u"ruby"_s)->label, u"Starter"_s);
+    EXPECT_TRUE(s->cell(u"dice-add"_s));
+    EXPECT_FALSE(s->setCells().isEmpty());
     const DiceThemeCatalog loaded = s->catalog();
     s->close();
     ASSERT_TRUE(testing::spinUntil([&] { return studio_->done; }));
@@ -182,6 +149,40 @@ TEST_F(DiceStudioTest, EveryWayOutAnswersTheCatalogueAndSelection) {
     ASSERT_TRUE(testing::spinUntil([&] { return studio_->done; }));
     ASSERT_TRUE(studio_->value->has_value());
     EXPECT_EQ((*studio_->value)->selectedId, u"custom:moss"_s);
+}
+
+TEST_F(DiceStudioTest, TilesAreRowsOfTheListThatATapOpens) {
+    window_.window()->resize(1300, 900);
+    DiceThemeStudioScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    PaintedList* list = s->list();
+    const auto gridRows = [&] {
+        int n = 0;
+        for (qsizetype i = 0; i < list->model()->size(); ++i) {
+            n += list->model()->at(i).kind == DiceStudioGridRow::kKind ? 1 : 0;
+        }
+        return n;
+    };
+    // 10 built-in, 1 own and the add tile; 3 sets: 8 a row at 1300 px, 5 a row at 600.
+    ASSERT_EQ(s->diceCells().size(), 12);
+    EXPECT_EQ(gridRows(), 2 + 1);
+    window_.window()->resize(600, 900);
+    ASSERT_TRUE(testing::spinUntil([&] { return gridRows() == 3 + 1; }));
+
+    const struct {
+        QString key;
+        QString route;
+    } taps[] = {{u"dice-tile-ruby"_s, u"dice-die"_s},
+                {u"dice-add"_s, u"dice-add"_s},
+                {u"dice-set-reef"_s, u"dice-set"_s}};
+    for (const auto& tap : taps) {
+        const std::optional<QPoint> at = s->cellCentre(tap.key);
+        ASSERT_TRUE(at) << tap.key.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, *at);
+        ASSERT_TRUE(testing::spinUntil([&] { return topName() == tap.route; })) << tap.key.toStdString();
+        window_.navigator()->pop();
+        ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice_studio"_s; }));
+    }
 }
 
 TEST_F(DiceStudioTest, AFailedLoadThenASucceedingJobShowsTheContent) {
@@ -243,12 +244,12 @@ TEST_F(DiceStudioTest, OutcomesWaitForTheDieSheetToClose) {
         ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice-die"_s; })) << job.what;
         if (job.repaint) {
             purchases_->regenerate(themeOf(s, u"custom:moss"_s));
-            ASSERT_TRUE(testing::spinUntil([&] { return tile(s, u"custom:moss"_s)->painting(); }));
-            EXPECT_EQ(tile(s, u"custom:moss"_s)->badge(), u"Painting…"_s);
+            ASSERT_TRUE(testing::spinUntil([&] { return tile(s, u"custom:moss"_s)->busy; }));
+            EXPECT_EQ(tile(s, u"custom:moss"_s)->label, u"Painting…"_s);
         } else {
             purchases_->start(u"deep ocean"_s);
             ASSERT_TRUE(testing::spinUntil([&] { return s->paintingNewSet(); }));
-            EXPECT_NE(s->diceGrid()->find(u"dice-painting"_s), nullptr);
+            EXPECT_TRUE(s->cell(u"dice-painting"_s));
         }
         finishJob();
         QApplication::processEvents();
@@ -266,7 +267,7 @@ TEST_F(DiceStudioTest, OutcomesWaitForTheDieSheetToClose) {
             EXPECT_EQ(s->catalog().custom.size(), 2);
             EXPECT_EQ(s->selectedId(), s->catalog().custom.last().id) << "a new theme is selected";
         }
-        EXPECT_EQ(s->diceGrid()->find(u"dice-painting"_s), nullptr);
+        EXPECT_FALSE(s->cell(u"dice-painting"_s));
         window_.navigator()->popUntil([](const Route* r) { return r->name() == u"dice_studio"_s; });
     }
 }
@@ -284,8 +285,8 @@ TEST_F(DiceStudioTest, HidingTheSelectedThemeLeavesNoSelection) {
     EXPECT_EQ(window_.said(), QStringList{u"Hidden"_s});
     EXPECT_EQ(s->selectedId(), QString());
     EXPECT_EQ(s->effectiveSelectedId(), u"classic-ivory"_s);
-    EXPECT_EQ(tile(s, u"custom:moss"_s), nullptr);
-    EXPECT_TRUE(tile(s, u"classic-ivory"_s)->selected());
+    EXPECT_FALSE(tile(s, u"custom:moss"_s));
+    EXPECT_TRUE(tile(s, u"classic-ivory"_s)->selected);
     EXPECT_EQ(count(u"DELETE"_s, fake::base::chat + "/dice/themes/custom%3Amoss"_L1), 1);
 }
 

@@ -10,84 +10,75 @@
 
 namespace zt {
 
-namespace {
-qint64 nowMs() {
-    return async::defaultClock().monotonicMs();
-}
-}  // namespace
+// ---- DiceSwatchPaint ----
 
-DiceThemeSwatch::DiceThemeSwatch(DiceThemeSpec theme, int sides, double size, bool spinning, QWidget* parent,
-                                 DiceAtlasSource atlases)
-    : QWidget(parent),
-      theme_(std::move(theme)),
+std::shared_ptr<DiceSwatchPaint> DiceSwatchPaint::create(DiceThemeSpec theme, int sides, double size,
+                                                         bool spinning, DiceAtlasSource atlases,
+                                                         async::Clock& clock,
+                                                         std::function<void()> onChanged) {
+    std::shared_ptr<DiceSwatchPaint> made(new DiceSwatchPaint(
+        std::move(theme), sides, size, spinning, std::move(atlases), clock, std::move(onChanged)));
+    made->take();
+    return made;
+}
+
+DiceSwatchPaint::DiceSwatchPaint(DiceThemeSpec theme, int sides, double size, bool spinning,
+                                 DiceAtlasSource atlases, async::Clock& clock,
+                                 std::function<void()> onChanged)
+    : theme_(std::move(theme)),
       sides_(sides),
       size_(size),
       spinning_(spinning),
-      atlases_(std::move(atlases)) {
-    ticker_ = async::defaultClock().createTimer([this] {
-        update();
-        syncTicker();
-    });
+      atlases_(std::move(atlases)),
+      clock_(clock),
+      onChanged_(std::move(onChanged)) {
     if (spinning_) {
-        spinSince_ = nowMs();
+        spinSince_ = clock_.monotonicMs();
     }
-    setFixedSize(sizeHint());
-    take();
 }
 
-DiceThemeSwatch::~DiceThemeSwatch() = default;
-
-QSize DiceThemeSwatch::sizeHint() const {
-    const int side = int(std::ceil(size_));
-    return {side, side};
-}
-
-DiceFaceAtlasKey DiceThemeSwatch::atlasKey() const {
+DiceFaceAtlasKey DiceSwatchPaint::atlasKey() const {
     return DiceFaceAtlasKey{
         DiceFaceAtlasKey::themeKeyOf(theme_), sides_, std::nullopt,
         DiceFaceAtlasCache::tileFor(sides_, size_ * 0.4, DiceFaceAtlasCache::screenPixelRatio())};
 }
 
-void DiceThemeSwatch::setSettings(DiceThemeSpec theme, int sides, double size, bool spinning) {
+void DiceSwatchPaint::setSettings(DiceThemeSpec theme, int sides, double size, bool spinning) {
     const bool look = !(theme == theme_) || sides != sides_ || size != size_;
     theme_ = std::move(theme);
     sides_ = sides;
     size_ = size;
     if (spinning != spinning_) {
-        const qint64 now = nowMs();
+        const qint64 now = clock_.monotonicMs();
         spinBase_ = spinAt(now);
         spinSince_ = spinning ? std::optional<qint64>(now) : std::nullopt;
         spinning_ = spinning;
     }
     if (look) {
-        setFixedSize(sizeHint());
         atlas_.reset();
         shownSince_.reset();
         take();
     }
-    syncTicker();
-    update();
 }
 
-void DiceThemeSwatch::take() {
+void DiceSwatchPaint::take() {
     const DiceFaceAtlasKey key = atlasKey();
     std::shared_ptr<const DiceFaceAtlas> ready = atlases_.peek ? atlases_.peek(key) : nullptr;
     if (ready) {
         atlas_ = std::move(ready);
         instant_ = true;
-        shownSince_ = nowMs();
-    } else {
-        instant_ = false;
-        if (atlases_.atlasFor) {
-            async::detach(load(QPointer<DiceThemeSwatch>(this), key, theme_, atlases_.atlasFor),
-                          QStringLiteral("DiceThemeSwatch"));
-        }
+        shownSince_ = clock_.monotonicMs();
+        return;
     }
-    syncTicker();
+    instant_ = false;
+    if (atlases_.atlasFor) {
+        async::detach(load(weak_from_this(), key, theme_, atlases_.atlasFor),
+                      QStringLiteral("DiceThemeSwatch"));
+    }
 }
 
-QCoro::Task<> DiceThemeSwatch::load(
-    QPointer<DiceThemeSwatch> self, DiceFaceAtlasKey key, DiceThemeSpec theme,
+QCoro::Task<> DiceSwatchPaint::load(
+    std::weak_ptr<DiceSwatchPaint> weak, DiceFaceAtlasKey key, DiceThemeSpec theme,
     std::function<QCoro::Task<std::shared_ptr<const DiceFaceAtlas>>(DiceFaceAtlasKey, DiceThemeSpec)>
         atlasFor) {
     std::shared_ptr<const DiceFaceAtlas> atlas;
@@ -98,16 +89,18 @@ QCoro::Task<> DiceThemeSwatch::load(
         co_return;  // stays blank until its settings change
     }
     // Gone, or asked again for other settings meanwhile: this answer is not the one shown.
+    const std::shared_ptr<DiceSwatchPaint> self = weak.lock();
     if (!self || !atlas || !(self->atlasKey() == key) || self->atlas_) {
         co_return;
     }
     self->atlas_ = std::move(atlas);
-    self->shownSince_ = nowMs();
-    self->syncTicker();
-    self->update();
+    self->shownSince_ = self->clock_.monotonicMs();
+    if (self->onChanged_) {
+        self->onChanged_();
+    }
 }
 
-double DiceThemeSwatch::spinAt(qint64 now) const {
+double DiceSwatchPaint::spinAt(qint64 now) const {
     if (!spinSince_) {
         return spinBase_;
     }
@@ -115,7 +108,7 @@ double DiceThemeSwatch::spinAt(qint64 now) const {
     return t - std::floor(t);
 }
 
-double DiceThemeSwatch::opacityAt(qint64 now) const {
+double DiceSwatchPaint::opacityAt(qint64 now) const {
     if (!atlas_) {
         return 0;
     }
@@ -125,23 +118,11 @@ double DiceThemeSwatch::opacityAt(qint64 now) const {
     return std::clamp(double(now - *shownSince_) / double(kFadeMs), 0.0, 1.0);
 }
 
-bool DiceThemeSwatch::ticking() const {
-    return ticker_ && ticker_->isActive();
+bool DiceSwatchPaint::moving(qint64 now) const {
+    return atlas_ && (spinning_ || opacityAt(now) < 1);
 }
 
-void DiceThemeSwatch::syncTicker() {
-    const bool fading = atlas_ && opacityAt(nowMs()) < 1;
-    const bool turning = atlas_ && spinning_;
-    if (fading || turning) {
-        if (!ticker_->isActive()) {
-            ticker_->startRepeating(16);
-        }
-    } else if (ticker_->isActive()) {
-        ticker_->cancel();
-    }
-}
-
-Quat DiceThemeSwatch::orientationAt(double t) {
+Quat DiceSwatchPaint::orientationAt(double t) {
     const Quat tilt = Quat::axisAngle(Vec3{1, 0.4, 0.2}, 0.6);
     if (t == 0) {
         return tilt;
@@ -151,7 +132,7 @@ Quat DiceThemeSwatch::orientationAt(double t) {
     return turn * tilt;
 }
 
-DicePainter DiceThemeSwatch::painterAt(double t) const {
+DicePainter DiceSwatchPaint::painterAt(double t) const {
     DieRender die;
     die.mesh = &DiceMesh::forSides(sides_);
     die.orientation = orientationAt(t);
@@ -167,18 +148,77 @@ DicePainter DiceThemeSwatch::painterAt(double t) const {
     return painter;
 }
 
-void DiceThemeSwatch::paintEvent(QPaintEvent*) {
-    const qint64 now = nowMs();
+void DiceSwatchPaint::paint(QPainter& painter, QPointF topLeft, qint64 now) const {
     const double opacity = opacityAt(now);
     if (opacity <= 0) {
         return;
     }
-    QPainter painter(this);
+    painter.save();
+    painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity);
+    painter.setOpacity(painter.opacity() * opacity);
     canvas::RasterCanvas canvas(painter);
     painterAt(spinAt(now)).paint(canvas, QSizeF(size_, size_));
     canvas.end();
+    painter.restore();
+}
+
+// ---- DiceThemeSwatch ----
+
+DiceThemeSwatch::DiceThemeSwatch(DiceThemeSpec theme, int sides, double size, bool spinning, QWidget* parent,
+                                 DiceAtlasSource atlases)
+    : QWidget(parent) {
+    ticker_ = async::defaultClock().createTimer([this] {
+        update();
+        syncTicker();
+    });
+    paint_ = DiceSwatchPaint::create(std::move(theme), sides, size, spinning, std::move(atlases),
+                                     async::defaultClock());
+    // Set after `create`: an atlas at hand is shown in the first frame without a call.
+    paint_->setOnChanged([guard = QPointer<DiceThemeSwatch>(this)] {
+        if (guard) {
+            guard->syncTicker();
+            guard->update();
+        }
+    });
+    setFixedSize(sizeHint());
+    syncTicker();
+}
+
+DiceThemeSwatch::~DiceThemeSwatch() = default;
+
+QSize DiceThemeSwatch::sizeHint() const {
+    const int side = int(std::ceil(paint_->size()));
+    return {side, side};
+}
+
+void DiceThemeSwatch::setSettings(DiceThemeSpec theme, int sides, double size, bool spinning) {
+    const bool resized = size != paint_->size();
+    paint_->setSettings(std::move(theme), sides, size, spinning);
+    if (resized) {
+        setFixedSize(sizeHint());
+    }
+    syncTicker();
+    update();
+}
+
+bool DiceThemeSwatch::ticking() const {
+    return ticker_ && ticker_->isActive();
+}
+
+void DiceThemeSwatch::syncTicker() {
+    if (paint_->moving(async::defaultClock().monotonicMs())) {
+        if (!ticker_->isActive()) {
+            ticker_->startRepeating(16);
+        }
+    } else if (ticker_->isActive()) {
+        ticker_->cancel();
+    }
+}
+
+void DiceThemeSwatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint_->paint(painter, QPointF(0, 0), async::defaultClock().monotonicMs());
 }
 
 }  // namespace zt

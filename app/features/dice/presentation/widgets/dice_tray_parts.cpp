@@ -14,6 +14,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/dice/presentation/widgets/dice_labels.h"
 #include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -21,18 +22,6 @@
 namespace zt {
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QFont sized(QFont font, qreal factor, int weight = -1) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    if (weight > 0) {
-        font.setWeight(QFont::Weight(weight));
-    }
-    return font;
-}
-
-}  // namespace
 
 // ---- DiceWrap ----
 
@@ -112,7 +101,7 @@ QString DiceNotationBar::leading() const {
 }
 
 QSize DiceNotationBar::sizeHint() const {
-    const QFontMetrics metrics(sized(font(), 1.15, QFont::Bold));
+    const QFontMetrics metrics(diceFont(font(), 1.15, QFont::Bold));
     return {300, metrics.height() + 24};
 }
 
@@ -124,16 +113,16 @@ void DiceNotationBar::paintEvent(QPaintEvent*) {
     painter.setBrush(tokens.colors.surfaceMuted);
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
     const QRect inner = rect().adjusted(14, 12, -14, -12);
-    QFont side = sized(font(), 0.9);
+    QFont side = diceFont(font(), 0.9);
     const QFontMetrics sideMetrics(side);
     const int sideWidth =
         trailing().isEmpty() ? 0 : std::min(inner.width() / 2, sideMetrics.horizontalAdvance(trailing()) + 2);
     const QRect left = inner.adjusted(0, 0, -(sideWidth + (sideWidth ? 12 : 0)), 0);
     if (notation_.isEmpty()) {
-        painter.setFont(sized(font(), 1.15));
+        painter.setFont(diceFont(font(), 1.15));
         painter.setPen(tokens.colors.inkMuted);
     } else {
-        painter.setFont(sized(font(), 1.15, QFont::Bold));
+        painter.setFont(diceFont(font(), 1.15, QFont::Bold));
         painter.setPen(tokens.colors.ink);
     }
     painter.drawText(left, Qt::AlignLeft | Qt::AlignVCenter,
@@ -175,7 +164,7 @@ void DiceShapeChip::set(int count, bool canAdd) {
 }
 
 QSize DiceShapeChip::sizeHint() const {
-    const QFontMetrics metrics(sized(font(), 1.05, QFont::Bold));
+    const QFontMetrics metrics(diceFont(font(), 1.05, QFont::Bold));
     const int badge = count_ > 0 ? 24 : 0;
     return {metrics.horizontalAdvance(text()) + 28 + badge, 36};
 }
@@ -239,7 +228,7 @@ void DiceShapeChip::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
     }
-    painter.setFont(sized(font(), 1.05, selected ? 700 : 500));
+    painter.setFont(diceFont(font(), 1.05, selected ? 700 : 500));
     QColor ink = selected ? tokens.colors.onPrimaryContainer : tokens.colors.ink;
     if (!canAdd_ && !selected) {
         ink = tokens.colors.inkMuted;
@@ -256,7 +245,7 @@ void DiceShapeChip::paintEvent(QPaintEvent*) {
         painter.setBrush(tokens.colors.primary);
         painter.drawEllipse(badge);
         painter.setPen(tokens.colors.onPrimary);
-        painter.setFont(sized(font(), 0.8, QFont::Bold));
+        painter.setFont(diceFont(font(), 0.8, QFont::Bold));
         painter.drawText(badge, Qt::AlignCenter, QString::number(count_));
     }
 }
@@ -277,7 +266,7 @@ DiceThemeTile::DiceThemeTile(const DiceThemeSpec& theme, DiceAtlasSource atlases
     column->addWidget(swatch_, 0, Qt::AlignHCenter);
     name_ = new QLabel(this);
     name_->setAlignment(Qt::AlignCenter);
-    name_->setFont(sized(name_->font(), 0.8));
+    name_->setFont(diceFont(name_->font(), 0.8));
     name_->setText(name_->fontMetrics().elidedText(theme.name, Qt::ElideRight, 64));
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(name_);
@@ -322,7 +311,7 @@ DiceStudioTile::DiceStudioTile(QWidget* parent) : QAbstractButton(parent) {
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
     text_ = new QLabel(this);
     text_->setAlignment(Qt::AlignCenter);
-    text_->setFont(sized(text_->font(), 0.8, QFont::Bold));
+    text_->setFont(diceFont(text_->font(), 0.8, QFont::Bold));
     column->addWidget(text_);
     column->addStretch(1);
     for (QWidget* child : {plus_, static_cast<QWidget*>(spinner_), static_cast<QWidget*>(text_)}) {

@@ -23,6 +23,7 @@
 #include "features/dice/data/dice_theme_storage.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
+#include "features/dice/presentation/widgets/dice_labels.h"
 #include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "l10n/app_localizations.h"
@@ -36,24 +37,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QFont sized(QFont font, qreal factor, int weight = -1) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-    if (weight > 0) {
-        font.setWeight(QFont::Weight(weight));
-    }
-    return font;
-}
-
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(sized(label->font(), 1.0, QFont::DemiBold));
+    label->setFont(diceFont(label->font(), 1.0, QFont::DemiBold));
     return label;
 }
 
 QLabel* muted(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(sized(label->font(), 0.9));
+    label->setFont(diceFont(label->font(), 0.9));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
     label->setPalette(palette);
@@ -179,7 +172,7 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     header_->setObjectName(u"dice-tray-header-swatch"_s);
     header->addWidget(header_);
     auto* title = new QLabel(texts.diceRollTitle(), content);
-    title->setFont(sized(title->font(), 1.4, QFont::DemiBold));
+    title->setFont(diceFont(title->font(), 1.4, QFont::DemiBold));
     header->addWidget(title, 1);
     clearButton_ = new QPushButton(texts.clear(), content);
     clearButton_->setObjectName(u"dice-tray-clear"_s);
@@ -231,7 +224,7 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     modifierValue_->setObjectName(u"dice-tray-modifier"_s);
     modifierValue_->setFixedWidth(48);
     modifierValue_->setAlignment(Qt::AlignCenter);
-    modifierValue_->setFont(sized(modifierValue_->font(), 1.15, QFont::Bold));
+    modifierValue_->setFont(diceFont(modifierValue_->font(), 1.15, QFont::Bold));
     modifierRow->addWidget(modifierValue_);
     plus_ = stepButton(glyphIcon(Glyph::addCircleOutline, tokens.colors.ink, 24), texts.diceModifierRaise(),
                        u"dice-tray-plus"_s);

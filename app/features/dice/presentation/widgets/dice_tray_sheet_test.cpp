@@ -12,23 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
-#include "core/services/credits_service.h"
-#include "core/services/dice_service.h"
-#include "core/services/http_service.h"
-#include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/dice/data/dice_theme_storage.h"
-#include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
+#include "features/dice/presentation/dice_stand_in_test.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
-#include "libs/async/fake_clock.h"
-#include "libs/prefs/preferences.h"
-#include "testing/fake_service/dice_state.h"
-#include "testing/fake_service/fake_service.h"
-#include "testing/fake_service/service_bases.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
 
@@ -37,34 +27,16 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Atlases that can never be made: every swatch stays blank, and nothing bakes in the tests.
-DiceAtlasSource noAtlases() {
-    return {[](const DiceFaceAtlasKey&) { return std::shared_ptr<const DiceFaceAtlas>(); },
-            [](DiceFaceAtlasKey, DiceThemeSpec) -> QCoro::Task<std::shared_ptr<const DiceFaceAtlas>> {
-                throw std::runtime_error("no atlases in this test");
-                co_return std::shared_ptr<const DiceFaceAtlas>();
-            }};
-}
-
-class DiceTrayTest : public ::testing::Test {
+class DiceTrayTest : public testing::DiceStandInTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
-        ASSERT_TRUE(dir_.isValid());
-        http_ = std::make_unique<HttpService>(tokens_);
-        dice_ = std::make_unique<DiceService>(*http_, stub_.url(fake::base::chat).toString());
-        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        credits_ = std::make_unique<CreditsService>(*http_, *prefs_);
-        credits_->setBalance(500);
-        purchases_ = std::make_unique<DiceThemePurchaseController>(*credits_, *dice_, &clock_);
-    }
+    DiceTrayTest() : DiceStandInTest(Options{false, false}) {}
 
     DiceTrayServices services() {
         DiceTrayServices s;
         s.preferences = prefs_.get();
         s.dice = dice_.get();
         s.purchases = purchases_.get();
-        s.atlases = noAtlases();
+        s.atlases = testing::noDiceAtlases();
         s.openStudio = studio_;
         return s;
     }
@@ -87,15 +59,6 @@ protected:
         }
     }
 
-    fake::FakeService stub_;
-    async::FakeClock clock_;
-    testing::FakeIdTokenSource tokens_;
-    QTemporaryDir dir_;
-    std::unique_ptr<HttpService> http_;
-    std::unique_ptr<DiceService> dice_;
-    std::unique_ptr<prefs::Preferences> prefs_;
-    std::unique_ptr<CreditsService> credits_;
-    std::unique_ptr<DiceThemePurchaseController> purchases_;
     std::function<QCoro::Task<std::optional<DiceStudioResult>>(QWidget*, QString)> studio_;
     testing::ControlsWindow window_;
     std::shared_ptr<testing::Pending<std::optional<DiceRollRequest>>> tray_;

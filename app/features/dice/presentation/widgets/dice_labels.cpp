@@ -1,0 +1,29 @@
+#include "features/dice/presentation/widgets/dice_labels.h"
+
+#include <QLabel>
+
+namespace zt {
+
+QFont diceFont(QFont font, qreal factor, int weight) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+    if (weight > 0) {
+        font.setWeight(QFont::Weight(weight));
+    }
+    return font;
+}
+
+QLabel* diceLabel(const QString& value, QWidget* parent, qreal factor, int weight,
+                  std::optional<QColor> colour) {
+    auto* label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(diceFont(label->font(), factor, weight));
+    if (colour) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, *colour);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+}  // namespace zt

@@ -14,6 +14,7 @@
 #include "features/character/data/services/character_services.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/widgets/character_profile_dialog.h"
+#include "features/character/presentation/widgets/local_picture.h"
 #include "features/cosmetics/presentation/customize_screen.h"
 #include "features/friends/data/family_links.h"
 #include "features/friends/data/friends_service.h"
@@ -45,6 +46,11 @@ void installCharacterScreens(CharacterBloc* characters) {
 
 CharacterBloc* installedCharacterBloc() {
     return installed().data();
+}
+
+CharacterPicturePicker& characterPicturePicker() {
+    static CharacterPicturePicker picker;
+    return picker;
 }
 
 CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth) {
@@ -81,6 +87,15 @@ CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBl
         };
     }
     sources.catalog = maybe<CosmeticsCatalog>(registry);
+    // Read when a picture is picked, so a replacement reaches screens opened before it.
+    sources.pickImage = [](QWidget* context) -> QCoro::Task<std::optional<PickedFile>> {
+        if (const CharacterPicturePicker picker = characterPicturePicker()) {
+            QCoro::Task<std::optional<PickedFile>> picking = picker(context);
+            co_return co_await std::move(picking);
+        }
+        QCoro::Task<std::optional<PickedFile>> picking = pickPictureInsideLockPause(context);
+        co_return co_await std::move(picking);
+    };
     sources.customize = [](QWidget* context, Character character) -> QCoro::Task<void> {
         QCoro::Task<void> opened = openCustomizeScreen(context, std::move(character));
         co_await std::move(opened);

@@ -5,8 +5,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+#include "core/utils/picked_file.h"
 #include "features/character/presentation/form/character_form_screen.h"
 #include "features/character/presentation/list/characters_list_screen.h"
 
@@ -30,6 +32,11 @@ CharacterBloc* installedCharacterBloc();
 void installCharacterProfileServices(locator::Locator& registry, AuthBloc& auth);
 
 CharacterFormSources characterFormSourcesFrom(locator::Locator& registry, AuthBloc& auth);
+
+// The picture picker the character forms and avatar pickers opened from here use; none (the
+// default): the platform's, inside the app lock's pause. Tests set it to hand over files.
+using CharacterPicturePicker = std::function<QCoro::Task<std::optional<PickedFile>>(QWidget* context)>;
+CharacterPicturePicker& characterPicturePicker();
 
 // What the characters tab reads: the root's holder, the folders, the form's sources and the
 // character-slot gate.

@@ -5,11 +5,14 @@
 // with the link, and the linked character gets the link back; editing it again and going back asks
 // before the change is discarded, and nothing is sent. The characters tab lists the account's
 // characters; a folder made from its app bar takes a card dragged onto it with the mouse, and the
-// folder set reaches the service.
+// folder set reaches the service. A card opens the form, whose avatar picker takes a new picture,
+// puts it up by its pre-signed address, and the save sets it: the service holds it and the tab's card
+// reads its address.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,8 +31,10 @@
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/presentation/form/character_form_screen.h"
+#include "features/character/presentation/list/characters_list_rows.h"
 #include "features/character/presentation/list/characters_list_screen.h"
 #include "features/character/presentation/profile/profile_sections_editor.h"
+#include "features/character/presentation/screens/character_avatar_picker_screen.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/home/main_navigation_screen.h"
 #include "libs/async/detach.h"
@@ -38,6 +43,7 @@
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/folders_state.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/upload_store.h"
 #include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
@@ -309,6 +315,109 @@ TEST_F(CharactersAppTest, TheTabListsTheCharactersAndADragFilesOneInANewFolder) 
         << "the folder synced to the service: " << QJsonDocument(folders.folders).toJson().toStdString()
         << " local: " << list->shownOrder().join(u","_s).toStdString();
     EXPECT_EQ(list->shownOrder(), QStringList({u"char_a"_s, u"char_b"_s})) << "the filed card comes first";
+}
+
+TEST_F(CharactersAppTest, ANewAvatarPickedInTheAvatarPickerIsUploadedAndSet) {
+    signInEarlier();
+    seed(u"char_a"_s, u"Wren"_s);
+    startApp();
+    MyApp* app = this->app();
+    ASSERT_NE(app, nullptr) << "the start failed";
+    view().resize(900, 760);
+    view().show();
+    ASSERT_TRUE(spinUntil([&] { return app->characterBloc().state().characters.size() == 1; }, 10000));
+    ASSERT_TRUE(spinUntil([] { return MainNavigationScreen::globalKey() != nullptr; }, 10000));
+
+    // The system file dialog cannot be driven here: the picker hands over a picture as it would.
+    QImage square(64, 64, QImage::Format_RGB32);
+    square.fill(QColor(0x2a, 0x7a, 0xc0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    square.save(&buffer, "PNG");
+    characterPicturePicker() = [png](QWidget*) -> QCoro::Task<std::optional<PickedFile>> {
+        co_return PickedFile::fromBytes(png, u"face.png"_s, u"image/png"_s);
+    };
+    struct Unset {
+        ~Unset() { characterPicturePicker() = nullptr; }
+    } unset;
+
+    MainNavigationScreen::globalKey()->switchToTab(int(AppTab::characters));
+    CharactersListScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (list = view().findChild<CharactersListScreen*>()) && list->isVisible() && list->list() &&
+                   list->list()->indexOf(u"character-row-char_a"_s) >= 0;
+        },
+        10000));
+    spinUntil([] { return false; }, 300);
+    while (Navigator* root = rootNavigatorOf(list)) {
+        if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
+            break;
+        }
+        root->pop();
+    }
+
+    // The card opens the form; its picture badge opens the avatar picker.
+    PaintedList* rows = list->list();
+    rows->layoutNow();
+    const std::optional<QPointF> at = list->pointOfCard(u"char_a"_s);
+    ASSERT_TRUE(at.has_value());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at->toPoint());
+    CharacterFormScreen* form = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (form = view().findChild<CharacterFormScreen*>()) && form->isVisible(); }, 10000));
+    ASSERT_TRUE(form->isEditing());
+    ASSERT_TRUE(spinUntil([&] { return form->sectionsLoaded(); }));
+    auto* camera = form->findChild<QToolButton*>(u"character-card-camera"_s);
+    ASSERT_NE(camera, nullptr);
+    camera->click();
+    CharacterAvatarPickerScreen* picker = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return (picker = view().findChild<CharacterAvatarPickerScreen*>()) && picker->isVisible() &&
+                   picker->shownPage() == u"grid"_s;
+        },
+        10000));
+    QWidget* add = picker->findChild<QWidget*>(u"avatar-add"_s);
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+
+    // Up by the pre-signed PUT; the page closes with the new picture, the save sets it.
+    auto& uploads = service_.state<fake::UploadStore>().objects;
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterAvatarPickerScreen*>(); }, 15000))
+        << "the upload ends the page";
+    ASSERT_EQ(uploads.size(), 1);
+    const QString imageId = uploads.firstKey();
+    EXPECT_EQ(uploads.first().body, png);
+    EXPECT_EQ(uploads.first().contentType, u"image/png"_s);
+    EXPECT_TRUE(uploads.first().authorization.isEmpty()) << "a pre-signed address takes no credentials";
+    EXPECT_FALSE(service_.state<fake::CharactersState>().byId[u"char_a"_s].contains("avatar_image_id"_L1))
+        << "nothing is set before the save";
+    form->saveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return service_.state<fake::CharactersState>()
+                       .byId[u"char_a"_s]
+                       .value("avatar_image_id"_L1)
+                       .toString() == imageId;
+        },
+        10000));
+
+    // The tab's card shows it.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const qsizetype index = rows->model()->indexOf(u"character-row-char_a"_s);
+            if (index < 0) {
+                return false;
+            }
+            const auto& card = dataAs<CharacterCardsRowData>(rows->model()->at(index)).cards.first();
+            return card.avatarUrl.has_value() && card.avatarUrl->contains(imageId);
+        },
+        10000))
+        << "the list reads the new picture's address";
+    EXPECT_EQ(app->characterBloc().state().characters.first().avatarImageId, imageId);
 }
 
 }  // namespace

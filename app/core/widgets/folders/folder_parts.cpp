@@ -67,8 +67,8 @@ bool FolderRowCardData::operator==(const FolderRowCardData& o) const {
     return folderId == o.folderId && keyPrefix == o.keyPrefix && hoverKey == o.hoverKey &&
            expanded == o.expanded && turnedAtMs == o.turnedAtMs && name == o.name && time == o.time &&
            counts == o.counts && preview == o.preview && unread == o.unread && pictures == o.pictures &&
-           addTooltip == o.addTooltip && menuTooltip == o.menuTooltip && chevronLabel == o.chevronLabel &&
-           margin == o.margin;
+           initials == o.initials && addTooltip == o.addTooltip && menuTooltip == o.menuTooltip &&
+           chevronLabel == o.chevronLabel && margin == o.margin;
 }
 
 PaintedRow FolderRowCard::row(const QString& key, FolderRowCardData data) {
@@ -93,6 +93,10 @@ std::shared_ptr<PaintedRowLayout> FolderRowCardKind::layout(const PaintedRow& ro
     l->height = inner + d.margin.top() + d.margin.bottom();
     if (list_) {
         for (qsizetype i = 0; i < std::min<qsizetype>(3, d.pictures.size()); ++i) {
+            if (d.pictures.at(i).isEmpty()) {
+                l->pictures.append(nullptr);  // its initial
+                continue;
+            }
             InstantImageOptions options;
             options.width = options.height = kDisc - 4;
             // Asked at the chat rows' thumbnail size, so both share one decoded picture.
@@ -119,7 +123,8 @@ bool FolderRowCardKind::movingAt(const PaintedRow& row, const PaintedRowLayout& 
         return true;
     }
     const auto& pictures = static_cast<const CardLayout&>(layout).pictures;
-    return std::any_of(pictures.begin(), pictures.end(), [&](const auto& p) { return p->moving(nowMs); });
+    return std::any_of(pictures.begin(), pictures.end(),
+                       [&](const auto& p) { return p && p->moving(nowMs); });
 }
 
 int FolderRowCardKind::hitTest(const PaintedRow&, const PaintedRowLayout& layout, QPointF local) const {
@@ -209,12 +214,13 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
         for (const auto& picture : cardLayout.pictures) {
             instant.append(picture.get());
         }
-        paintFolderMosaic(painter, mosaicAt, shown, count, tokens, &instant, c.nowMs);
+        paintFolderMosaic(painter, mosaicAt, shown, count, tokens, &instant, c.nowMs, d.initials);
     } else {
         for (int i = 0; i < count; ++i) {
-            shown.append(pictures_ ? pictures_(d.pictures.at(i), 48, c.pixelRatio) : nullptr);
+            const QString& url = d.pictures.at(i);
+            shown.append(pictures_ && !url.isEmpty() ? pictures_(url, 48, c.pixelRatio) : nullptr);
         }
-        paintFolderMosaic(painter, mosaicAt, shown, count, tokens);
+        paintFolderMosaic(painter, mosaicAt, shown, count, tokens, nullptr, 0, d.initials);
     }
 
     // Body.
@@ -282,7 +288,8 @@ QPointF folderMosaicOffset(int index, int count) {
 }
 
 void paintFolderMosaic(QPainter& painter, QPointF origin, const QList<const QImage*>& pictures, int count,
-                       const ZtTokens& tokens, const QList<const InstantImagePaint*>* instant, qint64 nowMs) {
+                       const ZtTokens& tokens, const QList<const InstantImagePaint*>* instant, qint64 nowMs,
+                       const QStringList& initials) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor container =
@@ -322,6 +329,15 @@ void paintFolderMosaic(QPainter& painter, QPointF origin, const QList<const QIma
                               *picture);
         } else {
             painter.fillRect(inner, container);
+            if (const QString initial = initials.value(i); !initial.isEmpty()) {
+                QFont f = painter.font();
+                f.setPixelSize(11);
+                f.setWeight(QFont::DemiBold);
+                painter.setFont(f);
+                painter.setPen(tokens.colors.onPrimaryContainer.isValid() ? tokens.colors.onPrimaryContainer
+                                                                          : tokens.colors.onPrimary);
+                painter.drawText(inner, Qt::AlignCenter, initial);
+            }
         }
         painter.restore();
     }

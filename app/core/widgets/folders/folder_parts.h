@@ -63,7 +63,10 @@ struct FolderRowCardData : PaintedRowData {
     QString counts;   // "3 chats · 1 active today"
     QString preview;  // empty: none
     int unread = 0;
-    QStringList pictures;  // the mosaic's picture addresses (the first three are shown)
+    // The mosaic's members (the first three are shown): each one's picture address, empty for one
+    // without a picture, which shows its initial from `initials` (same places) on the folder colour.
+    QStringList pictures;
+    QStringList initials;
     QString addTooltip;
     QString menuTooltip;
     QString chevronLabel;  // what the chevron does now (expand or collapse label)
@@ -107,10 +110,11 @@ private:
 // The mosaic: no picture gives a 44 px disc with the folder glyph; one picture sits centred at
 // (8, 8); two or three sit at (0, 0), (16, 4) and (6, 16) with the first on top. 28 px discs with a
 // 2 px ring in the surface colour. Only the first three are drawn.
-// `instant`, when given, holds the pictures as instant images painted at `nowMs` instead.
+// `instant`, when given, holds the pictures as instant images painted at `nowMs` instead. A disc
+// without a picture shows its entry of `initials`, if any, on the folder colour.
 void paintFolderMosaic(QPainter& painter, QPointF origin, const QList<const QImage*>& pictures, int count,
                        const ZtTokens& tokens, const QList<const InstantImagePaint*>* instant = nullptr,
-                       qint64 nowMs = 0);
+                       qint64 nowMs = 0, const QStringList& initials = {});
 // Where picture `index` of `count` sits inside the 44 × 44 mosaic.
 QPointF folderMosaicOffset(int index, int count);
 

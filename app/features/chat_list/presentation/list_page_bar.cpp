@@ -13,8 +13,9 @@
 
 namespace zt {
 
-QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, double maxWidth) {
-    const ZtTokens tokens = zt(page);
+QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, double maxWidth,
+                     const QWidget* themeFrom) {
+    const ZtTokens tokens = zt(themeFrom ? themeFrom : page);
     auto* bar = new QWidget(page);
     bar->setObjectName(name + QStringLiteral("-app-bar"));
     auto* row = new QHBoxLayout(bar);

@@ -9,7 +9,9 @@ class QWidget;
 
 namespace zt {
 
-// `page` owns the bar; `name` prefixes the object names ("<name>-back", "<name>-title").
-QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, double maxWidth);
+// `page` owns the bar; `name` prefixes the object names ("<name>-back", "<name>-title"). The colours
+// are those of `themeFrom` (none: the page's), for a page built before it is placed.
+QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, double maxWidth,
+                     const QWidget* themeFrom = nullptr);
 
 }  // namespace zt

@@ -137,6 +137,7 @@ CharacterBloc::CharacterBloc(CharacterCacheDataSource& cache, CharacterRepositor
     });
     on<CharacterResetRequested>([this](const CharacterResetRequested&, Emitter& emit) -> QCoro::Task<> {
         ++generation_;
+        listReadFailure_.reset();
         co_await cache_.clearAllCaches();
         emit(CharacterState{});
     });
@@ -176,6 +177,7 @@ QCoro::Task<> CharacterBloc::load(Emitter& emit, bool isRefresh) {
     }
     if (failure) {
         if (!state().characters.isEmpty()) {
+            listReadFailure_ = messageOf(failure);
             emit(state().copyWith({.isSyncing = false}));
         } else if (!isRefresh && ErrorMessages::isNetworkError(failure)) {
             emit(state().copyWith(
@@ -190,6 +192,7 @@ QCoro::Task<> CharacterBloc::load(Emitter& emit, bool isRefresh) {
     if (emit.isDone() || generation != generation_) {
         co_return;
     }
+    listReadFailure_.reset();
     emit(state().copyWith({.status = CharacterStatus::success,
                            .characters = characters,
                            .isFromCache = false,

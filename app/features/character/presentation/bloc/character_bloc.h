@@ -12,7 +12,8 @@
 //   emits nothing); creates, updates, deletes and adds run concurrently with them and each other.
 // - A generation number, raised only by a reset, drops what loads, refreshes and creates started
 //   before a sign-out would still emit.
-// - A failed load or refresh never replaces a shown list; an offline first start is an empty success.
+// - A failed load or refresh never replaces a shown list (`listReadFailure` tells it apart from a
+//   confirmed one); an offline first start is an empty success.
 // - A refusal is carried by exactly the one state that reports it (copyWith clears an omitted one).
 // - A picture step that fails after the character was created is not a failed create: the list is
 //   reloaded, createdCharacter is set and the picture's failure is reported with it (its text, or
@@ -110,6 +111,11 @@ public:
                   QObject* parent = nullptr);
 
     int generation() const { return generation_; }
+    // The user text of the last load or refresh that failed while a list was shown (the state keeps
+    // that list, its status and its error then), for pages that show a failed read over a list;
+    // none once a later load or refresh succeeds, and after a reset. Set before the state that ends
+    // the failed read is emitted.
+    const std::optional<QString>& listReadFailure() const { return listReadFailure_; }
 
     // The type an upload of `file` is sent as: found from its name, else "image/jpeg".
     static QString contentTypeOf(const PickedFile& file);
@@ -124,6 +130,7 @@ private:
     CharacterCacheDataSource& cache_;
     CharacterRepository& repository_;
     int generation_ = 0;
+    std::optional<QString> listReadFailure_;
 };
 
 }  // namespace zt

@@ -1,6 +1,6 @@
 // The user's characters against the stand-in: a cached start confirmed by the service, an offline
-// first start that is an empty success, a failed refresh that keeps the list, a refusal carried by
-// one state only, a sign-out while a create waits, a picture refused after the create (the created
+// first start that is an empty success, a failed refresh that keeps the list (and is told apart), a refusal
+// carried by one state only, a sign-out while a create waits, a picture refused after the create (the created
 // character is kept and the refusal reported with it), the picture steps of an update, an added copy
 // moving to the end, and the protected picture keys.
 
@@ -85,12 +85,25 @@ TEST_F(CharacterBlocTest, AnOfflineFirstStartIsAnEmptySuccessAndAFailedRefreshKe
     bloc_->add(CharacterRefreshRequested{});
     ASSERT_TRUE(settled());
     EXPECT_EQ(names(), QStringList{u"Anna"_s});
+    EXPECT_FALSE(bloc_->listReadFailure());
     world_.stub.script(u"GET"_s, world_.path(), {Step::status(500)});
     bloc_->add(CharacterRefreshRequested{});
     ASSERT_TRUE(settled());
     EXPECT_EQ(bloc_->state().status, CharacterStatus::success);
     EXPECT_EQ(names(), QStringList{u"Anna"_s});
     EXPECT_FALSE(bloc_->state().error);
+    ASSERT_TRUE(bloc_->listReadFailure()) << "the failed read over the list is told apart";
+    EXPECT_FALSE(bloc_->listReadFailure()->isEmpty());
+    bloc_->add(CharacterLoadRequested{});
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(bloc_->listReadFailure()) << "the next read that succeeds clears it";
+    world_.stub.script(u"GET"_s, world_.path(), {Step::status(500)});
+    bloc_->add(CharacterRefreshRequested{});
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(bloc_->listReadFailure());
+    bloc_->add(CharacterResetRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state() == CharacterState{}; }));
+    EXPECT_FALSE(bloc_->listReadFailure()) << "a sign-out forgets it";
 }
 
 TEST_F(CharacterBlocTest, ARefusalIsCarriedByOneStateOnly) {

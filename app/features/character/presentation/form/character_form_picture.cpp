@@ -34,6 +34,7 @@
 #include "features/character/presentation/screens/character_avatar_picker_screen.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/character/presentation/widgets/character_profile_dialog.h"
+#include "features/character/presentation/widgets/local_picture.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -43,32 +44,6 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A picked picture, decoded once: a circle of the widget's size, or a box filled by cover.
-class PickedPicture : public QWidget {
-public:
-    PickedPicture(QImage image, bool round, QWidget* parent = nullptr)
-        : QWidget(parent), image_(std::move(image)), round_(round) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(rect());
-        if (round_) {
-            QPainterPath clip;
-            clip.addEllipse(box);
-            p.setClipPath(clip);
-        }
-        const QSizeF scaled = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), image_);
-    }
-
-private:
-    QImage image_;
-    bool round_;
-};
 
 // A widget that runs `tap` when clicked (the card's picture).
 class Tappable : public QObject {
@@ -176,7 +151,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
         banner->setUrl(shown->bannerUrl);
     }
     if (picture) {
-        banner->setPlaceholder(new PickedPicture(*picture, false));
+        banner->setPlaceholder(new LocalPicture(*picture, false));
     } else if (pictureId) {
         auto* square = new MediaAvatar(sources_.media);
         MediaAvatar::Inputs face;
@@ -190,7 +165,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     }
     QWidget* avatar = nullptr;
     if (picture) {
-        avatar = new PickedPicture(*picture, true);
+        avatar = new LocalPicture(*picture, true);
         avatar->setFixedSize(100, 100);
     } else {
         auto* face = new MediaAvatar(sources_.media);
@@ -315,35 +290,12 @@ void CharacterFormScreen::_handleAvatarTap() {
 QCoro::Task<> CharacterFormScreen::_pickImage() {
     const QPointer<CharacterFormScreen> self(this);
     try {
-        std::optional<PickedFile> file;
-        if (sources_.pickImage) {
-            QCoro::Task<std::optional<PickedFile>> picking = sources_.pickImage(this);
-            file = co_await std::move(picking);
-        } else {
-            QCoro::Task<std::optional<PickedFile>> picking =
-                AppLock::trip([self] { return pickPicture(self.data()); });
-            file = co_await std::move(picking);
-        }
-        if (!file || !self) {
+        QCoro::Task<std::optional<ReadyPicture>> picking = pickReadyPicture(this, sources_.pickImage);
+        const std::optional<ReadyPicture> ready = co_await std::move(picking);
+        if (!ready || !self) {
             co_return;
         }
-        QCoro::Task<std::optional<ConfirmedPicture>> confirming = confirmPickedPicture(this, *file);
-        const std::optional<ConfirmedPicture> confirmed = co_await std::move(confirming);
-        if (!confirmed || !self) {
-            co_return;
-        }
-        if (confirmed->animated) {
-            // An animated picture is taken exactly as picked.
-            pickedFile_ = *file;
-            card_->rebuild();
-            co_return;
-        }
-        QCoro::Task<PickedFile> cropping = cropIfSupported(confirmed->file);
-        const PickedFile cropped = co_await std::move(cropping);
-        if (!self) {
-            co_return;
-        }
-        pickedFile_ = cropped;
+        pickedFile_ = ready->file;
         card_->rebuild();
     } catch (const std::exception& e) {
         if (self) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 
+#include "core/utils/display_text.h"
 #include "core/utils/haptics.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/painted_list.h"
@@ -94,6 +95,7 @@ PaintedRow CharacterFolderRow::row(const AppLocalizations& texts) const {
     card.name = folder.name;
     card.counts = texts.folderCharacterCount(members.size());
     card.pictures = pictures.mid(0, 3);
+    card.initials = initials.mid(0, 3);
     card.addTooltip = texts.addCharactersToFolder();
     card.menuTooltip = texts.folderOptions();
     card.chevronLabel = open ? texts.collapseCharacterFolder() : texts.expandCharacterFolder();
@@ -209,9 +211,10 @@ QList<PaintedRow> CharactersListScreen::rowsFor(const QList<Character>& sorted) 
                 if (ids.contains(c.id)) {
                     header.members.append(c);
                     if (header.pictures.size() < 3) {
-                        if (const std::optional<QString> url = avatarUrlOf(c)) {
-                            header.pictures.append(*url);
-                        }
+                        // The first three members, each by its picture once its address is read (the
+                        // list is built again then), until then and without one by its initial.
+                        header.pictures.append(avatarUrlOf(c).value_or(QString()));
+                        header.initials.append(initialOf(c.name));
                     }
                 }
             }
@@ -306,9 +309,10 @@ void CharactersListScreen::onRowClicked(qsizetype index, int part) {
 }
 
 void CharactersListScreen::onRowMenu(qsizetype index, QPointF local, bool pointer) {
-    // Outside a search a press held on a card drags it; a right click opens what the card's or the
-    // folder's menu button opens.
-    if (!pointer && !isCharacterSearch(query_)) {
+    // A press held on a card drags it outside a search and does nothing during one (nothing can be
+    // dragged there); a right click or the menu key opens what the card's or the folder's menu button
+    // opens.
+    if (!pointer) {
         return;
     }
     if (dragging_) {

@@ -8,14 +8,12 @@
 #include <cmath>
 
 #include "core/cosmetics/nameplate_art.h"
-#include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/color_utils.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
-#include "core/widgets/row_picture.h"
-#include "features/character/presentation/widgets/character_avatar.h"
+#include "features/character/presentation/widgets/character_row_parts.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
@@ -148,16 +146,8 @@ std::shared_ptr<PaintedRowLayout> CharacterCardsRowKind::layout(const PaintedRow
         c.box = QRectF(left + i * (cellWidth + CharacterCardsRow::kSpacing), 4, cellWidth, height);
         c.avatar = QRectF(c.box.left() + kPad, c.box.top() + (height - kAvatar) / 2, kAvatar, kAvatar);
         c.menu = QRectF(c.box.right() - kPad / 2 - kMenu, c.box.top() + (height - kMenu) / 2, kMenu, kMenu);
-        std::shared_ptr<InstantImagePaint> picture;
-        const CharacterCard& card = d.cards.at(i);
-        if (list_ && card.avatarUrl && CharacterAvatar::isValidUrl(card.avatarUrl)) {
-            InstantImageOptions options;
-            options.width = kAvatar;
-            options.height = kAvatar;
-            picture = rowPicture(AppImages::avatar(*card.avatarUrl, kAvatar, context.pixelRatio), options,
-                                 list_->clock(), list_, row.key, true);
-        }
-        l->pictures.append(picture);
+        l->pictures.append(
+            characterRowPicture(list_, d.cards.at(i).avatarUrl, kAvatar, context.pixelRatio, row.key));
     }
     l->height = height + 8;
     return l;
@@ -225,21 +215,8 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
         }
         // Avatar.
         const std::shared_ptr<InstantImagePaint>& picture = l.pictures.value(i);
-        auto initial = [&](QPainter& p, const QRectF& box) {
-            _Initial::paint(p, box, card.name, box.width() / 2, std::nullopt, tokens);
-        };
         auto face = [&](QPainter& p) {
-            const QRectF box = c.avatar;
-            if (picture) {
-                p.save();
-                QPainterPath round;
-                round.addEllipse(box);
-                p.setClipPath(round);
-                picture->paint(p, box, context.nowMs, initial);
-                p.restore();
-            } else {
-                initial(p, box);
-            }
+            paintCharacterFace(p, c.avatar, picture.get(), card.name, context.nowMs, tokens);
         };
         if (dressed_ != nullptr && (card.border || card.avatarEffect)) {
             dressed_->paintWornAvatar(painter, c.avatar, card.border, card.avatarEffect, kAvatar / 2, time,

@@ -30,6 +30,7 @@
 #include "features/character/presentation/character_folders.h"
 #include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/list/characters_list_rows.h"
+#include "features/character/presentation/widgets/character_list_pages.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -41,22 +42,6 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QLabel* centredLabel(QWidget* parent, const QString& name, int px, QFont::Weight weight, QColor colour) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
 
 // A column centred in its parent, no wider than a cap that can change.
 QWidget* capped(QWidget* child, QWidget* parent, QList<QWidget*>& cappedOnes) {
@@ -215,32 +200,21 @@ void CharactersListScreen::build() {
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_, 1);
 
-    loading_ = new QWidget(pages_);
+    loading_ = characterLoadingPage(pages_);
     loading_->setObjectName(u"characters-loading"_s);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new ProgressSpinner(32, 3, std::nullopt, loading_), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
     pages_->addWidget(loading_);
 
-    failure_ = new QWidget(pages_);
+    const CharacterFailurePage failure =
+        characterFailurePage(pages_, tokens, l10n.retry(), u"characters-failure-text"_s);
+    failure_ = failure.page;
     failure_->setObjectName(u"characters-failure"_s);
-    auto* failureColumn = new QVBoxLayout(failure_);
-    failureColumn->setSpacing(12);
-    failureColumn->addStretch(1);
-    failureColumn->addWidget(new GlyphIcon(Glyph::errorOutline, 64, tokens.colors.danger, failure_), 0,
-                             Qt::AlignCenter);
-    failureText_ = centredLabel(failure_, u"characters-failure-text"_s, 15, QFont::Normal, tokens.colors.ink);
-    failureColumn->addWidget(failureText_);
-    auto* retry = new QPushButton(l10n.retry(), failure_);
-    retry->setObjectName(u"characters-retry"_s);
-    connect(retry, &QPushButton::clicked, this, [this] {
+    failureText_ = failure.text;
+    failure.retry->setObjectName(u"characters-retry"_s);
+    connect(failure.retry, &QPushButton::clicked, this, [this] {
         if (services_.characters) {
             services_.characters->add(CharacterRefreshRequested{});
         }
     });
-    failureColumn->addWidget(retry, 0, Qt::AlignCenter);
-    failureColumn->addStretch(1);
     pages_->addWidget(failure_);
 
     auto refreshNow = [this]() -> QCoro::Task<> {
@@ -256,17 +230,8 @@ void CharactersListScreen::build() {
     auto* emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->setSpacing(12);
     emptyColumn->addSpacing(120);
-    QColor faint = tokens.colors.ink;
-    faint.setAlphaF(0.3);
-    emptyColumn->addWidget(new GlyphIcon(Glyph::person, 64, faint, emptyBox), 0, Qt::AlignCenter);
-    QLabel* emptyTitle =
-        centredLabel(emptyBox, u"characters-empty-title"_s, 18, QFont::DemiBold, tokens.colors.ink);
-    emptyTitle->setText(l10n.noCharactersYet());
-    emptyColumn->addWidget(emptyTitle);
-    QLabel* emptyBody =
-        centredLabel(emptyBox, u"characters-empty-body"_s, 14, QFont::Normal, tokens.colors.inkMuted);
-    emptyBody->setText(l10n.createFirstCharacter());
-    emptyColumn->addWidget(emptyBody);
+    addNoCharactersTexts(emptyColumn, emptyBox, tokens, l10n.noCharactersYet(), l10n.createFirstCharacter(),
+                         u"characters-empty"_s);
     emptyColumn->addStretch(1);
     empty_->addWidget(emptyBox);
     pages_->addWidget(empty_);
@@ -304,16 +269,9 @@ void CharactersListScreen::build() {
     list_->setDelegate(EmptyFolderHint::kKind, std::make_shared<EmptyFolderHintKind>());
     listBox_ = capped(list_, body_, cappedOnes);
     body_->addWidget(listBox_);
-    noResults_ = new QWidget(body_);
+    noResults_ =
+        characterNoResultsPage(body_, tokens, l10n.noCharactersFound(), u"characters-no-results-text"_s);
     noResults_->setObjectName(u"characters-no-results"_s);
-    auto* noColumn = new QVBoxLayout(noResults_);
-    noColumn->addStretch(1);
-    noColumn->addWidget(new GlyphIcon(Glyph::searchOff, 56, faint, noResults_), 0, Qt::AlignCenter);
-    QLabel* none =
-        centredLabel(noResults_, u"characters-no-results-text"_s, 15, QFont::Normal, tokens.colors.inkMuted);
-    none->setText(l10n.noCharactersFound());
-    noColumn->addWidget(none);
-    noColumn->addStretch(2);
     body_->addWidget(noResults_);
     pages_->addWidget(listPage_);
     capped_ = cappedOnes;

@@ -100,12 +100,14 @@ struct CharactersListServices {
 };
 
 // The header of one folder section over the shared folder card: the mosaic of its first three
-// members' pictures, its name, "Empty", "1 character" or "N characters".
+// members (their pictures or initials), its name, "Empty", "1 character" or "N characters".
 struct CharacterFolderRow {
     ChatFolder folder;
     QList<Character> members;
     bool open = true;
-    QStringList pictures;  // the members' picture addresses known so far
+    // The first three members' picture addresses ("" while unknown or without one) and initials.
+    QStringList pictures;
+    QStringList initials;
     qint64 turnedAtMs = -1;
     PaintedRow row(const AppLocalizations& texts) const;
 };

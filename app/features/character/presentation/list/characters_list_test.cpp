@@ -4,14 +4,16 @@
 // 50-folder limit before the name dialog, the hold that starts a drag); the reveal of a new character
 // (a search that hides it is cleared, at most 12 frames of trying, the tint cleared at 4 s) on a fake
 // clock; the new-character flow behind the slot gate; cards wearing the border and effect the catalogue
-// knows.
+// knows; a folder's mosaic of its first three members; a held card during a search.
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/services/media_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/utils/haptics.h"
 #include "core/widgets/controls_test_support.h"
@@ -24,6 +26,7 @@
 #include "features/character/presentation/list/characters_list_screen.h"
 #include "features/character/testing/character_stand_in.h"
 #include "libs/async/detach.h"
+#include "testing/fake_service/media_state.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
 
@@ -161,6 +164,7 @@ protected:
         services.characters = bloc_.get();
         services.folders = folders_.get();
         services.clock = &world_.clock;
+        services.media = media_.get();
         services.form.catalog = catalog_.get();
         services.form.characters = bloc_.get();
         services.form.repository = world_.repository.get();
@@ -223,6 +227,8 @@ protected:
     std::unique_ptr<CharacterBloc> bloc_;
     std::unique_ptr<CharacterFoldersService> folders_;
     std::unique_ptr<CosmeticsCatalog> catalog_;
+    dotenv::DotEnv env_;
+    std::unique_ptr<MediaService> media_;
     testing::ControlsWindow window_;
     QPointer<CharactersListScreen> screen_;
     QList<Haptics::Kind> felt_;
@@ -256,6 +262,67 @@ TEST_F(CharactersListScreenTest, FoldersLayTheirMembersOutBeforeTheRest) {
     EXPECT_FALSE(rowKeys().contains(u"character-folder-f1"_s));
     const auto& first = dataAs<CharacterCardsRowData>(screen_->list()->model()->at(1));
     EXPECT_EQ(first.cards.first().folderName, u"In Crew"_s);
+}
+
+TEST_F(CharactersListScreenTest, AFolderMosaicShowsItsFirstThreeMembersPicturesResolved) {
+    // Ada's picture address is remembered, Bram's is read from the media service, Cleo has none.
+    env_.loadFromString(u"MEDIA_API_URL="_s + world_.stub.url(fake::base::media).toString());
+    media_ = std::make_unique<MediaService>(*world_.http, *prefs_, &world_.clock, &env_);
+    media_->remember(MediaObject{u"img-ada"_s, u"https://cdn.example/ada.png"_s, MediaStatus::active, {}});
+    world_.characters().byId[u"c1"_s].insert("avatar_image_id", u"img-ada"_s);
+    world_.characters().byId[u"c2"_s].insert("avatar_image_id", u"img-bram"_s);
+    world_.stub.state<fake::MediaState>().images[u"img-bram"_s] = {};
+    world_.stub.state<fake::MediaState>().cdnReady.insert(u"img-bram"_s);
+    addFolder(u"f1"_s, u"Crew"_s, {u"c4"_s, u"c3"_s, u"c2"_s, u"c1"_s});
+    open();
+    auto mosaic = [&] {
+        const qsizetype at = screen_->list()->model()->indexOf(u"character-folder-f1"_s);
+        return dataAs<FolderRowCardData>(screen_->list()->model()->at(at));
+    };
+    ASSERT_TRUE(testing::spinUntil([&] { return !mosaic().pictures.value(1).isEmpty(); }, 5000))
+        << "Bram's address is read and the card built again";
+    EXPECT_EQ(mosaic().pictures.value(0), u"https://cdn.example/ada.png"_s);
+    EXPECT_TRUE(mosaic().pictures.value(1).contains(u"img-bram"_s))
+        << mosaic().pictures.value(1).toStdString();
+    EXPECT_EQ(mosaic().pictures.value(2), QString()) << "Cleo has no picture";
+    EXPECT_EQ(mosaic().pictures.size(), 3) << "the first three members in the list's order, not Dov";
+    EXPECT_EQ(mosaic().initials, QStringList({u"A"_s, u"B"_s, u"C"_s}));
+    QImage shot(screen_->list()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    screen_->list()->viewport()->render(&shot);  // a disc without a picture paints its initial
+}
+
+TEST_F(CharactersListScreenTest, DuringASearchAHeldCardOpensNothingAndARightClickTheMenu) {
+    open();
+    screen_->setQuery(u"a"_s);
+    screen_->list()->layoutNow();
+    const std::optional<QPointF> card = screen_->pointOfCard(u"c1"_s);
+    ASSERT_TRUE(card.has_value());
+    QWidget* viewport = screen_->list()->viewport();
+    // Whatever menu opens is noted and closed at once.
+    QStringList menus;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menus.append(popup->objectName());
+            popup->close();
+        }
+    });
+    closer.start(10);
+    QMouseEvent press(QEvent::MouseButtonPress, *card, viewport->mapToGlobal(*card), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    world_.clock.advance(PaintedList::kLongPressMs + 100);
+    QMouseEvent release(QEvent::MouseButtonRelease, *card, viewport->mapToGlobal(*card), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    testing::spinUntil([] { return false; }, 50);
+    EXPECT_TRUE(menus.isEmpty()) << menus.join(u","_s).toStdString();
+    EXPECT_FALSE(screen_->drag().has_value()) << "nothing is dragged during a search";
+
+    QMouseEvent right(QEvent::MouseButtonPress, *card, viewport->mapToGlobal(*card), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &right);
+    EXPECT_EQ(menus, QStringList({u"character-menu-c1"_s}));
 }
 
 TEST_F(CharactersListScreenTest, CardsWearWhatTheCatalogueKnows) {

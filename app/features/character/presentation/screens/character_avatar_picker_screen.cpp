@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/app_lock/app_lock.h"
 #include "core/images/instant_image.h"
@@ -35,6 +36,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/widgets/character_avatar.h"
+#include "features/character/presentation/widgets/local_picture.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -58,6 +60,26 @@ QString failureTextOf(std::exception_ptr failure) {
     }
 }
 
+// What a tile draws over its picture (the picture is a child view, which would cover the tile's own
+// painting).
+class TileMarks : public QWidget {
+public:
+    TileMarks(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint_(p);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
 // One square tile: the add tile, the no-picture tile or a history entry.
 class AvatarTile : public QWidget {
 public:
@@ -76,12 +98,12 @@ public:
         if (kind == Kind::history) {
             picture_ = new CharacterAvatar(this);
             picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
-            CharacterAvatar::Inputs inputs;
-            inputs.name = name_;
-            inputs.imageUrl = url;
-            inputs.radius = 70;
-            inputs.cornerRadius = 12.0;
-            picture_->setAvatar(inputs);
+            inputs_.name = name_;
+            inputs_.imageUrl = url;
+            inputs_.radius = 60;  // made half the tile's side once it is laid out
+            inputs_.cornerRadius = zt(parent).borderRadius(12);
+            picture_->setAvatar(inputs_);
+            marks_ = new TileMarks([this](QPainter& p) { paintMarks(p); }, this);
             if (deleting) {
                 spinner_ = new ProgressSpinner(24, 2.5, std::nullopt, this);
                 spinner_->setObjectName(u"avatar-deleting"_s);
@@ -107,8 +129,14 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         const int side = std::min(width(), height());
         if (picture_) {
+            if (std::abs(inputs_.radius - side / 2.0) > 0.5) {
+                inputs_.radius = side / 2.0;
+                picture_->setAvatar(inputs_);
+            }
             picture_->setGeometry(0, 0, side, side);
             picture_->lower();
+            marks_->setGeometry(0, 0, side, side);
+            marks_->raise();
         }
         if (spinner_) {
             spinner_->move((side - spinner_->width()) / 2, (side - spinner_->height()) / 2);
@@ -145,6 +173,19 @@ protected:
             p.drawText(strip, Qt::AlignCenter, AppLocalizations::of(this).noImage());
             p.restore();
         }
+        if (!marks_) {
+            paintMarks(p);
+        }
+    }
+
+    // The deleting shade, the selection ring and its check.
+    void paintMarks(QPainter& p) {
+        const ZtTokens tokens = zt(this);
+        const int side = std::min(width(), height());
+        const QRectF box(0.5, 0.5, side - 1, side - 1);
+        const double radius = tokens.borderRadius(12);
+        QPainterPath shape;
+        shape.addRoundedRect(box, radius, radius);
         if (deleting_) {
             p.fillPath(shape, QColor(0, 0, 0, 90));
         }
@@ -175,6 +216,8 @@ private:
     bool deleting_;
     std::function<void()> onTap_;
     CharacterAvatar* picture_ = nullptr;
+    CharacterAvatar::Inputs inputs_;
+    TileMarks* marks_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
 };
 
@@ -205,14 +248,6 @@ CharacterAvatarPickerScreen::CharacterAvatarPickerScreen(AvatarPickerServices se
       currentImageId_(std::move(currentImageId)),
       characterName_(std::move(characterName)) {
     setObjectName(u"character-avatar-picker"_s);
-    if (!services_.pickImage) {
-        services_.pickImage = [](QWidget* context) -> QCoro::Task<std::optional<PickedFile>> {
-            const QPointer<QWidget> guard(context);
-            QCoro::Task<std::optional<PickedFile>> picked =
-                AppLock::trip([guard] { return pickPicture(guard); });
-            co_return co_await std::move(picked);
-        };
-    }
     if (!services_.upload) {
         services_.upload = [](QString url, PickedFile file, QString type) {
             return FileUtils::uploadToUrl(std::move(url), std::move(file), std::move(type));
@@ -262,7 +297,7 @@ void CharacterAvatarPickerScreen::build(QWidget* from) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = static_cast<ContentAppBar*>(
-        listPageBar(this, texts.selectAvatar(), u"avatar-picker"_s, kContentWidth));
+        listPageBar(this, texts.selectAvatar(), u"avatar-picker"_s, kContentWidth, context));
     auto* refreshButton = new QToolButton(bar->appBar());
     refreshButton->setObjectName(u"avatar-picker-refresh"_s);
     refreshButton->setAutoRaise(true);
@@ -491,27 +526,13 @@ QCoro::Task<> CharacterAvatarPickerScreen::pickAndCrop() {
     async::detach(loadImageSlots(), u"AvatarPickerSlots"_s);
     std::exception_ptr failure;
     try {
-        QCoro::Task<std::optional<PickedFile>> picking = services_.pickImage(this);
-        const std::optional<PickedFile> file = co_await std::move(picking);
-        if (!file || !self) {
+        QCoro::Task<std::optional<ReadyPicture>> picking =
+            pickReadyPicture(this, services_.pickImage, u"image/jpeg"_s);
+        const std::optional<ReadyPicture> ready = co_await std::move(picking);
+        if (!ready || !self) {
             co_return;
         }
-        QCoro::Task<std::optional<ConfirmedPicture>> confirming = confirmPickedPicture(this, *file);
-        const std::optional<ConfirmedPicture> confirmed = co_await std::move(confirming);
-        if (!confirmed || !self) {
-            co_return;
-        }
-        if (confirmed->animated) {
-            QCoro::Task<> sending = upload(confirmed->file, confirmed->mimeType);
-            co_await std::move(sending);
-            co_return;
-        }
-        QCoro::Task<PickedFile> cropping = cropIfSupported(confirmed->file, {}, u"image/jpeg"_s);
-        const PickedFile cropped = co_await std::move(cropping);
-        if (!self) {
-            co_return;
-        }
-        QCoro::Task<> sending = upload(cropped, cropped.mimeType().value_or(confirmed->mimeType));
+        QCoro::Task<> sending = upload(ready->file, ready->mimeType);
         co_await std::move(sending);
     } catch (...) {
         failure = std::current_exception();

@@ -6,14 +6,12 @@
 #include <algorithm>
 
 #include "core/cosmetics/nameplate_art.h"
-#include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/color_utils.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
-#include "core/widgets/row_picture.h"
-#include "features/character/presentation/widgets/character_avatar.h"
+#include "features/character/presentation/widgets/character_row_parts.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
@@ -90,13 +88,7 @@ std::shared_ptr<PaintedRowLayout> CharacterSelectRowKind::layout(const PaintedRo
     l->description = QFontMetricsF(fontOf(13, QFont::Normal))
                          .elidedText(QString(d.description).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                                      Qt::ElideRight, l->text.width());
-    if (list_ && d.avatarUrl && CharacterAvatar::isValidUrl(d.avatarUrl)) {
-        InstantImageOptions options;
-        options.width = kAvatar;
-        options.height = kAvatar;
-        l->picture = rowPicture(AppImages::avatar(*d.avatarUrl, kAvatar, context.pixelRatio), options,
-                                list_->clock(), list_, row.key, true);
-    }
+    l->picture = characterRowPicture(list_, d.avatarUrl, kAvatar, context.pixelRatio, row.key);
     return l;
 }
 
@@ -124,19 +116,7 @@ void CharacterSelectRowKind::paint(QPainter& painter, const PaintedRow& row, con
         painter.fillRect(box, withAlpha(tokens.colors.ink, 0.03));
     }
 
-    auto initial = [&](QPainter& p, const QRectF& at) {
-        _Initial::paint(p, at, d.name, at.width() / 2, std::nullopt, tokens);
-    };
-    if (l.picture) {
-        painter.save();
-        QPainterPath round;
-        round.addEllipse(l.avatar);
-        painter.setClipPath(round);
-        l.picture->paint(painter, l.avatar, context.nowMs, initial);
-        painter.restore();
-    } else {
-        initial(painter, l.avatar);
-    }
+    paintCharacterFace(painter, l.avatar, l.picture.get(), d.name, context.nowMs, tokens);
     const double mark = selectedAt(d, context.nowMs, CharacterSelectRow::kMarkMs);
     if (d.selected) {
         // The badge: the check on a ring of the page's colour at the avatar's lower right.

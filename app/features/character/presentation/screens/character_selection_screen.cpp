@@ -30,6 +30,7 @@
 #include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/list/characters_list_order.h"
 #include "features/character/presentation/screens/character_selection_rows.h"
+#include "features/character/presentation/widgets/character_list_pages.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -43,21 +44,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr double kContentWidth = 720;
-
-QLabel* centred(QWidget* parent, const QString& text, int px, QFont::Weight weight, const QColor& colour) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
 
 }  // namespace
 
@@ -196,7 +182,7 @@ void CharacterSelectionScreen::onOnline(bool online) {
         return;
     }
     const CharacterState& state = sources_.characters->state();
-    if (state.status == CharacterStatus::failure ||
+    if (state.status == CharacterStatus::failure || sources_.characters->listReadFailure() ||
         (state.characters.isEmpty() && state.status != CharacterStatus::loading)) {
         sources_.characters->add(CharacterLoadRequested{});
     }
@@ -221,7 +207,7 @@ void CharacterSelectionScreen::build(QWidget* from) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = static_cast<ContentAppBar*>(
-        listPageBar(this, texts.selectCharacters(), u"character-selection"_s, kContentWidth));
+        listPageBar(this, texts.selectCharacters(), u"character-selection"_s, kContentWidth, context));
     done_ = new QPushButton(texts.done(), bar->appBar());
     done_->setObjectName(u"character-selection-done"_s);
     done_->setProperty("flat", true);
@@ -232,42 +218,26 @@ void CharacterSelectionScreen::build(QWidget* from) {
 
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_, 1);
-    loading_ = new QWidget(pages_);
-    auto* loadingColumn = new QVBoxLayout(loading_);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new ProgressSpinner(32, 3, std::nullopt, loading_), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
+    loading_ = characterLoadingPage(pages_);
     pages_->addWidget(loading_);
 
-    failure_ = new QWidget(pages_);
-    auto* failureColumn = new QVBoxLayout(failure_);
-    failureColumn->setSpacing(12);
-    failureColumn->addStretch(1);
-    failureColumn->addWidget(new GlyphIcon(Glyph::errorOutline, 64, tokens.colors.danger, failure_), 0,
-                             Qt::AlignCenter);
-    failureText_ = centred(failure_, QString(), 15, QFont::Normal, tokens.colors.ink);
-    failureText_->setObjectName(u"character-selection-failure"_s);
-    failureColumn->addWidget(failureText_);
-    auto* retry = new QPushButton(texts.retry(), failure_);
-    retry->setObjectName(u"character-selection-retry"_s);
-    connect(retry, &QPushButton::clicked, this, [this] {
+    const CharacterFailurePage failure =
+        characterFailurePage(pages_, tokens, texts.retry(), u"character-selection-failure"_s);
+    failure_ = failure.page;
+    failureText_ = failure.text;
+    failure.retry->setObjectName(u"character-selection-retry"_s);
+    connect(failure.retry, &QPushButton::clicked, this, [this] {
         if (sources_.characters) {
             sources_.characters->add(CharacterRefreshRequested{});
         }
     });
-    failureColumn->addWidget(retry, 0, Qt::AlignCenter);
-    failureColumn->addStretch(1);
     pages_->addWidget(failure_);
 
     empty_ = new QWidget(pages_);
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new GlyphIcon(Glyph::person, 64, withAlpha(tokens.colors.ink, 0.3), empty_), 0,
-                           Qt::AlignCenter);
-    emptyColumn->addWidget(centred(empty_, texts.noCharactersYet(), 18, QFont::DemiBold, tokens.colors.ink));
-    emptyColumn->addWidget(
-        centred(empty_, texts.createFirstCharacter(), 14, QFont::Normal, tokens.colors.inkMuted));
+    addNoCharactersTexts(emptyColumn, empty_, tokens, texts.noCharactersYet(), texts.createFirstCharacter());
     auto* create =
         new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 18), texts.createCharacter(), empty_);
     create->setObjectName(u"character-selection-create"_s);
@@ -317,14 +287,7 @@ void CharacterSelectionScreen::build(QWidget* from) {
     // One clock for the rows' backdrops; it stands while the list scrolls.
     auto* scope = new CosmeticClockScope(this, 30);
     scope->track(list_);
-    noResults_ = new QWidget(body_);
-    auto* noColumn = new QVBoxLayout(noResults_);
-    noColumn->addStretch(1);
-    noColumn->addWidget(new GlyphIcon(Glyph::searchOff, 56, withAlpha(tokens.colors.ink, 0.3), noResults_), 0,
-                        Qt::AlignCenter);
-    noColumn->addWidget(
-        centred(noResults_, texts.noCharactersFound(), 15, QFont::Normal, tokens.colors.inkMuted));
-    noColumn->addStretch(2);
+    noResults_ = characterNoResultsPage(body_, tokens, texts.noCharactersFound());
     body_->addWidget(noResults_);
     listColumn->addWidget(body_, 1);
     pages_->addWidget(listPage_);
@@ -367,6 +330,11 @@ void CharacterSelectionScreen::show() {
         pages_->setCurrentWidget(loading_);
     } else if (state && state->status == CharacterStatus::failure) {
         failureText_->setText(state->error.value_or(texts().failedToLoadCharacters()));
+        pages_->setCurrentWidget(failure_);
+    } else if (const std::optional<QString> unread =
+                   state ? sources_.characters->listReadFailure() : std::nullopt) {
+        // The list held may be stale: the page says so and offers Retry until a read succeeds.
+        failureText_->setText(unread->isEmpty() ? texts().failedToLoadCharacters() : *unread);
         pages_->setCurrentWidget(failure_);
     } else if (all.isEmpty()) {
         pages_->setCurrentWidget(empty_);

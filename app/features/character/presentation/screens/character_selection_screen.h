@@ -8,9 +8,9 @@
 //   not among the user's characters stay, but are not counted in the labels), then the ticked ones;
 //   an id unticked and ticked again moves to the end. Going back answers nothing.
 // - The list reads CharacterBloc: a spinner while the first load runs, the failure with Retry (also
-//   over cached characters), the empty view, else the banner, the search and the rows by name (rows
-//   of the painted list, their backdrops moving on the page's 30 fps clock scope). Coming back online
-//   retries a failed or missing load.
+//   over cached characters, when a read of them failed, until one succeeds), the empty view, else the banner,
+//   the search and the rows by name (rows of the painted list, their backdrops moving on the page's 30 fps
+//   clock scope). Coming back online retries a failed or missing load.
 // - The banner's tint and text, a row's tint and its mark ease between their two looks (200 and
 //   150 ms, on the injectable clock).
 // - Select-all works on the characters that pass the search only.

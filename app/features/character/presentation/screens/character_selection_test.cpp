@@ -1,8 +1,9 @@
 // The character selection page on the stand-in: the answer in the order ids were added (unticking
 // and ticking again moves an id to the end; unknown ids stay and are not counted), select-all over the
 // characters passing the search only, going back answering nothing, create-and-select through the
-// form hook (the search cleared, the new character ticked), the failure body and the reload when the
-// network comes back; rows of the painted list tick on a click and ease their change in.
+// form hook (the search cleared, the new character ticked), the failure body (also over cached
+// characters whose read failed) and the reload when the network comes back; rows of the painted list tick on
+// a click and ease their change in.
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,26 @@ TEST_F(CharacterSelectionTest, AFailedLoadShowsRetryAndTheNetworkReloads) {
     online.handle({ConnectionKind::wifi});
     EXPECT_TRUE(testing::spinUntil([&] { return page->shownPage() == u"list"_s; }, 10000));
     EXPECT_EQ(int(world_.stub.log().count(u"GET"_s, world_.path())), reads + 1);
+}
+
+TEST_F(CharacterSelectionTest, AFailedReadOverCachedCharactersShowsTheFailureUntilAReadSucceeds) {
+    ConnectivityService online(std::make_unique<testing::FakeReachabilitySource>());
+    CharacterSelectionScreen* page = open({u"c2"_s}, &online);
+    ASSERT_NE(page, nullptr);
+    world_.stub.script(u"GET"_s, world_.path(), {fake::Step::status(500)});
+    bloc_->add(CharacterRefreshRequested{});
+    ASSERT_TRUE(testing::spinUntil([&] { return page->shownPage() == u"failure"_s; }));
+    EXPECT_EQ(bloc_->state().characters.size(), 3) << "the holder keeps the list";
+    EXPECT_EQ(page->selected(), QStringList({u"c2"_s})) << "the choice survives";
+    auto* text = page->findChild<QLabel*>(u"character-selection-failure"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->text().isEmpty());
+
+    // Coming back online reads again; the list returns with the choice.
+    online.handle({ConnectionKind::none});
+    online.handle({ConnectionKind::wifi});
+    ASSERT_TRUE(testing::spinUntil([&] { return page->shownPage() == u"list"_s; }, 10000));
+    EXPECT_EQ(page->selected(), QStringList({u"c2"_s}));
 }
 
 }  // namespace

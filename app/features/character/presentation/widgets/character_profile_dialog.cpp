@@ -30,6 +30,7 @@
 #include "features/character/presentation/form/character_form_screen.h"
 #include "features/character/presentation/profile/profile_sections_view.h"
 #include "features/character/presentation/widgets/character_avatar.h"
+#include "features/character/presentation/widgets/local_picture.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "features/friends/data/family_links.h"
 #include "features/friends/data/friends_service.h"
@@ -74,33 +75,6 @@ QPushButton* outlined(const QIcon& icon, const QString& text, const QString& key
     }
     return button;
 }
-
-// A local picture as a circle or a cover-filled box.
-class LocalPicture : public QWidget {
-public:
-    LocalPicture(QImage image, bool round, QWidget* parent = nullptr)
-        : QWidget(parent), image_(std::move(image)), round_(round) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(rect());
-        if (round_) {
-            QPainterPath clip;
-            clip.addEllipse(box);
-            p.setClipPath(clip);
-        }
-        const QSizeF scaled = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(box.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
-        p.drawImage(target, image_);
-    }
-
-private:
-    QImage image_;
-    bool round_;
-};
 
 // The played-by row: a small avatar, "Written by …" and a chevron; a tap opens the writer's profile.
 class PlayedByRow : public QWidget {

@@ -1,0 +1,43 @@
+#include "features/character/presentation/widgets/character_row_parts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/images/app_images.h"
+#include "core/images/instant_image.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/row_picture.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+
+namespace zt {
+
+std::shared_ptr<InstantImagePaint> characterRowPicture(PaintedList* list, const std::optional<QString>& url,
+                                                       double size, double pixelRatio,
+                                                       const QString& rowKey) {
+    if (!list || !url || !CharacterAvatar::isValidUrl(url)) {
+        return nullptr;
+    }
+    InstantImageOptions options;
+    options.width = size;
+    options.height = size;
+    return rowPicture(AppImages::avatar(*url, size, pixelRatio), options, list->clock(), list, rowKey, true);
+}
+
+void paintCharacterFace(QPainter& painter, const QRectF& box, const InstantImagePaint* picture,
+                        const QString& name, qint64 nowMs, const ZtTokens& tokens) {
+    auto initial = [&](QPainter& p, const QRectF& at) {
+        _Initial::paint(p, at, name, at.width() / 2, std::nullopt, tokens);
+    };
+    if (!picture) {
+        initial(painter, box);
+        return;
+    }
+    painter.save();
+    QPainterPath round;
+    round.addEllipse(box);
+    painter.setClipPath(round);
+    picture->paint(painter, box, nowMs, initial);
+    painter.restore();
+}
+
+}  // namespace zt

@@ -18,6 +18,8 @@
 #include "core/services/chat_mute_service.h"
 #include "core/services/chat_places_service.h"
 #include "core/services/chat_unread_service.h"
+#include "core/theme/theme_test_support.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/datasources/sqlite_chat_cache_data_source.h"
@@ -144,6 +146,31 @@ TEST_F(ChatListScreenTest, EmptyViewsAndWhatTakesTheirPlace) {
         testing::spinUntil([&] { return bloc_->state().chats.isEmpty() && !bloc_->state().isSyncing; }));
     EXPECT_EQ(screen.invitations().size(), 1);
     EXPECT_EQ(screen.shownPage(), u"list"_s);
+}
+
+TEST_F(ChatListScreenTest, APickedThemeRecoloursTheMadePage) {
+    ChatListScreen& screen = open();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(testing::spinUntil([&] { return screen.shownPage() == u"empty"_s; }));
+    auto* title = screen.emptyView()->findChild<QLabel*>(u"chat-list-empty-title"_s);
+    testing::ScopedDarkAppTheme dark;
+    QCoreApplication::processEvents();
+    const ZtTokens tokens = zt(&screen);
+    QColor faded = tokens.colors.ink;
+    faded.setAlphaF(0.6);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), faded);
+    EXPECT_TRUE(screen.newChatButton()->styleSheet().contains(tokens.colors.primary.name()));
+    // The app bar icons in the new ink: their most opaque pixel.
+    const QImage sort = screen.sortButton()->icon().pixmap(22).toImage();
+    QColor solid(Qt::transparent);
+    for (int y = 0; y < sort.height(); ++y) {
+        for (int x = 0; x < sort.width(); ++x) {
+            if (sort.pixelColor(x, y).alpha() > solid.alpha()) {
+                solid = sort.pixelColor(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(solid.rgb(), tokens.colors.ink.rgb());
 }
 
 TEST_F(ChatListScreenTest, AFailedRefreshKeepsTheCachedChats) {

@@ -1,6 +1,6 @@
 #pragma once
-// Theme fixtures shared by the theme tests: a complete palette as JSON, a spec built from it, and an
-// asset source held in memory.
+// Theme fixtures shared by the theme tests: a complete palette as JSON, a spec built from it, an
+// asset source held in memory, and a dark application theme for the length of a test.
 
 #include <QHash>
 #include <QJsonDocument>
@@ -9,6 +9,8 @@
 
 #include "core/content/asset_source.h"
 #include "core/errors/app_exception.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/theme_spec.h"
 
 namespace zt::testing {
@@ -67,6 +69,33 @@ public:
         }
         co_return texts.value(path);
     }
+};
+
+// A dark application theme while it lives, as when the user picks one at run time; the theme before
+// it (or a plain light one) comes back after.
+class ScopedDarkAppTheme {
+public:
+    ScopedDarkAppTheme() : before_(ThemeScope::appTheme()) {
+        QJsonObject json = themeJson(QStringLiteral("test-dark"), QStringLiteral("dark"));
+        QJsonObject colors = json[QStringLiteral("colors")].toObject();
+        colors[QStringLiteral("bg")] = QStringLiteral("#121212");
+        colors[QStringLiteral("surface")] = QStringLiteral("#1E1E1E");
+        colors[QStringLiteral("ink")] = QStringLiteral("#EEEEEE");
+        colors[QStringLiteral("inkMuted")] = QStringLiteral("#AAAAAA");
+        colors[QStringLiteral("primary")] = QStringLiteral("#99AAFF");
+        json[QStringLiteral("colors")] = colors;
+        ThemeScope::setAppTheme(ThemeEngine::build(ThemeSpec::fromJson(json)));
+    }
+    ~ScopedDarkAppTheme() {
+        ThemeScope::setAppTheme(
+            before_ ? before_
+                    : ThemeEngine::build(ThemeSpec::fromJson(themeJson(QStringLiteral("test-light")))));
+    }
+    ScopedDarkAppTheme(const ScopedDarkAppTheme&) = delete;
+    ScopedDarkAppTheme& operator=(const ScopedDarkAppTheme&) = delete;
+
+private:
+    std::shared_ptr<const ToolkitTheme> before_;
 };
 
 }  // namespace zt::testing

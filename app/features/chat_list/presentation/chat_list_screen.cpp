@@ -116,7 +116,30 @@ bool ChatListScreen::event(QEvent* event) {
         LocalizationScope::nearest(this)) {
         build();
     }
+    // A new theme reaches the page as a palette change; the colours set on its parts follow it.
+    if (built_ && event->type() == QEvent::PaletteChange) {
+        restyle();
+    }
     return QWidget::event(event);
+}
+
+void ChatListScreen::restyle() {
+    const ZtTokens tokens = zt(this);
+    failureIcon_->setColor(tokens.colors.danger);
+    retry_->setIcon(glyphIcon(Glyph::refresh, tokens.colors.primary, 18));
+    QColor faint = tokens.colors.ink;
+    faint.setAlphaF(0.3);
+    emptyIcon_->setColor(faint);
+    paintLabel(emptyTitle_, tokens.colors.ink, 0.6);
+    paintLabel(emptyBody_, tokens.colors.ink, 0.5);
+    browseWorld_->setIcon(glyphIcon(Glyph::publicOutline, tokens.colors.primary, 18));
+    newFolder_->setIcon(glyphIcon(Glyph::createNewFolder, tokens.colors.ink, 22));
+    sortButton_->setIcon(glyphIcon(Glyph::sort, tokens.colors.ink, 22));
+    fab_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
+    fab_->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+        "padding: 0 20px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
+                                                     tokens.colors.onPrimary.name()));
 }
 
 void ChatListScreen::resizeEvent(QResizeEvent* event) {
@@ -150,7 +173,6 @@ QString ChatListScreen::shownPage() const {
 void ChatListScreen::build() {
     built_ = true;
     const AppLocalizations& texts = AppLocalizations::of(this);
-    const ZtTokens tokens = zt(this);
     userAtStart_ = context_.currentUserId();
     sort_ = ChatSortOrder::load(context_.preferences);
 
@@ -173,18 +195,17 @@ void ChatListScreen::build() {
     auto* failureColumn = new QVBoxLayout(failure_);
     failureColumn->setSpacing(12);
     failureColumn->addStretch(1);
-    failureColumn->addWidget(new GlyphIcon(Glyph::errorOutline, 64, tokens.colors.danger, failure_), 0,
-                             Qt::AlignCenter);
+    failureIcon_ = new GlyphIcon(Glyph::errorOutline, 64, std::nullopt, failure_);
+    failureColumn->addWidget(failureIcon_, 0, Qt::AlignCenter);
     QLabel* failureTitle = centredLabel(failure_, u"chat-list-failure-title"_s, 16, QFont::DemiBold);
     failureTitle->setText(texts.failedToLoadChats());
     failureColumn->addWidget(failureTitle);
     failureText_ = centredLabel(failure_, u"chat-list-failure-text"_s, 14, QFont::Normal);
     failureColumn->addWidget(failureText_);
-    auto* retry =
-        new QPushButton(glyphIcon(Glyph::refresh, tokens.colors.primary, 18), texts.retry(), failure_);
-    retry->setObjectName(u"chat-list-retry"_s);
-    connect(retry, &QPushButton::clicked, this, [this] { context_.send(ChatRefreshRequested{}); });
-    failureColumn->addWidget(retry, 0, Qt::AlignCenter);
+    retry_ = new QPushButton(texts.retry(), failure_);
+    retry_->setObjectName(u"chat-list-retry"_s);
+    connect(retry_, &QPushButton::clicked, this, [this] { context_.send(ChatRefreshRequested{}); });
+    failureColumn->addWidget(retry_, 0, Qt::AlignCenter);
     failureColumn->addStretch(1);
     pages_->addWidget(failure_);
 
@@ -247,18 +268,14 @@ void ChatListScreen::build() {
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    QColor faint = tokens.colors.ink;
-    faint.setAlphaF(0.3);
-    emptyColumn->addWidget(new GlyphIcon(Glyph::chatBubbleOutline, 64, faint, empty_), 0, Qt::AlignCenter);
+    emptyIcon_ = new GlyphIcon(Glyph::chatBubbleOutline, 64, std::nullopt, empty_);
+    emptyColumn->addWidget(emptyIcon_, 0, Qt::AlignCenter);
     emptyTitle_ = centredLabel(empty_, u"chat-list-empty-title"_s, 18, QFont::DemiBold);
-    paintLabel(emptyTitle_, tokens.colors.ink, 0.6);
     emptyColumn->addWidget(emptyTitle_);
     emptyBody_ = centredLabel(empty_, u"chat-list-empty-body"_s, 14, QFont::Normal);
     emptyBody_->setContentsMargins(32, 0, 32, 0);
-    paintLabel(emptyBody_, tokens.colors.ink, 0.5);
     emptyColumn->addWidget(emptyBody_);
-    browseWorld_ = new QPushButton(glyphIcon(Glyph::publicOutline, tokens.colors.primary, 18),
-                                   texts.chatsEmptyBrowseWorld(texts.world()), empty_);
+    browseWorld_ = new QPushButton(texts.chatsEmptyBrowseWorld(texts.world()), empty_);
     browseWorld_->setObjectName(u"chats_empty_browse_world"_s);
     connect(browseWorld_, &QPushButton::clicked, this, [this] {
         if (context_.browseWorld) {
@@ -271,11 +288,9 @@ void ChatListScreen::build() {
     pages_->addWidget(listPage_);
 
     // The app bar buttons and the floating button.
-    newFolder_->setIcon(glyphIcon(Glyph::createNewFolder, tokens.colors.ink, 22));
     newFolder_->setToolTip(texts.newFolder());
     connect(newFolder_, &QToolButton::clicked, this,
             [this] { async::detach(actions_->createFolder(), u"ChatFolderCreate"_s); });
-    sortButton_->setIcon(glyphIcon(Glyph::sort, tokens.colors.ink, 22));
     sortButton_->setToolTip(texts.sortBy());
     auto* sortMenu = new QMenu(sortButton_);
     sortMenu->setObjectName(u"chat-sort-menu"_s);
@@ -298,12 +313,8 @@ void ChatListScreen::build() {
         }
     });
     sortButton_->setMenu(sortMenu);
-    fab_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
     fab_->setText(texts.newChat());
-    fab_->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-        "padding: 0 20px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
-                                                     tokens.colors.onPrimary.name()));
+    restyle();
     connect(fab_, &QPushButton::clicked, this,
             [this] { async::detach(navigateToCreateChat(), u"CreateChatFlow"_s); });
     placeFab();

@@ -36,6 +36,7 @@ class QToolButton;
 namespace zt {
 
 class ChatFolderActions;
+class GlyphIcon;
 class ChatFolderListView;
 class ChatListRows;
 class ChatsBloc;
@@ -110,6 +111,8 @@ protected:
 
 private:
     void build();
+    // The colours of the page's own parts, from the theme in effect.
+    void restyle();
     void show(const ChatsState& state);
     void reshow();
     void rebuildList(const ChatsState& state);
@@ -148,6 +151,9 @@ private:
     QLabel* emptyTitle_ = nullptr;
     QLabel* emptyBody_ = nullptr;
     QPushButton* browseWorld_ = nullptr;
+    GlyphIcon* failureIcon_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    GlyphIcon* emptyIcon_ = nullptr;
     ProgressSpinner* refreshSpinner_ = nullptr;
     PaintedList* list_ = nullptr;
     std::unique_ptr<ChatListRows> rows_;

@@ -181,6 +181,7 @@ ProfileScreen::ProfileScreen(ProfileScreenServices services, QWidget* parent)
     auto* barRow = new QHBoxLayout(bar_);
     barRow->setContentsMargins(16, 12, 16, 12);
     title_ = new QLabel(bar_);
+    title_->setObjectName(QStringLiteral("profile-title"));
     title_->setAlignment(Qt::AlignCenter);
     QFont titleFont = title_->font();
     titleFont.setPixelSize(20);
@@ -231,9 +232,7 @@ void ProfileScreen::ensureBuilt() {
     built_ = true;
     builtLanguage_ = AppLocalizations::of(this).localeName();
     title_->setText(AppLocalizations::of(this).profile());
-    QPalette p = title_->palette();
-    p.setColor(QPalette::WindowText, zt(this).colors.ink);
-    title_->setPalette(p);
+    paintTitle();
     card_ = new MyProfileCard(services_.catalog, this);
     buildRest();
     updateCard();
@@ -250,7 +249,18 @@ void ProfileScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange) {
         followLanguage();
+    } else if (event->type() == QEvent::PaletteChange && built_) {
+        // A new theme (picked from this very tab, most often): the page's texts and buttons were
+        // coloured when they were made, so they are made again in the theme's colours.
+        paintTitle();
+        rebuildPage();
     }
+}
+
+void ProfileScreen::paintTitle() {
+    QPalette p = title_->palette();
+    p.setColor(QPalette::WindowText, zt(this).colors.ink);
+    title_->setPalette(p);
 }
 
 void ProfileScreen::followLanguage() {
@@ -272,6 +282,10 @@ void ProfileScreen::retranslate() {
     builtLanguage_ = AppLocalizations::of(this).localeName();
     title_->setText(AppLocalizations::of(this).profile());
     // Every text of the page is built from the catalogue: build the page again in the new language.
+    rebuildPage();
+}
+
+void ProfileScreen::rebuildPage() {
     QWidget* old = rest_;
     // Out of the arrangement first: the arrangement goes with what it alone owns.
     old->hide();

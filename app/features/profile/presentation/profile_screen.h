@@ -153,6 +153,9 @@ protected:
 
 private:
     void retranslate();
+    // The credits, settings and card made again (a new language or theme), and the title's colour.
+    void rebuildPage();
+    void paintTitle();
     void followLanguage();
     void ensureBuilt();
     void arrange();

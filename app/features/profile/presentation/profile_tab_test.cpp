@@ -19,6 +19,8 @@
 #include "core/services/credits_service.h"
 #include "core/services/feature_discovery_service.h"
 #include "core/services/testing/stand_in_http_test.h"
+#include "core/theme/theme_test_support.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/profile_card.h"
@@ -217,6 +219,27 @@ TEST_F(ProfileScreenTest, TheThemeRowLosesItsNewMarkOnceTapped) {
     EXPECT_EQ(opened_, QList<ProfileDestination>{ProfileDestination::themeShop});
     EXPECT_FALSE(discovery_->isUnseen(ProfileScreen::kThemesRowFeature));
     EXPECT_EQ(screen->themeTile()->titleAccessory(), nullptr);
+}
+
+TEST_F(ProfileScreenTest, APickedThemeRecoloursThePageAlreadyMade) {
+    ProfileScreen* screen = open();
+    const auto inkOf = [](const QLabel* label) { return label->palette().color(QPalette::WindowText); };
+    const auto name = [&] { return screen->findChild<QLabel*>(u"my-profile-name"_s); };
+    ASSERT_NE(name(), nullptr);
+    const QColor lightInk = inkOf(name());
+    {
+        testing::ScopedDarkAppTheme dark;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QColor ink = zt(screen).colors.ink;
+        ASSERT_NE(ink, lightInk);
+        ASSERT_NE(name(), nullptr);
+        EXPECT_EQ(inkOf(name()), ink) << "the card's name";
+        EXPECT_EQ(inkOf(screen->findChild<QLabel*>(u"profile-title"_s)), ink);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(inkOf(name()), zt(screen).colors.ink);
 }
 
 TEST_F(ProfileScreenTest, NarrowWindowsScrollTheCardWithTheRestAndLargeOnesGiveItAColumn) {

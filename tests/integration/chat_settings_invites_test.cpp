@@ -1,8 +1,9 @@
 // Inviting friends and answering incoming join requests against the stand-in: the invite dialog
 // (an inactive participant offered, a pending invitation marked and not selectable, "created" 1 and
 // "skipped_full" 2 reported and the dialog closed, a 409 without text saying what to do and keeping
-// the selection) and the chat list's incoming requests (3 cards and no show-all, 4 with it, the
-// times of 3 hours, 2 days and 7 days, two quick Approves sending one approval).
+// the selection, each friend on their nameplate in their border on the dialog's own clock) and the chat
+// list's incoming requests (3 cards and no show-all, 4 with it, the times of 3 hours, 2 days and 7 days, two
+// quick Approves sending one approval).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/models/websocket_response.h"
 #include "core/services/chat_service.h"
 #include "core/services/chat_service_join_requests_api.h"
 #include "core/widgets/controls_test_support.h"
@@ -56,6 +60,24 @@ protected:
         friends_ = std::make_unique<FriendsService>(
             [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }, *http_,
             stub_.url(fake::base::friends).toString(), stub_.url(fake::base::profile).toString());
+        // Looks come from events only: the batch timer never fires on the fake clock.
+        appearance_ = std::make_unique<AppearanceService>([] {}, u"http://127.0.0.1:9"_s, *http_,
+                                                          prefs_.preferences, &clock_);
+        catalog_ = std::make_shared<CosmeticsCatalog>(
+            QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
+                                {u"nameplate.aurora"_s, CosmeticKind::nameplate, u"Aurora"_s, 100}});
+    }
+    void wear(const QString& user, std::optional<QString> border, std::optional<QString> nameplate) {
+        AppearanceUpdatedResponse event;
+        event.userId = user;
+        event.border = std::move(border);
+        event.nameplate = std::move(nameplate);
+        event.hasNameplate = true;
+        appearance_->apply(event);
+    }
+    InviteFriendsServices services() {
+        return InviteFriendsServices{chats_.get(), friends_.get(),
+                                     DressedLooks(appearance_.get(), catalog_.get())};
     }
     void TearDown() override {
         window_.navigator()->popUntil({});
@@ -76,7 +98,7 @@ protected:
                 if (answer) {
                     *answer = sent;
                 }
-            }(window_.home(), chatId, InviteFriendsServices{chats_.get(), friends_.get()}, answer),
+            }(window_.home(), chatId, services(), answer),
             u"Invite"_s);
         EXPECT_TRUE(
             spinUntil([&] { return qobject_cast<InviteFriendsModal*>(window_.topContent()) != nullptr; }));
@@ -95,6 +117,8 @@ protected:
     }
 
     std::unique_ptr<FriendsService> friends_;
+    std::unique_ptr<AppearanceService> appearance_;
+    std::shared_ptr<CosmeticsCatalog> catalog_;
     testing::ControlsWindow window_;
 };
 
@@ -154,6 +178,36 @@ TEST_F(InvitesTest, AFullChatWithoutWordsSaysWhatToDoAndKeepsTheSelection) {
     EXPECT_FALSE(modal->sending());
     EXPECT_EQ(modal->selectedIds(), QStringList{u"f1"_s});
     EXPECT_TRUE(modal->sendButton()->isEnabled());
+}
+
+TEST_F(InvitesTest, EachFriendLiesOnTheirNameplateInTheirBorderOnTheDialogsOwnClock) {
+    const QString id = newChat();
+    befriend(u"f1"_s, u"Ana"_s);
+    befriend(u"f2"_s, u"Ben"_s);
+    wear(u"f1"_s, u"border.thornrose"_s, u"nameplate.aurora"_s);
+    InviteFriendsModal* modal = openModal(id);
+    auto* dressedPlate = modal->findChild<UserNameplate*>(u"invite-plate-f1"_s);
+    auto* plainPlate = modal->findChild<UserNameplate*>(u"invite-plate-f2"_s);
+    ASSERT_NE(dressedPlate, nullptr);
+    ASSERT_NE(plainPlate, nullptr);
+    EXPECT_NE(dressedPlate->art(), nullptr) << "Ana wears a nameplate";
+    EXPECT_EQ(plainPlate->art(), nullptr) << "Ben wears none: the plain row";
+    EXPECT_NE(dressedPlate->findChild<QWidget*>(u"invite-friend-f1"_s), nullptr) << "the row lies on it";
+    auto* dressedAvatar = modal->findChild<DressedUserAvatar*>(u"invite-avatar-f1"_s);
+    auto* plainAvatar = modal->findChild<DressedUserAvatar*>(u"invite-avatar-f2"_s);
+    ASSERT_NE(dressedAvatar, nullptr);
+    ASSERT_NE(plainAvatar, nullptr);
+    EXPECT_NE(dressedAvatar->border(), nullptr);
+    EXPECT_FALSE(plainAvatar->hasArt());
+    CosmeticClockScope* scope = CosmeticClockScope::of(dressedPlate);
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->root(), modal) << "the dialog's own clock, shared by every row";
+    EXPECT_EQ(scope->framesPerSecond(), 30);
+    EXPECT_EQ(CosmeticClockScope::of(dressedAvatar), scope);
+
+    // A look changed while the dialog is open dresses the row at once.
+    wear(u"f2"_s, std::nullopt, u"nameplate.aurora"_s);
+    EXPECT_TRUE(spinUntil([&] { return plainPlate->art() != nullptr; }));
 }
 
 // The section's rows on a painted list, kept in step with the section; clicks go to the section as
@@ -293,7 +347,8 @@ TEST_F(InvitesTest, IncomingRequestsDeclineFromTheCardAndNoRowsWithoutRequests) 
 }
 
 // Pictures for looking at by eye, written to ZT_LOOK_DIR when set: the invite dialog, the incoming
-// requests above the chat list's rows and the approve-into sheet with a full thread, at 400 and 900 px.
+// requests in the chat list's rows and the approve-into sheet with a full thread, at 400 and 900 px,
+// light and dark.
 TEST_F(InvitesTest, LookAtTheInviteDialogTheIncomingRequestsAndTheApproveIntoSheet) {
     const QString folder = qEnvironmentVariable("ZT_LOOK_DIR");
     if (folder.isEmpty()) {
@@ -312,20 +367,25 @@ TEST_F(InvitesTest, LookAtTheInviteDialogTheIncomingRequestsAndTheApproveIntoShe
     joinRequest(id, u"u2"_s, u"Bo"_s, now - 2 * 86400);
     joinRequest(id, u"u3"_s, u""_s, now - 7 * 86400);
     joinRequest(id, u"u4"_s, u"Dee"_s, now - 60);
+    wear(u"f2"_s, u"border.thornrose"_s, u"nameplate.aurora"_s);
     IncomingJoinRequestsService service(std::make_unique<ChatServiceJoinRequestsApi>(*chats_));
     await(service.refresh());
-    for (int width : {400, 900}) {
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool dark = pass >= 2;
+        const int width = pass % 2 == 0 ? 400 : 900;
+        testing::installStockTheme(window_.window(), dark);
+        const QString look = (dark ? u"-dark-"_s : u"-light-"_s) + QString::number(width) + u".png"_s;
         window_.window()->resize(width, 900);
         InviteFriendsModal* modal = openModal(id);
         modal->toggle(u"f1"_s);
         QTest::qWait(300);
-        window_.window()->grab().save(folder + u"/invite-%1.png"_s.arg(width));
+        window_.window()->grab().save(folder + u"/invite"_s + look);
         window_.navigator()->popUntil({});
         {
             IncomingRows rows(service, {}, {}, window_.home());
             window_.add(rows.list);
             QTest::qWait(200);
-            window_.window()->grab().save(folder + u"/incoming-%1.png"_s.arg(width));
+            window_.window()->grab().save(folder + u"/incoming"_s + look);
         }
         Chat full;
         full.id = u"t1"_s;
@@ -340,9 +400,10 @@ TEST_F(InvitesTest, LookAtTheInviteDialogTheIncomingRequestsAndTheApproveIntoShe
         open.id = u"t2"_s;
         open.title = u"Side quest"_s;
         open.maxParticipants = 6;
+        open.startedFrom->position = 2;
         async::detach(showApproveIntoSheet(window_.home(), u"owner"_s, u"Ann"_s, {full, open}), u"Into"_s);
         QTest::qWait(400);
-        window_.window()->grab().save(folder + u"/approve-into-%1.png"_s.arg(width));
+        window_.window()->grab().save(folder + u"/approve-into"_s + look);
         window_.navigator()->popUntil({});
         QTest::qWait(300);
     }

@@ -362,8 +362,9 @@ TEST_F(MembersTest, AnApprovalOpensTheParticipantsAndReloadsInvitationsAndBlocke
 }
 
 // Pictures for looking at by eye, written to ZT_LOOK_DIR when set: the members group fully open as
-// the owner at 400 and 900 px, with role tags and activity.
-TEST_F(MembersTest, LookAtTheMembersGroup) {
+// the owner, with role tags and activity, and the add-seats sheet over it, at 400 and 900 px, light
+// and dark.
+TEST_F(MembersTest, LookAtTheMembersGroupAndTheSeatsSheet) {
     const QString folder = qEnvironmentVariable("ZT_LOOK_DIR");
     if (folder.isEmpty()) {
         GTEST_SKIP() << "ZT_LOOK_DIR not set";
@@ -374,32 +375,53 @@ TEST_F(MembersTest, LookAtTheMembersGroup) {
     addPerson(id, u"quiet"_s, u"Quinn with a very long name that will not fit on one line"_s, 300);
     giveRole(id, u"mod"_s, {u"kick"_s}, u"Keeper"_s);
     stub_.state<fake::ChatExtrasState>().activity[id] = QJsonObject{{"mod"_L1, 5000}, {"plain"_L1, 9000}};
+    stub_.state<fake::SeatsState>().costs = QJsonArray{10, 20, 30};
     joinRequest(id, u"asker"_s, u"Ann"_s, u"I loved the last session, may I join?"_s);
     world().invitations.append(QJsonObject{{"chat_id"_L1, id},
                                            {"invited_user_id"_L1, u"inv"_s},
                                            {"invited_username"_L1, u"Ivy"_s},
                                            {"status"_L1, u"pending"_s}});
     world().blocked[id] = QStringList{u"bad"_s};
-    for (int width : {400, 900}) {
-        window_.window()->resize(width, 1400);
-        ChatSettingsContent* page = open(fetch(id));
-        ASSERT_TRUE(loaded(page));
-        for (const char* key : {"chat-settings-participants", "chat-settings-join-requests",
-                                "chat-settings-invitations", "chat-settings-blocked-users"}) {
-            auto* section = find<CollapsibleSection>(QString::fromLatin1(key));
-            if (section && !section->expanded() && section->onToggle) {
-                section->onToggle();
+    for (const bool dark : {false, true}) {
+        testing::installStockTheme(window_.window(), dark);
+        const QString look = dark ? u"-dark-"_s : u"-light-"_s;
+        for (int width : {400, 900}) {
+            window_.window()->resize(width, 1400);
+            ChatSettingsContent* page = open(fetch(id));
+            ASSERT_TRUE(loaded(page));
+            for (const char* key : {"chat-settings-participants", "chat-settings-join-requests",
+                                    "chat-settings-invitations", "chat-settings-blocked-users"}) {
+                auto* section = find<CollapsibleSection>(QString::fromLatin1(key));
+                if (section && !section->expanded() && section->onToggle) {
+                    section->onToggle();
+                }
             }
+            spinUntil([&] { return people() && people()->activity().has_value(); }, 2000);
+            for (int i = 0; i < 20; ++i) {
+                clock_.advance(20);  // the sections unroll on the page's clock
+                QTest::qWait(10);
+            }
+            QTest::qWait(200);
+            window_.window()->grab().save(folder + u"/members"_s + look + QString::number(width) + u".png"_s);
+            auto* tile = find<ChatSeatsTile>(u"chat-seats-tile"_s);
+            ASSERT_NE(tile, nullptr);
+            ASSERT_TRUE(spinUntil([&] { return tile->offer().has_value(); }));
+            tile->grab().save(folder + u"/seats-tile"_s + look + QString::number(width) + u".png"_s);
+            window_.window()->resize(width, 900);
+            async::detach(tile->addSeats(), u"Seats"_s);
+            ASSERT_TRUE(spinUntil([&] { return find<AddSeatsSheet>(u"add-seats-sheet"_s) != nullptr; }));
+            find<AddSeatsSheet>(u"add-seats-sheet"_s)->more();
+            for (int i = 0; i < 30; ++i) {
+                clock_.advance(20);  // the sheet rises on the page's clock
+                QTest::qWait(10);
+            }
+            QTest::qWait(300);
+            window_.window()->grab().save(folder + u"/seats-sheet"_s + look + QString::number(width) +
+                                          u".png"_s);
+            closeAll();
         }
-        spinUntil([&] { return people() && people()->activity().has_value(); }, 2000);
-        for (int i = 0; i < 20; ++i) {
-            clock_.advance(20);  // the sections unroll on the page's clock
-            QTest::qWait(10);
-        }
-        QTest::qWait(200);
-        window_.window()->grab().save(folder + u"/members-%1.png"_s.arg(width));
-        closeAll();
     }
+    testing::installStockTheme(window_.window(), false);
 }
 
 // --- The approval flow ------------------------------------------------------------------------------

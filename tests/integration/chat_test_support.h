@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QWidget>
 #include <memory>
 
 #include "core/analytics/analytics.h"
@@ -13,6 +15,8 @@
 #include "core/services/http_service.h"
 #include "core/services/slot_limit_reached_exception.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "features/chat/data/datasources/sqlite_chat_participant_cache_data_source.h"
 #include "libs/dotenv/dotenv.h"
@@ -52,6 +56,20 @@ inline QString describe(const std::exception_ptr& failure) {
     } catch (const std::exception& e) {
         return QStringLiteral("std|") + QString::fromUtf8(e.what());
     }
+}
+
+// The stock light or dark theme on `widget` and as the application's (whose style then draws the
+// controls), for pictures looked at by eye.
+inline void installStockTheme(QWidget* widget, bool dark) {
+    QFile file(testDataDir() + QStringLiteral("/../../app/assets/themes/") +
+               (dark ? QStringLiteral("zantux_dark") : QStringLiteral("zantux")) + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no stock theme at " << file.fileName().toStdString();
+        return;
+    }
+    auto theme = ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    ThemeScope::install(widget, theme);
+    ThemeScope::setAppTheme(theme);
 }
 
 template <typename T>

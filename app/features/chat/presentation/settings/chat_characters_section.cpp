@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
+#include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -123,24 +123,6 @@ private:
     QList<CharacterGridItem*> tiles_;
 };
 
-class ClickArea : public QWidget {
-public:
-    ClickArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-            const auto tap = onTap_;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-
 }  // namespace
 
 // --- CharactersBlock -----------------------------------------------------------------------------
@@ -230,7 +212,7 @@ void CharactersBlock::rebuild() {
             if (!mine) {
                 const QString ownerId = group.ownerId;
                 const auto onOwner = actions_.onOwner;
-                auto* area = new ClickArea(
+                auto* area = new TapArea(
                     [onOwner, ownerId] {
                         if (onOwner) {
                             onOwner(ownerId);

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/settings/chat_participants_section.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
@@ -78,6 +79,10 @@ ChatParticipantsSection::ChatParticipantsSection(
     auto* topColumn = new QVBoxLayout(top_);
     topColumn->setContentsMargins(0, 0, 0, 0);
     topColumn->setSpacing(4);
+    // The search row keeps the inset of the rows and the seats tile.
+    searchInset_ = new QHBoxLayout;
+    searchInset_->setContentsMargins(16, 4, 16, 4);
+    topColumn->addLayout(searchInset_);
     column_->addWidget(top_);
 
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
@@ -93,6 +98,8 @@ ChatParticipantsSection::ChatParticipantsSection(
     list_ = new PaintedList(*services_.clock, this);
     list_->setObjectName(QStringLiteral("participants-list"));
     list_->setFrameShape(QFrame::NoFrame);
+    // The card the section lies in shows through (the list's own fill covered the card's rim).
+    list_->viewport()->setAutoFillBackground(false);
     model_ = new PaintedListModel(list_);
     dressed_ = new DressedRows(DressedLooks::fromLocator(), this);
     connect(dressed_, &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
@@ -301,7 +308,6 @@ void ChatParticipantsSection::placeTop() {
 }
 
 void ChatParticipantsSection::placeSearch() {
-    auto* column = static_cast<QVBoxLayout*>(top_->layout());
     if (search_) {
         retireWidget(search_);
         search_ = nullptr;
@@ -323,7 +329,7 @@ void ChatParticipantsSection::placeSearch() {
         top_);
     search_->setObjectName(QStringLiteral("participants-search-row"));
     shownSorts_ = offeredSorts();
-    column->addWidget(search_);
+    searchInset_->addWidget(search_);
 }
 
 void ChatParticipantsSection::onState(const ChatParticipantsState& state) {

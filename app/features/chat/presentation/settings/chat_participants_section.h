@@ -35,6 +35,7 @@
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/presentation/widgets/participants_search.h"
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -162,6 +163,7 @@ private:
     QWidget* top_ = nullptr;
     QWidget* seats_ = nullptr;
     QWidget* seatsNote_ = nullptr;
+    QHBoxLayout* searchInset_ = nullptr;
     ParticipantsSearchRow* search_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
     QLabel* failed_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "core/theme/zt_tokens.h"
@@ -39,11 +38,11 @@ constexpr int kRoleTagsShown = 6;
 
 // The roles row: the shield (with the new-feature dot), "Roles", the first six tags wrapped under
 // it, and at the end the number of roles and a chevron; a divider under it.
-class RolesRow : public QWidget {
+class RolesRow : public TapArea {
 public:
     RolesRow(const Chat& chat, const QString& userId, const std::optional<ChatRoles>& roles,
              std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), onTap_(std::move(onTap)) {
+        : TapArea(std::move(onTap), parent) {
         setObjectName(QStringLiteral("chat-settings-roles"));
         setCursor(Qt::PointingHandCursor);
         const ZtTokens tokens = zt(parent);
@@ -90,17 +89,6 @@ public:
         divider->setPalette(line);
         outer->addWidget(divider);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-            const auto tap = onTap_;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 }  // namespace

@@ -146,6 +146,22 @@ protected:
 
 }  // namespace
 
+// --- TapArea -------------------------------------------------------------------------------------
+
+TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+    if (onTap_) {
+        setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void TapArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+        // A copy: the tap may rebuild the row and take this area away.
+        const auto tap = onTap_;
+        tap();
+    }
+}
+
 // --- SettingsGroup -------------------------------------------------------------------------------
 
 SettingsGroup::SettingsGroup(QString id, std::optional<QString> heading, QWidget* parent)

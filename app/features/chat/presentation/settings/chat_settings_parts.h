@@ -1,6 +1,6 @@
 #pragma once
 // The building blocks of the chat settings page: the group card every section sits in, the row that
-// opens and closes its body, and the pinned header that names the chat.
+// opens and closes its body, the pinned header that names the chat, and the area that answers a tap.
 //
 //     auto* group = new SettingsGroup(u"rules"_s, texts.settingsSectionRules());
 //     group->setRows({narratorRow, nsfwRow});      // no rows: the group takes no space at all
@@ -22,6 +22,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMouseEvent;
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -33,6 +34,19 @@ namespace zt {
 
 class ElidedLabel;
 class TimedAnimation;
+
+// A row or area that runs `onTap` when a left click is released inside it (with a pointing hand
+// while it has one); clicks on child buttons stay theirs.
+class TapArea : public QWidget {
+public:
+    explicit TapArea(std::function<void()> onTap = {}, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+};
 
 // A card of rows under an optional heading, inset 16 from the sides and the top. Object names:
 // "chat-settings-section-" + id on the group, "chat-settings-heading-" + id on the heading.

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +18,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "features/character/presentation/widgets/character_avatar.h"
+#include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_threads_section.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -29,19 +29,18 @@ namespace {
 
 // One choice of a sheet: leading view, the label over an optional muted subtitle, a trailing glyph;
 // a choice that cannot be taken is drawn at half strength and does nothing.
-class SheetChoice : public QWidget {
+class SheetChoice : public TapArea {
 public:
     SheetChoice(const QString& key, QWidget* leading, const QString& label, const QString& subtitle,
                 Glyph trailing, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), onTap_(std::move(onTap)) {
+        : TapArea(onTap, parent) {
         setObjectName(key);
         setAccessibleName(label);
-        setEnabled(static_cast<bool>(onTap_));
-        setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setEnabled(static_cast<bool>(onTap));
         const ZtTokens tokens = zt(parent);
         QColor ink = tokens.colors.ink;
         QColor accent = tokens.colors.primary;
-        if (!onTap_) {
+        if (!onTap) {
             ink.setAlphaF(0.5);
             accent = tokens.colors.inkMuted;
             accent.setAlphaF(0.5);
@@ -64,17 +63,6 @@ public:
         row->addLayout(words, 1);
         row->addWidget(new GlyphIcon(trailing, 20, accent, this), 0, Qt::AlignVCenter);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-            const auto tap = onTap_;
-            tap();
-        }
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 // A sheet's body: the title, then the rows (scrolling past 80 % of the window's height).

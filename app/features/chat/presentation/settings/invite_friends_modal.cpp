@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/navigation/overlays.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_style.h"
@@ -20,7 +20,7 @@
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
-#include "core/widgets/user_profile_avatar.h"
+#include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/friends/data/friends_service.h"
 #include "l10n/app_localizations.h"
@@ -33,46 +33,56 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcInvite, "zt.chat.settings.invite")
 
-// One friend: the avatar, the name and either a tick box or, when already invited, a dimmed row with
-// "Already invited" and a clock. A click on the row toggles the tick.
-class FriendRow : public QWidget {
+// A 1 px line in the theme's line colour.
+QWidget* dividerLine(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, zt(parent).colors.line);
+    line->setPalette(palette);
+    return line;
+}
+
+// One friend, on the friend's nameplate: the dressed avatar, the name and either a tick box or, when
+// already invited, a dimmed row with "Already invited" and a clock. A click on the row toggles the
+// tick. The texts take the plate's inks when the plate comes (or changes).
+class FriendRow : public TapArea {
 public:
     FriendRow(const Friend& person, bool invited, bool ticked, std::function<void()> onToggle,
-              QWidget* parent)
-        : QWidget(parent), onToggle_(invited ? std::function<void()>() : std::move(onToggle)) {
+              const DressedLooks& looks, QWidget* parent)
+        : TapArea(invited ? std::function<void()>() : onToggle, parent) {
         setObjectName(QStringLiteral("invite-friend-") + person.userId);
-        const ZtTokens tokens = zt(parent);
         const AppLocalizations& texts = AppLocalizations::of(parent);
-        setCursor(invited ? Qt::ArrowCursor : Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 6, 16, 6);
         row->setSpacing(12);
-        auto* avatar = new UserProfileAvatar(AvatarSize::medium, this);
-        avatar->setUser(person.username, person.picture);
+        auto* avatar = new DressedUserAvatar(person.userId, person.username, person.picture,
+                                             AvatarSize::medium, true, this, looks);
+        avatar->setObjectName(QStringLiteral("invite-avatar-") + person.userId);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(avatar);
-        auto* texts_ = new QVBoxLayout;
-        texts_->setSpacing(0);
-        auto* name = new ElidedLabel(person.username, 15, QFont::DemiBold, tokens.colors.ink, this);
-        texts_->addWidget(name);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        name_ = new ElidedLabel(person.username, 15, QFont::DemiBold, QColor(), this);
+        lines->addWidget(name_);
         if (invited) {
-            auto* dim = new QGraphicsOpacityEffect(name);
+            auto* dim = new QGraphicsOpacityEffect(name_);
             dim->setOpacity(0.4);
-            name->setGraphicsEffect(dim);
-            QLabel* already =
-                plainLabel(texts.alreadyInvited(), 12, QFont::Medium, tokens.colors.primary, this);
-            already->setObjectName(QStringLiteral("invite-already"));
-            texts_->addWidget(already);
+            name_->setGraphicsEffect(dim);
+            already_ = plainLabel(texts.alreadyInvited(), 12, QFont::Medium, QColor(), this);
+            already_->setObjectName(QStringLiteral("invite-already"));
+            lines->addWidget(already_);
         }
-        row->addLayout(texts_, 1);
+        row->addLayout(lines, 1);
         if (invited) {
-            QColor clock = tokens.colors.primary;
-            clock.setAlphaF(0.5);
-            row->addWidget(new GlyphIcon(Glyph::hourglass, 20, clock, this));
+            clock_ = new GlyphIcon(Glyph::hourglass, 20, std::nullopt, this);
+            row->addWidget(clock_);
         } else {
             box_ = new QCheckBox(this);
             box_->setObjectName(QStringLiteral("invite-check-") + person.userId);
             box_->setChecked(ticked);
-            const auto toggle = onToggle_;
+            const auto toggle = std::move(onToggle);
             connect(box_, &QCheckBox::clicked, this, [toggle] {
                 if (toggle) {
                     toggle();
@@ -81,18 +91,42 @@ public:
             row->addWidget(box_);
         }
         setEnabled(!invited);
+        ink();
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onToggle_) {
-            const auto toggle = onToggle_;
-            toggle();
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            ink();
         }
     }
 
 private:
-    std::function<void()> onToggle_;
+    // The colours of the theme in effect here: the plate's once it lies under the row.
+    void ink() {
+        const ZtTokens tokens = zt(this);
+        setInk(name_, tokens.colors.ink);
+        if (already_) {
+            setInk(already_, tokens.colors.primary);
+        }
+        if (clock_) {
+            QColor faint = tokens.colors.primary;
+            faint.setAlphaF(0.5);
+            clock_->setColor(faint);
+        }
+    }
+    static void setInk(QLabel* label, const QColor& colour) {
+        if (label->palette().color(QPalette::WindowText) != colour) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, colour);
+            label->setPalette(palette);
+        }
+    }
+
+    ElidedLabel* name_ = nullptr;
+    QLabel* already_ = nullptr;
+    GlyphIcon* clock_ = nullptr;
     QCheckBox* box_ = nullptr;
 };
 
@@ -107,6 +141,7 @@ InviteFriendsServices InviteFriendsServices::fromLocator() {
     if (registry.isRegistered<FriendsService>()) {
         s.friends = &registry.get<FriendsService>();
     }
+    s.looks = DressedLooks::fromLocator();
     return s;
 }
 
@@ -114,6 +149,8 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
     : QWidget(parent), chatId_(std::move(chatId)), services_(services) {
     setObjectName(QStringLiteral("invite-friends-modal"));
     setMaximumWidth(400);
+    // The dressed avatars and nameplates of the list move on one clock.
+    new CosmeticClockScope(this, kFramesPerSecond);
     const ZtTokens tokens = zt(parent ? parent : this);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
@@ -125,25 +162,30 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
     QLabel* hint = plainLabel(texts.selectFriendsToInvite(), 13, QFont::Normal, tokens.colors.inkMuted, this);
     hint->setContentsMargins(20, 0, 20, 0);
     column->addWidget(hint);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(dividerLine(this));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new QWidget(scroll);
     list_ = new QVBoxLayout(body_);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(0);
+    // Room round the rows for their nameplates' rounded corners.
+    list_->setContentsMargins(8, 4, 8, 4);
+    list_->setSpacing(4);
     scroll->setWidget(body_);
     // The sheet's or card's own fill shows through.
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
+    scroll_ = scroll;
 
     buttons_ = new QWidget(this);
-    auto* line = new QHBoxLayout(buttons_);
+    auto* below = new QVBoxLayout(buttons_);
+    below->setContentsMargins(0, 0, 0, 0);
+    below->setSpacing(12);
+    below->addWidget(dividerLine(buttons_));
+    auto* line = new QHBoxLayout;
+    below->addLayout(line);
     line->setContentsMargins(20, 4, 20, 0);
     line->addStretch(1);
     cancel_ = kindButton(texts.cancel(), "text", buttons_);
@@ -176,7 +218,9 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
 QSize InviteFriendsModal::sizeHint() const {
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int most = window ? window->height() * 7 / 10 : 560;
-    const int content = 140 + static_cast<int>(std::max<qsizetype>(1, friends_.size())) * 56;
+    // Sized to the content: the list's whole height in place of the scroll area's.
+    const int content =
+        layout()->sizeHint().height() - scroll_->sizeHint().height() + body_->sizeHint().height();
     return {400, std::min(most, content)};
 }
 
@@ -230,14 +274,17 @@ void InviteFriendsModal::rebuild() {
         const QPointer<InviteFriendsModal> self(this);
         for (const Friend& person : std::as_const(friends_)) {
             const QString id = person.userId;
-            list_->addWidget(new FriendRow(
+            auto* row = new FriendRow(
                 person, pending_.contains(id), selected_.contains(id),
                 [self, id] {
                     if (self) {
                         self->toggle(id);
                     }
                 },
-                body_));
+                services_.looks, body_);
+            auto* plate = new UserNameplate(id, row, {}, std::nullopt, true, body_, services_.looks);
+            plate->setObjectName(QStringLiteral("invite-plate-") + id);
+            list_->addWidget(plate);
         }
     }
     list_->addStretch(1);

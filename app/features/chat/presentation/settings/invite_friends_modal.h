@@ -7,7 +7,8 @@
 // - Loads the friends and the chat's people together, then the chat's invitations; offers the friends
 //   who are not active participants (an inactive participant is offered), in the friends' order; a
 //   friend with a pending invitation is listed dimmed with "Already invited" and cannot be ticked. A
-//   failed load shows the empty list; failed invitations mark nobody as invited.
+//   failed load shows the empty list; failed invitations mark nobody as invited. Each friend's row lies
+//   on their nameplate with their dressed avatar; the dialog has its own 30 fps cosmetic clock.
 // - Sending: one call with the ticked ids in tick order; the sent count, then the count that did not
 //   fit, and the dialog closes with true. A full chat (409) shows the service's text, or "This chat is
 //   full — add seats or revoke an invitation first." for an empty one, and keeps the selection; any
@@ -23,6 +24,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/widgets/dressed_views.h"
 #include "features/friends/data/friends_models.h"
 
 class QLabel;
@@ -38,6 +40,8 @@ class ProgressSpinner;
 struct InviteFriendsServices {
     ChatService* chats = nullptr;
     FriendsService* friends = nullptr;
+    // What the friends wear (nothing without it).
+    DressedLooks looks;
 
     // The registered services (none where one is missing).
     static InviteFriendsServices fromLocator();
@@ -47,6 +51,8 @@ class InviteFriendsModal : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kFramesPerSecond = 30;
+
     InviteFriendsModal(QString chatId, InviteFriendsServices services, QWidget* parent = nullptr);
 
     const QList<Friend>& friends() const { return friends_; }
@@ -79,6 +85,7 @@ private:
     bool closed_ = false;
     QVBoxLayout* list_ = nullptr;
     QWidget* body_ = nullptr;
+    QWidget* scroll_ = nullptr;
     QWidget* buttons_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* send_ = nullptr;

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -23,6 +22,7 @@
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/presentation/cubit/chat_participants_cubit.h"
 #include "features/chat/presentation/settings/chat_participants_section.h"
+#include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -62,15 +62,12 @@ QWidget* spinnerBox(QWidget* parent) {
 
 // A row of a person: the avatar, the name (struck through when asked), a small subtitle, and room at
 // the end for buttons. A click on the row (outside the buttons) runs `onTap`.
-class PersonRow : public QWidget {
+class PersonRow : public TapArea {
 public:
     PersonRow(QWidget* avatar, const QString& name, bool struck, const QString& subtitle,
               const QColor& subColour, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), onTap_(std::move(onTap)) {
+        : TapArea(std::move(onTap), parent) {
         const ZtTokens tokens = zt(parent);
-        if (onTap_) {
-            setCursor(Qt::PointingHandCursor);
-        }
         row_ = new QHBoxLayout(this);
         row_->setContentsMargins(16, 8, 8, 8);
         row_->setSpacing(12);
@@ -91,16 +88,7 @@ public:
     }
     QHBoxLayout* trailing() const { return row_; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
-            const auto tap = onTap_;
-            tap();
-        }
-    }
-
 private:
-    std::function<void()> onTap_;
     QHBoxLayout* row_ = nullptr;
 };
 
@@ -146,79 +134,154 @@ void openProfileWith(const MemberSectionServices& services, QWidget* context, co
     }
 }
 
-// Replaces the body of a section with a fresh one.
-QWidget* freshBody(QVBoxLayout* column, QWidget*& body, QWidget* owner) {
-    auto* fresh = new QWidget(owner);
-    if (body) {
-        column->replaceWidget(body, fresh);
-        retireWidget(body);
-    } else {
-        column->addWidget(fresh);
+// The chat's invitations without the join requests the service lists among them.
+QCoro::Task<QList<QJsonObject>> invitationsOnly(ChatService& service, QString chatId) {
+    QCoro::Task<QList<QJsonObject>> asking = service.getChatInvitations(chatId);
+    const QList<QJsonObject> list = co_await std::move(asking);
+    QList<QJsonObject> kept;
+    for (const QJsonObject& record : list) {
+        if (textOf(record, "kind") != QLatin1String("join_request")) {
+            kept.append(record);
+        }
     }
-    body = fresh;
-    return fresh;
+    co_return kept;
+}
+
+// A text button in the danger colour at the end of a row; a click runs `onClick`.
+QPushButton* dangerButton(PersonRow* row, const QString& label, const QString& name,
+                          std::function<void()> onClick) {
+    QPushButton* button = kindButton(label, "text", row);
+    button->setObjectName(name);
+    QPalette ink = button->palette();
+    ink.setColor(QPalette::ButtonText, zt(row).colors.danger);
+    button->setPalette(ink);
+    QObject::connect(button, &QPushButton::clicked, row, std::move(onClick));
+    row->trailing()->addWidget(button);
+    return button;
 }
 
 }  // namespace
 
-// --- PendingJoinRequestsSection ------------------------------------------------------------------
+// --- MemberListSection ---------------------------------------------------------------------------
 
-PendingJoinRequestsSection::PendingJoinRequestsSection(QString chatId, std::function<void()> onApproved,
-                                                       std::function<void()> onBlocked, bool canBlock,
-                                                       MemberSectionServices services, QWidget* parent)
-    : QWidget(parent),
-      chatId_(std::move(chatId)),
-      onApproved_(std::move(onApproved)),
-      onBlocked_(std::move(onBlocked)),
-      canBlock_(canBlock),
-      services_(std::move(services)) {
-    setObjectName(QStringLiteral("pending-join-requests"));
+MemberListSection::MemberListSection(QString chatId, MemberSectionServices services, const QString& name,
+                                     QWidget* parent)
+    : QWidget(parent), chatId_(std::move(chatId)), services_(std::move(services)) {
+    setObjectName(name);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    rebuild();
-    async::detach(loadRequests(), QStringLiteral("JoinRequests"));
-    if (WebSocketService* socket = services_.socket) {
-        subscription_ =
-            connect(socket, &WebSocketService::responses, this, [this](const WebSocketResponsePtr& r) {
-                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
-                if (!changed || changed->chatId != chatId_) {
-                    return;
-                }
-                static const QStringList kinds{QStringLiteral("join_requested"),
-                                               QStringLiteral("join_request_withdrawn"),
-                                               QStringLiteral("join_request_resolved")};
-                if (kinds.contains(changed->changeType)) {
-                    async::detach(loadRequests(), QStringLiteral("JoinRequests"));
-                }
-            });
-    }
 }
 
-PendingJoinRequestsSection::~PendingJoinRequestsSection() {
+MemberListSection::~MemberListSection() {
+    stopListening();
+}
+
+void MemberListSection::stopListening() {
     QObject::disconnect(subscription_);
 }
 
-void PendingJoinRequestsSection::setCanBlock(bool canBlock) {
-    if (canBlock != canBlock_) {
-        canBlock_ = canBlock;
-        rebuild();
+void MemberListSection::reloadOnChanges(QStringList kinds) {
+    WebSocketService* socket = services_.socket;
+    if (!socket) {
+        return;
+    }
+    subscription_ = connect(socket, &WebSocketService::responses, this,
+                            [this, kinds = std::move(kinds)](const WebSocketResponsePtr& r) {
+                                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
+                                if (changed && changed->chatId == chatId_ &&
+                                    (kinds.isEmpty() || kinds.contains(changed->changeType))) {
+                                    reload();
+                                }
+                            });
+}
+
+void MemberListSection::setRefresh(int refresh) {
+    if (refresh != refresh_) {
+        refresh_ = refresh;
+        reload();
     }
 }
 
-QCoro::Task<> PendingJoinRequestsSection::loadRequests() {
-    const QPointer<PendingJoinRequestsSection> self(this);
+QVBoxLayout* MemberListSection::freshList() {
+    auto* fresh = new QWidget(this);
+    if (body_) {
+        column_->replaceWidget(body_, fresh);
+        retireWidget(body_);
+    } else {
+        column_->addWidget(fresh);
+    }
+    body_ = fresh;
+    auto* column = new QVBoxLayout(fresh);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(0);
+    return column;
+}
+
+bool MemberListSection::placeholder(QVBoxLayout* column, bool loading, bool empty, const QString& emptyText,
+                                    const QString& emptyName) {
+    QWidget* body = column->parentWidget();
+    if (loading) {
+        column->addWidget(spinnerBox(body));
+        return true;
+    }
+    if (empty) {
+        QLabel* none = mutedCentred(emptyText, body);
+        none->setObjectName(emptyName);
+        column->addWidget(none);
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<bool> MemberListSection::answerRow(std::function<QCoro::Task<void>(ChatService&)> call,
+                                               QString done) {
+    const QPointer<MemberListSection> self(this);
+    ChatService* service = services_.chatService;
+    bool ok = false;
+    try {
+        if (service) {
+            QCoro::Task<void> answering = call(*service);
+            co_await std::move(answering);
+            ok = true;
+        }
+    } catch (...) {
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (!ok) {
+        showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
+        co_return false;
+    }
+    showTopSnackBar(self, done);
+    self->reload();
+    co_return true;
+}
+
+// --- MemberRecordsSection ------------------------------------------------------------------------
+
+MemberRecordsSection::MemberRecordsSection(QString chatId, MemberSectionServices services,
+                                           const QString& name, Fetch fetch, QWidget* parent)
+    : MemberListSection(std::move(chatId), std::move(services), name, parent), fetch_(std::move(fetch)) {}
+
+void MemberRecordsSection::reload() {
+    async::detach(loadRecords(), objectName());
+}
+
+QCoro::Task<> MemberRecordsSection::loadRecords() {
+    const QPointer<MemberRecordsSection> self(this);
     ++loads_;
     ChatService* service = services_.chatService;
     try {
         if (!service) {
             throw std::runtime_error("no chat service");
         }
-        QCoro::Task<QList<QJsonObject>> asking = service->getChatJoinRequests(chatId_);
+        QCoro::Task<QList<QJsonObject>> asking = fetch_(*service, chatId_);
         QList<QJsonObject> list = co_await std::move(asking);
         if (!self) {
             co_return;
         }
-        self->requests_ = std::move(list);
+        self->records_ = std::move(list);
     } catch (...) {
         // The old list stays.
     }
@@ -228,25 +291,41 @@ QCoro::Task<> PendingJoinRequestsSection::loadRequests() {
     }
 }
 
+// --- PendingJoinRequestsSection ------------------------------------------------------------------
+
+PendingJoinRequestsSection::PendingJoinRequestsSection(QString chatId, std::function<void()> onApproved,
+                                                       std::function<void()> onBlocked, bool canBlock,
+                                                       MemberSectionServices services, QWidget* parent)
+    : MemberRecordsSection(
+          std::move(chatId), std::move(services), QStringLiteral("pending-join-requests"),
+          [](ChatService& service, QString id) { return service.getChatJoinRequests(id); }, parent),
+      onApproved_(std::move(onApproved)),
+      onBlocked_(std::move(onBlocked)),
+      canBlock_(canBlock) {
+    rebuild();
+    reload();
+    reloadOnChanges({QStringLiteral("join_requested"), QStringLiteral("join_request_withdrawn"),
+                     QStringLiteral("join_request_resolved")});
+}
+
+void PendingJoinRequestsSection::setCanBlock(bool canBlock) {
+    if (canBlock != canBlock_) {
+        canBlock_ = canBlock;
+        rebuild();
+    }
+}
+
 void PendingJoinRequestsSection::rebuild() {
-    QWidget* body = freshBody(column_, body_, this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(0);
+    QVBoxLayout* column = freshList();
+    QWidget* body = column->parentWidget();
     const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    if (loading_) {
-        column->addWidget(spinnerBox(body));
-        return;
-    }
-    if (requests_.isEmpty()) {
-        QLabel* none = mutedCentred(texts.noPendingJoinRequests(), body);
-        none->setObjectName(QStringLiteral("no-pending-join-requests"));
-        column->addWidget(none);
+    if (placeholder(column, loading_, records_.isEmpty(), texts.noPendingJoinRequests(),
+                    QStringLiteral("no-pending-join-requests"))) {
         return;
     }
     const QPointer<PendingJoinRequestsSection> self(this);
-    for (const QJsonObject& record : std::as_const(requests_)) {
+    for (const QJsonObject& record : std::as_const(records_)) {
         const QString userId = textOf(record, "invited_user_id");
         const QString username = textOf(record, "invited_username");
         // Not translated, as the service's other rows show it.
@@ -271,17 +350,11 @@ void PendingJoinRequestsSection::rebuild() {
             }
         });
         row->trailing()->addWidget(approve);
-        QPushButton* reject = kindButton(texts.reject(), "text", row);
-        reject->setObjectName(QStringLiteral("join-request-reject-") + userId);
-        QPalette ink = reject->palette();
-        ink.setColor(QPalette::ButtonText, tokens.colors.danger);
-        reject->setPalette(ink);
-        connect(reject, &QPushButton::clicked, this, [self, userId] {
+        dangerButton(row, texts.reject(), QStringLiteral("join-request-reject-") + userId, [self, userId] {
             if (self) {
                 async::detach(self->reject(userId), QStringLiteral("JoinRequestReject"));
             }
         });
-        row->trailing()->addWidget(reject);
         if (canBlock_) {
             auto* more = new QToolButton(row);
             more->setObjectName(QStringLiteral("join-request-menu-") + userId);
@@ -376,26 +449,14 @@ QCoro::Task<> PendingJoinRequestsSection::approve(QJsonObject record) {
 
 QCoro::Task<> PendingJoinRequestsSection::reject(QString userId) {
     const QPointer<PendingJoinRequestsSection> self(this);
-    ChatService* service = services_.chatService;
-    bool ok = false;
-    try {
-        if (service) {
-            QCoro::Task<void> rejecting = service->rejectJoinRequest(chatId_, userId);
-            co_await std::move(rejecting);
-            ok = true;
-        }
-    } catch (...) {
+    const QString chatId = chatId_;
+    QCoro::Task<bool> answering = answerRow(
+        [chatId, userId](ChatService& service) { return service.rejectJoinRequest(chatId, userId); },
+        AppLocalizations::of(this).joinRequestRejected());
+    const bool answered = co_await std::move(answering);
+    if (answered && self) {
+        self->syncChatList();
     }
-    if (!self) {
-        co_return;
-    }
-    if (!ok) {
-        showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
-        co_return;
-    }
-    showTopSnackBar(self, AppLocalizations::of(self).joinRequestRejected());
-    async::detach(self->loadRequests(), QStringLiteral("JoinRequests"));
-    self->syncChatList();
 }
 
 QCoro::Task<> PendingJoinRequestsSection::block(QString userId, QString name) {
@@ -432,7 +493,7 @@ QCoro::Task<> PendingJoinRequestsSection::block(QString userId, QString name) {
         co_return;
     }
     showTopSnackBar(self, AppLocalizations::of(self).participantBlocked(name));
-    async::detach(self->loadRequests(), QStringLiteral("JoinRequests"));
+    self->reload();
     self->syncChatList();
     if (self->onBlocked_) {
         const auto done = self->onBlocked_;
@@ -444,180 +505,87 @@ QCoro::Task<> PendingJoinRequestsSection::block(QString userId, QString name) {
 
 PendingInvitationsSection::PendingInvitationsSection(QString chatId, int refresh,
                                                      MemberSectionServices services, QWidget* parent)
-    : QWidget(parent), chatId_(std::move(chatId)), refresh_(refresh), services_(std::move(services)) {
-    setObjectName(QStringLiteral("pending-invitations"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
+    : MemberRecordsSection(std::move(chatId), std::move(services), QStringLiteral("pending-invitations"),
+                           invitationsOnly, parent) {
+    refresh_ = refresh;
     rebuild();
-    async::detach(loadInvitations(), QStringLiteral("Invitations"));
-    if (WebSocketService* socket = services_.socket) {
-        subscription_ =
-            connect(socket, &WebSocketService::responses, this, [this](const WebSocketResponsePtr& r) {
-                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
-                if (changed && changed->chatId == chatId_ &&
-                    changed->changeType == QLatin1String("invitation_answered")) {
-                    async::detach(loadInvitations(), QStringLiteral("Invitations"));
-                }
-            });
-    }
-}
-
-PendingInvitationsSection::~PendingInvitationsSection() {
-    QObject::disconnect(subscription_);
-}
-
-void PendingInvitationsSection::setRefresh(int refresh) {
-    if (refresh != refresh_) {
-        refresh_ = refresh;
-        async::detach(loadInvitations(), QStringLiteral("Invitations"));
-    }
-}
-
-QCoro::Task<> PendingInvitationsSection::loadInvitations() {
-    const QPointer<PendingInvitationsSection> self(this);
-    ++loads_;
-    ChatService* service = services_.chatService;
-    try {
-        if (!service) {
-            throw std::runtime_error("no chat service");
-        }
-        QCoro::Task<QList<QJsonObject>> asking = service->getChatInvitations(chatId_);
-        const QList<QJsonObject> list = co_await std::move(asking);
-        if (!self) {
-            co_return;
-        }
-        QList<QJsonObject> kept;
-        for (const QJsonObject& record : list) {
-            if (textOf(record, "kind") != QLatin1String("join_request")) {
-                kept.append(record);
-            }
-        }
-        self->invitations_ = kept;
-    } catch (...) {
-    }
-    if (self) {
-        self->loading_ = false;
-        self->rebuild();
-    }
+    reload();
+    reloadOnChanges({QStringLiteral("invitation_answered")});
 }
 
 void PendingInvitationsSection::rebuild() {
-    QWidget* body = freshBody(column_, body_, this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(0);
+    QVBoxLayout* column = freshList();
+    QWidget* body = column->parentWidget();
     const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    if (loading_) {
-        column->addWidget(spinnerBox(body));
-        return;
-    }
-    if (invitations_.isEmpty()) {
-        QLabel* none = mutedCentred(texts.noPendingInvitations(), body);
-        none->setObjectName(QStringLiteral("no-pending-invitations"));
-        column->addWidget(none);
+    if (placeholder(column, loading_, records_.isEmpty(), texts.noPendingInvitations(),
+                    QStringLiteral("no-pending-invitations"))) {
         return;
     }
     const QPointer<PendingInvitationsSection> self(this);
-    for (const QJsonObject& record : std::as_const(invitations_)) {
+    for (const QJsonObject& record : std::as_const(records_)) {
         const QString userId = textOf(record, "invited_user_id");
         const QString username = textOf(record, "invited_username");
         const QString name = username.isEmpty() ? QStringLiteral("Unknown") : username;
         auto* row = new PersonRow(new LetterAvatar(initialOf(name)), name, false, texts.pendingInvite(),
                                   tokens.colors.primary, {}, body);
         row->setObjectName(QStringLiteral("invitation-") + userId);
-        QPushButton* revoke = kindButton(texts.revokeInvitation(), "text", row);
-        revoke->setObjectName(QStringLiteral("invitation-revoke-") + userId);
-        QPalette ink = revoke->palette();
-        ink.setColor(QPalette::ButtonText, tokens.colors.danger);
-        revoke->setPalette(ink);
-        connect(revoke, &QPushButton::clicked, this, [self, userId] {
-            if (self) {
-                async::detach(self->revokeInvitation(userId), QStringLiteral("InvitationRevoke"));
-            }
-        });
-        row->trailing()->addWidget(revoke);
+        dangerButton(
+            row, texts.revokeInvitation(), QStringLiteral("invitation-revoke-") + userId, [self, userId] {
+                if (self) {
+                    async::detach(self->revokeInvitation(userId), QStringLiteral("InvitationRevoke"));
+                }
+            });
         // The invitation lies on the invitee's nameplate.
         column->addWidget(new UserNameplate(userId, row, {}, std::nullopt, true, body));
     }
 }
 
 QCoro::Task<> PendingInvitationsSection::revokeInvitation(QString invitedUserId) {
-    const QPointer<PendingInvitationsSection> self(this);
-    ChatService* service = services_.chatService;
-    bool ok = false;
-    try {
-        if (service) {
-            QCoro::Task<void> revoking = service->revokeInvitation(chatId_, invitedUserId);
-            co_await std::move(revoking);
-            ok = true;
-        }
-    } catch (...) {
-    }
-    if (!self) {
-        co_return;
-    }
-    if (!ok) {
-        showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
-        co_return;
-    }
-    showTopSnackBar(self, AppLocalizations::of(self).invitationRevoked());
-    async::detach(self->loadInvitations(), QStringLiteral("Invitations"));
+    const QString chatId = chatId_;
+    QCoro::Task<bool> answering =
+        answerRow([chatId, invitedUserId](
+                      ChatService& service) { return service.revokeInvitation(chatId, invitedUserId); },
+                  AppLocalizations::of(this).invitationRevoked());
+    co_await std::move(answering);
 }
 
 // --- BlockedUsersSection -------------------------------------------------------------------------
 
 BlockedUsersSection::BlockedUsersSection(QString chatId, int refresh, MemberSectionServices services,
                                          QWidget* parent)
-    : QWidget(parent), chatId_(std::move(chatId)), refresh_(refresh), services_(std::move(services)) {
-    setObjectName(QStringLiteral("blocked-users"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
+    : MemberListSection(std::move(chatId), std::move(services), QStringLiteral("blocked-users"), parent) {
+    refresh_ = refresh;
     if (!services_.chatService) {
         throw std::logic_error("the blocked users need the chat service");
     }
     cubit_ = std::make_unique<ChatParticipantsCubit>(chatId_, *services_.chatService);
     cubit_->listen(this, [this](const ChatParticipantsState& state) { rebuild(state); });
     rebuild(cubit_->state());
-    async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
-    if (WebSocketService* socket = services_.socket) {
-        subscription_ =
-            connect(socket, &WebSocketService::responses, this, [this](const WebSocketResponsePtr& r) {
-                const auto* changed = r ? r->as<ChatParticipantChangedResponse>() : nullptr;
-                if (changed && changed->chatId == chatId_) {
-                    async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
-                }
-            });
-    }
+    reload();
+    reloadOnChanges({});  // every kind
 }
 
 BlockedUsersSection::~BlockedUsersSection() {
-    QObject::disconnect(subscription_);
+    stopListening();
     cubit_->close();
 }
 
-void BlockedUsersSection::setRefresh(int refresh) {
-    if (refresh != refresh_) {
-        refresh_ = refresh;
-        async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
-    }
+void BlockedUsersSection::reload() {
+    async::detach(cubit_->loadParticipants(), QStringLiteral("BlockedUsers"));
 }
 
 void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
-    QWidget* body = freshBody(column_, body_, this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 4);
-    column->setSpacing(0);
+    QVBoxLayout* column = freshList();
+    QWidget* body = column->parentWidget();
     const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    if (state.status == ChatParticipantsStatus::loading || state.status == ChatParticipantsStatus::initial) {
-        column->addWidget(spinnerBox(body));
+    const bool loading =
+        state.status == ChatParticipantsStatus::loading || state.status == ChatParticipantsStatus::initial;
+    placeholder(column, loading, state.blockedUsers.isEmpty(), texts.noBlockedUsers(),
+                QStringLiteral("no-blocked-users"));
+    if (loading) {
         return;
-    }
-    if (state.blockedUsers.isEmpty()) {
-        QLabel* none = mutedCentred(texts.noBlockedUsers(), body);
-        none->setObjectName(QStringLiteral("no-blocked-users"));
-        column->addWidget(none);
     }
     const QPointer<BlockedUsersSection> self(this);
     for (const ChatParticipant& person : state.blockedUsers) {

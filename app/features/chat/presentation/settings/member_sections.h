@@ -51,75 +51,118 @@ struct MemberSectionServices {
         openProfile;
 };
 
-class PendingJoinRequestsSection : public QWidget {
+// What the three sections share: the chat, the services, a body built anew on every change, the
+// realtime participant changes that load the section again and the refresh count.
+class MemberListSection : public QWidget {
+    Q_OBJECT
+
+public:
+    ~MemberListSection() override;
+
+protected:
+    MemberListSection(QString chatId, MemberSectionServices services, const QString& name, QWidget* parent);
+
+    // Loads the section again (not awaited).
+    virtual void reload() = 0;
+    // Every realtime participant change of this chat of one of `kinds` (none: of any kind) reloads.
+    void reloadOnChanges(QStringList kinds);
+    // Another count reloads.
+    void setRefresh(int refresh);
+    // No more realtime reloads (before a section takes its own state down).
+    void stopListening();
+    // The body built anew, empty.
+    QVBoxLayout* freshList();
+    // The spinner while `loading`, else the centred `emptyText` (named `emptyName`) when `empty`;
+    // whether either was shown.
+    bool placeholder(QVBoxLayout* column, bool loading, bool empty, const QString& emptyText,
+                     const QString& emptyName);
+    // One answer to a row through the chat service: on success `done` is told and the section
+    // reloads; a failure says "Something went wrong. Please try again.". True when the service took
+    // it and the section is still there.
+    QCoro::Task<bool> answerRow(std::function<QCoro::Task<void>(ChatService&)> call, QString done);
+
+    QString chatId_;
+    MemberSectionServices services_;
+    int refresh_ = 0;
+
+private:
+    QMetaObject::Connection subscription_;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* body_ = nullptr;
+};
+
+// A section of records the chat service lists (join requests, invitations). The list stays after a
+// failed load; only the first load shows the spinner.
+class MemberRecordsSection : public MemberListSection {
+    Q_OBJECT
+
+public:
+    const QList<QJsonObject>& records() const { return records_; }
+    bool loading() const { return loading_; }
+    int loads() const { return loads_; }
+
+protected:
+    using Fetch = std::function<QCoro::Task<QList<QJsonObject>>(ChatService&, QString chatId)>;
+    MemberRecordsSection(QString chatId, MemberSectionServices services, const QString& name, Fetch fetch,
+                         QWidget* parent);
+
+    QCoro::Task<> loadRecords();
+    void reload() override;
+    virtual void rebuild() = 0;
+
+    QList<QJsonObject> records_;
+    bool loading_ = true;
+
+private:
+    Fetch fetch_;
+    int loads_ = 0;
+};
+
+class PendingJoinRequestsSection : public MemberRecordsSection {
     Q_OBJECT
 
 public:
     PendingJoinRequestsSection(QString chatId, std::function<void()> onApproved,
                                std::function<void()> onBlocked, bool canBlock, MemberSectionServices services,
                                QWidget* parent = nullptr);
-    ~PendingJoinRequestsSection() override;
 
-    const QList<QJsonObject>& requests() const { return requests_; }
-    bool loading() const { return loading_; }
-    int loads() const { return loads_; }
+    const QList<QJsonObject>& requests() const { return records(); }
     void setCanBlock(bool canBlock);
     // The requester ids whose rows show a block menu.
     bool showsBlock() const { return canBlock_; }
 
-    QCoro::Task<> loadRequests();
+    QCoro::Task<> loadRequests() { return loadRecords(); }
     QCoro::Task<> approve(QJsonObject record);
     QCoro::Task<> reject(QString userId);
     QCoro::Task<> block(QString userId, QString name);
 
 private:
-    void rebuild();
+    void rebuild() override;
     void syncChatList();
 
-    QString chatId_;
     std::function<void()> onApproved_;
     std::function<void()> onBlocked_;
     bool canBlock_;
-    MemberSectionServices services_;
-    QList<QJsonObject> requests_;
-    bool loading_ = true;
-    int loads_ = 0;
-    QMetaObject::Connection subscription_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* body_ = nullptr;
 };
 
-class PendingInvitationsSection : public QWidget {
+class PendingInvitationsSection : public MemberRecordsSection {
     Q_OBJECT
 
 public:
     PendingInvitationsSection(QString chatId, int refresh, MemberSectionServices services,
                               QWidget* parent = nullptr);
-    ~PendingInvitationsSection() override;
 
-    void setRefresh(int refresh);
-    const QList<QJsonObject>& invitations() const { return invitations_; }
-    bool loading() const { return loading_; }
-    int loads() const { return loads_; }
+    using MemberListSection::setRefresh;
+    const QList<QJsonObject>& invitations() const { return records(); }
 
-    QCoro::Task<> loadInvitations();
+    QCoro::Task<> loadInvitations() { return loadRecords(); }
     QCoro::Task<> revokeInvitation(QString invitedUserId);
 
 private:
-    void rebuild();
-
-    QString chatId_;
-    int refresh_;
-    MemberSectionServices services_;
-    QList<QJsonObject> invitations_;
-    bool loading_ = true;
-    int loads_ = 0;
-    QMetaObject::Connection subscription_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* body_ = nullptr;
+    void rebuild() override;
 };
 
-class BlockedUsersSection : public QWidget {
+class BlockedUsersSection : public MemberListSection {
     Q_OBJECT
 
 public:
@@ -127,21 +170,16 @@ public:
                         QWidget* parent = nullptr);
     ~BlockedUsersSection() override;
 
-    void setRefresh(int refresh);
+    using MemberListSection::setRefresh;
     ChatParticipantsCubit& cubit() const { return *cubit_; }
 
     QCoro::Task<> confirmUnblock(ChatParticipant participant);
 
 private:
+    void reload() override;
     void rebuild(const ChatParticipantsState& state);
 
-    QString chatId_;
-    int refresh_;
-    MemberSectionServices services_;
     std::unique_ptr<ChatParticipantsCubit> cubit_;
-    QMetaObject::Connection subscription_;
-    QVBoxLayout* column_ = nullptr;
-    QWidget* body_ = nullptr;
 };
 
 }  // namespace zt

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <cmath>
 
@@ -26,6 +28,43 @@ QString memberName(ParticipantSort sort) {
     return participantSortName(sort).section(u'.', 1);
 }
 
+// The chip's face: a stadium outline holding the sort icon, the label cut with an ellipsis and a
+// drop-down arrow (12 + 18 + 6 before the label, 4 + 18 + 8 after it: the 66 of `chipWidthFor`).
+class SortChip : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ZtTokens tokens = zt(this);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = box.height() / 2;
+        QColor fill = tokens.colors.ink;
+        fill.setAlphaF(isDown() ? 0.12 : underMouse() ? 0.06 : 0);
+        p.setPen(QPen(hasFocus() ? tokens.colors.primary : tokens.colors.line, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, radius, radius);
+        const qreal middle = box.center().y();
+        paintGlyph(p, Glyph::filterList, QRectF(12, middle - 9, 18, 18), tokens.colors.ink);
+        p.setFont(largeLabel(font()));
+        p.setPen(tokens.colors.ink);
+        const QRectF label(36, 0, std::max(0, width() - 66), height());
+        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, label.width()));
+        const qreal arrow = width() - 8 - 9;
+        QPainterPath down;
+        down.moveTo(arrow - 5, middle - 2.5);
+        down.lineTo(arrow + 5, middle - 2.5);
+        down.lineTo(arrow, middle + 2.5);
+        down.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(tokens.colors.inkMuted);
+        p.drawPath(down);
+    }
+};
+
 }  // namespace
 
 ParticipantsSearchRow::ParticipantsSearchRow(QString text, std::function<void(const QString&)> onChanged,
@@ -39,8 +78,10 @@ ParticipantsSearchRow::ParticipantsSearchRow(QString text, std::function<void(co
     field_->setObjectName(QStringLiteral("participants-search"));
     field_->setText(text);
     field_->setOnChanged(std::move(onChanged));
-    chip_ = new QToolButton(this);
+    chip_ = new SortChip(this);
     chip_->setObjectName(QStringLiteral("participants-sort"));
+    chip_->setCursor(Qt::PointingHandCursor);
+    chip_->setAttribute(Qt::WA_Hover);
     chip_->setToolTip(texts.participantsSortMenu());
     chip_->setPopupMode(QToolButton::InstantPopup);
     chip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -20,6 +20,7 @@
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_window.h"
 #include "core/desktop/session_reminders.h"
+#include "core/layout/text_scale.h"
 #include "core/lifecycle/desktop_lifecycle.h"
 #include "core/locale/locale_cubit.h"
 #include "core/navigation/navigator.h"
@@ -92,13 +93,13 @@
 #include "locator_root_services.h"
 #include "root_character_screens.h"
 #include "root_chat_screens.h"
-#include "root_shop_ports.h"
 #include "root_friends_screens.h"
 #include "root_lifecycle.h"
 #include "root_main_screen_services.h"
 #include "root_notifications.h"
 #include "root_rewards_ports.h"
 #include "root_routing.h"
+#include "root_shop_ports.h"
 
 namespace zt {
 
@@ -464,7 +465,8 @@ void MyApp::initRouting() {
         }
         return alive->desktopRoutes_(id);
     };
-    installShopPorts({&registry_, auth, [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; },
+    installShopPorts({&registry_, auth,
+                      [alive]() -> Navigator* { return alive ? alive->navigator_ : nullptr; },
                       ports.mainScreen});
     if (registry_.isRegistered<DeepLinkService>()) {
         DeepLinkService* links = &registry_.get<DeepLinkService>();
@@ -887,6 +889,8 @@ void MyApp::applyTextScale() {
         return;
     }
     const double scale = systemPoints / kBasePointSize;
+    // Every layout below reads the scale it follows from here.
+    TextScale::set(this, clampedTextScale(scale));
     if (clampedTextScale(scale) == scale) {
         return;
     }

@@ -14,6 +14,7 @@
 #include "core/navigation/app_tab.h"
 #include "core/navigation/navigator.h"
 #include "core/notifications/notification_prompts.h"
+#include "core/rating/rating_prompt.h"
 #include "core/services/app_icon_badge.h"
 #include "core/services/chat_channels_open.h"
 #include "core/services/chat_folders_service.h"
@@ -181,6 +182,7 @@ void installChatScreens(locator::Locator& registry, AuthBloc& auth, ChatsBloc& c
         sources.translations = maybe<TranslationService>(*r);
         sources.credits = maybe<CreditsService>(*r);
         sources.mutes = maybe<ChatMuteService>(*r);
+        sources.rating = maybe<RatingPrompt>(*r);
         // Opening a chat (or coming back to it) takes back its desktop notice.
         sources.clearNotifications = [](const QString& chatId) {
             static NotificationClearService clear;  // stateless; outlives every call it starts

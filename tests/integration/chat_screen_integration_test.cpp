@@ -8,8 +8,9 @@
 // meanwhile); jumps go to the newest line, to a line found only after asking, to a line nobody has
 // (given up after 10 s) and to a deleted one; a speaker that never changes ends its confirmation
 // after 20 s; a line that arrives with a link and an unknown custom emoji gets its card once and
-// its emoji fetched once and drawn; a username event redraws that sender's rows only; and pictures
-// of the screen are taken.
+// its emoji fetched once and drawn; a username event redraws that sender's rows only; the rating
+// prompt hears every send and the visit's count when the screen closes; and pictures of the screen
+// are taken.
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,12 @@
 #include <QPainter>
 #include <QTest>
 
+#include "core/connection/app_returns.h"
 #include "core/images/app_images.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
+#include "core/rating/rating_prompt.h"
 #include "core/services/current_chat_service.h"
 #include "core/services/outbox_transport.h"
 #include "core/theme/theme_engine.h"
@@ -65,6 +68,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zt::testing {
 namespace {
+
+// The service never saw an ask; the store review is counted.
+struct NeverAsked : RatingAskedApi {
+    QCoro::Task<qint64> askedAt() override { co_return 0; }
+    QCoro::Task<void> record() override { co_return; }
+};
+struct CountingReviewer : StoreReviewer {
+    int requests = 0;
+    QCoro::Task<bool> isAvailable() override { co_return true; }
+    QCoro::Task<void> requestReview() override {
+        ++requests;
+        co_return;
+    }
+};
 
 class ChatScreenEndToEndTest : public MessagesBlocFixture {
 protected:
@@ -137,6 +154,17 @@ protected:
         sources.emojis = emojis_.get();
         sources.linkPreviews = previews_.get();
         sources.clock = &clock_;
+        auto reviewer = std::make_unique<CountingReviewer>();
+        reviewer_ = reviewer.get();
+        RatingPrompt::Options options;
+        options.active = true;
+        options.reviewer = std::move(reviewer);
+        options.clock = &clock_;
+        options.uptimeMs = [this] { return uptimeMs_; };
+        rating_ = std::make_unique<RatingPrompt>(prefs_.preferences, std::make_unique<NeverAsked>(),
+                                                 std::move(options));
+        rating_->setCalmMomentHook([] { return true; });
+        sources.rating = rating_.get();
         sources_ = sources;
         window_->push(std::make_unique<ShownAtOncePageRoute>(
             RouteSettings{u"ChatDetailScreen"_s, {}}, [this, chat, sources] {
@@ -182,6 +210,9 @@ protected:
     std::unique_ptr<EmojiService> emojis_;
     std::unique_ptr<LinkPreviewService> previews_;
     std::unique_ptr<Navigator> window_;
+    std::unique_ptr<RatingPrompt> rating_;
+    CountingReviewer* reviewer_ = nullptr;
+    qint64 uptimeMs_ = 0;
     QPointer<ChatDetailScreen> screen_;
     ChatScreenSources sources_;
 };
@@ -205,6 +236,34 @@ TEST_F(ChatScreenEndToEndTest, ASentLineIsConfirmedUnderItsRowKey) {
     ASSERT_TRUE(spinUntil([&] { return screen_->listView()->rowForMessageId(newest().messageId) == 1; }));
     EXPECT_EQ(newestKey(), key);
     EXPECT_EQ(stub_.state<fake::MessagesState>().storedCount(), 1);
+}
+
+TEST_F(ChatScreenEndToEndTest, TheRatingPromptHearsEverySendAndTheVisitsCountWhenTheScreenCloses) {
+    // Lines went out on the two days before; the user has been in front for a minute.
+    const QDate today = clock_.now().date();
+    const auto day = [](const QDate& date) { return date.toString(u"yyyy-MM-dd"_s); };
+    prefs_.preferences.setStringList(RatingPrompt::kDaysKey,
+                                     {day(today.addDays(-2)), day(today.addDays(-1))});
+    await(rating_->signedIn(u"owner"_s));
+    rating_->lifecycleChanged(AppLifecycleState::resumed);
+    uptimeMs_ += 60'000;
+
+    for (int i = 1; i <= 3; ++i) {
+        screen_->composer()->field()->setFocus();
+        QTest::keyClicks(screen_->composer()->field(), u"line of the visit %1"_s.arg(i));
+        QTest::keyClick(screen_->composer()->field(), Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return screen_->sentCount() == i; }));
+    }
+    const QStringList days = prefs_.preferences.getStringList(RatingPrompt::kDaysKey).value_or(QStringList());
+    ASSERT_EQ(days.size(), 3);
+    EXPECT_EQ(days.last(), day(today));
+    EXPECT_EQ(reviewer_->requests, 0);
+
+    // Three sends of this visit on a third day: closing the chat asks once the pause has passed.
+    window_->pop();
+    ASSERT_TRUE(spinUntil([&] { return screen_.isNull(); }));
+    clock_.advance(1000);
+    EXPECT_TRUE(spinUntil([&] { return reviewer_->requests == 1; }));
 }
 
 TEST_F(ChatScreenEndToEndTest, OwnLinesAreNamedByTheAccountAndAiLinesByTheirCharacter) {

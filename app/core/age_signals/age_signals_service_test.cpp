@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/content_filter/content_filter_service.h"
-#include "core/services/testing/stand_in_http_test.h"
+#include "core/services/testing/stand_in_filter_test.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "testing/support/test_support.h"
@@ -60,17 +59,13 @@ TEST(AgeSignalAnswers, AskAndReadModesReadTheBoundsTheirOwnWay) {
     }
 }
 
-class AgeSignalsTest : public testing::StandInHttpTest {
+class AgeSignalsTest : public testing::StandInFilterTest {
 protected:
-    AgeSignalsTest() : StandInHttpTest(QDateTime(QDate(2025, 6, 15), QTime(12, 0))) {}
-
     void SetUp() override {
-        StandInHttpTest::SetUp();
+        StandInFilterTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        filter_ = std::make_unique<ContentFilterService>(
-            std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_, clock_);
         testing::await(filter_->useAccount(u"token-1"_s));
         native_.setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodResult result) {
             calls_.append(call.method);
@@ -89,7 +84,6 @@ protected:
         return *service_;
     }
 
-    std::unique_ptr<ContentFilterService> filter_;
     engine::MessengerLink link_;
     engine::MethodChannel native_{&link_.platform(), ChannelAgeSignals::kChannel};
     std::unique_ptr<AgeSignalsService> service_;

@@ -22,7 +22,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_id_token_source.h"
-#include "core/services/testing/stand_in_http_test.h"
+#include "core/services/testing/stand_in_filter_test.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/log_capture_for_tests.h"
@@ -259,16 +259,13 @@ TEST(ModelSettingsTexts, OwnKeyProblems) {
 
 const QString kKey = u"sk-live-secret-9876"_s;
 
-class ModelSettingsServiceTest : public testing::StandInHttpTest {
+class ModelSettingsServiceTest : public testing::StandInFilterTest {
 protected:
-    ModelSettingsServiceTest() : StandInHttpTest(QDateTime(QDate(2025, 6, 15), QTime(12, 0))) {}
     void SetUp() override {
-        StandInHttpTest::SetUp();
+        StandInFilterTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        filter_ = std::make_unique<ContentFilterService>(
-            std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_, clock_);
         build();
     }
     void build(std::optional<QString> base = std::nullopt) {
@@ -299,7 +296,6 @@ protected:
     }
     const ModelSettings& current() { return service_->settings().value(); }
 
-    std::unique_ptr<ContentFilterService> filter_;
     std::unique_ptr<ModelSettingsService> service_;
 };
 

@@ -12,6 +12,7 @@
 #include "core/layout/content_box.h"
 #include "core/layout/hold_while_scrolling.h"
 #include "core/layout/refreshable_column.h"
+#include "core/layout/text_scale.h"
 #include "core/widgets/progress_spinner.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/shared_result.h"
@@ -25,6 +26,25 @@ QWidget* block(int height) {
     auto* w = new QWidget;
     w->setFixedHeight(height);
     return w;
+}
+
+TEST(TextScaleTest, TheNearestScaleAboveAWidgetHoldsAndNoneReadsOne) {
+    QWidget window;
+    auto* page = new QWidget(&window);
+    auto* row = new QWidget(page);
+    EXPECT_DOUBLE_EQ(TextScale::of(row), 1.0);
+    EXPECT_DOUBLE_EQ(TextScale::of(nullptr), 1.0);
+    TextScale::set(&window, 1.3);
+    EXPECT_DOUBLE_EQ(TextScale::of(row), 1.3);
+    TextScale::set(page, 1.5);  // a page of its own inside the window
+    EXPECT_DOUBLE_EQ(TextScale::of(row), 1.5);
+    EXPECT_DOUBLE_EQ(TextScale::of(&window), 1.3);
+    TextScale::set(page, 0);  // taken off: the window's again
+    EXPECT_DOUBLE_EQ(TextScale::of(row), 1.3);
+    // A row moved under another parent reads its new parent's scale.
+    QWidget other;
+    row->setParent(&other);
+    EXPECT_DOUBLE_EQ(TextScale::of(row), 1.0);
 }
 
 TEST(AdaptiveColumnsLayout, CutsIntoRowsAndKeepsTheLastRowsCellWidth) {

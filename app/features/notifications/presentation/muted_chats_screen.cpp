@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/layout/text_scale.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/services/chat_mute_service.h"
@@ -40,12 +41,6 @@ T* lookUp() {
 
 constexpr int kPicture = 48;
 constexpr int kGap = 12;
-
-double windowTextScale(const QWidget* context) {
-    const QWidget* window = context ? context->window() : nullptr;
-    const QVariant scale = window ? window->property("zt-text-scale") : QVariant();
-    return scale.isValid() && scale.toDouble() > 0 ? scale.toDouble() : 1.0;
-}
 
 }  // namespace
 
@@ -241,7 +236,7 @@ QString MutedChatRow::muteText() const {
 }
 
 double MutedChatRow::textScale() const {
-    return windowTextScale(this);
+    return TextScale::of(this);
 }
 
 int MutedChatRow::heightForWidth(int width) const {

@@ -21,9 +21,8 @@
 #include <QToolButton>
 
 #include "core/ai_features/ai_services.h"
-#include "core/content_filter/content_filter_service.h"
 #include "core/services/ai_exceptions.h"
-#include "core/services/testing/stand_in_http_test.h"
+#include "core/services/testing/stand_in_filter_test.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_spec.h"
@@ -42,16 +41,13 @@ using namespace Qt::Literals::StringLiterals;
 
 const QString kKey = u"sk-live-secret-4242"_s;
 
-class CharacterModelTest : public testing::StandInHttpTest {
+class CharacterModelTest : public testing::StandInFilterTest {
 protected:
-    CharacterModelTest() : StandInHttpTest(QDateTime(QDate(2025, 6, 15), QTime(12, 0))) {}
     void SetUp() override {
-        StandInHttpTest::SetUp();
+        StandInFilterTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        filter_ = std::make_unique<ContentFilterService>(
-            std::make_unique<HttpContentFilterApi>(*http_, profileBase()), *preferences_, clock_);
         service_ = std::make_unique<ModelSettingsService>(*filter_, *http_, *preferences_,
                                                           stub_.url(fake::base::credits).toString());
         testing::await(service_->load());
@@ -59,7 +55,7 @@ protected:
     }
     void TearDown() override {
         window_.reset();
-        StandInHttpTest::TearDown();
+        StandInFilterTest::TearDown();
     }
     OwnKeySheet* sheet(bool changeModel) {
         auto* made = new OwnKeySheet(*service_, changeModel, window_->home());
@@ -101,7 +97,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ContentFilterService> filter_;
     std::unique_ptr<ModelSettingsService> service_;
     std::unique_ptr<testing::ControlsWindow> window_;
 };

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -10,15 +11,14 @@
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/avatar_decoration.h"
 #include "core/cosmetics/bubble_sample.h"
-#include "core/cosmetics/card_frame_decoration.h"
 #include "core/cosmetics/nameplate_decoration.h"
-#include "core/cosmetics/profile_effect_layer.h"
 #include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/profile_banner.h"
+#include "core/widgets/profile_card.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "l10n/app_localizations.h"
@@ -30,7 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr double kBannerHeight = 120;
 constexpr double kAvatarRadius = 50;
 constexpr double kHiddenBannerRoom = 46.5;
 
@@ -52,100 +51,45 @@ QLabel* label(const QString& text, double pixelSize, QFont::Weight weight, const
     return l;
 }
 
-// The card's content: banner (or the room the avatar stands in), the dressed avatar over its lower
-// edge, the name and the bio.
-class CardBody : public QWidget {
+// The card scene: the room the avatar stands in when the banner is hidden, then the card.
+class CardScene final : public QWidget {
 public:
-    CardBody(const std::optional<ProfileAppearance>& appearance, bool known,
-             const std::optional<QString>& border, const std::optional<QString>& effect,
-             const std::optional<QString>& profileEffect, QWidget* parent)
-        : QWidget(parent) {
-        const ZtTokens tokens = zt(parent ? parent : this);
-        const double radius = tokens.borderRadius(24);
-        const bool hidden = appearance && appearance->bannerHidden;
-        // The profile effect's scene behind the content.
-        if (profileEffect) {
-            auto* layer = new cosmetics::ProfileEffectLayer(profileEffect, true, 0, radius, this);
-            layer->lower();
+    CardScene(double top, QWidget* parent) : QWidget(parent), top_(top) {}
+
+    void setCard(ProfileCard* card) {
+        card_ = card;
+        place();
+    }
+    QSize sizeHint() const override {
+        if (!card_) {
+            return {};
         }
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 20);
-        column->setSpacing(0);
-        // The head: the banner, with the avatar standing over its lower edge (above the card when the
-        // banner is hidden).
-        head_ = new QWidget(this);
-        if (!hidden) {
-            banner_ = new ProfileBanner(head_);
-            banner_->setObjectName(u"shop-preview-banner"_s);
-            banner_->setRequestWidth(MyLookPreview::kCardWidth);
-            banner_->setPending(!known);
-            if (appearance && appearance->bannerUrl) {
-                banner_->setUrl(appearance->bannerUrl);
-                banner_->setFraming(appearance->bannerFraming);
-            } else if (known && shopPictureUrl()) {
-                // No banner picture: the user's own picture stretched over the banner, square.
-                auto* stretched = new CharacterAvatar;
-                stretched->setObjectName(u"shop-preview-banner-picture"_s);
-                stretched->setAvatar(
-                    {.name = shopMyName(), .imageUrl = shopPictureUrl(), .radius = 170, .cornerRadius = 0.0});
-                banner_->setPlaceholder(stretched);
-            }
-        }
-        CharacterAvatar* face = shopMyPicture(kAvatarRadius);
-        avatar_ = new cosmetics::AvatarDecoration(face, kAvatarRadius, border, effect, true, false, head_);
-        avatar_->setObjectName(u"shop-preview-avatar"_s);
-        const int avatarBox = std::max(avatar_->sizeHint().height(), int(2 * kAvatarRadius));
-        head_->setFixedHeight(hidden ? avatarBox / 2 + int(kAvatarRadius)
-                                     : int(kBannerHeight) + avatarBox / 2);
-        column->addWidget(head_);
-        column->addSpacing(10);
-        QLabel* name = label(shopMyName(), 24, QFont::Bold, tokens.colors.ink, this);
-        name->setObjectName(u"shop-preview-name"_s);
-        name->setAlignment(Qt::AlignHCenter);
-        column->addWidget(name);
-        if (appearance && appearance->bio && !appearance->bio->trimmed().isEmpty()) {
-            auto* about = new QVBoxLayout;
-            about->setContentsMargins(20, 16, 20, 0);
-            about->setSpacing(6);
-            const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(parent ? parent : this);
-            const QColor variant = theme ? theme->scheme.onSurfaceVariant : tokens.colors.inkMuted;
-            QLabel* heading =
-                label(AppLocalizations::of(parent ? parent : this).aboutMe(), 14, QFont::Bold, variant, this);
-            heading->setObjectName(u"shop-preview-about"_s);
-            about->addWidget(heading);
-            auto* bio = new ClampedText(*appearance->bio, 3, 14, QFont::Normal, tokens.colors.ink, this);
-            bio->setObjectName(u"shop-preview-bio"_s);
-            about->addWidget(bio);
-            column->addLayout(about);
-        }
-        setFixedWidth(int(MyLookPreview::kCardWidth));
+        const QSize card = card_->sizeHint();
+        return {card.width(), cardY() + card.height()};
     }
 
-    ProfileBanner* banner() const { return banner_; }
-
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        for (QWidget* child : findChildren<cosmetics::ProfileEffectLayer*>(Qt::FindDirectChildrenOnly)) {
-            child->setGeometry(rect());
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
         }
-        const int w = width();
-        const QSize avatar =
-            avatar_->sizeHint().expandedTo(QSize(int(2 * kAvatarRadius), int(2 * kAvatarRadius)));
-        if (banner_) {
-            banner_->setGeometry(0, 0, w, int(kBannerHeight));
-            avatar_->setGeometry((w - avatar.width()) / 2, int(kBannerHeight) - avatar.height() / 2,
-                                 avatar.width(), avatar.height());
-        } else {
-            avatar_->setGeometry((w - avatar.width()) / 2, head_->height() - avatar.height(), avatar.width(),
-                                 avatar.height());
-        }
+        return handled;
     }
 
 private:
-    QWidget* head_ = nullptr;
-    ProfileBanner* banner_ = nullptr;
-    QWidget* avatar_ = nullptr;
+    // The card's own rectangle holds its overhang: the card itself starts at the room's end.
+    int cardY() const { return std::max(0, int(std::ceil(top_)) - card_->overhang().top()); }
+    void place() {
+        if (!card_) {
+            return;
+        }
+        card_->setGeometry(QRect(QPoint(0, cardY()), card_->sizeHint()));
+        resize(sizeHint());
+    }
+
+    double top_;
+    QPointer<ProfileCard> card_;
 };
 
 }  // namespace
@@ -190,32 +134,67 @@ void MyLookPreview::rebuild() {
 }
 
 QWidget* MyLookPreview::buildCard(const std::optional<ProfileAppearance>& appearance, bool known) {
-    auto* scene = new QWidget(this);
+    const ZtTokens tokens = zt(this);
+    const bool hidden = appearance && appearance->bannerHidden;
+    auto* scene = new CardScene(hidden ? kHiddenBannerRoom : 0, this);
     scene->setObjectName(u"shop-preview-card"_s);
-    auto* column = new QVBoxLayout(scene);
+    ProfileCardOnPage::mark(scene);
+
+    ProfileBanner* banner = nullptr;
+    if (!hidden) {
+        banner = new ProfileBanner;
+        banner->setObjectName(u"shop-preview-banner"_s);
+        banner->setRequestWidth(kCardWidth);
+        banner->setPending(!known);  // a plain fill until the appearance is known
+        if (appearance && appearance->bannerUrl) {
+            banner->setUrl(appearance->bannerUrl);
+            banner->setFraming(appearance->bannerFraming);
+        } else if (known && shopPictureUrl()) {
+            // No banner picture: the user's own picture stretched over the banner, square.
+            auto* stretched = new CharacterAvatar;
+            stretched->setObjectName(u"shop-preview-banner-picture"_s);
+            stretched->setAvatar(
+                {.name = shopMyName(), .imageUrl = shopPictureUrl(), .radius = 170, .cornerRadius = 0.0});
+            banner->setPlaceholder(stretched);
+        }
+    }
+
+    // Made under the scene for its texts; the card takes it over.
+    auto* content = new QWidget(scene);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (appearance && appearance->bannerHidden) {
-        column->addSpacing(int(std::ceil(kHiddenBannerRoom)));  // the avatar then stands above the card
+    QLabel* name = label(shopMyName(), 24, QFont::Bold, tokens.colors.ink, content);
+    name->setObjectName(u"shop-preview-name"_s);
+    name->setAlignment(Qt::AlignHCenter);
+    column->addWidget(name);
+    if (appearance && appearance->bio && !appearance->bio->trimmed().isEmpty()) {
+        column->addSpacing(16);
+        const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(this);
+        const QColor variant = theme ? theme->scheme.onSurfaceVariant : tokens.colors.inkMuted;
+        QLabel* heading = label(AppLocalizations::of(this).aboutMe(), 14, QFont::Bold, variant, content);
+        heading->setObjectName(u"shop-preview-about"_s);
+        column->addWidget(heading);
+        column->addSpacing(6);
+        auto* bio = new ClampedText(*appearance->bio, 3, 14, QFont::Normal, tokens.colors.ink, content);
+        bio->setObjectName(u"shop-preview-bio"_s);
+        column->addWidget(bio);
     }
-    const ZtTokens tokens = zt(this);
-    auto* body = new CardBody(appearance, known, worn(CosmeticKind::border), worn(CosmeticKind::avatarEffect),
-                              worn(CosmeticKind::profileEffect), scene);
-    body->adjustSize();
-    const double radius = tokens.borderRadius(24);
-    auto* framed = new cosmetics::CardFrameDecoration(
-        body, worn(CosmeticKind::cardFrame), tokens.colors.surface, radius,
-        cosmetics::CardBox{tokens.colors.surface, radius, {}}, nullptr, true, scene);
-    framed->setObjectName(u"shop-preview-frame"_s);
-    const QSize card =
-        body->sizeHint().expandedTo(QSize(int(kCardWidth), body->heightForWidth(int(kCardWidth))));
-    framed->setFixedSize(card + QSize(2 * int(cosmetics::CardFrameDecoration::kOverhang),
-                                      2 * int(cosmetics::CardFrameDecoration::kOverhang)));
-    body->setGeometry(QRect(QPoint(int(cosmetics::CardFrameDecoration::kOverhang),
-                                   int(cosmetics::CardFrameDecoration::kOverhang)),
-                            card));
-    column->addWidget(framed, 0, Qt::AlignHCenter);
-    scene->adjustSize();
+
+    ProfileCard::Parts parts;
+    parts.banner = banner;
+    parts.avatar = shopMyPicture(kAvatarRadius);
+    parts.borderId = worn(CosmeticKind::border);
+    parts.avatarEffectId = worn(CosmeticKind::avatarEffect);
+    parts.profileEffectId = worn(CosmeticKind::profileEffect);
+    parts.cardFrameId = worn(CosmeticKind::cardFrame);
+    parts.content = content;
+    parts.width = kCardWidth;
+    parts.bannerHidden = hidden;
+    auto* card = new ProfileCard(std::move(parts), scene);
+    card->setObjectName(u"shop-preview-profile-card"_s);
+    scene->setCard(card);
     return scene;
 }
 

@@ -13,8 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/navigation/navigator.h"
-#include "core/navigation/route.h"
+#include "core/layout/text_scale.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
@@ -257,7 +256,7 @@ ShopBrowseScreen::ShopBrowseScreen(ShopShelf shelf, ShopSort sort, QWidget* pare
     header_ = buildHeader();
     list_ = new PaintedList(async::defaultClock());
     model_ = new PaintedListModel(list_);
-    const double tileHeight = ShopTileSize::height(shopTextScale(parent ? parent : this));
+    const double tileHeight = ShopTileSize::height(TextScale::of(parent ? parent : this));
     auto rows = std::make_shared<BrowseRows>(header_, tileHeight);
     list_->setDelegate(headerKind, rows);
     list_->setDelegate(gridKind, rows);
@@ -314,7 +313,7 @@ QWidget* ShopBrowseScreen::buildHeader() {
     shelvesArea->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     shelvesArea->setWidget(strip);
-    shelvesArea->setFixedHeight(int(std::ceil(14 * shopTextScale(this) + 42)) +
+    shelvesArea->setFixedHeight(int(std::ceil(14 * TextScale::of(this) + 42)) +
                                 shelvesArea->horizontalScrollBar()->sizeHint().height());
     column->addWidget(shelvesArea);
 
@@ -431,15 +430,8 @@ void ShopBrowseScreen::resizeEvent(QResizeEvent* event) {
 }
 
 QCoro::Task<void> openShopBrowse(QWidget* context, ShopShelf shelf, ShopSort sort) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        co_return;
-    }
-    QPointer<QWidget> parent(context);
-    async::SharedResult<QVariant> left = navigator->push(std::make_unique<PageRoute>(
-        RouteSettings{u"shop_browse"_s, {}},
-        [shelf, sort, parent] { return new ShopBrowseScreen(shelf, sort, parent.data()); }));
-    co_await left;
+    return pushShopPage(context, u"shop_browse"_s,
+                        [shelf, sort](QWidget* parent) { return new ShopBrowseScreen(shelf, sort, parent); });
 }
 
 }  // namespace zt

@@ -10,14 +10,11 @@
 #include <QVBoxLayout>
 
 #include "core/analytics/analytics.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/route.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
-#include "core/widgets/progress_spinner.h"
 #include "features/shop/presentation/my_look_preview.h"
 #include "features/shop/presentation/shop_listing_builder.h"
 #include "features/shop/presentation/shop_pack_screen.h"
@@ -316,11 +313,8 @@ QWidget* ShopItemScreen::details(const ShopListing& listing, const ShopItemEntry
     column->addWidget(meta);
     column->addSpacing(16);
     if (entry.owned) {
-        auto* owned = new QPushButton(glyphIcon(Glyph::checkCircle, tokens.colors.onPrimary, 18),
-                                      l10n.shopOwned(), box);
+        QPushButton* owned = shopOwnedButton(l10n.shopOwned(), box);
         owned->setObjectName(u"shop-owned"_s);
-        owned->setProperty(ZtStyle::kButtonKind, u"filled"_s);
-        owned->setEnabled(false);
         column->addWidget(owned);
         column->addSpacing(8);
         auto* wear = new QPushButton(glyphIcon(Glyph::palette, tokens.colors.primary, 18),
@@ -336,18 +330,8 @@ QWidget* ShopItemScreen::details(const ShopListing& listing, const ShopItemEntry
         });
         column->addWidget(wear);
     } else {
-        auto* buyButton =
-            new QPushButton(busy_ ? QIcon() : glyphIcon(Glyph::diamond, tokens.colors.onPrimary, 18),
-                            l10n.shopBuyFor(entry.price), box);
+        QPushButton* buyButton = shopBuyButton(l10n.shopBuyFor(entry.price), busy_, box);
         buyButton->setObjectName(u"shop-buy"_s);
-        buyButton->setProperty(ZtStyle::kButtonKind, u"filled"_s);
-        buyButton->setCursor(Qt::PointingHandCursor);
-        buyButton->setEnabled(!busy_);
-        if (busy_) {
-            auto* spinner = new ProgressSpinner(18, 2, tokens.colors.onPrimary, buyButton);
-            spinner->setObjectName(u"shop-buy-progress"_s);
-            spinner->move(12, 9);
-        }
         connect(buyButton, &QPushButton::clicked, this, &ShopItemScreen::buy);
         column->addWidget(buyButton);
     }
@@ -373,34 +357,16 @@ void ShopItemScreen::buy() {
 }
 
 QCoro::Task<void> ShopItemScreen::runPurchase(ShopItemEntry entry) {
-    QPointer<ShopItemScreen> self(this);
-    busy_ = true;
-    present(builder_->listing());
-    try {
-        QCoro::Task<bool> buying = purchase(this, std::move(entry));
-        co_await std::move(buying);
-    } catch (...) {
-        if (self) {
-            busy_ = false;
-            present(builder_->listing());
-        }
-        throw;
-    }
-    if (self) {
-        busy_ = false;
+    const auto setBusy = [this](bool busy) {
+        busy_ = busy;
         present(builder_->listing());
-    }
+    };
+    return runShopPurchase(this, setBusy, [this, entry] { return purchase(this, entry); });
 }
 
 QCoro::Task<void> openShopItem(QWidget* context, QString id) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        co_return;
-    }
-    QPointer<QWidget> parent(context);
-    async::SharedResult<QVariant> left = navigator->push(std::make_unique<PageRoute>(
-        RouteSettings{u"shop_item"_s, {}}, [id, parent] { return new ShopItemScreen(id, parent.data()); }));
-    co_await left;
+    return pushShopPage(context, u"shop_item"_s,
+                        [id](QWidget* parent) { return new ShopItemScreen(id, parent); });
 }
 
 }  // namespace zt

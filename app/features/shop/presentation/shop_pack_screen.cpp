@@ -12,10 +12,7 @@
 #include "core/analytics/analytics.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
-#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
-#include "core/widgets/glyphs.h"
-#include "core/widgets/progress_spinner.h"
 #include "features/shop/presentation/shop_item_screen.h"
 #include "features/shop/presentation/shop_listing_builder.h"
 #include "features/shop/presentation/shop_page_frame.h"
@@ -203,7 +200,6 @@ void ShopPackScreen::present(const ShopListing& listing) {
 
 QWidget* ShopPackScreen::details(const ShopPackEntry& entry) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    const ZtTokens tokens = zt(this);
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -226,27 +222,14 @@ QWidget* ShopPackScreen::details(const ShopPackEntry& entry) {
     }
     column->addSpacing(4);
     if (entry.quote.complete()) {
-        auto* owned = new QPushButton(glyphIcon(Glyph::checkCircle, tokens.colors.onPrimary, 18),
-                                      l10n.shopOwnEveryPiece(), box);
+        QPushButton* owned = shopOwnedButton(l10n.shopOwnEveryPiece(), box);
         owned->setObjectName(u"shop-pack-owned"_s);
-        owned->setProperty(ZtStyle::kButtonKind, u"filled"_s);
-        owned->setEnabled(false);
         column->addWidget(owned);
     } else {
         column->addWidget(sumBox(entry, this));
         column->addSpacing(16);
-        auto* buyButton =
-            new QPushButton(busy_ ? QIcon() : glyphIcon(Glyph::diamond, tokens.colors.onPrimary, 18),
-                            l10n.shopBuyPack(entry.quote.price), box);
+        QPushButton* buyButton = shopBuyButton(l10n.shopBuyPack(entry.quote.price), busy_, box);
         buyButton->setObjectName(u"shop-buy-pack"_s);
-        buyButton->setProperty(ZtStyle::kButtonKind, u"filled"_s);
-        buyButton->setCursor(Qt::PointingHandCursor);
-        buyButton->setEnabled(!busy_);
-        if (busy_) {
-            auto* spinner = new ProgressSpinner(18, 2, tokens.colors.onPrimary, buyButton);
-            spinner->setObjectName(u"shop-buy-progress"_s);
-            spinner->move(12, 9);
-        }
         connect(buyButton, &QPushButton::clicked, this, &ShopPackScreen::buy);
         column->addWidget(buyButton);
     }
@@ -273,34 +256,16 @@ void ShopPackScreen::buy() {
 }
 
 QCoro::Task<void> ShopPackScreen::runPurchase(ShopPackEntry entry) {
-    QPointer<ShopPackScreen> self(this);
-    busy_ = true;
-    present(builder_->listing());
-    try {
-        QCoro::Task<bool> buying = purchase(this, std::move(entry));
-        co_await std::move(buying);
-    } catch (...) {
-        if (self) {
-            busy_ = false;
-            present(builder_->listing());
-        }
-        throw;
-    }
-    if (self) {
-        busy_ = false;
+    const auto setBusy = [this](bool busy) {
+        busy_ = busy;
         present(builder_->listing());
-    }
+    };
+    return runShopPurchase(this, setBusy, [this, entry] { return purchase(this, entry); });
 }
 
 QCoro::Task<void> openShopPack(QWidget* context, QString id) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        co_return;
-    }
-    QPointer<QWidget> parent(context);
-    async::SharedResult<QVariant> left = navigator->push(std::make_unique<PageRoute>(
-        RouteSettings{u"shop_pack"_s, {}}, [id, parent] { return new ShopPackScreen(id, parent.data()); }));
-    co_await left;
+    return pushShopPage(context, u"shop_pack"_s,
+                        [id](QWidget* parent) { return new ShopPackScreen(id, parent); });
 }
 
 void openShopPackFrom(Navigator& navigator) {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -9,9 +10,12 @@
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "l10n/app_localizations.h"
 
@@ -116,6 +120,58 @@ void ShopPageFrame::remember(QScrollBar* bar, const QString& key, QWidget* withi
         }
     });
     restore();
+}
+
+QCoro::Task<void> pushShopPage(QWidget* context, QString routeName, std::function<QWidget*(QWidget*)> build) {
+    Navigator* navigator = Navigator::of(context);
+    if (!navigator) {
+        co_return;
+    }
+    QPointer<QWidget> parent(context);
+    async::SharedResult<QVariant> left = navigator->push(std::make_unique<PageRoute>(
+        RouteSettings{std::move(routeName), {}}, [build, parent] { return build(parent.data()); }));
+    co_await left;
+}
+
+QCoro::Task<void> runShopPurchase(QWidget* page, std::function<void(bool busy)> setBusy,
+                                  std::function<QCoro::Task<bool>()> buy) {
+    QPointer<QWidget> self(page);
+    setBusy(true);
+    try {
+        QCoro::Task<bool> buying = buy();
+        co_await std::move(buying);
+    } catch (...) {
+        if (self) {
+            setBusy(false);
+        }
+        throw;
+    }
+    if (self) {
+        setBusy(false);
+    }
+}
+
+QPushButton* shopBuyButton(const QString& text, bool busy, QWidget* parent) {
+    const ZtTokens tokens = zt(parent);
+    auto* button = new QPushButton(busy ? QIcon() : glyphIcon(Glyph::diamond, tokens.colors.onPrimary, 18),
+                                   text, parent);
+    button->setProperty(ZtStyle::kButtonKind, u"filled"_s);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(!busy);
+    if (busy) {
+        auto* spinner = new ProgressSpinner(18, 2, tokens.colors.onPrimary, button);
+        spinner->setObjectName(u"shop-buy-progress"_s);
+        spinner->move(12, 9);
+    }
+    return button;
+}
+
+QPushButton* shopOwnedButton(const QString& text, QWidget* parent) {
+    auto* button =
+        new QPushButton(glyphIcon(Glyph::checkCircle, zt(parent).colors.onPrimary, 18), text, parent);
+    button->setProperty(ZtStyle::kButtonKind, u"filled"_s);
+    button->setEnabled(false);
+    return button;
 }
 
 }  // namespace zt

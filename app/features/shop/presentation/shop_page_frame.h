@@ -8,11 +8,15 @@
 //     frame->setBody(body);
 //     ShopPageFrame::remember(scrollArea->verticalScrollBar(), u"shop-home"_s, scrollArea);
 
+#include <qcoro/qcorotask.h>
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
+class QPushButton;
 class QScrollBar;
 class QVBoxLayout;
 
@@ -44,5 +48,21 @@ private:
     QPointer<QWidget> box_;
     QHash<QString, int> places_;
 };
+
+// Pushes the page `build` makes for the widget it was opened from (null once that is gone) as the
+// route `routeName` on the navigator of `context`; settles when the page is left, at once without a
+// navigator.
+QCoro::Task<void> pushShopPage(QWidget* context, QString routeName, std::function<QWidget*(QWidget*)> build);
+
+// A page's one purchase: `setBusy(true)` before `buy` starts, `setBusy(false)` once it ends, also when
+// it fails (the failure goes on); neither once `page` is gone.
+QCoro::Task<void> runShopPurchase(QWidget* page, std::function<void(bool busy)> setBusy,
+                                  std::function<QCoro::Task<bool>()> buy);
+
+// The page's filled buy button: the diamond and `text`, or a spinner ("shop-buy-progress") in place
+// of the diamond and disabled while a purchase runs.
+QPushButton* shopBuyButton(const QString& text, bool busy, QWidget* parent);
+// The filled, disabled button saying what is owned already.
+QPushButton* shopOwnedButton(const QString& text, QWidget* parent);
 
 }  // namespace zt

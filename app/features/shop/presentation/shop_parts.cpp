@@ -23,6 +23,7 @@
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/step_image.h"
 #include "core/images/instant_image.h"
+#include "core/layout/text_scale.h"
 #include "core/services/credits_service.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
@@ -51,7 +52,7 @@ QString number(qint64 value) {
 
 QFont scaledFont(const QWidget* context, double pixelSize, bool bold) {
     QFont font = context->font();
-    font.setPixelSize(std::max(1, int(std::lround(pixelSize * shopTextScale(context)))));
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize * TextScale::of(context)))));
     font.setBold(bold);
     return font;
 }
@@ -170,12 +171,6 @@ QWidget* dressedAvatar(double radius, const std::optional<QString>& border,
 }
 
 }  // namespace
-
-double shopTextScale(const QWidget* context) {
-    const QWidget* window = context ? context->window() : nullptr;
-    const QVariant scale = window ? window->property("zt-text-scale") : QVariant();
-    return scale.isValid() && scale.toDouble() > 0 ? scale.toDouble() : 1.0;
-}
 
 double ShopTileSize::height(double textScale) {
     const auto s = [textScale](double x) { return x * textScale; };

@@ -5,7 +5,7 @@
 // holds state or calls a service; they show entries of the shop listing.
 //
 //     auto* tile = new ShopItemTile(entry, [this, id] { openShopItem(this, id); }, row);
-//     tile->setFixedSize(148, int(ShopTileSize::height(shopTextScale(this))));
+//     tile->setFixedSize(148, int(ShopTileSize::height(TextScale::of(this))));
 //
 // Thumbnails never animate (profile effects and card frames are taken once as still pictures,
 // avatar decorations draw their still picture); only the seasonal banner's art animates.
@@ -24,9 +24,6 @@ namespace zt {
 class AppLocalizations;
 class CharacterAvatar;
 class CreditsService;
-
-// The interface's text scale for `context`: the window's "zt-text-scale" property, 1 when unset.
-double shopTextScale(const QWidget* context);
 
 struct ShopTileSize {
     // 1.45 × s(14) + 110 + 1.4 × s(12) + 6 + 1.45 × s(14) + 12, s scaling a font size (185.4 at 1).

@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/analytics/analytics.h"
-#include "core/navigation/navigator.h"
-#include "core/navigation/route.h"
+#include "core/layout/text_scale.h"
 #include "core/services/credits_service.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
@@ -116,7 +115,7 @@ ShopRowHeading::ShopRowHeading(const QString& title, std::function<void()> onSee
 
 ShopTileRow::ShopTileRow(const QList<QWidget*>& tiles, const QString& name, QWidget* parent)
     : QWidget(parent) {
-    const int height = int(std::ceil(ShopTileSize::height(shopTextScale(parent ? parent : this))));
+    const int height = int(std::ceil(ShopTileSize::height(TextScale::of(parent ? parent : this))));
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(kEnds, 0, kEnds, 0);
@@ -290,14 +289,7 @@ void ShopScreen::present(const ShopListing& listing) {
 }
 
 QCoro::Task<void> ShopScreen::open(QWidget* context, QString via) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        co_return;
-    }
-    QPointer<QWidget> parent(context);
-    async::SharedResult<QVariant> left = navigator->push(std::make_unique<PageRoute>(
-        RouteSettings{u"shop"_s, {}}, [via, parent] { return new ShopScreen(via, parent.data()); }));
-    co_await left;
+    return pushShopPage(context, u"shop"_s, [via](QWidget* parent) { return new ShopScreen(via, parent); });
 }
 
 }  // namespace zt

@@ -2,7 +2,8 @@
 // navigator: the tile height and the date, kind and name texts; the item page's split at 840 px, an
 // owned item no longer sold, one purchase for a double press; the pack page's worn pieces, sum lines
 // and complete state; the browse screen's start, shelves, filters and note; the shop screen's rows
-// and its empty state; the theme shop's card growth, chat mode and the preview ended on leaving.
+// and its empty state; the look preview's card; the theme shop's card growth, chat mode and the
+// preview ended on leaving.
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -14,6 +15,9 @@
 #include <QVBoxLayout>
 
 #include "core/content/content_assets.h"
+#include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/layout/text_scale.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/services/credits_service.h"
@@ -27,6 +31,8 @@
 #include "core/theme/theme_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "core/widgets/profile_banner.h"
+#include "core/widgets/profile_card.h"
 #include "features/shop/presentation/my_look_preview.h"
 #include "features/shop/presentation/shop_browse_screen.h"
 #include "features/shop/presentation/shop_item_screen.h"
@@ -41,6 +47,7 @@
 #include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
+#include "testing/fake_service/appearance_state.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/service_bases.h"
@@ -264,6 +271,82 @@ TEST_F(ShopScreensTest, ThePackPageWearsTheFirstPieceOfAKindAndSumsWhatIsMissing
     ASSERT_TRUE(
         testing::spinUntil([&] { return named<QPushButton>(screen, u"shop-pack-owned"_s) != nullptr; }));
     EXPECT_EQ(screen->findChild<QWidget*>(u"shop-pack-sum"_s), nullptr);
+}
+
+// The card scene of the look preview: only what is given is worn, the banner follows the user's own
+// appearance (hidden, picture, gradient, plain fill without the service), the bio only when it
+// has words; the card shrinks in a narrow column and is centred in a wide one.
+TEST_F(ShopScreensTest, TheLookPreviewsCardShowsTheUserInWhatIsGivenAlone) {
+    AppearanceService appearance([] {}, stub_.url(fake::base::profile).toString(), *http_, preferences_);
+    const QString picture = u"https://127.0.0.1:9/ann.png"_s;
+    const struct {
+        const char* what;
+        std::optional<QJsonObject> mine;  // none: no appearance service
+        bool picture;
+        bool banner;
+        bool bannerPicture;
+        bool pending;
+        bool about;
+    } cases[] = {
+        {"no service", std::nullopt, true, true, false, true, false},
+        {"wears gold, has a bio", QJsonObject{{"border"_L1, u"border.gold"_s}, {"bio"_L1, u"Keeper"_s}}, true,
+         true, true, false, true},
+        {"no banner picture, no picture", QJsonObject{{"bio"_L1, u"  "_s}}, false, true, false, false, false},
+        {"banner hidden", QJsonObject{{"banner_hidden"_L1, true}, {"bio"_L1, u"Keeper"_s}}, true, false,
+         false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool withPicture = c.picture;
+        ShopMe::source() = [withPicture, picture] {
+            return ShopMe{u"Ann Lee"_s, u"ann"_s, withPicture ? std::optional(picture) : std::nullopt};
+        };
+        if (c.mine) {
+            stub_.state<fake::AppearanceState>().byUserId[u"me"_s] = *c.mine;
+            testing::await(appearance.loadMine(u"me"_s));
+            locator::locator().registerSingleton<AppearanceService>(
+                std::shared_ptr<AppearanceService>(&appearance, [](AppearanceService*) {}));
+        }
+        auto* preview =
+            new MyLookPreview({{CosmeticKind::border, u"border.frost"_s}}, LookFocus::card, 420, page_);
+        preview->resize(420, preview->heightForWidth(420));
+        preview->show();
+        auto* card = preview->scene()->findChild<ProfileCard*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->parts().borderId, u"border.frost"_s);  // never the worn gold
+        EXPECT_FALSE(card->parts().avatarEffectId || card->parts().cardFrameId ||
+                     card->parts().profileEffectId);
+        EXPECT_EQ(card->parts().bannerHidden, !c.banner);
+        auto* banner = preview->findChild<ProfileBanner*>(u"shop-preview-banner"_s);
+        EXPECT_EQ(banner != nullptr, c.banner);
+        if (banner) {
+            EXPECT_EQ(banner->contentKey() == u"pending"_s, c.pending);
+        }
+        EXPECT_EQ(preview->findChild<QWidget*>(u"shop-preview-banner-picture"_s) != nullptr, c.bannerPicture);
+        EXPECT_EQ(preview->findChild<QWidget*>(u"shop-preview-about"_s) != nullptr, c.about);
+        if (!c.banner) {
+            // The avatar stands above the card, in the room left for it.
+            EXPECT_LT(card->dressedAvatar()->geometry().top(), card->cardRect().top());
+            EXPECT_GE(card->geometry().top() + card->cardRect().top(), 46);
+        }
+        delete preview;
+        if (c.mine) {
+            locator::locator().unregister<AppearanceService>();
+        }
+    }
+    ShopMe::source() = {};
+
+    // Narrower than 420 the card shrinks to fit; wider it keeps its size, centred.
+    auto* preview = new MyLookPreview({}, LookFocus::card, 420, page_);
+    const int natural = preview->scene()->sizeHint().width();
+    preview->show();
+    preview->resize(600, preview->heightForWidth(600));
+    EXPECT_DOUBLE_EQ(preview->cardScale(), 1.0);
+    EXPECT_NEAR(preview->scene()->geometry().center().x(), 300, 1);
+    preview->resize(natural / 2, preview->heightForWidth(natural / 2));
+    EXPECT_NEAR(preview->cardScale(), 0.5, 0.01);
+    EXPECT_LT(preview->heightForWidth(natural / 2), preview->heightForWidth(600) * 0.51);
+    delete preview;
 }
 
 TEST_F(ShopScreensTest, TheBrowseScreenStartsOnItsShelfAndFilters) {
@@ -523,7 +606,7 @@ TEST(ShopShotsTest, ShotsForTheEye) {
                                                                [] { return new QWidget; }));
         window.show();
         const auto shot = [&](const QString& name, int width, double scale = 1.0) {
-            window.setProperty("zt-text-scale", scale);
+            TextScale::set(&window, scale);
             window.resize(width, 900);
             testing::settleFor(600);
             window.grab().save(folder + u"/"_s + name + u"_"_s + (dark ? u"dark"_s : u"light"_s) + u"_"_s +

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/layout/text_scale.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
@@ -52,7 +53,7 @@ double ThemePreviewCard::stackedExtra(double textScale) {
 }
 
 bool ThemePreviewCard::stacked() const {
-    return stacksStatus(shopTextScale(parentWidget() ? parentWidget() : this));
+    return stacksStatus(TextScale::of(parentWidget() ? parentWidget() : this));
 }
 
 QString ThemePreviewCard::semanticLabel() const {
@@ -99,7 +100,7 @@ void ThemePreviewCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ZtTokens tokens = zt(this);
-    const double scale = shopTextScale(this);
+    const double scale = TextScale::of(this);
     const double border = selected_ ? 2.5 : 1.0;
     const double radius = tokens.borderRadius(16);
     const QRectF outer = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/layout/content_box.h"
+#include "core/layout/text_scale.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/services/credits_service.h"
@@ -409,7 +410,7 @@ QWidget* ThemeShopScreen::grid(const QList<ThemeSpec>& themes, const std::option
     layout->setSpacing(int(kSpacing));
     const double width = std::min(1040.0, double(std::max(200, scroll_->viewport()->width()))) - 32;
     const int columns = columnsFor(width);
-    const double height = cardHeight(width, shopTextScale(this));
+    const double height = cardHeight(width, TextScale::of(this));
     for (qsizetype i = 0; i < themes.size(); ++i) {
         const ThemeSpec& spec = themes.at(i);
         ThemeCardStatus status = ThemeCardStatus::locked;

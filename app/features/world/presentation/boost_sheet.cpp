@@ -19,6 +19,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/world/presentation/world_sheet_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -234,20 +235,11 @@ QCoro::Task<void> BoostSheet::boost(bool isRetry) {
     const qint64 cost = score_->boostCostCredits;
     CreditsService* credits = services_.credits;
     const auto paywall = services_.paywall;
-    if (credits) {
-        const qint64 balance = co_await credits->getBalance();
-        if (!self || self->closed_) {
-            co_return;
-        }
-        if (balance < cost) {
-            if (!paywall) {
-                co_return;
-            }
-            const bool enough = co_await paywall(this, cost);
-            if (!enough || !self || self->closed_) {
-                co_return;
-            }
-        }
+    const auto stillHere = [self] { return self && !self->closed_; };
+    QCoro::Task<bool> covering = worldCreditsCover(credits, paywall, this, cost, stillHere);
+    const bool covered = co_await std::move(covering);
+    if (!covered) {
+        co_return;
     }
     busy_ = true;
     rebuild();
@@ -264,10 +256,7 @@ QCoro::Task<void> BoostSheet::boost(bool isRetry) {
     }
     busy_ = false;
     if (result) {
-        if (credits) {
-            credits->setBalance(std::nullopt);
-            async::detach(credits->getBalance(), u"BoostSheet"_s);
-        }
+        worldRefreshBalance(credits, u"BoostSheet"_s);
         boosted_ = true;
         score_ = score_->withBoostExpiry(result->expiresAt);
         rebuild();
@@ -276,12 +265,9 @@ QCoro::Task<void> BoostSheet::boost(bool isRetry) {
     }
     rebuild();
     if (refused->kind() == WorldErrorKind::insufficientCredits && !isRetry) {
-        if (paywall) {
-            const bool enough = co_await paywall(this, cost);
-            if (enough && self && !self->closed_) {
-                co_await boost(true);
-            }
-        }
+        QCoro::Task<void> paying =
+            worldPayThenRetry(paywall, this, cost, stillHere, [this] { return boost(true); });
+        co_await std::move(paying);
         co_return;
     }
     const QString message =

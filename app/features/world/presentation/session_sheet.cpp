@@ -264,22 +264,11 @@ QCoro::Task<void> SessionSheet::schedule(bool isRetry) {
     const qint64 cost = score_->sessionCostCredits;
     CreditsService* credits = services_.credits;
     const auto paywall = services_.paywall;
-    if (credits) {
-        QCoro::Task<qint64> reading = credits->getBalance();
-        const qint64 balance = co_await std::move(reading);
-        if (!self) {
-            co_return;
-        }
-        if (balance < cost) {
-            if (!paywall) {
-                co_return;
-            }
-            QCoro::Task<bool> paying = paywall(this, cost);
-            const bool enough = co_await std::move(paying);
-            if (!enough || !self) {
-                co_return;
-            }
-        }
+    const auto stillHere = [self] { return !self.isNull(); };
+    QCoro::Task<bool> covering = worldCreditsCover(credits, paywall, this, cost, stillHere);
+    const bool covered = co_await std::move(covering);
+    if (!covered) {
+        co_return;
     }
     busy_ = true;
     rebuild();
@@ -296,10 +285,7 @@ QCoro::Task<void> SessionSheet::schedule(bool isRetry) {
     }
     busy_ = false;
     if (scheduled) {
-        if (credits) {
-            credits->setBalance(std::nullopt);
-            async::detach(credits->getBalance(), u"SessionSheet"_s);
-        }
+        worldRefreshBalance(credits, u"SessionSheet"_s);
         showTopSuccessSnackBar(this, AppLocalizations::of(this).sessionScheduled(sessionWhen(
                                          AppLocalizations::of(this), scheduled->sessionAt, now())));
         finish();
@@ -310,14 +296,9 @@ QCoro::Task<void> SessionSheet::schedule(bool isRetry) {
     switch (refused->kind()) {
         case WorldErrorKind::insufficientCredits:
             if (!isRetry) {
-                if (paywall) {
-                    QCoro::Task<bool> paying = paywall(this, cost);
-                    const bool enough = co_await std::move(paying);
-                    if (enough && self) {
-                        QCoro::Task<void> again = schedule(true);
-                        co_await std::move(again);
-                    }
-                }
+                QCoro::Task<void> paying =
+                    worldPayThenRetry(paywall, this, cost, stillHere, [this] { return schedule(true); });
+                co_await std::move(paying);
                 co_return;
             }
             showTopErrorSnackBar(this, words.somethingWentWrong());

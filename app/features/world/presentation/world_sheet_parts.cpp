@@ -10,11 +10,13 @@
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
+#include "core/services/credits_service.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/roles/presentation/roles_ui.h"
+#include "libs/async/detach.h"
 
 namespace zt {
 
@@ -190,6 +192,49 @@ QLabel* worldSectionHeader(const QString& text, QWidget* parent) {
 
 bool worldMounted(const QPointer<QWidget>& context) {
     return context && context->isVisible();
+}
+
+QCoro::Task<bool> worldCreditsCover(CreditsService* credits, WorldPaywall paywall, QWidget* context,
+                                    qint64 cost, std::function<bool()> stillHere) {
+    if (!credits) {
+        co_return true;
+    }
+    QCoro::Task<qint64> reading = credits->getBalance();
+    const qint64 balance = co_await std::move(reading);
+    if (!stillHere()) {
+        co_return false;
+    }
+    if (balance >= cost) {
+        co_return true;
+    }
+    if (!paywall) {
+        co_return false;
+    }
+    QCoro::Task<bool> paying = paywall(context, cost);
+    const bool enough = co_await std::move(paying);
+    co_return enough&& stillHere();
+}
+
+QCoro::Task<void> worldPayThenRetry(WorldPaywall paywall, QWidget* context, qint64 cost,
+                                    std::function<bool()> stillHere,
+                                    std::function<QCoro::Task<void>()> again) {
+    if (!paywall) {
+        co_return;
+    }
+    QCoro::Task<bool> paying = paywall(context, cost);
+    const bool enough = co_await std::move(paying);
+    if (enough && stillHere()) {
+        QCoro::Task<void> retrying = again();
+        co_await std::move(retrying);
+    }
+}
+
+void worldRefreshBalance(CreditsService* credits, const QString& logTag) {
+    if (!credits) {
+        return;
+    }
+    credits->setBalance(std::nullopt);
+    async::detach(credits->getBalance(), logTag);
 }
 
 }  // namespace zt

@@ -13,6 +13,7 @@
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/rating/rating_prompt.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/current_chat_service.h"
 #include "core/services/emoji_service.h"
@@ -171,6 +172,9 @@ ChatDetailScreen::~ChatDetailScreen() {
     aiWaitTimer_.reset();
     highlightTimer_.reset();
     CurrentChatService::instance().leaveChat(this);
+    if (sources_.rating) {
+        async::detach(sources_.rating->leftChat(sentCount_), QStringLiteral("RatingPrompt"));
+    }
     // A voice message or video of this chat stops with it.
     async::detach(VoicePlayback::instance().stop(), QStringLiteral("ChatDetailScreen"));
     async::detach(VideoPlayback::instance().stop(), QStringLiteral("ChatDetailScreen"));
@@ -865,6 +869,9 @@ bool ChatDetailScreen::isOnTop() const {
 
 void ChatDetailScreen::onSend() {
     ++sentCount_;
+    if (sources_.rating) {
+        async::detach(sources_.rating->messageSent(), QStringLiteral("RatingPrompt"));
+    }
     if (!motion_->atBottom() && list_) {
         motion_->setAtBottom(true);
         mover_->jumpTo();

@@ -98,6 +98,7 @@ class MessageListView;
 class MessagesBloc;
 class MessagesRepository;
 class OutboxService;
+class RatingPrompt;
 class ReadingPlace;
 class TypingIndicatorCubit;
 class WebSocketService;
@@ -132,6 +133,9 @@ struct ChatScreenSources {
     TranslationService* translations = nullptr;
     CreditsService* credits = nullptr;
     ChatMuteService* mutes = nullptr;
+    // Hears each send and, when the screen closes, how many this visit made (it may then ask for a
+    // store rating). Outlives every screen.
+    RatingPrompt* rating = nullptr;
     // The signed-in user's id; empty when nobody is signed in.
     std::function<QString()> userId;
     // The signed-in account (its username and picture name the user's own lines).

@@ -1,6 +1,7 @@
 #include "core/widgets/user_profile_avatar.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/images/instant_image.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -18,12 +19,22 @@ UserProfileAvatar::UserProfileAvatar(AvatarSize size, QWidget* parent)
 }
 
 void UserProfileAvatar::setUser(const QString& name, const std::optional<QString>& picture) {
+    name_ = name;
     picture_ = picture;
+    showFace();
+}
+
+void UserProfileAvatar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showFace();
+}
+
+void UserProfileAvatar::showFace() {
     CharacterAvatar::Inputs inputs;
-    inputs.name = name;
-    inputs.imageUrl = picture;
-    inputs.radius = diameterOf(size_) / 2;
-    face_->setAvatar(inputs);
+    inputs.name = name_;
+    inputs.imageUrl = picture_;
+    inputs.radius = std::min(diameterOf(size_), double(std::min(width(), height()))) / 2;
+    face_->setAvatar(inputs);  // unchanged inputs change nothing
 }
 
 QSize UserProfileAvatar::sizeHint() const {

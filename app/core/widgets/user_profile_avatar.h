@@ -1,6 +1,7 @@
 #pragma once
 // A user's plain avatar (no border or effect): the picture, else the name's initial, at one of the
-// avatar sizes. Dressed avatars wrap it.
+// avatar sizes. Dressed avatars wrap it. Given a smaller box than its size (a profile card's 100 px
+// avatar), the face shrinks to fit the box rather than being cut.
 
 #include <QWidget>
 #include <optional>
@@ -21,8 +22,14 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showFace();
+
     AvatarSize size_;
+    QString name_;
     std::optional<QString> picture_;
     CharacterAvatar* face_;
 };

@@ -257,6 +257,8 @@ void LimitsScreen::rebuild() {
         auto* list = new RefreshableColumn([this]() -> QCoro::Task<> { return load(); }, host_);
         list->setObjectName(QStringLiteral("limits-list"));
         content_ = list;
+        // The column ends in a stretch: gaps go before it, as the cards do.
+        const auto gap = [list] { list->column()->insertSpacing(list->column()->count() - 1, 12); };
         const struct {
             Row row;
             Glyph glyph;
@@ -268,7 +270,7 @@ void LimitsScreen::rebuild() {
         };
         for (const auto& r : rows) {
             if (r.row != Row::chats) {
-                list->column()->addSpacing(12);
+                gap();
             }
             const Row which = r.row;
             auto* card = new SlotCard(
@@ -278,9 +280,8 @@ void LimitsScreen::rebuild() {
             cards_[int(r.row)] = card;
             list->addWidget(card);
         }
-        list->column()->addSpacing(12);
+        gap();
         list->addWidget(new NoteCard(l10n.slotsImagesNote(3), list));
-        list->column()->addStretch(1);
     }
     host_->layout()->addWidget(content_);
     content_->show();

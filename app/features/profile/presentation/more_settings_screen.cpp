@@ -67,7 +67,8 @@ MoreSettingsScreen::MoreSettingsScreen(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(16, 16, 16, 16);
     auto* card = new SettingsCard(page);
     {
-        auto* model = new QWidget;
+        // Under the card from the start: the model row reads the window's catalogue when it is made.
+        auto* model = new QWidget(card);
         QVBoxLayout* modelColumn = fill(model);
         modelColumn->addWidget(new CharacterModelTile(model));
         modelColumn->addWidget(settingsDivider(model));

@@ -11,11 +11,13 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "core/ai_features/ai_services.h"
 #include "core/app_update/testing/fake_plain_http.h"
 #include "core/app_update/update_gate.h"
 #include "core/cosmetics/appearance.h"
 #include "core/locale/locale_cubit.h"
 #include "core/services/chat_mute_service.h"
+#include "core/services/testing/stand_in_filter_test.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_spec.h"
@@ -32,6 +34,7 @@
 #include "features/profile/presentation/profile_screen.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/shared_result.h"
+#include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 
@@ -45,7 +48,7 @@ struct NoMuteApi : ChatMuteApi {
     QCoro::Task<> unmute(QString) override { co_return; }
 };
 
-class ProfileLooks : public ::testing::Test {
+class ProfileLooks : public testing::StandInFilterTest {
 protected:
     void SetUp() override {
         dir_ = qEnvironmentVariable("ZT_LOOK_DIR");
@@ -53,6 +56,16 @@ protected:
             GTEST_SKIP() << "ZT_LOOK_DIR is not set";
         }
         QDir().mkpath(dir_);
+        StandInFilterTest::SetUp();
+        // More Settings shows the reply-model row.
+        models_ = std::make_shared<ModelSettingsService>(*filter_, *http_, *preferences_, QString());
+        locator::locator().registerSingleton<ModelSettingsService>(models_);
+    }
+    void TearDown() override {
+        if (models_) {
+            locator::locator().unregister<ModelSettingsService>();
+        }
+        StandInFilterTest::TearDown();
     }
     void theme(testing::ControlsWindow& window, bool dark) {
         QFile file(QStringLiteral(ZT_THEMES_DIR) + (dark ? u"/zantux_dark.json"_s : u"/zantux.json"_s));
@@ -87,6 +100,7 @@ protected:
     }
 
     QString dir_;
+    std::shared_ptr<ModelSettingsService> models_;
 };
 
 TEST_F(ProfileLooks, TheTabAndItsPages) {

@@ -12,19 +12,24 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "core/ai_features/ai_services.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/images/instant_image.h"
 #include "core/layout/refreshable_column.h"
 #include "core/locale/locale_cubit.h"
 #include "core/services/credits_service.h"
 #include "core/services/feature_discovery_service.h"
-#include "core/services/testing/stand_in_http_test.h"
+#include "core/services/testing/stand_in_filter_test.h"
 #include "core/theme/theme_test_support.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/profile_card.h"
 #include "core/widgets/toggles.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/character/presentation/widgets/character_avatar.h"
+#include "features/profile/presentation/character_model_screen.h"
 #include "features/profile/presentation/language_settings_screen.h"
 #include "features/profile/presentation/limits_screen.h"
 #include "features/profile/presentation/more_settings_screen.h"
@@ -34,6 +39,7 @@
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/shared_result.h"
+#include "libs/locator/locator.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/profile_preferences_state.h"
 #include "testing/support/test_support.h"
@@ -328,6 +334,11 @@ TEST_F(MyProfileCardTest, SignedOutShowsAtMostTheBioAndShopOffLeavesOnlyCustomiz
     in.onShop = nullptr;
     MyProfileCard* mine = card(in);
     EXPECT_NE(mine->findChild<QLabel*>(u"my-profile-name"_s), nullptr);
+    // The extra-large avatar in the card's 100 px box: the face fits the box, never cut.
+    auto* avatar = mine->findChild<UserProfileAvatar*>(u"my-profile-avatar"_s);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->size(), QSize(100, 100));
+    EXPECT_DOUBLE_EQ(avatar->findChild<CharacterAvatar*>()->avatar().radius, 50);
     EXPECT_EQ(mine->findChild<QLabel*>(u"my-profile-email"_s), nullptr);
     EXPECT_EQ(mine->findChild<QLabel*>(u"my-profile-about-me"_s), nullptr);
     EXPECT_EQ(mine->findChild<QPushButton*>(u"profile-shop"_s), nullptr);
@@ -477,6 +488,15 @@ TEST_F(LimitsScreenTest, OneFailingReadFailsThePageAndRetryReadsAllThree) {
     ASSERT_TRUE(screen->card(LimitsScreen::Row::emojis));
     EXPECT_EQ(reads_[0], 2);
     EXPECT_EQ(reads_[2], 2);
+    // In a tall window the cards keep their 12 (and the column's spacing) apart: the room left over
+    // goes below them, never between them.
+    window_.window()->resize(900, 1200);
+    window_.window()->show();
+    QCoreApplication::processEvents();
+    const QRect chats = screen->card(LimitsScreen::Row::chats)->geometry();
+    const QRect characters = screen->card(LimitsScreen::Row::characters)->geometry();
+    EXPECT_GE(characters.top() - chats.bottom() - 1, 12);
+    EXPECT_LE(characters.top() - chats.bottom() - 1, 24);
 }
 
 TEST_F(LimitsScreenTest, APurchaseShowsAtOnceAndAStaleReportDoesNotUndoIt) {
@@ -516,6 +536,26 @@ TEST_F(LimitsScreenTest, LeavingDuringAReadChangesNothingAfterwards) {
 }
 
 // ---- More settings ----
+
+class MoreSettingsScreenTest : public testing::StandInFilterTest {};
+
+TEST_F(MoreSettingsScreenTest, ItsTileOpensTheScreenWithTheModelRow) {
+    auto models = std::make_shared<ModelSettingsService>(*filter_, *http_, *preferences_, QString());
+    locator::locator().registerSingleton<ModelSettingsService>(models);
+    {
+        testing::ControlsWindow window;
+        auto* tile = new MoreSettingsTile(window.home());
+        window.add(tile);
+        async::detach(MoreSettingsScreen::open(tile), u"MoreSettings"_s);
+        MoreSettingsScreen* screen = nullptr;
+        ASSERT_TRUE(testing::spinUntil([&] {
+            screen = window.window()->findChild<MoreSettingsScreen*>();
+            return screen != nullptr;
+        }));
+        EXPECT_NE(screen->findChild<CharacterModelTile*>(), nullptr);
+    }
+    locator::locator().unregister<ModelSettingsService>();
+}
 
 TEST(MoreSettings, NoAppLockRowWithoutALockThatIsOffered) {
     testing::ControlsWindow window;

@@ -312,6 +312,10 @@ void AiFeaturesTile::follow() {
         const AppLocalizations& l10n = AppLocalizations::of(this);
         title_->setText(l10n.aiFeaturesTitle());
         subtitle_->setText(l10n.aiFeaturesSubtitle());
+        // The theme of where the tile stands now (it may have been made elsewhere).
+        if (const auto theme = ThemeScope::of(this); theme && theme->scheme.onSurfaceVariant.isValid()) {
+            subtitle_->setColor(theme->scheme.onSurfaceVariant);
+        }
     }
     const bool on = aiFeaturesOn();
     changing_ = true;

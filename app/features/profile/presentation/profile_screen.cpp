@@ -556,7 +556,8 @@ void ProfileScreen::rebuildSettings() {
         [this] { go(ProfileDestination::limits); }, "profile-limits");
     divider();
     {
-        auto* ai = new QWidget;
+        // Under the card from the start: the tile reads the window's theme and catalogue when made.
+        auto* ai = new QWidget(settings_);
         auto* aiColumn = new QVBoxLayout(ai);
         aiColumn->setContentsMargins(0, 0, 0, 0);
         aiColumn->setSpacing(0);

@@ -4,7 +4,9 @@
 //
 // Rows are character objects by id. Seeded rows may carry the seed's own keys instead ("owner_id",
 // "avatar_url", "created_ago_min"); the routes answer every row in the character JSON of the client
-// ("created_by", "tag", "created_at", "updated_at" in whole seconds), with the seed keys left out.
+// ("created_by", "tag", "created_at", "updated_at" in whole seconds), with the seed keys left out; a
+// seeded "avatar_url" of a seed file answers as the avatar image id "seed_" + its base name, which
+// the media interface serves (media_state.h).
 //
 //   GET    base::character/characters                  → the caller's characters
 //   GET    base::character/characters/<id>             → 404 when unknown

@@ -4,7 +4,12 @@
 //
 //   GET  base::media/images/<id>    → 200 {"image_id","cdn_url","status"}: "pending" for the first
 //                                     `pendingAsks` asks, then "active"; 404 for an unknown id
-//   GET  base::media/cdn/<key>      → 200 the bytes once `cdnReady` holds the key (HEAD too), else 404
+//   GET  base::media/cdn/<key>      → 200 the bytes once `cdnReady` holds the key (HEAD too), else 404:
+//                                     an upload stored under the key, else a stand-in body
+//
+// The seeded pictures are media objects too: the image id "seed_" + a seed file's base name (a
+// seeded character's picture, see routes_characters.cpp) is an active object whose CDN copy is
+// that file, with no state of its own.
 //   GET  base::chat/chats/<id>/media?kind=media|links|files&limit=<n>[&before=<cursor>]
 //                                   → 200 {"messages": [...], "next_before"?}; 404 for an unknown chat
 //
@@ -42,5 +47,11 @@ struct MediaState {
     };
     std::map<QString, History> chats;
 };
+
+// The image id of a seeded picture ("/files/seed/avatar_mira.png" → "seed_avatar_mira"); empty for
+// any other address.
+QString seedImageIdOf(const QString& picturePath);
+// The seed file of such an image id when it exists ("seed_avatar_mira" → "avatar_mira.png").
+QString seedFileOfImage(const QString& imageId);
 
 }  // namespace zt::fake

@@ -9,6 +9,7 @@
 namespace zt::fake {
 
 class FakeService;
+struct Reply;
 
 // Every route file's routes, in order.
 void installRoutes(FakeService& service);
@@ -51,6 +52,8 @@ void addMailboxRoutes(FakeService& service);
 
 // GET /files/seed/<name>: the seeded world's pictures and sounds (routes_files.cpp).
 void addFileRoutes(FakeService& service);
+// The answer with the seed file of a plain name (404 for any other name or a missing file).
+Reply seedFileReply(const QString& name);
 
 // The dice routes of the chat interface (dice_state.h).
 void addDiceRoutes(FakeService& service);

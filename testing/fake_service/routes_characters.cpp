@@ -69,6 +69,11 @@ QJsonObject wireOf(const QJsonObject& row, qint64 nowSeconds) {
     if (!out.contains("created_by"_L1)) {
         out.insert("created_by"_L1, row.value("owner_id"_L1).toString());
     }
+    // A seeded picture is the character's avatar image on the media interface.
+    if (const QString seeded = seedImageIdOf(row.value("avatar_url"_L1).toString());
+        !seeded.isEmpty() && !row.contains("avatar_image_id"_L1)) {
+        out.insert("avatar_image_id"_L1, seeded);
+    }
     if (!out.contains("tag"_L1)) {
         out.insert("tag"_L1, slugOf(row.value("name"_L1).toString()));
     }
@@ -317,6 +322,7 @@ Reply clearAvatar(FakeService& service, const Request& request) {
         return characterNotFound();
     }
     it->second.remove("avatar_image_id"_L1);
+    it->second.remove("avatar_url"_L1);  // nor the seeded picture
     touch(service, it->second);
     return Reply::empty(204);
 }

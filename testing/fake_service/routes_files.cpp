@@ -28,7 +28,9 @@ QByteArray contentType(const QString& name) {
     return "application/octet-stream";
 }
 
-Reply seedFile(const QString& name) {
+}  // namespace
+
+Reply seedFileReply(const QString& name) {
     static const QRegularExpression plainName(u"^[A-Za-z0-9_-][A-Za-z0-9_.-]*$"_s);
     if (!plainName.match(name).hasMatch()) {
         return Reply::error(404, u"Not found"_s);
@@ -40,11 +42,9 @@ Reply seedFile(const QString& name) {
     return Reply::text(file.readAll(), 200, contentType(name)).withHeader("Cache-Control", "max-age=3600");
 }
 
-}  // namespace
-
 void addFileRoutes(FakeService& service) {
     service.route(u"GET"_s, u"/files/seed/<name>"_s,
-                  [](const Request& request) { return seedFile(request.param(u"name"_s)); });
+                  [](const Request& request) { return seedFileReply(request.param(u"name"_s)); });
 }
 
 }  // namespace zt::fake

@@ -1,5 +1,6 @@
 // The stand-in's media objects, CDN copies and media history (media_state.h).
 
+#include <QFile>
 #include <QRegularExpression>
 #include <utility>
 
@@ -8,6 +9,8 @@
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
+#include "testing/fake_service/upload_store.h"
+#include "testing/fake_service/world.h"
 
 namespace zt::fake {
 
@@ -15,26 +18,44 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+QString cdnAddress(const Request& request, const QString& key) {
+    return u"http://"_s + QString::fromUtf8(request.header("Host")) + base::media + u"/cdn/"_s + key;
+}
+
 Reply image(FakeService& service, const Request& request) {
     MediaState& state = service.state<MediaState>();
     const QString id = request.param(u"id"_s);
     const auto it = state.images.find(id);
     if (it == state.images.end()) {
+        if (!seedFileOfImage(id).isEmpty()) {
+            return Reply::json(QJsonObject{
+                {"image_id"_L1, id}, {"cdn_url"_L1, cdnAddress(request, id)}, {"status"_L1, u"active"_s}});
+        }
         return Reply::error(404, u"Image not found"_s);
     }
     MediaState::Image& img = it->second;
     ++img.asks;
     const QString cdnKey = img.cdnKey.isEmpty() ? id : img.cdnKey;
     const QString status = img.asks <= img.pendingAsks ? u"pending"_s : u"active"_s;
-    const QString cdnUrl =
-        u"http://"_s + QString::fromUtf8(request.header("Host")) + base::media + u"/cdn/"_s + cdnKey;
+    const QString cdnUrl = cdnAddress(request, cdnKey);
     return Reply::json(QJsonObject{
         {"image_id"_L1, id}, {"cdn_url"_L1, img.withoutCdnUrl ? QString() : cdnUrl}, {"status"_L1, status}});
 }
 
 Reply cdn(FakeService& service, const Request& request) {
-    if (!service.state<MediaState>().cdnReady.contains(request.param(u"key"_s))) {
+    const QString key = request.param(u"key"_s);
+    if (const QString file = seedFileOfImage(key); !file.isEmpty()) {
+        return seedFileReply(file);
+    }
+    const MediaState& state = service.state<MediaState>();
+    if (!state.cdnReady.contains(key)) {
         return Reply::error(404, u"Not on the CDN yet"_s);
+    }
+    const UploadStore& uploads = service.state<UploadStore>();
+    if (const auto upload = uploads.objects.constFind(key); upload != uploads.objects.constEnd()) {
+        const QByteArray type =
+            upload->contentType.isEmpty() ? QByteArray("image/png") : upload->contentType.toUtf8();
+        return Reply::text(upload->body, 200, type);
     }
     return Reply::text("image bytes", 200, "image/png");
 }
@@ -107,6 +128,25 @@ Reply history(FakeService& service, const Request& request) {
 }
 
 }  // namespace
+
+QString seedImageIdOf(const QString& picturePath) {
+    static const QLatin1String seedFiles{"/files/seed/"};
+    if (!picturePath.startsWith(seedFiles)) {
+        return {};
+    }
+    const QString base = picturePath.mid(seedFiles.size()).section(u'.', 0, 0);
+    return base.isEmpty() ? QString() : u"seed_"_s + base;
+}
+
+QString seedFileOfImage(const QString& imageId) {
+    static const QRegularExpression seeded(u"^seed_([A-Za-z0-9_-]+)$"_s);
+    const QRegularExpressionMatch match = seeded.match(imageId);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const QString file = match.captured(1) + u".png"_s;
+    return QFile::exists(seedDirectory() + u"/files/"_s + file) ? file : QString();
+}
 
 void addMediaRoutes(FakeService& service) {
     service.route(u"GET"_s, base::media + "/images/<id>"_L1,

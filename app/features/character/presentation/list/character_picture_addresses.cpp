@@ -9,6 +9,11 @@ namespace zt {
 CharacterPictureAddresses::CharacterPictureAddresses(MediaService* media, QObject* parent)
     : QObject(parent), media_(media) {}
 
+bool CharacterPictureAddresses::shows(const MediaObject& object) {
+    // A picture still being processed, failed or deleted has nothing to show yet.
+    return object.status == MediaStatus::active && !object.cdnUrl.isEmpty();
+}
+
 std::optional<QString> CharacterPictureAddresses::of(const Character& character) {
     const QString id = character.avatarImageId.value_or(QString());
     if (id.isEmpty() || media_ == nullptr) {
@@ -17,7 +22,11 @@ std::optional<QString> CharacterPictureAddresses::of(const Character& character)
     if (const auto it = urls_.constFind(id); it != urls_.constEnd()) {
         return *it;
     }
-    if (const std::optional<MediaObject> cached = media_->getCachedMediaObject(id)) {
+    if (const std::optional<MediaObject> cached = media_->getCachedMediaObject(id);
+        cached && cached->status != MediaStatus::pending) {
+        if (!shows(*cached)) {
+            return std::nullopt;  // failed or gone: the initial stays
+        }
         urls_.insert(id, cached->cdnUrl);
         return cached->cdnUrl;
     }
@@ -33,11 +42,11 @@ QCoro::Task<> CharacterPictureAddresses::resolve(QString imageId) {
     MediaService* media = media_;
     std::optional<MediaObject> object;
     try {
-        QCoro::Task<std::optional<MediaObject>> reading = media->getMediaObject(imageId);
+        QCoro::Task<std::optional<MediaObject>> reading = media->getMediaObjectWithRetry(imageId);
         object = co_await std::move(reading);
     } catch (...) {
     }
-    if (!self || !object) {
+    if (!self || !object || !shows(*object)) {
         co_return;
     }
     urls_.insert(imageId, object->cdnUrl);

@@ -1,7 +1,9 @@
 #pragma once
 // The picture addresses of characters for painted rows, which have no avatar widget to look their
 // picture up: the media cache answers at once, else the address is read once per image in the
-// background and `resolved` tells the host to build its rows again.
+// background (waiting while the picture is still being processed) and `resolved` tells the host to
+// build its rows again. Only an active picture with an address shows; pending, failed and deleted
+// ones leave the initial.
 //
 //     addresses_ = new CharacterPictureAddresses(media, this);
 //     connect(addresses_, &CharacterPictureAddresses::resolved, this, [this] { rebuild(); });
@@ -22,6 +24,7 @@ namespace zt {
 
 class MediaService;
 struct Character;
+struct MediaObject;
 
 class CharacterPictureAddresses : public QObject {
     Q_OBJECT
@@ -37,6 +40,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> resolve(QString imageId);
+    static bool shows(const MediaObject& object);
 
     MediaService* media_;
     QHash<QString, QString> urls_;  // image id → address

@@ -411,16 +411,15 @@ void ChatDetailScreen::build() {
         }
     };
     // What the rows read of the app: the services of custom emoji, link cards, the content filter
-    // and pictures, the characters' names from the screen's cache, and the account for own lines.
+    // and pictures, the characters from the screen's cache (names, pictures through the media
+    // service, what they wear), and the account for own lines.
     MessageRowServices* rowServices = nullptr;
     if (sources_.emojis || sources_.linkPreviews || sources_.contentFilter || characterInfo_) {
         QPointer<CharacterInfoBloc> info(characterInfo_.get());
-        rowServices = new MessageRowServices(sources_.emojis, sources_.linkPreviews, sources_.contentFilter,
-                                             [info](const QString& id) -> std::optional<QString> {
-                                                 const std::optional<Character> c =
-                                                     info ? info->getCachedOrLoad(id) : std::nullopt;
-                                                 return c ? std::optional<QString>(c->name) : std::nullopt;
-                                             });
+        rowServices = new MessageRowServices(sources_.emojis, sources_.linkPreviews, sources_.contentFilter);
+        rowServices->setCharacters(
+            [info](const QString& id) { return info ? info->getCachedOrLoad(id) : std::nullopt; },
+            sources_.media);
         config.rowServices = rowServices;
     }
     config.characterInfo = characterInfo_.get();

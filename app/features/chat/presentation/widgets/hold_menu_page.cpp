@@ -146,9 +146,9 @@ HoldMenuPage::HoldMenuPage(Setup setup, QWidget* parent) : QWidget(parent), setu
             barTargets_.append(target);
         }
     }
-    if (setup_.header && setup_.header->onTap) {
+    if (setup_.header && setup_.header->tappable()) {
         headerTarget_ = new HoldTarget(
-            QStringLiteral("hold-menu-header"),
+            QString(MessageSenderHeader::kKey),
             [this] {
                 const std::function<void()> tap = setup_.header->onTap;
                 if (setup_.onDismiss)
@@ -422,62 +422,13 @@ void HoldMenuPage::paintCard(QPainter& painter, const QRectF& box, const HoldMen
     }();
     QFont base = font();
     if (setup_.header) {
-        const HoldMenuHeader& h = *setup_.header;
-        const double d = diameterOf(AvatarSize::small);
-        const QRectF avatar(box.left() + 16, y + (kHeaderHeight - d) / 2, d, d);
-        painter.setPen(Qt::NoPen);
-        if (h.ai) {
-            // The robot on the primary container.
-            painter.setBrush(theme.scheme.primaryContainer.isValid() ? theme.scheme.primaryContainer
-                                                                     : theme.scheme.primary);
-            painter.drawEllipse(avatar);
-            const QColor on = theme.scheme.onPrimaryContainer.isValid() ? theme.scheme.onPrimaryContainer
-                                                                        : theme.scheme.onPrimary;
-            paintGlyph(painter, Glyph::smartToyOutline,
-                       QRectF(avatar.center() - QPointF(9, 9), QSizeF(18, 18)), on);
-        } else {
-            painter.setBrush(theme.scheme.surfaceContainerHighest);
-            painter.drawEllipse(avatar);
-            const auto initial = [&](QPainter& p, const QRectF& b) {
-                QFont letter = base;
-                letter.setPixelSize(14);
-                letter.setWeight(QFont::DemiBold);
-                p.setFont(letter);
-                p.setPen(theme.scheme.onSurfaceVariant);
-                p.drawText(b, Qt::AlignCenter, h.name.left(1).toUpper());
+        MessageSenderHeader::Face face;
+        if (senderPicture_)
+            face = [this](QPainter& p, const QRectF& circle, const MessageSenderHeader::Initial& initial) {
+                senderPicture_->paint(p, circle, async::defaultClock().monotonicMs(), initial, initial);
             };
-            if (senderPicture_) {
-                painter.save();
-                QPainterPath round;
-                round.addEllipse(avatar);
-                painter.setClipPath(round, Qt::IntersectClip);
-                senderPicture_->paint(painter, avatar, async::defaultClock().monotonicMs(), initial, initial);
-                painter.restore();
-            } else {
-                initial(painter, avatar);
-            }
-            // A tap opens the sender's profile.
-            paintGlyph(painter, Glyph::chevronRight,
-                       QRectF(box.right() - 16 - 20, y + (kHeaderHeight - 20) / 2, 20, 20),
-                       theme.scheme.onSurfaceVariant);
-        }
-        const double tx = avatar.right() + 12;
-        const double tw = box.right() - 16 - tx - (h.ai ? 0 : 28);
-        const AppLocalizations& texts = AppLocalizations::of(this);
-        const QString title = h.ai ? texts.messageWrittenByAi() : texts.messageSentBy(h.name);
-        QFont name = base;
-        name.setPixelSize(15);
-        name.setWeight(QFont::Bold);
-        painter.setFont(name);
-        painter.setPen(theme.scheme.onSurface);
-        painter.drawText(QRectF(tx, y + 10, tw, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(name).elidedText(title, Qt::ElideRight, tw));
-        QFont small = base;
-        small.setPixelSize(12);
-        painter.setFont(small);
-        painter.setPen(theme.scheme.onSurfaceVariant);
-        painter.drawText(QRectF(tx, y + 31, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(small).elidedText(h.details, Qt::ElideRight, tw));
+        setup_.header->paint(painter, QRectF(box.left(), y, box.width(), kHeaderHeight), theme.scheme,
+                             AppLocalizations::of(this), base, face);
         y += kHeaderHeight;
         painter.fillRect(QRectF(box.left(), y, box.width(), 1), divider);
         y += 1;

@@ -38,7 +38,7 @@ public:
         std::function<std::optional<QRectF>()> onScreen;  // page coordinates
         double trim = 0;
         bool mine = false;
-        std::optional<HoldMenuHeader> header;
+        std::optional<MessageSenderHeader> header;
         QList<HoldMenuAction> actions;
         std::optional<HoldMenuReactions> reactions;
         QString moreLabel;  // "More reactions"
@@ -49,7 +49,7 @@ public:
         std::function<void()> onDismiss;  // a tap on the backdrop; the header's tap closes through it too
     };
 
-    static constexpr double kHeaderHeight = 60;
+    static constexpr double kHeaderHeight = MessageSenderHeader::kHeight;
     static constexpr double kCardPadding = 6;
 
     explicit HoldMenuPage(Setup setup, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 // The hold menu as a route: no picture means no lift and a centred group; an entry runs after the pop,
-// a reaction only once the picture has landed; the handle follows the route; landing happens once.
+// a reaction only once the picture has landed; the handle follows the route; landing happens once;
+// a person's sender header opens (after the menu closes) and the AI's has nothing to open.
 
 #include "features/chat/presentation/widgets/hold_menu_page.h"
 
@@ -11,6 +12,7 @@
 
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/presentation/widgets/message_hold_menu.h"
+#include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 #include "testing/support/test_support.h"
 
@@ -106,6 +108,37 @@ TEST_F(HoldMenuTest, EntriesAndMoreRunRightAfterThePop) {
     EXPECT_EQ(log, (QStringList{u"lift"_s, u"more"_s}));
     ASSERT_TRUE(testing::spinUntil([&] { return log.size() == 3; }));
     EXPECT_EQ(log.last(), u"land"_s);
+}
+
+TEST_F(HoldMenuTest, APersonsSenderHeaderOpensAfterTheMenuClosesAndTheAisHasNothingToOpen) {
+    for (const bool ai : {false, true}) {
+        SCOPED_TRACE(ai ? "the AI" : "a person");
+        QStringList log;
+        auto handle = std::make_shared<HoldMenuHandle>();
+        HoldMenuOptions options;
+        options.handle = handle;
+        options.header = MessageSenderHeader{ai, u"Ann"_s, std::nullopt, u"IC · 08:00"_s, [&] {
+                                                 log << (handle->isOpen() ? u"tap while open"_s : u"tap"_s);
+                                             }};
+        async::detach(
+            showMessageHoldMenu(
+                window_.home(), {}, false, [](bool) {}, boundary(QRectF(40, 200, 200, 60)), 21, options),
+            u"test"_s);
+        ASSERT_TRUE(testing::spinUntil([&] { return page() && page()->progress() >= 1; }));
+        QPushButton* header = button(QString(MessageSenderHeader::kKey));
+        if (ai) {
+            EXPECT_EQ(header, nullptr);
+            EXPECT_EQ(options.header->title(AppLocalizations::of(page())), u"Written by AI"_s);
+            QTest::mouseClick(page(), Qt::LeftButton, {}, QPoint(5, 5));
+        } else {
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(options.header->title(AppLocalizations::of(page())), u"Sent by Ann"_s);
+            QTest::mouseClick(header, Qt::LeftButton);
+            EXPECT_EQ(log, QStringList{u"tap"_s});
+        }
+        ASSERT_TRUE(testing::spinUntil([&] { return handle->route() == nullptr && !page(); }));
+        EXPECT_EQ(log.isEmpty(), ai);
+    }
 }
 
 TEST_F(HoldMenuTest, ThePageLandsOnceAlsoWhenItGoesAwayFirst) {

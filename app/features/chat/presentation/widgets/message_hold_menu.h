@@ -31,6 +31,7 @@
 
 #include "core/navigation/route.h"
 #include "features/chat/presentation/widgets/hold_menu_action.h"
+#include "features/chat/presentation/widgets/message_sender_header.h"
 
 class QWidget;
 
@@ -55,16 +56,6 @@ struct HoldMenuReactions {
     std::function<void()> onMore;                    // after the pop
 };
 
-// The card's sender header.
-struct HoldMenuHeader {
-    bool ai = false;
-    QString name;
-    std::optional<QString> picture;
-    QString details;
-    // None for AI messages; the menu closes before it runs.
-    std::function<void()> onTap;
-};
-
 class HoldMenuHandle {
 public:
     // The menu route while it is shown; null otherwise.
@@ -80,7 +71,7 @@ private:
 struct HoldMenuOptions {
     double barInset = 0;
     std::shared_ptr<HoldMenuHandle> handle;
-    std::optional<HoldMenuHeader> header;
+    std::optional<MessageSenderHeader> header;  // its tap runs after the menu closes
     double previewBottomTrim = 0;
     std::optional<HoldMenuReactions> reactions;
 };

@@ -63,6 +63,17 @@ void MessageListView::wireRows() {
             });
             painting_ = now;
         });
+        connect(services, &MessageRowServices::characterPictureFound, this, [this](const QString& imageId) {
+            // The lines spoken as a character with that picture.
+            const std::function<std::optional<Character>(const QString&)>& character =
+                config_.rowSources.character;
+            invalidateRows([&](const MessageRow& r) {
+                if (!r.message.characterId || !character)
+                    return false;
+                const std::optional<Character> c = character(*r.message.characterId);
+                return c && c->avatarImageId == imageId;
+            });
+        });
         connect(services, &MessageRowServices::previewArrived, this, [this](const QString& url) {
             // Only rows whose first link is that address: an answer for an address a row no longer
             // shows changes nothing.
@@ -98,6 +109,9 @@ void MessageListView::wireRows() {
         });
         connect(list_, &PaintedList::framePainted, this, &MessageListView::askTranslations);
     }
+    // A person's look changed: their lines wear it (or stop wearing it).
+    connect(dressed_, &DressedRows::lookChanged, this, &MessageListView::senderChanged);
+    connect(list_, &PaintedList::framePainted, this, &MessageListView::syncWornClock);
     list_->viewport()->installEventFilter(this);
     connect(list_, &PaintedList::rowClicked, this, &MessageListView::rowClicked);
     connect(linesList_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
@@ -479,6 +493,16 @@ void MessageListView::invalidateRows(const std::function<bool(const MessageRow&)
         fresh.data = std::make_shared<MessageRow>(*row);
         model_->replace(i, fresh);
     }
+}
+
+void MessageListView::syncWornClock() {
+    bool worn = false;
+    if (const auto shown = list_->visibleRange())
+        for (qsizetype i = shown->first; i <= shown->second && !worn; ++i)
+            if (model_->at(i).kind == MessageListKinds::message)
+                if (const PaintedRowLayout* layout = list_->layoutOf(i))
+                    worn = MessageRowKind::wearsArt(*layout);
+    wornClock_->setAnimating(worn);
 }
 
 void MessageListView::senderChanged(const QString& userId) {

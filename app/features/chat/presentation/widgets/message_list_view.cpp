@@ -212,6 +212,12 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     }
     // One blurred backdrop per list: every meta pill and event-line capsule draws its slice of it.
     config_.rowSources.backdrop = new RowBackdrop(list_->viewport(), MetadataPill::kBlurSigma);
+    // What avatars and bubbles wear, drawn on the clock of the screen's cosmetic scope while a row
+    // on screen wears something.
+    dressed_ = new DressedRows(config_.looks.value_or(DressedLooks::fromLocator()), this);
+    wornClock_ = new DressedRowTicker(list_);
+    config_.rowSources.dressed = dressed_;
+    config_.rowSources.dressedTicker = wornClock_;
     rowKind_ = std::make_shared<MessageRowKind>(MessageRowTexts::of(l10n), std::function<QDateTime()>{},
                                                 config_.rowSources);
     std::shared_ptr<const PaintedRowDelegate> messageKind = rowKind_;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/widgets/dressed_views.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/messages_state.h"
 #include "features/chat/presentation/widgets/message_hold_menu.h"
@@ -161,6 +162,8 @@ public:
         std::function<QStringList()> translationNames;
         // The cards of game messages (none: plain painted cards).
         std::shared_ptr<GameCardViews> gameCards;
+        // Whose looks rows wear and what the catalogue knows (none: the registered services').
+        std::optional<DressedLooks> looks;
     };
 
     MessageListView(Config config, async::Clock& clock, QWidget* parent = nullptr);
@@ -237,6 +240,8 @@ private:
     bool holdEvent(QEvent* event);
     // A live update (a picture, a name, an emoji) concerns these rows only: they are laid out anew.
     void invalidateRows(const std::function<bool(const MessageRow&)>& which);
+    // The worn art's clock runs while a row on screen wears something.
+    void syncWornClock();
 
 public:
     // A participant's picture or name changed: that sender's rows are laid out anew.
@@ -246,6 +251,8 @@ public:
     // A translation changed: the list builds again on the next turn (one build for a burst).
     void translationChanged();
     const MessageRowKind& rowKind() const { return *rowKind_; }
+    DressedRows& dressedRows() const { return *dressed_; }
+    const DressedRowTicker& wornClock() const { return *wornClock_; }
     // The hold menu's picture of a message's bubble (with a margin around it, where it now is), in this
     // widget's coordinates; empty when the message has no row on screen.
     HoldPreviewBoundary bubbleBoundary(const QString& messageId) const;
@@ -296,6 +303,8 @@ private:
     PaintedListModel* linesModel_ = nullptr;
     PaintedList* linesList_ = nullptr;
     BackdropGroup* backdrop_ = nullptr;
+    DressedRows* dressed_ = nullptr;         // what rows wear
+    DressedRowTicker* wornClock_ = nullptr;  // a child of the rows' list
     SendFlightLayer* flights_ = nullptr;
     QList<QMetaObject::Connection> followed_;
     // The screen's place and mover may go first.

@@ -424,7 +424,7 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
         options.reactions = reactions;
     }
     if (!own) {
-        HoldMenuHeader header;
+        MessageSenderHeader header;
         header.ai = isAi;
         std::optional<QString> characterName;
         if (message.characterId && env.characterInfo)
@@ -437,8 +437,8 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
             participant != env.participants.cend()
                 ? sanitizeUsername(std::optional<QString>(participant->username), QString())
                 : QString();
-        header.name = isAi ? characterName.value_or(l10n.messageWrittenByAi())
-                           : (!listed.isEmpty() ? listed : sanitizeUsername(message.username, unknown));
+        header.senderName = isAi ? characterName.value_or(l10n.messageWrittenByAi())
+                                 : (!listed.isEmpty() ? listed : sanitizeUsername(message.username, unknown));
         if (!isAi && participant != env.participants.cend())
             header.picture = participant->profilePicture;
         const QString time = MessagePresentation::formatTimestamp(message.createdAt, l10n, l10n.localeName(),
@@ -447,8 +447,8 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
             messageSenderDetails(l10n, askedBy, characterName, time,
                                  MessagePresentation::typeLabel(message.messageType, isAi, &l10n));
         if (!isAi && env.showUserProfile)
-            header.onTap = [view, show = env.showUserProfile, name = header.name, picture = header.picture,
-                            userId = message.userId] {
+            header.onTap = [view, show = env.showUserProfile, name = header.senderName,
+                            picture = header.picture, userId = message.userId] {
                 if (view)
                     show(view, name, picture, userId);
             };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/utils/username_rules.h"
+#include "core/widgets/dressed_views.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
@@ -171,9 +172,22 @@ QRectF MessageRowKind::bubbleRect(const PaintedRowLayout& base) {
     return static_cast<const MessageRowLayout&>(base).bubble;
 }
 
+bool MessageRowKind::wearsArt(const PaintedRowLayout& base) {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    return l.border || l.avatarEffect || l.bubbleArt;
+}
+
+QMargins MessageRowKind::overhang(const PaintedRow&, const PaintedRowLayout& base) const {
+    const QMargins& reach = static_cast<const MessageRowLayout&>(base).reach;
+    return {std::max(0, reach.left()), std::max(2, reach.top()), std::max(0, reach.right()),
+            std::max(8, reach.bottom())};
+}
+
 void MessageRowKind::keepOnly(const QSet<QString>& motionKeys) const {
     for (auto it = live_.begin(); it != live_.end();)
         it = motionKeys.contains(it.key()) ? std::next(it) : live_.erase(it);
+    if (sources_.dressed)
+        sources_.dressed->bubbles().keepOnly(motionKeys);  // decorated bubbles are kept by motion key
 }
 
 void MessageRowKind::setLifted(const QString& motionKey, bool lifted) const {
@@ -206,16 +220,8 @@ double MessageRowKind::unreadOpacityAt(const QString& motionKey, qint64 nowMs) c
 bool MessageRowKind::movingAt(const PaintedRow& row, const PaintedRowLayout& base, qint64 nowMs) const {
     const MessageRow& r = dataAs<MessageRow>(row);
     const auto& l = static_cast<const MessageRowLayout&>(base);
-    if (!l.painting.isEmpty())
-        return true;  // the placeholder pulses while the service paints
-    if (r.message.diceRoll) {
-        if (rollViewOf(r).moving(nowMs))
-            return true;  // preparing, fading in or in the air
-    } else if (r.message.coinFlip && coinViewOf(r).moving(nowMs)) {
+    if (bodyMoving(r, l, nowMs))
         return true;
-    }
-    if (picturesMoving(r, l, nowMs) || l.footerPending)
-        return true;  // a fading picture, the translation's spinner
     const auto it = live_.constFind(r.motionKey);
     if (it == live_.cend())
         return r.highlighted || r.showUnreadDivider || r.unreadLeaving ||
@@ -299,6 +305,18 @@ void MessageRowKind::tellThrown(const MessageRow& r) const {
         if (r.onThrown)
             r.onThrown();
     }
+}
+
+bool MessageRowKind::bodyMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const {
+    if (!l.painting.isEmpty())
+        return true;  // the placeholder pulses while the service paints
+    if (r.message.diceRoll) {
+        if (rollViewOf(r).moving(nowMs))
+            return true;  // preparing, fading in or in the air
+    } else if (r.message.coinFlip && coinViewOf(r).moving(nowMs)) {
+        return true;
+    }
+    return picturesMoving(r, l, nowMs) || l.footerPending;  // a fading picture, the translation's spinner
 }
 
 bool MessageRowKind::picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const {

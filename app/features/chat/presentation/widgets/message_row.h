@@ -29,6 +29,7 @@
 #include <optional>
 
 #include "core/widgets/painted_list_rows.h"
+#include "features/character/domain/character.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/chat_character.h"
@@ -42,6 +43,8 @@ class AppLocalizations;
 class ChatMotion;
 class CoinFlipView;
 class DiceRollView;
+class DressedRowTicker;
+class DressedRows;
 class RowBackdrop;
 struct MessageRowLayout;
 
@@ -149,6 +152,14 @@ struct MessageRowSources {
     std::function<std::optional<LinkPreview>(const QString& url)> linkPreview;
     // The loaded name of a character.
     std::function<std::optional<QString>(const QString& characterId)> characterName;
+    // A character as the chat's character cache holds it (none while it loads): its name, its
+    // picture and what it wears. Its name wins over `characterName`.
+    std::function<std::optional<Character>(const QString& characterId)> character;
+    // The address of a character's picture (none while it is looked up, or without a picture).
+    std::function<std::optional<QString>(const Character& character)> characterPicture;
+    // A round avatar's picture at hand for an address and its image id (the key the protected
+    // picture cache files it under); null: not yet, and asked for. Without it avatars use `picture`.
+    std::function<const QImage*(const QString& url, const QString& imageId)> avatarPicture;
     // The content filter (none: the text as written).
     std::function<QString(const QString&)> filterText;
     std::function<QString(const QString&)> censor;
@@ -160,6 +171,13 @@ struct MessageRowSources {
     std::function<std::optional<double>(const QString& messageId)> revealFor;
     // The list's frosted backdrop the meta pills draw from (none: the tint alone).
     const RowBackdrop* backdrop = nullptr;
+    // What avatars and bubbles wear: the looks of people and the painters (none: nothing is worn),
+    // and the clock worn art moves on (none: it rests at its still time).
+    DressedRows* dressed = nullptr;
+    const DressedRowTicker* dressedTicker = nullptr;
+    // Bumped whenever a picture arrives: a decorated bubble keeps its text and pictures in a cached
+    // image, drawn again when this changes.
+    std::function<quint64()> pictureGeneration;
 };
 
 class MessageRowKind final : public PaintedRowDelegate {
@@ -202,7 +220,8 @@ public:
     void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow& row, int width) const override;
-    QMargins overhang(const PaintedRow&, const PaintedRowLayout&) const override { return {0, 2, 0, 8}; }
+    // The shadows' reach, and that of a worn border, effect or bubble decoration past the row.
+    QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     SwipeRange swipeRange(const PaintedRow& row) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     // A hand over what a tap opens: links, mentions, avatars of someone, chips, pictures, the badge.
@@ -231,6 +250,9 @@ public:
     static QString toolTipAt(const PaintedRowLayout& layout, QPointF local);
     // The bubble's rectangle (what the hold menu lifts), row coordinates.
     static QRectF bubbleRect(const PaintedRowLayout& layout);
+    // The row's avatar or bubble wears something (all worn art moves: the list keeps its clock
+    // running while such a row is on screen).
+    static bool wearsArt(const PaintedRowLayout& layout);
     // A let-go swipe: ≥ 60 replies, ≤ −60 opens the details when the row offers them.
     static void swiped(const MessageRow& row, double offset);
 
@@ -295,6 +317,11 @@ private:
     Live& live(const QString& key) const { return live_[key]; }
     // A picture of the row is fading in or being revealed.
     bool picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
+    // What is inside the bubble changes from frame to frame (a throw, a fade, a placeholder, a spinner).
+    bool bodyMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
+    // The bubble's text, pictures and translation line in row coordinates.
+    void paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
+                      const RowPaintContext& context) const;
     void paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,
                    const RowPaintContext& context) const;
 

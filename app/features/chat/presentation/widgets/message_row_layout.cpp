@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/bubble_decorations.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/dressed_views.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
@@ -134,8 +136,13 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
 
     // The meta line: a name (a character's, or the sender's for out-of-character lines and a player's
     // narration), the type label, the time and the edited mark.
+    // The character as the cache holds it; its name, else the one the names source knows.
+    const std::optional<Character> character =
+        m.characterId && sources_.character ? sources_.character(*m.characterId) : std::nullopt;
     std::optional<QString> name;
-    if (m.characterId && sources_.characterName)
+    if (character)
+        name = character->name;
+    else if (m.characterId && sources_.characterName)
         name = sources_.characterName(*m.characterId);
     const bool playersNarration = m.messageType == MessageType::narrator && m.userId != QLatin1String("ai");
     const std::optional<QString> characterName = name;
@@ -147,13 +154,26 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     // The avatar: the character's, else by who wrote what (a player's narration, an out-of-character
     // line of a known sender), else the fallback by type. A character's avatar and name say who plays
     // it, unless it is the user's own.
+    // An out-of-character line shows the character only when the character has a picture.
     const bool ooc = m.messageType == MessageType::ooc;
-    if (characterName && !ooc) {
+    const QString imageId = character ? character->avatarImageId.value_or(QString()) : QString();
+    DressedRows* dressed = sources_.dressed;
+    if (characterName && (!ooc || !imageId.isEmpty())) {
         l.avatarKind = AvatarKind::character;
         l.typistInitial = l.avatarInitial;
         l.typistUrl = l.avatarUrl;
         l.avatarInitial = characterName->left(1).toUpper();
         l.avatarUrl.clear();
+        if (character && !imageId.isEmpty() && sources_.characterPicture)
+            if (const std::optional<QString> url = sources_.characterPicture(*character)) {
+                l.avatarUrl = *url;
+                l.avatarImageId = imageId;
+            }
+        if (character && dressed) {
+            // The character's own border and effect; nobody's look is asked for.
+            l.border = dressed->looks().known(character->border, CosmeticKind::border);
+            l.avatarEffect = dressed->looks().known(character->avatarEffect, CosmeticKind::avatarEffect);
+        }
         if (!l.own)
             l.avatarTip = m.userId == QLatin1String("ai")
                               ? texts_.writtenByAi
@@ -164,6 +184,11 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     } else if (ooc && (l.own || r.participants.contains(m.userId) ||
                        !m.username.value_or(QString()).trimmed().isEmpty())) {
         l.avatarKind = AvatarKind::user;
+        if (dressed) {
+            const WornLook worn = dressed->wornBy(m.userId);
+            l.border = worn.border;
+            l.avatarEffect = worn.avatarEffect;
+        }
     } else {
         l.avatarKind = AvatarKind::fallback;
         l.fallbackType = m.messageType;
@@ -288,6 +313,16 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     const std::optional<JumboEmoji> jumbo =
         (m.attachments.isEmpty() && !hasRoll) ? JumboEmoji::of(trimmed) : std::nullopt;
     l.bare = (m.content.isEmpty() && !m.attachments.isEmpty()) || jumbo.has_value();
+    if (dressed && !l.bare && !m.userId.isEmpty()) {
+        // The character's own bubble when the catalogue knows it, else (but never on the AI's lines)
+        // the sender's, which an in-character line wears only when the sender's look says so.
+        const std::optional<QString> given =
+            dressed->looks().known(character ? character->bubble : std::nullopt, CosmeticKind::bubble);
+        const bool speaksAsCharacter = m.messageType == MessageType::ic && m.characterId.has_value();
+        const WornLook look =
+            !given && m.userId != QLatin1String("ai") ? dressed->wornBy(m.userId) : WornLook{};
+        l.bubbleArt = DressedLooks::bubbleOn(given, m.userId, speaksAsCharacter, look);
+    }
     const double padX = l.bare ? 0 : kBubblePadX, padY = l.bare ? 0 : kBubblePadY;
     const double bodyMax = column - 2 * padX;
     auto emojiKnown = [&](const QString& id) {
@@ -555,11 +590,10 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     noteChips(r, l);
 
     // The newest line of an AI character that can go on: room for the more button the list puts here.
-    if (r.onMore && !r.aiReplyPending && m.userId == QLatin1String("ai") && m.characterId &&
-        sources_.characterName) {
-        if (const std::optional<QString> character = sources_.characterName(*m.characterId)) {
+    if (r.onMore && !r.aiReplyPending && m.userId == QLatin1String("ai") && m.characterId) {
+        if (characterName) {
             y += 6;
-            l.moreName = *character;
+            l.moreName = *characterName;
             l.more = QRectF(columnLeft, y, std::min(column, 240.0), 28);
             y = l.more.bottom();
         }
@@ -582,6 +616,22 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     y = std::max(y, l.avatar.bottom());
     l.content = QRectF(0, contentTop, width, y + kRowGap - contentTop);
     l.height = y + kRowGap;
+    static quint64 serials = 0;
+    l.serial = ++serials;
+    // Worn art paints past its box: a border or effect 0.75 r + 6 round the avatar, a bubble
+    // decoration its overhang round the bubble. Where that leaves the row, the row reaches as far.
+    QRectF worn;
+    if (l.border || l.avatarEffect) {
+        const double reach = 0.75 * kAvatar / 2 + 6;
+        worn = l.avatar.adjusted(-reach, -reach, reach, reach);
+    }
+    if (l.bubbleArt)
+        worn = worn.united(l.bubble.marginsAdded(cosmetics::kBubbleOverhang));
+    if (!worn.isEmpty())
+        l.reach =
+            QMargins(int(std::ceil(std::max(0.0, -worn.left()))), int(std::ceil(std::max(0.0, -worn.top()))),
+                     int(std::ceil(std::max(0.0, worn.right() - width))),
+                     int(std::ceil(std::max(0.0, worn.bottom() - l.height))));
     return out;
 }
 

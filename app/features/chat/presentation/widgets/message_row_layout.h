@@ -6,11 +6,13 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QMargins>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/presentation/widgets/message_attachments.h"
@@ -44,8 +46,17 @@ struct MessageRowLayout final : PaintedRowLayout {
     // tucks away behind the character's when the line came from their typing row.
     QString typistInitial;
     QString typistUrl;
-    QRectF nameBox;  // the name in the meta pill
-    QColor tagFill;  // of the role tag after the sender's name, if any
+    // The character picture's image id (the key its picture is cached under).
+    QString avatarImageId;
+    // What the avatar wears (a character's own border and effect, a person's from their look) and the
+    // bubble's decoration (none on bare bubbles); ids the catalogue knows.
+    std::optional<QString> border;
+    std::optional<QString> avatarEffect;
+    std::optional<QString> bubbleArt;
+    QMargins reach;      // how far that worn art paints past the row
+    quint64 serial = 0;  // tells layouts apart (a decorated bubble caches what it holds per layout)
+    QRectF nameBox;      // the name in the meta pill
+    QColor tagFill;      // of the role tag after the sender's name, if any
 
     struct Piece {
         enum Role { name, tag, label, time, edited } role = time;

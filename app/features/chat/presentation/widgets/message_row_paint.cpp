@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/bubble_decoration.h"
 #include "core/images/generated_mark.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/dressed_views.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
 #include "features/chat/presentation/motion/chat_motion.h"
@@ -73,7 +75,11 @@ void userCircle(QPainter& painter, const QRectF& box, const QImage* picture, con
         clip.addEllipse(box);
         painter.save();
         painter.setClipPath(clip, Qt::IntersectClip);
-        painter.drawImage(box, *picture);
+        // Cover the circle: the middle square of a picture that is not square.
+        const QSizeF size = picture->deviceIndependentSize();
+        const double side = std::min(size.width(), size.height()) * picture->devicePixelRatio();
+        const QRectF source((picture->width() - side) / 2, (picture->height() - side) / 2, side, side);
+        painter.drawImage(box, *picture, source);
         painter.restore();
         return;
     }
@@ -133,6 +139,15 @@ void typeIcon(QPainter& painter, MessageType type, QPointF c, const QColor& ink)
 // The avatar beside a message, with the black 0x33 shadow 2 px below.
 void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens, const QImage* picture);
 
+// The picture of the row's avatar when at hand: a character's through its image id, a person's.
+const QImage* avatarPictureOf(const MessageRowLayout& l, const MessageRowSources& sources) {
+    if (l.avatarUrl.isEmpty())
+        return nullptr;
+    if (!l.avatarImageId.isEmpty() && sources.avatarPicture)
+        return sources.avatarPicture(l.avatarUrl, l.avatarImageId);
+    return sources.picture ? sources.picture(l.avatarUrl, 64) : nullptr;
+}
+
 // A character's avatar while its line grows out of the typing row where its player wrote as it: the
 // player's avatar shrinks and fades behind the character's, gone at 0.55 of the entrance. False when
 // no tuck plays now (the avatar is drawn alone).
@@ -154,12 +169,13 @@ bool paintTypistTuck(QPainter& painter, const MessageRow& r, const MessageRowLay
     const QImage* typist =
         (!l.typistUrl.isEmpty() && sources.picture) ? sources.picture(l.typistUrl, 64) : nullptr;
     const AvatarPainter back = circleAvatar(typist ? *typist : QImage(), l.typistInitial, fill, ink);
-    const AvatarPainter front = [&l, &tokens](QPainter& p, const QRectF& box) {
+    const QImage* face = avatarPictureOf(l, sources);
+    const AvatarPainter front = [&l, &tokens, face](QPainter& p, const QRectF& box) {
         MessageRowLayout moved;
         moved.avatar = box;
         moved.avatarKind = AvatarKind::character;
         moved.avatarInitial = l.avatarInitial;
-        paintAvatar(p, moved, tokens, nullptr);
+        paintAvatar(p, moved, tokens, face);
     };
     paintDoubleAvatar(painter, l.avatar, back, front, 1, clock.entrance->asCharacter, tuck, std::nullopt,
                       tokens.colors.surface);
@@ -180,8 +196,9 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
             userCircle(painter, l.avatar, picture, l.avatarInitial, fill, ink);
             break;
         case AvatarKind::character:
-            // The character's own circle: the secondary colour keeps it apart from its player's.
-            userCircle(painter, l.avatar, nullptr, l.avatarInitial, tokens.colors.secondary,
+            // The character's picture, else its own circle: the secondary colour keeps it apart from
+            // its player's.
+            userCircle(painter, l.avatar, picture, l.avatarInitial, tokens.colors.secondary,
                        tokens.colors.onSecondary);
             break;
         case AvatarKind::fallback:
@@ -202,6 +219,14 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
             break;
         }
     }
+}
+
+// The time worn art is drawn at: the list's clock while it runs for worn art, else the still time.
+DressedRowTime dressedTimeOf(const MessageRowSources& sources, const RowPaintContext& context) {
+    DressedRowTime time = sources.dressedTicker ? sources.dressedTicker->time() : DressedRowTime{};
+    if (!sources.dressedTicker)
+        time.pixelRatio = context.pixelRatio;
+    return time;
 }
 
 }  // namespace
@@ -287,10 +312,16 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         painter.restore();
     }
 
-    if (!paintTypistTuck(painter, r, l, tokens, sources_))
-        paintAvatar(
-            painter, l, tokens,
-            (!l.avatarUrl.isEmpty() && sources_.picture) ? sources_.picture(l.avatarUrl, 64) : nullptr);
+    if (!paintTypistTuck(painter, r, l, tokens, sources_)) {
+        const QImage* picture = avatarPictureOf(l, sources_);
+        if (sources_.dressed && (l.border || l.avatarEffect)) {
+            sources_.dressed->paintWornAvatar(painter, l.avatar, l.border, l.avatarEffect, kAvatar / 2,
+                                              dressedTimeOf(sources_, context),
+                                              [&](QPainter& p) { paintAvatar(p, l, tokens, picture); });
+        } else {
+            paintAvatar(painter, l, tokens, picture);
+        }
+    }
 
     // Meta pill.
     if (!l.meta.isEmpty()) {
@@ -448,16 +479,44 @@ void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const
     const ZtTokens& tokens = *context.tokens;
     painter.setRenderHint(QPainter::Antialiasing);
     const bool sending = r.message.status == MessageStatus::sending;
+    QColor fill = MessagePresentation::typeColor(r.message.messageType, tokens, l.own);
+    if (l.own && sending)
+        fill.setAlphaF(fill.alphaF() * 0.7);
+    const double radius = tokens.borderRadius(12);
     if (!l.bare) {
-        QColor fill = MessagePresentation::typeColor(r.message.messageType, tokens, l.own);
-        if (l.own && sending)
-            fill.setAlphaF(fill.alphaF() * 0.7);
-        const double radius = tokens.borderRadius(12);
         softShadow(painter, l.bubble, radius);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(l.bubble, radius, radius);
     }
+    if (!l.bubbleArt || !sources_.dressed) {
+        paintContent(painter, r, l, context);
+        return;
+    }
+    // The worn decoration round and over the bubble, mirrored on the user's own lines. It keeps
+    // what the bubble holds in its cached picture: that is drawn again for another layout, theme or
+    // arrived picture, and on every frame while something in it moves.
+    quint64 key = l.serial;
+    key = key * 1'000'003 + tokens.colors.bubbleInk.rgba();
+    key = key * 1'000'003 + tokens.colors.primary.rgba();
+    key = key * 1'000'003 + (sources_.pictureGeneration ? sources_.pictureGeneration() : 0);
+    if (bodyMoving(r, l, context.nowMs))
+        key = key * 1'000'003 + quint64(context.nowMs);
+    const DressedRowTime time = dressedTimeOf(sources_, context);
+    const std::optional<double> seconds = time.seconds();
+    const QPointF origin = l.bubble.topLeft();
+    sources_.dressed->bubbles().paint(painter, r.motionKey, l.bubbleArt, l.bubble, fill, radius, l.own,
+                                      seconds.has_value(), seconds.value_or(0), key, [&](QPainter& p) {
+                                          p.save();
+                                          p.translate(-origin);
+                                          paintContent(p, r, l, context);
+                                          p.restore();
+                                      });
+}
+
+void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
+                                  const RowPaintContext& context) const {
+    const ZtTokens& tokens = *context.tokens;
     paintBody(painter, r, l, context);
     if (!l.footer.isEmpty()) {
         // The translation's line in the bubble's ink at 0.7: a turning spinner while it is asked for,

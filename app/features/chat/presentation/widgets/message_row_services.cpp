@@ -4,6 +4,7 @@
 
 #include "core/content_filter/content_filter_service.h"
 #include "core/images/app_images.h"
+#include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/media/chat_picture_jobs.h"
 #include "features/chat/pictures/picture_reveal.h"
@@ -43,6 +44,21 @@ MessageRowServices::~MessageRowServices() {
     *alive_ = false;
 }
 
+void MessageRowServices::setCharacters(CharacterLookup characters, MediaService* media) {
+    characters_ = std::move(characters);
+    delete addresses_;
+    addresses_ = nullptr;
+    if (media) {
+        addresses_ = new CharacterPictureAddresses(media, this);
+        connect(addresses_, &CharacterPictureAddresses::resolved, this,
+                &MessageRowServices::characterPictureFound);
+    }
+}
+
+std::optional<QString> MessageRowServices::characterPicture(const Character& character) {
+    return addresses_ ? addresses_->of(character) : std::nullopt;
+}
+
 MessageRowSources MessageRowServices::sources() {
     MessageRowSources s;
     if (emojis_) {
@@ -58,6 +74,19 @@ MessageRowSources MessageRowServices::sources() {
     if (previews_)
         s.linkPreview = [this](const QString& url) { return linkPreview(url); };
     s.characterName = characterName_;
+    if (characters_) {
+        s.character = characters_;
+        if (!s.characterName)
+            s.characterName = [lookup = characters_](const QString& id) -> std::optional<QString> {
+                const std::optional<Character> c = lookup(id);
+                return c ? std::optional<QString>(c->name) : std::nullopt;
+            };
+        s.characterPicture = [this](const Character& c) { return characterPicture(c); };
+    }
+    s.avatarPicture = [this](const QString& url, const QString& imageId) {
+        return avatarPicture(url, imageId);
+    };
+    s.pictureGeneration = [this] { return pictureGeneration_; };
     s.pictureOpacity = [this](const QString& url, int pixels, qint64 nowMs) {
         return pictureOpacity(url, pixels, nowMs);
     };
@@ -100,7 +129,21 @@ void MessageRowServices::fetchEmoji(const QString& emojiId) {
 const QImage* MessageRowServices::picture(const QString& url, int pixels) {
     if (url.isEmpty())
         return nullptr;
-    const QString key = url + QLatin1Char('@') + QString::number(pixels);
+    return fetch(url + QLatin1Char('@') + QString::number(pixels), url,
+                 [&] { return AppImages::attachment(url, pixels); });
+}
+
+const QImage* MessageRowServices::avatarPicture(const QString& url, const QString& imageId) {
+    if (url.isEmpty())
+        return nullptr;
+    const std::optional<QString> cacheKey =
+        imageId.isEmpty() ? std::nullopt : std::optional<QString>(imageId);
+    return fetch(url + QLatin1Char('#') + imageId + QStringLiteral("@avatar"), url,
+                 [&] { return AppImages::avatar(url, MessageRowKind::kAvatar, std::nullopt, cacheKey); });
+}
+
+const QImage* MessageRowServices::fetch(const QString& key, const QString& url,
+                                        const std::function<image_cache::ProviderPtr()>& provider) {
     if (const auto it = pictures_.constFind(key); it != pictures_.cend())
         return &*it;
     if (askedPictures_.contains(key) || failedPictures_.contains(url) || !AppImages::isFetchable(QUrl(url)))
@@ -108,8 +151,7 @@ const QImage* MessageRowServices::picture(const QString& url, int pixels) {
     askedPictures_.insert(key);
     if (clock_)
         askedAt_.insert(key, clock_->monotonicMs());
-    std::shared_ptr<image_cache::ImageStream> stream =
-        image_cache::resolveImage(AppImages::attachment(url, pixels));
+    std::shared_ptr<image_cache::ImageStream> stream = image_cache::resolveImage(provider());
     if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
         // A memory hit paints in this very frame.
         return &*pictures_.insert(key, stream->image()->frames.first());
@@ -125,6 +167,7 @@ const QImage* MessageRowServices::picture(const QString& url, int pixels) {
                 fadeFrom_.insert(key, clock_->monotonicMs());
         } else
             failedPictures_.insert(url);
+        ++pictureGeneration_;
         Q_EMIT pictureArrived(url);
     });
     if (stream->settledNow())

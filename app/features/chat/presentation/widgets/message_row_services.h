@@ -2,10 +2,12 @@
 // What the message rows read of the rest of the app, in one place per open chat: custom emoji (and
 // their fetch, once per id), pictures at a decoded size (fetched once, then from memory), link
 // previews (looked up once per address), the content filter, character names and the AI pictures of
-// messages (painted, then revealed: ChatPictureJobs). The list subscribes
-// once to its announcements and re-lays out only the rows they concern.
+// messages (painted, then revealed: ChatPictureJobs), and the chat's characters from the character
+// cache with their pictures' addresses (read once per image from the media service). The list
+// subscribes once to its announcements and re-lays out only the rows they concern.
 //
 //     MessageRowServices services(&emojis, &previews, &filter, characterName);
+//     services.setCharacters([&](const QString& id) { return info.getCachedOrLoad(id); }, &media);
 //     config.rowServices = &services;           // MessageListView reads sources() and the signals
 //
 // Every service is optional; without one its part stays empty (no emoji known, no pictures, no card
@@ -21,6 +23,7 @@
 #include <optional>
 
 #include "features/chat/presentation/widgets/message_row.h"
+#include "libs/image_cache/image_pipeline.h"
 
 namespace zt::image_cache {
 class ImageStream;
@@ -31,8 +34,10 @@ class Clock;
 
 namespace zt {
 
+class CharacterPictureAddresses;
 class ContentFilterService;
 class EmojiService;
+class MediaService;
 class LinkPreviewService;
 struct LinkPreview;
 
@@ -41,15 +46,27 @@ class MessageRowServices : public QObject {
 
 public:
     using CharacterName = std::function<std::optional<QString>(const QString& characterId)>;
+    using CharacterLookup = std::function<std::optional<Character>(const QString& characterId)>;
 
     MessageRowServices(EmojiService* emojis, LinkPreviewService* previews, ContentFilterService* filter,
                        CharacterName characterName = {}, QObject* parent = nullptr);
     ~MessageRowServices() override;
 
+    // The chat's characters as the cache holds them (their names too, without a names source) and
+    // the media service their pictures' addresses come from (none: no character pictures). Before
+    // `sources`.
+    void setCharacters(CharacterLookup characters, MediaService* media);
+
     MessageRowSources sources();
 
     // A picture decoded at `pixels` when at hand (null otherwise: it is asked for, once).
     const QImage* picture(const QString& url, int pixels);
+    // A round avatar's picture (square, for the rows' 32 px avatars) filed under its image id.
+    const QImage* avatarPicture(const QString& url, const QString& imageId);
+    // The address of a character's picture when known (else it is looked up, once per image).
+    std::optional<QString> characterPicture(const Character& character);
+    // How many pictures have arrived (found or failed).
+    quint64 pictureGeneration() const { return pictureGeneration_; }
     bool pictureFailed(const QString& url) const { return failedPictures_.contains(url); }
     // A link's preview when the answer is held; the first ask starts the one lookup of the address.
     std::optional<LinkPreview> linkPreview(const QString& url);
@@ -65,6 +82,8 @@ public:
 
 Q_SIGNALS:
     void pictureArrived(const QString& url);
+    // The address of a character's picture (by its image id) became known.
+    void characterPictureFound(const QString& imageId);
     void previewArrived(const QString& url);
     // Found or failed (re-announced from the emoji service).
     void emojiLoaded(const QString& emojiId);
@@ -72,6 +91,10 @@ Q_SIGNALS:
     void picturesChanged();
 
 private:
+    // The picture under `key`, made by `provider` on the first ask.
+    const QImage* fetch(const QString& key, const QString& url,
+                        const std::function<image_cache::ProviderPtr()>& provider);
+
     EmojiService* emojis_;
     LinkPreviewService* previews_;
     ContentFilterService* filter_;
@@ -85,6 +108,9 @@ private:
     QSet<QString> askedPreviews_;
     QHash<QString, std::shared_ptr<image_cache::ImageStream>> streams_;  // loads under way
     int pictureLoads_ = 0;
+    quint64 pictureGeneration_ = 0;
+    CharacterLookup characters_;
+    CharacterPictureAddresses* addresses_ = nullptr;  // a child, with a media service
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

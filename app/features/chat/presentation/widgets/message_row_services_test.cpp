@@ -3,7 +3,9 @@
 // know is fetched once, remembered as failed (across starts) and drawn as the dissatisfied face; a
 // link gets its card once, with the preview's title, and rows whose link is another keep theirs; a
 // picture that comes later than 64 ms fades in over 180 ms while one that comes at once shows whole;
-// an AI picture being painted puts its placeholder under only its own row's body, and takes it away.
+// an AI picture being painted puts its placeholder under only its own row's body, and takes it away;
+// a seeded character's line shows the initial until its picture's address is read from the media
+// interface, then only that character's rows are laid out again and draw the picture.
 #include "features/chat/presentation/widgets/message_row_services.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "core/services/http_service.h"
+#include "core/services/media_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -21,6 +24,7 @@
 #include "features/emojis/emoji_services.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
+#include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/emojis_state.h"
@@ -195,6 +199,54 @@ TEST_F(MessageRowServicesTest, APaintedPicturesPlaceholderStandsUnderOnlyItsRow)
     ASSERT_TRUE(layoutOf(u"place:m0"_s));
     EXPECT_TRUE(layoutOf(u"place:m0"_s)->painting.isEmpty());
     jobs.clearForTests();
+}
+
+TEST_F(MessageRowServicesTest, ACharactersPictureIsLookedUpOnceThenDrawnInItsRowsOnly) {
+    dotenv::DotEnv env;
+    env.loadFromString(u"MEDIA_API_URL="_s + stub_.url(fake::base::media).toString());
+    MediaService media(*http_, *prefs_, &clock_, &env);
+    Character elowen;
+    elowen.id = u"char_elowen"_s;
+    elowen.name = u"Elowen"_s;
+    elowen.avatarImageId = u"seed_avatar_mira"_s;  // the stand-in's seeded picture
+    MessageRowServices services(nullptr, nullptr, nullptr);
+    services.setCharacters(
+        [&](const QString& id) { return id == elowen.id ? std::optional<Character>(elowen) : std::nullopt; },
+        &media);
+    MessageListView::Config config;
+    config.me = u"me"_s;
+    config.rowServices = &services;
+    auto* view = new MessageListView(config, clock_, &host_);
+    view->resize(host_.size());
+    view->show();
+    Message spoken = line(0, u"Welcome in."_s);
+    spoken.characterId = elowen.id;
+    MessagesState state;
+    state.status = MessagesStatus::success;
+    state.messages = {spoken, line(1, u"plain"_s)};
+    view->setState(state);
+    view->list().layoutNow();
+    const auto layoutOf = [&](const QString& key) {
+        return static_cast<const MessageRowLayout*>(view->list().layoutOf(view->list().indexOf(key)));
+    };
+    ASSERT_TRUE(layoutOf(u"place:m0"_s));
+    EXPECT_EQ(layoutOf(u"place:m0"_s)->avatarKind, AvatarKind::character);
+    EXPECT_TRUE(layoutOf(u"place:m0"_s)->avatarUrl.isEmpty()) << "the initial while the address is read";
+    const PaintedRowData* other = view->model().at(view->model().indexOf(u"place:m1"_s)).data.get();
+
+    ASSERT_TRUE(testing::spinUntil([&] {
+        view->list().layoutNow();
+        return layoutOf(u"place:m0"_s) && !layoutOf(u"place:m0"_s)->avatarUrl.isEmpty();
+    }));
+    EXPECT_EQ(layoutOf(u"place:m0"_s)->avatarImageId, u"seed_avatar_mira"_s);
+    EXPECT_EQ(view->model().at(view->model().indexOf(u"place:m1"_s)).data.get(), other);
+    const QString url = layoutOf(u"place:m0"_s)->avatarUrl;
+    EXPECT_TRUE(url.endsWith(u"/cdn/seed_avatar_mira"_s)) << url.toStdString();
+    ASSERT_TRUE(
+        testing::spinUntil([&] { return services.avatarPicture(url, u"seed_avatar_mira"_s) != nullptr; }));
+    const QImage* picture = services.avatarPicture(url, u"seed_avatar_mira"_s);
+    EXPECT_FALSE(picture->isNull()) << "the seeded file, decoded";
+    EXPECT_EQ(services.characterPicture(elowen), url) << "known from then on";
 }
 
 }  // namespace

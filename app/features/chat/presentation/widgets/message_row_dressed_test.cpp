@@ -1,0 +1,407 @@
+// Message rows in what their people and characters wear, and characters' pictures: a line spoken as
+// a character shows the character's picture through its image id (an out-of-character line only when
+// the character has one); avatars wear the sender's border or the character's own; bubbles wear the
+// character's bubble, else the sender's (on in-character lines only when the look says so, never on
+// the AI's, never on a bare bubble); worn art widens what the row repaints. In the list a look change
+// lays out that sender's rows again and the worn art's clock runs only while a row on screen wears
+// something. A chat of dressed rows, light and dark, is drawn for looking at (ZT_LOOK_DIR).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/cosmetics/appearance_service.h"
+#include "core/models/websocket_response.h"
+#include "core/services/http_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/dressed_views.h"
+#include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/message_row.h"
+#include "features/chat/presentation/widgets/message_row_layout.h"
+#include "l10n/localizations.h"
+#include "libs/async/fake_clock.h"
+#include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QColor kCharacterPicture(200, 40, 40);
+const QColor kUserPicture(40, 40, 200);
+
+class DressedMessageRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        http_ = std::make_unique<HttpService>(idTokens_, HttpService::UpgradeRequired{}, &clock_);
+        // Looks come from events only: the batch timer never fires on the fake clock.
+        appearance_ = std::make_unique<AppearanceService>([] {}, u"http://127.0.0.1:9"_s, *http_,
+                                                          preferences_, &clock_);
+        catalog_ = std::make_shared<CosmeticsCatalog>(
+            QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
+                                {u"bubble.aqua"_s, CosmeticKind::bubble, u"Aqua"_s, 100},
+                                {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 100}});
+        dressed_ = std::make_unique<DressedRows>(DressedLooks(appearance_.get(), catalog_.get()));
+        characterPicture_ = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+        characterPicture_.fill(kCharacterPicture);
+        userPicture_ = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+        userPicture_.fill(kUserPicture);
+
+        Character vex;
+        vex.id = u"vex"_s;
+        vex.name = u"Vex"_s;
+        vex.avatarImageId = u"img-vex"_s;
+        vex.border = u"border.thornrose"_s;
+        vex.bubble = u"bubble.lace"_s;
+        characters_.insert(vex.id, vex);
+        Character plain;
+        plain.id = u"plain"_s;
+        plain.name = u"Plain"_s;  // no picture, wears nothing
+        characters_.insert(plain.id, plain);
+        Character unknown;
+        unknown.id = u"odd"_s;
+        unknown.name = u"Odd"_s;
+        unknown.bubble = u"bubble.gone"_s;  // not in the catalogue
+        characters_.insert(unknown.id, unknown);
+    }
+    void wear(const QString& user, std::optional<QString> border, std::optional<QString> bubble,
+              bool onCharacters = false) {
+        AppearanceUpdatedResponse event;
+        event.userId = user;
+        event.border = std::move(border);
+        event.bubble = std::move(bubble);
+        event.hasBubble = true;
+        event.bubbleOnCharacters = onCharacters;
+        appearance_->apply(event);
+    }
+    MessageRowSources sources() {
+        MessageRowSources s;
+        s.dressed = dressed_.get();
+        s.character = [this](const QString& id) -> std::optional<Character> {
+            const auto it = characters_.constFind(id);
+            return it == characters_.cend() ? std::nullopt : std::optional<Character>(*it);
+        };
+        s.characterPicture = [](const Character& c) -> std::optional<QString> {
+            return c.avatarImageId ? std::optional<QString>(u"https://cdn.test/"_s + *c.avatarImageId)
+                                   : std::nullopt;
+        };
+        s.avatarPicture = [this](const QString& url, const QString& imageId) -> const QImage* {
+            asked_.append(url + u" "_s + imageId);
+            return &characterPicture_;
+        };
+        s.picture = [this](const QString&, int) { return &userPicture_; };
+        return s;
+    }
+    MessageRowKind kind(MessageRowSources s) {
+        return MessageRowKind(
+            MessageRowTexts{}, [] { return QDateTime(QDate(2024, 5, 1), QTime(13, 0)); }, std::move(s));
+    }
+    static std::shared_ptr<MessageRow> row(const QString& user, std::optional<QString> character,
+                                           MessageType type = MessageType::ic,
+                                           const QString& text = u"Hello"_s) {
+        auto r = std::make_shared<MessageRow>();
+        r->me = u"me"_s;
+        r->message.messageId = u"m1"_s;
+        r->message.userId = user;
+        r->message.username = u"Ann"_s;
+        r->message.characterId = std::move(character);
+        r->message.messageType = type;
+        r->message.content = text;
+        r->message.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+        r->motionKey = u"m1"_s;
+        r->participants.insert(user, ChatParticipant{});
+        r->participants[user].userId = user;
+        r->participants[user].username = u"Ann"_s;
+        r->participants[user].profilePicture = u"https://cdn.test/ann.png"_s;
+        return r;
+    }
+    std::shared_ptr<PaintedRowLayout> lay(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
+        RowLayoutContext context;
+        context.width = 600;
+        context.tokens = &tokens_;
+        return k.layout(PaintedRow{u"place:m1"_s, 2, r}, context);
+    }
+    static const MessageRowLayout& as(const std::shared_ptr<PaintedRowLayout>& l) {
+        return static_cast<const MessageRowLayout&>(*l);
+    }
+    QImage paint(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
+        const auto layout = lay(k, r);
+        QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens_;
+        context.width = 600;
+        context.height = layout->height;
+        k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
+        return image;
+    }
+
+    async::FakeClock clock_;
+    testing::FakeIdTokenSource idTokens_;
+    QTemporaryDir dir_;
+    prefs::Preferences preferences_{dir_.filePath(u"prefs.json"_s)};
+    std::unique_ptr<HttpService> http_;
+    std::unique_ptr<AppearanceService> appearance_;
+    std::shared_ptr<CosmeticsCatalog> catalog_;
+    std::unique_ptr<DressedRows> dressed_;
+    QHash<QString, Character> characters_;
+    QImage characterPicture_, userPicture_;
+    QStringList asked_;
+    ZtTokens tokens_;
+};
+
+TEST_F(DressedMessageRowsTest, ACharactersLineShowsItsPictureThroughItsImageId) {
+    struct Case {
+        const char* name;
+        std::optional<QString> character;
+        MessageType type;
+        AvatarKind kind;
+        QColor centre;  // inside the avatar
+    };
+    const QList<Case> cases{
+        {"in character, with a picture", u"vex"_s, MessageType::ic, AvatarKind::character, kCharacterPicture},
+        {"out of character, with a picture", u"vex"_s, MessageType::ooc, AvatarKind::character,
+         kCharacterPicture},
+        {"out of character, no picture: the sender", u"plain"_s, MessageType::ooc, AvatarKind::user,
+         kUserPicture},
+        {"in character, no picture: the initial", u"plain"_s, MessageType::ic, AvatarKind::character,
+         QColor()},
+    };
+    const MessageRowKind k = kind(sources());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked_.clear();
+        const auto r = row(u"ann"_s, c.character, c.type);
+        const auto layout = lay(k, r);
+        EXPECT_EQ(as(layout).avatarKind, c.kind);
+        const QImage image = paint(k, r);
+        // Beside the middle, clear of an initial's letter.
+        const QRectF avatar = as(layout).avatar;
+        const QColor middle = image.pixelColor(QPointF(avatar.left() + 7, avatar.center().y()).toPoint());
+        if (c.centre.isValid()) {
+            EXPECT_EQ(middle, c.centre);
+        } else {
+            EXPECT_NE(middle, kCharacterPicture) << "the character's own circle";
+            EXPECT_NE(middle, kUserPicture);
+        }
+        if (c.centre == kCharacterPicture) {
+            EXPECT_EQ(asked_, QStringList{u"https://cdn.test/img-vex img-vex"_s})
+                << "filed under its image id";
+        }
+    }
+}
+
+TEST_F(DressedMessageRowsTest, AvatarsAndBubblesWearWhatTheirSendersAndCharactersWear) {
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    wear(u"cid"_s, std::nullopt, u"bubble.aqua"_s, true);
+    struct Case {
+        const char* name;
+        QString user;
+        std::optional<QString> character;
+        MessageType type;
+        QString text;
+        std::optional<QString> border;
+        std::optional<QString> bubble;
+    };
+    const QList<Case> cases{
+        {"a person's own line", u"ann"_s, std::nullopt, MessageType::ooc, u"Hi"_s, u"border.thornrose"_s,
+         u"bubble.aqua"_s},
+        {"as a character: its own border and bubble", u"ann"_s, u"vex"_s, MessageType::ic, u"Hi"_s,
+         u"border.thornrose"_s, u"bubble.lace"_s},
+        {"as a plain character: the look's bubble stays off", u"ann"_s, u"plain"_s, MessageType::ic, u"Hi"_s,
+         std::nullopt, std::nullopt},
+        {"unless the look carries it into characters", u"cid"_s, u"plain"_s, MessageType::ic, u"Hi"_s,
+         std::nullopt, u"bubble.aqua"_s},
+        {"a bubble the catalogue does not know: the sender's rule", u"cid"_s, u"odd"_s, MessageType::ic,
+         u"Hi"_s, std::nullopt, u"bubble.aqua"_s},
+        {"the AI wears no look", u"ai"_s, u"plain"_s, MessageType::ic, u"Hi"_s, std::nullopt, std::nullopt},
+        {"but its character's own bubble", u"ai"_s, u"vex"_s, MessageType::ic, u"Hi"_s, u"border.thornrose"_s,
+         u"bubble.lace"_s},
+        {"jumbo emoji: a bare bubble", u"ann"_s, std::nullopt, MessageType::ooc, u"\U0001F600"_s,
+         u"border.thornrose"_s, std::nullopt},
+        {"a narration: no person's avatar", u"ann"_s, std::nullopt, MessageType::narrator, u"Rain."_s,
+         std::nullopt, u"bubble.aqua"_s},
+    };
+    const MessageRowKind k = kind(sources());
+    const MessageRowKind plain = kind([this] {
+        MessageRowSources s = sources();
+        s.dressed = nullptr;
+        return s;
+    }());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = row(c.user, c.character, c.type, c.text);
+        const auto layout = lay(k, r);
+        const MessageRowLayout& l = as(layout);
+        EXPECT_EQ(l.border, c.border);
+        EXPECT_EQ(l.bubbleArt, c.bubble);
+        const bool worn = c.border || c.bubble;
+        EXPECT_EQ(MessageRowKind::wearsArt(l), worn);
+        EXPECT_EQ(paint(k, r) != paint(plain, r), worn) << "drawn only when worn";
+        const QMargins reach = k.overhang(PaintedRow{u"place:m1"_s, 2, r}, l);
+        if (c.border) {
+            EXPECT_GE(reach.top(), int(std::ceil(18 - l.avatar.top())))
+                << "the border's reach above the avatar";
+            EXPECT_GE(reach.left(), 2);
+        } else {
+            EXPECT_EQ(reach, QMargins(0, 2, 0, 8));
+        }
+    }
+}
+
+TEST_F(DressedMessageRowsTest, ADecoratedBubbleRedrawsWhatItHoldsWhenAPictureArrives) {
+    wear(u"ann"_s, std::nullopt, u"bubble.aqua"_s);
+    quint64 generation = 0;
+    MessageRowSources s = sources();
+    s.pictureGeneration = [&generation] { return generation; };
+    const MessageRowKind k = kind(s);
+    const auto r = row(u"ann"_s, std::nullopt, MessageType::ooc);
+    const auto layout = lay(k, r);
+    QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+    RowPaintContext context;
+    context.tokens = &tokens_;
+    context.width = 600;
+    context.height = layout->height;
+    const auto paintOnce = [&] {
+        QPainter painter(&image);
+        k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
+    };
+    paintOnce();
+    const cosmetics::BubbleLayers* layers = dressed_->bubbles().layersOf(u"m1"_s);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->stillRenders(), 1);
+    paintOnce();
+    EXPECT_EQ(layers->stillRenders(), 1) << "the same content comes from the cached still";
+    ++generation;
+    paintOnce();
+    EXPECT_EQ(layers->stillRenders(), 2);
+    k.keepOnly({});
+    EXPECT_EQ(dressed_->bubbles().layersOf(u"m1"_s), nullptr) << "gone with its row";
+}
+
+// --- the list ---------------------------------------------------------------------------------------
+
+class DressedMessageListTest : public DressedMessageRowsTest {
+protected:
+    MessageListView& make() {
+        MessageListView::Config config;
+        config.me = u"me"_s;
+        config.chatId = u"chat"_s;
+        config.looks = DressedLooks(appearance_.get(), catalog_.get());
+        config.rowSources = sources();
+        host_ = std::make_unique<QWidget>();
+        new LocalizationScope(u"en", host_.get());
+        host_->resize(400, 600);
+        view_ = new MessageListView(config, clock_, host_.get());
+        view_->resize(400, 600);
+        host_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+        return *view_;
+    }
+    void show(const QList<Message>& messages) {
+        MessagesState state;
+        ChatParticipant ann;
+        ann.userId = u"ann"_s;
+        ann.username = u"Ann"_s;
+        state = state.copyWith({.status = MessagesStatus::success,
+                                .messages = messages,
+                                .participants = QMap<QString, ChatParticipant>{{u"ann"_s, ann}}});
+        view_->setState(state);
+        view_->list().layoutNow();
+        view_->list().repaint();
+    }
+    static Message line(const QString& id, const QString& user, int minute) {
+        Message m;
+        m.messageId = id;
+        m.chatId = u"chat"_s;
+        m.userId = user;
+        m.username = user;
+        m.content = u"line "_s + id;
+        m.messageType = MessageType::ooc;
+        m.createdAt = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC).addSecs(minute * 60);
+        return m;
+    }
+    const void* rowData(const QString& id) const {
+        for (const PaintedRow& r : view_->model().rows())
+            if (r.kind == MessageListKinds::message && dataAs<MessageRow>(r).message.messageId == id)
+                return r.data.get();
+        return nullptr;
+    }
+
+    std::unique_ptr<QWidget> host_;
+    MessageListView* view_ = nullptr;
+};
+
+TEST_F(DressedMessageListTest, ALookChangeLaysOutOnlyThatSendersRowsAndTheClockRunsWhileArtIsShown) {
+    MessageListView& view = make();
+    show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2)});
+    EXPECT_FALSE(view.wornClock().animating()) << "nobody wears anything";
+    const void* ann = rowData(u"a"_s);
+    const void* bob = rowData(u"b"_s);
+    view.list().repaint();  // follows the painted people's looks
+    wear(u"ann"_s, u"border.thornrose"_s, std::nullopt);
+    EXPECT_NE(rowData(u"a"_s), ann) << "Ann's row is laid out anew";
+    EXPECT_EQ(rowData(u"b"_s), bob);
+    view.list().layoutNow();
+    view.list().repaint();
+    EXPECT_TRUE(view.wornClock().animating());
+    wear(u"ann"_s, std::nullopt, std::nullopt);
+    view.list().layoutNow();
+    view.list().repaint();
+    EXPECT_FALSE(view.wornClock().animating()) << "stops once nothing shown is worn";
+}
+
+class DressedMessageLookTest : public DressedMessageListTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DressedMessageLookTest, ADressedChat) {
+    QFile file(testing::testDataDir() + u"/../../assets/themes/"_s + QLatin1String(GetParam()) + u".json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const std::shared_ptr<const ToolkitTheme> theme =
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    wear(u"ann"_s, u"border.thornrose"_s, u"bubble.aqua"_s);
+    wear(u"me"_s, std::nullopt, u"bubble.aqua"_s);
+    MessageListView& view = make();
+    ThemeScope::install(host_.get(), theme);
+    host_->resize(700, 700);
+    view.resize(700, 700);
+    Message asVex = line(u"c"_s, u"ann"_s, 3);
+    asVex.messageType = MessageType::ic;
+    asVex.characterId = u"vex"_s;
+    asVex.content = u"*draws the curtain* Nobody leaves before the rain stops."_s;
+    Message mine = line(u"d"_s, u"me"_s, 4);
+    mine.content = u"Then we wait by the fire."_s;
+    Message plain = line(u"e"_s, u"ann"_s, 5);
+    plain.messageType = MessageType::ic;
+    plain.characterId = u"plain"_s;
+    plain.content = u"And a plain character says so too."_s;
+    show({line(u"a"_s, u"ann"_s, 1), line(u"b"_s, u"bob"_s, 2), asVex, mine, plain});
+    const QImage image = host_->grab().toImage();
+    if (const QString dir = qEnvironmentVariable("ZT_LOOK_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(dir + u"/dressed_rows_"_s + QLatin1String(GetParam()) + u".png"_s);
+    }
+    int worn = 0;
+    for (const PaintedRow& r : view.model().rows())
+        if (const qsizetype i = view.list().indexOf(r.key); r.kind == MessageListKinds::message)
+            if (const PaintedRowLayout* l = view.list().layoutOf(i))
+                worn += MessageRowKind::wearsArt(*l) ? 1 : 0;
+    EXPECT_EQ(worn, 3) << "Ann's line, Vex's and the reader's own";
+    ThemeScope::install(host_.get(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DressedMessageLookTest, ::testing::Values("zantux", "zantux_dark"));
+
+}  // namespace
+}  // namespace zt

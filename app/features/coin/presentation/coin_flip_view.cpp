@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/theme/zt_tokens.h"
+#include "features/dice/presentation/widgets/roll_card_style.h"
 #include "l10n/app_localizations.h"
 #include "libs/canvas/raster_canvas.h"
 
@@ -40,23 +41,12 @@ private:
     std::uint32_t x_;
 };
 
-QFont labelFont() {
-    QFont f;
-    f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+using rollcard::labelFont;
 QFont tagFont() {
-    QFont f;
-    f.setPixelSize(11);
-    f.setWeight(QFont::Medium);
-    return f;
+    return rollcard::chipFont();
 }
 QFont wordFont() {
-    QFont f;
-    f.setPixelSize(22);
-    f.setWeight(QFont::ExtraBold);
-    return f;
+    return rollcard::resultFont();
 }
 
 // `text` wrapped at `width` into at most `maxLines` lines, the last cut with an ellipsis.
@@ -232,7 +222,7 @@ void CoinFlipView::paint(QPainter& painter, QPointF topLeft, double width, qint6
     painter.restore();
 
     painter.save();
-    const QColor secondary = tokens.colors.inkMuted.isValid() ? tokens.colors.inkMuted : tokens.colors.ink;
+    const QColor secondary = rollcard::mutedInk(tokens);
     double x = topLeft.x() + kCoinWidth + kGap, y = topLeft.y() + (height - c.height) / 2;
     if (!c.label.isEmpty()) {
         painter.setFont(labelFont());
@@ -245,12 +235,7 @@ void CoinFlipView::paint(QPainter& painter, QPointF topLeft, double width, qint6
         y += 4;
     }
     const QRectF tag(x, y, c.tagBox.width(), c.tagBox.height());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tokens.colors.surfaceMuted.isValid() ? tokens.colors.surfaceMuted : tokens.colors.line);
-    painter.drawRoundedRect(tag, 4, 4);
-    painter.setFont(tagFont());
-    painter.setPen(secondary);
-    painter.drawText(tag, Qt::AlignCenter, c.tag);
+    rollcard::paintChip(painter, tag, c.tag, tokens);
     y += tag.height() + 2;
     const double opacity = wordOpacity(t);
     if (opacity > 0) {

@@ -253,11 +253,17 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
                 };
                 sources.characters = self->characters_.characters;
             }
-            sources.character = [info](const QString& id) -> std::optional<TypistCharacter> {
+            sources.character = [self, info](const QString& id) -> std::optional<TypistCharacter> {
                 const std::optional<Character> c = info ? info->getCachedOrLoad(id) : std::nullopt;
                 if (!c)
                     return std::nullopt;
-                return TypistCharacter{c->name, QImage()};
+                QImage picture;
+                const MessageRowSources* rows = self ? &self->config_.rowSources : nullptr;
+                if (rows && rows->characterPicture && rows->avatarPicture && c->avatarImageId)
+                    if (const std::optional<QString> url = rows->characterPicture(*c))
+                        if (const QImage* at = rows->avatarPicture(*url, *c->avatarImageId))
+                            picture = *at;
+                return TypistCharacter{c->name, picture};
             };
             return chatTypist(presence, sources, tokens);
         };

@@ -82,6 +82,12 @@ MessageRowTexts MessageRowTexts::of(const AppLocalizations& l10n) {
     t.translating = l10n.translating();
     t.showTranslation = l10n.translateShowTranslation();
     t.showOriginal = l10n.translateShowOriginal();
+    t.deletedByModerator = l10n.chatLineDeletedByModerator();
+    t.photo = l10n.photo();
+    t.stickerLabel = l10n.stickerLabel();
+    t.videoLabel = l10n.dmVideo();
+    t.voiceLabel = l10n.dmAudio();
+    t.customEmoji = l10n.customEmoji();
     return t;
 }
 

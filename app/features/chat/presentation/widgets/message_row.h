@@ -134,6 +134,15 @@ struct MessageRowTexts {
     QString translating;  // "Translating…"
     QString showTranslation;
     QString showOriginal;
+    // The reply preview's: its placeholder (a fixed text), the moderator's notice, the labels of what
+    // a quoted message holds.
+    QString replyPlaceholder = QStringLiteral("Replied to a message");
+    QString deletedByModerator;
+    QString photo;
+    QString stickerLabel;
+    QString videoLabel;
+    QString voiceLabel;
+    QString customEmoji;
 
     static MessageRowTexts of(const AppLocalizations& l10n);
 };
@@ -145,6 +154,8 @@ struct MessageRowSources {
     // Whether fetching the emoji failed before; and the ask to fetch it (once per id is the asker's).
     std::function<bool(const QString& emojiId)> emojiFailed;
     std::function<void(const QString& emojiId)> fetchEmoji;
+    // A known custom emoji's name by id (lower case).
+    std::function<std::optional<QString>(const QString& emojiId)> emojiName;
     // A picture at hand for an address and size (null: not yet; asks for it).
     std::function<const QImage*(const QString& url, int pixels)> picture;
     std::function<bool(const QString& url)> pictureFailed;
@@ -324,6 +335,9 @@ private:
                       const RowPaintContext& context) const;
     void paintBody(QPainter& painter, const MessageRow& r, const PaintedRowLayout& base,
                    const RowPaintContext& context) const;
+    // The reply preview between `left` and `right` from `top`; the room it takes (message_row_reply.cpp).
+    double layoutReply(const MessageRow& r, MessageRowLayout& l, double left, double right, double top) const;
+    void paintReply(QPainter& painter, const MessageRowLayout& l, const ZtTokens& tokens) const;
 
     MessageRowTexts texts_;
     std::function<QDateTime()> now_;

@@ -27,6 +27,7 @@
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/message_row_test_support.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -126,25 +127,13 @@ protected:
         return r;
     }
     std::shared_ptr<PaintedRowLayout> lay(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
-        RowLayoutContext context;
-        context.width = 600;
-        context.tokens = &tokens_;
-        return k.layout(PaintedRow{u"place:m1"_s, 2, r}, context);
+        return rowtest::lay(k, r, tokens_);
     }
     static const MessageRowLayout& as(const std::shared_ptr<PaintedRowLayout>& l) {
         return static_cast<const MessageRowLayout&>(*l);
     }
     QImage paint(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
-        const auto layout = lay(k, r);
-        QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        RowPaintContext context;
-        context.tokens = &tokens_;
-        context.width = 600;
-        context.height = layout->height;
-        k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
-        return image;
+        return rowtest::paint(k, r, tokens_);
     }
 
     async::FakeClock clock_;

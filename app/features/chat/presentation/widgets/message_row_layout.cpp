@@ -278,19 +278,7 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
             l.nameBox = p.box;
     y += pillHeight + 4;
 
-    if (r.repliedTo) {
-        const double w = std::min(column, 320.0);
-        l.reply = QRectF(l.own ? columnRight - w : columnLeft, y, w, 40);
-        MessageRow quoted;
-        quoted.message = *r.repliedTo;
-        quoted.me = r.me;
-        quoted.account = r.account;
-        quoted.participants = r.participants;
-        l.replyName = quoted.senderName(texts_.unknownUser);
-        l.replyText = withoutActionMarks(withoutLinkMarks(r.repliedTo->content)).simplified();
-        l.hits.append({l.reply, replyPreview, r.repliedTo->messageId});
-        y += 40 + 4;
-    }
+    y += layoutReply(r, l, columnLeft, columnRight, y);
 
     // The body.
     const bool sending = m.status == MessageStatus::sending;
@@ -664,8 +652,8 @@ double MessageRowKind::estimatedHeight(const PaintedRow& row, int width) const {
         attachments += MessageAttachments::itemSize(a).height() + 8;
     return 4 + 22 + 4 + 2 * kBubblePadY + lines * 20 + attachments + kRowGap +
            (r.dateAbove ? DateDivider::kHeight : 0) +
-           (r.showUnreadDivider || r.unreadLeaving ? kUnreadBand : 0) + (r.repliedTo ? 44 : 0) +
-           (r.message.reactions.isEmpty() ? 0 : 32);
+           (r.showUnreadDivider || r.unreadLeaving ? kUnreadBand : 0) +
+           (r.message.replyToMessageId ? 44 : 0) + (r.message.reactions.isEmpty() ? 0 : 32);
 }
 
 }  // namespace zt

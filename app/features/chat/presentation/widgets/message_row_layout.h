@@ -67,9 +67,23 @@ struct MessageRowLayout final : PaintedRowLayout {
     QRectF pill;
     QList<Piece> meta;
 
+    // The reply preview: the frame; the quoted sender's name (empty: no name line); the body (two
+    // lines at most, its custom emoji in slots); the quoted picture; the quoted message's type, whose
+    // colour the start edge takes (none: the placeholder of a message not found).
     QRectF reply;
     QString replyName;
-    QString replyText;
+    QString replyText;  // the body as laid out
+    QPointF replyNameAt;
+    std::unique_ptr<QTextLayout> replyBody;
+    QPointF replyBodyAt;
+    bool replyElided = false;
+    MessageSpans replySpans;
+    QList<QRectF> replySlotBoxes;
+    QRectF replyThumb;
+    QString replyThumbUrl;
+    bool replyThumbCropped = false;  // a picture covers its box; an emoji fits it
+    std::optional<MessageType> replyType;
+    bool replyOwn = false;
 
     QRectF bubble;
     bool bare = false;

@@ -345,28 +345,8 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         }
     }
 
-    // Reply preview: the quoted sender and the start of the quoted text.
-    if (!l.reply.isEmpty()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tokens.colors.surface, tokens.isDark() ? 0.55 : 0.75));
-        painter.drawRoundedRect(l.reply, tokens.borderRadius(8), tokens.borderRadius(8));
-        painter.setBrush(tokens.colors.primary);
-        painter.drawRoundedRect(QRectF(l.reply.left(), l.reply.top() + 4, 3, l.reply.height() - 8), 1.5, 1.5);
-        QFont nf;
-        nf.setPixelSize(12);
-        nf.setBold(true);
-        QFont tf;
-        tf.setPixelSize(12);
-        const double tx = l.reply.left() + 10, tw = l.reply.width() - 18;
-        painter.setFont(nf);
-        painter.setPen(tokens.colors.primary);
-        painter.drawText(QRectF(tx, l.reply.top() + 4, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(nf).elidedText(l.replyName, Qt::ElideRight, tw));
-        painter.setFont(tf);
-        painter.setPen(tokens.colors.inkMuted);
-        painter.drawText(QRectF(tx, l.reply.top() + 20, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(tf).elidedText(l.replyText, Qt::ElideRight, tw));
-    }
+    // Reply preview: the quoted sender and what the quoted message holds.
+    paintReply(painter, l, tokens);
 
     // The bubble and what is in it, hidden while the hold menu lifts its copy.
     if (!state.lifted)

@@ -13,6 +13,7 @@
 #include "features/chat/presentation/widgets/conversation_cards.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/message_row_test_support.h"
 #include "features/chat/presentation/widgets/row_backdrop.h"
 #include "features/dice/domain/entities/dice_roll.h"
 #include "features/dice/presentation/painting/dice_caches.h"
@@ -89,22 +90,10 @@ protected:
         return r;
     }
     std::shared_ptr<PaintedRowLayout> lay(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
-        RowLayoutContext context;
-        context.width = 600;
-        context.tokens = &tokens_;
-        return k.layout(PaintedRow{u"place:m1"_s, 2, r}, context);
+        return rowtest::lay(k, r, tokens_);
     }
     QImage paint(const MessageRowKind& k, const std::shared_ptr<MessageRow>& r) {
-        const auto layout = lay(k, r);
-        QImage image(600, int(layout->height), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        RowPaintContext context;
-        context.tokens = &tokens_;
-        context.width = 600;
-        context.height = layout->height;
-        k.paint(painter, PaintedRow{u"place:m1"_s, 2, r}, *layout, context);
-        return image;
+        return rowtest::paint(k, r, tokens_);
     }
 
     ZtTokens tokens_;

@@ -68,6 +68,10 @@ MessageRowSources MessageRowServices::sources() {
         };
         s.emojiFailed = [this](const QString& id) { return emojis_->hasFailed(id); };
         s.fetchEmoji = [this](const QString& id) { fetchEmoji(id); };
+        s.emojiName = [this](const QString& id) -> std::optional<QString> {
+            const auto emoji = emojis_->getEmojiById(id);
+            return emoji && !emoji->name.isEmpty() ? std::optional<QString>(emoji->name) : std::nullopt;
+        };
     }
     s.picture = [this](const QString& url, int pixels) { return picture(url, pixels); };
     s.pictureFailed = [this](const QString& url) { return pictureFailed(url); };

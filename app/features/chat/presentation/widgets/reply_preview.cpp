@@ -154,19 +154,33 @@ std::optional<QString> ReplyPreview::getEmojiUrl(const QString& content, const R
     return emoji->url;
 }
 
+ReplyLabels ReplyLabels::of(const AppLocalizations& texts) {
+    return {texts.photo(), texts.stickerLabel(), texts.dmVideo(), texts.dmAudio(), texts.customEmoji()};
+}
+
 QString ReplyPreview::getEmojiName(const QString& content, const ReplyEmojiLookup& emojis,
                                    const AppLocalizations& texts) {
+    return getEmojiName(content, emojis, ReplyLabels::of(texts));
+}
+
+QString ReplyPreview::getEmojiName(const QString& content, const ReplyEmojiLookup& emojis,
+                                   const ReplyLabels& texts) {
     const QRegularExpressionMatch m = emojiPattern().match(content.trimmed());
     if (m.hasMatch() && emojis) {
         if (const std::optional<ReplyEmoji> emoji = emojis(m.captured(2))) {
             return emoji->name;
         }
     }
-    return texts.customEmoji();
+    return texts.customEmoji;
 }
 
 ReplyLine ReplyPreview::lineFor(const Message& message, const ReplyEmojiLookup& emojis,
                                 const AppLocalizations& texts) {
+    return lineFor(message, emojis, ReplyLabels::of(texts));
+}
+
+ReplyLine ReplyPreview::lineFor(const Message& message, const ReplyEmojiLookup& emojis,
+                                const ReplyLabels& texts) {
     ReplyLine line;
     const QString& content = message.content;
     const std::optional<Attachment> attachment =
@@ -179,10 +193,10 @@ ReplyLine ReplyPreview::lineFor(const Message& message, const ReplyEmojiLookup& 
     } else if (visual) {
         switch (attachment->type) {
             case AttachmentType::image:
-                line.label = u"📷 "_s + texts.photo();
+                line.label = u"📷 "_s + texts.photo;
                 break;
             case AttachmentType::sticker:
-                line.label = u"🏷\uFE0F "_s + texts.stickerLabel();
+                line.label = u"🏷\uFE0F "_s + texts.sticker;
                 break;
             default:
                 line.label = u"🎞\uFE0F GIF"_s;
@@ -194,10 +208,10 @@ ReplyLine ReplyPreview::lineFor(const Message& message, const ReplyEmojiLookup& 
                 line.label = u"📎 "_s + attachment->fileName;
                 break;
             case AttachmentType::video:
-                line.label = u"🎥 "_s + texts.dmVideo();
+                line.label = u"🎥 "_s + texts.video;
                 break;
             case AttachmentType::audio:
-                line.label = u"🎤 "_s + texts.dmAudio();
+                line.label = u"🎤 "_s + texts.voice;
                 break;
             default:
                 break;

@@ -28,6 +28,16 @@ struct ReplyEmoji {
     QString name;
     QString url;
 };
+// The catalogue texts the labels are made of.
+struct ReplyLabels {
+    QString photo;
+    QString sticker;
+    QString video;
+    QString voice;
+    QString customEmoji;  // the name of an emoji without a known one
+    static ReplyLabels of(const AppLocalizations& texts);
+};
+
 // The known custom emoji of an id, or none.
 using ReplyEmojiLookup = std::function<std::optional<ReplyEmoji>(const QString& emojiId)>;
 
@@ -64,8 +74,12 @@ public:
     // The first code's emoji name when known, else "Custom Emoji".
     static QString getEmojiName(const QString& content, const ReplyEmojiLookup& emojis,
                                 const AppLocalizations& texts);
+    static QString getEmojiName(const QString& content, const ReplyEmojiLookup& emojis,
+                                const ReplyLabels& labels);
     static ReplyLine lineFor(const Message& message, const ReplyEmojiLookup& emojis,
                              const AppLocalizations& texts);
+    static ReplyLine lineFor(const Message& message, const ReplyEmojiLookup& emojis,
+                             const ReplyLabels& labels);
 
     const Message& message() const { return message_; }
     const ReplyLine& line() const { return line_; }

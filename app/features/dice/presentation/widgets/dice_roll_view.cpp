@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/theme/zt_tokens.h"
+#include "features/dice/presentation/widgets/roll_card_style.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/canvas/raster_canvas.h"
@@ -15,17 +16,9 @@ namespace zt {
 
 namespace {
 
-QFont labelFont() {
-    QFont f;
-    f.setPixelSize(14);
-    f.setWeight(QFont::DemiBold);
-    return f;
-}
+using rollcard::labelFont;
 QFont notationFont() {
-    QFont f;
-    f.setPixelSize(11);
-    f.setWeight(QFont::Medium);
-    return f;
+    return rollcard::chipFont();
 }
 QFont breakdownFont() {
     QFont f;
@@ -40,10 +33,7 @@ QFont tagFont() {
     return f;
 }
 QFont totalFont() {
-    QFont f;
-    f.setPixelSize(22);
-    f.setWeight(QFont::ExtraBold);
-    return f;
+    return rollcard::resultFont();
 }
 
 // Fixed English: the tags are part of the roll's look, not catalogue texts.
@@ -369,7 +359,7 @@ void DiceRollView::paint(QPainter& painter, QPointF topLeft, double width, qint6
     const bool label = roll_.label.has_value();
     const DiceLayout layout =
         DiceLayout::forRoll(int(roll_.dice.size()), std::numeric_limits<double>::infinity(), width, label);
-    const QColor muted = tokens.colors.inkMuted.isValid() ? tokens.colors.inkMuted : tokens.colors.ink;
+    const QColor muted = rollcard::mutedInk(tokens);
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     double y = topLeft.y();
@@ -400,12 +390,8 @@ void DiceRollView::paint(QPainter& painter, QPointF topLeft, double width, qint6
     const QFontMetricsF nm(notationFont());
     const QRectF notation(x, lineBox.center().y() - (nm.height() + 4) / 2, line.notationWidth,
                           nm.height() + 4);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tokens.colors.surfaceMuted.isValid() ? tokens.colors.surfaceMuted : tokens.colors.line);
-    painter.drawRoundedRect(notation, 4, 4);
-    painter.setFont(notationFont());
+    rollcard::paintChip(painter, notation, line.notation, tokens);
     painter.setPen(muted);
-    painter.drawText(notation, Qt::AlignCenter, line.notation);
     x = notation.right() + 8;
     painter.setFont(breakdownFont());
     painter.drawText(QRectF(x, y, line.breakdownWidth + 1, kResultLine), Qt::AlignLeft | Qt::AlignVCenter,

@@ -108,7 +108,7 @@ TEST_F(CustomizeAppTest, PickSaveUnlockAndWearABorder) {
             return modal != nullptr && modal->loaded();
         },
         10000));
-    ProfileCard* theirs = modal->findChild<ProfileCard*>();
+    ProfileCard* theirs = modal->card();
     ASSERT_NE(theirs, nullptr);
     EXPECT_EQ(theirs->dressedAvatar()->border(), nullptr);
     ASSERT_GT(service_.sockets().broadcastJson(QJsonObject{
@@ -116,7 +116,7 @@ TEST_F(CustomizeAppTest, PickSaveUnlockAndWearABorder) {
               0);
     ASSERT_TRUE(spinUntil(
         [&] {
-            ProfileCard* now = modal->findChild<ProfileCard*>();
+            ProfileCard* now = modal->card();
             return now != nullptr && now->dressedAvatar()->border() != nullptr;
         },
         10000));

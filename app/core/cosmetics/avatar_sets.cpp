@@ -222,6 +222,28 @@ void FairyDustEffect::fairies(canvas::Canvas& canvas, QPointF c, bool front, dou
     canvas.restore();
 }
 
+// ---- Creatures going round ----
+
+void CirclingEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    pass(canvas, c, false, r, t);
+}
+
+void CirclingEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
+    pass(canvas, c, true, r, t);
+}
+
+void CirclingEffect::list(int count, bool front, const std::function<double(int)>& depthOf) {
+    list_.clear();
+    for (int i = 0; i < count; ++i) {
+        const double depth = depthOf(i);
+        if ((depth >= 0) == front) {
+            list_.emplace_back(depth, i);
+        }
+    }
+    std::stable_sort(list_.begin(), list_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 // ---- Bats ----
 
 int BatSwarmEffect::countFor(double r) {
@@ -255,34 +277,8 @@ double BatSwarmEffect::sizeOf(int i, double r, double depth) {
     return (0.75 + 0.25 * k) * std::max(0.28 * r, 4.6) * (0.9 + 0.2 * hash01(i, 71));
 }
 
-void BatSwarmEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
-    swarm(canvas, c, false, r, t);
-}
-
-void BatSwarmEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
-    swarm(canvas, c, true, r, t);
-}
-
-namespace {
-
-// The creatures of one pass, farthest first; equal depths keep their index order.
-void listPass(std::vector<std::pair<double, int>>& list, int n, bool front,
-              const std::function<double(int)>& depthOf) {
-    list.clear();
-    for (int i = 0; i < n; ++i) {
-        const double depth = depthOf(i);
-        if ((depth >= 0) == front) {
-            list.emplace_back(depth, i);
-        }
-    }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-}
-
-}  // namespace
-
-void BatSwarmEffect::swarm(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
-    listPass(list_, countFor(r), front, [&](int i) { return at(c, i, r, t).depth; });
+void BatSwarmEffect::pass(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
+    list(countFor(r), front, [&](int i) { return at(c, i, r, t).depth; });
     for (const auto& [q, i] : list_) {
         const QPointF p = at(c, i, r, t).at;
         const QPointF ahead = at(c, i, r, t + 0.12).at;
@@ -338,16 +334,8 @@ double GhostsEffect::blinkAt(int i, double t) {
     return 0;
 }
 
-void GhostsEffect::paintBack(canvas::Canvas& canvas, QPointF c, double r, double t) {
-    drift(canvas, c, false, r, t);
-}
-
-void GhostsEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double t) {
-    drift(canvas, c, true, r, t);
-}
-
-void GhostsEffect::drift(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
-    listPass(list_, countFor(r), front, [&](int i) { return at(c, i, r, t).depth; });
+void GhostsEffect::pass(canvas::Canvas& canvas, QPointF c, bool front, double r, double t) {
+    list(countFor(r), front, [&](int i) { return at(c, i, r, t).depth; });
     for (const auto& [q, i] : list_) {
         const QPointF p = at(c, i, r, t).at;
         const QPointF ahead = at(c, i, r, t + 0.08).at;

@@ -17,6 +17,7 @@
 
 #include <QPointF>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,13 +148,29 @@ private:
     canvas::Paint inner_;
 };
 
+// Creatures going round the avatar: each pass draws those on its side of the head, farthest first.
+class CirclingEffect : public AvatarArt {
+public:
+    void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) final;
+    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) final;
+
+    // The (depth, index) pairs of the last pass, in drawing order.
+    const std::vector<std::pair<double, int>>& drawn() const { return list_; }
+
+protected:
+    // The creatures of one pass (depth ≥ 0: the front one) among `count`, farthest first; equal
+    // depths keep their index order.
+    void list(int count, bool front, const std::function<double(int)>& depthOf);
+    virtual void pass(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t) = 0;
+
+    std::vector<std::pair<double, int>> list_;
+};
+
 // "avatar.bats": two or four bats flapping round the avatar on tilted, breathing orbits.
-class BatSwarmEffect final : public AvatarArt {
+class BatSwarmEffect final : public CirclingEffect {
 public:
     BatSwarmEffect() = default;
 
-    void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
-    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 0.76; }
 
     static int countFor(double radius);
@@ -164,24 +181,18 @@ public:
     // Bat i's size at this depth.
     static double sizeOf(int i, double radius, double depth);
 
-    // The (depth, index) pairs of the last pass, in drawing order.
-    const std::vector<std::pair<double, int>>& drawn() const { return list_; }
-
 private:
-    void swarm(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
+    void pass(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t) override;
 
     BatPainter bat_;
-    std::vector<std::pair<double, int>> list_;
 };
 
 // "avatar.ghosts": one or two little ghosts drifting round the avatar, blinking, waving, now and then
 // spinning round once.
-class GhostsEffect final : public AvatarArt {
+class GhostsEffect final : public CirclingEffect {
 public:
     GhostsEffect() = default;
 
-    void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
-    void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 0.8; }
 
     static int countFor(double radius);
@@ -192,13 +203,10 @@ public:
     static double turnAt(int i, double t);
     static double blinkAt(int i, double t);
 
-    const std::vector<std::pair<double, int>>& drawn() const { return list_; }
-
 private:
-    void drift(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t);
+    void pass(canvas::Canvas& canvas, QPointF centre, bool front, double radius, double t) override;
 
     GhostPainter ghost_;
-    std::vector<std::pair<double, int>> list_;
 };
 
 // The moon's disc: the picture of the full moon, its outline, a soft shadow mesh whose edge follows

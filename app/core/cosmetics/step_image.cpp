@@ -184,4 +184,24 @@ void StillSnapshot::paint(QPainter& painter, const QRectF& area, const Child& ch
     painter.restore();
 }
 
+StillSnapshotView::StillSnapshotView(QWidget* child, QSize size, QWidget* parent)
+    : QWidget(parent), child_(child), snapshot_(this) {
+    setFixedSize(size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    child_->setParent(this);
+    child_->setGeometry(rect());
+    // Hidden, it paints only into the snapshot (a hidden decoration does not tick either).
+    child_->hide();
+}
+
+StillSnapshotView::~StillSnapshotView() = default;
+
+void StillSnapshotView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QWidget* child = child_;
+    snapshot_.paint(painter, QRectF(rect()), [child](QPainter& into) {
+        child->render(&into, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+}
+
 }  // namespace zt::cosmetics

@@ -1,7 +1,8 @@
 #pragma once
 // Costly vector painting turned into images: `StepImage` shows a child's painting from one image
 // while a flag is held (a list scrolling) and paints it live otherwise; `StillSnapshot` paints a
-// subtree that does not move once and shows it from the image until something it depends on changes.
+// subtree that does not move once and shows it from the image until something it depends on changes;
+// `StillSnapshotView` is a widget showing a child widget that way.
 //
 //     // in a decoration widget:
 //     stepImage_.setHeld(CosmeticClockScope::scrollingOf(this));   // null: always from an image
@@ -23,10 +24,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
+#include <QWidget>
 #include <functional>
 
 class QPainter;
-class QWidget;
 
 namespace zt {
 class BoolNotifier;
@@ -105,6 +107,27 @@ private:
     QImage image_;
     QRectF area_;
     double ratio_ = 0;
+};
+
+// A still decoration (a tile that is not animating) drawn once from `child` and shown from the
+// picture: the child never paints on screen and takes no input. It is retaken like any snapshot.
+class StillSnapshotView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes `child` over and lays it out over the whole `size`.
+    StillSnapshotView(QWidget* child, QSize size, QWidget* parent = nullptr);
+    ~StillSnapshotView() override;
+
+    QWidget* child() const { return child_; }
+    const StillSnapshot& snapshot() const { return snapshot_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* child_;
+    StillSnapshot snapshot_;
 };
 
 }  // namespace zt::cosmetics

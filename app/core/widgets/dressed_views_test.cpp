@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cmath>
@@ -238,6 +240,50 @@ TEST(ProfileDialogShellTest, ADragTiltsAtMostTwentyUnits) {
     const double right = turned.map(QPointF(270, 250)).x();
     EXPECT_NEAR((right - left) / 200, std::cos(0.2), 0.05);
     EXPECT_NE(right - 170, 170 - left) << "perspective: the nearer side looks larger";
+}
+
+// The dialog frame draws the card from an image while it pops in or tilts, keeping the live card
+// shown but outside its rectangle; a card swapped in meanwhile takes over the entrance and the tilt.
+TEST(ProfileDialogShellTest, ASwappedCardKeepsTheEntranceAndTheTilt) {
+    async::FakeClock clock;
+    async::ScopedDefaultClock scoped(clock);
+    QWidget root;
+    root.resize(800, 900);
+    auto makeCard = [] {
+        ProfileCard::Parts parts;
+        parts.avatar = new UserProfileAvatar(AvatarSize::large);
+        return new ProfileCard(std::move(parts));
+    };
+    auto* shell = new ProfileDialogShell(makeCard(), &root);
+    shell->setGeometry(root.rect());
+    root.show();
+    ProfileCard* first = shell->card();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(shell->drawnAsImage());
+    EXPECT_TRUE(first->isVisible()) << "its decorations keep their clocks";
+    EXPECT_LT(first->geometry().right(), 0) << "nothing of the live card shows while entering";
+
+    clock.advance(200);
+    QPointer<ProfileCard> old(first);
+    shell->setCard(makeCard());
+    EXPECT_TRUE(old && !old->isVisible()) << "deleted on a later turn, not under a press";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(shell->drawnAsImage()) << "the entrance goes on";
+
+    clock.advance(200);
+    EXPECT_FALSE(shell->drawnAsImage());
+    EXPECT_DOUBLE_EQ(shell->scale(), 1);
+    EXPECT_EQ(shell->card()->geometry(), shell->cardBox());
+    EXPECT_EQ(shell->cardBox().center().x(), shell->rect().center().x());
+
+    shell->dragBy(QPointF(100, 0));
+    shell->setCard(makeCard());
+    EXPECT_EQ(shell->tilt(), QPointF(20, 0));
+    EXPECT_TRUE(shell->drawnAsImage());
+    shell->endDrag();
+    EXPECT_FALSE(shell->drawnAsImage());
+    EXPECT_EQ(shell->card()->geometry(), shell->cardBox());
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/profile_effect_registry.h"
+#include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
+#include "core/navigation/route.h"
+#include "core/navigation/route_host.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
@@ -444,18 +447,32 @@ void PageProfileCard::resizeEvent(QResizeEvent* event) {
 // ---- ProfileDialogShell ----
 
 ProfileDialogShell::ProfileDialogShell(ProfileCard* card, QWidget* parent)
-    : QWidget(parent), card_(card), controller_(new TimedAnimation(async::defaultClock(), 0, this)) {
+    : QWidget(parent), controller_(new TimedAnimation(async::defaultClock(), 0, this)) {
     setObjectName(QStringLiteral("profile-dialog-shell"));
-    if (card_) {
-        card_->setParent(this);
-    }
     connect(controller_, &TimedAnimation::valueChanged, this, &ProfileDialogShell::sync);
     connect(controller_, &TimedAnimation::finished, this, &ProfileDialogShell::sync);
     controller_->forward(kEntranceMs);
-    sync();
+    setCard(card);
+    attachHost();
 }
 
 ProfileDialogShell::~ProfileDialogShell() = default;
+
+void ProfileDialogShell::setCard(ProfileCard* card) {
+    if (card == card_) {
+        return;
+    }
+    if (ProfileCard* old = card_) {
+        old->hide();
+        old->deleteLater();
+    }
+    card_ = card;
+    if (card_) {
+        card_->setParent(this);
+        card_->show();
+    }
+    sync();
+}
 
 double ProfileDialogShell::scale() const {
     static const QEasingCurve outBack = cubic(QPointF(0.175, 0.885), QPointF(0.32, 1.275));
@@ -494,7 +511,7 @@ QTransform ProfileDialogShell::transformFor(const QRectF& box, QPointF tilt, dou
 }
 
 bool ProfileDialogShell::drawnAsImage() const {
-    return controller_->isRunning() || controller_->value() < 1 || !tilt_.isNull();
+    return controller_->isRunning() || controller_->value() < 1 || !tilt_.isNull() || routeProgress_ < 1;
 }
 
 QRect ProfileDialogShell::cardBox() const {
@@ -502,28 +519,69 @@ QRect ProfileDialogShell::cardBox() const {
         return {};
     }
     const QSize size = card_->sizeHint();
-    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    // Centred; a card taller than the screen keeps its top (banner and avatar) in view.
+    return QRect(QPoint((width() - size.width()) / 2, std::max(0, (height() - size.height()) / 2)), size);
 }
 
 void ProfileDialogShell::sync() {
+    if (syncing_) {
+        return;  // rendering the card sent the shell its pending resize; this pass covers it
+    }
     if (!card_) {
+        snapshot_ = QImage();
+        update();
         return;
     }
-    card_->setGeometry(cardBox());
-    const bool asImage = drawnAsImage();
-    if (asImage) {
-        // The live card is drawn into an image and shown transformed.
-        card_->show();
-        snapshot_ = QImage(card_->size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        snapshot_.setDevicePixelRatio(devicePixelRatioF());
-        snapshot_.fill(Qt::transparent);
-        card_->render(&snapshot_, QPoint(), QRegion(), QWidget::DrawChildren);
-        card_->hide();
+    syncing_ = true;
+    const QRect box = cardBox();
+    if (drawnAsImage()) {
+        // The live card is drawn into an image and shown transformed. It stays shown (its
+        // decorations keep running) but out of the shell's rectangle, where nothing of it paints.
+        // The picture waits until the shell is shown.
+        card_->setGeometry(QRect(QPoint(-box.width() - 1, box.top()), box.size()));
+        snapshot_ = QImage();
+        if (isVisible()) {
+            QImage image(box.size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(devicePixelRatioF());
+            image.fill(Qt::transparent);
+            card_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            snapshot_ = image;
+        }
     } else {
         snapshot_ = QImage();
-        card_->show();
+        card_->setGeometry(box);
     }
+    syncing_ = false;
     update();
+}
+
+void ProfileDialogShell::attachHost() {
+    auto* host = qobject_cast<RouteHost*>(parentWidget());
+    if (host == host_.data()) {
+        return;
+    }
+    if (host_) {
+        disconnect(host_, nullptr, this, nullptr);
+    }
+    host_ = host;
+    routeProgress_ = host ? host->progress() : 1;
+    if (host) {
+        connect(host, &RouteHost::progressChanged, this, [this](double t) {
+            routeProgress_ = t;
+            sync();
+        });
+    }
+    sync();
+}
+
+bool ProfileDialogShell::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange) {
+        attachHost();
+    } else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        sync();  // the card changed its size, or the picture can be taken now
+    }
+    return handled;
 }
 
 void ProfileDialogShell::dragBy(QPointF delta) {
@@ -538,13 +596,13 @@ void ProfileDialogShell::endDrag() {
 
 void ProfileDialogShell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(0.6 * 255 + 0.5)));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.6 * 255 * routeProgress_ + 0.5)));
     if (!snapshot_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRect box = cardBox();
         painter.setTransform(transformFor(box, tilt_, scale()));
-        painter.setOpacity(opacity());
+        painter.setOpacity(opacity() * routeProgress_);
         painter.drawImage(box.topLeft(), snapshot_);
     }
 }
@@ -586,12 +644,26 @@ void ProfileDialogShell::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+QCoro::Task<void> showProfileDialogShell(QWidget* context, std::function<ProfileDialogShell*()> build,
+                                         const QString& name) {
+    Navigator* navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator || !build) {
+        co_return;
+    }
+    // An overlay: the shell draws the one scrim itself and fills the whole navigator.
+    auto route =
+        std::make_unique<OverlayRoute>(RouteSettings{name, {}}, std::move(build),
+                                       ProfileDialogShell::kRouteFadeMs, ProfileDialogShell::kRouteFadeMs);
+    async::SharedResult<QVariant> shown = navigator->push(std::move(route));
+    co_await shown;
+}
+
 QCoro::Task<void> showProfileDialog(QWidget* context, std::function<ProfileCard*()> build,
                                     const QString& name) {
-    async::SharedResult<QVariant> shown = showAppDialog(
+    QCoro::Task<void> shown = showProfileDialogShell(
         context, [build = std::move(build)] { return new ProfileDialogShell(build ? build() : nullptr); },
-        true, name);
-    co_await shown;
+        name);
+    co_await std::move(shown);
 }
 
 }  // namespace zt

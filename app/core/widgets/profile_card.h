@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -180,34 +181,51 @@ private:
 };
 
 // The card as a floating dialog: a dimmed screen that closes on a tap, the card in the middle
-// popping in over 400 ms and tilting under a drag.
+// popping in over 400 ms and tilting under a drag. It fills its route (an overlay: no scrim but its
+// own) and fades with the route's entrance and exit. Callers that build the card anew when what it
+// shows changes swap it in with `setCard`; the entrance and the tilt go on with the new card.
+//
+//     class MyDialog : public ProfileDialogShell { void rebuild() { setCard(makeCard()); } };
+//     co_await showProfileDialogShell(context, [] { return new MyDialog; });
+//
+// While it is drawn as an image (entering, leaving or tilted) the live card stays shown, so its
+// decorations keep their clocks, but stands outside the shell's rectangle.
 class ProfileDialogShell : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr qint64 kEntranceMs = 400;
+    static constexpr int kRouteFadeMs = 150;
     static constexpr double kTiltLimit = 20;
     static constexpr double kTiltPerPixel = 0.01;
 
-    explicit ProfileDialogShell(ProfileCard* card, QWidget* parent = nullptr);
+    explicit ProfileDialogShell(ProfileCard* card = nullptr, QWidget* parent = nullptr);
     ~ProfileDialogShell() override;
 
     ProfileCard* card() const { return card_; }
+    // Shows `card` instead of the current one (which is deleted on a later turn, so a press on it
+    // may be what asked for the swap). Null shows no card.
+    void setCard(ProfileCard* card);
     QPointF tilt() const { return tilt_; }
     double scale() const;
     double opacity() const;
+    // The route's entrance or exit: 0 gone, 1 shown (1 outside a route).
+    double routeProgress() const { return routeProgress_; }
     // The tilt after a drag by `delta` from `tilt`: each axis clamped to ±20.
     static QPointF tiltedBy(QPointF tilt, QPointF delta);
     // The card's projective transform about the centre of `box`.
     static QTransform transformFor(const QRectF& box, QPointF tilt, double scale);
-    // Whether the card is drawn from its image (entering or tilted) rather than live.
+    // Whether the card is drawn from its image (entering, leaving or tilted) rather than live.
     bool drawnAsImage() const;
+    // Where the card stands when it is drawn live, in the shell's coordinates.
+    QRect cardBox() const;
 
     // Drags, as the pointer reports them (tests call them too).
     void dragBy(QPointF delta);
     void endDrag();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -216,17 +234,23 @@ protected:
 
 private:
     void sync();
-    QRect cardBox() const;
+    void attachHost();
 
     QPointer<ProfileCard> card_;
     TimedAnimation* controller_;
+    QPointer<QWidget> host_;
+    double routeProgress_ = 1;
     QPointF tilt_;
     std::optional<QPointF> dragFrom_;
     bool dragging_ = false;
     bool pressOnCard_ = false;
+    bool syncing_ = false;
     QImage snapshot_;
 };
 
+// Shows the shell `build()` makes over the screen of `context`; completes when it closes.
+QCoro::Task<void> showProfileDialogShell(QWidget* context, std::function<ProfileDialogShell*()> build,
+                                         const QString& name = QString());
 // Shows `build()`'s card in a `ProfileDialogShell` over the screen of `context`.
 QCoro::Task<void> showProfileDialog(QWidget* context, std::function<ProfileCard*()> build,
                                     const QString& name = QString());

@@ -1,29 +1,38 @@
 // The customize screen and the banner framing screen: the dirty test and what a save sends (an
 // unknown saved id, a trimmed bio, a change taken back, a character's bio), which items a category
-// lists in shop and catalogue mode, strip columns, categories; on the stand-in: declining the unlock
-// saves nothing, each save failure's text, a late own appearance ignored once dirty, the discard
-// dialog, a pick easing its tiles and the preview cross-fading only to another kind's; the framing
-// screen's gestures, reset and a confirm answering false.
+// lists in shop and catalogue mode, strip columns, categories, which tiles are still pictures, the
+// preview fitted into its area; on the stand-in: declining the unlock saves nothing, each save
+// failure's text, a late own appearance ignored once dirty, the discard dialog, a pick easing its
+// tiles and the preview cross-fading only to another kind's; the framing screen's gestures, reset
+// and a confirm answering false.
 
 #include "features/cosmetics/presentation/customize_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "core/content/content_assets.h"
 #include "core/cosmetics/appearance_service.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/cosmetics_shop_service.h"
+#include "core/cosmetics/step_image.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
+#include "core/theme/theme_catalog.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/profile_card.h"
 #include "features/auth/domain/user.h"
 #include "features/character/data/services/character_service.h"
 #include "features/character/domain/character.h"
@@ -146,6 +155,84 @@ TEST(CustomizeChoicesTest, StripColumnsAndCategories) {
     EXPECT_EQ(customizeCategoryOf(std::nullopt), 0);
 }
 
+// Tiles that are not picked keep still: card frames and profile effects as one picture taken once,
+// the rest as live views that do not animate.
+TEST(CustomizeTilePreviewTest, OnlyUnpickedFramesAndEffectsArePictures) {
+    const CustomizeAvatar avatar = [](double) { return new QWidget; };
+    const struct {
+        CosmeticKind kind;
+        const char* id;
+        bool animate;
+        bool picture;
+    } cases[] = {
+        {CosmeticKind::cardFrame, "card.fairylights", false, true},
+        {CosmeticKind::cardFrame, "card.fairylights", true, false},
+        {CosmeticKind::profileEffect, "profile.glitter", false, true},
+        {CosmeticKind::profileEffect, "profile.glitter", true, false},
+        {CosmeticKind::border, "border.thornrose", false, false},
+        {CosmeticKind::avatarEffect, "avatar.glitch", false, false},
+        {CosmeticKind::bubble, "bubble.vines", false, false},
+        {CosmeticKind::nameplate, "nameplate.ember", false, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> preview(
+            customizeTilePreview(c.kind, QString::fromLatin1(c.id), 95, c.animate, avatar, u"Hi!"_s));
+        auto* still = qobject_cast<cosmetics::StillSnapshotView*>(preview.get());
+        EXPECT_EQ(still != nullptr, c.picture) << c.id << " animate " << c.animate;
+        if (still != nullptr) {
+            EXPECT_FALSE(still->child()->isVisibleTo(still)) << "the live view never paints on screen";
+            EXPECT_FALSE(still->snapshot().hasSnapshot());
+            (void)still->grab();
+            EXPECT_TRUE(still->snapshot().hasSnapshot()) << c.id;
+        }
+    }
+}
+
+// The preview fits its area: live where it fits, else drawn scaled down (never up) from a child kept
+// shown outside the rectangle.
+TEST(CustomizeFittedPreviewTest, ScalesDownOnlyAndDrawsTheChildThroughTheScale) {
+    const struct {
+        QSizeF natural;
+        QSizeF area;
+        bool fitHeight;
+        double scale;
+    } cases[] = {
+        {{390, 600}, {420, 300}, false, 1},   // a scrolling column: only the width counts
+        {{390, 600}, {720, 300}, true, 0.5},  // the compact panel
+        {{390, 600}, {195, 900}, true, 0.5},  // narrower than the card
+        {{100, 100}, {720, 380}, true, 1},    // never larger
+        {{390, 600}, {0, 0}, true, 0},        // no room at all
+        {{0, 0}, {720, 380}, true, 1},        // nothing to fit
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(CustomizeFittedPreview::scaleFor(c.natural, c.area, c.fitHeight), c.scale)
+            << c.area.width() << " x " << c.area.height();
+    }
+
+    QWidget root;
+    auto* child = new QWidget;
+    child->setFixedSize(400, 400);
+    child->setAutoFillBackground(true);
+    QPalette palette = child->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    child->setPalette(palette);
+    auto* fitted = new CustomizeFittedPreview(child, true, 0, &root);
+    fitted->setGeometry(0, 0, 300, 200);
+    root.resize(300, 200);
+    root.show();
+    EXPECT_DOUBLE_EQ(fitted->scale(), 0.5);
+    EXPECT_EQ(fitted->target(), QRectF(50, 0, 200, 200));
+    EXPECT_TRUE(child->isVisible()) << "its decorations keep their clocks";
+    EXPECT_LT(child->geometry().right(), 0);
+    const QImage image = fitted->grab().toImage();
+    EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::red)) << "drawn through the scale";
+    EXPECT_NE(image.pixelColor(20, 100), QColor(Qt::red)) << "within the scaled box only";
+
+    fitted->setGeometry(0, 0, 500, 450);
+    EXPECT_DOUBLE_EQ(fitted->scale(), 1);
+    EXPECT_EQ(child->geometry(), QRect(50, 25, 400, 400)) << "live and centred where it fits";
+}
+
 // ---- The framing screen's arithmetic ----
 
 TEST(BannerGestureTest, PinchesPansAndWaitsForTheSize) {
@@ -178,7 +265,7 @@ protected:
         ASSERT_TRUE(stub_.start()) << stub_.errorString().toStdString();
         tokens_.token = u"me"_s;
         http_ = std::make_unique<HttpService>(tokens_, HttpService::UpgradeRequired{}, &clock_);
-        catalog_ = makeCatalog();
+        catalog_ = makeItems();
         credits_ =
             std::make_shared<CreditsService>(*http_, preferences_, stub_.url(fake::base::credits).toString());
         shop_ = std::make_shared<CosmeticsShopService>(*catalog_, *credits_, *http_, preferences_);
@@ -232,6 +319,7 @@ protected:
         return screen;
     }
     int puts() { return stub_.log().count(u"PUT"_s, kAppearancePath); }
+    virtual std::shared_ptr<CosmeticsCatalog> makeItems() { return makeCatalog(); }
 
     static inline const QString kAppearancePath = QString(fake::base::profile) + u"/profile/appearance"_s;
 
@@ -459,6 +547,80 @@ TEST_F(CustomizeScreenTest, FramingConfirmAnsweringFalseKeepsTheScreen) {
     EXPECT_TRUE(Route::of(screen)->dismissible());
     navigator_->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
+}
+
+// Pictures of the customize screen in every category and of the framing screen, light and dark, at
+// 900 and 1300 px, for looking at (ZT_COSMETICS_SHOTS names the folder).
+class CustomizeLooksTest : public CustomizeScreenTest {
+protected:
+    std::shared_ptr<CosmeticsCatalog> makeItems() override {
+        return std::make_shared<CosmeticsCatalog>(
+            QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
+                                {u"border.sakura"_s, CosmeticKind::border, u"Sakura"_s, 50},
+                                {u"avatar.bats"_s, CosmeticKind::avatarEffect, u"Bats"_s, 80},
+                                {u"avatar.antlers"_s, CosmeticKind::avatarEffect, u"Antlers"_s, 60},
+                                {u"profile.aurora"_s, CosmeticKind::profileEffect, u"Aurora"_s, 120},
+                                {u"profile.bubbles"_s, CosmeticKind::profileEffect, u"Bubbles"_s, 90},
+                                {u"card.briar"_s, CosmeticKind::cardFrame, u"Briar"_s, 70},
+                                {u"card.cathedral"_s, CosmeticKind::cardFrame, u"Cathedral"_s, 150},
+                                {u"bubble.aqua"_s, CosmeticKind::bubble, u"Aqua"_s, 40},
+                                {u"nameplate.aurora"_s, CosmeticKind::nameplate, u"Aurora"_s, 60},
+                                {u"nameplate.cloudsea"_s, CosmeticKind::nameplate, u"Cloud sea"_s, 60}});
+    }
+};
+
+TEST_F(CustomizeLooksTest, ShotsForTheEye) {
+    const QString folder = qEnvironmentVariable("ZT_COSMETICS_SHOTS");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "set ZT_COSMETICS_SHOTS to a folder to render the customize and framing screens";
+    }
+    testing::await(shop_->refresh());
+    testing::await(shop_->unlock(u"border.thornrose"_s));
+    testing::await(shop_->unlock(u"card.briar"_s));
+    const ThemeCatalog themes =
+        testing::await(ThemeCatalog::load(ContentAssets::builtIn(), ContentAssets::builtIn()));
+    for (const bool dark : {false, true}) {
+        ThemeScope::setAppTheme(ThemeEngine::build(dark ? themes.dark() : themes.light()));
+        for (const int width : {900, 1300}) {
+            const QString tag = u"%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width);
+            window_.resize(width, 900);
+            CustomizeScreen* screen = open();
+            ASSERT_NE(screen, nullptr);
+            screen->pick(CosmeticKind::border, *catalog_->byId(u"border.thornrose"_s));
+            screen->pick(CosmeticKind::cardFrame, *catalog_->byId(u"card.briar"_s));
+            screen->pick(CosmeticKind::profileEffect, *catalog_->byId(u"profile.aurora"_s));
+            for (int category = 0; category < 7; ++category) {
+                screen->setCategory(category);
+                testing::settleFor(400);
+                window_.grab().save(folder + u"/customize_%1_%2.png"_s.arg(category).arg(tag));
+            }
+            BannerFramingScreen::Options options;
+            QImage picture(900, 320, QImage::Format_ARGB32);
+            QPainter painter(&picture);
+            QLinearGradient gradient(0, 0, 900, 320);
+            gradient.setColorAt(0, QColor(40, 90, 160));
+            gradient.setColorAt(1, QColor(220, 140, 60));
+            painter.fillRect(picture.rect(), gradient);
+            painter.end();
+            options.image = picture;
+            options.confirmLabel = u"Use it"_s;
+            options.cardBuilder = [](QWidget* banner) -> QWidget* {
+                ProfileCard::Parts parts;
+                parts.banner = banner;
+                parts.avatar = new QWidget;
+                parts.borderId = u"border.thornrose"_s;
+                parts.cardFrameId = u"card.briar"_s;
+                return new ProfileCard(std::move(parts));
+            };
+            auto framing = testing::start(BannerFramingScreen::open(page_, std::move(options)));
+            testing::settleFor(600);
+            window_.grab().save(folder + u"/framing_"_s + tag + u".png"_s);
+            navigator_->pop();
+            testing::settleFor(400);
+            navigator_->pop();  // the customize screen (clean or not, it goes)
+            testing::settleFor(400);
+        }
+    }
 }
 
 }  // namespace

@@ -723,14 +723,13 @@ void CustomizeScreen::rebuildPreview() {
     }
     previewKey_ = key;
     const double width = large_ ? 388 : std::min(double(previewHost_->width()) - 32, 420.0);
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(previewFor(width), 0, Qt::AlignHCenter | Qt::AlignTop);
-    column->addStretch(1);
-    holder->setAttribute(Qt::WA_TransparentForMouseEvents);  // the preview takes no input
+    // Large: a scrolling column, the preview fitted to its width; compact: fitted into the panel.
+    auto* fitted = new CustomizeFittedPreview(previewFor(width), !large_, 12);
+    const Qt::ScrollBarPolicy bars = large_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    scroll->setVerticalScrollBarPolicy(bars);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    replaceWidget(scroll, holder);
+    replaceWidget(scroll, fitted);
     if (QWidget* fade = previewHost_->findChild<QWidget*>(kPreviewFadeName, Qt::FindDirectChildrenOnly)) {
         fade->raise();
     }

@@ -1,5 +1,6 @@
 #include "features/cosmetics/presentation/customize_views.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -11,8 +12,11 @@
 #include "core/cosmetics/avatar_decoration.h"
 #include "core/cosmetics/bubble_sample.h"
 #include "core/cosmetics/card_frame_sample.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/cosmetics/profile_effect_layer.h"
+#include "core/cosmetics/shader_images.h"
+#include "core/cosmetics/step_image.h"
 #include "core/theme/color_utils.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
@@ -104,12 +108,17 @@ QWidget* customizeTilePreview(CosmeticKind kind, const std::optional<QString>& i
     switch (kind) {
         case CosmeticKind::nameplate:
             return new NameplateSample(id, std::clamp(tileWidth - 16, 56.0, 120.0), 44, animate);
-        case CosmeticKind::cardFrame:
-            return boxed(new cosmetics::CardFrameSample(id, animate), QSize(72, 64));
+        case CosmeticKind::cardFrame: {
+            QWidget* frame = boxed(new cosmetics::CardFrameSample(id, animate), QSize(72, 64));
+            return animate ? frame : new cosmetics::StillSnapshotView(frame, frame->size());
+        }
         case CosmeticKind::bubble:
             return new cosmetics::BubbleSample(id, sample, std::nullopt, 12, animate);
-        case CosmeticKind::profileEffect:
-            return new EffectBox(id, animate, QSize(72, 60));
+        case CosmeticKind::profileEffect: {
+            // A painted scene is costly even at its still time: a tile not picked shows one picture.
+            QWidget* effect = new EffectBox(id, animate, QSize(72, 60));
+            return animate ? effect : new cosmetics::StillSnapshotView(effect, effect->size());
+        }
         default:
             return avatarPreview(kind, id, 24, animate, avatar);
     }
@@ -221,6 +230,130 @@ void CustomizeTile::paintEvent(QPaintEvent*) {
     // The border is always 2 px wide, so a selection never changes the size.
     painter.setPen(QPen(withAlpha(t.colors.primary, a), 2));
     painter.drawRoundedRect(box, r, r);
+}
+
+// ---- CustomizeFittedPreview ----
+
+CustomizeFittedPreview::CustomizeFittedPreview(QWidget* child, bool fitHeight, int padding, QWidget* parent)
+    : QWidget(parent), child_(child), fitHeight_(fitHeight), padding_(padding) {
+    setObjectName(QStringLiteral("customize-fitted-preview"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (child_ != nullptr) {
+        child_->setParent(this);
+        child_->show();
+        // Every decoration in it says when its picture moved.
+        for (CosmeticTicking* ticking : child_->findChildren<CosmeticTicking*>()) {
+            connect(ticking, &CosmeticTicking::ticked, this, [this] {
+                if (scale_ < 1) {
+                    update();
+                }
+            });
+        }
+    }
+    connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, this, [this] {
+        if (scale_ < 1) {
+            update();
+        }
+    });
+    refresh_ = async::defaultClock().createTimer([this] { update(); });
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(!fitHeight_);
+    setSizePolicy(policy);
+}
+
+CustomizeFittedPreview::~CustomizeFittedPreview() = default;
+
+double CustomizeFittedPreview::scaleFor(QSizeF natural, QSizeF area, bool fitHeight) {
+    if (!(natural.width() > 0) || !(natural.height() > 0)) {
+        return 1;
+    }
+    double s = std::min(1.0, std::max(0.0, area.width()) / natural.width());
+    if (fitHeight) {
+        s = std::min(s, std::max(0.0, area.height()) / natural.height());
+    }
+    return s;
+}
+
+QSize CustomizeFittedPreview::natural() const {
+    if (child_ == nullptr) {
+        return {};
+    }
+    const QSize hint = child_->sizeHint();
+    return hint.isValid() ? hint.expandedTo(child_->minimumSize()) : child_->size();
+}
+
+QRectF CustomizeFittedPreview::target() const {
+    const QSizeF n = QSizeF(natural()) * scale_;
+    const double areaTop = padding_;
+    const double areaHeight = fitHeight_ ? height() - 2.0 * padding_ : n.height();
+    return QRectF(QPointF((width() - n.width()) / 2, areaTop + std::max(0.0, (areaHeight - n.height()) / 2)),
+                  n);
+}
+
+int CustomizeFittedPreview::heightForWidth(int width) const {
+    const QSize n = natural();
+    const double s = scaleFor(n, QSizeF(width, 0), false);
+    return int(std::ceil(n.height() * s)) + 2 * padding_;
+}
+
+QSize CustomizeFittedPreview::sizeHint() const {
+    const QSize n = natural();
+    return QSize(n.width(), n.height() + 2 * padding_);
+}
+
+void CustomizeFittedPreview::place() {
+    if (child_ == nullptr) {
+        return;
+    }
+    const QSize n = natural();
+    scale_ = scaleFor(n, QSizeF(width(), height() - 2.0 * padding_), fitHeight_);
+    if (scale_ >= 1) {
+        refresh_->cancel();
+        child_->setGeometry(target().toRect());
+    } else {
+        // Out of this rectangle nothing of it paints on screen; it is drawn through the scale.
+        child_->setGeometry(QRect(QPoint(-n.width() - 1, 0), n));
+        if (isVisible()) {
+            refresh_->startRepeating(kRefreshMs);
+        }
+    }
+    update();
+}
+
+bool CustomizeFittedPreview::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::LayoutRequest:  // the child changed its size
+            updateGeometry();
+            place();
+            break;
+        case QEvent::Show:
+            place();
+            break;
+        case QEvent::Hide:
+            refresh_->cancel();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void CustomizeFittedPreview::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void CustomizeFittedPreview::paintEvent(QPaintEvent*) {
+    if (child_ == nullptr || scale_ >= 1) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF to = target();
+    painter.translate(to.topLeft());
+    painter.scale(scale_, scale_);
+    child_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
 // ---- CustomizeMoreTile ----

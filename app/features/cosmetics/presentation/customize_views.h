@@ -2,13 +2,15 @@
 // The pieces of the customize screen: sections, the tile strip with its None, item and get-more
 // tiles, the buy bar, and the small previews of items (tiles and the unlock dialog's thumbnails).
 //
-// Only the selected tile animates; the others draw their still time. A tile whose selection changed
-// moves between its two looks over 180 ms (on the injectable clock). UI thread only.
+// Only the selected tile animates; the others draw their still time, the card frames and profile
+// effects among them from a picture taken once. A tile whose selection changed moves between its two
+// looks over 180 ms (on the injectable clock). UI thread only.
 
 #include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -124,6 +126,50 @@ private:
     int columns_ = 0;
     double builtWidth_ = -1;
     QList<QWidget*> cells_;
+};
+
+// The preview of the customize screen fitted into its area: shown live, centred, where it fits;
+// scaled down to fit where it does not (never up). Widgets cannot be scaled, so a scaled preview
+// stays shown (its decorations keep their clocks) but stands outside this widget's rectangle, and
+// is drawn through the scale from here: again at every tick of a decoration in it, every sprite that
+// arrives, and four times a second for anything else that changed (a picture that loaded). With
+// `fitHeight` off only the width counts and the height follows (a scrolling column); `padding`
+// keeps room above and below. It takes no input.
+class CustomizeFittedPreview : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kRefreshMs = 250;
+
+    CustomizeFittedPreview(QWidget* child, bool fitHeight, int padding, QWidget* parent = nullptr);
+    ~CustomizeFittedPreview() override;
+
+    QWidget* child() const { return child_; }
+    // The scale the child is drawn at now (1: live).
+    double scale() const { return scale_; }
+    // The scale for a child of `natural` size in `area` (fitting the height too, or not).
+    static double scaleFor(QSizeF natural, QSizeF area, bool fitHeight);
+    // Where the child is drawn, in this widget's coordinates.
+    QRectF target() const;
+
+    bool hasHeightForWidth() const override { return !fitHeight_; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    QSize natural() const;
+
+    QPointer<QWidget> child_;
+    bool fitHeight_;
+    int padding_;
+    double scale_ = 1;
+    std::unique_ptr<async::Timer> refresh_;
 };
 
 // The bottom bar offering to unlock the picked item.

@@ -209,10 +209,12 @@ TEST_P(FriendsLookTest, ComposerBarAndSafetyNotice) {
 TEST_P(FriendsLookTest, ProfileModals) {
     for (const QString& who : {u"mira"_s, u"me"_s}) {
         auto* modal = new UserProfileModal(who, who, std::nullopt, services, host_.get());
-        modal->move((host_->width() - UserProfileModal::kCardWidth) / 2, 40);
+        modal->setGeometry(host_->rect());
         modal->show();
+        // The dialog frame pops the card in; the picture is of the card at rest.
+        ASSERT_TRUE(testing::spinUntil([&] { return !modal->drawnAsImage(); }, 3000));
         testing::spinUntil([] { return false; }, 80);
-        const QImage image = modal->grab().toImage();
+        const QImage image = modal->grab(modal->cardBox()).toImage();
         keep(image, name(u"profile_"_s + who));
         EXPECT_GT(colours(image), 5);
         delete modal;

@@ -216,6 +216,11 @@ TEST_F(FriendsScreensTest, OneProfileOpensPerPersonAndAFailedWarmUpDoesNotStopIt
     }));
     EXPECT_FALSE(modal->isMe());
     EXPECT_EQ(modal->name(), u"ann"_s);
+    // The card stands in its own dialog frame: one layer over the whole window, no second scrim.
+    ASSERT_NE(Route::of(modal), nullptr);
+    EXPECT_EQ(Route::of(modal)->kind(), Route::Kind::overlay);
+    EXPECT_EQ(modal->size(), navigator->size());
+    ASSERT_NE(modal->card(), nullptr);
     navigator->pop();
     ASSERT_TRUE(testing::spinUntil([&] { return first; }));
 

@@ -95,12 +95,14 @@ QCoro::Task<void> showUserProfile(QWidget* context, QString username, std::optio
         co_return;
     }
     QPointer<QWidget> host = alive;
-    const async::SharedResult<QVariant> shown =
-        showAppDialog(alive, [host, userId, username, picture, services] {
+    QCoro::Task<void> shown = showProfileDialogShell(
+        alive,
+        [host, userId, username, picture, services] {
             // Made under the asking widget for its texts; the route takes it over.
             return new UserProfileModal(userId, username, picture, services, host);
-        });
-    co_await shown;
+        },
+        u"user-profile"_s);
+    co_await std::move(shown);
 }
 
 // ---- SendFriendInviteButton ----
@@ -347,7 +349,7 @@ void SendFriendInviteButton::rebuild() {
 
 UserProfileModal::UserProfileModal(QString userId, QString username, std::optional<QString> picture,
                                    PeopleServices services, QWidget* parent)
-    : QWidget(parent),
+    : ProfileDialogShell(nullptr, parent),
       userId_(std::move(userId)),
       username_(std::move(username)),
       givenPicture_(std::move(picture)),
@@ -436,12 +438,7 @@ QCoro::Task<void> UserProfileModal::load() {
 void UserProfileModal::rebuild() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens t = zt(this);
-    delete card_;
     invite_ = nullptr;
-    if (!layout()) {
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-    }
     // The card is the shared profile card: banner, dressed avatar, frame and effect round the
     // content built here.
     // Made under the modal for its texts; the card takes it over.
@@ -565,10 +562,8 @@ void UserProfileModal::rebuild() {
         actionsColumn->addLayout(row);
     }
     body_->addWidget(actions);
-    card_ = new ProfileCard(std::move(parts), this);
-    layout()->addWidget(card_);
-    adjustSize();
-    update();
+    // The shell keeps its entrance and tilt; the card it shows is the new one.
+    setCard(new ProfileCard(std::move(parts), this));
 }
 
 QCoro::Task<void> UserProfileModal::block() {
@@ -612,11 +607,7 @@ bool UserProfileModal::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void UserProfileModal::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);  // the profile card paints the card
+    return ProfileDialogShell::eventFilter(watched, event);
 }
 
 }  // namespace zt

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "core/cosmetics/appearance.h"
+#include "core/widgets/profile_card.h"
 #include "features/friends/presentation/people_services.h"
 
 class QLabel;
@@ -81,7 +82,8 @@ private:
     QLabel* pill_ = nullptr;
 };
 
-class UserProfileModal : public QWidget {
+// The profile card in its dialog frame; a new look or a reloaded profile swaps in a new card.
+class UserProfileModal : public ProfileDialogShell {
     Q_OBJECT
 public:
     static constexpr int kCardWidth = 340;
@@ -104,7 +106,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
@@ -115,7 +116,6 @@ private:
     PeopleServices services_;
     std::optional<PublicProfile> profile_;
     bool loaded_ = false;
-    QWidget* card_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     ProfileBanner* banner_ = nullptr;
     QLabel* name_ = nullptr;

@@ -42,7 +42,6 @@ namespace zt {
 using namespace Qt::Literals::StringLiterals;
 using cosmetics::AvatarDecoration;
 using cosmetics::ProfileEffectLayer;
-using cosmetics::StillSnapshot;
 
 namespace {
 
@@ -61,33 +60,6 @@ ColorScheme schemeOf(const QWidget* context) {
     const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(context);
     return theme ? theme->scheme : ColorScheme{};
 }
-
-// A child widget drawn as one still picture: taken once, kept while nothing about it changes.
-class StillBox : public QWidget {
-public:
-    StillBox(QWidget* child, QSize size, QWidget* parent) : QWidget(parent), child_(child), snapshot_(this) {
-        setFixedSize(size);
-        child_->setParent(this);
-        child_->setGeometry(rect());
-        // The child paints only into the snapshot.
-        child_->setAttribute(Qt::WA_DontShowOnScreen, false);
-        child_->hide();
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QWidget* child = child_;
-        snapshot_.paint(painter, QRectF(rect()), [child](QPainter& into) {
-            child->render(&into, QPoint(), QRegion(), QWidget::DrawChildren);
-        });
-    }
-
-private:
-    QWidget* child_;
-    StillSnapshot snapshot_;
-};
 
 // A label that keeps one line and elides the end.
 class OneLine : public QWidget {
@@ -409,7 +381,7 @@ CosmeticThumb::CosmeticThumb(const CosmeticItem& item, double size, QWidget* par
         case CosmeticKind::cardFrame: {
             natural_ = QSize(72, 64);
             auto* sample = new cosmetics::CardFrameSample(item.id, false);
-            inner = new StillBox(sample, natural_, this);
+            inner = new cosmetics::StillSnapshotView(sample, natural_, this);
             break;
         }
         case CosmeticKind::bubble: {
@@ -431,7 +403,7 @@ CosmeticThumb::CosmeticThumb(const CosmeticItem& item, double size, QWidget* par
             QPalette palette = box->palette();
             palette.setColor(QPalette::Window, schemeOf(parent ? parent : this).surfaceContainerHighest);
             box->setPalette(palette);
-            inner = new StillBox(box, natural_, this);
+            inner = new cosmetics::StillSnapshotView(box, natural_, this);
             break;
         }
         case CosmeticKind::border:

@@ -16,11 +16,14 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/cosmetics/presentation/customize_views.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -32,26 +35,18 @@ constexpr double kMaxWidth = 720;
 // The slider works in hundredths of zoom.
 constexpr int kSliderSteps = 100;
 
-// Holds its one child at its own size, centred; a box too small cuts it at the bottom (live
-// widgets are not scaled).
-class FitBox final : public QWidget {
-public:
-    explicit FitBox(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
-        child_->setParent(this);
+// The zoom slider in the primary colour over the outline-variant rest of its track (the theme's
+// usual rest is the controls panel's own colour), following theme changes.
+void tintSlider(QSlider* slider) {
+    const std::shared_ptr<const ToolkitTheme> base = ThemeScope::of(slider->parentWidget());
+    if (!base) {
+        return;
     }
-
-    QSize sizeHint() const override { return child_->sizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        const QSize want = child_->sizeHint().expandedTo(QSize(1, 1));
-        child_->setGeometry(
-            QRect(QPoint((width() - want.width()) / 2, std::max(0, (height() - want.height()) / 2)), want));
-    }
-
-private:
-    QWidget* child_;
-};
+    auto theme = std::make_shared<ToolkitTheme>(*base);
+    theme->slider.activeTrack = base->scheme.primary;
+    theme->slider.inactiveTrack = base->scheme.outlineVariant;
+    ThemeScope::install(slider, std::move(theme));
+}
 
 }  // namespace
 
@@ -164,10 +159,21 @@ void BannerFramingScreen::build() {
     banner_->setCursor(Qt::SizeAllCursor);
     banner_->setAttribute(Qt::WA_AcceptTouchEvents);
     banner_->installEventFilter(this);
-    connect(banner_, &ProfileBanner::pictureReady, this, [this](QSize size) { setPictureSize(size); });
+    connect(banner_, &ProfileBanner::pictureReady, this, [this](QSize size) {
+        setPictureSize(size);
+        if (fitted_ != nullptr) {
+            fitted_->update();
+        }
+    });
     QWidget* card = options_.cardBuilder ? options_.cardBuilder(banner_) : banner_;
     card->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    inner->addWidget(new FitBox(card, body), 1);
+    // Centred and scaled down to fit; while scaled the gestures reach the banner through it.
+    fitted_ = new FittedPreview(card, true, 0, body);
+    fitted_->setObjectName(QStringLiteral("banner-framing-card"));
+    fitted_->setMouseTracking(true);
+    fitted_->setAttribute(Qt::WA_AcceptTouchEvents);
+    fitted_->installEventFilter(this);
+    inner->addWidget(fitted_, 1);
 
     auto* controls = new QWidget(body);
     controls->setObjectName(QStringLiteral("banner-framing-controls"));
@@ -192,6 +198,9 @@ void BannerFramingScreen::build() {
         }
     });
     zoomRow->addWidget(slider_, 1);
+    tintSlider(slider_);
+    connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, slider_,
+            [slider = slider_] { tintSlider(slider); });
     auto* in = new QLabel(controls);
     in->setPixmap(glyphIcon(Glyph::add, t.colors.inkMuted, 20).pixmap(20, 20));
     zoomRow->addWidget(in);
@@ -294,24 +303,48 @@ void BannerFramingScreen::gestureEnd() {
 }
 
 bool BannerFramingScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != banner_) {
+    // A scaled card is drawn by the fitted preview, which gets the pointer: its positions are mapped
+    // into the banner's coordinates, and only those over the banner start a gesture.
+    const bool throughPreview = fitted_ != nullptr && watched == fitted_ && fitted_->scale() < 1;
+    if (watched != banner_ && !throughPreview) {
         return QWidget::eventFilter(watched, event);
     }
+    auto toBanner = [&](QPointF position) {
+        return throughPreview ? QPointF(banner_->mapFrom(fitted_->child(), fitted_->toChild(position)))
+                              : position;
+    };
+    auto onBanner = [&](QPointF position) { return QRectF(banner_->rect()).contains(toBanner(position)); };
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
-            gestureStart(e->position());
+            if (!onBanner(e->position())) {
+                return false;
+            }
+            pressed_ = true;
+            gestureStart(toBanner(e->position()));
             return true;
         }
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (e->buttons() & Qt::LeftButton) {
-                gestureUpdate(e->position(), 1, 1);
+            if (throughPreview && !(e->buttons() & Qt::LeftButton)) {
+                // The banner's move cursor, where the banner is drawn.
+                if (onBanner(e->position())) {
+                    fitted_->setCursor(Qt::SizeAllCursor);
+                } else {
+                    fitted_->unsetCursor();
+                }
+                return false;
+            }
+            if (pressed_ && (e->buttons() & Qt::LeftButton)) {
+                gestureUpdate(toBanner(e->position()), 1, 1);
             }
             return true;
         }
         case QEvent::MouseButtonRelease:
-            gestureEnd();
+            if (pressed_) {
+                pressed_ = false;
+                gestureEnd();
+            }
             return true;
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
@@ -325,12 +358,12 @@ bool BannerFramingScreen::eventFilter(QObject* watched, QEvent* event) {
             }
             QPointF focal;
             for (const QEventPoint& point : points) {
-                focal += point.position();
+                focal += toBanner(point.position());
             }
             focal /= double(points.size());
             double span = 0;
             for (const QEventPoint& point : points) {
-                span += QLineF(point.position(), focal).length();
+                span += QLineF(toBanner(point.position()), focal).length();
             }
             span /= double(points.size());
             if (!touchStart_ || points.size() != int(touchSpan_ > 0 ? 2 : 1)) {
@@ -353,6 +386,9 @@ void BannerFramingScreen::sync() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     if (banner_ != nullptr) {
         banner_->setFraming(framing_);
+    }
+    if (fitted_ != nullptr) {
+        fitted_->update();  // a scaled card shows the new framing at once
     }
     if (slider_ != nullptr) {
         const QSignalBlocker block(slider_);

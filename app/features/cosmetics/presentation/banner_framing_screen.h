@@ -8,7 +8,8 @@
 // What confirming does is the caller's (`onConfirm`): while it runs the controls are off and the
 // page cannot be left; true closes the page with the framing, false keeps it open with the same
 // framing, and a failure reaches the app's error handler with the page left open and enabled.
-// Gestures do nothing until the picture's size is known; only two pointers zoom. UI thread only.
+// Gestures do nothing until the picture's size is known; only two pointers zoom. The card is scaled
+// down to fit the page, and gestures on the banner are read through the scale. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +27,7 @@ class QSlider;
 
 namespace zt {
 
+class FittedPreview;
 class ProfileBanner;
 
 // The pan and pinch arithmetic of the banner, in the banner's coordinates.
@@ -73,6 +75,8 @@ public:
     void setPictureSize(QSizeF size);
     bool resetEnabled() const;
     ProfileBanner* banner() const { return banner_; }
+    // The card preview, scaled down to fit the page.
+    FittedPreview* cardPreview() const { return fitted_; }
 
     // What the controls and gestures run (tests call them too).
     void setZoom(double zoom);
@@ -95,6 +99,8 @@ private:
     std::optional<QSizeF> pictureSize_;
     BannerGesture gesture_;
     ProfileBanner* banner_ = nullptr;
+    FittedPreview* fitted_ = nullptr;
+    bool pressed_ = false;
     QSlider* slider_ = nullptr;
     QPushButton* reset_ = nullptr;
     QPushButton* confirm_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar_view.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "features/auth/domain/user.h"
 #include "features/character/data/services/character_service.h"
@@ -190,7 +192,7 @@ TEST(CustomizeTilePreviewTest, OnlyUnpickedFramesAndEffectsArePictures) {
 
 // The preview fits its area: live where it fits, else drawn scaled down (never up) from a child kept
 // shown outside the rectangle.
-TEST(CustomizeFittedPreviewTest, ScalesDownOnlyAndDrawsTheChildThroughTheScale) {
+TEST(FittedPreviewTest, ScalesDownOnlyAndDrawsTheChildThroughTheScale) {
     const struct {
         QSizeF natural;
         QSizeF area;
@@ -205,7 +207,7 @@ TEST(CustomizeFittedPreviewTest, ScalesDownOnlyAndDrawsTheChildThroughTheScale) 
         {{0, 0}, {720, 380}, true, 1},        // nothing to fit
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(CustomizeFittedPreview::scaleFor(c.natural, c.area, c.fitHeight), c.scale)
+        EXPECT_DOUBLE_EQ(FittedPreview::scaleFor(c.natural, c.area, c.fitHeight), c.scale)
             << c.area.width() << " x " << c.area.height();
     }
 
@@ -216,7 +218,7 @@ TEST(CustomizeFittedPreviewTest, ScalesDownOnlyAndDrawsTheChildThroughTheScale) 
     QPalette palette = child->palette();
     palette.setColor(QPalette::Window, Qt::red);
     child->setPalette(palette);
-    auto* fitted = new CustomizeFittedPreview(child, true, 0, &root);
+    auto* fitted = new FittedPreview(child, true, 0, &root);
     fitted->setGeometry(0, 0, 300, 200);
     root.resize(300, 200);
     root.show();
@@ -549,6 +551,55 @@ TEST_F(CustomizeScreenTest, FramingConfirmAnsweringFalseKeepsTheScreen) {
     ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
 }
 
+// In a short window the framing card is drawn scaled down; a drag over the banner still moves the
+// picture (read through the scale), a drag below it does nothing.
+TEST_F(CustomizeScreenTest, AScaledFramingCardStillTakesDragsOnTheBanner) {
+    window_.resize(900, 460);
+    BannerFramingScreen::Options options;
+    QImage picture(800, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    options.image = picture;
+    options.initial = BannerFraming{}.copyWith(0.5, 0.5, 2);
+    options.cardBuilder = [](QWidget* banner) -> QWidget* {
+        ProfileCard::Parts parts;
+        parts.banner = banner;
+        parts.avatar = new QWidget;
+        return new ProfileCard(std::move(parts));
+    };
+    auto shown = testing::start(BannerFramingScreen::open(page_, std::move(options)));
+    BannerFramingScreen* screen = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        screen = window_.findChild<BannerFramingScreen*>();
+        return screen != nullptr && screen->isVisible() && screen->pictureSize().has_value();
+    }));
+    FittedPreview* fitted = screen->cardPreview();
+    ASSERT_NE(fitted, nullptr);
+    testing::settleFor(50);
+    ASSERT_LT(fitted->scale(), 1) << "the card does not fit the short page";
+    ProfileBanner* banner = screen->banner();
+    auto drawnAt = [&](QPointF inBanner) {
+        return fitted->target().topLeft() +
+               QPointF(banner->mapTo(fitted->child(), inBanner)) * fitted->scale();
+    };
+    auto drag = [&](QPointF from, QPointF by) {
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, fitted->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(fitted, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + by / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, from + by, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
+    };
+    const QPointF middle = drawnAt(QRectF(banner->rect()).center());
+    drag(middle + QPointF(0, 3 * ProfileCard::kBannerHeight * fitted->scale()), QPointF(-30, 0));
+    EXPECT_DOUBLE_EQ(screen->framing().x, 0.5) << "below the banner nothing moves";
+    drag(middle, QPointF(-30, 0));
+    EXPECT_NE(screen->framing().x, 0.5) << "a drag over the banner moves the picture";
+    navigator_->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
+}
+
 // Pictures of the customize screen in every category and of the framing screen, light and dark, at
 // 900 and 1300 px, for looking at (ZT_COSMETICS_SHOTS names the folder).
 class CustomizeLooksTest : public CustomizeScreenTest {
@@ -575,8 +626,10 @@ TEST_F(CustomizeLooksTest, ShotsForTheEye) {
         GTEST_SKIP() << "set ZT_COSMETICS_SHOTS to a folder to render the customize and framing screens";
     }
     testing::await(shop_->refresh());
-    testing::await(shop_->unlock(u"border.thornrose"_s));
-    testing::await(shop_->unlock(u"card.briar"_s));
+    for (const QString& id : {u"border.thornrose"_s, u"border.sakura"_s, u"avatar.antlers"_s, u"card.briar"_s,
+                              u"card.cathedral"_s, u"profile.bubbles"_s, u"nameplate.cloudsea"_s}) {
+        testing::await(shop_->unlock(id));
+    }
     const ThemeCatalog themes =
         testing::await(ThemeCatalog::load(ContentAssets::builtIn(), ContentAssets::builtIn()));
     for (const bool dark : {false, true}) {

@@ -724,7 +724,8 @@ void CustomizeScreen::rebuildPreview() {
     previewKey_ = key;
     const double width = large_ ? 388 : std::min(double(previewHost_->width()) - 32, 420.0);
     // Large: a scrolling column, the preview fitted to its width; compact: fitted into the panel.
-    auto* fitted = new CustomizeFittedPreview(previewFor(width), !large_, 12);
+    auto* fitted = new FittedPreview(previewFor(width), !large_, 12);
+    fitted->setAttribute(Qt::WA_TransparentForMouseEvents);  // the preview takes no input
     const Qt::ScrollBarPolicy bars = large_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     scroll->setVerticalScrollBarPolicy(bars);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

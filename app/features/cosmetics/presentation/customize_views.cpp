@@ -44,17 +44,6 @@ QLabel* textLabel(const QString& text, const QColor& color, int px, bool bold, Q
     return label;
 }
 
-// A box of `size` holding `child` centred.
-QWidget* boxed(QWidget* child, QSize size) {
-    auto* box = new QWidget;
-    box->setFixedSize(size);
-    child->setParent(box);
-    const QSize hint = child->sizeHint().isValid() ? child->sizeHint() : size;
-    child->setGeometry(
-        QRect(QPoint((size.width() - hint.width()) / 2, (size.height() - hint.height()) / 2), hint));
-    return box;
-}
-
 // A rounded surface box with a profile effect filling it.
 class EffectBox final : public QWidget {
 public:
@@ -109,8 +98,11 @@ QWidget* customizeTilePreview(CosmeticKind kind, const std::optional<QString>& i
         case CosmeticKind::nameplate:
             return new NameplateSample(id, std::clamp(tileWidth - 16, 56.0, 120.0), 44, animate);
         case CosmeticKind::cardFrame: {
-            QWidget* frame = boxed(new cosmetics::CardFrameSample(id, animate), QSize(72, 64));
-            return animate ? frame : new cosmetics::StillSnapshotView(frame, frame->size());
+            // The sample scales its miniature card to its own size.
+            auto* frame = new cosmetics::CardFrameSample(id, animate);
+            frame->setFixedSize(72, 64);
+            return animate ? static_cast<QWidget*>(frame)
+                           : new cosmetics::StillSnapshotView(frame, frame->size());
         }
         case CosmeticKind::bubble:
             return new cosmetics::BubbleSample(id, sample, std::nullopt, 12, animate);
@@ -128,8 +120,11 @@ QWidget* customizeThumbnail(const CosmeticItem& item, const CustomizeAvatar& ava
     switch (item.kind) {
         case CosmeticKind::nameplate:
             return new NameplateSample(item.id, 64, 34, true);
-        case CosmeticKind::cardFrame:
-            return boxed(new cosmetics::CardFrameSample(item.id, true), QSize(44, 44));
+        case CosmeticKind::cardFrame: {
+            auto* frame = new cosmetics::CardFrameSample(item.id, true);
+            frame->setFixedSize(44, 44);
+            return frame;
+        }
         case CosmeticKind::bubble:
             return new cosmetics::BubbleSample(item.id, sample, std::nullopt, 11, true);
         case CosmeticKind::profileEffect:
@@ -232,12 +227,11 @@ void CustomizeTile::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, r, r);
 }
 
-// ---- CustomizeFittedPreview ----
+// ---- FittedPreview ----
 
-CustomizeFittedPreview::CustomizeFittedPreview(QWidget* child, bool fitHeight, int padding, QWidget* parent)
+FittedPreview::FittedPreview(QWidget* child, bool fitHeight, int padding, QWidget* parent)
     : QWidget(parent), child_(child), fitHeight_(fitHeight), padding_(padding) {
-    setObjectName(QStringLiteral("customize-fitted-preview"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(QStringLiteral("fitted-preview"));
     if (child_ != nullptr) {
         child_->setParent(this);
         child_->show();
@@ -261,9 +255,9 @@ CustomizeFittedPreview::CustomizeFittedPreview(QWidget* child, bool fitHeight, i
     setSizePolicy(policy);
 }
 
-CustomizeFittedPreview::~CustomizeFittedPreview() = default;
+FittedPreview::~FittedPreview() = default;
 
-double CustomizeFittedPreview::scaleFor(QSizeF natural, QSizeF area, bool fitHeight) {
+double FittedPreview::scaleFor(QSizeF natural, QSizeF area, bool fitHeight) {
     if (!(natural.width() > 0) || !(natural.height() > 0)) {
         return 1;
     }
@@ -274,7 +268,7 @@ double CustomizeFittedPreview::scaleFor(QSizeF natural, QSizeF area, bool fitHei
     return s;
 }
 
-QSize CustomizeFittedPreview::natural() const {
+QSize FittedPreview::natural() const {
     if (child_ == nullptr) {
         return {};
     }
@@ -282,7 +276,7 @@ QSize CustomizeFittedPreview::natural() const {
     return hint.isValid() ? hint.expandedTo(child_->minimumSize()) : child_->size();
 }
 
-QRectF CustomizeFittedPreview::target() const {
+QRectF FittedPreview::target() const {
     const QSizeF n = QSizeF(natural()) * scale_;
     const double areaTop = padding_;
     const double areaHeight = fitHeight_ ? height() - 2.0 * padding_ : n.height();
@@ -290,18 +284,25 @@ QRectF CustomizeFittedPreview::target() const {
                   n);
 }
 
-int CustomizeFittedPreview::heightForWidth(int width) const {
+QPointF FittedPreview::toChild(QPointF position) const {
+    if (scale_ >= 1 || !(scale_ > 0)) {
+        return child_ != nullptr ? QPointF(child_->mapFrom(this, position.toPoint())) : position;
+    }
+    return (position - target().topLeft()) / scale_;
+}
+
+int FittedPreview::heightForWidth(int width) const {
     const QSize n = natural();
     const double s = scaleFor(n, QSizeF(width, 0), false);
     return int(std::ceil(n.height() * s)) + 2 * padding_;
 }
 
-QSize CustomizeFittedPreview::sizeHint() const {
+QSize FittedPreview::sizeHint() const {
     const QSize n = natural();
     return QSize(n.width(), n.height() + 2 * padding_);
 }
 
-void CustomizeFittedPreview::place() {
+void FittedPreview::place() {
     if (child_ == nullptr) {
         return;
     }
@@ -320,7 +321,7 @@ void CustomizeFittedPreview::place() {
     update();
 }
 
-bool CustomizeFittedPreview::event(QEvent* event) {
+bool FittedPreview::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
         case QEvent::LayoutRequest:  // the child changed its size
@@ -339,11 +340,11 @@ bool CustomizeFittedPreview::event(QEvent* event) {
     return handled;
 }
 
-void CustomizeFittedPreview::resizeEvent(QResizeEvent*) {
+void FittedPreview::resizeEvent(QResizeEvent*) {
     place();
 }
 
-void CustomizeFittedPreview::paintEvent(QPaintEvent*) {
+void FittedPreview::paintEvent(QPaintEvent*) {
     if (child_ == nullptr || scale_ >= 1) {
         return;
     }

@@ -128,21 +128,22 @@ private:
     QList<QWidget*> cells_;
 };
 
-// The preview of the customize screen fitted into its area: shown live, centred, where it fits;
-// scaled down to fit where it does not (never up). Widgets cannot be scaled, so a scaled preview
-// stays shown (its decorations keep their clocks) but stands outside this widget's rectangle, and
-// is drawn through the scale from here: again at every tick of a decoration in it, every sprite that
-// arrives, and four times a second for anything else that changed (a picture that loaded). With
-// `fitHeight` off only the width counts and the height follows (a scrolling column); `padding`
-// keeps room above and below. It takes no input.
-class CustomizeFittedPreview : public QWidget {
+// A preview of the customize and framing screens fitted into its area: shown live, centred, where
+// it fits; scaled down to fit where it does not (never up). Widgets cannot be scaled, so a scaled
+// preview stays shown (its decorations keep their clocks) but stands outside this widget's
+// rectangle, and is drawn through the scale from here: again at every tick of a decoration in it,
+// every sprite that arrives, every `update`, and four times a second for anything else that changed
+// (a picture that loaded). With `fitHeight` off only the width counts and the height follows (a
+// scrolling column); `padding` keeps room above and below. While scaled, the pointer reaches this
+// widget, not the child: `toChild` maps its positions (hosts that take input filter its events).
+class FittedPreview : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr qint64 kRefreshMs = 250;
 
-    CustomizeFittedPreview(QWidget* child, bool fitHeight, int padding, QWidget* parent = nullptr);
-    ~CustomizeFittedPreview() override;
+    FittedPreview(QWidget* child, bool fitHeight, int padding, QWidget* parent = nullptr);
+    ~FittedPreview() override;
 
     QWidget* child() const { return child_; }
     // The scale the child is drawn at now (1: live).
@@ -151,6 +152,8 @@ public:
     static double scaleFor(QSizeF natural, QSizeF area, bool fitHeight);
     // Where the child is drawn, in this widget's coordinates.
     QRectF target() const;
+    // A position of this widget in the child's coordinates.
+    QPointF toChild(QPointF position) const;
 
     bool hasHeightForWidth() const override { return !fitHeight_; }
     int heightForWidth(int width) const override;

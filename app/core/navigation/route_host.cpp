@@ -431,4 +431,39 @@ bool RouteHost::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+// ---- RouteProgress ----
+
+RouteProgress::RouteProgress(QWidget* content, std::function<void(double)> changed)
+    : QObject(content), content_(content), changed_(std::move(changed)) {
+    content_->installEventFilter(this);
+    attach();
+}
+
+RouteProgress::~RouteProgress() = default;
+
+bool RouteProgress::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::ParentChange) {
+        attach();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RouteProgress::attach() {
+    auto* host = qobject_cast<RouteHost*>(content_->parentWidget());
+    if (host == host_.data()) {
+        return;
+    }
+    disconnect(connection_);
+    host_ = host;
+    value_ = host != nullptr ? host->progress() : 1;
+    if (host != nullptr) {
+        connection_ = connect(host, &RouteHost::progressChanged, this, [this](double t) {
+            value_ = t;
+            if (changed_) {
+                changed_(t);
+            }
+        });
+    }
+}
+
 }  // namespace zt

@@ -124,4 +124,29 @@ private:
     bool dragging_ = false;
 };
 
+// Follows the entrance and exit of the route whose host holds `content`, for an overlay's content
+// that draws its own motion: `value` is the host's progress (1 outside a route) and `changed` runs
+// at each of its steps. The host is found again whenever `content` moves to another parent.
+class RouteProgress : public QObject {
+    Q_OBJECT
+
+public:
+    RouteProgress(QWidget* content, std::function<void(double)> changed);
+    ~RouteProgress() override;
+
+    double value() const { return value_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attach();
+
+    QWidget* content_;
+    std::function<void(double)> changed_;
+    QPointer<RouteHost> host_;
+    QMetaObject::Connection connection_;
+    double value_ = 1;
+};
+
 }  // namespace zt

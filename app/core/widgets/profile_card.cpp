@@ -452,8 +452,9 @@ ProfileDialogShell::ProfileDialogShell(ProfileCard* card, QWidget* parent)
     connect(controller_, &TimedAnimation::valueChanged, this, &ProfileDialogShell::sync);
     connect(controller_, &TimedAnimation::finished, this, &ProfileDialogShell::sync);
     controller_->forward(kEntranceMs);
+    // Its route is an overlay: the shell fades with the route's entrance and exit itself.
+    route_ = new RouteProgress(this, [this](double) { sync(); });
     setCard(card);
-    attachHost();
 }
 
 ProfileDialogShell::~ProfileDialogShell() = default;
@@ -510,8 +511,12 @@ QTransform ProfileDialogShell::transformFor(const QRectF& box, QPointF tilt, dou
     return QTransform::fromTranslate(-c.x(), -c.y()) * m * QTransform::fromTranslate(c.x(), c.y());
 }
 
+double ProfileDialogShell::routeProgress() const {
+    return route_ != nullptr ? route_->value() : 1;
+}
+
 bool ProfileDialogShell::drawnAsImage() const {
-    return controller_->isRunning() || controller_->value() < 1 || !tilt_.isNull() || routeProgress_ < 1;
+    return controller_->isRunning() || controller_->value() < 1 || !tilt_.isNull() || routeProgress() < 1;
 }
 
 QRect ProfileDialogShell::cardBox() const {
@@ -555,30 +560,10 @@ void ProfileDialogShell::sync() {
     update();
 }
 
-void ProfileDialogShell::attachHost() {
-    auto* host = qobject_cast<RouteHost*>(parentWidget());
-    if (host == host_.data()) {
-        return;
-    }
-    if (host_) {
-        disconnect(host_, nullptr, this, nullptr);
-    }
-    host_ = host;
-    routeProgress_ = host ? host->progress() : 1;
-    if (host) {
-        connect(host, &RouteHost::progressChanged, this, [this](double t) {
-            routeProgress_ = t;
-            sync();
-        });
-    }
-    sync();
-}
-
 bool ProfileDialogShell::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::ParentChange) {
-        attachHost();
-    } else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LayoutRequest ||
+        event->type() == QEvent::Show) {
         sync();  // the card changed its size, or the picture can be taken now
     }
     return handled;
@@ -596,13 +581,13 @@ void ProfileDialogShell::endDrag() {
 
 void ProfileDialogShell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(0.6 * 255 * routeProgress_ + 0.5)));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(0.6 * 255 * routeProgress() + 0.5)));
     if (!snapshot_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRect box = cardBox();
         painter.setTransform(transformFor(box, tilt_, scale()));
-        painter.setOpacity(opacity() * routeProgress_);
+        painter.setOpacity(opacity() * routeProgress());
         painter.drawImage(box.topLeft(), snapshot_);
     }
 }

@@ -35,6 +35,7 @@ class QScrollArea;
 
 namespace zt {
 
+class RouteProgress;
 class TimedAnimation;
 
 namespace cosmetics {
@@ -210,7 +211,7 @@ public:
     double scale() const;
     double opacity() const;
     // The route's entrance or exit: 0 gone, 1 shown (1 outside a route).
-    double routeProgress() const { return routeProgress_; }
+    double routeProgress() const;
     // The tilt after a drag by `delta` from `tilt`: each axis clamped to ±20.
     static QPointF tiltedBy(QPointF tilt, QPointF delta);
     // The card's projective transform about the centre of `box`.
@@ -234,12 +235,10 @@ protected:
 
 private:
     void sync();
-    void attachHost();
 
     QPointer<ProfileCard> card_;
     TimedAnimation* controller_;
-    QPointer<QWidget> host_;
-    double routeProgress_ = 1;
+    RouteProgress* route_ = nullptr;
     QPointF tilt_;
     std::optional<QPointF> dragFrom_;
     bool dragging_ = false;

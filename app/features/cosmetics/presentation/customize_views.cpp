@@ -345,8 +345,8 @@ void FittedPreview::resizeEvent(QResizeEvent*) {
 }
 
 void FittedPreview::paintEvent(QPaintEvent*) {
-    if (child_ == nullptr || scale_ >= 1) {
-        return;
+    if (child_ == nullptr || scale_ >= 1 || !(scale_ > 0)) {
+        return;  // live, or no room at all
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -101,6 +101,7 @@ WorldGuidelinesDialog::WorldGuidelinesDialog(WorldGuidelinesVariant variant, QIm
     const ZtTokens& tokens = zt(parent ? parent : this);
     const bool browse = variant_ == WorldGuidelinesVariant::browse;
     card_ = new AppAlertDialog(this);
+    progress_ = new RouteProgress(this, [this](double t) { followed(t); });
     card_->setIcon(browse ? Glyph::publicOutline : Glyph::explore, 24, tokens.colors.primary);
     card_->titleLabel()->setTextFormat(Qt::PlainText);
     card_->setTitle(browse ? texts.worldGuidelinesBrowseTitle() : texts.worldGuidelinesPublishTitle());
@@ -170,11 +171,11 @@ QCoro::Task<bool> WorldGuidelinesDialog::show(QWidget* context, WorldGuidelinesV
 }
 
 double WorldGuidelinesDialog::blurRadius() const {
-    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress_) * kMaxBlur;
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress_->value()) * kMaxBlur;
 }
 
 double WorldGuidelinesDialog::barrierOpacity() const {
-    return kBarrierOpacity * progress_;
+    return kBarrierOpacity * progress_->value();
 }
 
 void WorldGuidelinesDialog::openPage(const QString& path) {
@@ -183,40 +184,19 @@ void WorldGuidelinesDialog::openPage(const QString& path) {
     }
 }
 
-void WorldGuidelinesDialog::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange) {
-        attachHost();
+void WorldGuidelinesDialog::followed(double t) {
+    // The card fades in with the entrance; at rest it draws without the effect.
+    if (t >= 1) {
+        card_->setGraphicsEffect(nullptr);
+    } else {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(card_->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(card_);
+            card_->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(t);
     }
-}
-
-void WorldGuidelinesDialog::attachHost() {
-    auto* host = qobject_cast<RouteHost*>(parentWidget());
-    if (host == host_.data()) {
-        return;
-    }
-    if (host_) {
-        disconnect(host_, nullptr, this, nullptr);
-    }
-    host_ = host;
-    if (host_) {
-        progress_ = host_->progress();
-        connect(host_, &RouteHost::progressChanged, this, [this](double t) {
-            progress_ = t;
-            // The card fades in with the entrance; at rest it draws without the effect.
-            if (t >= 1) {
-                card_->setGraphicsEffect(nullptr);
-            } else {
-                auto* fade = qobject_cast<QGraphicsOpacityEffect*>(card_->graphicsEffect());
-                if (!fade) {
-                    fade = new QGraphicsOpacityEffect(card_);
-                    card_->setGraphicsEffect(fade);
-                }
-                fade->setOpacity(t);
-            }
-            update();
-        });
-    }
+    update();
 }
 
 void WorldGuidelinesDialog::place() {
@@ -232,7 +212,7 @@ void WorldGuidelinesDialog::resizeEvent(QResizeEvent* event) {
 
 void WorldGuidelinesDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress_);
+    const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(progress_->value());
     if (!blurred_.isNull() && t > 0) {
         p.setOpacity(t);
         p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -21,7 +21,7 @@
 namespace zt {
 
 class AppAlertDialog;
-class RouteHost;
+class RouteProgress;
 
 enum class WorldGuidelinesVariant { browse, publish };
 
@@ -59,10 +59,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void attachHost();
+    // A step of the route's entrance or exit.
+    void followed(double t);
     void place();
 
     WorldGuidelinesVariant variant_;
@@ -70,8 +70,7 @@ private:
     QUrl site_;
     Launcher launcher_;
     AppAlertDialog* card_ = nullptr;
-    QPointer<RouteHost> host_;
-    double progress_ = 1;
+    RouteProgress* progress_ = nullptr;
 };
 
 }  // namespace zt

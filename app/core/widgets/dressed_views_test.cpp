@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/cosmetics/appearance_service.h"
@@ -26,6 +27,7 @@
 #include "core/widgets/user_profile_avatar.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/test_support.h"
 
 namespace zt {
 namespace {
@@ -222,6 +224,28 @@ TEST(ProfileCardTest, AHiddenBannerPutsTheCardLower) {
     EXPECT_EQ(card.cardRect().top() - card.overhang().top(), ProfileCard::kHiddenBannerTop);
     EXPECT_EQ(card.dressedAvatar()->parentWidget(), &card) << "the avatar overlaps the card's top edge";
     EXPECT_EQ(QRectF(card.dressedAvatar()->geometry()).center().x(), card.cardRect().center().x());
+}
+
+// Content that grows after the card was built (a friend button finding its state) makes the card
+// taller rather than scrolling inside it.
+TEST(ProfileCardTest, GrowingContentMakesTheCardTaller) {
+    QWidget root;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* first = new QWidget;
+    first->setFixedHeight(40);
+    column->addWidget(first);
+    ProfileCard::Parts parts;
+    parts.content = content;
+    auto* card = new ProfileCard(std::move(parts), &root);
+    root.show();
+    QCoreApplication::processEvents();
+    const double before = card->cardRect().height();
+    auto* more = new QWidget;
+    more->setFixedHeight(60);
+    column->addWidget(more);
+    ASSERT_TRUE(testing::spinUntil([&] { return card->cardRect().height() >= before + 60; }));
+    EXPECT_EQ(card->size(), card->sizeHint());
 }
 
 TEST(ProfileDialogShellTest, ADragTiltsAtMostTwentyUnits) {

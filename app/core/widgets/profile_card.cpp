@@ -133,6 +133,9 @@ ProfileCard::ProfileCard(Parts parts, QWidget* parent) : QWidget(parent), parts_
     column->addStretch(1);
     scroll_->setWidget(padded);
     padded->setAutoFillBackground(false);  // the scroll area turned it on; the card shows through
+    // Content that grows later (a button finding its state) makes the card taller: the scroll area
+    // keeps such requests to itself.
+    padded->installEventFilter(this);
 
     if (!parts_.actions.isEmpty()) {
         actionRow_ = new QWidget(body_);
@@ -308,6 +311,13 @@ void ProfileCard::place() {
     }
     setFixedSize(sizeHint());
     placing_ = false;
+}
+
+bool ProfileCard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && scroll_ != nullptr && watched == scroll_->widget()) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ProfileCard::event(QEvent* event) {

@@ -708,11 +708,11 @@ TEST(SpeakerPickerTest, ATapShowsAtOnceAndTheHoldIgnoresFurtherTapsAndEscape) {
     auto* picker = new SpeakerPicker(source, options, clock, window.home());
     window.add(picker);
     QApplication::processEvents();
-    EXPECT_EQ(picker->header()->text(), u"Speaking as yourself (OOC)"_s);
-    EXPECT_EQ(picker->unselectButton(), nullptr);
+    EXPECT_EQ(picker->headerText(), u"Speaking as yourself (OOC)"_s);
+    EXPECT_FALSE(picker->offersUnselect());
     picker->speakAs(Speaker::character(u"c1"_s));
     EXPECT_TRUE(picker->busy());
-    EXPECT_EQ(picker->header()->text(), u"Speaking as Ada"_s);
+    EXPECT_EQ(picker->headerText(), u"Speaking as Ada"_s);
     picker->speakAs(Speaker::character(u"c2"_s));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(picker, &escape);
@@ -723,7 +723,7 @@ TEST(SpeakerPickerTest, ATapShowsAtOnceAndTheHoldIgnoresFurtherTapsAndEscape) {
     EXPECT_EQ(chosen, QList<Speaker>{Speaker::character(u"c1"_s)});
     // Choosing the current speaker again sends nothing, and closes after the hold.
     picker->refresh();
-    ASSERT_NE(picker->unselectButton(), nullptr);
+    ASSERT_TRUE(picker->offersUnselect());
     picker->speakAs(Speaker::character(u"c1"_s));
     clock.advance(220);
     EXPECT_EQ(chosen.size(), 1);

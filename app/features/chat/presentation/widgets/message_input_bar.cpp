@@ -444,7 +444,11 @@ QWidget* MessageInputBarState::withDmDot(QWidget* button) {
     BoolNotifier* flag = context_.dmSpeakAsDot;
     NewFeatureDot::Options options;
     options.semanticLabel = AppLocalizations::of(this).featureBadgeNew();
+    // The button keeps its own fixed size inside the dot's stack (its size hint is smaller).
+    options.fit = StackFit::expand;
+    const QSize size = button->size();
     auto* dotted = new NewFeatureDot(flag != nullptr && flag->value(), button, options);
+    dotted->setFixedSize(size);
     if (flag != nullptr) {
         connect(flag, &BoolNotifier::valueChanged, dotted, &NewFeatureDot::setShow);
     }

@@ -1,15 +1,11 @@
 // The composer's side of choosing who speaks: the speaker button (the face inside its glow), the
 // panel above the input row hosting the speaker picker, and creating a character from a direct chat.
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
+#include <QLayout>
 #include <QPointer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/images/instant_image.h"
-#include "core/theme/theme_scope.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -20,6 +16,7 @@
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/speaker_glow.h"
+#include "features/chat/presentation/widgets/speaker_panel.h"
 #include "features/chat/presentation/widgets/speaker_picker.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -27,39 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace zt {
-
-namespace {
-
-// The panel's surface: rounded top corners, square bottom corners.
-class SpeakerPanelSurface : public QWidget {
-public:
-    explicit SpeakerPanelSurface(QWidget* parent) : QWidget(parent) { setObjectName(u"speaker-panel"_s); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ColorScheme scheme = ThemeScope::of(this)->scheme;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF box(rect());
-        const double r = 16;
-        path.moveTo(box.left(), box.bottom() + 1);
-        path.lineTo(box.left(), box.top() + r);
-        path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-        path.lineTo(box.right() - r, box.top());
-        path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
-        path.lineTo(box.right(), box.bottom() + 1);
-        path.closeSubpath();
-        painter.fillPath(path,
-                         scheme.surfaceContainerLow.isValid() ? scheme.surfaceContainerLow : scheme.surface);
-        QColor edge = scheme.outlineVariant;
-        edge.setAlphaF(0.6f);
-        painter.setPen(QPen(edge, 1));
-        painter.drawPath(path);
-    }
-};
-
-}  // namespace
 
 bool MessageInputBarState::reducedMotion() const {
     return context_.reducedMotion && context_.reducedMotion();
@@ -288,32 +252,18 @@ QWidget* MessageInputBarState::buildSpeakerPanel() {
     const int windowHeight = window() != nullptr ? window()->height() : 800;
     const int maxHeight = std::clamp(int(windowHeight * 0.5), 0, 560);
     // Made inside the composer, so its texts and colours are the composer's before the slot takes it.
-    auto* holder = new QWidget(this);
-    holder->hide();
-    holder->setObjectName(u"speaker-panel-holder"_s);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* surface = new SpeakerPanelSurface(holder);
-    auto* column = new QVBoxLayout(surface);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* picker = new SpeakerPicker(source, options, clock_, surface);
+    auto* panel = new SpeakerPanel(clock_, maxHeight, this);
+    panel->hide();
+    auto* picker = new SpeakerPicker(source, options, clock_, panel->surface());
     picker->setMaxHeight(maxHeight);
-    surface->setMaximumHeight(maxHeight);
-    column->addWidget(picker);
-    if (width() >= 600) {
-        surface->setFixedWidth(420);
-        line->addWidget(surface, 0, Qt::AlignLeft | Qt::AlignBottom);
-        line->addStretch(1);
-    } else {
-        line->addWidget(surface, 1);
-    }
+    panel->setContent(picker);
     // The watched holders refresh the open picker.
     for (bloc::BlocBase* holderBloc : std::as_const(context_.watched)) {
         if (holderBloc != nullptr) {
             connect(holderBloc, &bloc::BlocBase::stateChanged, picker, [picker] { picker->refresh(); });
         }
     }
-    return holder;
+    return panel;
 }
 
 QCoro::Task<> MessageInputBarState::newCharacter() {

@@ -1,27 +1,20 @@
 #include "features/chat/presentation/widgets/speaker_picker.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
-#include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
+#include "core/utils/username_rules.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/painted_list.h"
+#include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/screens/character_selection_screen.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
-#include "core/utils/username_rules.h"
-#include "core/widgets/avatar_size.h"
-#include "core/widgets/glyphs.h"
-#include "core/widgets/user_profile_avatar.h"
-#include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 
@@ -48,7 +41,8 @@ QCoro::Task<std::optional<QString>> pickCharactersForChat(QWidget* context, Chat
     for (const ChatCharacter& c : characters.state().characters) {
         preselected.append(c.characterId);
     }
-    QCoro::Task<std::optional<QStringList>> page = showCharacterSelection(context, std::move(own), preselected);
+    QCoro::Task<std::optional<QStringList>> page =
+        showCharacterSelection(context, std::move(own), preselected);
     const std::optional<QStringList> chosen = co_await std::move(page);
     if (!chosen || !holder || holder->isClosed()) {
         co_return std::nullopt;
@@ -165,104 +159,6 @@ SpeakerPickerRows speakerPickerRows(const SpeakerPickerSource& source, bool isDi
     return rows;
 }
 
-namespace {
-
-// A row that reports clicks and long presses; painted as a rounded list row.
-class PickerRow : public QWidget {
-public:
-    PickerRow(bool selected, QColor highlight, QWidget* parent)
-        : QWidget(parent), selected_(selected), highlight_(highlight) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setMinimumHeight(56);
-    }
-    std::function<void()> onTap;
-    std::function<void()> onLongPress;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Qt::transparent;
-        if (selected_) {
-            fill = highlight_;
-        } else if (underMouse() || hasFocus()) {
-            fill = palette().color(QPalette::WindowText);
-            fill.setAlphaF(0.06f);
-        }
-        if (fill.alpha() > 0) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 12, 12);
-            painter.fillPath(path, fill);
-        }
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        pressedAt_ = event->timestamp();
-        QWidget::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
-            return;
-        }
-        if (event->timestamp() - pressedAt_ >= 500 && onLongPress) {
-            onLongPress();
-        } else if (onTap) {
-            onTap();
-        }
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-             event->key() == Qt::Key_Space) &&
-            onTap) {
-            onTap();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void focusInEvent(QFocusEvent*) override { update(); }
-    void focusOutEvent(QFocusEvent*) override { update(); }
-
-private:
-    bool selected_;
-    QColor highlight_;
-    quint64 pressedAt_ = 0;
-};
-
-QLabel* elided(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
-// A circle of the medium avatar radius holding a glyph (placeholder and action rows).
-class GlyphCircle : public QWidget {
-public:
-    GlyphCircle(Glyph glyph, QColor fill, QColor ink, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), fill_(fill), ink_(ink) {
-        setFixedSize(int(diameterOf(AvatarSize::medium)), int(diameterOf(AvatarSize::medium)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill_);
-        painter.drawEllipse(rect());
-        paintGlyph(painter, glyph_, QRectF(rect()).adjusted(14, 14, -14, -14), ink_);
-    }
-
-private:
-    Glyph glyph_;
-    QColor fill_;
-    QColor ink_;
-};
-
-}  // namespace
-
 SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async::Clock& clock,
                              QWidget* parent)
     : QWidget(parent),
@@ -272,9 +168,56 @@ SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async:
       hold_(clock.createTimer([this] { held(); })) {
     setObjectName(u"speaker-picker"_s);
     setFocusPolicy(Qt::StrongFocus);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 8, 0, 0);
-    column_->setSpacing(0);
+    pictures_ = new CharacterPictureAddresses(source_.media, this);
+    connect(pictures_, &CharacterPictureAddresses::resolved, this, [this] { rebuild(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    // The picker's height is its own (the rows' height, at most the room given), not the lists'.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    const auto makeList = [this, &clock](const QString& name, PaintedListModel*& model) {
+        model = new PaintedListModel(this);
+        auto* list = new PaintedList(clock, this);
+        list->setObjectName(name);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The panel's surface shows through between the rows.
+        list->setAutoFillBackground(false);
+        list->viewport()->setAutoFillBackground(false);
+        list->setMinimumSize(0, 0);
+        const auto kind = std::make_shared<SpeakerRowKind>(list);
+        for (int k = SpeakerRows::kHeader; k <= SpeakerRows::kEnd; ++k) {
+            list->setDelegate(k, kind);
+        }
+        list->setModel(model);
+        connect(list, &PaintedList::rowActivated, this, [this, model](qsizetype index) {
+            if (index >= 0 && index < model->size()) {
+                activate(model->at(index));
+            }
+        });
+        return list;
+    };
+    headerList_ = makeList(u"speaker_header_list"_s, headerModel_);
+    headerList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerList_->setFixedHeight(int(SpeakerRows::kHeaderHeight));
+    column->addWidget(headerList_);
+    list_ = makeList(u"speaker_list"_s, model_);
+    column->addWidget(list_, 1);
+    connect(list_, &PaintedList::rowMenuRequested, this,
+            [this](qsizetype index, QPointF, PaintedList::MenuTrigger trigger) {
+                if (trigger != PaintedList::MenuTrigger::keyboard && index >= 0 && index < model_->size()) {
+                    hold(model_->at(index));
+                }
+            });
+    // Rows measured at the real width may need another height than their estimate.
+    connect(list_, &PaintedList::framePainted, this, [this] {
+        if (list_->contentHeight() != contentHeight_) {
+            contentHeight_ = list_->contentHeight();
+            updateGeometry();
+        }
+    });
+
     narrator_ = new QToolButton(this);
     narrator_->setObjectName(u"speaker_narrator"_s);
     narrator_->setFixedSize(40, 40);
@@ -300,6 +243,18 @@ Speaker SpeakerPicker::shownSpeaker() const {
     return source_.speaker ? source_.speaker() : Speaker::yourself();
 }
 
+QString SpeakerPicker::headerText() const {
+    const PaintedListModel* model = headerScrolls() ? model_ : headerModel_;
+    const qsizetype at = model->indexOf(SpeakerRows::kHeaderKey);
+    return at >= 0 ? dataAs<SpeakerHeaderRowData>(model->at(at)).label : QString();
+}
+
+bool SpeakerPicker::offersUnselect() const {
+    const PaintedListModel* model = headerScrolls() ? model_ : headerModel_;
+    const qsizetype at = model->indexOf(SpeakerRows::kHeaderKey);
+    return at >= 0 && !dataAs<SpeakerHeaderRowData>(model->at(at)).unselect.isEmpty();
+}
+
 void SpeakerPicker::refresh() {
     rebuild();
 }
@@ -307,7 +262,6 @@ void SpeakerPicker::refresh() {
 void SpeakerPicker::setMaxHeight(int height) {
     if (maxHeight_ != height) {
         maxHeight_ = height;
-        updateGeometry();
         rebuild();
     }
 }
@@ -320,31 +274,31 @@ void SpeakerPicker::speakAs(const Speaker& speaker) {
     if (speaker != before && source_.choose) {
         source_.choose(speaker);
     }
-    choose(speaker, [this] {
+    choose(speaker, before, [this] {
         if (options_.onClose) {
             options_.onClose();
         }
     });
-    previous_ = before;
 }
 
 void SpeakerPicker::add() {
     if (options_.onAdd) {
-        choose(std::nullopt, options_.onAdd);
+        choose(std::nullopt, source_.speaker ? source_.speaker() : Speaker::yourself(), options_.onAdd);
     }
 }
 
 void SpeakerPicker::newCharacter() {
     if (options_.onNewCharacter) {
-        choose(std::nullopt, options_.onNewCharacter);
+        choose(std::nullopt, source_.speaker ? source_.speaker() : Speaker::yourself(),
+               options_.onNewCharacter);
     }
 }
 
-void SpeakerPicker::choose(std::optional<Speaker> choice, std::function<void()> then) {
+void SpeakerPicker::choose(std::optional<Speaker> choice, Speaker previous, std::function<void()> then) {
     if (pendingSet_) {
         return;
     }
-    previous_ = source_.speaker ? source_.speaker() : Speaker::yourself();
+    previous_ = std::move(previous);
     pendingSet_ = true;
     pending_ = std::move(choice);
     then_ = std::move(then);
@@ -362,6 +316,45 @@ void SpeakerPicker::held() {
     }
 }
 
+void SpeakerPicker::activate(const PaintedRow& row) {
+    switch (row.kind) {
+        case SpeakerRows::kCharacter:
+            speakAs(Speaker::character(dataAs<SpeakerCharacterRowData>(row).characterId));
+            return;
+        case SpeakerRows::kAction:
+            add();
+            return;
+        case SpeakerRows::kHeader:
+            if (!dataAs<SpeakerHeaderRowData>(row).unselect.isEmpty()) {
+                speakAs(Speaker::yourself());
+            }
+            return;
+        case SpeakerRows::kEmpty:
+            if (options_.isDirect) {
+                newCharacter();
+            } else {
+                add();
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void SpeakerPicker::hold(const PaintedRow& row) {
+    if (row.kind != SpeakerRows::kCharacter || pendingSet_ || !source_.showCharacterCard ||
+        !source_.character) {
+        return;
+    }
+    const auto& data = dataAs<SpeakerCharacterRowData>(row);
+    if (!data.holdable) {
+        return;
+    }
+    if (const std::optional<Character> character = source_.character(data.characterId)) {
+        source_.showCharacterCard(this, *character);
+    }
+}
+
 void SpeakerPicker::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (!pendingSet_ && options_.onClose) {
@@ -374,9 +367,12 @@ void SpeakerPicker::keyPressEvent(QKeyEvent* event) {
 }
 
 QSize SpeakerPicker::sizeHint() const {
-    QSize hint = QWidget::sizeHint();
-    hint.setHeight(std::min(hint.height(), maxHeight_));
-    return hint;
+    const QMargins margins = layout()->contentsMargins();
+    double height = margins.top() + margins.bottom() + list_->contentHeight();
+    if (!headerScrolls()) {
+        height += SpeakerRows::kHeaderHeight;
+    }
+    return {QWidget::sizeHint().width(), std::min(int(std::ceil(height)), maxHeight_)};
 }
 
 void SpeakerPicker::resizeEvent(QResizeEvent* event) {
@@ -384,257 +380,186 @@ void SpeakerPicker::resizeEvent(QResizeEvent* event) {
     placeNarrator();
 }
 
+void SpeakerPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyFocus();
+}
+
 void SpeakerPicker::placeNarrator() {
     narrator_->move(width() - 12 - narrator_->width(), height() - 12 - narrator_->height());
     narrator_->raise();
 }
 
-QWidget* SpeakerPicker::characterRow(const ChatCharacter& row, bool selected, QWidget* parent) {
-    const ColorScheme scheme = ThemeScope::of(this)->scheme;
-    QColor highlight = scheme.secondaryContainer;
-    highlight.setAlphaF(0.55f);
-    auto* tile = new PickerRow(selected, highlight, parent);
-    tile->setObjectName(u"speaker_"_s + row.characterId);
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(16, 6, 16, 6);
-    line->setSpacing(12);
-    const std::optional<Character> character =
-        source_.character ? source_.character(row.characterId) : std::nullopt;
-    if (character) {
-        auto* face = new MediaAvatar(source_.media, tile);
-        face->setAvatar({character->name, character->avatarImageId, AvatarSize::medium});
-        face->setFixedSize(int(diameterOf(AvatarSize::medium)), int(diameterOf(AvatarSize::medium)));
-        line->addWidget(face);
-    } else {
-        line->addWidget(
-            new GlyphCircle(Glyph::person, scheme.surfaceContainerHigh, scheme.onSurfaceVariant, tile));
+void SpeakerPicker::applyFocus() {
+    // The keyboard lands once, on the first rows that offer a target.
+    if (!options_.autofocus || pendingSet_ || focusGiven_ || !isVisible()) {
+        return;
     }
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    QLabel* title = elided(character ? character->name : l10n.loading(), tile);
-    QFont font = title->font();
-    font.setWeight(selected ? QFont::Bold : QFont::Normal);
-    title->setFont(font);
-    line->addWidget(title, 1);
-    if (selected) {
-        line->addWidget(new GlyphIcon(Glyph::checkCircle, 22, scheme.primary, tile));
-    }
-    const QString id = row.characterId;
-    tile->onTap = [this, id] { speakAs(Speaker::character(id)); };
-    if (character && !pendingSet_ && source_.showCharacterCard) {
-        const Character held = *character;
-        tile->onLongPress = [this, held] { source_.showCharacterCard(this, held); };
-    }
-    return tile;
-}
-
-QWidget* SpeakerPicker::actionRow(const QString& key, const QString& title, const QString& subtitle,
-                                  bool highlighted, std::function<void()> onTap, QWidget* parent) {
-    const ColorScheme scheme = ThemeScope::of(this)->scheme;
-    QColor highlight = scheme.secondaryContainer;
-    highlight.setAlphaF(0.55f);
-    auto* tile = new PickerRow(highlighted, highlight, parent);
-    tile->setObjectName(key);
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(16, 6, 16, 6);
-    line->setSpacing(12);
-    line->addWidget(new GlyphCircle(subtitle.isEmpty() ? Glyph::add : Glyph::personAdd,
-                                    scheme.primaryContainer, scheme.onPrimaryContainer, tile));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(elided(title, tile));
-    if (!subtitle.isEmpty()) {
-        QLabel* sub = elided(subtitle, tile);
-        sub->setStyleSheet(u"color: %1"_s.arg(scheme.onSurfaceVariant.name()));
-        texts->addWidget(sub);
-    }
-    line->addLayout(texts, 1);
-    if (!subtitle.isEmpty()) {
-        line->addWidget(new GlyphIcon(Glyph::chevronRight, 20, scheme.onSurfaceVariant, tile));
-    }
-    tile->onTap = std::move(onTap);
-    return tile;
-}
-
-QWidget* SpeakerPicker::emptyState(QWidget* parent) {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    const ColorScheme scheme = ThemeScope::of(this)->scheme;
-    auto* box = new QWidget(parent);
-    box->setObjectName(u"speaker_empty"_s);
-    auto* column = new QVBoxLayout(box);
-    const bool narration = source_.canNarrate && source_.canNarrate();
-    column->setContentsMargins(16, 16, 16, 16 + (narration ? kNarratorReserve : 0));
-    column->setSpacing(0);
-    auto* title = new QLabel(options_.isDirect ? l10n.noCharactersYet() : l10n.noCharactersInChat(), box);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    column->addWidget(title);
-    if (!options_.isDirect) {
-        column->addSpacing(4);
-        auto* body = new QLabel(l10n.addCharacterToWriteAsThem(), box);
-        body->setAlignment(Qt::AlignCenter);
-        body->setWordWrap(true);
-        body->setStyleSheet(u"color: %1"_s.arg(scheme.onSurfaceVariant.name()));
-        column->addWidget(body);
-    }
-    const bool direct = options_.isDirect;
-    if ((direct && options_.onNewCharacter) || (!direct && options_.onAdd)) {
-        column->addSpacing(12);
-        auto* button = new QPushButton(direct ? l10n.createCharacter() : l10n.addYourCharacter(), box);
-        button->setObjectName(direct ? u"speaker_new_character"_s : u"speaker_add_your_character"_s);
-        button->setIcon(glyphIcon(Glyph::personAdd, scheme.onPrimary, 18));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
-            "padding: 8px 18px; }"_s.arg(scheme.primary.name(), scheme.onPrimary.name()));
-        connect(button, &QPushButton::clicked, this, [this, direct] { direct ? newCharacter() : add(); });
-        column->addWidget(button, 0, Qt::AlignHCenter);
-    }
-    return box;
-}
-
-void SpeakerPicker::rebuild() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    const ColorScheme scheme = ThemeScope::of(this)->scheme;
-    rows_ = speakerPickerRows(source_, options_.isDirect, bool(options_.onAdd), options_.autofocus);
-    const bool narration = source_.canNarrate && source_.canNarrate();
-    const Speaker shown = shownSpeaker();
-    const int scrollAt = scroll_ != nullptr ? scroll_->verticalScrollBar()->value() : 0;
-
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+    if (rows_.focusTarget) {
+        const qsizetype at = model_->indexOf(SpeakerRows::characterKey(*rows_.focusTarget));
+        if (at >= 0) {
+            list_->setCurrentIndex(at);
+            list_->setFocus(Qt::OtherFocusReason);
+            focusGiven_ = true;
         }
-        delete item;
+    } else if (rows_.narratorFocused) {
+        narrator_->setFocus(Qt::OtherFocusReason);
+        focusGiven_ = true;
     }
+}
 
-    // The header names who speaks; "Unselect" goes back to writing as oneself.
-    headerBox_ = new QWidget(this);
-    headerBox_->setObjectName(u"speaker_header_row"_s);
-    auto* headerLine = new QHBoxLayout(headerBox_);
-    headerLine->setContentsMargins(16, 4, 8, 4);
+SpeakerRowLook SpeakerPicker::look() const {
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
+    SpeakerRowLook look;
+    look.ink = scheme.onSurface;
+    look.inkMuted = scheme.onSurfaceVariant;
+    look.primary = scheme.primary;
+    look.onPrimary = scheme.onPrimary;
+    look.primaryContainer = scheme.primaryContainer;
+    look.onPrimaryContainer = scheme.onPrimaryContainer;
+    look.selected = scheme.secondaryContainer;
+    look.selected.setAlphaF(0.55f);
+    look.placeholder = scheme.surfaceContainerHigh;
+    look.surface = scheme.surface;
+    look.font = font();
+    return look;
+}
+
+PaintedRow SpeakerPicker::headerRow(const SpeakerRowLook& look) const {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const Speaker shown = shownSpeaker();
     std::optional<QString> name;
     if (shown.characterId && source_.character) {
         if (const std::optional<Character> c = source_.character(*shown.characterId)) {
             name = c->name;
         }
     }
-    header_ = elided(speakingAsLabel(l10n, shown, name), headerBox_);
-    header_->setObjectName(u"speaker_header"_s);
-    QFont headerFont = header_->font();
-    headerFont.setWeight(QFont::DemiBold);
-    header_->setFont(headerFont);
-    headerLine->addWidget(header_, 1);
+    auto header = std::make_shared<SpeakerHeaderRowData>();
+    header->label = speakingAsLabel(l10n, shown, name);
+    // "Unselect" follows the speaker before a pending choice, so it does not vanish mid-hold.
     const Speaker basis =
         pendingSet_ ? previous_ : (source_.speaker ? source_.speaker() : Speaker::yourself());
-    unselect_ = nullptr;
     if (!basis.isYourself()) {
-        unselect_ = new QToolButton(headerBox_);
-        unselect_->setObjectName(u"speaker_unselect"_s);
-        unselect_->setText(l10n.speakerUnselect());
-        unselect_->setAutoRaise(true);
-        unselect_->setCursor(Qt::PointingHandCursor);
-        unselect_->setStyleSheet(u"color: %1"_s.arg(scheme.primary.name()));
-        connect(unselect_, &QToolButton::clicked, this, [this] { speakAs(Speaker::yourself()); });
-        headerLine->addWidget(unselect_);
+        header->unselect = l10n.speakerUnselect();
     }
+    header->look = look;
+    return SpeakerRows::header(std::move(header));
+}
 
-    auto* body = new QWidget;
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-    focusRow_.clear();
+QList<PaintedRow> SpeakerPicker::bodyRows(const SpeakerRowLook& look) const {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const bool narration = source_.canNarrate && source_.canNarrate();
+    const Speaker shown = shownSpeaker();
+    QList<PaintedRow> rows;
     if (rows_.loading) {
-        auto* box = new QWidget(body);
-        box->setObjectName(u"speaker_loading"_s);
-        box->setFixedHeight(72);
-        list->addWidget(box);
-    } else if (rows_.empty) {
-        list->addWidget(emptyState(body));
-    } else {
-        const bool adding = pendingSet_ && !pending_;
-        if (rows_.addYourCharacterTile) {
-            list->addWidget(actionRow(
-                u"speaker_add_your_character"_s, l10n.addYourCharacter(), l10n.addYourCharacterSubtitle(),
-                adding, [this] { add(); }, body));
+        auto data = std::make_shared<SpeakerLookRowData>();
+        data->look = look;
+        rows.append(SpeakerRows::loading(std::move(data)));
+        return rows;
+    }
+    if (rows_.empty) {
+        auto data = std::make_shared<SpeakerEmptyRowData>();
+        data->title = options_.isDirect ? l10n.noCharactersYet() : l10n.noCharactersInChat();
+        if (!options_.isDirect) {
+            data->body = l10n.addCharacterToWriteAsThem();
         }
-        const auto addRow = [&](const ChatCharacter& c) {
-            const bool selected = shown.characterId == c.characterId;
-            QWidget* row = characterRow(c, selected, body);
-            if (rows_.focusTarget == c.characterId) {
-                focusRow_ = row;
-            }
-            list->addWidget(row);
-        };
-        for (const ChatCharacter& c : std::as_const(rows_.own)) {
-            addRow(c);
+        if (options_.isDirect && options_.onNewCharacter) {
+            data->button = l10n.createCharacter();
+        } else if (!options_.isDirect && options_.onAdd) {
+            data->button = l10n.addYourCharacter();
         }
-        for (const SpeakerPickerRows::Group& g : std::as_const(rows_.groups)) {
-            const std::optional<ChatParticipant> owner =
-                source_.participant ? source_.participant(g.ownerId) : std::nullopt;
-            auto* heading = new QWidget(body);
-            heading->setObjectName(u"speaker_player_"_s + g.ownerId);
-            auto* headingLine = new QHBoxLayout(heading);
-            headingLine->setContentsMargins(16, 10, 16, 4);
-            headingLine->setSpacing(8);
-            if (owner) {
-                auto* avatar = new UserProfileAvatar(AvatarSize::small, heading);
-                avatar->setUser(owner->username, owner->profilePicture);
-                headingLine->addWidget(avatar);
-            }
-            QLabel* who =
-                elided(owner ? sanitizeUsername(owner->username, l10n.unknownUser()) : l10n.otherCharacters(),
-                       heading);
-            who->setStyleSheet(u"color: %1"_s.arg(scheme.onSurfaceVariant.name()));
-            headingLine->addWidget(who, 1);
-            list->addWidget(heading);
-            for (const ChatCharacter& c : g.rows) {
-                addRow(c);
-            }
-        }
-        if (rows_.addCharacterRow) {
-            QWidget* row = actionRow(
-                u"speaker_add_character"_s, l10n.addCharacterTooltip(), QString(), adding, [this] { add(); },
-                body);
-            if (narration) {
-                row->layout()->setContentsMargins(16, 6, 16 + kNarratorReserve, 6);
-            }
-            list->addWidget(row);
-        } else if (narration) {
-            list->addSpacing(kNarratorReserve);
+        data->bottomInset = narration ? kNarratorReserve : 0;
+        data->look = look;
+        rows.append(SpeakerRows::empty(std::move(data)));
+        return rows;
+    }
+    const bool adding = pendingSet_ && !pending_;
+    if (rows_.addYourCharacterTile) {
+        auto data = std::make_shared<SpeakerActionRowData>();
+        data->title = l10n.addYourCharacter();
+        data->subtitle = l10n.addYourCharacterSubtitle();
+        data->selected = adding;
+        data->look = look;
+        rows.append(SpeakerRows::addYourCharacter(std::move(data)));
+    }
+    const auto characterRow = [&](const ChatCharacter& c) {
+        const std::optional<Character> character =
+            source_.character ? source_.character(c.characterId) : std::nullopt;
+        auto data = std::make_shared<SpeakerCharacterRowData>();
+        data->characterId = c.characterId;
+        data->title = character ? character->name : l10n.loading();
+        data->loaded = character.has_value();
+        data->avatarUrl = character ? pictures_->of(*character) : std::nullopt;
+        data->selected = shown.characterId == c.characterId;
+        data->holdable = character && !pendingSet_ && bool(source_.showCharacterCard);
+        data->look = look;
+        rows.append(SpeakerRows::character(std::move(data)));
+    };
+    for (const ChatCharacter& c : rows_.own) {
+        characterRow(c);
+    }
+    for (const SpeakerPickerRows::Group& g : rows_.groups) {
+        const std::optional<ChatParticipant> owner =
+            source_.participant ? source_.participant(g.ownerId) : std::nullopt;
+        auto heading = std::make_shared<SpeakerPlayerRowData>();
+        heading->name =
+            owner ? sanitizeUsername(owner->username, l10n.unknownUser()) : l10n.otherCharacters();
+        heading->known = owner.has_value();
+        heading->pictureUrl = owner ? owner->profilePicture : std::nullopt;
+        heading->look = look;
+        rows.append(SpeakerRows::player(g.ownerId, std::move(heading)));
+        for (const ChatCharacter& c : g.rows) {
+            characterRow(c);
         }
     }
-    list->addStretch(1);
+    if (rows_.addCharacterRow) {
+        auto data = std::make_shared<SpeakerActionRowData>();
+        data->title = l10n.addCharacterTooltip();
+        data->selected = adding;
+        data->endInset = narration ? kNarratorReserve : 0;
+        data->look = look;
+        rows.append(SpeakerRows::addCharacter(std::move(data)));
+    } else if (narration) {
+        rows.append(SpeakerRows::end());
+    }
+    return rows;
+}
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(u"speaker_list"_s);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    if (maxHeight_ >= kFixedHeaderFrom) {
-        column_->addWidget(headerBox_);
-        scroll_->setWidget(body);
-    } else {
+namespace {
+
+// The rows that show the same as before keep their data, so the list keeps their layouts.
+QList<PaintedRow> keepingSame(const PaintedListModel& model, QList<PaintedRow> next) {
+    for (PaintedRow& row : next) {
+        const qsizetype at = model.indexOf(row.key);
+        if (at >= 0 && SpeakerRows::same(model.at(at), row)) {
+            row = model.at(at);
+        }
+    }
+    return next;
+}
+
+}  // namespace
+
+void SpeakerPicker::rebuild() {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
+    rows_ = speakerPickerRows(source_, options_.isDirect, bool(options_.onAdd), options_.autofocus);
+    const SpeakerRowLook rowLook = look();
+    const PaintedRow header = headerRow(rowLook);
+    QList<PaintedRow> body = bodyRows(rowLook);
+    if (headerScrolls()) {
         // Too low for a fixed header: it scrolls away with the rows.
-        auto* both = new QWidget;
-        auto* bothColumn = new QVBoxLayout(both);
-        bothColumn->setContentsMargins(0, 0, 0, 0);
-        bothColumn->setSpacing(0);
-        headerBox_->setParent(both);
-        bothColumn->addWidget(headerBox_);
-        bothColumn->addWidget(body);
-        scroll_->setWidget(both);
+        body.prepend(header);
+        headerModel_->update({});
+    } else {
+        headerModel_->update(keepingSame(*headerModel_, {header}));
     }
-    column_->addWidget(scroll_, 1);
-    scroll_->verticalScrollBar()->setValue(scrollAt);
+    headerList_->setVisible(!headerScrolls());
+    model_->update(keepingSame(*model_, std::move(body)));
 
+    const bool narration = source_.canNarrate && source_.canNarrate();
     narrator_->setVisible(narration);
-    const bool narratorSelected = shown.narrator;
+    const bool narratorSelected = shownSpeaker().narrator;
     narrator_->setToolTip(narratorSelected ? l10n.speakingAsNarrator() : l10n.narrator());
     narrator_->setAccessibleName(narrator_->toolTip());
     narrator_->setCheckable(true);
@@ -645,13 +570,9 @@ void SpeakerPicker::rebuild() {
     narrator_->setStyleSheet(
         u"QToolButton { background: %1; border: none; border-radius: 12px; }"_s.arg(fill.name()));
     placeNarrator();
-    if (options_.autofocus && !pendingSet_) {
-        if (focusRow_) {
-            focusRow_->setFocus(Qt::OtherFocusReason);
-        } else if (rows_.narratorFocused) {
-            narrator_->setFocus(Qt::OtherFocusReason);
-        }
-    }
+    contentHeight_ = list_->contentHeight();
+    updateGeometry();
+    applyFocus();
 }
 
 SpeakerFace::SpeakerFace(QWidget* child, int size, bool open, QWidget* parent)

@@ -10,8 +10,8 @@
 // where narration is allowed, "Unselect" while a character or the narrator is chosen, and the add
 // or create actions. A choice goes to the chat characters holder (through the source), shows at once
 // and closes the picker after a hold of 220 ms (100 ms with reduced motion) during which taps and
-// Escape are ignored. At least 220 px high the header stays put over a scrolling body; lower, both
-// scroll together. UI thread only.
+// Escape are ignored. The rows are rows of the app's painted list; at least 220 px high the header
+// stays put over them, lower it scrolls away with them. UI thread only.
 
 #include <qcoro/qcorotask.h>
 
@@ -27,11 +27,9 @@
 #include "features/chat/domain/chat_character.h"
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/speaker.h"
+#include "features/chat/presentation/widgets/speaker_picker_rows.h"
 
-class QLabel;
-class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 
 namespace zt::async {
 class Clock;
@@ -41,7 +39,9 @@ class Timer;
 namespace zt {
 
 class AppLocalizations;
+class CharacterPictureAddresses;
 class MediaService;
+class PaintedListModel;
 
 // "Speaking as the Narrator", "Speaking as yourself (OOC)" or "Speaking as " + the name ("…" unknown).
 QString speakingAsLabel(const AppLocalizations& l10n, const Speaker& speaker,
@@ -131,25 +131,37 @@ public:
     // The speaker shown: a pending choice, else the chat's.
     Speaker shownSpeaker() const;
 
-    QLabel* header() const { return header_; }
-    QToolButton* unselectButton() const { return unselect_; }
+    // The header: "Speaking as …", and whether it offers "Unselect".
+    QString headerText() const;
+    bool offersUnselect() const;
     QToolButton* narratorButton() const { return narrator_; }
     const SpeakerPickerRows& rows() const { return rows_; }
+    // The rows on the app's painted list (keys in speaker_picker_rows.h); at least 220 px high the
+    // header stands on a list of its own above it, lower it is the rows' first row.
+    PaintedList* list() const { return list_; }
+    PaintedList* headerList() const { return headerList_; }
+    bool headerScrolls() const { return maxHeight_ < kFixedHeaderFrom; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void choose(std::optional<Speaker> choice, std::function<void()> then);
+    // Shows `choice` (none: the adding marker) for the hold, then runs `then`; `previous` is the
+    // speaker before the choice.
+    void choose(std::optional<Speaker> choice, Speaker previous, std::function<void()> then);
     void held();
     void rebuild();
-    QWidget* characterRow(const ChatCharacter& row, bool selected, QWidget* parent);
-    QWidget* actionRow(const QString& key, const QString& title, const QString& subtitle, bool highlighted,
-                       std::function<void()> onTap, QWidget* parent);
-    QWidget* emptyState(QWidget* parent);
+    QList<PaintedRow> bodyRows(const SpeakerRowLook& look) const;
+    PaintedRow headerRow(const SpeakerRowLook& look) const;
+    SpeakerRowLook look() const;
+    void activate(const PaintedRow& row);
+    void hold(const PaintedRow& row);
+    void applyFocus();
     void placeNarrator();
     qint64 holdMs() const;
 
@@ -163,14 +175,15 @@ private:
     std::function<void()> then_;
     SpeakerPickerRows rows_;
     int maxHeight_ = 560;
+    bool focusGiven_ = false;
+    double contentHeight_ = -1;
 
-    QVBoxLayout* column_ = nullptr;
-    QWidget* headerBox_ = nullptr;
-    QLabel* header_ = nullptr;
-    QToolButton* unselect_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    PaintedListModel* headerModel_ = nullptr;
+    PaintedList* headerList_ = nullptr;
+    PaintedListModel* model_ = nullptr;
+    PaintedList* list_ = nullptr;
     QToolButton* narrator_ = nullptr;
-    QPointer<QWidget> focusRow_;
+    CharacterPictureAddresses* pictures_ = nullptr;
 };
 
 // A face with the speaker chevron badge at its bottom-end corner, turned while the picker is open.

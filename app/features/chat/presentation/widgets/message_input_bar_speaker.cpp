@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "core/images/instant_image.h"
+#include "core/widgets/dressed_views.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -217,6 +218,7 @@ QWidget* MessageInputBarState::buildSpeakerPanel() {
     };
     source.media = context_.media;
     source.showCharacterCard = context_.showCharacterCard;
+    source.catalog = DressedLooks::fromLocator().catalog();
 
     const QPointer<MessageInputBarState> self(this);
     SpeakerPicker::Options options;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/cosmetics_catalog.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/username_rules.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "features/character/presentation/list/character_picture_addresses.h"
@@ -165,7 +167,8 @@ SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async:
       source_(std::move(source)),
       options_(std::move(options)),
       clock_(clock),
-      hold_(clock.createTimer([this] { held(); })) {
+      hold_(clock.createTimer([this] { held(); })),
+      dressed_(std::make_unique<DressedRows>(DressedLooks(nullptr, source_.catalog))) {
     setObjectName(u"speaker-picker"_s);
     setFocusPolicy(Qt::StrongFocus);
     pictures_ = new CharacterPictureAddresses(source_.media, this);
@@ -186,7 +189,13 @@ SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async:
         list->setAutoFillBackground(false);
         list->viewport()->setAutoFillBackground(false);
         list->setMinimumSize(0, 0);
-        const auto kind = std::make_shared<SpeakerRowKind>(list);
+        // Only the rows' list shows nameplates (the header has none).
+        const bool rows = name == u"speaker_list"_s;
+        if (rows) {
+            ticker_ = new DressedRowTicker(list);
+        }
+        const auto kind =
+            std::make_shared<SpeakerRowKind>(list, rows ? dressed_.get() : nullptr, rows ? ticker_ : nullptr);
         for (int k = SpeakerRows::kHeader; k <= SpeakerRows::kEnd; ++k) {
             list->setDelegate(k, kind);
         }
@@ -492,6 +501,8 @@ QList<PaintedRow> SpeakerPicker::bodyRows(const SpeakerRowLook& look) const {
         data->avatarUrl = character ? pictures_->of(*character) : std::nullopt;
         data->selected = shown.characterId == c.characterId;
         data->holdable = character && !pendingSet_ && bool(source_.showCharacterCard);
+        data->nameplate =
+            character ? dressed_->looks().known(character->nameplate, CosmeticKind::nameplate) : std::nullopt;
         data->look = look;
         rows.append(SpeakerRows::character(std::move(data)));
     };
@@ -555,7 +566,13 @@ void SpeakerPicker::rebuild() {
         headerModel_->update(keepingSame(*headerModel_, {header}));
     }
     headerList_->setVisible(!headerScrolls());
+    bool worn = false;
+    for (const PaintedRow& row : std::as_const(body)) {
+        worn =
+            worn || (row.kind == SpeakerRows::kCharacter && dataAs<SpeakerCharacterRowData>(row).nameplate);
+    }
     model_->update(keepingSame(*model_, std::move(body)));
+    ticker_->setAnimating(worn);
 
     const bool narration = source_.canNarrate && source_.canNarrate();
     narrator_->setVisible(narration);

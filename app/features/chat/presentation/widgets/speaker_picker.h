@@ -40,6 +40,9 @@ namespace zt {
 
 class AppLocalizations;
 class CharacterPictureAddresses;
+class CosmeticsCatalog;
+class DressedRowTicker;
+class DressedRows;
 class MediaService;
 class PaintedListModel;
 
@@ -77,6 +80,8 @@ struct SpeakerPickerSource {
     std::function<bool(const Speaker& speaker)> choose;
     MediaService* media = nullptr;
     std::function<void(QWidget* context, const Character& character)> showCharacterCard;
+    // The cosmetics the rows' nameplates come from (none: rows without backdrops).
+    const CosmeticsCatalog* catalog = nullptr;
 };
 
 // The rows the picker shows, worked out from the source alone.
@@ -184,6 +189,8 @@ private:
     PaintedList* list_ = nullptr;
     QToolButton* narrator_ = nullptr;
     CharacterPictureAddresses* pictures_ = nullptr;
+    std::unique_ptr<DressedRows> dressed_;
+    DressedRowTicker* ticker_ = nullptr;
 };
 
 // A face with the speaker chevron badge at its bottom-end corner, turned while the picker is open.

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/nameplate_art.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
 #include "features/character/presentation/widgets/character_avatar.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
@@ -316,8 +319,23 @@ void SpeakerRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         }
         case SpeakerRows::kCharacter: {
             const auto& d = dataAs<SpeakerCharacterRowData>(row);
-            paintRowFill(painter, QRectF(4, 1, w - 8, h - 2), d.look.selected, d.selected, context,
-                         d.look.ink);
+            const QRectF box(4, 1, w - 8, h - 2);
+            NameplateArt* plate =
+                dressed_ != nullptr && d.nameplate ? dressed_->plateOf(d.nameplate) : nullptr;
+            if (plate != nullptr) {
+                // The row stands on the character's nameplate, clipped to the row's rounded shape; the
+                // plate replaces the selected highlight.
+                const DressedRowTime time = ticker_ != nullptr ? ticker_->time() : DressedRowTime{};
+                painter.save();
+                painter.translate(box.topLeft());
+                canvas::RasterCanvas canvas(painter);
+                NameplatePainter(*plate, time.seconds(), 12, true, context.pixelRatio)
+                    .paint(canvas, box.size());
+                painter.restore();
+                paintRowFill(painter, box, d.look.selected, false, context, d.look.ink);
+            } else {
+                paintRowFill(painter, box, d.look.selected, d.selected, context, d.look.ink);
+            }
             const QRectF face(kSide, (h - SpeakerRows::kAvatar) / 2, SpeakerRows::kAvatar,
                               SpeakerRows::kAvatar);
             if (d.loaded) {
@@ -331,7 +349,8 @@ void SpeakerRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
                      sized(d.look.font, 15, d.selected ? QFont::Bold : QFont::Normal), d.look.ink, d.title);
             if (d.selected) {
                 paintGlyph(painter, Glyph::checkCircle,
-                           QRectF(w - kSide - kCheck, (h - kCheck) / 2, kCheck, kCheck), d.look.primary);
+                           QRectF(w - kSide - kCheck, (h - kCheck) / 2, kCheck, kCheck),
+                           plate != nullptr ? d.look.ink : d.look.primary);
             }
             return;
         }

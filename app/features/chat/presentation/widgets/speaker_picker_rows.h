@@ -22,6 +22,8 @@
 
 namespace zt {
 
+class DressedRowTicker;
+class DressedRows;
 class PaintedList;
 
 // The picker's colours and font, read from its theme when the rows are made.
@@ -57,7 +59,8 @@ struct SpeakerCharacterRowData : SpeakerRowData {
     bool loaded = false;
     std::optional<QString> avatarUrl;  // none: the initial (loaded) or the placeholder
     bool selected = false;
-    bool holdable = false;  // a long press opens the character's card
+    bool holdable = false;             // a long press opens the character's card
+    std::optional<QString> nameplate;  // a nameplate the catalogue knows: the row stands on it
     SpeakerRowLook look;
     bool operator==(const SpeakerCharacterRowData&) const = default;
 };
@@ -133,10 +136,13 @@ struct SpeakerRows {
     static QRectF emptyButtonBox(const SpeakerEmptyRowData& data, double width);
 };
 
-// Lays out and paints every kind above; `list` gives the pictures their clock (null: initials only).
+// Lays out and paints every kind above; `list` gives the pictures their clock (null: initials only),
+// `dressed` keeps the nameplates' painters and `ticker` their time (null: no backdrops).
 class SpeakerRowKind : public PaintedRowDelegate {
 public:
-    explicit SpeakerRowKind(PaintedList* list) : list_(list) {}
+    explicit SpeakerRowKind(PaintedList* list, DressedRows* dressed = nullptr,
+                            const DressedRowTicker* ticker = nullptr)
+        : list_(list), dressed_(dressed), ticker_(ticker) {}
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;
@@ -151,6 +157,8 @@ public:
 
 private:
     PaintedList* list_;
+    DressedRows* dressed_;
+    const DressedRowTicker* ticker_;
 };
 
 }  // namespace zt

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/cosmetics_catalog.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/widgets/speaker_panel.h"
@@ -49,6 +50,7 @@ protected:
             Character c;
             c.id = id;
             c.name = u"Name of "_s + id;
+            c.nameplate = plates_.value(id);
             return c;
         };
         s.participant = [](const QString& userId) -> std::optional<ChatParticipant> {
@@ -63,6 +65,7 @@ protected:
             return true;
         };
         s.showCharacterCard = [this](QWidget*, const Character& c) { cards_.append(c.id); };
+        s.catalog = catalog_.get();
         return s;
     }
 
@@ -105,6 +108,8 @@ protected:
 
     testing::ControlsWindow window_;
     async::FakeClock clock_;
+    std::unique_ptr<CosmeticsCatalog> catalog_;
+    QHash<QString, QString> plates_;
     QList<ChatCharacter> characters_{chatCharacter(u"old"_s, u"me"_s, 1000),
                                      chatCharacter(u"used"_s, u"me"_s, 10),
                                      chatCharacter(u"a1"_s, u"ann"_s, 5)};
@@ -232,6 +237,25 @@ TEST_F(SpeakerPickerListTest, TheKeyboardLandsOnTheCurrentSpeakersRowAndEnterCho
     EXPECT_EQ(closes_, 0);
     QTest::keyClick(picker->list(), Qt::Key_Escape);
     EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(SpeakerPickerListTest, ARowStandsOnANameplateTheCatalogueKnows) {
+    catalog_ = std::make_unique<CosmeticsCatalog>(
+        QList<CosmeticItem>{{u"nameplate.glacier"_s, CosmeticKind::nameplate, u"Glacier"_s, 10}});
+    plates_ = {{u"old"_s, u"nameplate.glacier"_s}, {u"used"_s, u"nameplate.gone"_s}};
+    SpeakerPicker* picker = make(360, false);
+    const auto plateOf = [&](const QString& key) {
+        return dataAs<SpeakerCharacterRowData>(rowOf(picker->list(), key)).nameplate;
+    };
+    EXPECT_EQ(plateOf(u"speaker_old"_s), u"nameplate.glacier"_s);
+    EXPECT_EQ(plateOf(u"speaker_used"_s), std::nullopt) << "an id the catalogue does not know is dropped";
+    EXPECT_EQ(plateOf(u"speaker_a1"_s), std::nullopt);
+    // The plate is drawn under the row (its pixels differ from a plain row's).
+    const QImage worn = picker->list()->snapshot(picker->list()->indexOf(u"speaker_old"_s));
+    const QImage plain = picker->list()->snapshot(picker->list()->indexOf(u"speaker_a1"_s));
+    ASSERT_FALSE(worn.isNull());
+    EXPECT_NE(worn.pixel(worn.width() / 2, worn.height() / 2),
+              plain.pixel(plain.width() / 2, plain.height() / 2));
 }
 
 // Content whose wanted height the test sets.

@@ -180,8 +180,10 @@ int CharactersBlock::columnsFor(int width) const {
 
 void CharactersBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (QWidget* grid : std::as_const(grids_)) {
-        grid->updateGeometry();
+    for (const QPointer<QWidget>& grid : std::as_const(grids_)) {
+        if (grid) {
+            grid->updateGeometry();
+        }
     }
 }
 
@@ -192,8 +194,10 @@ void CharactersBlock::rebuild() {
     auto* column = new QVBoxLayout(fresh);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    grids_.clear();
-    titles_.clear();
+    // Built aside and taken at the end: reading a character may tell its state at once, which
+    // rebuilds inside this rebuild, and the grids of that inner body go when this one replaces it.
+    QList<QPointer<QWidget>> grids;
+    QStringList titles;
     const QPointer<CharacterInfoBloc> info = info_;
     if (inputs_.characters.isEmpty()) {
         column->addWidget(
@@ -231,7 +235,7 @@ void CharactersBlock::rebuild() {
             }
             const QString title =
                 mine ? texts.yourCharacters() : (ownerName.isEmpty() ? texts.otherCharacters() : ownerName);
-            titles_.append(title);
+            titles.append(title);
             header->addWidget(new ElidedLabel(title, 16, QFont::DemiBold, tokens.colors.ink, fresh), 1);
             header->addWidget(plainLabel(QString::number(group.characters.size()), 13, QFont::Normal,
                                          tokens.colors.inkMuted, fresh));
@@ -252,7 +256,7 @@ void CharactersBlock::rebuild() {
                     grid);
                 grid->add(tile);
             }
-            grids_.append(grid);
+            grids.append(grid);
             column->addWidget(grid);
         }
         QPushButton* add = kindButton(texts.addCharacterTooltip(), "filled", fresh);
@@ -281,6 +285,8 @@ void CharactersBlock::rebuild() {
     layout()->replaceWidget(body_, fresh);
     retireWidget(body_);
     body_ = fresh;
+    grids_ = grids;
+    titles_ = titles;
 }
 
 // --- CharacterVisibilitySheet --------------------------------------------------------------------

@@ -106,7 +106,7 @@ private:
     CharactersBlockInputs inputs_;
     bool built_ = false;
     QWidget* body_ = nullptr;
-    QList<QWidget*> grids_;
+    QList<QPointer<QWidget>> grids_;
     QStringList titles_;
 };
 

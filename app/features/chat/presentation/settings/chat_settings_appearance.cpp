@@ -14,6 +14,7 @@
 #include "features/chat/presentation/settings/chat_settings_content.h"
 #include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_rows.h"
+#include "features/chat/presentation/settings/listed_chat_saves.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/world/presentation/listed_edits.h"
 #include "l10n/app_localizations.h"
@@ -132,18 +133,9 @@ QCoro::Task<> ChatSettingsContent::updateSelectedBackground(int index) {
     const QPointer<ChatSettingsContent> self(this);
     // Any user with the right is offered to mark a listed chat 18+ here, not only the creator.
     const bool offerMature = currentChat_.discoverable && !currentChat_.mature;
-    ChatRepository* repository = sources_.list.repository;
-    const QString chatId = currentChat_.id;
-    ListedSave save = [repository, chatId, index](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
-        }
-        ChatUpdate update;
-        update.selectedBackgroundIndex = index;
-        update.settings = settings;
-        Chat chat = co_await repository->updateChat(chatId, update);
-        co_return chat;
-    };
+    ChatUpdate update;
+    update.selectedBackgroundIndex = index;
+    ListedSave save = chatUpdateSave(sources_.list.repository, currentChat_.id, update);
     std::optional<Chat> saved;
     QString failure;
     try {

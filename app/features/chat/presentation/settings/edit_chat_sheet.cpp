@@ -16,6 +16,7 @@
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/presentation/settings/listed_chat_saves.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -94,25 +95,12 @@ QCoro::Task<> EditChatSheet::save() {
     }
     const QPointer<EditChatSheet> self(this);
     setSaving(true);
-    const QString chatId = chat_.id;
     // A channel never sends a title; a title is sent only when not blank, the description always.
-    const std::optional<QString> title =
-        title_ ? std::optional<QString>(title_->text().trimmed()) : std::optional<QString>();
-    const QString description = description_->toPlainText().trimmed();
+    ChatUpdate update;
+    update.title = title_ ? std::optional<QString>(title_->text().trimmed()) : std::optional<QString>();
+    update.description = description_->toPlainText().trimmed();
     const bool offerMature = isOwner_ && chat_.discoverable && !chat_.mature;
-    ChatRepository* repository = repository_;
-    ListedSave send = [repository, chatId, title,
-                       description](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
-        }
-        ChatUpdate update;
-        update.title = title;
-        update.description = description;
-        update.settings = settings;
-        Chat chat = co_await repository->updateChat(chatId, update);
-        co_return chat;
-    };
+    ListedSave send = chatUpdateSave(repository_, chat_.id, update);
     std::optional<Chat> saved;
     QString failure;
     try {

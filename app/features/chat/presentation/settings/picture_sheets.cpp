@@ -24,6 +24,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/chat/data/repositories/chat_repository.h"
+#include "features/chat/presentation/settings/listed_chat_saves.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -244,6 +245,77 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
+// --- PictureSheet ------------------------------------------------------------------------------------
+
+PictureSheet::PictureSheet(QString chatId, bool offerMature, PictureSheetServices services,
+                           const QString& name, Text title, QWidget* parent)
+    : QWidget(parent),
+      chatId_(std::move(chatId)),
+      offerMature_(offerMature),
+      services_(withDefaults(std::move(services))) {
+    setObjectName(name);
+    const ZtTokens tokens = zt(parent ? parent : this);
+    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(20, 8, 20, 20);
+    column_->setSpacing(14);
+    auto* top = new QHBoxLayout;
+    top->addWidget(plainLabel((texts.*title)(), 20, QFont::DemiBold, tokens.colors.ink, this), 1);
+    close_ = sheetCloseButton(name + u"-close"_s, this);
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (!busy_) {
+            closeRoute(this);
+        }
+    });
+    top->addWidget(close_);
+    column_->addLayout(top);
+}
+
+void PictureSheet::addActions() {
+    actions_ = new QWidget(this);
+    new QVBoxLayout(actions_);
+    actions_->layout()->setContentsMargins(0, 0, 0, 0);
+    actions_->layout()->setSpacing(10);
+    column_->addWidget(actions_);
+    column_->addStretch(1);
+}
+
+void PictureSheet::setBusy(bool busy) {
+    busy_ = busy;
+    rebuild();
+}
+
+QCoro::Task<PictureSheet::Saved> PictureSheet::runSave(ListedSave save, QString failureLog) {
+    Saved outcome;
+    try {
+        QCoro::Task<std::optional<Chat>> saving = services_.saver(this, offerMature_, std::move(save));
+        outcome.chat = co_await std::move(saving);
+    } catch (const std::exception& e) {
+        qInfo().noquote() << failureLog + QString::fromUtf8(e.what());
+        outcome.failed = true;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> PictureSheet::saveAndClose(ListedSave save, QString failureLog, Text failure) {
+    const QPointer<PictureSheet> self(this);
+    setBusy(true);
+    QCoro::Task<Saved> saving = runSave(std::move(save), std::move(failureLog));
+    const Saved outcome = co_await std::move(saving);
+    if (!self) {
+        co_return;
+    }
+    if (outcome.chat) {
+        self->busy_ = false;
+        closeRoute(self, true);
+        co_return;
+    }
+    self->setBusy(false);
+    if (outcome.failed) {
+        showTopErrorSnackBar(self, (AppLocalizations::of(self).*failure)());
+    }
+}
+
 // --- PictureGrid -------------------------------------------------------------------------------------
 
 PictureGrid::PictureGrid(QWidget* parent) : QWidget(parent) {
@@ -322,45 +394,17 @@ int BackgroundModalSheet::indexAfterRemoval(int count, int selected, int removed
 BackgroundModalSheet::BackgroundModalSheet(QString chatId, QStringList backgroundImages,
                                            int selectedBackgroundIndex, bool offerMature,
                                            PictureSheetServices services, QWidget* parent)
-    : QWidget(parent),
-      chatId_(std::move(chatId)),
+    : PictureSheet(std::move(chatId), offerMature, std::move(services), u"background-sheet"_s,
+                   &AppLocalizations::background, parent),
       existing_(std::move(backgroundImages)),
-      selected_(selectedBackgroundIndex),
-      offerMature_(offerMature),
-      services_(withDefaults(std::move(services))) {
-    setObjectName(u"background-sheet"_s);
-    const ZtTokens tokens = zt(parent ? parent : this);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 8, 20, 20);
-    column->setSpacing(14);
-    auto* top = new QHBoxLayout;
-    top->addWidget(plainLabel(texts.background(), 20, QFont::DemiBold, tokens.colors.ink, this), 1);
-    close_ = sheetCloseButton(u"background-sheet-close"_s, this);
-    connect(close_, &QToolButton::clicked, this, [this] {
-        if (!busy_) {
-            closeRoute(this);
-        }
-    });
-    top->addWidget(close_);
-    column->addLayout(top);
-    hint_ = plainLabel(QString(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+      selected_(selectedBackgroundIndex) {
+    hint_ = plainLabel(QString(), 13, QFont::Normal, zt(parent ? parent : this).colors.inkMuted, this);
     hint_->setObjectName(u"background-sheet-hint"_s);
-    column->addWidget(hint_);
+    column()->addWidget(hint_);
     grid_ = new PictureGrid(this);
-    column->addWidget(grid_);
-    actions_ = new QWidget(this);
+    column()->addWidget(grid_);
+    addActions();
     actions_->setObjectName(u"background-sheet-actions"_s);
-    new QVBoxLayout(actions_);
-    actions_->layout()->setContentsMargins(0, 0, 0, 0);
-    actions_->layout()->setSpacing(10);
-    column->addWidget(actions_);
-    column->addStretch(1);
-    rebuild();
-}
-
-void BackgroundModalSheet::setBusy(bool busy) {
-    busy_ = busy;
     rebuild();
 }
 
@@ -506,48 +550,15 @@ QCoro::Task<> BackgroundModalSheet::uploadImages() {
     if (new_.isEmpty() || busy_) {
         co_return;
     }
-    const QPointer<BackgroundModalSheet> self(this);
-    setBusy(true);
-    ChatRepository* repository = services_.repository;
-    const QString chatId = chatId_;
-    const QStringList existing = existing_;
     QList<std::optional<PickedFile>> files;
     for (const PickedFile& file : new_) {
         files.append(file);
     }
     // A retry after a refusal repeats the whole upload (new addresses, the same pictures).
-    ListedSave save = [repository, chatId, existing,
-                       files](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
-        }
-        QCoro::Task<void> uploading = repository->uploadChatImages(chatId, settings, files, existing);
-        co_await std::move(uploading);
-        Chat done;
-        done.id = chatId;
-        co_return done;
-    };
-    std::optional<Chat> saved;
-    bool failed = false;
-    try {
-        QCoro::Task<std::optional<Chat>> saving = services_.saver(this, offerMature_, std::move(save));
-        saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qInfo().noquote() << u"[BackgroundSheet] upload failed: "_s + QString::fromUtf8(e.what());
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    if (saved) {
-        self->busy_ = false;
-        closeRoute(self, true);
-        co_return;
-    }
-    self->setBusy(false);
-    if (failed) {
-        showTopErrorSnackBar(self, AppLocalizations::of(self).failedToUploadBackgrounds());
-    }
+    QCoro::Task<> saving =
+        saveAndClose(chatImagesSave(services_.repository, chatId_, files, existing_, std::nullopt),
+                     u"[BackgroundSheet] upload failed: "_s, &AppLocalizations::failedToUploadBackgrounds);
+    co_await std::move(saving);
 }
 
 QCoro::Task<> BackgroundModalSheet::removeExistingImage(int index) {
@@ -559,38 +570,21 @@ QCoro::Task<> BackgroundModalSheet::removeExistingImage(int index) {
     remaining.removeAt(index);
     const int nextIndex = indexAfterRemoval(int(existing_.size()), selected_, index);
     setBusy(true);
-    ChatRepository* repository = services_.repository;
-    const QString chatId = chatId_;
-    ListedSave save = [repository, chatId, remaining,
-                       nextIndex](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
-        }
-        ChatUpdate update;
-        update.backgroundImages = remaining;
-        update.selectedBackgroundIndex = nextIndex;
-        update.settings = settings;
-        Chat chat = co_await repository->updateChat(chatId, update);
-        co_return chat;
-    };
-    std::optional<Chat> saved;
-    bool failed = false;
-    try {
-        QCoro::Task<std::optional<Chat>> saving = services_.saver(this, offerMature_, std::move(save));
-        saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qInfo().noquote() << u"[BackgroundSheet] removal failed: "_s + QString::fromUtf8(e.what());
-        failed = true;
-    }
+    ChatUpdate update;
+    update.backgroundImages = remaining;
+    update.selectedBackgroundIndex = nextIndex;
+    QCoro::Task<Saved> saving = runSave(chatUpdateSave(services_.repository, chatId_, update),
+                                        u"[BackgroundSheet] removal failed: "_s);
+    const Saved outcome = co_await std::move(saving);
     if (!self) {
         co_return;
     }
-    if (saved) {
+    if (outcome.chat) {
         self->existing_ = remaining;
         self->selected_ = nextIndex;
     }
     self->setBusy(false);
-    if (failed) {
+    if (outcome.failed) {
         showTopErrorSnackBar(self, AppLocalizations::of(self).failedToUpdateBackground());
     }
 }
@@ -607,27 +601,9 @@ void BackgroundModalSheet::removeSelectedImage(int index) {
 
 ThumbnailModalSheet::ThumbnailModalSheet(QString chatId, std::optional<QString> thumbnail, bool offerMature,
                                          PictureSheetServices services, QWidget* parent)
-    : QWidget(parent),
-      chatId_(std::move(chatId)),
-      thumbnail_(thumbnail && !thumbnail->isEmpty() ? thumbnail : std::nullopt),
-      offerMature_(offerMature),
-      services_(withDefaults(std::move(services))) {
-    setObjectName(u"thumbnail-sheet"_s);
-    const ZtTokens tokens = zt(parent ? parent : this);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 8, 20, 20);
-    column->setSpacing(14);
-    auto* top = new QHBoxLayout;
-    top->addWidget(plainLabel(texts.thumbnail(), 20, QFont::DemiBold, tokens.colors.ink, this), 1);
-    close_ = sheetCloseButton(u"thumbnail-sheet-close"_s, this);
-    connect(close_, &QToolButton::clicked, this, [this] {
-        if (!busy_) {
-            closeRoute(this);
-        }
-    });
-    top->addWidget(close_);
-    column->addLayout(top);
+    : PictureSheet(std::move(chatId), offerMature, std::move(services), u"thumbnail-sheet"_s,
+                   &AppLocalizations::thumbnail, parent),
+      thumbnail_(thumbnail && !thumbnail->isEmpty() ? thumbnail : std::nullopt) {
     preview_ = new QWidget(this);
     preview_->setObjectName(u"thumbnail-sheet-preview"_s);
     preview_->setFixedHeight(200);
@@ -635,13 +611,8 @@ ThumbnailModalSheet::ThumbnailModalSheet(QString chatId, std::optional<QString> 
     preview_->installEventFilter(this);
     new QVBoxLayout(preview_);
     preview_->layout()->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(preview_);
-    actions_ = new QWidget(this);
-    new QVBoxLayout(actions_);
-    actions_->layout()->setContentsMargins(0, 0, 0, 0);
-    actions_->layout()->setSpacing(10);
-    column->addWidget(actions_);
-    column->addStretch(1);
+    column()->addWidget(preview_);
+    addActions();
     rebuild();
 }
 
@@ -676,11 +647,6 @@ bool ThumbnailModalSheet::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ThumbnailModalSheet::setBusy(bool busy) {
-    busy_ = busy;
-    rebuild();
 }
 
 void ThumbnailModalSheet::rebuild() {
@@ -803,83 +769,22 @@ QCoro::Task<> ThumbnailModalSheet::uploadImage() {
     if (!picked_ || busy_) {
         co_return;
     }
-    const QPointer<ThumbnailModalSheet> self(this);
-    setBusy(true);
-    ChatRepository* repository = services_.repository;
-    const QString chatId = chatId_;
-    const PickedFile file = *picked_;
-    ListedSave save = [repository, chatId, file](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
-        }
-        QCoro::Task<void> uploading = repository->uploadChatImages(chatId, settings, {}, {}, file);
-        co_await std::move(uploading);
-        Chat done;
-        done.id = chatId;
-        co_return done;
-    };
-    std::optional<Chat> saved;
-    bool failed = false;
-    try {
-        QCoro::Task<std::optional<Chat>> saving = services_.saver(this, offerMature_, std::move(save));
-        saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qInfo().noquote() << u"[ThumbnailSheet] upload failed: "_s + QString::fromUtf8(e.what());
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    if (saved) {
-        self->busy_ = false;
-        closeRoute(self, true);
-        co_return;
-    }
-    self->setBusy(false);
-    if (failed) {
-        showTopErrorSnackBar(self, AppLocalizations::of(self).failedToUploadThumbnail());
-    }
+    QCoro::Task<> saving =
+        saveAndClose(chatImagesSave(services_.repository, chatId_, {}, {}, *picked_),
+                     u"[ThumbnailSheet] upload failed: "_s, &AppLocalizations::failedToUploadThumbnail);
+    co_await std::move(saving);
 }
 
 QCoro::Task<> ThumbnailModalSheet::removeThumbnail() {
     if (busy_ || !thumbnail_) {
         co_return;
     }
-    const QPointer<ThumbnailModalSheet> self(this);
-    setBusy(true);
-    ChatRepository* repository = services_.repository;
-    const QString chatId = chatId_;
-    ListedSave save = [repository, chatId](std::optional<QJsonObject> settings) -> QCoro::Task<Chat> {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
-        }
-        ChatUpdate update;
-        update.thumbnail = QString();
-        update.settings = settings;
-        Chat chat = co_await repository->updateChat(chatId, update);
-        co_return chat;
-    };
-    std::optional<Chat> saved;
-    bool failed = false;
-    try {
-        QCoro::Task<std::optional<Chat>> saving = services_.saver(this, offerMature_, std::move(save));
-        saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qInfo().noquote() << u"[ThumbnailSheet] removal failed: "_s + QString::fromUtf8(e.what());
-        failed = true;
-    }
-    if (!self) {
-        co_return;
-    }
-    if (saved) {
-        self->busy_ = false;
-        closeRoute(self, true);
-        co_return;
-    }
-    self->setBusy(false);
-    if (failed) {
-        showTopErrorSnackBar(self, AppLocalizations::of(self).failedToUpdateBackground());
-    }
+    ChatUpdate update;
+    update.thumbnail = QString();
+    QCoro::Task<> saving =
+        saveAndClose(chatUpdateSave(services_.repository, chatId_, update),
+                     u"[ThumbnailSheet] removal failed: "_s, &AppLocalizations::failedToUpdateBackground);
+    co_await std::move(saving);
 }
 
 // --- Showing them ---------------------------------------------------------------------------------

@@ -34,9 +34,11 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zt {
 
+class AppLocalizations;
 class ChatRepository;
 class GalleryPicker;
 class PictureGrid;
@@ -49,7 +51,49 @@ struct PictureSheetServices {
         saver;
 };
 
-class BackgroundModalSheet : public QWidget {
+// What the two sheets share: the chat they change, the title row whose close button does nothing
+// while a save runs, the column of actions under the pictures, and running a save.
+class PictureSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    bool busy() const { return busy_; }
+    QToolButton* closeButton() const { return close_; }
+
+protected:
+    using Text = QString (AppLocalizations::*)() const;
+
+    // Lays out the title row; the sheet adds what it shows below, then addActions().
+    PictureSheet(QString chatId, bool offerMature, PictureSheetServices services, const QString& name,
+                 Text title, QWidget* parent);
+    QVBoxLayout* column() const { return column_; }
+    // The column the sheet's buttons go in, under what it shows.
+    void addActions();
+    virtual void rebuild() = 0;
+    void setBusy(bool busy);
+
+    struct Saved {
+        std::optional<Chat> chat;  // none: declined, or failed
+        bool failed = false;
+    };
+    // Runs `save` through the saver; a failure is logged after `failureLog`.
+    QCoro::Task<Saved> runSave(ListedSave save, QString failureLog);
+    // Busy while `save` runs; once saved the sheet closes answering true, otherwise it is usable again
+    // and a failure shows `failure`.
+    QCoro::Task<> saveAndClose(ListedSave save, QString failureLog, Text failure);
+
+    QString chatId_;
+    bool offerMature_;
+    PictureSheetServices services_;
+    bool busy_ = false;
+    QToolButton* close_ = nullptr;
+    QWidget* actions_ = nullptr;
+
+private:
+    QVBoxLayout* column_ = nullptr;
+};
+
+class BackgroundModalSheet : public PictureSheet {
     Q_OBJECT
 
 public:
@@ -64,7 +108,6 @@ public:
     const QStringList& existingImages() const { return existing_; }
     int selectedIndex() const { return selected_; }
     const QList<PickedFile>& newImages() const { return new_; }
-    bool busy() const { return busy_; }
     int availableSlots() const { return kMaxPictures - int(existing_.size()) - int(new_.size()); }
 
     QLabel* hint() const { return hint_; }
@@ -72,7 +115,6 @@ public:
     QPushButton* addButton() const { return add_; }
     QPushButton* clearButton() const { return clear_; }
     QPushButton* uploadButton() const { return upload_; }
-    QToolButton* closeButton() const { return close_; }
     PictureGrid* grid() const { return grid_; }
 
     QCoro::Task<> pickImages();
@@ -83,27 +125,20 @@ public:
     void choose(int index);
 
 private:
-    void rebuild();
-    void setBusy(bool busy);
+    void rebuild() override;
 
-    QString chatId_;
     QStringList existing_;
     int selected_;
-    bool offerMature_;
-    PictureSheetServices services_;
     QList<PickedFile> new_;
-    bool busy_ = false;
 
-    QToolButton* close_ = nullptr;
     QLabel* hint_ = nullptr;
     PictureGrid* grid_ = nullptr;
-    QWidget* actions_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* upload_ = nullptr;
 };
 
-class ThumbnailModalSheet : public QWidget {
+class ThumbnailModalSheet : public PictureSheet {
     Q_OBJECT
 
 public:
@@ -111,7 +146,6 @@ public:
                         PictureSheetServices services, QWidget* parent = nullptr);
 
     const std::optional<PickedFile>& pickedFile() const { return picked_; }
-    bool busy() const { return busy_; }
     QWidget* preview() const { return preview_; }
     // The pick button ("Select Thumbnail" or "Change Thumbnail"); null while a file is picked.
     QPushButton* pickButton() const { return pick_; }
@@ -119,7 +153,6 @@ public:
     QPushButton* removeButton() const { return remove_; }
     QPushButton* clearButton() const { return clear_; }
     QPushButton* uploadButton() const { return upload_; }
-    QToolButton* closeButton() const { return close_; }
 
     QCoro::Task<> pickImage();
     QCoro::Task<> uploadImage();
@@ -130,20 +163,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
-    void setBusy(bool busy);
+    void rebuild() override;
 
-    QString chatId_;
     std::optional<QString> thumbnail_;
-    bool offerMature_;
-    PictureSheetServices services_;
     std::optional<PickedFile> picked_;
-    bool busy_ = false;
 
-    QToolButton* close_ = nullptr;
     QWidget* preview_ = nullptr;
     QWidget* previewContent_ = nullptr;
-    QWidget* actions_ = nullptr;
     QPushButton* pick_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* clear_ = nullptr;

@@ -167,12 +167,7 @@ QCoro::Task<> ChatListRows::joinTile(Chat main, ChannelRef channel) {
         openChat(list, *joined);
         co_return;
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        showChannelError(list, e);
-    } catch (...) {
-    }
+    showChannelError(list, failure);
 }
 
 ChatHoldTargetState* ChatListRows::holdForGroup(const Entry& entry) {

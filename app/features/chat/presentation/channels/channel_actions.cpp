@@ -75,6 +75,18 @@ void showChannelError(QWidget* context, const std::exception& error) {
     showTopErrorSnackBar(context, channelErrorText(AppLocalizations::of(context), error));
 }
 
+void showChannelError(QWidget* context, const std::exception_ptr& error) {
+    if (!error) {
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        showChannelError(context, e);
+    } catch (...) {
+    }
+}
+
 QCoro::Task<bool> confirmLeaveMainChat(QWidget* context, bool inChannels, QString mainTitle) {
     const AppLocalizations& texts = AppLocalizations::of(context);
     QString body = texts.leaveChatConfirmation(mainTitle);

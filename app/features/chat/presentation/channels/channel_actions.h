@@ -45,6 +45,8 @@ bool inChannelOf(const QList<Chat>& chats, const QString& chatId);
 QString channelErrorText(const AppLocalizations& texts, const std::exception& error);
 // The text in the top error notice, unless the context's screen is gone (null).
 void showChannelError(QWidget* context, const std::exception& error);
+// The same for a caught failure; one that is no std::exception (or none) shows nothing.
+void showChannelError(QWidget* context, const std::exception_ptr& error);
 
 // Each asks with Cancel first and answers true only for the confirming button; any other dismissal
 // is false. The caller performs the leave or delete.

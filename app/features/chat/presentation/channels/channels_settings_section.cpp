@@ -237,6 +237,16 @@ QCoro::Task<void> ChannelsSettingsSection::join(QString id) {
 }
 
 QCoro::Task<void> ChannelsSettingsSection::ask(QString id) {
+    QCoro::Task<void> asking = setRequested(std::move(id), true);
+    co_await std::move(asking);
+}
+
+QCoro::Task<void> ChannelsSettingsSection::cancel(QString id) {
+    QCoro::Task<void> withdrawing = setRequested(std::move(id), false);
+    co_await std::move(withdrawing);
+}
+
+QCoro::Task<void> ChannelsSettingsSection::setRequested(QString id, bool requested) {
     if (busy_.contains(id)) {
         co_return;
     }
@@ -246,11 +256,16 @@ QCoro::Task<void> ChannelsSettingsSection::ask(QString id) {
     std::exception_ptr failure;
     bool conflict = false;
     try {
-        QCoro::Task<void> asking = askToJoinChannel(id, chat_.id);
-        co_await std::move(asking);
+        if (requested) {
+            QCoro::Task<void> asking = askToJoinChannel(id, chat_.id);
+            co_await std::move(asking);
+        } else {
+            QCoro::Task<void> withdrawing = cancelChannelRequest(id);
+            co_await std::move(withdrawing);
+        }
     } catch (const ChannelException& e) {
         failure = std::current_exception();
-        conflict = e.kind() == ChannelErrorKind::conflict;
+        conflict = requested && e.kind() == ChannelErrorKind::conflict;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -259,42 +274,11 @@ QCoro::Task<void> ChannelsSettingsSection::ask(QString id) {
     }
     if (!failure) {
         if (const std::optional<ChannelSummary> channel = channelOf(id)) {
-            replace(channel->copyWith({.requested = true}));
+            replace(channel->copyWith({.requested = requested}));
         }
     } else {
-        QCoro::Task<bool> telling = tellFailure(failure, conflict, "ask failed");
-        const bool alive = co_await std::move(telling);
-        if (!alive) {
-            co_return;
-        }
-    }
-    busy_.remove(id);
-    rebuild();
-}
-
-QCoro::Task<void> ChannelsSettingsSection::cancel(QString id) {
-    if (busy_.contains(id)) {
-        co_return;
-    }
-    const QPointer<ChannelsSettingsSection> self(this);
-    busy_.insert(id);
-    rebuild();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> withdrawing = cancelChannelRequest(id);
-        co_await std::move(withdrawing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
-    }
-    if (!failure) {
-        if (const std::optional<ChannelSummary> channel = channelOf(id)) {
-            replace(channel->copyWith({.requested = false}));
-        }
-    } else {
-        QCoro::Task<bool> telling = tellFailure(failure, false, "withdraw failed");
+        QCoro::Task<bool> telling =
+            tellFailure(failure, conflict, requested ? "ask failed" : "withdraw failed");
         const bool alive = co_await std::move(telling);
         if (!alive) {
             co_return;

@@ -93,6 +93,9 @@ Q_SIGNALS:
     void framed();
 
 private:
+    // Asks to join a request-only channel, or withdraws the request; the row shows it once the
+    // service agreed.
+    QCoro::Task<void> setRequested(QString id, bool requested);
     void onResponse(const WebSocketResponsePtr& response);
     void replace(const ChannelSummary& channel);
     std::optional<ChannelSummary> channelOf(const QString& id) const;

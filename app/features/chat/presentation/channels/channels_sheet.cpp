@@ -468,6 +468,18 @@ QCoro::Task<void> ChannelsPanel::busyStep(QString id, std::function<QCoro::Task<
     }
 }
 
+QCoro::Task<void> ChannelsPanel::tellFailure(std::exception_ptr failure, bool stale) {
+    const QPointer<ChannelsPanel> self(this);
+    // A refusal that says the list is out of date: read it again before telling why.
+    if (stale) {
+        co_await load();
+        if (!self || !isOpen()) {
+            co_return;
+        }
+    }
+    showChannelError(this, failure);
+}
+
 QCoro::Task<void> ChannelsPanel::open(QString id) {
     if (busy_.contains(id)) {
         co_return;
@@ -499,12 +511,7 @@ QCoro::Task<void> ChannelsPanel::open(QString id) {
             self->goTo(*chat);
             co_return;
         }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(self, e);
-        } catch (...) {
-        }
+        showChannelError(self, failure);
     };
     QCoro::Task<void> running = busyStep(id, std::move(step));
     co_await std::move(running);
@@ -531,68 +538,37 @@ QCoro::Task<void> ChannelsPanel::join(QString id) {
             self->goTo(*joined);
             co_return;
         }
-        if (refused) {
-            co_await self->load();
-            if (!self || !self->isOpen()) {
-                co_return;
-            }
-        }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(self, e);
-        } catch (...) {
-        }
+        QCoro::Task<void> telling = self->tellFailure(failure, refused);
+        co_await std::move(telling);
     };
     QCoro::Task<void> running = busyStep(id, std::move(step));
     co_await std::move(running);
 }
 
 QCoro::Task<void> ChannelsPanel::ask(QString id) {
-    const QPointer<ChannelsPanel> self(this);
-    std::function<QCoro::Task<void>()> step = [self, id]() -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        bool conflict = false;
-        try {
-            co_await askToJoinChannel(id, self->mainId());
-        } catch (const ChannelException& e) {
-            conflict = e.kind() == ChannelErrorKind::conflict;
-            failure = std::current_exception();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !self->isOpen()) {
-            co_return;
-        }
-        if (!failure) {
-            if (std::optional<ChannelSummary> row = self->rowOf(id)) {
-                self->replace(row->copyWith({.requested = true}));
-            }
-            co_return;
-        }
-        if (conflict) {
-            co_await self->load();
-            if (!self || !self->isOpen()) {
-                co_return;
-            }
-        }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(self, e);
-        } catch (...) {
-        }
-    };
-    QCoro::Task<void> running = busyStep(id, std::move(step));
-    co_await std::move(running);
+    QCoro::Task<void> asking = setRequested(std::move(id), true);
+    co_await std::move(asking);
 }
 
 QCoro::Task<void> ChannelsPanel::cancelRequest(QString id) {
+    QCoro::Task<void> withdrawing = setRequested(std::move(id), false);
+    co_await std::move(withdrawing);
+}
+
+QCoro::Task<void> ChannelsPanel::setRequested(QString id, bool requested) {
     const QPointer<ChannelsPanel> self(this);
-    std::function<QCoro::Task<void>()> step = [self, id]() -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>()> step = [self, id, requested]() -> QCoro::Task<void> {
         std::exception_ptr failure;
+        bool conflict = false;
         try {
-            co_await cancelChannelRequest(id);
+            if (requested) {
+                co_await askToJoinChannel(id, self->mainId());
+            } else {
+                co_await cancelChannelRequest(id);
+            }
+        } catch (const ChannelException& e) {
+            conflict = requested && e.kind() == ChannelErrorKind::conflict;
+            failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -601,16 +577,12 @@ QCoro::Task<void> ChannelsPanel::cancelRequest(QString id) {
         }
         if (!failure) {
             if (std::optional<ChannelSummary> row = self->rowOf(id)) {
-                self->replace(row->copyWith({.requested = false}));
+                self->replace(row->copyWith({.requested = requested}));
             }
             co_return;
         }
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            showChannelError(self, e);
-        } catch (...) {
-        }
+        QCoro::Task<void> telling = self->tellFailure(failure, conflict);
+        co_await std::move(telling);
     };
     QCoro::Task<void> running = busyStep(id, std::move(step));
     co_await std::move(running);
@@ -723,12 +695,7 @@ QCoro::Task<void> ChannelsPanel::changeAccess(QString id) {
         refreshList();
         co_return;
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        showChannelError(this, e);
-    } catch (...) {
-    }
+    showChannelError(this, failure);
 }
 
 QCoro::Task<void> ChannelsPanel::rename(QString id, std::optional<QString> typed) {
@@ -776,12 +743,7 @@ QCoro::Task<void> ChannelsPanel::rename(QString id, std::optional<QString> typed
         }
         co_return;
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        showChannelError(this, e);
-    } catch (...) {
-    }
+    showChannelError(this, failure);
 }
 
 QCoro::Task<void> ChannelsPanel::reorder(int from, int to) {

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -131,6 +132,10 @@ private:
     QCoro::Task<void> askAgain(ChannelDraft draft, int newPrice);
     QCoro::Task<void> askAfterRefusal(ChannelDraft draft);
     QCoro::Task<void> busyStep(QString id, std::function<QCoro::Task<void>()> step);
+    // Shows a row's failed request, after loading the list again when `stale`; nothing once closed.
+    QCoro::Task<void> tellFailure(std::exception_ptr failure, bool stale);
+    // Asks to join a private channel, or withdraws the request; the row shows it once the service agreed.
+    QCoro::Task<void> setRequested(QString id, bool requested);
     void maybeAutoStart();
 
     void rebuild();

@@ -326,6 +326,19 @@ void ChatCharactersBloc::report(const std::exception_ptr& failure, const QString
 
 // ---- changes
 
+QCoro::Task<bool> ChatCharactersBloc::saveChange(QString chatId, QString characterId,
+                                                 ChatCharacter::Changes change, QString doing) {
+    try {
+        QCoro::Task<void> saving = characters_.updateCharacter(chatId, characterId, change);
+        co_await std::move(saving);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcChatCharacters).noquote()
+            << "[ChatCharactersBloc] ❌ Error " + doing + ": " + failureText(e);
+    }
+    co_return false;
+}
+
 QCoro::Task<> ChatCharactersBloc::addCharacters(ChatCharactersAdded event, Emitter& emit) {
     emit(state().copyWith({.isAddingCharacters = true}));
     std::exception_ptr failure;
@@ -402,17 +415,9 @@ QCoro::Task<> ChatCharactersBloc::togglePublic(ChatCharacterPublicToggled event,
     emit(state().copyWith({.status = Status::success,
                            .characters = changed(state().characters, event.characterId,
                                                  [value](ChatCharacter& c) { c.isPublic = value; })}));
-    bool saved = false;
-    try {
-        // Named before the wait: a braced temporary inside co_await is destroyed twice (GCC 12).
-        const ChatCharacter::Changes change{.isPublic = value};
-        QCoro::Task<void> saving = characters_.updateCharacter(event.chatId, event.characterId, change);
-        co_await std::move(saving);
-        saved = true;
-    } catch (const std::exception& e) {
-        qCWarning(lcChatCharacters).noquote()
-            << "[ChatCharactersBloc] ❌ Error changing visibility: " + failureText(e);
-    }
+    const ChatCharacter::Changes change{.isPublic = value};
+    QCoro::Task<bool> saving = saveChange(event.chatId, event.characterId, change, u"changing visibility"_s);
+    const bool saved = co_await std::move(saving);
     if (emit.isDone()) {
         co_return;
     }
@@ -439,17 +444,10 @@ QCoro::Task<> ChatCharactersBloc::toggleAi(ChatCharacterAiToggled event, Emitter
     emit(state().copyWith({.status = Status::success,
                            .characters = changed(state().characters, event.characterId,
                                                  [value](ChatCharacter& c) { c.isAi = value; })}));
-    bool saved = false;
-    try {
-        // Named before the wait: a braced temporary inside co_await is destroyed twice (GCC 12).
-        const ChatCharacter::Changes change{.isAi = value};
-        QCoro::Task<void> saving = characters_.updateCharacter(event.chatId, event.characterId, change);
-        co_await std::move(saving);
-        saved = true;
-    } catch (const std::exception& e) {
-        qCWarning(lcChatCharacters).noquote()
-            << "[ChatCharactersBloc] ❌ Error changing who plays a character: " + failureText(e);
-    }
+    const ChatCharacter::Changes change{.isAi = value};
+    QCoro::Task<bool> saving =
+        saveChange(event.chatId, event.characterId, change, u"changing who plays a character"_s);
+    const bool saved = co_await std::move(saving);
     if (emit.isDone() || saved) {
         co_return;
     }
@@ -472,17 +470,9 @@ QCoro::Task<> ChatCharactersBloc::updatePrompt(ChatCharacterAiPromptUpdated even
     emit(state().copyWith({.status = Status::success,
                            .characters = changed(state().characters, event.characterId,
                                                  [&prompt](ChatCharacter& c) { c.aiPrompt = prompt; })}));
-    bool saved = false;
-    try {
-        // Named before the wait: a braced temporary inside co_await is destroyed twice (GCC 12).
-        const ChatCharacter::Changes change{.aiPrompt = event.aiPrompt};
-        QCoro::Task<void> saving = characters_.updateCharacter(event.chatId, event.characterId, change);
-        co_await std::move(saving);
-        saved = true;
-    } catch (const std::exception& e) {
-        qCWarning(lcChatCharacters).noquote()
-            << "[ChatCharactersBloc] ❌ Error saving instructions: " + failureText(e);
-    }
+    const ChatCharacter::Changes change{.aiPrompt = event.aiPrompt};
+    QCoro::Task<bool> saving = saveChange(event.chatId, event.characterId, change, u"saving instructions"_s);
+    const bool saved = co_await std::move(saving);
     if (emit.isDone() || saved) {
         co_return;
     }

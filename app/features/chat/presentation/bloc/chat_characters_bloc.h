@@ -162,6 +162,9 @@ private:
     Speaker unlessBarred(const Speaker& speaker);
     // The service's list, or none when that read fails too.
     QCoro::Task<std::optional<QList<ChatCharacter>>> refetch(QString chatId);
+    // Saves one change of a character; false (logged as the error `doing`) when it failed.
+    QCoro::Task<bool> saveChange(QString chatId, QString characterId, ChatCharacter::Changes change,
+                                 QString doing);
     void report(const std::exception_ptr& failure, const QString& event,
                 const std::optional<QString>& chatId);
 

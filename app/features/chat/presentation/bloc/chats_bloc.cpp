@@ -177,6 +177,14 @@ QCoro::Task<std::optional<QList<Chat>>> ChatsBloc::mergeServerList(Emitter emit,
     co_return merged;
 }
 
+ChatsState ChatsBloc::withServerList(QList<Chat> merged) const {
+    ChatsState next = state().carried();
+    next.status = ChatsStatus::success;
+    next.chats = std::move(merged);
+    next.isFromCache = false;
+    return next;
+}
+
 void ChatsBloc::cacheLater(QList<Chat> chats) {
     async::detach(cache_.cacheChats(std::move(chats)), QStringLiteral("ChatsBloc: cache"));
 }
@@ -196,10 +204,7 @@ QCoro::Task<> ChatsBloc::onLoad(const ChatLoadRequested&, Emitter& emit) {
         if (!merged) {
             co_return;
         }
-        ChatsState next = state().carried();
-        next.status = ChatsStatus::success;
-        next.chats = *merged;
-        next.isFromCache = false;
+        ChatsState next = withServerList(*merged);
         next.isSyncing = false;
         emit(next);
         co_return;
@@ -233,10 +238,7 @@ QCoro::Task<> ChatsBloc::onRefresh(const ChatRefreshRequested&, Emitter& emit) {
         if (!merged) {
             co_return;
         }
-        ChatsState next = state().carried();
-        next.status = ChatsStatus::success;
-        next.chats = *merged;
-        next.isFromCache = false;
+        ChatsState next = withServerList(*merged);
         next.isSyncing = false;
         emit(next);
     } catch (const async::OwnerGone&) {
@@ -304,12 +306,9 @@ QCoro::Task<> ChatsBloc::onCreate(const ChatCreateRequested& event, Emitter& emi
         if (!merged) {
             co_return;
         }
-        ChatsState next = state().carried();
-        next.status = ChatsStatus::success;
-        next.chats = *merged;
+        ChatsState next = withServerList(*merged);
         next.createdChat = made;
         next.charactersRefusal = charactersRefusal;
-        next.isFromCache = false;
         emit(next);
         co_return;
     } catch (const async::OwnerGone&) {

@@ -130,6 +130,8 @@ private:
     QCoro::Task<std::optional<QList<Chat>>> mergeServerList(Emitter emit, bool reconcile);
     // Writes the list to the cache without waiting.
     void cacheLater(QList<Chat> chats);
+    // The state showing the merged server list: loaded, no longer from the cache.
+    ChatsState withServerList(QList<Chat> merged) const;
 
     ChatCacheDataSource& cache_;
     ChatLocalCleanupService& cleanup_;

@@ -46,6 +46,7 @@
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/new_in_chat.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
+#include "features/chat/presentation/widgets/rounded_menu.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/friends/presentation/people_services.h"
 #include "l10n/app_localizations.h"
@@ -66,38 +67,19 @@ QToolButton* barButton(QWidget* parent, Glyph glyph, const QColor& ink, const QS
     return button;
 }
 
-// A popup menu whose rounded panel leaves its corners out of the window's shape, so they show what is
-// behind on any display, with or without a compositor.
-class RoundedMenu : public QMenu {
-public:
-    using QMenu::QMenu;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QMenu::resizeEvent(event);
-        const qreal radius = ThemeScope::of(this)->popupMenu.radius;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius, radius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-};
-
 // One entry of the chat menus: the icon (with its new-feature dot), 8 px, the text (a second line or a
 // count where the entry has one), 48 px high, highlighted under the pointer.
-class MenuEntryRow : public QWidget {
+class MenuEntryRow : public MenuActionRow {
 public:
     MenuEntryRow(const ChatMenuEntry& entry, const QColor& ink, QAction* action, QWidget* parent)
-        : QWidget(parent), action_(action) {
+        : MenuActionRow(action, parent) {
         setObjectName(entry.value == QLatin1String("jump_to_author")
                           ? QStringLiteral("chat-menu-jump-to-author")
                           : QStringLiteral("chat-menu-") + entry.value);
         if (entry.value == QLatin1String("mute")) {
             setObjectName(QStringLiteral("direct-chat-mute"));
         }
-        setAttribute(Qt::WA_Hover);
         setMouseTracking(true);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(48);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 4, 16, 4);
         row->setSpacing(8);
@@ -143,29 +125,6 @@ public:
             row->addWidget(badge, 0, Qt::AlignVCenter);
         }
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!underMouse()) {
-            return;
-        }
-        QPainter painter(this);
-        QColor hover = ThemeScope::of(this)->scheme.onSurface;
-        hover.setAlphaF(0.08);
-        painter.fillRect(rect(), hover);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) {
-            QAction* action = action_;
-            if (auto* menu = qobject_cast<QMenu*>(parentWidget())) {
-                menu->close();
-            }
-            action->trigger();
-        }
-    }
-
-private:
-    QPointer<QAction> action_;
 };
 
 }  // namespace
@@ -462,14 +421,8 @@ QWidget* ChatDetailScreen::openMenu(QWidget* anchor) {
     if (!isDirect()) {
         NewInChat::chatMenuOpened(currentChat_, userId());
     }
-    auto* menu = new RoundedMenu(this);
-    menu->setObjectName(isDirect() ? QStringLiteral("direct-chat-menu-popup")
-                                   : QStringLiteral("chat-menu-popup"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
-    menu->setWindowFlag(Qt::NoDropShadowWindowHint);
-    // A popup is a window of its own: it takes the chat's palette (and theme) explicitly.
-    menu->setPalette(palette());
+    auto* menu = new RoundedMenu(
+        isDirect() ? QStringLiteral("direct-chat-menu-popup") : QStringLiteral("chat-menu-popup"), this);
     for (const ChatMenuEntry& entry : menuEntries()) {
         QColor ink = theme.scheme.onSurface;
         if (entry.tone == MenuTone::danger) {
@@ -484,8 +437,7 @@ QWidget* ChatDetailScreen::openMenu(QWidget* anchor) {
         menu->addAction(action);
     }
     if (anchor) {
-        menu->popup(
-            anchor->mapToGlobal(QPoint(anchor->width() - menu->sizeHint().width(), anchor->height())));
+        menu->popupUnder(anchor);
     }
     return menu;
 }

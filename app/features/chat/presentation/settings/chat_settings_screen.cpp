@@ -27,6 +27,7 @@
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/settings/chat_settings_content.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/presentation/widgets/rounded_menu.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -72,30 +73,12 @@ QList<MoreAction> chatSettingsMoreActions(const Chat& chat, const QString& userI
 
 namespace {
 
-// The more menu's panel, cut to its rounded shape.
-class RoundedMenu : public QMenu {
-public:
-    using QMenu::QMenu;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QMenu::resizeEvent(event);
-        const qreal radius = ThemeScope::of(this)->popupMenu.radius;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius, radius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-};
-
 // One entry of the more menu: 48 high, the icon, 12 px, the text; highlighted under the pointer.
-class MoreEntry : public QWidget {
+class MoreEntry : public MenuActionRow {
 public:
     MoreEntry(const QString& key, Glyph glyph, const QString& text, QAction* action, QWidget* parent)
-        : QWidget(parent), action_(action) {
+        : MenuActionRow(action, parent) {
         setObjectName(key);
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(48);
         const QColor ink = ThemeScope::of(parent)->scheme.onSurface;
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 4, 20, 4);
@@ -103,29 +86,6 @@ public:
         row->addWidget(new GlyphIcon(glyph, 20, ink, this));
         row->addWidget(plainLabel(text, 14, QFont::Normal, ink, this), 1);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!underMouse()) {
-            return;
-        }
-        QPainter painter(this);
-        QColor hover = ThemeScope::of(this)->scheme.onSurface;
-        hover.setAlphaF(0.08);
-        painter.fillRect(rect(), hover);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) {
-            QAction* action = action_;
-            if (auto* menu = qobject_cast<QMenu*>(parentWidget())) {
-                menu->close();
-            }
-            action->trigger();
-        }
-    }
-
-private:
-    QPointer<QAction> action_;
 };
 
 }  // namespace
@@ -181,12 +141,7 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
 
     connect(more, &QToolButton::clicked, this, [this, more] {
         const AppLocalizations& texts = AppLocalizations::of(this);
-        auto* menu = new RoundedMenu(this);
-        menu->setObjectName(QStringLiteral("chat-settings-more-popup"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->setAttribute(Qt::WA_TranslucentBackground);
-        menu->setWindowFlag(Qt::NoDropShadowWindowHint);
-        menu->setPalette(this->palette());
+        auto* menu = new RoundedMenu(QStringLiteral("chat-settings-more-popup"), this);
         for (MoreAction action : content_->moreActions()) {
             auto* item = new QWidgetAction(menu);
             QWidget* entry = nullptr;
@@ -208,7 +163,7 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
             connect(item, &QAction::triggered, this, [this, action] { content_->selectMore(action); });
             menu->addAction(item);
         }
-        menu->popup(more->mapToGlobal(QPoint(more->width() - menu->sizeHint().width(), more->height())));
+        menu->popupUnder(more);
     });
 
     // Redrawn when the roles, the roles or channels switch, or the signed-in user change.

@@ -287,7 +287,8 @@ void UnreadCountBadge::rebuild() {
     }
 }
 
-ChatsTabLabel::ChatsTabLabel(QWidget* parent) : QWidget(parent) {
+UnreadTabLabel::UnreadTabLabel(Text text, std::function<int()> count, QString badgeKey, QWidget* parent)
+    : QWidget(parent), text_(text), count_(std::move(count)), badgeKey_(std::move(badgeKey)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -297,68 +298,46 @@ ChatsTabLabel::ChatsTabLabel(QWidget* parent) : QWidget(parent) {
     }
 }
 
-bool ChatsTabLabel::event(QEvent* event) {
+bool UnreadTabLabel::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
         rebuild();
     }
     return QWidget::event(event);
 }
 
-namespace {
-
-// A tab's text on one line, cut with an ellipsis, then after 6 the count's badge while above 0.
-void fillTabLabel(QWidget* label, const QString& text, int count, const QString& badgeKey) {
-    while (QLayoutItem* item = label->layout()->takeAt(0)) {
+void UnreadTabLabel::rebuild() {
+    if (!LocalizationScope::nearest(this)) {
+        return;
+    }
+    shown_ = count_();
+    while (QLayoutItem* item = layout()->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    auto* shown = new QLabel(text, label);
+    auto* shown = new QLabel((AppLocalizations::of(this).*text_)(), this);
     shown->setTextFormat(Qt::PlainText);
     shown->setMinimumWidth(0);
     shown->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->layout()->addWidget(shown);
-    if (count > 0) {
-        auto* badge = new QLabel(noticeCountText(count), label);
-        badge->setObjectName(badgeKey);
-        label->layout()->addWidget(badge);
+    layout()->addWidget(shown);
+    if (shown_ > 0) {
+        auto* badge = new QLabel(noticeCountText(shown_), this);
+        badge->setObjectName(badgeKey_);
+        layout()->addWidget(badge);
     }
 }
 
-}  // namespace
+ChatsTabLabel::ChatsTabLabel(QWidget* parent)
+    : UnreadTabLabel(
+          &AppLocalizations::chats,
+          [] {
+              const UnreadSources& s = UnreadSources::instance();
+              return s.countedGroups() + s.joinRequestsWaiting();
+          },
+          QStringLiteral("chats-section-unread"), parent) {}
 
-void ChatsTabLabel::rebuild() {
-    if (!LocalizationScope::nearest(this)) {
-        return;
-    }
-    const UnreadSources& s = UnreadSources::instance();
-    shown_ = s.countedGroups() + s.joinRequestsWaiting();
-    fillTabLabel(this, AppLocalizations::of(this).chats(), shown_, QStringLiteral("chats-section-unread"));
-}
-
-MessagesTabLabel::MessagesTabLabel(QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    connect(&UnreadSources::instance(), &UnreadSources::changed, this, [this] { rebuild(); });
-    if (LocalizationScope::nearest(this)) {
-        rebuild();
-    }
-}
-
-bool MessagesTabLabel::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange && LocalizationScope::nearest(this)) {
-        rebuild();
-    }
-    return QWidget::event(event);
-}
-
-void MessagesTabLabel::rebuild() {
-    if (!LocalizationScope::nearest(this)) {
-        return;
-    }
-    shown_ = UnreadSources::instance().directUnread();
-    fillTabLabel(this, AppLocalizations::of(this).shortcutMessages(), shown_,
-                 QStringLiteral("dm-tab-unread"));
-}
+MessagesTabLabel::MessagesTabLabel(QWidget* parent)
+    : UnreadTabLabel(
+          &AppLocalizations::shortcutMessages, [] { return UnreadSources::instance().directUnread(); },
+          QStringLiteral("dm-tab-unread"), parent) {}
 
 }  // namespace zt

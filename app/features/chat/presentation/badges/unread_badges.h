@@ -21,6 +21,7 @@
 
 namespace zt {
 
+class AppLocalizations;
 class BoolNotifier;
 class ChatMuteService;
 class ChatPlacesService;
@@ -168,36 +169,41 @@ private:
     QWidget* marker_ = nullptr;
 };
 
-// The label of the chat list's group chats tab: "Chats" with a count of the counted unread groups and
-// the join requests waiting (direct chats are not counted here).
-class ChatsTabLabel : public QWidget {
+// A tab's label of the chat list: its text on one line, cut with an ellipsis, then after 6 px the
+// badge of its count while above 0. Drawn once it is under a catalogue, again when the unread sources
+// change.
+class UnreadTabLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatsTabLabel(QWidget* parent = nullptr);
     int shownCount() const { return shown_; }
 
 protected:
+    using Text = QString (AppLocalizations::*)() const;
+    UnreadTabLabel(Text text, std::function<int()> count, QString badgeKey, QWidget* parent);
     bool event(QEvent* event) override;
 
 private:
     void rebuild();
+    Text text_;
+    std::function<int()> count_;
+    QString badgeKey_;
     int shown_ = 0;
+};
+
+// The label of the chat list's group chats tab: "Chats" with a count of the counted unread groups and
+// the join requests waiting (direct chats are not counted here).
+class ChatsTabLabel : public UnreadTabLabel {
+    Q_OBJECT
+public:
+    explicit ChatsTabLabel(QWidget* parent = nullptr);
 };
 
 // The label of the chat list's direct messages tab: "Messages" with a count of the unread direct
 // chats (the direct-messages service's).
-class MessagesTabLabel : public QWidget {
+class MessagesTabLabel : public UnreadTabLabel {
     Q_OBJECT
 public:
     explicit MessagesTabLabel(QWidget* parent = nullptr);
-    int shownCount() const { return shown_; }
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    void rebuild();
-    int shown_ = 0;
 };
 
 }  // namespace zt

@@ -19,6 +19,7 @@
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/chat_list/presentation/chat_list_rows_test_support.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
@@ -142,51 +143,13 @@ TEST(ChannelGroupTexts, CountsAndLatestLines) {
     EXPECT_EQ(channelGroupLatest(english(), newerMain, {JoinedEntry{lore}}), u"Main chat"_s);
 }
 
-class QuietMuteApi final : public ChatMuteApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
-    QCoro::Task<> unmute(QString) override { co_return; }
-};
-
-class QuietPlacesApi final : public ChatPlacesApi {
-public:
-    QCoro::Task<std::optional<QDateTime>> pin(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unpin(QString) override { co_return; }
-    QCoro::Task<std::optional<QDateTime>> archive(QString) override { co_return std::nullopt; }
-    QCoro::Task<> unarchive(QString) override { co_return; }
-};
-
-class ChannelGroupRowsTest : public ::testing::Test {
+class ChannelGroupRowsTest : public testing::ChatListRowsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
         ChannelsSwitch::on().setValue(true);
         ThreadsSwitch::on().setValue(true);
-        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
-        unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
-        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<QuietMuteApi>(), *prefs_, &clock_);
-        places_ = std::make_unique<ChatPlacesService>(std::make_unique<QuietPlacesApi>(), *prefs_, &clock_);
-        unread_->signedIn(u"me"_s);
-        mutes_->signedIn(u"me"_s);
-        places_->signedIn(u"me"_s);
-        env_.unread = unread_.get();
-        env_.mutes = mutes_.get();
-        env_.places = places_.get();
-        env_.clock = &clock_;
         env_.channelsOpen = &open_;
-        env_.userId = [this] { return userId_; };
-        env_.sendToChats = [this](ChatsEvent event) {
-            if (const auto* remove = std::get_if<ChatDeleteRequested>(&event)) {
-                sent_.append(u"delete:"_s + remove->chatId);
-            } else if (const auto* leave = std::get_if<ChatLeaveRequested>(&event)) {
-                sent_.append(u"leave:"_s + leave->chatId);
-            }
-        };
-        list_ = new PaintedList(clock_);
-        window_.add(list_);
-        list_->setMinimumHeight(500);
-        rows_ = std::make_unique<ChatListRows>(list_, env_);
+        startRows(500);
         main_ = chatWith(u"m"_s);
         main_.channels = {ChannelRef{u"c1"_s, u"lore"_s}, ChannelRef{u"c2"_s, u"yard"_s}};
         lore_ = channelOf(u"c1"_s, u"m"_s, u"lore"_s);
@@ -207,29 +170,10 @@ protected:
     const ChannelGroupData& group() const {
         return dataAs<ChannelGroupData>(rows_->model().at(groupIndex()));
     }
-    QStringList keys(const QList<HoldMenuAction>& entries) const {
-        QStringList out;
-        for (const HoldMenuAction& e : entries) {
-            out.append(e.key.mid(QStringLiteral("chat-hold-").size()));
-        }
-        return out;
-    }
 
-    QTemporaryDir dir_;
-    async::FakeClock clock_;
-    std::unique_ptr<prefs::Preferences> prefs_;
-    std::unique_ptr<ChatUnreadService> unread_;
-    std::unique_ptr<ChatMuteService> mutes_;
-    std::unique_ptr<ChatPlacesService> places_;
     ChatChannelsOpen open_;
-    testing::ControlsWindow window_;
-    ChatListContext env_;
-    QString userId_ = u"me"_s;
-    PaintedList* list_ = nullptr;
-    std::unique_ptr<ChatListRows> rows_;
     Chat main_;
     Chat lore_;
-    QStringList sent_;
 };
 
 TEST_F(ChannelGroupRowsTest, FoldedAndOpenTiles) {

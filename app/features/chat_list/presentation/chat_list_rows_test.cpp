@@ -26,6 +26,7 @@
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/roles/presentation/roles_test_support.h"
 #include "features/chat_list/presentation/chat_hold_actions.h"
+#include "features/chat_list/presentation/chat_list_rows_test_support.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
@@ -38,39 +39,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace zt {
 namespace {
 
-class ChatListRowsTest : public ::testing::Test {
+class ChatListRowsTest : public testing::ChatListRowsFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
         ThreadsSwitch::on().setValue(false);
         ChannelsSwitch::on().setValue(false);
-        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
-        unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
-        mutes_ =
-            std::make_unique<ChatMuteService>(std::make_unique<testing::QuietMuteApi>(), *prefs_, &clock_);
-        places_ = std::make_unique<ChatPlacesService>(std::make_unique<testing::QuietPlacesApi>(), *prefs_,
-                                                      &clock_);
-        unread_->signedIn(u"me"_s);
-        mutes_->signedIn(u"me"_s);
-        places_->signedIn(u"me"_s);
-        env_.unread = unread_.get();
-        env_.mutes = mutes_.get();
-        env_.places = places_.get();
-        env_.clock = &clock_;
-        env_.userId = [this] { return userId_; };
         env_.userName = [this] { return userName_; };
-        env_.sendToChats = [this](ChatsEvent event) {
-            if (const auto* remove = std::get_if<ChatDeleteRequested>(&event)) {
-                sent_.append(u"delete:"_s + remove->chatId);
-            } else if (const auto* leave = std::get_if<ChatLeaveRequested>(&event)) {
-                sent_.append(u"leave:"_s + leave->chatId);
-            }
-        };
-        list_ = new PaintedList(clock_);
-        window_.add(list_);
-        list_->setMinimumHeight(400);
-        rows_ = std::make_unique<ChatListRows>(list_, env_);
+        startRows(400);
         Analytics::setSink([this](const QString& event, const QJsonObject& parameters) {
             if (event == "chat_hold_option"_L1) {
                 reported_.append(parameters.value("option"_L1).toString() + u"/"_s +
@@ -101,32 +76,13 @@ protected:
         mutes_->applyServer(chats);
         places_->applyServer(chats, false);
     }
-    QStringList keys(const QList<HoldMenuAction>& entries) const {
-        QStringList out;
-        for (const HoldMenuAction& e : entries) {
-            out.append(e.key.mid(QStringLiteral("chat-hold-").size()));
-        }
-        return out;
-    }
     void show(const QList<ChatListRows::Entry>& entries) {
         rows_->setEntries(entries);
         list_->layoutNow();
     }
     QWidget* top() const { return window_.topContent(); }
 
-    QTemporaryDir dir_;
-    async::FakeClock clock_;
-    std::unique_ptr<prefs::Preferences> prefs_;
-    std::unique_ptr<ChatUnreadService> unread_;
-    std::unique_ptr<ChatMuteService> mutes_;
-    std::unique_ptr<ChatPlacesService> places_;
-    testing::ControlsWindow window_;
-    ChatListContext env_;
-    QString userId_ = u"me"_s;
     std::optional<QString> userName_ = u"Me Myself"_s;
-    PaintedList* list_ = nullptr;
-    std::unique_ptr<ChatListRows> rows_;
-    QStringList sent_;
     QStringList reported_;
 };
 

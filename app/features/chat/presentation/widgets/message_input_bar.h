@@ -60,6 +60,7 @@ class BlocBase;
 
 namespace zt {
 
+class AppLocalizations;
 class BoolNotifier;
 class CharacterBloc;
 class ChatService;
@@ -364,6 +365,9 @@ private:
     QCoro::Task<> rollDice(bool clearText, std::optional<QString> label, QString notation, QString themeId);
     QCoro::Task<> sendDiceRoll(QString args);
     QCoro::Task<> flipCoin(bool clearText, std::optional<QString> label, QString source);
+    // After a roll or flip command: `offline` when it did not go out, else the text is cleared (when
+    // `clear`), typing stops and the send is told.
+    void commandSent(bool wentOut, bool clear, QString (AppLocalizations::*offline)() const);
     void clearText();
     QList<Mention> mentionsToSend() const;
 
@@ -382,6 +386,9 @@ private:
     void setUploading(bool uploading);
     void rebuildPreviews();
     QCoro::Task<> beforeSystemPicker();
+    // After beforeSystemPicker, one file of the picker (a picture or video when `media`); none when
+    // nothing was picked. Throws what the picker throws.
+    QCoro::Task<std::optional<PickedFile>> askForFile(bool media);
     // Media.
     void refreshProgressRow();
     QCoro::Task<ChatImageUploadInfo> uploadVideoPart(PickedFile file, QString mimeType, qint64 size,

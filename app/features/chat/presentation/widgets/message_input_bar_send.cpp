@@ -131,9 +131,14 @@ QCoro::Task<> MessageInputBarState::rollDice(bool clear, std::optional<QString> 
     if (self.isNull()) {
         co_return;
     }
-    if (!sent) {
-        showError(AppLocalizations::of(this).diceRollOffline());
-        co_return;
+    commandSent(sent, clear, &AppLocalizations::diceRollOffline);
+}
+
+void MessageInputBarState::commandSent(bool wentOut, bool clear,
+                                       QString (AppLocalizations::*offline)() const) {
+    if (!wentOut) {
+        showError((AppLocalizations::of(this).*offline)());
+        return;
     }
     if (clear) {
         clearText();
@@ -144,7 +149,7 @@ QCoro::Task<> MessageInputBarState::rollDice(bool clear, std::optional<QString> 
     if (view_.onSend) {
         view_.onSend();
     }
-    Q_EMIT this->sent();
+    Q_EMIT sent();
 }
 
 QCoro::Task<> MessageInputBarState::flipCoin(bool clear, std::optional<QString> label, QString source) {
@@ -160,20 +165,7 @@ QCoro::Task<> MessageInputBarState::flipCoin(bool clear, std::optional<QString> 
     if (self.isNull()) {
         co_return;
     }
-    if (!sent) {
-        showError(AppLocalizations::of(this).coinFlipOffline());
-        co_return;
-    }
-    if (clear) {
-        clearText();
-    }
-    if (context_.typing != nullptr) {
-        context_.typing->onUserStoppedTyping();
-    }
-    if (view_.onSend) {
-        view_.onSend();
-    }
-    Q_EMIT this->sent();
+    commandSent(sent, clear, &AppLocalizations::coinFlipOffline);
 }
 
 }  // namespace zt

@@ -314,18 +314,25 @@ QCoro::Task<std::optional<PickedFile>> systemFileDialog(QWidget* context, bool m
 
 }  // namespace
 
+QCoro::Task<std::optional<PickedFile>> MessageInputBarState::askForFile(bool media) {
+    const QPointer<MessageInputBarState> self(this);
+    QCoro::Task<> release = beforeSystemPicker();
+    co_await std::move(release);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<PickedFile>> asked =
+        context_.pickFile ? context_.pickFile(this, media) : systemFileDialog(this, media);
+    const std::optional<PickedFile> picked = co_await std::move(asked);
+    co_return picked;
+}
+
 QCoro::Task<> MessageInputBarState::pickFile() {
     const QPointer<MessageInputBarState> self(this);
     const AppLocalizations& l10n = AppLocalizations::of(this);
     try {
-        QCoro::Task<> release = beforeSystemPicker();
-        co_await std::move(release);
-        if (!self) {
-            co_return;
-        }
-        QCoro::Task<std::optional<PickedFile>> asked =
-            context_.pickFile ? context_.pickFile(this, false) : systemFileDialog(this, false);
-        const std::optional<PickedFile> picked = co_await std::move(asked);
+        QCoro::Task<std::optional<PickedFile>> asking = askForFile(false);
+        const std::optional<PickedFile> picked = co_await std::move(asking);
         if (!picked || !self) {
             co_return;
         }
@@ -352,14 +359,8 @@ QCoro::Task<> MessageInputBarState::pickFromLibrary() {
     const QPointer<MessageInputBarState> self(this);
     const AppLocalizations& l10n = AppLocalizations::of(this);
     try {
-        QCoro::Task<> release = beforeSystemPicker();
-        co_await std::move(release);
-        if (!self) {
-            co_return;
-        }
-        QCoro::Task<std::optional<PickedFile>> asked =
-            context_.pickFile ? context_.pickFile(this, true) : systemFileDialog(this, true);
-        const std::optional<PickedFile> picked = co_await std::move(asked);
+        QCoro::Task<std::optional<PickedFile>> asking = askForFile(true);
+        const std::optional<PickedFile> picked = co_await std::move(asking);
         if (!picked || !self) {
             co_return;
         }

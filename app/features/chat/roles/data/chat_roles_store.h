@@ -43,6 +43,24 @@ public:
     const std::optional<ChatRoles>& value() const { return value_; }
     void setValue(std::optional<ChatRoles> value);
 
+    // Moves `receiver` from the slot it follows (`followed`) to `slot`, either of them null, so that
+    // each change of `slot` calls `onChanged`; false when it follows that slot already.
+    template <typename Receiver>
+    static bool follow(QPointer<ChatRolesSlot>& followed, ChatRolesSlot* slot, Receiver* receiver,
+                       void (Receiver::*onChanged)()) {
+        if (slot == followed) {
+            return false;
+        }
+        if (followed) {
+            QObject::disconnect(followed, nullptr, receiver, nullptr);
+        }
+        followed = slot;
+        if (followed) {
+            QObject::connect(followed, &ChatRolesSlot::changed, receiver, onChanged);
+        }
+        return true;
+    }
+
 Q_SIGNALS:
     void changed();
 

@@ -86,13 +86,7 @@ void MemberRolesPanel::follow() {
     if (!slot) {
         slot = &store_->watch(chat_.id);
     }
-    if (slot != slot_) {
-        if (slot_) {
-            disconnect(slot_, nullptr, this, nullptr);
-        }
-        slot_ = slot;
-        connect(slot_, &ChatRolesSlot::changed, this, &MemberRolesPanel::rebuild);
-    }
+    ChatRolesSlot::follow(slot_, slot, this, &MemberRolesPanel::rebuild);
     rebuild();
 }
 

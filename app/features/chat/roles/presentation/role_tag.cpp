@@ -185,16 +185,7 @@ bool ChatRoleTag::event(QEvent* event) {
 }
 
 void ChatRoleTag::follow() {
-    ChatRolesSlot* slot = ChatRolesScope::slotOf(this);
-    if (slot != slot_) {
-        if (slot_) {
-            disconnect(slot_, nullptr, this, nullptr);
-        }
-        slot_ = slot;
-        if (slot_) {
-            connect(slot_, &ChatRolesSlot::changed, this, &ChatRoleTag::rebuild);
-        }
-    }
+    ChatRolesSlot::follow(slot_, ChatRolesScope::slotOf(this), this, &ChatRoleTag::rebuild);
     rebuild();
 }
 
@@ -248,15 +239,7 @@ bool ChatRoleTags::event(QEvent* event) {
 }
 
 void ChatRoleTags::follow() {
-    ChatRolesSlot* slot = ChatRolesScope::slotOf(this);
-    if (slot != slot_) {
-        if (slot_) {
-            disconnect(slot_, nullptr, this, nullptr);
-        }
-        slot_ = slot;
-        if (slot_) {
-            connect(slot_, &ChatRolesSlot::changed, this, &ChatRoleTags::rebuild);
-        }
+    if (ChatRolesSlot::follow(slot_, ChatRolesScope::slotOf(this), this, &ChatRoleTags::rebuild)) {
         rebuild();
     }
 }

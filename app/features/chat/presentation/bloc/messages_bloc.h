@@ -185,6 +185,10 @@ private:
                                       QSet<QString> known);
     QCoro::Task<> markSynced(QString chatId);
     QList<Message> merged(const QList<Message>& window, const QList<Message>& given) const;
+    // The window after catching up from `point`: what was fetched, from the service onwards, when it
+    // stopped short of the point; else the shown window with the fetched messages merged in.
+    QList<Message> windowAfterCatchUp(const QString& chatId, const std::optional<QDateTime>& point,
+                                      const Fetched& fetched);
     QCoro::Task<QMap<QString, Message>> quotesFor(QString chatId, QList<Message> window,
                                                   std::optional<QList<Message>> asking);
     void lookUpQuote(const Message& message);

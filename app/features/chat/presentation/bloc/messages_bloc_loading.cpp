@@ -396,6 +396,20 @@ QCoro::Task<> MessagesBloc::onLoad(const MessagesLoadRequested& event, Emitter& 
         {.status = MessagesStatus::success, .messages = unsent, .pendingMessages = pending}));
 }
 
+QList<Message> MessagesBloc::windowAfterCatchUp(const QString& chatId, const std::optional<QDateTime>& point,
+                                                const Fetched& fetched) {
+    if (point && !fetched.reached) {
+        // The catch-up stopped short of the synced point: what lies between is not in the cache
+        // either, so the window starts at what was fetched and scrolling up asks the service (no
+        // silent hole between the old window and the fetched one).
+        cursor_.reset();
+        QList<Message> sorted = fetched.messages;
+        sortByTime(sorted);
+        return withUnsent(chatId, sorted);
+    }
+    return merged(state().messages, fetched.messages);
+}
+
 QCoro::Task<> MessagesBloc::catchUp(QString chatId, QList<Message> page, Emitter& emit) {
     std::exception_ptr failure;
     try {
@@ -411,17 +425,7 @@ QCoro::Task<> MessagesBloc::catchUp(QString chatId, QList<Message> page, Emitter
         if (emit.isDone()) {
             co_return;
         }
-        QList<Message> window;
-        if (point && !fetched.reached) {
-            // The catch-up stopped short of the synced point: what lies between is not in the cache
-            // either, so the window starts at what was fetched and scrolling up asks the service.
-            cursor_.reset();
-            QList<Message> sorted = fetched.messages;
-            sortByTime(sorted);
-            window = withUnsent(chatId, sorted);
-        } else {
-            window = merged(state().messages, fetched.messages);
-        }
+        const QList<Message> window = windowAfterCatchUp(chatId, point, fetched);
         const QMap<QString, Message> quoted = co_await quotesFor(chatId, window, fetched.messages);
         if (emit.isDone()) {
             co_return;
@@ -506,16 +510,7 @@ QCoro::Task<> MessagesBloc::onRefresh(Emitter& emit) {
                 co_return;
             }
             if (!fetched.messages.isEmpty()) {
-                QList<Message> window;
-                if (point && !fetched.reached) {
-                    // As after a first load: no silent hole between the old window and the fetched one.
-                    cursor_.reset();
-                    QList<Message> sorted = fetched.messages;
-                    sortByTime(sorted);
-                    window = withUnsent(chatId, sorted);
-                } else {
-                    window = merged(state().messages, fetched.messages);
-                }
+                const QList<Message> window = windowAfterCatchUp(chatId, point, fetched);
                 const QMap<QString, Message> quoted = co_await quotesFor(chatId, window, fetched.messages);
                 if (emit.isDone()) {
                     co_return;

@@ -14,6 +14,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/chat/presentation/widgets/bubble_strip.h"
 #include "features/chat/video/video_full_screen.h"
 #include "features/chat/video/video_icons.h"
 #include "features/chat/video/video_playback.h"
@@ -425,19 +426,7 @@ VideoBubbleStrip::VideoBubbleStrip(QWidget* parent) : QWidget(parent) {
 
 void VideoBubbleStrip::bind(const QString& messageId, const QList<Attachment>& attachments,
                             const QList<QRectF>& boxes, bool shadow) {
-    while (bubbles_.size() < attachments.size()) {
-        bubbles_.append(new VideoMessageBubble(this));
-    }
-    for (qsizetype i = 0; i < bubbles_.size(); ++i) {
-        VideoMessageBubble* bubble = bubbles_[i];
-        if (i >= attachments.size()) {
-            bubble->hide();
-            continue;
-        }
-        bubble->setClip(attachments[i], messageId + QLatin1Char('/') + attachments[i].id, shadow);
-        bubble->setGeometry(boxes.value(i).toAlignedRect());
-        bubble->show();
-    }
+    bindBubbles(bubbles_, this, messageId, attachments, boxes, shadow);
 }
 
 }  // namespace zt

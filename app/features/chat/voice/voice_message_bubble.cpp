@@ -14,6 +14,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "features/chat/presentation/widgets/bubble_strip.h"
 #include "features/chat/voice/voice_icons.h"
 #include "features/chat/voice/voice_playback.h"
 #include "features/chat/voice/voice_waveform.h"
@@ -341,18 +342,7 @@ VoiceBubbleStrip::VoiceBubbleStrip(QWidget* parent) : QWidget(parent) {
 
 void VoiceBubbleStrip::bind(const QString& messageId, const QList<Attachment>& attachments,
                             const QList<QRectF>& boxes, bool shadow) {
-    while (bubbles_.size() < attachments.size())
-        bubbles_.append(new VoiceMessageBubble(this));
-    for (qsizetype i = 0; i < bubbles_.size(); ++i) {
-        VoiceMessageBubble* bubble = bubbles_[i];
-        if (i >= attachments.size()) {
-            bubble->hide();
-            continue;
-        }
-        bubble->setClip(attachments[i], messageId + QLatin1Char('/') + attachments[i].id, shadow);
-        bubble->setGeometry(boxes.value(i).toAlignedRect());
-        bubble->show();
-    }
+    bindBubbles(bubbles_, this, messageId, attachments, boxes, shadow);
 }
 
 }  // namespace zt

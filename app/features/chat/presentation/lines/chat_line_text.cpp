@@ -40,34 +40,37 @@ QString ChatLineText::when(const QDateTime& time) const {
            dateFormat(clockPattern, localeName).format(local);
 }
 
-QString ChatLineText::characters(const QStringList& names) const {
+namespace {
+
+// Names as a line says them: one alone, two or three joined, more as the first two and how many else.
+QString listed(const AppLocalizations& l10n, const QStringList& names,
+               QString (AppLocalizations::*two)(const QString&, const QString&) const,
+               QString (AppLocalizations::*three)(const QString&, const QString&, const QString&) const,
+               QString (AppLocalizations::*more)(const QString&, const QString&, qint64) const) {
     switch (names.size()) {
         case 0:
             return {};
         case 1:
             return names[0];
         case 2:
-            return l10n.chatLineCharactersTwo(names[0], names[1]);
+            return (l10n.*two)(names[0], names[1]);
         case 3:
-            return l10n.chatLineCharactersThree(names[0], names[1], names[2]);
+            return (l10n.*three)(names[0], names[1], names[2]);
         default:
-            return l10n.chatLineCharactersMore(names[0], names[1], names.size() - 2);
+            return (l10n.*more)(names[0], names[1], names.size() - 2);
     }
 }
 
+}  // namespace
+
+QString ChatLineText::characters(const QStringList& names) const {
+    return listed(l10n, names, &AppLocalizations::chatLineCharactersTwo,
+                  &AppLocalizations::chatLineCharactersThree, &AppLocalizations::chatLineCharactersMore);
+}
+
 QString ChatLineText::people(const QStringList& names) const {
-    switch (names.size()) {
-        case 0:
-            return {};
-        case 1:
-            return names[0];
-        case 2:
-            return l10n.chatLinePeopleTwo(names[0], names[1]);
-        case 3:
-            return l10n.chatLinePeopleThree(names[0], names[1], names[2]);
-        default:
-            return l10n.chatLinePeopleMore(names[0], names[1], names.size() - 2);
-    }
+    return listed(l10n, names, &AppLocalizations::chatLinePeopleTwo, &AppLocalizations::chatLinePeopleThree,
+                  &AppLocalizations::chatLinePeopleMore);
 }
 
 std::optional<QString> ChatLineText::of(const Message& m) const {

@@ -50,6 +50,15 @@ PictureSheetServices withDefaults(PictureSheetServices services) {
     return services;
 }
 
+// The ground of a tile, the empty grid and the thumbnail preview: a muted rounded box.
+void paintTileGround(QPainter& p, const ZtTokens& tokens, const QRectF& box) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = tokens.borderRadius(12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tokens.colors.surfaceMuted);
+    p.drawRoundedRect(box, r, r);
+}
+
 // A round badge button in a corner of a tile.
 QToolButton* badgeButton(const QString& name, Glyph glyph, const QColor& fill, const QColor& ink,
                          const QString& tip, QWidget* parent) {
@@ -153,12 +162,7 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ZtTokens tokens = zt(this);
-        const qreal r = tokens.borderRadius(12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tokens.colors.surfaceMuted);
-        p.drawRoundedRect(QRectF(rect()), r, r);
+        paintTileGround(p, zt(this), QRectF(rect()));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
@@ -217,12 +221,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const ZtTokens tokens = zt(this);
-        const qreal r = tokens.borderRadius(12);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tokens.colors.surfaceMuted);
-        p.drawRoundedRect(QRectF(rect()), r, r);
+        paintTileGround(p, tokens, QRectF(rect()));
         paintGlyph(p, Glyph::imageOutline, QRectF(width() / 2.0 - 20, height() / 2.0 - 34, 40, 40),
                    tokens.colors.inkMuted);
         QFont f = font();
@@ -627,12 +627,8 @@ bool ThumbnailModalSheet::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::Paint) {
             QPainter p(preview_);
-            p.setRenderHint(QPainter::Antialiasing);
             const ZtTokens tokens = zt(this);
-            const qreal r = tokens.borderRadius(12);
-            p.setPen(Qt::NoPen);
-            p.setBrush(tokens.colors.surfaceMuted);
-            p.drawRoundedRect(QRectF(preview_->rect()), r, r);
+            paintTileGround(p, tokens, QRectF(preview_->rect()));
             if (!picked_ && !thumbnail_) {
                 const QRectF icon(preview_->width() / 2.0 - 20, preview_->height() / 2.0 - 34, 40, 40);
                 paintGlyph(p, Glyph::addPhoto, icon, tokens.colors.inkMuted);

@@ -6,22 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "features/chat/presentation/bloc/chat_room_socket.h"
+#include "features/chat/presentation/bloc/quiet_chat_room.h"
 #include "libs/async/fake_clock.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace zt {
 namespace {
-
-class FakeRoom : public ChatRoomSocket {
-public:
-    WebSocketStatus status() const override { return WebSocketStatus::connected; }
-    QCoro::Task<> joinChat(QString) override { co_return; }
-    void leaveChat() override {}
-    std::optional<QString> currentChatId() const override { return std::nullopt; }
-    QCoro::Task<bool> sendTypingIndicator(std::optional<QString>, QString, bool) override { co_return true; }
-};
 
 class AiReplyFailureWatchTest : public ::testing::Test {
 protected:
@@ -46,7 +37,7 @@ protected:
     }
 
     async::FakeClock clock_;
-    FakeRoom room_;
+    testing::QuietChatRoom room_;
     QStringList failures_;
     AiReplyFailureWatch watch_{u"c1"_s, room_,
                                [this](const AiErrorResponse& e) { failures_.append(e.error); }, clock_};

@@ -14,7 +14,7 @@
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/domain/repositories/character_selection_repository.h"
 #include "features/chat/domain/repositories/chat_characters_repository.h"
-#include "features/chat/presentation/bloc/chat_room_socket.h"
+#include "features/chat/presentation/bloc/quiet_chat_room.h"
 
 namespace zt {
 namespace {
@@ -140,15 +140,6 @@ public:
     QStringList saves;
 };
 
-class FakeRoom : public ChatRoomSocket {
-public:
-    WebSocketStatus status() const override { return WebSocketStatus::connected; }
-    QCoro::Task<> joinChat(QString) override { co_return; }
-    void leaveChat() override {}
-    std::optional<QString> currentChatId() const override { return std::nullopt; }
-    QCoro::Task<bool> sendTypingIndicator(std::optional<QString>, QString, bool) override { co_return true; }
-};
-
 class ChatCharactersBlocTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,7 +166,7 @@ protected:
 
     FakeCharacters characters_;
     FakeSelection selection_;
-    FakeRoom room_;
+    testing::QuietChatRoom room_;
     ChatCharactersBloc bloc_{characters_, selection_, room_};
     QList<ChatCharactersState> states_;
 };

@@ -2,10 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QPixmap>
 #include <QTransform>
 
+#include "core/widgets/glyph_paths.h"
 #include "core/widgets/glyphs_earn_shapes.h"
 #include "core/widgets/glyphs_list_shapes.h"
 #include "core/widgets/glyphs_world_shapes.h"
@@ -14,19 +14,9 @@ namespace zt {
 
 namespace {
 
-QPainterPath stroked(const QPainterPath& path, qreal width, Qt::PenCapStyle cap = Qt::RoundCap) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(cap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
-
-QPainterPath circle(qreal cx, qreal cy, qreal r) {
-    QPainterPath p;
-    p.addEllipse(QPointF(cx, cy), r, r);
-    return p;
-}
+using glyph_paths::circle;
+using glyph_paths::line;
+using glyph_paths::stroked;
 
 QPainterPath bubble() {
     QPainterPath p;
@@ -82,15 +72,22 @@ QPainterPath sparkles() {
     return sparkle(10, 13, 7.5).united(sparkle(18.5, 5.5, 3.2)).united(sparkle(18.5, 18.5, 2.6));
 }
 
-QPainterPath line(qreal x1, qreal y1, qreal x2, qreal y2) {
-    QPainterPath p;
-    p.moveTo(x1, y1);
-    p.lineTo(x2, y2);
-    return p;
-}
-
 QPainterPath outline(const QPainterPath& shape) {
     return stroked(shape, 1.8);
+}
+
+// A picture: the rounded frame and the filled hills, which the picture glyphs mark further.
+QPainterPath framedHills() {
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+    QPainterPath hills;
+    hills.moveTo(6.5, 17);
+    hills.lineTo(10, 12.5);
+    hills.lineTo(12.5, 15.5);
+    hills.lineTo(15, 12);
+    hills.lineTo(18, 17);
+    hills.closeSubpath();
+    return stroked(frame, 1.8).united(hills);
 }
 
 // The area to fill for a glyph, in 24 × 24 design units.
@@ -330,18 +327,8 @@ QPainterPath shapeOf(Glyph glyph) {
             pen.closeSubpath();
             return stroked(lines, 1.8).united(stroked(pen, 1.6));
         }
-        case Glyph::imageOutline: {
-            QPainterPath frame;
-            frame.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
-            QPainterPath hills;
-            hills.moveTo(6.5, 17);
-            hills.lineTo(10, 12.5);
-            hills.lineTo(12.5, 15.5);
-            hills.lineTo(15, 12);
-            hills.lineTo(18, 17);
-            hills.closeSubpath();
-            return stroked(frame, 1.8).united(hills).united(circle(9, 8.5, 1.5));
-        }
+        case Glyph::imageOutline:
+            return framedHills().united(circle(9, 8.5, 1.5));
         case Glyph::smartToyOutline: {
             QPainterPath head;
             head.addRoundedRect(QRectF(4.5, 7, 15, 12.5), 3, 3);
@@ -646,18 +633,8 @@ QPainterPath shapeOf(Glyph glyph) {
             crack.lineTo(20.5, 12.5);
             return stroked(frame, 1.8).united(stroked(crack, 1.8));
         }
-        case Glyph::hideImageOutline: {
-            QPainterPath frame;
-            frame.addRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
-            QPainterPath hills;
-            hills.moveTo(6.5, 17);
-            hills.lineTo(10, 12.5);
-            hills.lineTo(12.5, 15.5);
-            hills.lineTo(15, 12);
-            hills.lineTo(18, 17);
-            hills.closeSubpath();
-            return stroked(frame, 1.8).united(hills).united(stroked(line(2.5, 2.5, 21.5, 21.5), 2));
-        }
+        case Glyph::hideImageOutline:
+            return framedHills().united(stroked(line(2.5, 2.5, 21.5, 21.5), 2));
         case Glyph::gifBoxOutline: {
             QPainterPath frame;
             frame.addRoundedRect(QRectF(3, 4.5, 18, 15), 2.5, 2.5);

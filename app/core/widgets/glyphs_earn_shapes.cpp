@@ -1,29 +1,16 @@
 #include "core/widgets/glyphs_earn_shapes.h"
 
-#include <QPainterPathStroker>
+#include "core/widgets/glyph_paths.h"
 
 namespace zt {
 
 namespace {
 
-QPainterPath stroke(const QPainterPath& path, qreal width = 1.8) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
+using glyph_paths::circle;
+using glyph_paths::stroked;
 
 QPainterPath ring(qreal cx, qreal cy, qreal r) {
-    QPainterPath p;
-    p.addEllipse(QPointF(cx, cy), r, r);
-    return stroke(p);
-}
-
-QPainterPath disc(qreal cx, qreal cy, qreal r) {
-    QPainterPath p;
-    p.addEllipse(QPointF(cx, cy), r, r);
-    return p;
+    return stroked(circle(cx, cy, r));
 }
 
 QPainterPath plus(qreal cx, qreal cy, qreal half) {
@@ -32,14 +19,14 @@ QPainterPath plus(qreal cx, qreal cy, qreal half) {
     p.lineTo(cx + half, cy);
     p.moveTo(cx, cy - half);
     p.lineTo(cx, cy + half);
-    return stroke(p);
+    return stroked(p);
 }
 
 QPainterPath smile() {
     QPainterPath mouth;
     mouth.moveTo(8, 14);
     mouth.quadTo(12, 18, 16, 14);
-    return ring(12, 12, 9).united(stroke(mouth)).united(disc(9, 9.5, 1.3)).united(disc(15, 9.5, 1.3));
+    return ring(12, 12, 9).united(stroked(mouth)).united(circle(9, 9.5, 1.3)).united(circle(15, 9.5, 1.3));
 }
 
 QPainterPath photoLibrary() {
@@ -55,7 +42,7 @@ QPainterPath photoLibrary() {
     hills.lineTo(15, 13.5);
     hills.lineTo(16.5, 12);
     hills.lineTo(19, 15);
-    return stroke(front).united(stroke(back)).united(stroke(hills, 1.4));
+    return stroked(front).united(stroked(back)).united(stroked(hills, 1.4));
 }
 
 QPainterPath infinity() {
@@ -65,7 +52,7 @@ QPainterPath infinity() {
     p.cubicTo(4, 16, 9.5, 15.5, 12, 12);
     p.cubicTo(14.5, 8.5, 20, 8, 20, 12);
     p.cubicTo(20, 16, 14.5, 15.5, 12, 12);
-    return stroke(p, 2);
+    return stroked(p, 2);
 }
 
 QPainterPath arrowForward() {
@@ -75,7 +62,7 @@ QPainterPath arrowForward() {
     p.moveTo(13, 6);
     p.lineTo(19, 12);
     p.lineTo(13, 18);
-    return stroke(p, 2);
+    return stroked(p, 2);
 }
 
 QPainterPath megaphone() {
@@ -97,7 +84,7 @@ QPainterPath megaphone() {
     waves.lineTo(21, 6.5);
     waves.moveTo(19, 16);
     waves.lineTo(21, 17.5);
-    return stroke(horn).united(stroke(handle)).united(stroke(waves, 1.6));
+    return stroked(horn).united(stroked(handle)).united(stroked(waves, 1.6));
 }
 
 QPainterPath groupAdd() {
@@ -106,7 +93,7 @@ QPainterPath groupAdd() {
     QPainterPath body;
     body.moveTo(3, 20);
     body.cubicTo(3, 14, 15, 14, 15, 20);
-    return stroke(person).united(stroke(body)).united(plus(19, 9, 3));
+    return stroked(person).united(stroked(body)).united(plus(19, 9, 3));
 }
 
 QPainterPath chainLink() {
@@ -117,7 +104,7 @@ QPainterPath chainLink() {
     QPainterPath bar;
     bar.moveTo(8.5, 12);
     bar.lineTo(15.5, 12);
-    return stroke(a).united(stroke(b)).united(stroke(bar));
+    return stroked(a).united(stroked(b)).united(stroked(bar));
 }
 
 QPainterPath addPhoto() {
@@ -133,7 +120,7 @@ QPainterPath addPhoto() {
     hills.lineTo(12.5, 15.5);
     hills.lineTo(14, 14);
     hills.lineTo(16.5, 17.5);
-    return stroke(frame).united(stroke(hills, 1.4)).united(plus(19, 5, 2.6));
+    return stroked(frame).united(stroked(hills, 1.4)).united(plus(19, 5, 2.6));
 }
 
 QPainterPath checkRing() {
@@ -141,7 +128,7 @@ QPainterPath checkRing() {
     tick.moveTo(7.5, 12.5);
     tick.lineTo(10.5, 15.5);
     tick.lineTo(16.5, 9);
-    return ring(12, 12, 9).united(stroke(tick, 2));
+    return ring(12, 12, 9).united(stroked(tick, 2));
 }
 
 }  // namespace

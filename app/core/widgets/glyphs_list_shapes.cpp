@@ -1,25 +1,15 @@
 #include "core/widgets/glyphs_list_shapes.h"
 
-#include <QPainterPathStroker>
+#include <QTransform>
+
+#include "core/widgets/glyph_paths.h"
 
 namespace zt {
 
 namespace {
 
-QPainterPath stroke(const QPainterPath& path, qreal width = 1.8) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
-
-QPainterPath segment(qreal x1, qreal y1, qreal x2, qreal y2) {
-    QPainterPath p;
-    p.moveTo(x1, y1);
-    p.lineTo(x2, y2);
-    return p;
-}
+using glyph_paths::line;
+using glyph_paths::stroked;
 
 QPainterPath pinOutline() {
     QPainterPath p;
@@ -57,12 +47,24 @@ QPainterPath box() {
     return p;
 }
 
+QPainterPath folderOutline() {
+    QPainterPath p;
+    p.moveTo(3, 6);
+    p.lineTo(9.5, 6);
+    p.lineTo(11.5, 8);
+    p.lineTo(21, 8);
+    p.lineTo(21, 19);
+    p.lineTo(3, 19);
+    p.closeSubpath();
+    return p;
+}
+
 QPainterPath cog() {
     QPainterPath p;
     p.addEllipse(QPointF(12, 12), 3, 3);
     p.addEllipse(QPointF(12, 12), 7, 7);
     for (int i = 0; i < 8; ++i) {
-        QPainterPath tooth = segment(12, 3, 12, 5);
+        QPainterPath tooth = line(12, 3, 12, 5);
         QTransform t;
         t.translate(12, 12);
         t.rotate(45.0 * i);
@@ -77,7 +79,7 @@ QPainterPath cog() {
 QPainterPath listGlyphShape(Glyph glyph) {
     switch (glyph) {
         case Glyph::pushPin:
-            return stroke(pinOutline());
+            return stroked(pinOutline());
         case Glyph::pushPinFilled: {
             QPainterPath head;
             head.moveTo(8, 3.5);
@@ -89,20 +91,20 @@ QPainterPath listGlyphShape(Glyph glyph) {
             head.lineTo(9.5, 9.5);
             head.lineTo(9.5, 5);
             head.closeSubpath();
-            return head.united(stroke(segment(12, 14, 12, 20.5), 2));
+            return head.united(stroked(line(12, 14, 12, 20.5), 2));
         }
         case Glyph::notificationsOff:
-            return stroke(bell()).united(stroke(segment(4, 4, 20, 20), 2));
+            return stroked(bell()).united(stroked(line(4, 4, 20, 20), 2));
         case Glyph::notificationsActive: {
             QPainterPath waves;
             waves.moveTo(3.5, 10);
             waves.quadTo(3.5, 6, 6, 4);
             waves.moveTo(20.5, 10);
             waves.quadTo(20.5, 6, 18, 4);
-            return stroke(bell()).united(stroke(waves));
+            return stroked(bell()).united(stroked(waves));
         }
         case Glyph::archive:
-            return stroke(box()).united(stroke(segment(10, 12, 14, 12)));
+            return stroked(box()).united(stroked(line(10, 12, 14, 12)));
         case Glyph::unarchive: {
             QPainterPath arrow;
             arrow.moveTo(12, 18);
@@ -110,10 +112,10 @@ QPainterPath listGlyphShape(Glyph glyph) {
             arrow.moveTo(9.5, 13.5);
             arrow.lineTo(12, 11);
             arrow.lineTo(14.5, 13.5);
-            return stroke(box()).united(stroke(arrow));
+            return stroked(box()).united(stroked(arrow));
         }
         case Glyph::settings:
-            return stroke(cog());
+            return stroked(cog());
         case Glyph::markChatRead: {
             QPainterPath p;
             p.addRoundedRect(QRectF(3, 4, 18, 13), 2.5, 2.5);
@@ -121,7 +123,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             tick.moveTo(8, 10.5);
             tick.lineTo(11, 13.2);
             tick.lineTo(16, 8);
-            return stroke(p).united(stroke(tick, 2));
+            return stroked(p).united(stroked(tick, 2));
         }
         case Glyph::mail: {
             QPainterPath p;
@@ -129,7 +131,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.moveTo(3.5, 6.5);
             p.lineTo(12, 13);
             p.lineTo(20.5, 6.5);
-            return stroke(p);
+            return stroked(p);
         }
         case Glyph::hourglass: {
             QPainterPath p;
@@ -147,37 +149,20 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(12, 12);
             p.lineTo(16.5, 17);
             p.lineTo(16.5, 20.5);
-            return stroke(p);
+            return stroked(p);
         }
-        case Glyph::folder: {
-            QPainterPath p;
-            p.moveTo(3, 6);
-            p.lineTo(9.5, 6);
-            p.lineTo(11.5, 8);
-            p.lineTo(21, 8);
-            p.lineTo(21, 19);
-            p.lineTo(3, 19);
-            p.closeSubpath();
-            return stroke(p);
-        }
+        case Glyph::folder:
+            return stroked(folderOutline());
         case Glyph::folderOff:
         case Glyph::createNewFolder:
         case Glyph::driveFileMove: {
-            QPainterPath p;
-            p.moveTo(3, 6);
-            p.lineTo(9.5, 6);
-            p.lineTo(11.5, 8);
-            p.lineTo(21, 8);
-            p.lineTo(21, 19);
-            p.lineTo(3, 19);
-            p.closeSubpath();
-            QPainterPath shape = stroke(p);
+            QPainterPath shape = stroked(folderOutline());
             if (glyph == Glyph::folderOff) {
-                return shape.united(stroke(segment(3.5, 3.5, 20.5, 20.5), 1.8));
+                return shape.united(stroked(line(3.5, 3.5, 20.5, 20.5), 1.8));
             }
             if (glyph == Glyph::createNewFolder) {
-                return shape.united(stroke(segment(12, 10.5, 12, 16.5), 1.8))
-                    .united(stroke(segment(9, 13.5, 15, 13.5), 1.8));
+                return shape.united(stroked(line(12, 10.5, 12, 16.5), 1.8))
+                    .united(stroked(line(9, 13.5, 15, 13.5), 1.8));
             }
             QPainterPath arrow;
             arrow.moveTo(8, 13.5);
@@ -185,7 +170,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             arrow.moveTo(13, 11);
             arrow.lineTo(15.5, 13.5);
             arrow.lineTo(13, 16);
-            return shape.united(stroke(arrow, 1.8));
+            return shape.united(stroked(arrow, 1.8));
         }
         case Glyph::deleteForever: {
             QPainterPath p;
@@ -203,7 +188,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(14, 15.5);
             p.moveTo(14, 10.5);
             p.lineTo(10, 15.5);
-            return stroke(p);
+            return stroked(p);
         }
         case Glyph::sort: {
             QPainterPath p;
@@ -213,7 +198,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(15, 12);
             p.moveTo(3.5, 17);
             p.lineTo(9.5, 17);
-            return stroke(p, 2);
+            return stroked(p, 2);
         }
         case Glyph::menuBook: {
             QPainterPath p;
@@ -225,21 +210,21 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(21, 5.5);
             p.cubicTo(18, 4.5, 14.5, 5, 12, 6.5);
             p.lineTo(12, 20);
-            return stroke(p);
+            return stroked(p);
         }
         case Glyph::infoOutline: {
             QPainterPath p;
             p.addEllipse(QPointF(12, 12), 9, 9);
             QPainterPath dot;
             dot.addEllipse(QPointF(12, 7.8), 1.2, 1.2);
-            return stroke(p).united(stroke(segment(12, 11, 12, 16.5), 2)).united(dot);
+            return stroked(p).united(stroked(line(12, 11, 12, 16.5), 2)).united(dot);
         }
         case Glyph::searchOff: {
             QPainterPath p;
             p.addEllipse(QPointF(10, 10), 6, 6);
             p.moveTo(14.5, 14.5);
             p.lineTo(20, 20);
-            return stroke(p, 2).united(stroke(segment(7.5, 7.5, 12.5, 12.5), 1.8));
+            return stroked(p, 2).united(stroked(line(7.5, 7.5, 12.5, 12.5), 1.8));
         }
         case Glyph::alternateEmail: {
             QPainterPath p;
@@ -251,7 +236,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.cubicTo(7.3, 3.5, 3.5, 7.3, 3.5, 12);
             p.cubicTo(3.5, 16.7, 7.3, 20.5, 12, 20.5);
             p.lineTo(16, 20.5);
-            return stroke(p);
+            return stroked(p);
         }
         case Glyph::favorite: {
             QPainterPath p;
@@ -276,7 +261,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.moveTo(14, 3);
             p.lineTo(14, 7);
             p.lineTo(18, 7);
-            return stroke(p).united(stroke(segment(9, 12, 15, 12))).united(stroke(segment(9, 16, 15, 16)));
+            return stroked(p).united(stroked(line(9, 12, 15, 12))).united(stroked(line(9, 16, 15, 16)));
         }
         case Glyph::wavingHand: {
             // A raised palm leaning into the wave: four fingers, the thumb, and two motion lines.
@@ -301,7 +286,7 @@ QPainterPath listGlyphShape(Glyph glyph) {
             waves.quadTo(21.5, 5, 21.5, 7.5);
             waves.moveTo(3, 17);
             waves.quadTo(3, 19.5, 5, 21);
-            return lean.map(hand).united(stroke(waves, 1.5));
+            return lean.map(hand).united(stroked(waves, 1.5));
         }
         default:
             return {};

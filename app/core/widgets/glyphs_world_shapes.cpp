@@ -1,19 +1,14 @@
 #include "core/widgets/glyphs_world_shapes.h"
 
 #include <QFont>
-#include <QPainterPathStroker>
+
+#include "core/widgets/glyph_paths.h"
 
 namespace zt {
 
 namespace {
 
-QPainterPath stroke(const QPainterPath& path, qreal width = 1.8) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(path);
-}
+using glyph_paths::stroked;
 
 QPainterPath flag() {
     QPainterPath pole;
@@ -25,7 +20,7 @@ QPainterPath flag() {
     cloth.lineTo(15.5, 8.5);
     cloth.lineTo(18, 12.5);
     cloth.lineTo(6, 12.5);
-    return stroke(pole).united(stroke(cloth));
+    return stroked(pole).united(stroked(cloth));
 }
 
 QPainterPath compass() {
@@ -37,7 +32,7 @@ QPainterPath compass() {
     needle.lineTo(8.5, 15.5);
     needle.lineTo(10.8, 10.8);
     needle.closeSubpath();
-    return stroke(ring).united(needle).united(stroke(needle, 1.0));
+    return stroked(ring).united(needle).united(stroked(needle, 1.0));
 }
 
 QPainterPath registeredPerson() {
@@ -51,7 +46,7 @@ QPainterPath registeredPerson() {
     tick.moveTo(14, 17);
     tick.lineTo(16.2, 19.2);
     tick.lineTo(20.5, 14.8);
-    return stroke(head).united(stroke(body)).united(stroke(tick));
+    return stroked(head).united(stroked(body)).united(stroked(tick));
 }
 
 QPainterPath explicitMark() {
@@ -64,7 +59,7 @@ QPainterPath explicitMark() {
     e.lineTo(15, 16);
     e.moveTo(9.5, 12);
     e.lineTo(14, 12);
-    return stroke(box).united(stroke(e));
+    return stroked(box).united(stroked(e));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ target_sources(app PRIVATE
   ${_controls}/folders/folder_parts.cpp ${_controls}/folders/folder_parts.h
   ${_controls}/folders/folder_dialogs.cpp ${_controls}/folders/folder_dialogs.h
   ${_controls}/folders/add_to_folder_sheet.cpp ${_controls}/folders/add_to_folder_sheet.h
+  ${_controls}/glyph_paths.h
   ${_controls}/glyphs.cpp ${_controls}/glyphs.h
   ${_controls}/glyphs_earn_shapes.cpp ${_controls}/glyphs_earn_shapes.h
   ${_controls}/glyphs_world_shapes.cpp ${_controls}/glyphs_world_shapes.h

@@ -113,6 +113,13 @@ public:
         return *static_cast<T*>(resolve(key<T>(name), typeName<T>()));
     }
 
+    // The registered service of type `T` like get(), or null when nothing is registered for `T` (and
+    // `name`): for callers that go without a service the build or a test did not register.
+    template <typename T>
+    T* find(const std::string& name = {}) {
+        return isRegistered<T>(name) ? &get<T>(name) : nullptr;
+    }
+
     // Whether an entry (built or not) exists for `T`; never builds a lazy entry.
     template <typename T>
     bool isRegistered(const std::string& name = {}) const {
@@ -157,5 +164,11 @@ private:
 // The process-wide locator. It is never destroyed implicitly (services often outlive static destruction
 // order guarantees); the application calls `locator().reset()` while its event loop objects still exist.
 Locator& locator();
+
+// The process-wide locator's service of type `T`, or null when it has none (see Locator::find).
+template <typename T>
+T* find(const std::string& name = {}) {
+    return locator().find<T>(name);
+}
 
 }  // namespace zt::locator

@@ -99,6 +99,26 @@ TEST(Locator, LazyFactoryRunsOnceOnFirstLookup) {
     EXPECT_EQ(built, 1);
 }
 
+TEST(Locator, FindIsNullForAMissingServiceAndBuildsALazyOne) {
+    Locator registry;
+    EXPECT_EQ(registry.find<Clock>(), nullptr);
+    int built = 0;
+    registry.registerLazySingleton<Clock>([&built] {
+        ++built;
+        return std::make_unique<FixedClock>();
+    });
+    Clock* found = registry.find<Clock>();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, &registry.get<Clock>());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(registry.find<Clock>("other"), nullptr);
+
+    EXPECT_EQ(find<Clock>(), nullptr) << "the process-wide locator has its own entries";
+    locator().registerSingleton<Clock>(std::make_unique<FixedClock>());
+    EXPECT_EQ(find<Clock>(), &locator().get<Clock>());
+    locator().reset();
+}
+
 TEST(Locator, FailedFactoryKeepsNothingAndRunsAgain) {
     Locator registry;
     int calls = 0;

@@ -21,12 +21,6 @@ Scope* nearestScope(const QObject* context) {
     return nullptr;
 }
 
-template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 }  // namespace
 
 CosmeticMotion::CosmeticMotion(prefs::Preferences& preferences) : preferences_(preferences) {
@@ -61,7 +55,7 @@ CosmeticMotionScope::CosmeticMotionScope(QWidget* root, const CosmeticMotion* mo
 }
 
 CosmeticMotionScope::CosmeticMotionScope(QWidget* root)
-    : CosmeticMotionScope(root, registered<CosmeticMotion>(), registered<CosmeticPace>()) {}
+    : CosmeticMotionScope(root, locator::find<CosmeticMotion>(), locator::find<CosmeticPace>()) {}
 
 void CosmeticMotionScope::publish() {
     const bool animates = motion_ == nullptr || motion_->enabled().value();
@@ -98,7 +92,7 @@ CosmeticEffectsScope::CosmeticEffectsScope(QWidget* root, bool force, const Cosm
 }
 
 CosmeticEffectsScope::CosmeticEffectsScope(QWidget* root, bool force)
-    : CosmeticEffectsScope(root, force, force ? nullptr : registered<CosmeticEffects>()) {}
+    : CosmeticEffectsScope(root, force, force ? nullptr : locator::find<CosmeticEffects>()) {}
 
 void CosmeticEffectsScope::publish() {
     const bool shown = force_ || effects_ == nullptr || !effects_->hidden().value();

@@ -20,18 +20,12 @@ namespace {
 
 const QString kAiSender = QStringLiteral("ai");
 
-template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 }  // namespace
 
 // ---- DressedLooks ----
 
 DressedLooks DressedLooks::fromLocator() {
-    return DressedLooks(registered<AppearanceService>(), registered<CosmeticsCatalog>());
+    return DressedLooks(locator::find<AppearanceService>(), locator::find<CosmeticsCatalog>());
 }
 
 std::optional<QString> DressedLooks::known(const std::optional<QString>& id, CosmeticKind kind) const {
@@ -128,7 +122,7 @@ void DressedUserAvatar::dress() {
 DressedCharacterAvatar::DressedCharacterAvatar(const Character& character, AvatarSize size, bool animate,
                                                MediaService* media, QWidget* parent,
                                                std::optional<DressedLooks> looks)
-    : cosmetics::AvatarDecoration(new MediaAvatar(media != nullptr ? media : registered<MediaService>()),
+    : cosmetics::AvatarDecoration(new MediaAvatar(media != nullptr ? media : locator::find<MediaService>()),
                                   diameterOf(size) / 2, std::nullopt, std::nullopt, animate, true, parent),
       size_(size),
       animate_(animate),

@@ -36,11 +36,6 @@ namespace zt {
 
 namespace {
 
-template <typename T>
-T* registered(locator::Locator& registry) {
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 QString failureText(const AppLocalizations& texts, AppearanceFailure failure) {
     switch (failure) {
         case AppearanceFailure::notOwned:
@@ -69,12 +64,12 @@ std::shared_ptr<CustomizeServices>& CustomizeServices::installed() {
 CustomizeServices CustomizeServices::forApp(locator::Locator& registry, AuthBloc& auth,
                                             CharacterBloc& characters) {
     CustomizeServices s;
-    s.catalog = registered<CosmeticsCatalog>(registry);
-    s.shop = registered<CosmeticsShopService>(registry);
-    s.appearance = registered<AppearanceService>(registry);
-    s.characters = registered<CharacterRepository>(registry);
-    s.credits = registered<CreditsService>(registry);
-    s.media = registered<MediaService>(registry);
+    s.catalog = registry.find<CosmeticsCatalog>();
+    s.shop = registry.find<CosmeticsShopService>();
+    s.appearance = registry.find<AppearanceService>();
+    s.characters = registry.find<CharacterRepository>();
+    s.credits = registry.find<CreditsService>();
+    s.media = registry.find<MediaService>();
     AuthBloc* bloc = &auth;
     s.user = [bloc] { return bloc->state().user; };
     s.onUserChanged = [bloc](QObject* context, std::function<void()> changed) {
@@ -85,7 +80,7 @@ CustomizeServices CustomizeServices::forApp(locator::Locator& registry, AuthBloc
     s.pickPicture = [](QWidget* context) {
         return AppLock::trip([context] { return zt::pickPicture(context); });
     };
-    if (FeatureDiscoveryService* discovery = registered<FeatureDiscoveryService>(registry)) {
+    if (FeatureDiscoveryService* discovery = registry.find<FeatureDiscoveryService>()) {
         s.visitNewItems = [discovery] {
             return discovery->visitNewItems(FeatureDiscoveryService::customizePage());
         };

@@ -26,15 +26,9 @@ namespace zt {
 
 namespace {
 
-template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 QList<CosmeticItem> pickable(CosmeticKind kind, bool (*known)(const QString&)) {
-    CosmeticsShopService* shop = registered<CosmeticsShopService>();
-    CosmeticsCatalog* catalog = registered<CosmeticsCatalog>();
+    CosmeticsShopService* shop = locator::find<CosmeticsShopService>();
+    CosmeticsCatalog* catalog = locator::find<CosmeticsCatalog>();
     if (shop == nullptr || catalog == nullptr) {
         return {};
     }
@@ -186,7 +180,7 @@ NameFontSheet::NameFontSheet(QString name, NameParts parts, NameValidator proble
     list_->setContentsMargins(0, 8, 0, 16);
     list_->setSpacing(0);
     scroll->setWidget(body_);
-    if (CosmeticsShopService* shop = registered<CosmeticsShopService>()) {
+    if (CosmeticsShopService* shop = locator::find<CosmeticsShopService>()) {
         connect(shop, &CosmeticsShopService::ownedChanged, this, [this] {
             if (built_) {
                 rebuild();
@@ -231,7 +225,7 @@ void NameFontSheet::rebuild() {
     }
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    CosmeticsShopService* shop = registered<CosmeticsShopService>();
+    CosmeticsShopService* shop = locator::find<CosmeticsShopService>();
     const auto priceFor = [shop](const QString& id) -> std::optional<int> {
         if (shop == nullptr || shop->isOwned(id)) {
             return std::nullopt;
@@ -297,7 +291,7 @@ NameFontButton::NameFontButton(QLineEdit* controller, NameStyling* styling, Name
     if (controller_) {
         connect(controller_, &QLineEdit::textChanged, this, &NameFontButton::refresh);
     }
-    if (FeatureDiscoveryService* discovery = registered<FeatureDiscoveryService>()) {
+    if (FeatureDiscoveryService* discovery = locator::find<FeatureDiscoveryService>()) {
         connect(discovery, &FeatureDiscoveryService::changed, this, &NameFontButton::refresh);
     }
     connect(this, &QToolButton::clicked, this,
@@ -316,7 +310,7 @@ void NameFontButton::setEditorEnabled(bool enabled) {
 
 void NameFontButton::refresh() {
     setEnabled(editorEnabled_ && controller_ && !controller_->text().trimmed().isEmpty());
-    FeatureDiscoveryService* discovery = registered<FeatureDiscoveryService>();
+    FeatureDiscoveryService* discovery = locator::find<FeatureDiscoveryService>();
     const bool dotted = discovery && discovery->showsLead(FeatureDiscoveryService::nameFontsLead());
     if (dotted && dot_ == nullptr) {
         // The dot sits 1 unit outside the icon's top right corner.
@@ -355,10 +349,10 @@ QCoro::Task<void> NameFontButton::pick() {
 
 QCoro::Task<std::optional<NameChoice>> showNameFontPicker(QWidget* context, QString name,
                                                           NameValidator problemOf, NameStyling* styling) {
-    if (CosmeticsShopService* shop = registered<CosmeticsShopService>()) {
+    if (CosmeticsShopService* shop = locator::find<CosmeticsShopService>()) {
         async::detach(shop->refresh(), QStringLiteral("CosmeticsShop"));
     }
-    if (FeatureDiscoveryService* discovery = registered<FeatureDiscoveryService>()) {
+    if (FeatureDiscoveryService* discovery = locator::find<FeatureDiscoveryService>()) {
         discovery->visitNewItems(FeatureDiscoveryService::nameFontsPage());
     }
     auto picked = std::make_shared<std::optional<NameChoice>>();
@@ -387,8 +381,8 @@ QCoro::Task<std::optional<NameChoice>> showNameFontPicker(QWidget* context, QStr
 }
 
 QCoro::Task<bool> ensureNameStyleOwned(QWidget* context, QString name, const NameStyling& styling) {
-    CosmeticsShopService* shop = registered<CosmeticsShopService>();
-    CosmeticsCatalog* catalog = registered<CosmeticsCatalog>();
+    CosmeticsShopService* shop = locator::find<CosmeticsShopService>();
+    CosmeticsCatalog* catalog = locator::find<CosmeticsCatalog>();
     if (shop == nullptr) {
         co_return true;
     }

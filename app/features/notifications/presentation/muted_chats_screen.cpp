@@ -33,12 +33,6 @@ namespace zt {
 
 namespace {
 
-template <typename T>
-T* lookUp() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 constexpr int kPicture = 48;
 constexpr int kGap = 12;
 
@@ -46,10 +40,10 @@ constexpr int kGap = 12;
 
 MutedChatsSources MutedChatsSources::fromLocator(QWidget* context) {
     MutedChatsSources s;
-    s.mutes = lookUp<ChatMuteService>();
+    s.mutes = locator::find<ChatMuteService>();
     QPointer<QWidget> where(context);
     s.loadedChats = [where] { return listedChats(where.data()); };
-    if (auto* direct = lookUp<DirectMessagesService>()) {
+    if (auto* direct = locator::find<DirectMessagesService>()) {
         s.directChat = [direct](const QString& id) { return direct->byId(id); };
     }
     ChatMuteService* mutes = s.mutes;

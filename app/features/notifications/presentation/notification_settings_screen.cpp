@@ -28,12 +28,6 @@ namespace zt {
 
 namespace {
 
-template <typename T>
-T* lookUp() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 enum class Shown { always, richPush, games, sessions };
 
 struct RowSpec {
@@ -111,11 +105,11 @@ QLabel* mutedText(const QString& text, QWidget* parent, bool bold = false) {
 
 NotificationSettingsServices NotificationSettingsServices::fromLocator(QWidget* context) {
     NotificationSettingsServices s;
-    s.settings = lookUp<NotificationSettingsService>();
-    s.games = lookUp<GamesOffered>();
-    s.richPush = lookUp<RichPushOffered>();
+    s.settings = locator::find<NotificationSettingsService>();
+    s.games = locator::find<GamesOffered>();
+    s.richPush = locator::find<RichPushOffered>();
     s.sessions = &SessionsSwitch::on();
-    if (auto* sounds = lookUp<ChatSounds>(); sounds && sounds->available()) {
+    if (auto* sounds = locator::find<ChatSounds>(); sounds && sounds->available()) {
         s.sounds = sounds;
     }
     s.muted = MutedChatsSources::fromLocator(context);

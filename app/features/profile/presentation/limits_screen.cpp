@@ -26,12 +26,6 @@ namespace zt {
 
 namespace {
 
-template <typename T>
-T* lookUp() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 // Awaits a read that was started already; none when it failed.
 QCoro::Task<std::optional<SlotInfo>> settle(QCoro::Task<SlotInfo> read) {
     try {
@@ -81,17 +75,17 @@ protected:
 
 LimitsServices LimitsServices::fromLocator() {
     LimitsServices s;
-    if (auto* chats = lookUp<ChatRepository>()) {
+    if (auto* chats = locator::find<ChatRepository>()) {
         s.readChats = [chats] { return chats->getChatSlots(); };
         s.buyChats = [chats](int cost, int packs) { return chats->purchaseChatSlot(cost, packs); };
     }
-    if (auto* characters = lookUp<CharacterRepository>()) {
+    if (auto* characters = locator::find<CharacterRepository>()) {
         s.readCharacters = [characters] { return characters->getCharacterSlots(); };
         s.buyCharacters = [characters](int cost, int packs) {
             return characters->purchaseCharacterSlots(cost, packs);
         };
     }
-    if (auto* emojis = lookUp<EmojiService>()) {
+    if (auto* emojis = locator::find<EmojiService>()) {
         s.readEmojis = [emojis] { return emojis->getEmojiSlots(); };
         s.buyEmojis = [emojis](int cost, int packs) { return emojis->purchaseEmojiSlots(cost, packs); };
     }

@@ -24,12 +24,6 @@ namespace zt {
 
 namespace {
 
-template <typename T>
-T* lookUp() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 QVBoxLayout* fill(QWidget* tile) {
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +96,7 @@ QCoro::Task<void> MoreSettingsScreen::open(QWidget* context) {
 
 // ---- AppLockTile ----
 
-AppLockTile::AppLockTile(QWidget* parent) : AppLockTile(lookUp<AppLock>(), parent) {}
+AppLockTile::AppLockTile(QWidget* parent) : AppLockTile(locator::find<AppLock>(), parent) {}
 
 AppLockTile::AppLockTile(AppLock* lock, QWidget* parent) : QWidget(parent), lock_(lock) {
     setObjectName(QStringLiteral("app-lock-tile"));
@@ -165,7 +159,7 @@ QCoro::Task<void> AppLockTile::turnOn() {
 // ---- RememberSpeakerTile ----
 
 RememberSpeakerTile::RememberSpeakerTile(QWidget* parent)
-    : RememberSpeakerTile(lookUp<CharacterSelectionRepository>(), parent) {}
+    : RememberSpeakerTile(locator::find<CharacterSelectionRepository>(), parent) {}
 
 RememberSpeakerTile::RememberSpeakerTile(CharacterSelectionRepository* repository, QWidget* parent)
     : QWidget(parent), repository_(repository) {
@@ -186,7 +180,7 @@ RememberSpeakerTile::RememberSpeakerTile(CharacterSelectionRepository* repositor
 // ---- AnimateDecorationsTile, HideEffectsTile ----
 
 AnimateDecorationsTile::AnimateDecorationsTile(QWidget* parent)
-    : AnimateDecorationsTile(lookUp<CosmeticMotion>(), parent) {}
+    : AnimateDecorationsTile(locator::find<CosmeticMotion>(), parent) {}
 
 AnimateDecorationsTile::AnimateDecorationsTile(CosmeticMotion* motion, QWidget* parent) : QWidget(parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
@@ -201,7 +195,8 @@ AnimateDecorationsTile::AnimateDecorationsTile(CosmeticMotion* motion, QWidget* 
     }
 }
 
-HideEffectsTile::HideEffectsTile(QWidget* parent) : HideEffectsTile(lookUp<CosmeticEffects>(), parent) {}
+HideEffectsTile::HideEffectsTile(QWidget* parent)
+    : HideEffectsTile(locator::find<CosmeticEffects>(), parent) {}
 
 HideEffectsTile::HideEffectsTile(CosmeticEffects* effects, QWidget* parent) : QWidget(parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);

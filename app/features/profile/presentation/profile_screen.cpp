@@ -89,34 +89,28 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QColor& colour, i
     return label;
 }
 
-template <typename T>
-T* lookUp() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 }  // namespace
 
 ProfileScreenServices ProfileScreenServices::fromLocator(AuthBloc& auth, LocaleCubit* locale) {
     ProfileScreenServices s;
     s.auth = &auth;
-    s.credits = lookUp<CreditsService>();
-    s.appearances = lookUp<AppearanceService>();
-    s.shop = lookUp<CosmeticsShopService>();
-    s.catalog = lookUp<CosmeticsCatalog>();
-    s.theme = lookUp<ThemeCubit>();
+    s.credits = locator::find<CreditsService>();
+    s.appearances = locator::find<AppearanceService>();
+    s.shop = locator::find<CosmeticsShopService>();
+    s.catalog = locator::find<CosmeticsCatalog>();
+    s.theme = locator::find<ThemeCubit>();
     s.locale = locale;
-    s.discovery = lookUp<FeatureDiscoveryService>();
-    s.contentFilter = lookUp<ContentFilterService>();
-    s.appIcon = lookUp<AppIconService>();
+    s.discovery = locator::find<FeatureDiscoveryService>();
+    s.contentFilter = locator::find<ContentFilterService>();
+    s.appIcon = locator::find<AppIconService>();
     AuthBloc* holder = &auth;
     s.refreshUser = [holder] { holder->add(AuthUserRefreshRequested{}); };
     s.signOut = [holder](QWidget* context) { showSignOutDialog(context, *holder); };
     s.deleteAccount = [holder](QWidget* context) { showDeleteAccountDialog(context, *holder); };
-    if (auto* profile = lookUp<ProfileService>()) {
+    if (auto* profile = locator::find<ProfileService>()) {
         s.setPassword = [profile](QString password) { return profile->setPassword(std::move(password)); };
     }
-    if (auto* accounts = lookUp<AuthService>()) {
+    if (auto* accounts = locator::find<AuthService>()) {
         s.markPasswordSet = [accounts]() -> QCoro::Task<void> {
             // Only a social sign-in keeps its own record of whether a password exists.
             if (accounts->isSocialSignInUser()) {

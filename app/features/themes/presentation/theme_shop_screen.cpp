@@ -43,12 +43,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-template <typename T>
-T* lookUp() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 QLabel* text(const QString& content, QWidget* parent, bool bold, double scale, const QColor& colour) {
     auto* label = new QLabel(content, parent);
     label->setWordWrap(true);
@@ -189,11 +183,11 @@ ThemeShopScreen::ThemeShopScreen(std::optional<QString> featuredThemeId, std::op
     QPalette p = palette();
     p.setColor(QPalette::Window, tokens.colors.bg);
     setPalette(p);
-    shop_ = lookUp<ThemeShopService>();
-    cubit_ = lookUp<ThemeCubit>();
-    credits_ = lookUp<CreditsService>();
+    shop_ = locator::find<ThemeShopService>();
+    cubit_ = locator::find<ThemeCubit>();
+    credits_ = locator::find<CreditsService>();
     if (chatId_) {
-        chatThemes_ = lookUp<ChatThemes>();
+        chatThemes_ = locator::find<ChatThemes>();
     }
 
     auto* outer = new QVBoxLayout(this);
@@ -242,7 +236,7 @@ ThemeShopScreen::ThemeShopScreen(std::optional<QString> featuredThemeId, std::op
         connect(shop_, &ThemeShopService::ownedThemesChanged, this, &ThemeShopScreen::rebuild);
         connect(shop_, &ThemeShopService::pricesChanged, this, &ThemeShopScreen::rebuild);
     }
-    if (FeatureDiscoveryService* discovery = lookUp<FeatureDiscoveryService>()) {
+    if (FeatureDiscoveryService* discovery = locator::find<FeatureDiscoveryService>()) {
         discovery->markSeen(u"themes.row"_s);
         discovery->markSeen(u"themes.tab"_s);
         newDots_ = discovery->visitNewItems(NewItemsPage{u"themes"_s, {u"theme"_s}});

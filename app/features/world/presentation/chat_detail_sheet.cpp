@@ -41,12 +41,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 // The text under `key`, trimmed; "" when absent or null; a value of another kind fails the load.
 QString trimmedText(const QJsonObject& chat, QLatin1StringView key) {
     const QJsonValue v = chat.value(key);
@@ -116,10 +110,10 @@ private:
 
 ChatDetailServices ChatDetailServices::fromLocator() {
     ChatDetailServices services;
-    services.chats = registered<ChatService>();
-    services.characters = registered<CharacterService>();
-    services.filter = registered<ContentFilterService>();
-    services.media = registered<MediaService>();
+    services.chats = locator::find<ChatService>();
+    services.characters = locator::find<CharacterService>();
+    services.filter = locator::find<ContentFilterService>();
+    services.media = locator::find<MediaService>();
     services.threads = WorldThreadsLine::fromLocator();
     services.openThread = [](QWidget* context, QString chatId) {
         async::detach(zt::openThread(context, std::move(chatId)), u"ChatDetail"_s);

@@ -37,12 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 // A row that answers a click anywhere on it.
 class TapRow : public QWidget {
 public:
@@ -82,7 +76,7 @@ QWidget* switchRow(const QString& title, const QString& subtitle, ZtSwitch* togg
 DiscoverySettingsServices DiscoverySettingsServices::fromLocator() {
     DiscoverySettingsServices services;
     services.save = [](QString chatId, QJsonObject settings) -> QCoro::Task<Chat> {
-        ChatRepository* repository = registered<ChatRepository>();
+        ChatRepository* repository = locator::find<ChatRepository>();
         if (!repository) {
             throw std::runtime_error("Failed to update chat: no repository");
         }
@@ -93,7 +87,7 @@ DiscoverySettingsServices DiscoverySettingsServices::fromLocator() {
         co_return chat;
     };
     services.refetch = [](QString chatId) -> QCoro::Task<Chat> {
-        ChatRepository* repository = registered<ChatRepository>();
+        ChatRepository* repository = locator::find<ChatRepository>();
         if (!repository) {
             throw std::runtime_error("Failed to get chat: no repository");
         }
@@ -101,16 +95,16 @@ DiscoverySettingsServices DiscoverySettingsServices::fromLocator() {
         Chat chat = co_await std::move(fetched);
         co_return chat;
     };
-    services.preferences = registered<prefs::Preferences>();
+    services.preferences = locator::find<prefs::Preferences>();
     services.guidelines = [](QWidget* context, WorldGuidelinesVariant variant) {
         return WorldGuidelinesDialog::show(context, variant);
     };
     services.explainRefusal = [](QWidget* context, ContentRefusal refusal, bool canMarkMature, bool edit) {
         return showListingRefusalDialog(context, std::move(refusal), canMarkMature, edit);
     };
-    if (registered<AiDraftService>()) {
+    if (locator::find<AiDraftService>()) {
         services.suggestTagline = [](QWidget* context, Chat chat) -> QCoro::Task<QString> {
-            AiDraftService* drafts = registered<AiDraftService>();
+            AiDraftService* drafts = locator::find<AiDraftService>();
             DraftTexts fixed;
             fixed.append({u"title"_s, chat.title});
             fixed.append({u"description"_s, chat.description.value_or(QString())});

@@ -67,17 +67,11 @@ QWidget* emptyPanel(Glyph glyph, const QString& title, const std::optional<QStri
     return scroll;
 }
 
-template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
-}
-
 }  // namespace
 
 WorldFeedServices WorldFeedServices::fromLocator() {
     WorldFeedServices services;
-    services.world = registered<WorldService>();
+    services.world = locator::find<WorldService>();
     services.actions = WorldActionServices::fromLocator();
     services.threads = WorldThreadsLine::fromLocator();
     services.openChat = [](QWidget* context, const Chat& chat) { zt::openChat(context, chat); };

@@ -4,8 +4,12 @@
 //
 //     const QVariant answer = co_await showAppDialog(this, [] { return new LinkSafetyDialog(uri); });
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <utility>
 
 #include "core/navigation/route.h"
 #include "libs/async/shared_result.h"
@@ -19,6 +23,24 @@ async::SharedResult<QVariant> showAppDialog(QWidget* context, Route::Builder bui
                                             bool barrierDismissible = true, const QString& name = {});
 async::SharedResult<QVariant> showAppBottomSheet(QWidget* context, Route::Builder builder,
                                                  BottomSheetOptions options = {}, const QString& name = {});
+
+// A scroll-controlled bottom sheet with a drag handle that answers a value of its own rather than the
+// route's result: `build(outcome)` makes the content, which keeps the shared `outcome` and fills it in
+// before it closes. Once the sheet has gone (however it was closed) the answer is what was left there:
+// a value-initialised `T` (false, none) when nothing was.
+template <typename T, typename Build>
+QCoro::Task<T> showOutcomeSheet(QWidget* context, QString name, Build build) {
+    auto outcome = std::make_shared<T>();
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.showDragHandle = true;
+    async::SharedResult<QVariant> shown = showAppBottomSheet(
+        context, [build = std::move(build), outcome]() mutable -> QWidget* { return build(outcome); },
+        options, name);
+    co_await shown;
+    T answer = *outcome;
+    co_return answer;
+}
 
 // Closes the dialog or sheet that holds `content` with `result`, when it is the top route.
 // Returns false when it is not (already closed, or covered by another route).

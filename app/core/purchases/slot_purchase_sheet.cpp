@@ -81,13 +81,10 @@ QWidget* countColumn(QLabel* number, const QString& caption, QWidget* parent) {
 }  // namespace
 
 SlotSheetServices SlotSheetServices::fromLocator() {
-    locator::Locator& registry = locator::locator();
     SlotSheetServices services;
-    if (registry.isRegistered<CreditsService>()) {
-        services.credits = &registry.get<CreditsService>();
-    }
-    if (registry.isRegistered<PaywallEntry>()) {
-        services.paywall = registry.get<PaywallEntry>().show;
+    services.credits = locator::find<CreditsService>();
+    if (const PaywallEntry* paywall = locator::find<PaywallEntry>()) {
+        services.paywall = paywall->show;
     }
     return services;
 }
@@ -202,21 +199,17 @@ SlotPurchaseSheet::~SlotPurchaseSheet() = default;
 QCoro::Task<std::optional<SlotPurchaseResult>> SlotPurchaseSheet::show(QWidget* context,
                                                                        SlotSheetInputs inputs,
                                                                        SlotSheetServices services) {
-    auto outcome = std::make_shared<std::optional<SlotPurchaseResult>>();
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.showDragHandle = true;
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [inputs = std::move(inputs), services = std::move(services), outcome, parent]() mutable {
-            auto* sheet = new SlotPurchaseSheet(std::move(inputs), std::move(services), parent);
-            sheet->outcome_ = outcome;
-            return sheet;
-        },
-        options, u"slot-purchase"_s);
-    co_await shown;
-    std::optional<SlotPurchaseResult> result = *outcome;
+    QCoro::Task<std::optional<SlotPurchaseResult>> shown =
+        showOutcomeSheet<std::optional<SlotPurchaseResult>>(
+            context, u"slot-purchase"_s,
+            [inputs = std::move(inputs), services = std::move(services),
+             parent](std::shared_ptr<std::optional<SlotPurchaseResult>> outcome) mutable {
+                auto* sheet = new SlotPurchaseSheet(std::move(inputs), std::move(services), parent);
+                sheet->outcome_ = std::move(outcome);
+                return sheet;
+            });
+    std::optional<SlotPurchaseResult> result = co_await std::move(shown);
     co_return result;
 }
 

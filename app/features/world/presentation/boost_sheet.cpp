@@ -133,16 +133,11 @@ QStringList boostTips(const AppLocalizations& texts, const QStringList& suggesti
 }
 
 BoostSheetServices BoostSheetServices::fromLocator() {
-    locator::Locator& registry = locator::locator();
     BoostSheetServices services;
-    if (registry.isRegistered<WorldService>()) {
-        services.world = &registry.get<WorldService>();
-    }
-    if (registry.isRegistered<CreditsService>()) {
-        services.credits = &registry.get<CreditsService>();
-    }
-    if (registry.isRegistered<PaywallEntry>()) {
-        services.paywall = registry.get<PaywallEntry>().show;
+    services.world = locator::find<WorldService>();
+    services.credits = locator::find<CreditsService>();
+    if (const PaywallEntry* paywall = locator::find<PaywallEntry>()) {
+        services.paywall = paywall->show;
     }
     return services;
 }
@@ -171,21 +166,16 @@ BoostSheet::BoostSheet(QString chatId, BoostSheetServices services, QWidget* par
 BoostSheet::~BoostSheet() = default;
 
 QCoro::Task<bool> BoostSheet::show(QWidget* context, QString chatId, BoostSheetServices services) {
-    auto outcome = std::make_shared<bool>(false);
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.showDragHandle = true;
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [chatId = std::move(chatId), services = std::move(services), outcome, parent]() mutable {
+    QCoro::Task<bool> shown = showOutcomeSheet<bool>(
+        context, u"boost-sheet"_s,
+        [chatId = std::move(chatId), services = std::move(services),
+         parent](std::shared_ptr<bool> outcome) mutable {
             auto* sheet = new BoostSheet(std::move(chatId), std::move(services), parent);
-            sheet->outcome_ = outcome;
+            sheet->outcome_ = std::move(outcome);
             return sheet;
-        },
-        options, u"boost-sheet"_s);
-    co_await shown;
-    const bool boosted = *outcome;
+        });
+    const bool boosted = co_await std::move(shown);
     co_return boosted;
 }
 

@@ -206,21 +206,16 @@ QCoro::Task<std::optional<DiscoveryFilter>> DiscoveryFilterSheet::show(QWidget* 
 
 QCoro::Task<std::optional<DiscoveryFilter>> DiscoveryFilterSheet::show(
     QWidget* context, DiscoveryFilter filter, DiscoveryFilterSheetServices services) {
-    auto outcome = std::make_shared<std::optional<DiscoveryFilter>>();
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.showDragHandle = true;
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [filter = std::move(filter), services = std::move(services), outcome, parent]() mutable {
+    QCoro::Task<std::optional<DiscoveryFilter>> shown = showOutcomeSheet<std::optional<DiscoveryFilter>>(
+        context, u"discovery-filter-sheet"_s,
+        [filter = std::move(filter), services = std::move(services),
+         parent](std::shared_ptr<std::optional<DiscoveryFilter>> outcome) mutable {
             auto* sheet = new DiscoveryFilterSheet(std::move(filter), std::move(services), parent.data());
-            sheet->outcome_ = outcome;
+            sheet->outcome_ = std::move(outcome);
             return sheet;
-        },
-        options, u"discovery-filter-sheet"_s);
-    co_await shown;
-    std::optional<DiscoveryFilter> applied = *outcome;
+        });
+    std::optional<DiscoveryFilter> applied = co_await std::move(shown);
     co_return applied;
 }
 

@@ -105,21 +105,16 @@ QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, On
 
 QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, OnSend onSend,
                                          ContentFilterService* filter) {
-    auto outcome = std::make_shared<bool>(false);
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.showDragHandle = true;
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [chat = std::move(chat), onSend = std::move(onSend), filter, outcome, parent]() mutable {
+    QCoro::Task<bool> shown = showOutcomeSheet<bool>(
+        context, u"join-request-sheet"_s,
+        [chat = std::move(chat), onSend = std::move(onSend), filter,
+         parent](std::shared_ptr<bool> outcome) mutable {
             auto* sheet = new JoinRequestSheet(std::move(chat), std::move(onSend), filter, parent);
-            sheet->outcome_ = outcome;
+            sheet->outcome_ = std::move(outcome);
             return sheet;
-        },
-        options, u"join-request-sheet"_s);
-    co_await shown;
-    const bool finished = *outcome;
+        });
+    const bool finished = co_await std::move(shown);
     co_return finished;
 }
 

@@ -153,21 +153,16 @@ SessionSheet::SessionSheet(QString chatId, SessionSheetServices services, QWidge
 SessionSheet::~SessionSheet() = default;
 
 QCoro::Task<bool> SessionSheet::show(QWidget* context, QString chatId, SessionSheetServices services) {
-    auto outcome = std::make_shared<bool>(false);
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.showDragHandle = true;
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
-        [chatId = std::move(chatId), services = std::move(services), outcome, parent]() mutable {
+    QCoro::Task<bool> shown = showOutcomeSheet<bool>(
+        context, u"session-sheet"_s,
+        [chatId = std::move(chatId), services = std::move(services),
+         parent](std::shared_ptr<bool> outcome) mutable {
             auto* sheet = new SessionSheet(std::move(chatId), std::move(services), parent.data());
-            sheet->outcome_ = outcome;
+            sheet->outcome_ = std::move(outcome);
             return sheet;
-        },
-        options, u"session-sheet"_s);
-    co_await shown;
-    const bool changed = *outcome;
+        });
+    const bool changed = co_await std::move(shown);
     co_return changed;
 }
 

@@ -114,23 +114,17 @@ QCoro::Task<std::optional<DiceRollRequest>> DiceTraySheet::show(QWidget* context
     if (!services.preferences) {
         co_return std::nullopt;
     }
-    auto outcome = std::make_shared<std::optional<DiceRollRequest>>();
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.showDragHandle = true;
-    async::SharedResult<QVariant> shown = showAppBottomSheet(
-        context,
+    QCoro::Task<std::optional<DiceRollRequest>> shown = showOutcomeSheet<std::optional<DiceRollRequest>>(
+        context, u"dice-tray"_s,
         [chatId = std::move(chatId), initialText = std::move(initialText), services = std::move(services),
-         outcome, parent]() mutable {
+         parent](std::shared_ptr<std::optional<DiceRollRequest>> outcome) mutable {
             auto* sheet =
                 new DiceTraySheet(std::move(chatId), std::move(initialText), std::move(services), parent);
-            sheet->outcome_ = outcome;
+            sheet->outcome_ = std::move(outcome);
             return sheet;
-        },
-        options, u"dice-tray"_s);
-    co_await shown;
-    std::optional<DiceRollRequest> result = *outcome;
+        });
+    std::optional<DiceRollRequest> result = co_await std::move(shown);
     co_return result;
 }
 

@@ -51,6 +51,21 @@ QString serverMessage(const HttpResponse& response, const QString& fallback) {
     throw WorldException(kind, message);
 }
 
+// A session call's refusal: these carry no text, the screens word them by kind. Statuses a call reads
+// otherwise (a charge's 402, a cancel's 404) are taken before this.
+[[noreturn]] void failSessionCall(int status) {
+    switch (status) {
+        case 404:
+            fail(WorldErrorKind::notFound, {});
+        case 409:
+            fail(WorldErrorKind::conflict, {});
+        case 429:
+            fail(WorldErrorKind::rateLimited, {});
+        default:
+            fail(WorldErrorKind::generic, {});
+    }
+}
+
 // A failure that is not a WorldException yet, as the operation's own.
 WorldException wrapped(const char* operation, const QString& fallback, const std::exception& failure) {
 #ifndef QT_NO_DEBUG
@@ -314,14 +329,8 @@ QCoro::Task<ScheduledSession> WorldService::scheduleSession(QString chatId, QDat
             }
             case 402:
                 fail(WorldErrorKind::insufficientCredits, {});
-            case 404:
-                fail(WorldErrorKind::notFound, {});
-            case 409:
-                fail(WorldErrorKind::conflict, {});
-            case 429:
-                fail(WorldErrorKind::rateLimited, {});
             default:
-                fail(WorldErrorKind::generic, {});
+                failSessionCall(response.statusCode);
         }
     } catch (const WorldException&) {
         throw;
@@ -338,12 +347,8 @@ QCoro::Task<void> WorldService::cancelSession(QString chatId) {
             case 204:
             case 404:
                 co_return;
-            case 409:
-                fail(WorldErrorKind::conflict, {});
-            case 429:
-                fail(WorldErrorKind::rateLimited, {});
             default:
-                fail(WorldErrorKind::generic, {});
+                failSessionCall(response.statusCode);
         }
     } catch (const WorldException&) {
         throw;
@@ -376,14 +381,8 @@ QCoro::Task<SessionRsvp> WorldService::rsvp(QString chatId, bool going) {
                 }
                 co_return answer;
             }
-            case 404:
-                fail(WorldErrorKind::notFound, {});
-            case 409:
-                fail(WorldErrorKind::conflict, {});
-            case 429:
-                fail(WorldErrorKind::rateLimited, {});
             default:
-                fail(WorldErrorKind::generic, {});
+                failSessionCall(response.statusCode);
         }
     } catch (const WorldException&) {
         throw;

@@ -29,28 +29,54 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The World service's own refusal of `call`, or none when it went through. Other failures are not
+// caught: they reach the action's caller.
 template <typename T>
-T* registered() {
-    locator::Locator& registry = locator::locator();
-    return registry.isRegistered<T>() ? &registry.get<T>() : nullptr;
+QCoro::Task<std::optional<WorldException>> refusalOf(QCoro::Task<T> call) {
+    std::optional<WorldException> refused;
+    try {
+        co_await std::move(call);
+    } catch (const WorldException& e) {
+        refused = e;
+    }
+    co_return refused;
+}
+
+// What a World call that answers came to: the answer, or the service's refusal as with refusalOf.
+template <typename T>
+struct WorldOutcome {
+    std::optional<T> answer;
+    std::optional<WorldException> refused;
+};
+
+template <typename T>
+QCoro::Task<WorldOutcome<T>> outcomeOf(QCoro::Task<T> call) {
+    WorldOutcome<T> outcome;
+    try {
+        T answer = co_await std::move(call);
+        outcome.answer = std::move(answer);
+    } catch (const WorldException& e) {
+        outcome.refused = e;
+    }
+    co_return outcome;
 }
 
 }  // namespace
 
 WorldActionServices WorldActionServices::fromLocator() {
     WorldActionServices services;
-    services.world = registered<WorldService>();
-    services.joinRequests = registered<JoinRequestsCubit>();
-    services.friends = registered<FriendsService>();
-    services.moderation = registered<ModerationService>();
-    services.filter = registered<ContentFilterService>();
+    services.world = locator::find<WorldService>();
+    services.joinRequests = locator::find<JoinRequestsCubit>();
+    services.friends = locator::find<FriendsService>();
+    services.moderation = locator::find<ModerationService>();
+    services.filter = locator::find<ContentFilterService>();
     services.refreshReminders = [] {
-        if (SessionReminders* reminders = registered<SessionReminders>()) {
+        if (SessionReminders* reminders = locator::find<SessionReminders>()) {
             async::detach(reminders->refresh(), u"WorldActions"_s);
         }
     };
     services.chatAsMember = [](QString chatId, QString userId) -> QCoro::Task<std::optional<Chat>> {
-        ChatRepository* repository = registered<ChatRepository>();
+        ChatRepository* repository = locator::find<ChatRepository>();
         if (!repository) {
             co_return std::nullopt;
         }
@@ -96,13 +122,9 @@ QCoro::Task<bool> WorldChatActions::requestToJoin(QWidget* context, DiscoverChat
 QCoro::Task<bool> WorldChatActions::sendJoinRequest(QPointer<QWidget> context, DiscoverChat listing,
                                                     QString message, WorldActionServices services,
                                                     std::function<void()> onGone) {
-    std::optional<WorldException> refused;
-    try {
-        QCoro::Task<QJsonObject> sent = services.world->requestToJoin(listing.chatId, message);
-        co_await std::move(sent);
-    } catch (const WorldException& e) {
-        refused = e;
-    }
+    QCoro::Task<std::optional<WorldException>> sending =
+        refusalOf(services.world->requestToJoin(listing.chatId, message));
+    const std::optional<WorldException> refused = co_await std::move(sending);
     if (!refused) {
         if (services.joinRequests) {
             services.joinRequests->markRequested(listing.chatId);
@@ -157,13 +179,9 @@ QCoro::Task<bool> WorldChatActions::sendJoinRequest(QPointer<QWidget> context, D
 QCoro::Task<void> WorldChatActions::cancelRequest(QWidget* context, DiscoverChat listing,
                                                   WorldActionServices services) {
     QPointer<QWidget> guard(context);
-    std::optional<WorldException> refused;
-    try {
-        QCoro::Task<void> withdrawn = services.world->cancelJoinRequest(listing.chatId);
-        co_await std::move(withdrawn);
-    } catch (const WorldException& e) {
-        refused = e;
-    }
+    QCoro::Task<std::optional<WorldException>> withdrawing =
+        refusalOf(services.world->cancelJoinRequest(listing.chatId));
+    const std::optional<WorldException> refused = co_await std::move(withdrawing);
     if (!refused) {
         if (services.joinRequests) {
             services.joinRequests->markCancelled(listing.chatId);
@@ -270,15 +288,11 @@ QCoro::Task<std::optional<DiscoverChat>> WorldChatActions::toggleRsvp(QWidget* c
                                                                       std::function<void()> onGone) {
     QPointer<QWidget> guard(context);
     const bool going = !listing.going;
-    std::optional<WorldException> refused;
-    SessionRsvp answer;
-    try {
-        QCoro::Task<SessionRsvp> sent = services.world->rsvp(listing.chatId, going);
-        answer = co_await std::move(sent);
-    } catch (const WorldException& e) {
-        refused = e;
-    }
+    QCoro::Task<WorldOutcome<SessionRsvp>> sending = outcomeOf(services.world->rsvp(listing.chatId, going));
+    const WorldOutcome<SessionRsvp> sent = co_await std::move(sending);
+    const std::optional<WorldException>& refused = sent.refused;
     if (!refused) {
+        const SessionRsvp& answer = *sent.answer;
         if (worldMounted(guard)) {
             const AppLocalizations& texts = AppLocalizations::of(guard);
             if (going) {
@@ -333,14 +347,10 @@ QCoro::Task<void> openWorldChat(Navigator* navigator, QString chatId, std::funct
         co_return;
     }
     QPointer<Navigator> guard(navigator);
-    std::optional<WorldException> refused;
-    std::optional<DiscoverChat> listing;
-    try {
-        QCoro::Task<DiscoverChat> card = services.world->getWorldCard(chatId);
-        listing = co_await std::move(card);
-    } catch (const WorldException& e) {
-        refused = e;
-    }
+    QCoro::Task<WorldOutcome<DiscoverChat>> loading = outcomeOf(services.world->getWorldCard(chatId));
+    const WorldOutcome<DiscoverChat> card = co_await std::move(loading);
+    const std::optional<WorldException>& refused = card.refused;
+    const std::optional<DiscoverChat>& listing = card.answer;
     if (refused) {
         if (!guard) {
             co_return;

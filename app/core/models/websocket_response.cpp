@@ -213,14 +213,8 @@ const std::array<Kind, 33>& kinds() {
 WebSocketResponse::~WebSocketResponse() = default;
 
 WebSocketResponsePtr WebSocketResponse::fromJson(const QJsonObject& json) {
-    const QJsonValue actionValue = json.value("action"_L1);
-    std::optional<QString> kind;
-    if (!wire::isAbsent(actionValue)) {
-        if (!actionValue.isString()) {
-            wire::typeError("action"_L1, "a text");
-        }
-        kind = actionValue.toString();
-    } else {
+    std::optional<QString> kind = optText(one(json, "action"_L1));
+    if (!kind) {
         // Two events of the service arrive keyed by "type" instead.
         const QJsonValue type = json.value("type"_L1);
         if (type == QJsonValue("messageAttachments"_L1) || type == QJsonValue("messageSafety"_L1)) {
@@ -234,14 +228,10 @@ WebSocketResponsePtr WebSocketResponse::fromJson(const QJsonObject& json) {
             }
         }
     } else {
-        const QJsonValue notice = json.value("message"_L1);
-        if (!wire::isAbsent(notice)) {
-            if (!notice.isString()) {
-                wire::typeError("message"_L1, "a text");
-            }
-            qCDebug(lcTransport).noquote() << "⚠️ API Gateway message: " + notice.toString();
+        if (const auto notice = optText(one(json, "message"_L1))) {
+            qCDebug(lcTransport).noquote() << "⚠️ API Gateway message: " + *notice;
             auto error = std::make_shared<ErrorResponse>();
-            error->error = notice.toString();
+            error->error = *notice;
             return error;
         }
     }

@@ -46,6 +46,20 @@ bool worthReporting(const std::exception_ptr& failure) {
     return ErrorMessages::shouldReportToSentry(failure);
 }
 
+// Which Friends tab a friend push opens: the requests for a request, the friends for an acceptance.
+int friendsTabFor(PushKind kind) {
+    return kind == PushKind::friendRequest ? 1 : 0;
+}
+
+// A family request reads the same on the notice shown in front and on the tap that opens it.
+template <typename Target>
+void copyFamilyRequest(const PushRoute& route, Target& target) {
+    target.isFamily = true;
+    target.familyAccepted = route.kind == PushKind::familyRequestAccepted;
+    target.familyRequestId = route.familyRequestId;
+    target.familyCharacterId = route.familyCharacterId;
+}
+
 }  // namespace
 
 PushNotificationService::PushNotificationService(HttpService& http, QObject* parent)
@@ -201,6 +215,14 @@ void PushNotificationService::handleForeground(const PushMessage& message) {
     InAppNotification n;
     n.title = title;
     n.body = body;
+    // A notice about a chat other than a message needs that chat, and is not shown over it.
+    const auto forOtherChat = [&]() {
+        if (!route.chatId || viewing(route.chatId)) {
+            return false;
+        }
+        n.chatId = route.chatId;
+        return true;
+    };
     switch (route.kind) {
         case PushKind::chatMessage:
             if (viewing(route.chatId)) {
@@ -231,38 +253,32 @@ void PushNotificationService::handleForeground(const PushMessage& message) {
         case PushKind::friendAccepted:
             Q_EMIT friendEvent();
             n.isFriend = true;
-            n.friendsTab = route.kind == PushKind::friendRequest ? 1 : 0;
+            n.friendsTab = friendsTabFor(route.kind);
             break;
         case PushKind::familyRequestReceived:
         case PushKind::familyRequestAccepted:
             Q_EMIT familyEvent();
-            n.isFamily = true;
-            n.familyAccepted = route.kind == PushKind::familyRequestAccepted;
-            n.familyRequestId = route.familyRequestId;
-            n.familyCharacterId = route.familyCharacterId;
+            copyFamilyRequest(route, n);
             break;
         case PushKind::sessionReminder:
-            if (!route.chatId || viewing(route.chatId)) {
+            if (!forOtherChat()) {
                 return;
             }
-            n.chatId = route.chatId;
             n.isSession = true;
             break;
         case PushKind::creditsReward:
             n.isReward = true;
             break;
         case PushKind::gameTurn:
-            if (!route.chatId || viewing(route.chatId)) {
+            if (!forOtherChat()) {
                 return;
             }
-            n.chatId = route.chatId;
             n.isGameTurn = true;
             break;
         case PushKind::reaction:
-            if (!route.chatId || viewing(route.chatId)) {
+            if (!forOtherChat()) {
                 return;
             }
-            n.chatId = route.chatId;
             n.messageId = route.messageId;
             n.senderId = route.senderId;
             n.isReaction = true;
@@ -319,15 +335,12 @@ void PushNotificationService::handleTap(const PushMessage& message) {
         case PushKind::friendAccepted:
             Q_EMIT friendEvent();
             nav.openFriends = true;
-            nav.friendsTab = route.kind == PushKind::friendRequest ? 1 : 0;
+            nav.friendsTab = friendsTabFor(route.kind);
             break;
         case PushKind::familyRequestReceived:
         case PushKind::familyRequestAccepted:
             Q_EMIT familyEvent();
-            nav.isFamily = true;
-            nav.familyAccepted = route.kind == PushKind::familyRequestAccepted;
-            nav.familyRequestId = route.familyRequestId;
-            nav.familyCharacterId = route.familyCharacterId;
+            copyFamilyRequest(route, nav);
             break;
         case PushKind::sessionReminder:
             if (!needsChat()) {

@@ -29,7 +29,6 @@
 #include "features/auth/presentation/widgets/account_banned_dialog.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
-#include "features/auth/presentation/widgets/browser_sign_in_waiting.h"
 #include "features/auth/presentation/widgets/social_sign_in_button.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "l10n/app_localizations.h"
@@ -265,19 +264,10 @@ void SignInScreen::render(const AuthState& state) {
 }
 
 void SignInScreen::rebuildSocial(const AuthState& state) {
-    const bool google = SocialAuthService::googleOffered();
-    const bool huawei = services_.social && SocialAuthService::huaweiOffered() && !google;
-    const bool apple = appleOffered_.value_or(false);
-    QList<SocialProvider> wanted;
-    if (apple)
-        wanted.append(SocialProvider::apple);
-    if (google)
-        wanted.append(SocialProvider::google);
-    if (huawei)
-        wanted.append(SocialProvider::huawei);
+    const QList<SocialProvider> wanted =
+        offeredSocialProviders(appleOffered_.value_or(false), services_.social != nullptr);
     divider_->setVisible(!wanted.isEmpty());
 
-    const bool socialLoading = state.status == AuthStatus::socialLoading;
     QList<SocialSignInButton*> buttons = socialButtons();
     QList<SocialProvider> have;
     for (SocialSignInButton* button : buttons) {
@@ -294,20 +284,8 @@ void SignInScreen::rebuildSocial(const AuthState& state) {
             socialLayout_->addWidget(button);
         }
     }
-    for (SocialSignInButton* button : socialButtons()) {
-        button->setLoading(socialLoading && state.socialLoadingProvider == button->provider());
-    }
     // The waiting view follows the buttons while a browser sign-in runs.
-    auto* waiting = socialBox_->findChild<BrowserSignInWaiting*>();
-    const bool wantWaiting = socialLoading && state.socialLoadingProvider && services_.social;
-    if (waiting && (!wantWaiting || waiting->provider() != *state.socialLoadingProvider)) {
-        delete waiting;
-        waiting = nullptr;
-    }
-    if (wantWaiting && !waiting) {
-        socialLayout_->addWidget(
-            new BrowserSignInWaiting(*state.socialLoadingProvider, *services_.social, socialBox_));
-    }
+    showSocialProgress(socialBox_, socialLayout_, state, services_.social);
 }
 
 void SignInScreen::openForgotPassword(const QString& email) {

@@ -21,7 +21,6 @@
 #include "features/auth/presentation/verify_email_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
-#include "features/auth/presentation/widgets/browser_sign_in_waiting.h"
 #include "features/auth/presentation/widgets/invite_banner.h"
 #include "features/auth/presentation/widgets/social_sign_in_button.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
@@ -232,16 +231,8 @@ void SignUpScreen::render(const AuthState& state) {
 }
 
 void SignUpScreen::rebuildSocial(const AuthState& state) {
-    const bool google = SocialAuthService::googleOffered();
-    const bool huawei = services_.social && SocialAuthService::huaweiOffered() && !google;
-    const bool apple = services_.social && SocialAuthService::appleAvailable();
-    QList<SocialProvider> wanted;
-    if (apple)
-        wanted.append(SocialProvider::apple);
-    if (google)
-        wanted.append(SocialProvider::google);
-    if (huawei)
-        wanted.append(SocialProvider::huawei);
+    const QList<SocialProvider> wanted = offeredSocialProviders(
+        services_.social && SocialAuthService::appleAvailable(), services_.social != nullptr);
     divider_->setVisible(!wanted.isEmpty());
     QList<SocialProvider> have;
     const auto buttons = socialBox_->findChildren<SocialSignInButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -257,21 +248,7 @@ void SignUpScreen::rebuildSocial(const AuthState& state) {
                     provider, [this, provider] { socialPressed(provider); }, false, socialBox_));
         }
     }
-    const bool socialLoading = state.status == AuthStatus::socialLoading;
-    for (SocialSignInButton* button :
-         socialBox_->findChildren<SocialSignInButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        button->setLoading(socialLoading && state.socialLoadingProvider == button->provider());
-    }
-    auto* waiting = socialBox_->findChild<BrowserSignInWaiting*>();
-    const bool wantWaiting = socialLoading && state.socialLoadingProvider && services_.social;
-    if (waiting && (!wantWaiting || waiting->provider() != *state.socialLoadingProvider)) {
-        delete waiting;
-        waiting = nullptr;
-    }
-    if (wantWaiting && !waiting) {
-        socialLayout_->addWidget(
-            new BrowserSignInWaiting(*state.socialLoadingProvider, *services_.social, socialBox_));
-    }
+    showSocialProgress(socialBox_, socialLayout_, state, services_.social);
 }
 
 }  // namespace zt

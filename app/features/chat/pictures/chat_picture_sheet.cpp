@@ -21,6 +21,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/segmented_button.h"
 #include "core/widgets/timed_animation.h"
@@ -44,13 +45,7 @@ QLabel* textLabel(const QString& text, int pixelSize, const QColor& colour, QWid
                   QFont::Weight weight = QFont::Normal) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setLabelFace(label, pixelSize, weight, colour);
     return label;
 }
 

@@ -16,6 +16,7 @@
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
@@ -70,13 +71,7 @@ QLabel* plainLabel(const QString& text, int px, QFont::Weight weight, const QCol
     if (!name.isEmpty()) {
         label->setObjectName(name);
     }
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setLabelFace(label, px, weight, colour);
     return label;
 }
 

@@ -21,6 +21,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/cosmetics/presentation/credit_price.h"
@@ -34,13 +35,7 @@ namespace {
 
 QLabel* textLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setLabelFace(label, px, bold ? QFont::Bold : QFont::Normal, color);
     return label;
 }
 

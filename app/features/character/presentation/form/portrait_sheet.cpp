@@ -17,6 +17,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/segmented_button.h"
 #include "features/character/data/services/character_repository.h"
@@ -38,13 +39,7 @@ QLabel* text(const QString& value, int px, QFont::Weight weight, const QColor& c
     auto* label = new QLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setLabelFace(label, px, weight, colour);
     return label;
 }
 

@@ -15,6 +15,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/avatar_size.h"
+#include "core/widgets/label_face.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -31,13 +32,7 @@ QLabel* plain(const QString& text, int px, QFont::Weight weight, const QColor& c
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(wrap);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setLabelFace(label, px, weight, colour);
     return label;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 
 namespace zt {
@@ -27,13 +28,7 @@ QLabel* centredPageLabel(QWidget* parent, const QString& text, int px, QFont::We
     label->setText(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setLabelFace(label, px, weight, colour);
     return label;
 }
 

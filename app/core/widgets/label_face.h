@@ -1,0 +1,14 @@
+#pragma once
+// The face of a text label that screens build by hand: its font's pixel size and weight, and the
+// colour of its text (the label's own palette, so that it keeps the colour whatever its parent's is).
+
+#include <QColor>
+#include <QFont>
+
+class QLabel;
+
+namespace zt {
+
+void setLabelFace(QLabel* label, int px, QFont::Weight weight, const QColor& colour);
+
+}  // namespace zt

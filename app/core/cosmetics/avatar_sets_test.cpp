@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "core/content/asset_source.h"
+#include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "core/cosmetics/head_room.h"
@@ -266,31 +267,10 @@ TEST(CreatureEffects, CountsFloorsAndPasses) {
     EXPECT_EQ(GhostsEffect::blinkAt(0, 0.2), 0);
 }
 
-class MapSource final : public AssetSource {
-public:
-    QHash<QString, QByteArray> files;
-    QStringList asked;
-    QCoro::Task<QString> loadString(QString path, bool) override {
-        co_return QString::fromUtf8(co_await loadBytes(path));
-    }
-    QCoro::Task<QByteArray> loadBytes(QString path) override {
-        asked << path;
-        if (!files.contains(path)) {
-            throw std::runtime_error("no asset");
-        }
-        co_return files.value(path);
-    }
-};
+using MapSource = zt::testing::MapAssetSource;
 
 QByteArray webp(int side) {
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(0xFFEEEEDD);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "webp");
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
+    return zt::testing::pictureFile(QSize(side, side), 0xFFEEEEDD, "webp");
 }
 
 // The moon pictures from a source of our own, loaded before the test draws.

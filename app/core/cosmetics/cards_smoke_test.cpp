@@ -47,20 +47,7 @@ QString badGeometry(CardArt& art, const Card& c, std::optional<double> t) {
 // How far visible pixels reach beyond the card grown by the overhang (pixels count at their centres).
 double beyondOverhang(const QImage& image, QSizeF size) {
     const QRectF box(kMargin, kMargin, size.width() + 20, size.height() + 20);
-    double worst = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) <= 8) {
-                continue;
-            }
-            const double px = x + 0.5, py = y + 0.5;
-            const double dx = std::max({box.left() - px, px - box.right(), 0.0});
-            const double dy = std::max({box.top() - py, py - box.bottom(), 0.0});
-            worst = std::max(worst, std::max(dx, dy));
-        }
-    }
-    return worst;
+    return review::reachBeyond(image, box);
 }
 
 // Draws past the overhang and from a NaN.

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/content/asset_source.h"
+#include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
@@ -151,29 +152,10 @@ TEST(MoonglowEffect, RingStarsAndMotesInOnePass) {
 }
 
 // The filigree corner from a source of our own.
-class MapSource final : public AssetSource {
-public:
-    QHash<QString, QByteArray> files;
-    QCoro::Task<QString> loadString(QString path, bool) override {
-        co_return QString::fromUtf8(co_await loadBytes(path));
-    }
-    QCoro::Task<QByteArray> loadBytes(QString path) override {
-        if (!files.contains(path)) {
-            throw std::runtime_error("no asset");
-        }
-        co_return files.value(path);
-    }
-};
+using MapSource = zt::testing::MapAssetSource;
 
 QByteArray webp(QSize size) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(0xFFCCD4EE);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "webp");
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
+    return zt::testing::pictureFile(size, 0xFFCCD4EE, "webp");
 }
 
 class Pictures : public ::testing::Test {

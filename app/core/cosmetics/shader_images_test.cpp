@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/content/asset_source.h"
+#include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
 #include "libs/async/detach.h"
@@ -104,31 +105,10 @@ TEST(LoadCosmeticImage, ClearsItsKeyAndFiresReadyOnFailureToo) {
     EXPECT_EQ(ready.count(), 1);
 }
 
-class MapSource final : public AssetSource {
-public:
-    QHash<QString, QByteArray> files;
-    QStringList asked;
-    QCoro::Task<QString> loadString(QString path, bool) override {
-        co_return QString::fromUtf8(co_await loadBytes(path));
-    }
-    QCoro::Task<QByteArray> loadBytes(QString path) override {
-        asked << path;
-        if (!files.contains(path)) {
-            throw std::runtime_error("no asset");
-        }
-        co_return files.value(path);
-    }
-};
+using MapSource = zt::testing::MapAssetSource;
 
 QByteArray webp(QSize size) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(0xFF336699);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "webp");
-    EXPECT_TRUE(writer.write(image)) << qPrintable(writer.errorString());
-    return bytes;
+    return zt::testing::pictureFile(size, 0xFF336699, "webp");
 }
 
 TEST(EffectPictures, OneLoadPerNameAndTheCardOrChatPage) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRectF>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -63,6 +66,25 @@ inline QString badGeometryOf(const canvas::CallLogCanvas& log) {
         }
     }
     return {};
+}
+
+// How far the visible pixels (alpha above 8/255) of `image` reach beyond `box`, each pixel counted at
+// its centre: 0 when they all lie inside.
+inline double reachBeyond(const QImage& image, const QRectF& box) {
+    double worst = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) <= 8) {
+                continue;
+            }
+            const double px = x + 0.5, py = y + 0.5;
+            const double dx = std::max({box.left() - px, px - box.right(), 0.0});
+            const double dy = std::max({box.top() - py, py - box.bottom(), 0.0});
+            worst = std::max(worst, std::max(dx, dy));
+        }
+    }
+    return worst;
 }
 
 // The entries of a registry with its probe appended, for INSTANTIATE_TEST_SUITE_P.

@@ -6,6 +6,7 @@
 
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
+#include "core/cosmetics/once_load.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 #include "libs/canvas/canvas.h"
@@ -16,15 +17,9 @@ Q_LOGGING_CATEGORY(lcAnimalEars, "zt.cosmetics.ears")
 
 namespace {
 
-struct PageState {
+struct PageState : OnceLoad {
     std::array<QImage, 2> card;
     std::array<QImage, 2> chat;
-    bool started = false;
-    bool finished = false;
-    int loads = 0;
-    AssetSource* source = nullptr;
-    // Bumped by `reset`, so a load still running for an earlier state stores nothing.
-    int generation = 0;
 };
 
 PageState& state() {
@@ -85,15 +80,7 @@ QCoro::Task<void> loadAll(int generation) {
 }  // namespace
 
 void EarPages::load() {
-    PageState& s = state();
-    if (s.started) {
-        return;
-    }
-    s.started = true;
-    ++s.loads;
-    const int generation = s.generation;
-    async::detach(loadCosmeticImage(QStringLiteral("ears"), [generation] { return loadAll(generation); }),
-                  QStringLiteral("EarPages"));
+    state().startLoad(QStringLiteral("ears"), QStringLiteral("EarPages"), loadAll);
 }
 
 std::optional<EarPages::Page> EarPages::pageFor(int page, double size) {
@@ -132,10 +119,7 @@ void EarPages::reset() {
     PageState& s = state();
     s.card = {};
     s.chat = {};
-    s.started = false;
-    s.finished = false;
-    s.loads = 0;
-    ++s.generation;
+    s.resetLoad();
 }
 
 int EarPages::loadsStarted() {

@@ -11,6 +11,7 @@
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
 #include "core/cosmetics/asset_json.h"
+#include "core/cosmetics/once_load.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 
@@ -22,15 +23,9 @@ namespace {
 
 const AssetJson kJson(QStringLiteral("wings.json"));
 
-struct FrameState {
+struct FrameState : OnceLoad {
     std::optional<Wings> card;
     std::optional<Wings> chat;
-    bool started = false;
-    bool finished = false;
-    int loads = 0;
-    AssetSource* source = nullptr;
-    // Bumped by `reset`, so a load still running for an earlier state stores nothing.
-    int generation = 0;
 };
 
 FrameState& state() {
@@ -136,16 +131,7 @@ QCoro::Task<Wings> Wings::load(AssetSource& source, Breath breath, QJsonObject s
 }
 
 void AngelWingFrames::load() {
-    FrameState& s = state();
-    if (s.started) {
-        return;
-    }
-    s.started = true;
-    ++s.loads;
-    const int generation = s.generation;
-    async::detach(
-        loadCosmeticImage(QStringLiteral("angelwings"), [generation] { return loadAll(generation); }),
-        QStringLiteral("AngelWingFrames"));
+    state().startLoad(QStringLiteral("angelwings"), QStringLiteral("AngelWingFrames"), loadAll);
 }
 
 const Wings* AngelWingFrames::card() {
@@ -168,10 +154,7 @@ void AngelWingFrames::reset() {
     FrameState& s = state();
     s.card.reset();
     s.chat.reset();
-    s.started = false;
-    s.finished = false;
-    s.loads = 0;
-    ++s.generation;
+    s.resetLoad();
 }
 
 int AngelWingFrames::loadsStarted() {

@@ -18,37 +18,17 @@
 #include <stdexcept>
 
 #include "core/content/asset_source.h"
+#include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "libs/canvas/call_log_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
 
-class MapSource final : public AssetSource {
-public:
-    QHash<QString, QByteArray> files;
-    QStringList asked;
-    QCoro::Task<QString> loadString(QString path, bool) override {
-        const QByteArray bytes = co_await loadBytes(path);
-        co_return QString::fromUtf8(bytes);
-    }
-    QCoro::Task<QByteArray> loadBytes(QString path) override {
-        asked << path;
-        if (!files.contains(path)) {
-            throw std::runtime_error(QString(QStringLiteral("no asset ") + path).toStdString());
-        }
-        co_return files.value(path);
-    }
-};
+using MapSource = zt::testing::MapAssetSource;
 
 QByteArray png(QSize size) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(0xFFFFFFFF);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
+    return zt::testing::pictureFile(size, 0xFFFFFFFF, "png");
 }
 
 constexpr int kFrames = 4, kSamples = 3;

@@ -10,6 +10,7 @@
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
 #include "core/cosmetics/asset_json.h"
+#include "core/cosmetics/once_load.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 
@@ -21,15 +22,10 @@ namespace {
 
 const AssetJson kJson(QStringLiteral("wave.json"));
 
-struct WaveState {
+struct WaveState : OnceLoad {
     std::optional<WaveLoop> loop;
     std::optional<WaveClip> card;
     std::optional<WaveClip> chat;
-    bool started = false;
-    bool finished = false;
-    int loads = 0;
-    AssetSource* source = nullptr;
-    int generation = 0;
 };
 
 WaveState& state() {
@@ -180,15 +176,7 @@ QCoro::Task<WaveClip> WaveClip::load(AssetSource& source, QJsonObject object) {
 }
 
 void WaveFrames::load() {
-    WaveState& s = state();
-    if (s.started) {
-        return;
-    }
-    s.started = true;
-    ++s.loads;
-    const int generation = s.generation;
-    async::detach(loadCosmeticImage(QStringLiteral("wave"), [generation] { return loadAll(generation); }),
-                  QStringLiteral("WaveFrames"));
+    state().startLoad(QStringLiteral("wave"), QStringLiteral("WaveFrames"), loadAll);
 }
 
 const WaveLoop* WaveFrames::loop() {
@@ -216,10 +204,7 @@ void WaveFrames::reset() {
     s.loop.reset();
     s.card.reset();
     s.chat.reset();
-    s.started = false;
-    s.finished = false;
-    s.loads = 0;
-    ++s.generation;
+    s.resetLoad();
 }
 
 int WaveFrames::loadsStarted() {

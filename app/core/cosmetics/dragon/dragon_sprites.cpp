@@ -11,6 +11,7 @@
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
 #include "core/cosmetics/asset_json.h"
+#include "core/cosmetics/once_load.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 
@@ -28,13 +29,8 @@ namespace {
 const AssetJson kJson(QStringLiteral("dragon.json"));
 const QString kPrefix = QStringLiteral("Pocket Dragon sprites: ");
 
-struct SpriteState {
+struct SpriteState : OnceLoad {
     std::optional<Sheet> sheet;
-    bool started = false;
-    bool finished = false;
-    int loads = 0;
-    AssetSource* source = nullptr;
-    int generation = 0;
     int serial = 0;
     std::map<QString, QImage> pages;
     std::set<QString> decoding;
@@ -249,16 +245,8 @@ int Sheet::momentAt(double seconds) const {
 }
 
 void DragonSprites::load() {
-    SpriteState& s = state();
-    if (s.started) {
-        return;
-    }
-    s.started = true;
-    ++s.loads;
-    const int generation = s.generation;
     // Counted as a pending image, so decorations repaint when the sheet is published.
-    async::detach(loadCosmeticImage(QStringLiteral("dragon"), [generation] { return loadSheet(generation); }),
-                  QStringLiteral("DragonSprites"));
+    state().startLoad(QStringLiteral("dragon"), QStringLiteral("DragonSprites"), loadSheet);
 }
 
 const Sheet* DragonSprites::sheet() {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/content/asset_source.h"
+#include "core/content/testing/map_asset_source.h"
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/dragon/dragon_sprites.h"
 #include "core/cosmetics/dragon/pocket_dragon_effect.h"
@@ -25,29 +26,10 @@ namespace {
 
 using dragon::Sheet;
 
-class MapSource final : public AssetSource {
-public:
-    QHash<QString, QByteArray> files;
-    QCoro::Task<QString> loadString(QString path, bool) override {
-        const QByteArray bytes = co_await loadBytes(path);
-        co_return QString::fromUtf8(bytes);
-    }
-    QCoro::Task<QByteArray> loadBytes(QString path) override {
-        if (!files.contains(path)) {
-            throw std::runtime_error(QString(QStringLiteral("no asset ") + path).toStdString());
-        }
-        co_return files.value(path);
-    }
-};
+using MapSource = zt::testing::MapAssetSource;
 
 QByteArray png(QSize size) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(0xFF336699);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
+    return zt::testing::pictureFile(size, 0xFF336699, "png");
 }
 
 QJsonArray moment(double settle, bool front, double shadow) {

@@ -249,17 +249,7 @@ CopyFromSheet::CopyFromSheet(QString title, QString hint, QString searchHint, QS
 }
 
 QList<FolderPickItem> CopyFromSheet::shown() const {
-    const QString query = query_.trimmed().toLower();
-    if (query.isEmpty()) {
-        return items_;
-    }
-    QList<FolderPickItem> matching;
-    for (const FolderPickItem& item : items_) {
-        if (item.accepts(query)) {
-            matching.append(item);
-        }
-    }
-    return matching;
+    return matchingItems(items_, query_);
 }
 
 void CopyFromSheet::setQuery(const QString& query) {

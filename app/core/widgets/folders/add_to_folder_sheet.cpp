@@ -159,17 +159,7 @@ AddToFolderSheet::AddToFolderSheet(ChatFolder folder, QList<FolderPickItem> item
 }
 
 QList<FolderPickItem> AddToFolderSheet::shown() const {
-    const QString query = query_.trimmed().toLower();
-    if (query.isEmpty()) {
-        return candidates_;
-    }
-    QList<FolderPickItem> matching;
-    for (const FolderPickItem& item : candidates_) {
-        if (item.accepts(query)) {
-            matching.append(item);
-        }
-    }
-    return matching;
+    return matchingItems(candidates_, query_);
 }
 
 void AddToFolderSheet::setQuery(const QString& query) {

@@ -3,6 +3,7 @@
 // title, an optional description shown under it, a thumbnail and a match test that takes the
 // trimmed, lower-cased query.
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -24,5 +25,21 @@ struct FolderPickItem {
         return matches ? matches(query) : title.toLower().contains(query);
     }
 };
+
+// The items a picker shows for what was typed: every item for a blank query, else those that accept
+// it trimmed and lower-cased, in their order.
+inline QList<FolderPickItem> matchingItems(const QList<FolderPickItem>& items, const QString& typed) {
+    const QString query = typed.trimmed().toLower();
+    if (query.isEmpty()) {
+        return items;
+    }
+    QList<FolderPickItem> matching;
+    for (const FolderPickItem& item : items) {
+        if (item.accepts(query)) {
+            matching.append(item);
+        }
+    }
+    return matching;
+}
 
 }  // namespace zt

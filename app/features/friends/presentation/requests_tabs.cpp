@@ -33,6 +33,18 @@ std::optional<FriendRequest> requestOf(const QList<FriendRequest>& list, const Q
     return std::nullopt;
 }
 
+// The incoming family request of that id (the last, should the list hold it twice).
+std::optional<FamilyRequest> incomingFamilyRequest(const FamilyLinksService& family,
+                                                   const QString& requestId) {
+    std::optional<FamilyRequest> request;
+    for (const FamilyRequest& r : family.incoming()) {
+        if (r.requestId == requestId) {
+            request = r;
+        }
+    }
+    return request;
+}
+
 void appendSection(QList<PaintedRow>& rows, const QString& key, const QString& title,
                    const QList<FriendCell>& cells, int columns) {
     if (cells.isEmpty()) {
@@ -230,12 +242,7 @@ QCoro::Task<void> RequestsTab::decline(QString requestId) {
     if (!family || busy_.contains(requestId)) {
         co_return;
     }
-    std::optional<FamilyRequest> request;
-    for (const FamilyRequest& r : family->incoming()) {
-        if (r.requestId == requestId) {
-            request = r;
-        }
-    }
+    const std::optional<FamilyRequest> request = incomingFamilyRequest(*family, requestId);
     if (!request) {
         co_return;
     }
@@ -262,12 +269,7 @@ QCoro::Task<void> RequestsTab::addBack(QString requestId) {
     if (!family) {
         co_return;
     }
-    std::optional<FamilyRequest> request;
-    for (const FamilyRequest& r : family->incoming()) {
-        if (r.requestId == requestId) {
-            request = r;
-        }
-    }
+    const std::optional<FamilyRequest> request = incomingFamilyRequest(*family, requestId);
     if (!request) {
         co_return;
     }

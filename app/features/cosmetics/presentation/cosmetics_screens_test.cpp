@@ -19,6 +19,7 @@
 #include "core/cosmetics/cosmetics_shop_service.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/navigation/testing/navigator_window.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/theme/theme_catalog.h"
@@ -70,14 +71,8 @@ protected:
         registry.registerSingleton<CosmeticsShopService>(shop_);
 
         window_.resize(900, 700);
-        new LocalizationScope(u"en", &window_);
-        auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator_ = new Navigator;
-        layout->addWidget(navigator_);
         page_ = new QWidget;
-        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
-                                                                [this] { return page_; }));
+        navigator_ = testing::fillWithNavigator(window_, [this] { return page_; });
         window_.show();
         flash::setAnnouncer([this](QWidget*, const QString& said) { messages_.append(said); });
         testing::settleFor(20);

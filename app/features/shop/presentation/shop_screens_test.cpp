@@ -20,6 +20,7 @@
 #include "core/layout/text_scale.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/navigation/testing/navigator_window.h"
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -113,14 +114,8 @@ protected:
         testing::await(shop_->refresh());
 
         window_.resize(1200, 800);
-        new LocalizationScope(u"en", &window_);
-        auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator_ = new Navigator;
-        layout->addWidget(navigator_);
         page_ = new QWidget;
-        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
-                                                                [this] { return page_; }));
+        navigator_ = testing::fillWithNavigator(window_, [this] { return page_; });
         window_.show();
         testing::settleFor(20);
     }
@@ -456,13 +451,7 @@ protected:
         registry.registerSingleton<ThemeShopService>(themes_);
         registry.registerSingleton<ChatThemes>(chats_);
         window_.resize(900, 800);
-        new LocalizationScope(u"en", &window_);
-        auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator_ = new Navigator;
-        layout->addWidget(navigator_);
-        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
-                                                                [] { return new QWidget; }));
+        navigator_ = testing::fillWithNavigator(window_, [] { return new QWidget; });
         window_.show();
         testing::settleFor(20);
     }
@@ -597,13 +586,7 @@ TEST(ShopShotsTest, ShotsForTheEye) {
     for (const bool dark : {false, true}) {
         ThemeScope::setAppTheme(ThemeEngine::build(dark ? themes.dark() : themes.light()));
         QWidget window;
-        new LocalizationScope(u"en", &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* navigator = new Navigator;
-        layout->addWidget(navigator);
-        navigator->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
-                                                               [] { return new QWidget; }));
+        auto* navigator = testing::fillWithNavigator(window, [] { return new QWidget; });
         window.show();
         const auto shot = [&](const QString& name, int width, double scale = 1.0) {
             TextScale::set(&window, scale);

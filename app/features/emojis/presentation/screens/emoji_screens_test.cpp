@@ -22,6 +22,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/navigation/testing/navigator_window.h"
 #include "core/services/emoji_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -109,14 +110,8 @@ protected:
         };
 
         window_.resize(900, 700);
-        new LocalizationScope(u"en", &window_);
-        auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator_ = new Navigator;
-        layout->addWidget(navigator_);
         home_ = new QWidget;
-        navigator_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"home"_s, QVariant()},
-                                                                [this] { return home_; }));
+        navigator_ = testing::fillWithNavigator(window_, [this] { return home_; });
         window_.show();
         flash::setAnnouncer([this](QWidget*, const QString& said) { notices_.append(said); });
         settle(20);

@@ -15,8 +15,6 @@ class FakeService;
 
 namespace chats {
 
-// The user id of the request's bearer token ("" without one).
-QString callerOf(const Request& request);
 qint64 nowSeconds(FakeService& service);
 qint64 nowMs(FakeService& service);
 

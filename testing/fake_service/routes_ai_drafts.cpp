@@ -77,7 +77,7 @@ QJsonObject chatDraft(const QJsonObject& body) {
 
 Reply prices(FakeService& service, const Request& request, bool character) {
     AiDraftsState& s = service.state<AiDraftsState>();
-    const bool free = s.freeDraftOffered && !s.freeDraftUsed.contains(chats::callerOf(request));
+    const bool free = s.freeDraftOffered && !s.freeDraftUsed.contains(bearerUser(request));
     return Reply::json(QJsonObject{{"full"_L1, character ? s.characterFull : s.chatFull},
                                    {"field"_L1, character ? s.characterField : s.chatField},
                                    {"free_draft"_L1, free}});
@@ -90,7 +90,7 @@ Reply draft(FakeService& service, const Request& request, bool character) {
     if (s.status != 0) {
         return Reply::json(QJsonObject{{"error"_L1, u"refused"_s}}, s.status);
     }
-    const QString user = chats::callerOf(request);
+    const QString user = bearerUser(request);
     const QJsonValue field = body.value("field"_L1);
     const bool full = field.isNull() || field.isUndefined();
     const bool free = full && s.freeDraftOffered && !s.freeDraftUsed.contains(user);

@@ -27,11 +27,6 @@ const char* const kLookKeys[] = {"border", "avatar_effect", "bubble", "bubble_on
 const char* const kItemKeys[] = {"border", "avatar_effect", "profile_effect",
                                  "bubble", "card_frame",    "nameplate"};
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    return userOfToken(QString::fromUtf8(auth.startsWith("Bearer ") ? auth.mid(7) : auth));
-}
-
 // Seeded people without a stored appearance wear a look made from their id.
 QJsonObject madeUpLook(const QString& userId) {
     static const char* const borders[] = {"border.gold",       "border.frost",       "border.neon",
@@ -123,7 +118,7 @@ Reply publicProfile(FakeService& service, const Request& request) {
 }
 
 Reply putAppearance(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = tokenUser(request);
     const std::optional<QJsonObject> body = request.jsonObject();
     if (!body) {
         return Reply::error(400, u"Expected a JSON object"_s);
@@ -196,7 +191,7 @@ Reply uploadUrl(FakeService& service, const Request& request) {
 
 Reply attachBanner(FakeService& service, const Request& request) {
     AppearanceState& state = service.state<AppearanceState>();
-    const QString user = callerOf(request);
+    const QString user = tokenUser(request);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     const QString imageId = body.value("image_id"_L1).toString();
     if (!state.bannerUploads.count(imageId)) {
@@ -230,7 +225,7 @@ Reply attachBanner(FakeService& service, const Request& request) {
 }
 
 Reply clearBanner(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = tokenUser(request);
     QJsonObject appearance = appearanceOf(service, user);
     appearance.remove("banner_url"_L1);
     appearance.remove("banner_framing"_L1);
@@ -272,7 +267,7 @@ void addAppearanceRoutes(FakeService& service) {
     service.route(u"GET"_s, base + "/users/<id>"_L1,
                   [&service](const Request& request) { return publicProfile(service, request); });
     service.route(u"GET"_s, base + "/appearance"_L1, [&service](const Request& request) {
-        return Reply::json(withBanner(service, appearanceOf(service, callerOf(request))));
+        return Reply::json(withBanner(service, appearanceOf(service, tokenUser(request))));
     });
     service.route(u"PUT"_s, base + "/appearance"_L1,
                   [&service](const Request& request) { return putAppearance(service, request); });

@@ -18,7 +18,6 @@
 namespace zt::fake {
 
 using namespace Qt::Literals::StringLiterals;
-using chats::callerOf;
 using chats::nowSeconds;
 
 namespace {
@@ -101,14 +100,8 @@ int ownedCount(const CharactersState& state, const QString& owner) {
 
 std::optional<Reply> refusal(const CharactersState& state, const QJsonObject& body) {
     for (const QString& field : {u"name"_s, u"description"_s, u"personality"_s, u"background"_s}) {
-        const QString text = body.value(field).toString();
-        for (const QString& word : state.refusedWords) {
-            if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive)) {
-                return Reply::json(QJsonObject{{"reason"_L1, u"content_not_allowed"_s},
-                                               {"category"_L1, u"spam_scam"_s},
-                                               {"field"_L1, field}},
-                                   422);
-            }
+        if (auto refused = wordRefusal(state.refusedWords, body.value(field).toString(), field)) {
+            return refused;
         }
     }
     return std::nullopt;
@@ -162,7 +155,7 @@ void announceEdited(FakeService& service, const QString& characterId, const QStr
 }
 
 Reply list(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray rows;
     for (const auto& [id, row] : service.state<CharactersState>().byId) {
         if (ownerOf(row) == caller) {
@@ -208,7 +201,7 @@ QJsonObject& store(FakeService& service, QJsonObject row) {
 
 Reply create(FakeService& service, const Request& request) {
     CharactersState& state = service.state<CharactersState>();
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     if (ownedCount(state, caller) >= state.characterSlotLimit) {
         return Reply::error(409, u"You have no free character slot."_s, u"slot_limit"_s);
@@ -255,7 +248,7 @@ Reply update(FakeService& service, const Request& request) {
     }
     touch(service, row);
     const QJsonObject answer = wireOf(row, nowSeconds(service));
-    announceEdited(service, it->first, callerOf(request));
+    announceEdited(service, it->first, bearerUser(request));
     return Reply::json(answer);
 }
 
@@ -270,7 +263,7 @@ Reply duplicate(FakeService& service, const Request& request) {
     if (it == state.byId.end()) {
         return characterNotFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     if (ownedCount(state, caller) >= state.characterSlotLimit) {
         return Reply::error(409, u"You have no free character slot."_s, u"slot_limit"_s);
     }
@@ -390,7 +383,7 @@ QJsonObject slots(int used, int limit) {
 Reply buy(FakeService& service, const QString& kind, int used, int& limit, const Request& request) {
     QJsonObject report = slots(used, limit);
     CosmeticsState& wallet = service.state<CosmeticsState>();
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     qint64 balance = wallet.balanceOf(caller);
     Reply reply = buySlotPacks(service.state<SlotsState>(), kind, report, balance, request);
     wallet.balances[caller] = balance;
@@ -468,11 +461,11 @@ void addCharacterRoutes(FakeService& service) {
         CharactersState& state = s.state<CharactersState>();
         return Reply::json(
             answeredSlotReport(s.state<SlotsState>(), u"characters"_s,
-                               slots(ownedCount(state, callerOf(r)), state.characterSlotLimit)));
+                               slots(ownedCount(state, bearerUser(r)), state.characterSlotLimit)));
     });
     on(u"POST"_s, u"/slots"_s, [](FakeService& s, const Request& r) {
         CharactersState& state = s.state<CharactersState>();
-        return buy(s, u"characters"_s, ownedCount(state, callerOf(r)), state.characterSlotLimit, r);
+        return buy(s, u"characters"_s, ownedCount(state, bearerUser(r)), state.characterSlotLimit, r);
     });
     on(u"GET"_s, u"/<id>/portrait"_s, [](FakeService& s, const Request& r) {
         if (!s.state<CharactersState>().byId.contains(r.param(u"id"_s))) {

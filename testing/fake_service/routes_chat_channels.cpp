@@ -92,7 +92,7 @@ Reply listChannels(FakeService& service, const Request& request) {
     if (!facts.value("parent_id"_L1).toString().isEmpty() && !facts.value("thread"_L1).toBool()) {
         id = facts.value("parent_id"_L1).toString();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray list;
     for (const QJsonObject& row : childrenOf(state, id, false)) {
         const QJsonObject channel = row.value("channel"_L1).toObject();
@@ -117,7 +117,7 @@ Reply createChannel(FakeService& service, const Request& request) {
     if (!parent) {
         return notFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     if (!isOwner(*parent, caller)) {
         return forbidden(u"Only the owner can add channels"_s);
     }
@@ -171,7 +171,7 @@ Reply reorder(FakeService& service, const Request& request) {
     if (!parent) {
         return notFound();
     }
-    if (!isOwner(*parent, callerOf(request))) {
+    if (!isOwner(*parent, bearerUser(request))) {
         return forbidden(u"Only the owner can order these"_s);
     }
     const QJsonArray order = request.jsonObject().value_or(QJsonObject()).value("order"_L1).toArray();
@@ -200,7 +200,7 @@ Reply updateChannel(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    if (!isOwner(*row, callerOf(request))) {
+    if (!isOwner(*row, bearerUser(request))) {
         return forbidden(u"Only the owner can change this channel"_s);
     }
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
@@ -258,7 +258,7 @@ Reply joinChannel(FakeService& service, const Request& request, bool ask) {
     if (!row) {
         return notFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonObject* parent = find(state, request.param(u"id"_s));
     if (!parent || !isActiveMember(*parent, caller)) {
         return forbidden(u"Join the chat first"_s);
@@ -289,7 +289,7 @@ Reply joinChannel(FakeService& service, const Request& request, bool ask) {
 Reply withdrawRequest(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     const QString id = request.param(u"id"_s);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray kept;
     bool removed = false;
     for (const QJsonValue& v : state.joinRequests) {
@@ -317,7 +317,7 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
     if (!row) {
         return notFound();
     }
-    if (!isOwner(*row, callerOf(request))) {
+    if (!isOwner(*row, bearerUser(request))) {
         return forbidden(u"Only the owner can add members"_s);
     }
     if (thread && activeCount(*row) >= row->value("max_participants"_L1).toInt(5)) {
@@ -349,7 +349,7 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
             row->insert("participants"_L1, people);
         }
         announceParticipantChanged(service, row->value("chat_id"_L1).toString(), u"added"_s, user, user,
-                                   callerOf(request));
+                                   bearerUser(request));
         return Reply::json(QJsonObject{{"ok"_L1, true}});
     }
     if (!thread) {
@@ -364,7 +364,7 @@ Reply addMember(FakeService& service, const Request& request, bool thread) {
     }
     chats::addMember(*row, user, nowSeconds(service));
     announceParticipantChanged(service, row->value("chat_id"_L1).toString(), u"added"_s, user, user,
-                               callerOf(request));
+                               bearerUser(request));
     return Reply::json(QJsonObject{{"ok"_L1, true}});
 }
 
@@ -374,7 +374,7 @@ Reply listThreads(FakeService& service, const Request& request) {
     if (!find(state, id)) {
         return notFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray list;
     for (const QJsonObject& row : childrenOf(state, id, true)) {
         const QJsonObject channel = row.value(factsKey(row)).toObject();
@@ -397,7 +397,7 @@ Reply renameThread(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    if (!isOwner(*row, callerOf(request))) {
+    if (!isOwner(*row, bearerUser(request))) {
         return forbidden(u"Only the owner can rename this thread"_s);
     }
     // A null or blank name clears it: the thread is then shown by its number.
@@ -453,7 +453,7 @@ Reply buySeats(FakeService& service, const Request& request) {
     if (!chat) {
         return notFound();
     }
-    if (!isOwner(*chat, callerOf(request))) {
+    if (!isOwner(*chat, bearerUser(request))) {
         return Reply::error(403, u"Only the chat owner can add seats"_s);
     }
     if (const int status = std::exchange(knobs.failNextPurchase, 0); status != 0) {

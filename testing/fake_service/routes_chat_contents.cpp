@@ -122,7 +122,7 @@ Reply aiContext(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonValue text = request.jsonObject().value_or(QJsonObject()).value("ai_context"_L1);
     QJsonArray people = row->value("participants"_L1).toArray();
     for (int i = 0; i < people.size(); ++i) {

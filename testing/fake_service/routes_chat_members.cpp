@@ -75,7 +75,7 @@ Reply addCharacters(FakeService& service, const Request& request, bool ai) {
     }
     for (const QString& characterId : ids) {
         QJsonObject row{{"character_id"_L1, characterId},
-                        {"owner_id"_L1, callerOf(request)},
+                        {"owner_id"_L1, bearerUser(request)},
                         {"is_public"_L1, false},
                         {"added_at"_L1, nowSeconds(service)},
                         {"is_ai"_L1, ai}};
@@ -84,7 +84,7 @@ Reply addCharacters(FakeService& service, const Request& request, bool ai) {
         }
         list.append(row);
     }
-    announceCharacterChanged(service, id, u"added"_s, ids, callerOf(request));
+    announceCharacterChanged(service, id, u"added"_s, ids, bearerUser(request));
     return Reply::json(QJsonObject{{"added"_L1, int(ids.size())}}, 201);
 }
 
@@ -98,7 +98,7 @@ Reply removeCharacters(FakeService& service, const Request& request) {
         }
     }
     state.characters[request.param(u"id"_s)] = kept;
-    announceCharacterChanged(service, request.param(u"id"_s), u"removed"_s, ids, callerOf(request));
+    announceCharacterChanged(service, request.param(u"id"_s), u"removed"_s, ids, bearerUser(request));
     return Reply::empty(204);
 }
 
@@ -118,7 +118,7 @@ Reply updateCharacter(FakeService& service, const Request& request) {
         }
         list[i] = row;
         announceCharacterChanged(service, request.param(u"id"_s), u"updated"_s, {request.param(u"cid"_s)},
-                                 callerOf(request));
+                                 bearerUser(request));
         return Reply::json(row);
     }
     return Reply::error(404, u"Character not in this chat"_s, u"character_not_found"_s);
@@ -135,7 +135,7 @@ QJsonArray rowsWhere(const QJsonArray& rows, const std::function<bool(const QJso
 }
 
 Reply myInvitations(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     return Reply::json(QJsonObject{
         {"invitations"_L1, rowsWhere(service.state<ChatsState>().invitations, [&](const QJsonObject& r) {
              return r.value("invited_user_id"_L1) == caller && r.value("status"_L1) == "pending"_L1;
@@ -181,8 +181,8 @@ Reply createInvitations(FakeService& service, const Request& request) {
             {"chat_id"_L1, id},
             {"invited_user_id"_L1, user},
             {"invited_username"_L1, profile ? profile->value("username"_L1).toString() : QString()},
-            {"inviter_user_id"_L1, callerOf(request)},
-            {"inviter_username"_L1, callerOf(request)},
+            {"inviter_user_id"_L1, bearerUser(request)},
+            {"inviter_username"_L1, bearerUser(request)},
             {"chat_title"_L1, chat->value("title"_L1)},
             {"status"_L1, u"pending"_s},
             {"created_at"_L1, nowSeconds(service)}});
@@ -232,7 +232,7 @@ Reply revokeInvitation(FakeService& service, const Request& request) {
 Reply answerInvitation(FakeService& service, const Request& request, bool accept) {
     ChatsState& state = service.state<ChatsState>();
     const auto row = settleInvitation(state, request.param(u"inv"_s), accept ? u"accepted"_s : u"rejected"_s,
-                                      callerOf(request));
+                                      bearerUser(request));
     if (!row) {
         return Reply::error(404, u"Invitation not found"_s, u"invitation_not_found"_s);
     }
@@ -240,14 +240,14 @@ Reply answerInvitation(FakeService& service, const Request& request, bool accept
     if (!accept || !chat) {
         return Reply::json(QJsonObject{{"ok"_L1, true}});
     }
-    addMember(*chat, callerOf(request), nowSeconds(service));
+    addMember(*chat, bearerUser(request), nowSeconds(service));
     QJsonObject answer = *chat;
     answer.insert("owner_id"_L1, chat->value("created_by"_L1));
     return Reply::json(answer);
 }
 
 Reply myJoinRequests(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     return Reply::json(QJsonObject{
         {"invitations"_L1, rowsWhere(service.state<ChatsState>().joinRequests, [&](const QJsonObject& r) {
              return r.value("invited_user_id"_L1).toString() == caller;
@@ -272,7 +272,7 @@ Reply incomingJoinRequests(FakeService& service, const Request& request) {
     if (!state.incomingJoinRequests) {
         return Reply::error(404, u"Not found"_s);
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     return Reply::json(QJsonObject{{"invitations"_L1, pendingRequests(state, [&](const QString& c) {
                                         const QJsonObject* chat = find(state, c);
                                         return chat && isOwner(*chat, caller);
@@ -299,7 +299,7 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
     if (!chat) {
         return notFound();
     }
-    if (!isOwner(*chat, callerOf(request))) {
+    if (!isOwner(*chat, bearerUser(request))) {
         return forbidden(u"Only the owner can answer join requests"_s);
     }
     const int index = requestIndex(state, id, user);
@@ -310,7 +310,7 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
     if (!approve) {
         row.insert("status"_L1, u"rejected"_s);
         state.joinRequests[index] = row;
-        announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, callerOf(request));
+        announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, bearerUser(request));
         return Reply::json(QJsonObject{{"ok"_L1, true}});
     }
     const QString into = request.jsonObject().value_or(QJsonObject()).value("into"_L1).toString();
@@ -347,7 +347,7 @@ Reply answerJoinRequest(FakeService& service, const Request& request, bool appro
     addMember(*joined, user, nowSeconds(service));
     row.insert("status"_L1, u"approved"_s);
     state.joinRequests[index] = row;
-    announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, callerOf(request));
+    announceParticipantChanged(service, id, u"join_request_resolved"_s, user, {}, bearerUser(request));
     return Reply::json(QJsonObject{{"chat_id"_L1, target}});
 }
 
@@ -359,7 +359,7 @@ Reply participantAction(FakeService& service, const Request& request, const QStr
     if (!chat) {
         return notFound();
     }
-    if (!isOwner(*chat, callerOf(request)) || user == chat->value("created_by"_L1).toString()) {
+    if (!isOwner(*chat, bearerUser(request)) || user == chat->value("created_by"_L1).toString()) {
         return forbidden(u"Only the owner can do this"_s);
     }
     QStringList& blocked = state.blocked[id];
@@ -372,7 +372,7 @@ Reply participantAction(FakeService& service, const Request& request, const QStr
     }
     removeMember(*chat, user);
     announceParticipantChanged(service, id, action == "block"_L1 ? u"blocked"_s : u"kicked"_s, user, user,
-                               callerOf(request));
+                               bearerUser(request));
     return action == "block"_L1 ? Reply::json(QJsonObject{{"ok"_L1, true}}) : Reply::empty(204);
 }
 

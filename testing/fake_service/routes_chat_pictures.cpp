@@ -79,7 +79,7 @@ Reply prices(FakeService& service, const Request& request) {
     const ChatPicturesState& state = service.state<ChatPicturesState>();
     QJsonObject answer{{"credits"_L1, state.standardPrice}, {"detailed_credits"_L1, state.detailedPrice}};
     if (state.priceWithBalance) {
-        answer.insert("balance"_L1, service.state<CosmeticsState>().balanceOf(chats::callerOf(request)));
+        answer.insert("balance"_L1, service.state<CosmeticsState>().balanceOf(bearerUser(request)));
     }
     return Reply::json(answer);
 }
@@ -87,7 +87,7 @@ Reply prices(FakeService& service, const Request& request) {
 Reply create(FakeService& service, const Request& request) {
     ChatPicturesState& state = service.state<ChatPicturesState>();
     CosmeticsState& wallet = service.state<CosmeticsState>();
-    const QString caller = chats::callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     state.requestIds.append(body.value("request_id"_L1).toString());
     const bool detailed = body.value("quality"_L1).toString() == "detailed"_L1;

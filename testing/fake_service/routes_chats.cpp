@@ -25,14 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace chats {
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    if (!auth.startsWith("Bearer ")) {
-        return {};
-    }
-    return userOfToken(QString::fromUtf8(auth.mid(7)));
-}
-
 qint64 nowSeconds(FakeService& service) {
     return service.state<ServiceClock>().nowSeconds();
 }
@@ -118,15 +110,7 @@ QJsonObject newChat(ChatsState& state, const QString& owner, const QString& titl
 }
 
 std::optional<Reply> refusalOf(const ChatsState& state, const QString& text, const QString& field) {
-    for (const QString& word : state.refusedWords) {
-        if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive)) {
-            return Reply::json(QJsonObject{{"reason"_L1, u"content_not_allowed"_s},
-                                           {"category"_L1, u"spam_scam"_s},
-                                           {"field"_L1, field}},
-                               422);
-        }
-    }
-    return std::nullopt;
+    return wordRefusal(state.refusedWords, text, field);
 }
 
 Reply notFound() {
@@ -162,7 +146,7 @@ QJsonObject withRoles(FakeService& service, QJsonObject row) {
 }
 
 Reply listChats(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray rows;
     for (const auto& [id, row] : service.state<ChatsState>().chats) {
         if (isOwner(row, caller) || isActiveMember(row, caller)) {
@@ -202,7 +186,7 @@ Reply createChat(FakeService& service, const Request& request) {
             QJsonObject{{"error"_L1, u"You have used all your chat slots"_s}, {"reason"_L1, u"slot_limit"_s}},
             409);
     }
-    QJsonObject row = newChat(state, callerOf(request), title, nowSeconds(service));
+    QJsonObject row = newChat(state, bearerUser(request), title, nowSeconds(service));
     for (auto key : {"description"_L1, "background"_L1}) {
         if (body.contains(key)) {
             row.insert(key, body.value(key));
@@ -258,7 +242,7 @@ Reply updateChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    if (!isOwner(*row, callerOf(request))) {
+    if (!isOwner(*row, bearerUser(request))) {
         return forbidden(u"Only the owner can change this chat"_s);
     }
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
@@ -378,7 +362,7 @@ Reply deleteChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    if (!isOwner(*row, callerOf(request))) {
+    if (!isOwner(*row, bearerUser(request))) {
         return forbidden(u"Only the owner can delete this chat"_s);
     }
     state.chats.erase(id);
@@ -392,7 +376,7 @@ Reply joinChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     if (state.blocked[id].contains(caller)) {
         return forbidden(u"You are blocked from this chat"_s);
     }
@@ -408,7 +392,7 @@ Reply leaveChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     if (isOwner(*row, caller)) {
         return forbidden(u"The owner cannot leave the chat"_s);
     }
@@ -439,7 +423,7 @@ Reply duplicateChat(FakeService& service, const Request& request) {
                            402);
     }
     const QString title = body.value("title"_L1).toString(original->value("title"_L1).toString());
-    QJsonObject row = newChat(state, callerOf(request), title, nowSeconds(service));
+    QJsonObject row = newChat(state, bearerUser(request), title, nowSeconds(service));
     for (auto key : {"description"_L1, "background"_L1, "settings"_L1, "background_images"_L1}) {
         if (original->contains(key)) {
             row.insert(key, original->value(key));

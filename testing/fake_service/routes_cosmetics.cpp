@@ -20,11 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    return userOfToken(QString::fromUtf8(auth.startsWith("Bearer ") ? auth.mid(7) : auth));
-}
-
 std::optional<QJsonObject> offerOf(const CosmeticsState& state, const QString& id) {
     for (const QJsonValue& offer : state.offers) {
         if (offer.toObject().value("id"_L1).toString() == id) {
@@ -90,7 +85,7 @@ QJsonObject shopAnswer(const CosmeticsState& state, const QString& user) {
 
 Reply unlockItem(FakeService& service, const Request& request) {
     CosmeticsState& state = service.state<CosmeticsState>();
-    const QString user = callerOf(request);
+    const QString user = tokenUser(request);
     const QString id = request.param(u"id"_s);
     if (!offerOf(state, id)) {
         return Reply::error(404, u"This isn't on sale any more."_s, u"not_for_sale"_s);
@@ -114,7 +109,7 @@ Reply unlockItem(FakeService& service, const Request& request) {
 
 Reply unlockPack(FakeService& service, const Request& request) {
     CosmeticsState& state = service.state<CosmeticsState>();
-    const QString user = callerOf(request);
+    const QString user = tokenUser(request);
     const QString packId = request.param(u"id"_s);
     QJsonObject pack;
     for (const QJsonValue& value : state.packs) {
@@ -273,7 +268,7 @@ void seedCosmetics(FakeService& service) {
 void addCosmeticsRoutes(FakeService& service) {
     const QString base = QString(base::credits);
     service.route(u"GET"_s, base + "/cosmetics"_L1, [&service](const Request& request) {
-        return Reply::json(shopAnswer(service.state<CosmeticsState>(), callerOf(request)));
+        return Reply::json(shopAnswer(service.state<CosmeticsState>(), tokenUser(request)));
     });
     service.route(u"POST"_s, base + "/cosmetics/packs/<id>/unlock"_L1,
                   [&service](const Request& request) { return unlockPack(service, request); });
@@ -281,7 +276,7 @@ void addCosmeticsRoutes(FakeService& service) {
                   [&service](const Request& request) { return unlockItem(service, request); });
     service.route(u"GET"_s, base + "/balance"_L1, [&service](const Request& request) {
         return Reply::json(
-            QJsonObject{{"balance"_L1, service.state<CosmeticsState>().balanceOf(callerOf(request))}});
+            QJsonObject{{"balance"_L1, service.state<CosmeticsState>().balanceOf(tokenUser(request))}});
     });
     service.persist<CosmeticsState>(u"cosmetics"_s, cosmeticsToJson, cosmeticsFromJson);
 }

@@ -231,7 +231,7 @@ void addCreditsRoutes(FakeService& service) {
         }
         const QString id = u"cs_local_%1"_s.arg(s.nextId++);
         s.checkouts[id] = QJsonObject{{"product_id"_L1, productId},
-                                      {"user"_L1, chats::callerOf(request)},
+                                      {"user"_L1, bearerUser(request)},
                                       {"status"_L1, u"open"_s},
                                       {"script"_L1, QJsonArray::fromStringList(s.checkoutScript)},
                                       {"client"_L1, body.value("client"_L1).toString()},
@@ -284,7 +284,7 @@ void addCreditsRoutes(FakeService& service) {
         const qint64 bonus = product->value("bonusCredits"_L1).toInteger();
         const qint64 added = product->value("baseCredits"_L1).toInteger() + bonus;
         const bool first = !s.firstPurchaseDone;
-        const qint64 balance = addCredits(service, chats::callerOf(request), added);
+        const qint64 balance = addCredits(service, bearerUser(request), added);
         s.firstPurchaseDone = true;
         addTransaction(service, added, balance, u"purchase"_s, u"%1 credits (store)"_s.arg(added));
         return Reply::json(QJsonObject{{"creditsAdded"_L1, added},

@@ -78,7 +78,7 @@ QJsonObject catalogue(const DiceState& s) {
 
 qint64 balanceOf(FakeService& service, const Request& request) {
     const DiceState& s = service.state<DiceState>();
-    return s.balance ? *s.balance : service.state<CosmeticsState>().balanceOf(chats::callerOf(request));
+    return s.balance ? *s.balance : service.state<CosmeticsState>().balanceOf(bearerUser(request));
 }
 
 // Whether the caller can pay `cost` now (a scripted refusal counts as too little).
@@ -98,7 +98,7 @@ void spend(FakeService& service, const Request& request, qint64 cost) {
         return;
     }
     CosmeticsState& wallet = service.state<CosmeticsState>();
-    const QString caller = chats::callerOf(request);
+    const QString caller = bearerUser(request);
     wallet.balances[caller] = wallet.balanceOf(caller) - cost;
 }
 

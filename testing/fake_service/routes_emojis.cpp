@@ -18,8 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using chats::callerOf;
-
 QString cdnPath(const QString& key) {
     return base::sticker + "/cdn/"_L1 + key;
 }
@@ -75,7 +73,7 @@ QJsonArray withoutId(const QJsonArray& ids, const QString& id) {
 }
 
 Reply mine(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty())
         return Reply::error(401, u"Missing token"_s);
     std::vector<QJsonObject> own;
@@ -106,7 +104,7 @@ Reply rename(FakeService& service, const Request& request) {
     const auto it = state.emojis.find(request.param(u"id"_s).toLower());
     if (it == state.emojis.end())
         return Reply::error(404, u"Emoji not found"_s);
-    if (it->second.value("owner_id"_L1).toString() != callerOf(request))
+    if (it->second.value("owner_id"_L1).toString() != bearerUser(request))
         return Reply::error(403, u"Not your emoji"_s);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     const QString name = body.value("name"_L1).toString().trimmed();
@@ -123,7 +121,7 @@ Reply remove(FakeService& service, const Request& request) {
     const auto it = state.emojis.find(request.param(u"id"_s).toLower());
     if (it == state.emojis.end())
         return Reply::error(404, u"Emoji not found"_s);
-    if (it->second.value("owner_id"_L1).toString() != callerOf(request))
+    if (it->second.value("owner_id"_L1).toString() != bearerUser(request))
         return Reply::error(403, u"Not your emoji"_s);
     state.emojis.erase(it);
     service.stateChanged();
@@ -134,7 +132,7 @@ Reply remove(FakeService& service, const Request& request) {
 
 Reply copy(FakeService& service, const Request& request) {
     EmojisState& state = service.state<EmojisState>();
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     const auto it = state.emojis.find(request.param(u"id"_s).toLower());
     if (it == state.emojis.end())
         return Reply::error(404, u"Emoji not found"_s);
@@ -154,7 +152,7 @@ Reply copy(FakeService& service, const Request& request) {
 
 Reply uploadUrl(FakeService& service, const Request& request) {
     EmojisState& state = service.state<EmojisState>();
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty())
         return Reply::error(401, u"Missing token"_s);
     if (!slotFree(service, user))
@@ -177,7 +175,7 @@ Reply uploadUrl(FakeService& service, const Request& request) {
 
 Reply create(FakeService& service, const Request& request) {
     EmojisState& state = service.state<EmojisState>();
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     const QString id = body.value("emoji_id"_L1).toString();
     const auto reserved = state.reserved.find(id);
@@ -213,7 +211,7 @@ Reply picture(FakeService& service, const Request& request) {
 }
 
 Reply getPreferences(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty())
         return Reply::error(401, u"Missing token"_s);
     return Reply::json(preferencesOf(service.state<EmojisState>(), user));
@@ -221,7 +219,7 @@ Reply getPreferences(FakeService& service, const Request& request) {
 
 Reply changePreferences(FakeService& service, const Request& request) {
     EmojisState& state = service.state<EmojisState>();
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty())
         return Reply::error(401, u"Missing token"_s);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());

@@ -18,7 +18,6 @@
 namespace zt::fake {
 
 using namespace Qt::Literals::StringLiterals;
-using chats::callerOf;
 using chats::nowSeconds;
 
 namespace {
@@ -111,7 +110,7 @@ Reply message(int status, const QString& text) {
 // ---- Friends ----
 
 Reply listFriends(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray rows;
     for (const QJsonValue& v : friendsOf(service).friendships) {
         const QJsonObject f = v.toObject();
@@ -131,7 +130,7 @@ Reply listFriends(FakeService& service, const Request& request) {
 }
 
 Reply listRequests(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray received;
     QJsonArray sent;
     for (const QJsonValue& v : friendsOf(service).requests) {
@@ -151,7 +150,7 @@ Reply listRequests(FakeService& service, const Request& request) {
 }
 
 Reply listBlocked(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray rows;
     for (const QJsonValue& v : friendsOf(service).blocks) {
         if (v["by"_L1].toString() != caller) {
@@ -166,7 +165,7 @@ Reply listBlocked(FakeService& service, const Request& request) {
 
 Reply sendRequest(FakeService& service, const Request& request) {
     FriendsState& state = friendsOf(service);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QString to = request.jsonObject().value_or(QJsonObject()).value("user_id"_L1).toString();
     if (to.isEmpty() || to == caller || !exists(service, to)) {
         return message(404, u"User not found"_s);
@@ -188,7 +187,7 @@ Reply sendRequest(FakeService& service, const Request& request) {
 
 Reply answerRequest(FakeService& service, const Request& request, bool accept) {
     FriendsState& state = friendsOf(service);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QString from = request.param(u"id"_s);
     const int index = requestIndex(state, from, caller);
     if (index < 0) {
@@ -206,7 +205,7 @@ Reply answerRequest(FakeService& service, const Request& request, bool accept) {
 
 Reply removeFriend(FakeService& service, const Request& request) {
     FriendsState& state = friendsOf(service);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QString other = request.param(u"id"_s);
     if (friendsSince(state, caller, other)) {
         endFriendship(state, caller, other);
@@ -225,7 +224,7 @@ Reply block(FakeService& service, const Request& request) {
     if (state.blockStatus != 0) {
         return Reply::error(state.blockStatus, u"The block could not be saved"_s);
     }
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QString other = request.param(u"id"_s);
     if (!blocks(state, caller, other)) {
         state.blocks.append(
@@ -238,7 +237,7 @@ Reply block(FakeService& service, const Request& request) {
 
 Reply unblock(FakeService& service, const Request& request) {
     FriendsState& state = friendsOf(service);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QString other = request.param(u"id"_s);
     filter(state.blocks, [&](const QJsonObject& b) {
         return !(b.value("by"_L1).toString() == caller && b.value("user"_L1).toString() == other);
@@ -351,7 +350,7 @@ QJsonObject directRow(FakeService& service, const QJsonObject& stored, const QSt
 }
 
 Reply listDirect(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QList<QJsonObject> rows;
     for (const auto& [id, row] : service.state<ChatsState>().chats) {
         if (isDirect(row) && peopleOf(row).contains(caller)) {
@@ -369,7 +368,7 @@ Reply listDirect(FakeService& service, const Request& request) {
 }
 
 Reply openDirect(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QString other = request.jsonObject().value_or(QJsonObject()).value("user_id"_L1).toString();
     ChatsState& chats = service.state<ChatsState>();
     for (const auto& [id, row] : chats.chats) {
@@ -409,7 +408,7 @@ Reply openDirect(FakeService& service, const Request& request) {
 Reply hideDirect(FakeService& service, const Request& request) {
     const QString chatId = request.param(u"id"_s);
     const QJsonObject* row = chats::find(service.state<ChatsState>(), chatId);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     if (!row || !isDirect(*row) || !peopleOf(*row).contains(caller)) {
         return Reply::error(404, u"Chat not found"_s);
     }
@@ -483,7 +482,7 @@ QString ownerOf(const QJsonObject& row) {
 }
 
 Reply familyIncoming(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonArray rows;
     for (const QJsonValue& v : friendsOf(service).familyRequests) {
         if (v["to_user_id"_L1].toString() == caller) {
@@ -505,7 +504,7 @@ int familyIndex(const FriendsState& state, const QString& requestId, const QStri
 
 Reply familyAnswer(FakeService& service, const Request& request, bool accept) {
     FriendsState& state = friendsOf(service);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const int index = familyIndex(state, request.param(u"id"_s), caller);
     if (index < 0) {
         return Reply::error(404, u"Request not found"_s);
@@ -534,7 +533,7 @@ Reply familyAnswer(FakeService& service, const Request& request, bool accept) {
 
 Reply familySend(FakeService& service, const Request& request) {
     FriendsState& state = friendsOf(service);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const auto& characters = service.state<CharactersState>().byId;
     const auto mine = characters.find(request.param(u"id"_s));
     const QString theirs =
@@ -570,7 +569,7 @@ Reply familySend(FakeService& service, const Request& request) {
 }
 
 Reply friendRosters(FakeService& service, const Request& request) {
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const FriendsState& state = friendsOf(service);
     QJsonArray rosters;
     for (const QJsonValue& v : state.friendships) {

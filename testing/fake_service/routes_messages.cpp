@@ -26,11 +26,6 @@ QString userOfConnection(FakeService& service, int clientId) {
     return {};
 }
 
-QString userOfRequest(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    return userOfToken(QString::fromUtf8(auth.startsWith("Bearer ") ? auth.mid(7) : auth));
-}
-
 // The stored message of a send, made once per temporary id. `isNew` tells whether it was made now.
 QJsonObject messageOf(MessagesState& state, const QJsonObject& body, const QString& user, bool& isNew) {
     const QString tempId = body.value("temp_message_id"_L1).toString();
@@ -160,7 +155,7 @@ Reply onHttpSend(FakeService& service, const Request& request) {
         return *refused;
     }
     bool isNew = false;
-    const QJsonObject message = messageOf(state, body, userOfRequest(request), isNew);
+    const QJsonObject message = messageOf(state, body, tokenUser(request), isNew);
     if (isNew) {
         announceNew(service, message, tempId, std::nullopt);
     }

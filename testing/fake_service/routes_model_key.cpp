@@ -160,14 +160,14 @@ void addModelKeyRoutes(FakeService& service) {
         if (!s.errorCode.isEmpty()) {
             return refused(s.errorCode);
         }
-        return Reply::json(settingsOf(s, chats::callerOf(request)));
+        return Reply::json(settingsOf(s, bearerUser(request)));
     });
     service.route(u"PUT"_s, base, [&service](const Request& request) {
         ModelKeyState& s = service.state<ModelKeyState>();
         if (!s.errorCode.isEmpty()) {
             return refused(s.errorCode);
         }
-        const QString user = chats::callerOf(request);
+        const QString user = bearerUser(request);
         const QJsonObject body = request.jsonObject().value_or(QJsonObject());
         const Provider* provider = providerOf(body.value("provider"_L1).toString());
         if (!provider) {
@@ -205,7 +205,7 @@ void addModelKeyRoutes(FakeService& service) {
         if (!s.errorCode.isEmpty()) {
             return refused(s.errorCode);
         }
-        const QString user = chats::callerOf(request);
+        const QString user = bearerUser(request);
         s.keys.erase(user);
         service.stateChanged();
         return Reply::json(settingsOf(s, user));
@@ -215,7 +215,7 @@ void addModelKeyRoutes(FakeService& service) {
         if (!s.errorCode.isEmpty()) {
             return refused(s.errorCode);
         }
-        const QString user = chats::callerOf(request);
+        const QString user = bearerUser(request);
         const QJsonValue model = request.jsonObject().value_or(QJsonObject()).value("model"_L1);
         if (model.isNull() || model.isUndefined()) {
             s.characterModels.erase(user);
@@ -241,7 +241,7 @@ void addModelKeyRoutes(FakeService& service) {
             if (const QString problem = keyProblem(body.value("api_key"_L1).toString()); !problem.isEmpty()) {
                 return refused(problem);
             }
-        } else if (!s.keys.contains(chats::callerOf(request))) {
+        } else if (!s.keys.contains(bearerUser(request))) {
             return refused(u"bad_key"_s);
         }
         QJsonArray models;

@@ -13,14 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    if (!auth.startsWith("Bearer ")) {
-        return {};
-    }
-    return userOfToken(QString::fromUtf8(auth.mid(7)));
-}
-
 Reply switchesOf(FakeService& service, const QString& user) {
     NotificationsState& state = service.state<NotificationsState>();
     if (const auto it = state.answers.find(user); it != state.answers.end()) {
@@ -34,7 +26,7 @@ Reply switchesOf(FakeService& service, const QString& user) {
 }
 
 Reply getSwitches(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -43,7 +35,7 @@ Reply getSwitches(FakeService& service, const Request& request) {
 }
 
 Reply putSwitches(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -69,7 +61,7 @@ Reply putSwitches(FakeService& service, const Request& request) {
 }
 
 Reply registerDevice(FakeService& service, const Request& request) {
-    if (callerOf(request).isEmpty()) {
+    if (bearerUser(request).isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
     const std::optional<QJsonObject> body = request.jsonObject();

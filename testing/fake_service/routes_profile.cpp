@@ -18,14 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    if (!auth.startsWith("Bearer ")) {
-        return {};
-    }
-    return userOfToken(QString::fromUtf8(auth.mid(7)));
-}
-
 QJsonObject bodyOf(const Request& request) {
     return request.jsonObject().value_or(QJsonObject());
 }
@@ -55,7 +47,7 @@ void setPoolAttribute(FakeService& service, const QString& user, const QString& 
 }
 
 Reply updateUsername(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -95,7 +87,7 @@ Reply pictureUploadUrl(FakeService& service, const Request& request) {
 }
 
 Reply setPicture(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -127,7 +119,7 @@ Reply setPicture(FakeService& service, const Request& request) {
 }
 
 Reply setPassword(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -145,7 +137,7 @@ Reply setPassword(FakeService& service, const Request& request) {
 }
 
 Reply setLocale(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     const QString locale = bodyOf(request).value("locale"_L1).toString();
     if (user.isEmpty() || locale.isEmpty()) {
         return Reply::error(user.isEmpty() ? 401 : 400, u"Invalid request"_s);
@@ -174,7 +166,7 @@ QJsonObject termsOf(const ProfilesState& state, const QString& user) {
 }
 
 Reply getTerms(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -182,7 +174,7 @@ Reply getTerms(FakeService& service, const Request& request) {
 }
 
 Reply acceptTerms(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -201,7 +193,7 @@ Reply bugReport(FakeService& service, const Request& request) {
     if (report.value("description"_L1).toString().trimmed().isEmpty()) {
         return Reply::error(400, u"A description is required"_s);
     }
-    report.insert("user_id"_L1, callerOf(request));
+    report.insert("user_id"_L1, bearerUser(request));
     service.state<ProfilesState>().bugReports.append(report);
     service.stateChanged();
     return Reply::json(QJsonObject{{"success"_L1, true}}, 201);

@@ -13,14 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    if (!auth.startsWith("Bearer ")) {
-        return {};
-    }
-    return userOfToken(QString::fromUtf8(auth.mid(7)));
-}
-
 QJsonObject& documentOf(ProfilePreferencesState& state, const QString& user) {
     auto it = state.documents.find(user);
     if (it == state.documents.end()) {
@@ -42,7 +34,7 @@ Reply answer(const ProfilePreferencesState& state, QJsonObject document) {
 }
 
 Reply getPreferences(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }
@@ -52,7 +44,7 @@ Reply getPreferences(FakeService& service, const Request& request) {
 }
 
 Reply putPreferences(FakeService& service, const Request& request) {
-    const QString user = callerOf(request);
+    const QString user = bearerUser(request);
     if (user.isEmpty()) {
         return Reply::error(401, u"Missing token"_s);
     }

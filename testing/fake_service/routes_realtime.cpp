@@ -30,6 +30,19 @@ QString userOfToken(const QString& token) {
     return token;
 }
 
+QString bearerUser(const Request& request) {
+    const QByteArray auth = request.header("Authorization");
+    if (!auth.startsWith("Bearer ")) {
+        return {};
+    }
+    return userOfToken(QString::fromUtf8(auth.mid(7)));
+}
+
+QString tokenUser(const Request& request) {
+    const QByteArray auth = request.header("Authorization");
+    return userOfToken(QString::fromUtf8(auth.startsWith("Bearer ") ? auth.mid(7) : auth));
+}
+
 namespace {
 
 using namespace Qt::Literals::StringLiterals;

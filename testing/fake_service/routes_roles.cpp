@@ -37,15 +37,7 @@ bool validName(const QString& name) {
 
 // A role name with one of the chats' refused words is a content refusal, as chat texts are.
 std::optional<Reply> refusedName(FakeService& service, const QString& name) {
-    for (const QString& word : service.state<ChatsState>().refusedWords) {
-        if (!word.isEmpty() && name.contains(word, Qt::CaseInsensitive)) {
-            return Reply::json(QJsonObject{{"reason"_L1, u"content_not_allowed"_s},
-                                           {"category"_L1, u"spam_scam"_s},
-                                           {"field"_L1, u"name"_s}},
-                               422);
-        }
-    }
-    return std::nullopt;
+    return wordRefusal(service.state<ChatsState>().refusedWords, name, u"name"_s);
 }
 
 bool nameTaken(const QJsonArray& roles, const QString& name, const QString& exceptId) {

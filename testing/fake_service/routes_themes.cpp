@@ -19,11 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString callerOf(const Request& request) {
-    const QByteArray auth = request.header("Authorization");
-    return userOfToken(QString::fromUtf8(auth.startsWith("Bearer ") ? auth.mid(7) : auth));
-}
-
 std::optional<int> priceOf(const ThemesState& state, const QString& id) {
     for (const QJsonValue& offer : state.offers) {
         if (offer.toObject().value("id"_L1).toString() == id) {
@@ -39,7 +34,7 @@ Reply unlockTheme(FakeService& service, const Request& request) {
     if (state.unlockStatus != 0) {
         return Reply::json(QJsonObject(), state.unlockStatus);
     }
-    const QString user = callerOf(request);
+    const QString user = tokenUser(request);
     const QString id = request.param(u"id"_s);
     const std::optional<int> price = priceOf(state, id);
     if (!price) {
@@ -104,7 +99,7 @@ void addThemeRoutes(FakeService& service) {
     const QString base = QString(base::credits);
     service.route(u"GET"_s, base + "/themes"_L1, [&service](const Request& request) {
         const ThemesState& state = service.state<ThemesState>();
-        const QString user = callerOf(request);
+        const QString user = tokenUser(request);
         const QStringList owned = state.owned.count(user) ? state.owned.at(user) : QStringList();
         return Reply::json(QJsonObject{{"owned"_L1, QJsonArray::fromStringList(owned)},
                                        {"offers"_L1, state.offers},

@@ -37,7 +37,7 @@ QString contentOf(FakeService& service, const QString& chatId, const QString& me
 
 Reply translate(FakeService& service, const Request& request) {
     TranslationState& state = service.state<TranslationState>();
-    const QString caller = chats::callerOf(request);
+    const QString caller = bearerUser(request);
     const QString chatId = request.param(u"id"_s);
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     const QString target = body.value("target"_L1).toString();
@@ -73,7 +73,7 @@ Reply translate(FakeService& service, const Request& request) {
 Reply buyMore(FakeService& service, const Request& request) {
     TranslationState& state = service.state<TranslationState>();
     CosmeticsState& wallet = service.state<CosmeticsState>();
-    const QString caller = chats::callerOf(request);
+    const QString caller = bearerUser(request);
     const qint64 balance = wallet.balanceOf(caller);
     if (balance < state.packPrice) {
         return Reply::error(402, u"Not enough credits"_s, u"insufficient_credits"_s);

@@ -119,7 +119,7 @@ int offsetOf(const QString& cursor) {
 
 Reply discover(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const qint64 now = nowSeconds(service);
     const QString sort = queryText(request, u"sort"_s);
     const int limit = std::clamp(queryText(request, u"limit"_s).toInt(), 1, 50);
@@ -204,7 +204,7 @@ Reply card(FakeService& service, const Request& request) {
     if (!chat || !listed(*chat)) {
         return notFound();
     }
-    const QJsonObject listing = listingOf(service, *chat, callerOf(request));
+    const QJsonObject listing = listingOf(service, *chat, bearerUser(request));
     if (listing.value("mature"_L1).toBool() && !service.state<DiscoverState>().matureCards) {
         return Reply::error(403, u"This chat is for adults"_s, u"mature"_s);
     }
@@ -214,7 +214,7 @@ Reply card(FakeService& service, const Request& request) {
 Reply askToJoin(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     const QString id = request.param(u"id"_s);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonObject* chat = find(state, id);
     if (!chat) {
         return notFound();
@@ -267,7 +267,7 @@ Reply boost(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     DiscoverState& world = service.state<DiscoverState>();
     const QString id = request.param(u"id"_s);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonObject* chat = find(state, id);
     if (!chat) {
         return notFound();
@@ -344,7 +344,7 @@ Reply schedule(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
     DiscoverState& world = service.state<DiscoverState>();
     const QString id = request.param(u"id"_s);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const QJsonObject* chat = find(state, id);
     if (!chat) {
         return notFound();
@@ -381,7 +381,7 @@ Reply cancelSession(FakeService& service, const Request& request) {
     if (!chat || !extra.contains("session_at"_L1)) {
         return Reply::error(404, u"No session"_s);
     }
-    if (!isOwner(*chat, callerOf(request))) {
+    if (!isOwner(*chat, bearerUser(request))) {
         return forbidden(u"Only the chat owner can cancel the session"_s);
     }
     extra.remove("session_at"_L1);
@@ -392,7 +392,7 @@ Reply cancelSession(FakeService& service, const Request& request) {
 Reply rsvp(FakeService& service, const Request& request, bool going) {
     DiscoverState& world = service.state<DiscoverState>();
     const QString id = request.param(u"id"_s);
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     QJsonObject& extra = world.listings[id];
     if (!find(service.state<ChatsState>(), id) || !extra.contains("session_at"_L1)) {
         return Reply::error(404, u"No session"_s);
@@ -418,7 +418,7 @@ Reply rsvp(FakeService& service, const Request& request, bool going) {
 
 Reply mySessions(FakeService& service, const Request& request) {
     ChatsState& state = service.state<ChatsState>();
-    const QString caller = callerOf(request);
+    const QString caller = bearerUser(request);
     const qint64 now = nowSeconds(service);
     QJsonArray sessions;
     for (const auto& [id, extra] : service.state<DiscoverState>().listings) {

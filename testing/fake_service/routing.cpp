@@ -54,6 +54,18 @@ Reply Reply::empty(int status) {
     return {status, {}, {}};
 }
 
+std::optional<Reply> wordRefusal(const QStringList& refusedWords, const QString& text, const QString& field) {
+    for (const QString& word : refusedWords) {
+        if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive)) {
+            return Reply::json(QJsonObject{{QStringLiteral("reason"), QStringLiteral("content_not_allowed")},
+                                           {QStringLiteral("category"), QStringLiteral("spam_scam")},
+                                           {QStringLiteral("field"), field}},
+                               422);
+        }
+    }
+    return std::nullopt;
+}
+
 Reply Reply::stream(std::vector<QByteArray> pieces, int intervalMs, bool holdOpen, int status,
                     const QByteArray& contentType) {
     Reply reply;

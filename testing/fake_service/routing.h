@@ -46,6 +46,13 @@ struct Request {
     bool operator==(const Request&) const = default;
 };
 
+// The user a request's "Authorization: Bearer <token>" names (as userOfToken of realtime_state.h
+// reads a token); empty without a bearer token.
+QString bearerUser(const Request& request);
+// As bearerUser, but a header without "Bearer " is taken as the token itself (routes that only tell
+// callers apart).
+QString tokenUser(const Request& request);
+
 // An answer. Built with the helpers below; handlers return it by value.
 struct Reply {
     int status = 200;
@@ -76,6 +83,10 @@ struct Reply {
 
     bool operator==(const Reply&) const = default;
 };
+
+// The service's refusal of a text holding one of `refusedWords` (any case): 422 {"reason":
+// "content_not_allowed", "category": "spam_scam", "field": field}; none for a clean text.
+std::optional<Reply> wordRefusal(const QStringList& refusedWords, const QString& text, const QString& field);
 
 using Handler = std::function<Reply(const Request&)>;
 

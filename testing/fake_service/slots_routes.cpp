@@ -114,12 +114,12 @@ void addSlotRoutes(FakeService& service) {
     // The report counts the caller's own emojis as used.
     service.route(u"GET"_s, path, [&service](const Request& request) {
         QJsonObject report = service.state<SlotsState>().emojis;
-        report.insert("used"_L1, service.state<EmojisState>().ownedBy(chats::callerOf(request)));
+        report.insert("used"_L1, service.state<EmojisState>().ownedBy(bearerUser(request)));
         return Reply::json(answeredSlotReport(service.state<SlotsState>(), u"emojis"_s, report));
     });
     service.route(u"POST"_s, path, [&service](const Request& request) {
         CosmeticsState& wallet = service.state<CosmeticsState>();
-        const QString caller = chats::callerOf(request);
+        const QString caller = bearerUser(request);
         qint64 balance = wallet.balanceOf(caller);
         SlotsState& slots = service.state<SlotsState>();
         Reply reply = buySlotPacks(slots, u"emojis"_s, slots.emojis, balance, request);

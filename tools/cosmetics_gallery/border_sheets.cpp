@@ -10,17 +10,11 @@
 #include "libs/canvas/text.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
+#include "tools/cosmetics_gallery/sheet_label.h"
 
 namespace zt::cosmetics::review {
 
 namespace {
-
-void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
-    canvas::TextStyle style;
-    style.fontSize = 11;
-    style.color = colour;
-    c.drawParagraph(canvas::Paragraph(text, style), at);
-}
 
 void dressed(canvas::Canvas& c, AvatarArt& border, AvatarArt* hat, QPointF centre, double r, double t) {
     const double th = hat ? hat->stillTime() : 0;
@@ -51,14 +45,14 @@ QImage borderSheet(double scale, bool dark) {
         sheet.fill(ground.argb);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(c,
-              QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 0.5, … 3 s; alone and under a hat"),
-              QPointF(10, 8), ink);
+        sheetLabel(
+            c, QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 0.5, … 3 s; alone and under a hat"),
+            QPointF(10, 8), ink);
         for (size_t i = 0; i < borders.size(); ++i) {
             for (int withHat = 0; withHat < 2; ++withHat) {
                 const double y = 30 + double(2 * i + size_t(withHat)) * kRow;
-                label(c, borders[i].id + (withHat ? QStringLiteral(" + hat") : QString()),
-                      QPointF(10, y + kRow / 2 - 8), ink);
+                sheetLabel(c, borders[i].id + (withHat ? QStringLiteral(" + hat") : QString()),
+                           QPointF(10, y + kRow / 2 - 8), ink);
                 auto hat = withHat ? probeHat().make() : nullptr;
                 for (int k = 0; k < 3; ++k) {
                     auto art = borders[i].make();
@@ -69,7 +63,8 @@ QImage borderSheet(double scale, bool dark) {
                 for (int k = 0; k < kStrip; ++k) {
                     const QPointF centre(170 + 3 * 150 + 90 * k + 45, y + kRow / 2);
                     dressed(c, *art, hat.get(), centre, 24, 0.5 * k);
-                    label(c, QString::number(0.5 * k) + QStringLiteral(" s"), centre + QPointF(-10, 62), ink);
+                    sheetLabel(c, QString::number(0.5 * k) + QStringLiteral(" s"), centre + QPointF(-10, 62),
+                               ink);
                 }
             }
         }

@@ -12,19 +12,9 @@
 #include "libs/canvas/text.h"
 #include "tools/cosmetics_gallery/bubble_review.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
+#include "tools/cosmetics_gallery/sheet_label.h"
 
 namespace zt::cosmetics::review {
-
-namespace {
-
-void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
-    canvas::TextStyle style;
-    style.fontSize = 11;
-    style.color = colour;
-    c.drawParagraph(canvas::Paragraph(text, style), at);
-}
-
-}  // namespace
 
 QImage bubbleSheet(double scale, bool dark) {
     const auto arts = bubbleArts();
@@ -43,14 +33,14 @@ QImage bubbleSheet(double scale, bool dark) {
         sheet.fill(ground.argb);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(
+        sheetLabel(
             c,
             QStringLiteral(
                 "still: 120 x 34 and 304 x 85, each plain then mirrored; then 120 x 34 at t = 0, 1, 2, 3 s"),
             QPointF(10, 8), ink);
         for (size_t i = 0; i < arts.size(); ++i) {
             const double y = 30 + double(i) * kRow;
-            label(c, arts[i].id, QPointF(10, y + kRow / 2 - 8), ink);
+            sheetLabel(c, arts[i].id, QPointF(10, y + kRow / 2 - 8), ink);
             double x = 130;
             for (const QSizeF& size : {small, large}) {
                 for (bool mirrored : {false, true}) {
@@ -64,7 +54,7 @@ QImage bubbleSheet(double scale, bool dark) {
             for (int k = 0; k < kStrip; ++k) {
                 paintBubble(c, *art, QRectF(QPointF(x + 20, y + (kRow - small.height()) / 2), small), bubble,
                             false, k, true);
-                label(c, QString::number(k) + QStringLiteral(" s"), QPointF(x + 60, y + kRow - 22), ink);
+                sheetLabel(c, QString::number(k) + QStringLiteral(" s"), QPointF(x + 60, y + kRow - 22), ink);
                 x += small.width() + 40;
             }
         }

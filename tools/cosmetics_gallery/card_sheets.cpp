@@ -13,19 +13,9 @@
 #include "libs/canvas/text.h"
 #include "tools/cosmetics_gallery/card_review.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
+#include "tools/cosmetics_gallery/sheet_label.h"
 
 namespace zt::cosmetics::review {
-
-namespace {
-
-void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
-    canvas::TextStyle style;
-    style.fontSize = 11;
-    style.color = colour;
-    c.drawParagraph(canvas::Paragraph(text, style), at);
-}
-
-}  // namespace
 
 QImage cardSheet(double scale, bool dark) {
     const auto arts = cardArts();
@@ -51,14 +41,14 @@ QImage cardSheet(double scale, bool dark) {
         sheet.fill(ground.argb);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(
+        sheetLabel(
             c,
             QStringLiteral("still: 150 x 180; 340 x 480 plain, then with the profile card's avatar and three "
                            "actions kept clear; then 150 x 180 at t = 0, 2, 4, 6 s"),
             QPointF(10, 8), ink);
         for (size_t i = 0; i < arts.size(); ++i) {
             const double y = 30 + double(i) * rowHeight;
-            label(c, arts[i].id, QPointF(10, y + rowHeight / 2 - 8), ink);
+            sheetLabel(c, arts[i].id, QPointF(10, y + rowHeight / 2 - 8), ink);
             double x = 130;
             auto centred = [&](QSizeF size) {
                 return QRectF(QPointF(x + 20, y + (rowHeight - size.height()) / 2), size);
@@ -77,22 +67,22 @@ QImage cardSheet(double scale, bool dark) {
             auto art = arts[i].make();
             for (int k = 0; k < kStrip; ++k) {
                 paintCard(c, *art, centred(small), surface, nullptr, 2.0 * k, true);
-                label(c, QString::number(2 * k) + QStringLiteral(" s"),
-                      QPointF(x + 80, y + (rowHeight + small.height()) / 2 + 16), ink);
+                sheetLabel(c, QString::number(2 * k) + QStringLiteral(" s"),
+                           QPointF(x + 80, y + (rowHeight + small.height()) / 2 + 16), ink);
                 x += small.width() + kGap;
             }
         }
         if (wave) {
             const double y = 30 + double(arts.size()) * rowHeight;
-            label(c, QStringLiteral("card.seafoam\none wave"), QPointF(10, y + rowHeight / 2 - 8), ink);
+            sheetLabel(c, QStringLiteral("card.seafoam\none wave"), QPointF(10, y + rowHeight / 2 - 8), ink);
             auto art = seafoam->make();
             for (int k = 0; k < kWave; ++k) {
                 const double x = 130 + k * (large.width() + kGap);
                 const double t = 7.5 * k / kWave;
                 paintCard(c, *art, QRectF(QPointF(x + 20, y + (rowHeight - large.height()) / 2), large),
                           surface, nullptr, t, true);
-                label(c, QString::number(t) + QStringLiteral(" s"),
-                      QPointF(x + 180, y + (rowHeight + large.height()) / 2 + 16), ink);
+                sheetLabel(c, QString::number(t) + QStringLiteral(" s"),
+                           QPointF(x + 180, y + (rowHeight + large.height()) / 2 + 16), ink);
             }
         }
         c.end();

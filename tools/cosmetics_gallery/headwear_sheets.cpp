@@ -12,17 +12,11 @@
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/text.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
+#include "tools/cosmetics_gallery/sheet_label.h"
 
 namespace zt::cosmetics::review {
 
 namespace {
-
-void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
-    canvas::TextStyle style;
-    style.fontSize = 11;
-    style.color = colour;
-    c.drawParagraph(canvas::Paragraph(text, style), at);
-}
 
 void dressed(canvas::Canvas& c, AvatarArt* border, AvatarArt& effect, QPointF centre, double r, double t) {
     paintDecorationPass(c, centre, border, &effect, false, r, t, t);
@@ -81,15 +75,16 @@ QImage dressedSheet(const std::vector<QString>& wanted, double scale, bool dark)
         sheet.fill(ground.argb);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(c,
-              QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 1.7, … 11.9 s; alone and with ") +
-                  ring,
-              QPointF(10, 8), ink);
+        sheetLabel(
+            c,
+            QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 1.7, … 11.9 s; alone and with ") +
+                ring,
+            QPointF(10, 8), ink);
         for (size_t i = 0; i < ids.size(); ++i) {
             for (int withRing = 0; withRing < 2; ++withRing) {
                 const double y = 30 + double(2 * i + size_t(withRing)) * kRow;
-                label(c, ids[i] + (withRing ? QStringLiteral(" + ring") : QString()),
-                      QPointF(10, y + kRow / 2 - 8), ink);
+                sheetLabel(c, ids[i] + (withRing ? QStringLiteral(" + ring") : QString()),
+                           QPointF(10, y + kRow / 2 - 8), ink);
                 for (int k = 0; k < 3; ++k) {
                     auto border = withRing ? borderArtFor(ring) : nullptr;
                     auto effect = avatarEffectArtFor(ids[i]);
@@ -101,7 +96,8 @@ QImage dressedSheet(const std::vector<QString>& wanted, double scale, bool dark)
                 for (int k = 0; k < kStrip; ++k) {
                     const QPointF centre(170 + 3 * 160 + 90 * k + 45, y + kRow / 2 + 10);
                     dressed(c, border.get(), *effect, centre, 24, 1.7 * k);
-                    label(c, QString::number(1.7 * k) + QStringLiteral(" s"), centre + QPointF(-10, 62), ink);
+                    sheetLabel(c, QString::number(1.7 * k) + QStringLiteral(" s"), centre + QPointF(-10, 62),
+                               ink);
                 }
             }
         }
@@ -121,10 +117,10 @@ QImage creatureSheet(double scale, bool dark) {
     sheet.fill(ground.argb);
     canvas::RasterCanvas c(sheet);
     c.scale(scale);
-    label(c,
-          QStringLiteral(
-              "pumpkins: faces, glow, turn, halo; ghosts: turn, blink, wave, look; bats: beat phase"),
-          QPointF(10, 8), ink);
+    sheetLabel(c,
+               QStringLiteral(
+                   "pumpkins: faces, glow, turn, halo; ghosts: turn, blink, wave, look; bats: beat phase"),
+               QPointF(10, 8), ink);
     PumpkinPainter pumpkin;
     GhostPainter ghost;
     BatPainter bat;

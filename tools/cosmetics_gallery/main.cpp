@@ -35,18 +35,12 @@
 #include "tools/cosmetics_gallery/headwear_sheets.h"
 #include "tools/cosmetics_gallery/painted_plate_sheets.h"
 #include "tools/cosmetics_gallery/plate_sheets.h"
+#include "tools/cosmetics_gallery/sheet_label.h"
 
 namespace {
 
 using namespace zt;
 using namespace zt::cosmetics;
-
-void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
-    canvas::TextStyle style;
-    style.fontSize = 11;
-    style.color = colour;
-    c.drawParagraph(canvas::Paragraph(text, style), at);
-}
 
 bool save(const QImage& sheet, const QString& path) {
     if (!sheet.save(path)) {
@@ -78,7 +72,7 @@ QImage kitSheet(double scale) {
             scenes[i].draw(c);
             c.restore();
             c.drawRect(QRectF(0, 186, 200, 14), canvas::Paint::fill(0xD0FFFFFF));
-            label(c, scenes[i].title, QPointF(4, 186), 0xFF202020);
+            review::sheetLabel(c, scenes[i].title, QPointF(4, 186), 0xFF202020);
             c.restore();
         }
         c.end();
@@ -103,11 +97,11 @@ QImage artSheet(double scale, bool dark) {
         sheet.fill(ground.argb);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(c, QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 0.5, … 3 s"), QPointF(10, 8),
-              ink);
+        review::sheetLabel(c, QStringLiteral("still at r 16, 24, 54; then r 24 at t = 0, 0.5, … 3 s"),
+                           QPointF(10, 8), ink);
         for (size_t i = 0; i < arts.size(); ++i) {
             const double y = 30 + double(i) * kRow;
-            label(c, arts[i].id, QPointF(10, y + kRow / 2 - 8), ink);
+            review::sheetLabel(c, arts[i].id, QPointF(10, y + kRow / 2 - 8), ink);
             for (int k = 0; k < 3; ++k) {
                 auto art = arts[i].make();
                 const QPointF centre(140 + 150 * k + 75, y + kRow / 2);
@@ -117,7 +111,8 @@ QImage artSheet(double scale, bool dark) {
             for (int k = 0; k < kStrip; ++k) {
                 const QPointF centre(140 + 3 * 150 + 90 * k + 45, y + kRow / 2);
                 review::paintPasses(c, *art, centre, 24, 0.5 * k, true);
-                label(c, QString::number(0.5 * k) + QStringLiteral(" s"), centre + QPointF(-10, 62), ink);
+                review::sheetLabel(c, QString::number(0.5 * k) + QStringLiteral(" s"),
+                                   centre + QPointF(-10, 62), ink);
             }
         }
         c.end();

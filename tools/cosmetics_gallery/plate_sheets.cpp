@@ -26,17 +26,11 @@
 #include "libs/prefs/preferences.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/plate_review.h"
+#include "tools/cosmetics_gallery/sheet_label.h"
 
 namespace zt::cosmetics::review {
 
 namespace {
-
-void label(canvas::Canvas& c, const QString& text, QPointF at, canvas::Color colour) {
-    canvas::TextStyle style;
-    style.fontSize = 11;
-    style.color = colour;
-    c.drawParagraph(canvas::Paragraph(text, style), at);
-}
 
 std::vector<ReviewedPlate> reviewedPlates() {
     std::vector<ReviewedPlate> plates = plateArts();
@@ -81,11 +75,12 @@ QImage plateSheet(double scale) {
         sheet.fill(0xFFF4F1EA);
         canvas::RasterCanvas c(sheet);
         c.scale(scale);
-        label(c, QStringLiteral("still at 120 × 40, 300 × 64, 600 × 64; then 200 × 56 at t = 0, 0.5, … 3 s"),
-              QPointF(10, 8), 0xFF202020);
+        sheetLabel(
+            c, QStringLiteral("still at 120 × 40, 300 × 64, 600 × 64; then 200 × 56 at t = 0, 0.5, … 3 s"),
+            QPointF(10, 8), 0xFF202020);
         for (size_t i = 0; i < plates.size(); ++i) {
             const double y = 30 + double(i) * kRow;
-            label(c, plates[i].id, QPointF(10, y + 10), 0xFF202020);
+            sheetLabel(c, plates[i].id, QPointF(10, y + 10), 0xFF202020);
             const QSizeF stills[] = {{120, 40}, {300, 64}, {600, 64}};
             double x = 150;
             double rowY = y;

@@ -25,6 +25,23 @@ inline QRect alignedWithin(const QRectF& r, const QRect& limit, int margin = 0) 
     return bounded.isEmpty() ? QRect() : bounded.toAlignedRect();
 }
 
+// A filtered draw is a draw into a layer of its own, composited through the filter: the layer's paint
+// carries the filter and the blend mode, the draw inside it has neither.
+struct FilteredDraw {
+    Paint layer;
+    Paint inner;
+};
+
+inline FilteredDraw splitFilter(const Paint& paint) {
+    FilteredDraw split;
+    split.layer.imageFilter = paint.imageFilter;
+    split.layer.blendMode = paint.blendMode;
+    split.inner = paint;
+    split.inner.imageFilter.reset();
+    split.inner.blendMode = BlendMode::SrcOver;
+    return split;
+}
+
 // One image being drawn into: the target or a layer.
 struct RasterDevice {
     QImage* image = nullptr;

@@ -92,19 +92,13 @@ void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input
         return;
     }
     if (input.imageFilter) {
-        // A filtered draw is a draw into its own layer, composited through the filter.
-        Paint layerPaint;
-        layerPaint.imageFilter = input.imageFilter;
-        layerPaint.blendMode = input.blendMode;
-        Paint inner = input;
-        inner.imageFilter.reset();
-        inner.blendMode = BlendMode::SrcOver;
+        const FilteredDraw split = splitFilter(input);
         // The layer holds the shape and the reach of its blur (stroke and miter allowed for generously).
         const double sigma = std::max(input.imageFilter->sigmaX, input.imageFilter->sigmaY);
         const double grow =
             3 * sigma + (input.style == PaintStyle::Stroke ? input.strokeWidth * 2 + 1 : 0) + 1;
-        beginLayer(local.boundingRect().adjusted(-grow, -grow, grow, grow), layerPaint);
-        drawShape(local, inner);
+        beginLayer(local.boundingRect().adjusted(-grow, -grow, grow, grow), split.layer);
+        drawShape(local, split.inner);
         states.pop_back();
         endLayer();
         return;
@@ -381,13 +375,9 @@ void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, cons
     paint.shader.reset();
     paint.style = PaintStyle::Fill;
     if (paint.imageFilter) {
-        Paint layerPaint;
-        layerPaint.imageFilter = paint.imageFilter;
-        layerPaint.blendMode = paint.blendMode;
-        paint.imageFilter.reset();
-        paint.blendMode = BlendMode::SrcOver;
-        saveLayer(std::nullopt, layerPaint);
-        drawImageRect(image, source, target, paint);
+        const FilteredDraw split = splitFilter(paint);
+        saveLayer(std::nullopt, split.layer);
+        drawImageRect(image, source, target, split.inner);
         restore();
         return;
     }

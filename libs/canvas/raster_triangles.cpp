@@ -129,14 +129,9 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
         return;
     }
     if (paint.imageFilter) {
-        Paint layerPaint;
-        layerPaint.imageFilter = paint.imageFilter;
-        layerPaint.blendMode = paint.blendMode;
-        Paint inner = paint;
-        inner.imageFilter.reset();
-        inner.blendMode = BlendMode::SrcOver;
-        saveLayer(std::nullopt, layerPaint);
-        drawVertices(vertices, vertexMode, inner);
+        const FilteredDraw split = splitFilter(paint);
+        saveLayer(std::nullopt, split.layer);
+        drawVertices(vertices, vertexMode, split.inner);
         restore();
         return;
     }
@@ -186,14 +181,9 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
         return;
     }
     if (input.imageFilter) {
-        Paint layerPaint;
-        layerPaint.imageFilter = input.imageFilter;
-        layerPaint.blendMode = input.blendMode;
-        Paint inner = input;
-        inner.imageFilter.reset();
-        inner.blendMode = BlendMode::SrcOver;
-        saveLayer(std::nullopt, layerPaint);
-        drawAtlas(atlas, transforms, rects, colors, colorMode, cullRect, inner);
+        const FilteredDraw split = splitFilter(input);
+        saveLayer(std::nullopt, split.layer);
+        drawAtlas(atlas, transforms, rects, colors, colorMode, cullRect, split.inner);
         restore();
         return;
     }

@@ -34,6 +34,11 @@ canvas::Paint strokePaint(double width = 1.0);
 canvas::Paint roundStroke(bool roundJoin = false);
 // A fill paint with the additive "plus" blend mode.
 canvas::Paint lightPaint();
+// `paint` with the additive "plus" blend mode.
+inline canvas::Paint plusBlend(canvas::Paint paint) {
+    paint.blendMode = canvas::BlendMode::Plus;
+    return paint;
+}
 // A normal-style blur mask of `sigma` logical pixels.
 canvas::MaskFilter glow(double sigma);
 

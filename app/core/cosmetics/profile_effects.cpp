@@ -18,10 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double fracOf(double v) {
-    return v - std::floor(v);
-}
-
 }  // namespace
 
 // ---- snow ----------------------------------------------------------------------------------------
@@ -38,7 +34,7 @@ void SnowScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     for (int i = 0; i < 56; ++i) {
         const double* s = &seeds_[size_t(i) * 6];
         const double d = 0.35 + 0.65 * s[0];
-        const double f = fracOf(s[2] + (0.05 + 0.07 * s[1]) * (d + 0.5) * t);
+        const double f = frac(s[2] + (0.05 + 0.07 * s[1]) * (d + 0.5) * t);
         const double x = s[3] * w + std::sin((s[4] + 0.6) * t + i) * 14 * k * d;
         const double y = (1.15 * f - 0.08) * h;
         const double e = 0.3 + 0.6 * d;
@@ -163,7 +159,7 @@ void BubblesScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double r = (7 + 17 * s[0] * s[0]) * k;
         const double span = h + 4 * r;
         const double p = s[2] + (26 + 40 * s[1]) * k * (1.2 - 0.5 * s[0]) * t / span;
-        const double y = h + 2 * r - fracOf(p) * span;
+        const double y = h + 2 * r - frac(p) * span;
         const double x = s[3] * w + 10 * k * std::sin((s[4] + 1.1) * t + i);
         const double q = 1 + 0.05 * std::sin(1.7 * i + 5 * t);
         canvas.save();
@@ -440,9 +436,9 @@ void PetalStormScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const bool blossom = i >= 17;
         const double c = p[0] * 0.55 + 0.45;
         const double f = p[2] + (p[1] * 0.05 + 0.05) * (c + 0.6) * t;
-        const double y = (fracOf(f) * 1.2 - 0.1) * h + card.top();
-        const double g = p[3] + fracOf(f) * 0.55;
-        const double x = (fracOf(g) * 1.4 - 0.2) * w + card.left() + (wind - 0.5) * 0.35 * w * c +
+        const double y = (frac(f) * 1.2 - 0.1) * h + card.top();
+        const double g = p[3] + frac(f) * 0.55;
+        const double x = (frac(g) * 1.4 - 0.2) * w + card.left() + (wind - 0.5) * 0.35 * w * c +
                          std::sin((p[8] + 1.6) * t + i) * 10 * s * c;
         const Tumble r = tumbleAt(i, t);
         if (std::abs(r.r00 * r.r11 - r.r01 * r.r10) < 0.04) {

@@ -18,10 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double fracOf(double v) {
-    return v - std::floor(v);
-}
-
 }  // namespace
 
 // ---- rain ----------------------------------------------------------------------------------------
@@ -66,7 +62,7 @@ void RainScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double* p = &streaks_[size_t(i) * 4];
         const double c = p[0] * 0.65 + 0.35;
         const double d = c * 0.9;
-        const double e = fracOf(p[1] + (d + 1.3) * t * 0.55);
+        const double e = frac(p[1] + (d + 1.3) * t * 0.55);
         const double f = (c * 20 + 14) * s;
         const double y1 = top - f + (h + f) * e;
         const double x1 = p[2] * (w + 0.18 * h) + left - (y1 - top) * 0.18;
@@ -172,7 +168,7 @@ void ConfettiScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double* p = &seeds_[size_t(i) * 8];
         const double b = p[0] * 0.5 + 0.5;
         const double f = p[2] + (p[1] * 0.05 + 0.07) * (b * 0.5 + 0.6) * t;
-        const double y = (fracOf(f) * 1.16 - 0.08) * h + card.top();
+        const double y = (frac(f) * 1.16 - 0.08) * h + card.top();
         const double x = p[3] * w + card.left() + std::sin((p[4] + 1.2) * t + i) * 16 * s * b;
         drawPiece(canvas, {x, y}, i, (b * 3 + 5) * s, t, p[5] * 4 + 3, b * 0.4 + 0.6);
     }
@@ -320,7 +316,7 @@ void LanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double h = (d * 26 + 18) * s;
         const double o = ((2 * c) % 5 + 0.5) / 5 + 0.618 * n + (hash01(cycle + 17 * c, 1002) - 0.5) * 0.08;
         const double x =
-            (fracOf(o) * 0.84 + 0.08) * w + card.left() + std::sin((p[2] * 0.3 + 0.4) * t + c) * 10 * s * d;
+            (frac(o) * 0.84 + 0.08) * w + card.left() + std::sin((p[2] * 0.3 + 0.4) * t + c) * 10 * s * d;
         const double k = d * 0.38 + 0.62;
         const double head = hash01(cycle + 31 * c, 1004);
         const double y = card.bottom() + 1.2 * h - ((1 - k) * head + k * phi) * (hc + 2.6 * h);
@@ -414,7 +410,7 @@ void PumpkinLanternsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) 
         const double d = p[0] * 0.75 + 0.25;
         const double size_ = (d * 16 + 12) * s;
         const double x =
-            (fracOf(o) * 0.8 + 0.1) * w + card.left() + std::sin((p[2] * 0.25 + 0.35) * t + c) * 14 * s * d;
+            (frac(o) * 0.8 + 0.1) * w + card.left() + std::sin((p[2] * 0.25 + 0.35) * t + c) * 14 * s * d;
         const double y = card.bottom() + 1.6 * size_ - (h + 3.4 * size_) * phi;
         const double tilt = std::sin((p[3] * 0.35 + 0.6) * t + 2 * c) * 0.1;
         const double turn = std::sin((p[4] * 0.2 + 0.25) * t + 1.3 * c) * 0.7;
@@ -535,7 +531,7 @@ void StarfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     sparkles_.clear();
     for (int i = 0; i < 48; ++i) {
         const double* s = &seeds_[size_t(i) * 4];
-        const double c = fracOf(t / (1.4 + 1.6 * s[2]) + s[3]);
+        const double c = frac(t / (1.4 + 1.6 * s[2]) + s[3]);
         const double sine = std::sin(kPi * c);
         const double d = 0.3 + 0.7 * (c > 0 && c < 1 ? sine * sine : 0.0);
         levels_[size_t(i)] = d;

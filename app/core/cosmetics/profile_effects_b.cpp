@@ -18,10 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double fracOf(double v) {
-    return v - std::floor(v);
-}
-
 }  // namespace
 
 // ---- nightfall -----------------------------------------------------------------------------------
@@ -106,7 +102,7 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         if (std::hypot(p.x() - moon.x(), p.y() - moon.y()) < 1.8 * rho) {
             continue;
         }
-        const double c = fracOf(t * (0.25 + 0.3 * s[2]) + s[3]);
+        const double c = frac(t * (0.25 + 0.3 * s[2]) + s[3]);
         const double sine = std::sin(kPi * c);
         const double tw = c > 0 && c < 1 ? sine * sine : 0.0;
         star_.draw(canvas, paint_, p, (1.6 + 1.6 * s[4]) * k, 1, 0.35 + 0.65 * tw);
@@ -139,7 +135,7 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     canvas.restore();
 
     for (int i = 0; i < 3; ++i) {
-        const double p = fracOf(t / 26 + i / 3.0);
+        const double p = frac(t / 26 + i / 3.0);
         const QPointF band(moon.x() - 4.2 * rho + 8.4 * rho * p,
                            moon.y() + (0.55 * i - 0.55) * rho + 0.1 * rho * std::sin(0.2 * t + i));
         const double sine = std::sin(kPi * p);
@@ -190,7 +186,7 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double* s = &seeds_[size_t(11 + i) * 5];
         const double speed = (0.012 + 0.012 * s[0]) * (i % 2 == 1 ? -1 : 1);
         const double a = s[1] + speed * t;
-        const double x = left + (fracOf(a) * 1.5 - 0.25) * w;
+        const double x = left + (frac(a) * 1.5 - 0.25) * w;
         const double y = card.bottom() - (0.01 + 0.17 * s[2]) * h;
         mist_.draw(canvas, paint_, {x, y}, (40 + 30 * s[3]) * k, 1,
                    (0.13 + 0.12 * s[4]) * (0.75 + 0.25 * std::sin(0.35 * t + 1.9 * i)), 0, 3.6);

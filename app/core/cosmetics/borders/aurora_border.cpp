@@ -18,13 +18,8 @@ constexpr double kTwoPi = 2 * M_PI;
 constexpr int kColumns = 96;
 constexpr int kRayRows = 14;
 
-Paint plus(Paint p) {
-    p.blendMode = canvas::BlendMode::Plus;
-    return p;
-}
-
 Paint whitePlus() {
-    Paint p = plus(fillPaint());
+    Paint p = plusBlend(fillPaint());
     p.color = 0xFFFFFFFF;
     return p;
 }
@@ -97,8 +92,8 @@ AuroraBorder::Curtain AuroraBorder::curtain(double theta, double t) {
 }
 
 AuroraBorder::AuroraBorder()
-    : glowPaint_(plus(strokePaint())),
-      linePaint_(plus(strokePaint())),
+    : glowPaint_(plusBlend(strokePaint())),
+      linePaint_(plusBlend(strokePaint())),
       curtainPaint_(whitePlus()),
       rayPaint_(whitePlus()) {}
 

@@ -16,11 +16,6 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 
-Paint plus(Paint p) {
-    p.blendMode = canvas::BlendMode::Plus;
-    return p;
-}
-
 template <size_t N>
 std::vector<Color> listOf(const std::array<Color, N>& colours) {
     return {colours.begin(), colours.end()};
@@ -46,10 +41,10 @@ EmberBorder::EmberBorder(const FirePalette& palette)
     : palette_(palette),
       backGlowPaint_(strokePaint()),
       coalsPaint_(strokePaint()),
-      shimmerPaint_(plus(strokePaint())),
+      shimmerPaint_(plusBlend(strokePaint())),
       innerGlowPaint_(strokePaint()),
       hazePaint_(fillPaint()),
-      linePaint_(plus(strokePaint())),
+      linePaint_(plusBlend(strokePaint())),
       batchPaint_(lightPaint()),
       trailPaint_(lightPaint()),
       knockOutPaint_(fillPaint()),

@@ -42,21 +42,15 @@ const StreamTables& streamTables() {
     return tables;
 }
 
-Paint plusStroke() {
-    Paint p = strokePaint();
-    p.blendMode = canvas::BlendMode::Plus;
-    return p;
-}
-
 }  // namespace
 
 HorizonBorder::HorizonBorder()
     : shadowPaint_(fillPaint()),
       photonLinePaint_(strokePaint()),
       photonGlowPaint_(strokePaint()),
-      streamPaint_(plusStroke()),
-      diskPaint_(plusStroke()),
-      highlightPaint_(plusStroke()),
+      streamPaint_(plusBlend(strokePaint())),
+      diskPaint_(plusBlend(strokePaint())),
+      highlightPaint_(plusBlend(strokePaint())),
       glowPaint_(lightPaint()),
       trailPaint_(lightPaint()),
       hot_(hotColours()),

@@ -16,18 +16,12 @@ namespace {
 
 constexpr double kTwoPi = 2 * M_PI;
 
-Paint plusStroke() {
-    Paint p = strokePaint();
-    p.blendMode = canvas::BlendMode::Plus;
-    return p;
-}
-
 }  // namespace
 
 KoiBorder::KoiBorder()
     : waterPaint_(strokePaint()),
-      causticAPaint_(plusStroke()),
-      causticBPaint_(plusStroke()),
+      causticAPaint_(plusBlend(strokePaint())),
+      causticBPaint_(plusBlend(strokePaint())),
       rimPaint_(strokePaint()),
       glowPaint_(strokePaint()),
       bodyPaint_(fillPaint()),

@@ -379,14 +379,7 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         return;
     }
     const double w = m().width;
-    rimAt(t);
-    if (small_) {
-        canvas.save();
-    } else {
-        canvas.saveLayer(square(centre), frameLayerPaint_);
-    }
-    canvas.translate(centre.x(), centre.y());
-    canvas.clipPath(clip_);
+    openFront(canvas, centre, t);
     const QRectF q = square(QPointF());
     const QPointF litOffset = toSun_ * (small_ ? 0.55 : 0.75) * w;
     const QPointF rimOffset = -toSun_ * 0.42 * w;
@@ -415,8 +408,7 @@ void CloudNineBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.restore();
 }
 
-void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double t) {
-    const double w = m().width;
+void CloudNineBorder::openFront(canvas::Canvas& canvas, QPointF centre, double t) {
     rimAt(t);
     if (small_) {
         canvas.save();
@@ -425,6 +417,11 @@ void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double 
     }
     canvas.translate(centre.x(), centre.y());
     canvas.clipPath(clip_);
+}
+
+void CloudNineBorder::frontPaths(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width;
+    openFront(canvas, centre, t);
     const QRectF q = square(QPointF());
     const QPointF litOffset = toSun_ * (small_ ? 0.55 : 0.75) * w;
     const QPointF rimOffset = -toSun_ * 0.42 * w;

@@ -80,6 +80,9 @@ private:
                   std::optional<std::int32_t> colour);
     std::int32_t lightColor(double x, double y) const;
     void frontPaths(canvas::Canvas& canvas, QPointF centre, double t);
+    // What both front passes start with: the rim at t, the frame's layer (a plain save when small),
+    // the origin at the centre and the ring's clip; the pass ends with one restore.
+    void openFront(canvas::Canvas& canvas, QPointF centre, double t);
     QRectF square(QPointF centre) const;
 
     bool small_ = false;

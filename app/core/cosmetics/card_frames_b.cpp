@@ -163,9 +163,9 @@ void Baked::dispose() {
     image = QImage();
 }
 
-// ---- CardCache ----
+// ---- CardLayoutKey ----
 
-bool CardCache::stale(const CardShape& shape) {
+bool CardLayoutKey::stale(const CardShape& shape) {
     if (size_ && size_->width() == shape.w() && size_->height() == shape.h() && radius_ == shape.radius() &&
         surface_ && *surface_ == shape.surface() && sameRects(keepClear_, shape.keepClear())) {
         return false;

@@ -120,9 +120,8 @@ public:
     QRectF dst;  // card coordinates
 };
 
-// The layout key of frames that keep it in themselves: size, radius, surface and a copy of the
-// keep-clear rects.
-class CardCache : public CardArt {
+// The layout key of a card frame: size, radius, surface and a copy of the keep-clear rects.
+class CardLayoutKey {
 public:
     // True, with the shape's key recorded, when any of them differs (the first call always).
     bool stale(const CardShape& shape);
@@ -132,6 +131,16 @@ private:
     double radius_ = -1;
     std::optional<QColor> surface_;
     std::vector<QRectF> keepClear_;
+};
+
+// A card art that keeps its layout key in itself.
+class CardCache : public CardArt {
+public:
+    // As CardLayoutKey::stale.
+    bool stale(const CardShape& shape) { return key_.stale(shape); }
+
+private:
+    CardLayoutKey key_;
 };
 
 // An arc-length walker round a card's rounded rectangle, clockwise on screen from where the path's

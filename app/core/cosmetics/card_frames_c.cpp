@@ -5,18 +5,6 @@
 
 namespace zt::cosmetics::frames_c {
 
-bool Built::stale(const CardShape& shape) {
-    if (size_ && size_->width() == shape.w() && size_->height() == shape.h() && radius_ == shape.radius() &&
-        surface_ && *surface_ == shape.surface() && sameRects(keepClear_, shape.keepClear())) {
-        return false;
-    }
-    size_ = shape.size();
-    radius_ = shape.radius();
-    surface_ = shape.surface();
-    keepClear_ = shape.keepClear();
-    return true;
-}
-
 QPointF Rim::inward(double d) const {
     const QPointF v = rim_.tangent(d);
     return {-v.y(), v.x()};

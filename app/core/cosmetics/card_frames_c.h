@@ -33,17 +33,7 @@ public:
 };
 
 // The layout key: size, radius, surface and a copy of the keep-clear rects.
-class Built {
-public:
-    // True, with the shape's key recorded, when any of them differs (the first call always).
-    bool stale(const CardShape& shape);
-
-private:
-    std::optional<QSizeF> size_;
-    double radius_ = -1;
-    std::optional<QColor> surface_;
-    std::vector<QRectF> keepClear_;
-};
+using Built = frames_b::CardLayoutKey;
 
 // An arc-length walker round a card's rounded rectangle (as `frames_b::Rim`), with the unit inward
 // normal and the nearest position sampled every 0.5 px.

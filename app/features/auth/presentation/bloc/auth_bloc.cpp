@@ -28,6 +28,7 @@
 namespace zt {
 
 using auth_bloc_steps::ensureOpen;
+using auth_bloc_steps::failureOf;
 using auth_bloc_steps::friendlyText;
 
 namespace {
@@ -383,13 +384,13 @@ QCoro::Task<void> AuthBloc::onSignInRequested(AuthSignInRequested event, Emitter
 }
 
 QCoro::Task<void> AuthBloc::resumeVerification(QString email, QString password, Emitter emit) {
+    QCoro::Task<auth_bloc_steps::StepOutcome> resending =
+        failureOf(repository_.resendVerificationCode(email));
+    const auth_bloc_steps::StepOutcome resent = co_await std::move(resending);
+    const std::exception_ptr failure = resent.failure;
     std::optional<VerificationFailure> resendFailure;
-    try {
-        co_await repository_.resendVerificationCode(email);
-    } catch (const async::OwnerGone&) {
-        throw;
-    } catch (...) {
-        resendFailure = verificationFailureFrom(failureText(std::current_exception()));
+    if (failure) {
+        resendFailure = verificationFailureFrom(failureText(failure));
     }
     ensureOpen(emit);
     emitWith(emit, {.status = AuthStatus::unverified,

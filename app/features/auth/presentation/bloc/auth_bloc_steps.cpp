@@ -29,6 +29,18 @@ QCoro::Task<void> quietly(QCoro::Task<void> task, const char* what) {
     }
 }
 
+QCoro::Task<StepOutcome> failureOf(QCoro::Task<void> task) {
+    StepOutcome outcome;
+    try {
+        co_await std::move(task);
+    } catch (const async::OwnerGone&) {
+        throw;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 QCoro::Task<bool> tokenSaysSignedOut(AuthService& auth) {
     bool signedOut = false;
     try {

@@ -24,6 +24,15 @@ QString friendlyText(const std::exception_ptr& failure);
 // Runs a step whose failure only gets a log line.
 QCoro::Task<void> quietly(QCoro::Task<void> task, const char* what);
 
+// What a step came to: its failure, none when it went through.
+struct StepOutcome {
+    std::exception_ptr failure;
+};
+
+// Runs a step and hands back its failure instead of throwing it; the holder's going (OwnerGone)
+// still ends the handler.
+QCoro::Task<StepOutcome> failureOf(QCoro::Task<void> task);
+
 // Asks for the identity token: true when the answer is that nobody is signed in; any other failure
 // counts as "the session stands" (a token that cannot be had right now).
 QCoro::Task<bool> tokenSaysSignedOut(AuthService& auth);

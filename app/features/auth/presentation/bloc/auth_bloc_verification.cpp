@@ -14,6 +14,7 @@
 namespace zt {
 
 using auth_bloc_steps::ensureOpen;
+using auth_bloc_steps::failureOf;
 using auth_bloc_steps::friendlyText;
 
 namespace {
@@ -75,14 +76,10 @@ QCoro::Task<void> AuthBloc::onSignUpRequested(AuthSignUpRequested event, Emitter
 
     if (isUsernameExistsError(failureText(failure))) {
         // The account exists, perhaps unverified: a new e-mail lets the user finish it.
-        std::exception_ptr resendFailure;
-        try {
-            co_await repository_.resendVerificationCode(event.email);
-        } catch (const async::OwnerGone&) {
-            throw;
-        } catch (...) {
-            resendFailure = std::current_exception();
-        }
+        QCoro::Task<auth_bloc_steps::StepOutcome> resending =
+            failureOf(repository_.resendVerificationCode(event.email));
+        const auth_bloc_steps::StepOutcome resent = co_await std::move(resending);
+        const std::exception_ptr resendFailure = resent.failure;
         ensureOpen(emit);
         if (!resendFailure || !isAlreadyConfirmedError(failureText(resendFailure))) {
             std::optional<VerificationFailure> kind;
@@ -180,14 +177,10 @@ QCoro::Task<void> AuthBloc::onResendVerificationCodeRequested(AuthResendVerifica
         co_return;
     }
     emitWith(emit, {.status = AuthStatus::loading});
-    std::exception_ptr failure;
-    try {
-        co_await repository_.resendVerificationCode(event.email);
-    } catch (const async::OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<auth_bloc_steps::StepOutcome> resending =
+        failureOf(repository_.resendVerificationCode(event.email));
+    const auth_bloc_steps::StepOutcome resent = co_await std::move(resending);
+    const std::exception_ptr failure = resent.failure;
     ensureOpen(emit);
     if (!failure) {
         Analytics::verificationResent();

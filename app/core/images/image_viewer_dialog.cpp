@@ -23,6 +23,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -158,13 +159,7 @@ ImageViewerDialog::ImageViewerDialog(ImageViewerOptions options, QWidget* parent
         caption_ = new QLabel(*options_.caption, captionBox_);
         caption_->setWordWrap(true);
         caption_->setAlignment(Qt::AlignCenter);
-        QFont f = caption_->font();
-        f.setPixelSize(16);
-        f.setWeight(QFont::Medium);
-        caption_->setFont(f);
-        QPalette pal = caption_->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        caption_->setPalette(pal);
+        setLabelFace(caption_, 16, QFont::Medium, Qt::white);
         caption_->setMaximumHeight(caption_->fontMetrics().lineSpacing() * 2 + 2);
         box->addWidget(caption_);
         captionBox_->setAttribute(Qt::WA_StyledBackground, true);

@@ -30,6 +30,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
@@ -57,13 +58,7 @@ QString categoryKey(int index) {
 
 QLabel* label(const QString& text, const QColor& color, int px, bool bold, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
+    setLabelFace(l, px, bold ? QFont::Bold : QFont::Normal, color);
     return l;
 }
 

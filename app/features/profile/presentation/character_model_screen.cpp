@@ -27,6 +27,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "features/profile/presentation/own_key_sheet.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -42,13 +43,7 @@ QLabel* text(const QString& value, const QColor& colour, int pixelSize, int weig
     auto* l = new QLabel(value, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    setLabelFace(l, pixelSize, QFont::Weight(weight), colour);
     return l;
 }
 

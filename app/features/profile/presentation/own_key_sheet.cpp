@@ -18,6 +18,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -31,13 +32,7 @@ namespace {
 
 QLabel* label(const QString& text, const QColor& colour, int pixelSize, bool bold, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    setLabelFace(l, pixelSize, bold ? QFont::Bold : QFont::Normal, colour);
     return l;
 }
 

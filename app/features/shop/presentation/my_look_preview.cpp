@@ -17,6 +17,7 @@
 #include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -41,13 +42,7 @@ AppearanceService* appearanceOrNull() {
 QLabel* label(const QString& text, double pixelSize, QFont::Weight weight, const QColor& colour,
               QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    QFont font = l->font();
-    font.setPixelSize(int(std::lround(pixelSize)));
-    font.setWeight(weight);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
+    setLabelFace(l, int(std::lround(pixelSize)), weight, colour);
     return l;
 }
 

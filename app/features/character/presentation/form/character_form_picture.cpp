@@ -26,6 +26,7 @@
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "features/character/presentation/bloc/character_bloc.h"
@@ -207,13 +208,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setAlignment(Qt::AlignCenter);
     nameLabel->setWordWrap(true);
-    QFont nf = nameLabel->font();
-    nf.setPixelSize(24);
-    nf.setWeight(QFont::Bold);
-    nameLabel->setFont(nf);
-    QPalette np = nameLabel->palette();
-    np.setColor(QPalette::WindowText, name.isEmpty() ? tokens.colors.inkMuted : tokens.colors.ink);
-    nameLabel->setPalette(np);
+    setLabelFace(nameLabel, 24, QFont::Bold, name.isEmpty() ? tokens.colors.inkMuted : tokens.colors.ink);
     column->addWidget(nameLabel);
     const QString about = description_->toPlainText().trimmed();
     if (!about.isEmpty()) {

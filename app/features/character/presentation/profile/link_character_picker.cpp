@@ -13,6 +13,7 @@
 #include "core/utils/display_text.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/user_profile_avatar.h"
@@ -47,13 +48,7 @@ private:
 QLabel* header(const QString& text, const ZtTokens& tokens, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::DemiBold);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, tokens.colors.primary);
-    label->setPalette(p);
+    setLabelFace(label, 13, QFont::DemiBold, tokens.colors.primary);
     label->setContentsMargins(0, 10, 0, 4);
     return label;
 }

@@ -22,6 +22,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/label_face.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "core/widgets/user_profile_avatar.h"
@@ -50,13 +51,7 @@ QLabel* plainText(const QString& text, int pixels, QFont::Weight weight, const Q
     label->setText(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    QFont f = label->font();
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setLabelFace(label, pixels, weight, colour);
     return label;
 }
 

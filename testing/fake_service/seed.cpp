@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include "testing/fake_service/appearance_state.h"
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/chat_places_state.h"
@@ -18,7 +19,6 @@
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/roles_state.h"
 #include "testing/fake_service/routes.h"
-#include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/service_clock.h"
 #include "testing/fake_service/user_pool_state.h"
 #include "testing/fake_service/world.h"
@@ -255,6 +255,12 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
                                      {"username"_L1, person.value("username"_L1)},
                                      {"display_name"_L1, person.value("display_name"_L1)},
                                      {"avatar_url"_L1, avatar}};
+        // What the person wears, unless the world already holds a look of theirs.
+        const QJsonObject look = person.value("look"_L1).toObject();
+        QJsonObject& worn = service.state<AppearanceState>().byUserId[userId];
+        if (!look.isEmpty() && worn.isEmpty()) {
+            worn = look;
+        }
     }
 
     ChatsState& chats = service.state<ChatsState>();

@@ -15,12 +15,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "core/services/chat_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/slot_limit_reached_exception.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/theme_test_support.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/activity/chat_activity.h"
@@ -359,6 +362,50 @@ TEST_F(MembersTest, AnApprovalOpensTheParticipantsAndReloadsInvitationsAndBlocke
     EXPECT_EQ(lastBody(u"PUT"_s, chatPath(u"/chats/"_s + id + u"/join-requests/asker/approve"_s)),
               QJsonObject())
         << "threads off: no target";
+}
+
+// The rows of requests, invitations and blocked users read in the theme in effect on them, also when
+// it changes after they are made (a nameplate coming under a row, or a theme picked at run time).
+TEST_F(MembersTest, PeopleRowsTakeTheColoursOfTheThemeThatComesOverThem) {
+    const QString id = newChat();
+    joinRequest(id, u"asker"_s, u"Ann"_s);
+    world().invitations.append(QJsonObject{{"chat_id"_L1, id},
+                                           {"invited_user_id"_L1, u"inv"_s},
+                                           {"invited_username"_L1, u"Ivy"_s},
+                                           {"status"_L1, u"pending"_s}});
+    world().blocked[id] = QStringList{u"bad"_s};
+    ChatSettingsContent* page = open(fetch(id));
+    ASSERT_TRUE(loaded(page));
+    const QStringList rows{u"join-request-asker"_s, u"invitation-inv"_s, u"blocked-user-bad"_s};
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(rows.cbegin(), rows.cend(), [&](const QString& row) { return find(row) != nullptr; });
+    }));
+    const auto inkOf = [&](const QString& row, const QString& label) {
+        QLabel* text = find(row)->findChild<QLabel*>(label);
+        return text ? text->palette().color(QPalette::WindowText) : QColor();
+    };
+    const auto check = [&](const char* when) {
+        for (const QString& row : rows) {
+            SCOPED_TRACE(row.toStdString() + " " + when);
+            const ZtTokens tokens = zt(find(row));
+            EXPECT_EQ(inkOf(row, u"person-name"_s), tokens.colors.ink);
+            EXPECT_EQ(inkOf(row, u"person-subtitle"_s),
+                      row.startsWith(u"blocked"_s) ? tokens.colors.danger : tokens.colors.primary);
+        }
+        auto* reject = find<QPushButton>(u"join-request-reject-asker"_s);
+        ASSERT_NE(reject, nullptr);
+        EXPECT_EQ(reject->palette().color(QPalette::ButtonText), zt(reject).colors.danger) << when;
+    };
+    check("as made");
+    const QColor lightInk = zt(find(rows[0])).colors.ink;
+    {
+        testing::ScopedDarkAppTheme dark;
+        QCoreApplication::processEvents();
+        ASSERT_NE(zt(find(rows[0])).colors.ink, lightInk);
+        check("after a dark theme came");
+    }
+    QCoreApplication::processEvents();
+    check("back in the light");
 }
 
 // Pictures for looking at by eye, written to ZT_LOOK_DIR when set: the members group fully open as

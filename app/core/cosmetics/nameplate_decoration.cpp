@@ -317,6 +317,12 @@ ToolkitTheme NameplateDecoration::inkedTheme(const ToolkitTheme& base, const Nam
     t.outlinedButton.sideWidth = 1;
     t.outlinedButton.background = chip;
     t.outlinedButton.backdropBlur = blur;
+    // Text buttons on the plate (Approve and Reject on a join request) stand on a chip like its other
+    // buttons, in its accent rather than the page's, so they read over any art.
+    t.textButton.foreground = primary;
+    t.textButton.background = chip;
+    t.textButton.radius = t.outlinedButton.radius;
+    t.textButton.backdropBlur = blur;
     t.checkbox.side = muted;
     t.checkbox.sideWidth = 2;
     t.listTile.icon = muted;

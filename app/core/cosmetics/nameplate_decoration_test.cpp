@@ -284,6 +284,10 @@ TEST(InkedThemes, ReInkTextSurfacesAndControls) {
         EXPECT_EQ(baked.outlinedButton.foreground, ink);
         EXPECT_EQ(baked.outlinedButton.side, QColor::fromRgba(plate.ink().withOpacity(0.45).argb));
         EXPECT_EQ(baked.outlinedButton.backdropBlur, 8);
+        // Text buttons stand on the same chip, in the plate's accent.
+        EXPECT_EQ(baked.textButton.foreground, baked.scheme.primary);
+        EXPECT_EQ(baked.textButton.background, baked.outlinedButton.background);
+        EXPECT_EQ(baked.textButton.radius, baked.outlinedButton.radius);
         EXPECT_EQ(baked.checkbox.side, muted);
         EXPECT_EQ(baked.checkbox.sideWidth, 2);
         EXPECT_EQ(baked.listTile.text, ink);

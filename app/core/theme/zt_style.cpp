@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/theme/color_utils.h"
 #include "core/theme/theme_scope.h"
@@ -82,6 +83,37 @@ void drawElevation(QPainter* painter, const QRectF& box, qreal radius, qreal ele
         painter->setBrush(withAlpha(shadow, 0.10 / i));
         painter->drawRoundedRect(box.translated(0, std::min<qreal>(elevation, 2) * i / 2.0), radius, radius);
     }
+}
+
+// The colour a button set for itself through its palette, when it differs from what it inherits: the
+// callers that give a button its own ink or fill (danger, warning, on-tertiary) mean it to show.
+std::optional<QColor> ownColour(const QWidget* widget, QPalette::ColorRole role) {
+    if (widget == nullptr || !widget->testAttribute(Qt::WA_SetPalette)) {
+        return std::nullopt;
+    }
+    const QPalette& own = widget->palette();
+    if (!own.isBrushSet(QPalette::Active, role)) {
+        return std::nullopt;
+    }
+    const QColor colour = own.color(QPalette::Active, role);
+    const QWidget* parent = widget->parentWidget();
+    if (parent != nullptr && parent->palette().color(QPalette::Active, role) == colour) {
+        return std::nullopt;
+    }
+    return colour;
+}
+
+// The kind's style with the button's own ink and, for kinds that have a fill, its own fill.
+ButtonStyle withOwnColours(ButtonStyle style, const QWidget* widget) {
+    if (const std::optional<QColor> ink = ownColour(widget, QPalette::ButtonText)) {
+        style.foreground = *ink;
+    }
+    if (style.background.isValid() && style.background.alpha() > 0) {
+        if (const std::optional<QColor> fill = ownColour(widget, QPalette::Button)) {
+            style.background = *fill;
+        }
+    }
+    return style;
 }
 
 // What the window paints under `widget` inside the rounded `box`, blurred by `sigma` and drawn
@@ -315,7 +347,7 @@ void ZtStyle::drawControl(ControlElement element, const QStyleOption* option, QP
     switch (element) {
         case CE_PushButtonBevel: {
             const ToolkitTheme& t = themeOf(widget, holder);
-            const ButtonStyle& style = buttonStyleOf(t, widget);
+            const ButtonStyle style = withOwnColours(buttonStyleOf(t, widget), widget);
             const bool enabled = option->state & State_Enabled;
             const QRectF box = buttonBox(option->rect, style);
             painter->save();
@@ -343,7 +375,7 @@ void ZtStyle::drawControl(ControlElement element, const QStyleOption* option, QP
         case CE_PushButtonLabel: {
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
                 const ToolkitTheme& t = themeOf(widget, holder);
-                const ButtonStyle& style = buttonStyleOf(t, widget);
+                const ButtonStyle style = withOwnColours(buttonStyleOf(t, widget), widget);
                 QStyleOptionButton label = *button;
                 const QColor ink = (option->state & State_Enabled) ? style.foreground : t.disabled;
                 label.palette.setColor(QPalette::ButtonText, ink);

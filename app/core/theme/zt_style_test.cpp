@@ -222,6 +222,84 @@ TEST(ZtStyleTest, InputsAndChecksFollowTheirState) {
     EXPECT_EQ(radio.pixelColor(10, 10), app->radio.fillSelected);
 }
 
+// Whether any pixel of `image` is `colour` (the full-coverage middle of a glyph's stroke).
+bool shows(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(ZtStyleTest, AButtonsOwnInkAndFillShowOverItsKind) {
+    const auto app = theme("style-own", "#3366CC");
+    ThemeScope::setAppTheme(app);
+    const QColor danger("#C62828");
+    const QColor onDanger("#FFFFFE");
+
+    struct Case {
+        const char* name;
+        const char* kind;
+        bool ownInk;
+        bool ownFill;
+        QColor fillAt;  // the colour at the button's left inside
+        QColor ink;     // a colour the label shows
+    };
+    const Case cases[] = {
+        {"text button in its own ink", "text", true, false, app->scaffoldBackground, danger},
+        {"filled button on its own fill", "filled", true, true, danger, onDanger},
+        // A text button has no fill, so a fill of its own is not drawn.
+        {"text button keeps no fill", "text", false, true, app->scaffoldBackground, app->scheme.primary},
+        {"plain text button", "text", false, false, app->scaffoldBackground, app->scheme.primary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget holder;
+        auto* layout = new QVBoxLayout(&holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* button = new QPushButton(QStringLiteral("WWW"));
+        button->setProperty(ZtStyle::kButtonKind, QString::fromLatin1(c.kind));
+        QFont font = button->font();
+        font.setPixelSize(24);
+        button->setFont(font);
+        layout->addWidget(button);
+        QPalette palette = button->palette();
+        if (c.ownInk) {
+            palette.setColor(QPalette::ButtonText, c.kind == QLatin1String("filled") ? onDanger : danger);
+        }
+        if (c.ownFill) {
+            palette.setColor(QPalette::Button, danger);
+        }
+        button->setPalette(palette);
+        holder.resize(160, 56);
+        holder.show();
+        const QImage image = render(*button);
+        EXPECT_EQ(image.pixelColor(8, image.height() / 2), c.fillAt);
+        EXPECT_TRUE(shows(image, c.ink));
+    }
+
+    // Colours a parent sets reach its buttons as inherited ones: the kind's ink stays.
+    QWidget parent;
+    QPalette inherited = parent.palette();
+    inherited.setColor(QPalette::ButtonText, danger);
+    parent.setPalette(inherited);
+    auto* layout = new QVBoxLayout(&parent);
+    auto* child = new QPushButton(QStringLiteral("WWW"));
+    child->setProperty(ZtStyle::kButtonKind, QStringLiteral("text"));
+    QFont font = child->font();
+    font.setPixelSize(24);
+    child->setFont(font);
+    layout->addWidget(child);
+    parent.resize(160, 70);
+    parent.show();
+    const QImage image = render(*child);
+    EXPECT_TRUE(shows(image, app->scheme.primary));
+    EXPECT_FALSE(shows(image, danger));
+}
+
 TEST(ZtStyleTest, ChangingThemesRepaintsWithoutRepolishing) {
     ThemeScope::setAppTheme(theme("style-before", "#3366CC"));
     QWidget window;

@@ -50,6 +50,8 @@ class ProfileCard : public QWidget {
 public:
     static constexpr double kBannerHeight = 140;
     static constexpr double kAvatarRadius = 54;
+    // The plain avatar inside the avatar's 4 px ring.
+    static constexpr double kFaceRadius = kAvatarRadius - 4;
     static constexpr double kAvatarTop = 86;
     static constexpr double kMaxHeight = 650;
     static constexpr double kHiddenBannerTop = 54;
@@ -57,7 +59,7 @@ public:
 
     struct Parts {
         QWidget* banner = nullptr;  // the banner picture
-        QWidget* avatar = nullptr;  // the plain round avatar (radius 50)
+        QWidget* avatar = nullptr;  // the plain round avatar (radius kFaceRadius)
         std::optional<QString> borderId;
         std::optional<QString> avatarEffectId;
         QWidget* content = nullptr;  // the body below the header

@@ -174,6 +174,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
         inputs.name = name.isEmpty() ? u"?"_s : name;
         inputs.avatarImageId = pictureId;
         inputs.size = AvatarSize::extraLarge;
+        inputs.radius = ProfileCard::kFaceRadius;  // the card's ring holds it
         face->setAvatar(inputs);
         avatar = face;
     }

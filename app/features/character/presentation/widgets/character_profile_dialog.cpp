@@ -277,6 +277,7 @@ void CharacterProfileDialog::rebuild() {
         inputs.name = character_.name;
         inputs.avatarImageId = character_.avatarImageId;
         inputs.size = AvatarSize::extraLarge;
+        inputs.radius = ProfileCard::kFaceRadius;  // the card's ring holds it
         face->setAvatar(inputs);
         avatar = face;
     }

@@ -97,6 +97,19 @@ TEST_F(CharacterProfileDialogTest, TheViewerDecidesTheActions) {
     }
 }
 
+TEST_F(CharacterProfileDialogTest, TheAvatarFitsInsideItsRing) {
+    Character pictured = sample();
+    pictured.avatarImageId = u"img1"_s;
+    CharacterProfileDialog* dialog = make(pictured);
+    auto* avatar = dialog->findChild<QWidget*>(u"character-card-avatar"_s);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(avatar->parentWidget(), nullptr);
+    // Nothing of the picture is cut off by the ring holding it.
+    EXPECT_TRUE(avatar->parentWidget()->rect().contains(avatar->geometry()))
+        << avatar->geometry().width() << " in " << avatar->parentWidget()->width();
+    EXPECT_EQ(avatar->width(), int(2 * ProfileCard::kFaceRadius));
+}
+
 TEST_F(CharacterProfileDialogTest, PlayedByShowsOnlyForSomeoneElse) {
     CharacterProfileDialog::Options options;
     options.player = CharacterProfileDialog::Player{u"Ann"_s, std::nullopt, u"owner"_s};

@@ -15,7 +15,9 @@
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
+#include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
+#include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/date_formats.h"
 #include "core/widgets/effects.h"
@@ -406,11 +408,17 @@ void ChatProfileDialog::wheelEvent(QWheelEvent* event) {
 }
 
 void showChatProfile(QWidget* context, const Chat& chat) {
+    Navigator* navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator) {
+        return;
+    }
     const QPointer<QWidget> from(context);
-    showAppDialog(
-        context,
+    // An overlay over the whole navigator: the card draws its own scrim and entrance and closes on a
+    // tap beside it (inside a dialog's room its scrim would stop short of the edges).
+    navigator->push(std::make_unique<OverlayRoute>(
+        RouteSettings{QStringLiteral("chat_profile"), {}},
         [from, chat]() -> QWidget* { return ChatThemeScope::carry(from, new ChatProfileDialog(chat, from)); },
-        true, QStringLiteral("chat_profile"));
+        DialogRoute::kTransitionMs, DialogRoute::kTransitionMs));
 }
 
 }  // namespace zt

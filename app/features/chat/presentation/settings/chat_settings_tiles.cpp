@@ -217,6 +217,7 @@ void CharacterGridItem::setCharacter(const std::optional<Character>& character) 
         inputs.avatarImageId = character_->avatarImageId;
         inputs.size = AvatarSize::large;
         inputs.cornerRadius = 12;
+        inputs.radius = portraitBox().width() / 2.0;
         portrait_->setAvatar(inputs);
     }
     portrait_->setVisible(picture);
@@ -235,10 +236,29 @@ QString CharacterGridItem::shownName() const {
     return character_ ? character_->name : AppLocalizations::of(this).unknown();
 }
 
+QRect CharacterGridItem::frameBox() const {
+    const int nameHeight = 24;
+    return QRect(0, 0, width(), std::max(0, height() - nameHeight - 6));
+}
+
+QRect CharacterGridItem::portraitBox() const {
+    // The largest square inside the frame's border, in its middle: the portrait is round-cornered
+    // square art.
+    const QRect inner = frameBox().adjusted(3, 3, -3, -3);
+    const int side = std::max(0, std::min(inner.width(), inner.height()));
+    return QRect(inner.x() + (inner.width() - side) / 2, inner.y() + (inner.height() - side) / 2, side, side);
+}
+
 void CharacterGridItem::place() {
     const int nameHeight = 24;
-    const QRect frame(0, 0, width(), std::max(0, height() - nameHeight - 6));
-    portrait_->setGeometry(frame.adjusted(3, 3, -3, -3));
+    const QRect frame = frameBox();
+    const QRect box = portraitBox();
+    if (showsPortrait() && portrait_->avatar().radius != box.width() / 2.0) {
+        MediaAvatar::Inputs inputs = portrait_->avatar();
+        inputs.radius = box.width() / 2.0;
+        portrait_->setAvatar(inputs);
+    }
+    portrait_->move(box.topLeft());
     visibility_->move(frame.right() - visibility_->width() - 6 + 1, 6);
     if (aiBadge_) {
         aiBadge_->move(6, 6);

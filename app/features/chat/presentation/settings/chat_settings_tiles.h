@@ -93,6 +93,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRect frameBox() const;
+    QRect portraitBox() const;
     void place();
 
     std::optional<Character> character_;

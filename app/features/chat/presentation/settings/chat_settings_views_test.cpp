@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "core/navigation/overlays.h"
@@ -99,6 +100,8 @@ TEST(ChatProfileCard, ATapBesideTheCardClosesItAndATapOnItDoesNot) {
     ASSERT_TRUE(spinUntil(
         [&] { return (card = window.window()->findChild<ChatProfileDialog*>()) && card->isVisible(); }));
     ASSERT_TRUE(spinUntil([&] { return card->width() > ChatProfileDialog::kCardWidth; }));
+    // Its scrim reaches every edge of the screen under it.
+    EXPECT_EQ(card->geometry(), card->parentWidget()->rect());
     QTest::mouseClick(card, Qt::LeftButton, {}, card->cardGeometry().center());
     EXPECT_EQ(window.navigator()->depth(), 2);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, 4));
@@ -291,6 +294,23 @@ TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsK
     loading.setCharacter(known);
     EXPECT_EQ(loading.shownName(), u"Mira"_s);
     EXPECT_FALSE(loading.showsPortrait()) << "no picture: the person icon";
+
+    // A picture fills the frame, however wide the grid makes the tile.
+    Character pictured;
+    pictured.name = u"Ives"_s;
+    pictured.avatarImageId = u"img1"_s;
+    CharacterGridItem shown(pictured, ai, nullptr, {});
+    shown.show();
+    ASSERT_TRUE(shown.showsPortrait());
+    auto* portrait = shown.findChild<QWidget*>(u"media-avatar"_s);
+    ASSERT_NE(portrait, nullptr);
+    for (const QSize tile : {QSize(120, 160), QSize(150, 160), QSize(96, 140)}) {
+        shown.resize(tile);
+        const QRect frame(0, 0, tile.width(), tile.height() - 30);
+        const int side = std::min(frame.width(), frame.height()) - 6;
+        EXPECT_EQ(portrait->size(), QSize(side, side)) << tile.width() << "x" << tile.height();
+        EXPECT_EQ(portrait->geometry().center(), frame.center()) << tile.width() << "x" << tile.height();
+    }
 }
 
 }  // namespace

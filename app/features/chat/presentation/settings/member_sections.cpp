@@ -61,13 +61,15 @@ QWidget* spinnerBox(QWidget* parent) {
 }
 
 // A row of a person: the avatar, the name (struck through when asked), a small subtitle, and room at
-// the end for buttons. A click on the row (outside the buttons) runs `onTap`.
+// the end for buttons. A click on the row (outside the buttons) runs `onTap`. Its colours follow the
+// theme in effect on the row, which changes when the person's nameplate comes to lie under it.
 class PersonRow : public TapArea {
 public:
+    using Ink = std::function<void(const ZtTokens&)>;
+
     PersonRow(QWidget* avatar, const QString& name, bool struck, const QString& subtitle,
-              const QColor& subColour, std::function<void()> onTap, QWidget* parent)
+              QColor ThemeColors::*subColour, std::function<void()> onTap, QWidget* parent)
         : TapArea(std::move(onTap), parent) {
-        const ZtTokens tokens = zt(parent);
         row_ = new QHBoxLayout(this);
         row_->setContentsMargins(16, 8, 8, 8);
         row_->setSpacing(12);
@@ -75,7 +77,7 @@ public:
         row_->addWidget(avatar, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = new ElidedLabel(name, 15, QFont::DemiBold, tokens.colors.ink, this);
+        auto* title = new ElidedLabel(name, 15, QFont::DemiBold, QColor(), this);
         title->setObjectName(QStringLiteral("person-name"));
         if (struck) {
             QFont f = title->font();
@@ -83,13 +85,47 @@ public:
             title->setFont(f);
         }
         texts->addWidget(title);
-        texts->addWidget(plainLabel(subtitle, 12, QFont::Medium, subColour, this));
+        QLabel* sub = plainLabel(subtitle, 12, QFont::Medium, QColor(), this);
+        sub->setObjectName(QStringLiteral("person-subtitle"));
+        texts->addWidget(sub);
         row_->addLayout(texts, 1);
+        keepInked([title](const ZtTokens& t) { setInk(title, QPalette::WindowText, t.colors.ink); });
+        keepInked([sub, subColour](const ZtTokens& t) { setInk(sub, QPalette::WindowText, t.colors.*subColour); });
     }
     QHBoxLayout* trailing() const { return row_; }
 
+    // Paints with `ink` now and again whenever the theme in effect here changes.
+    void keepInked(Ink ink) {
+        ink(zt(this));
+        inks_.push_back(std::move(ink));
+    }
+
+    static void setInk(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+        if (widget->palette().color(role) != colour) {
+            QPalette palette = widget->palette();
+            palette.setColor(role, colour);
+            widget->setPalette(palette);
+        }
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        TapArea::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !inking_) {
+            // Setting a child's palette sends no change to this row, but guard all the same.
+            inking_ = true;
+            const ZtTokens tokens = zt(this);
+            for (const Ink& ink : inks_) {
+                ink(tokens);
+            }
+            inking_ = false;
+        }
+    }
+
 private:
     QHBoxLayout* row_ = nullptr;
+    std::vector<Ink> inks_;
+    bool inking_ = false;
 };
 
 QWidget* avatarOf(const QString& name, const std::optional<QString>& picture) {
@@ -152,9 +188,7 @@ QPushButton* dangerButton(PersonRow* row, const QString& label, const QString& n
                           std::function<void()> onClick) {
     QPushButton* button = kindButton(label, "text", row);
     button->setObjectName(name);
-    QPalette ink = button->palette();
-    ink.setColor(QPalette::ButtonText, zt(row).colors.danger);
-    button->setPalette(ink);
+    row->keepInked([button](const ZtTokens& t) { PersonRow::setInk(button, QPalette::ButtonText, t.colors.danger); });
     QObject::connect(button, &QPushButton::clicked, row, std::move(onClick));
     row->trailing()->addWidget(button);
     return button;
@@ -319,7 +353,6 @@ void PendingJoinRequestsSection::rebuild() {
     QVBoxLayout* column = freshList();
     QWidget* body = column->parentWidget();
     const AppLocalizations& texts = AppLocalizations::of(this);
-    const ZtTokens tokens = zt(this);
     if (placeholder(column, loading_, records_.isEmpty(), texts.noPendingJoinRequests(),
                     QStringLiteral("no-pending-join-requests"))) {
         return;
@@ -334,7 +367,7 @@ void PendingJoinRequestsSection::rebuild() {
         const QString message = textOf(record, "message").trimmed();
         auto* row = new PersonRow(
             new DressedUserAvatar(userId, name, picture, AvatarSize::small), name, false, texts.wantsToJoin(),
-            tokens.colors.primary,
+            &ThemeColors::primary,
             [self, name, picture, userId] {
                 if (self) {
                     openProfileWith(self->services_, self, name, picture, userId);
@@ -358,7 +391,7 @@ void PendingJoinRequestsSection::rebuild() {
         if (canBlock_) {
             auto* more = new QToolButton(row);
             more->setObjectName(QStringLiteral("join-request-menu-") + userId);
-            more->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.inkMuted));
+            row->keepInked([more](const ZtTokens& t) { more->setIcon(glyphIcon(Glyph::moreVert, t.colors.inkMuted)); });
             more->setAutoRaise(true);
             more->setCursor(Qt::PointingHandCursor);
             connect(more, &QToolButton::clicked, this, [self, more, userId, name] {
@@ -517,7 +550,6 @@ void PendingInvitationsSection::rebuild() {
     QVBoxLayout* column = freshList();
     QWidget* body = column->parentWidget();
     const AppLocalizations& texts = AppLocalizations::of(this);
-    const ZtTokens tokens = zt(this);
     if (placeholder(column, loading_, records_.isEmpty(), texts.noPendingInvitations(),
                     QStringLiteral("no-pending-invitations"))) {
         return;
@@ -528,7 +560,7 @@ void PendingInvitationsSection::rebuild() {
         const QString username = textOf(record, "invited_username");
         const QString name = username.isEmpty() ? QStringLiteral("Unknown") : username;
         auto* row = new PersonRow(new LetterAvatar(initialOf(name)), name, false, texts.pendingInvite(),
-                                  tokens.colors.primary, {}, body);
+                                  &ThemeColors::primary, {}, body);
         row->setObjectName(QStringLiteral("invitation-") + userId);
         dangerButton(
             row, texts.revokeInvitation(), QStringLiteral("invitation-revoke-") + userId, [self, userId] {
@@ -579,7 +611,6 @@ void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
     QVBoxLayout* column = freshList();
     QWidget* body = column->parentWidget();
     const AppLocalizations& texts = AppLocalizations::of(this);
-    const ZtTokens tokens = zt(this);
     const bool loading =
         state.status == ChatParticipantsStatus::loading || state.status == ChatParticipantsStatus::initial;
     placeholder(column, loading, state.blockedUsers.isEmpty(), texts.noBlockedUsers(),
@@ -591,11 +622,11 @@ void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
     for (const ChatParticipant& person : state.blockedUsers) {
         const QString name = person.username.trimmed().isEmpty() ? texts.unknownUser() : person.username;
         auto* row = new PersonRow(avatarOf(name, person.profilePicture), name, true, texts.blocked(),
-                                  tokens.colors.danger, {}, body);
+                                  &ThemeColors::danger, {}, body);
         row->setObjectName(QStringLiteral("blocked-user-") + person.userId);
         auto* unblock = new QToolButton(row);
         unblock->setObjectName(QStringLiteral("blocked-user-unblock-") + person.userId);
-        unblock->setIcon(glyphIcon(Glyph::lock, tokens.colors.ink));
+        row->keepInked([unblock](const ZtTokens& t) { unblock->setIcon(glyphIcon(Glyph::lock, t.colors.ink)); });
         unblock->setToolTip(texts.unblock());
         unblock->setAccessibleName(texts.unblock());
         unblock->setAutoRaise(true);

@@ -145,6 +145,14 @@ TEST_F(InvitesTest, OffersFriendsOutsideTheChatMarksPendingOnesAndReportsWhatFit
     }
     EXPECT_EQ(offered, (QStringList{u"f2"_s, u"f3"_s, u"f4"_s, u"f5"_s}));
     EXPECT_EQ(modal->pendingIds(), QSet<QString>{u"f3"_s});
+    // The dialog fits its rows: no empty room under the last one.
+    ASSERT_TRUE(spinUntil([&] { return modal->findChild<QWidget*>(u"invite-plate-f5"_s) != nullptr; }));
+    QApplication::processEvents();
+    const QWidget* last = modal->findChild<QWidget*>(u"invite-plate-f5"_s);
+    const QWidget* cancel = modal->findChild<QWidget*>(u"invite-cancel"_s);
+    ASSERT_TRUE(spinUntil([&] { return last->isVisible() && cancel->isVisible(); }));
+    const int below = cancel->mapTo(modal, QPoint()).y() - last->mapTo(modal, QPoint(0, last->height())).y();
+    EXPECT_LE(below, 40) << "the list's margin, the divider and the buttons' room";
     modal->toggle(u"f3"_s);
     EXPECT_TRUE(modal->selectedIds().isEmpty()) << "already invited: not selectable";
     EXPECT_FALSE(modal->sendButton()->isEnabled());

@@ -130,6 +130,19 @@ private:
     QCheckBox* box_ = nullptr;
 };
 
+// A scroll area whose size hint is its list's, asked afresh each time: the stock hint keeps the size
+// of the first list it saw (the loading spinner), so a dialog sized by it kept empty room or too
+// little of it once the friends arrived.
+class FittingScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return (widget() ? widget()->sizeHint() : QSize()) + QSize(frame, frame);
+    }
+};
+
 }  // namespace
 
 InviteFriendsServices InviteFriendsServices::fromLocator() {
@@ -163,7 +176,7 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
     hint->setContentsMargins(20, 0, 20, 0);
     column->addWidget(hint);
     column->addWidget(dividerLine(this));
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FittingScroll(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -218,10 +231,8 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
 QSize InviteFriendsModal::sizeHint() const {
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int most = window ? window->height() * 7 / 10 : 560;
-    // Sized to the content: the list's whole height in place of the scroll area's.
-    const int content =
-        layout()->sizeHint().height() - scroll_->sizeHint().height() + body_->sizeHint().height();
-    return {400, std::min(most, content)};
+    // Sized to the content, the list's whole height included; a longer list scrolls.
+    return {400, std::min(most, layout()->sizeHint().height())};
 }
 
 void InviteFriendsModal::paintEvent(QPaintEvent*) {
@@ -294,6 +305,7 @@ void InviteFriendsModal::rebuild() {
     sendSpinner_->setVisible(sending_);
     send_->setEnabled(!selected_.isEmpty() && !sending_);
     cancel_->setEnabled(!sending_);
+    scroll_->updateGeometry();
     updateGeometry();
 }
 

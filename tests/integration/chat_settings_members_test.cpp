@@ -870,8 +870,9 @@ TEST_F(MembersTest, APurchaseTheServiceCountsLateFailsTheTileAfterOneSecond) {
     find<QPushButton>(u"seats-confirm"_s)->click();
     ASSERT_TRUE(spinUntil([&] { return requests(u"GET"_s, u"/chats/"_s + id + u"/seats"_s) >= 2; }));
     EXPECT_EQ(lastBody(u"POST"_s, chatPath(u"/chats/"_s + id + u"/seats"_s)).value("seats"_L1).toInt(), 3);
-    // The service still answers the old limit: one more look a second later, which counts it.
-    QTest::qWait(50);
+    // The service still answers the old limit: one more look a second later, which counts it. The
+    // second is waited on the page's clock once the short answer has come back.
+    ASSERT_TRUE(spinUntil([&] { return clock_.msUntilNextTimer() == ChatSeatsTile::kRecheckMs; }));
     EXPECT_FALSE(tile->failed());
     stub_.state<fake::SeatsState>().staleLimit[id] = 5;  // the second look is short as well
     clock_.advance(ChatSeatsTile::kRecheckMs);

@@ -1,6 +1,7 @@
 // The account pages over the real sign-in state, AuthService and user-pool client against the stand-in:
 // sign-up, the verification code (wrong, expired, re-sent, right) and landing signed in; sign-in with a
-// short or wrong password, of an unverified and of a banned account; the password reset.
+// short or wrong password, of an unverified and of a banned account; the password reset; the app's
+// icon above the form of a narrow window and in the brand panel of a large one.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "core/services/auth/auth_service.h"
 #include "core/services/auth/social_auth_service.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/app_icon_image.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/cubit/forgot_password_cubit.h"
@@ -25,6 +27,7 @@
 #include "features/auth/presentation/sign_up_screen.h"
 #include "features/auth/presentation/verify_email_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
+#include "features/auth/presentation/widgets/auth_layout.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/notifications/data/push_notification_repository.h"
 #include "l10n/localizations.h"
@@ -307,6 +310,32 @@ TEST_F(AuthScreensIntegrationTest, PasswordResetConfirmsAResendOnlyWhenItWorked)
     ASSERT_TRUE(spinUntil([&] { return navigator_->depth() == 1; }));
     EXPECT_TRUE(await(repository_->signIn(QStringLiteral("ann@example.com"), QStringLiteral("new password")))
                     .isSignedIn);
+}
+
+TEST_F(AuthScreensIntegrationTest, TheAppsIconStandsAboveTheFormOrInTheBrandPanel) {
+    SignInScreen* page = signIn();
+    const auto shownIcons = [&] {
+        QList<AppIconImage*> shown;
+        for (AppIconImage* icon : page->findChildren<AppIconImage*>()) {
+            if (icon->isVisible()) {
+                shown.append(icon);
+            }
+        }
+        return shown;
+    };
+    // Narrow: no brand panel, so the form's own mark is the app's icon.
+    ASSERT_FALSE(page->splitLayout()->showsBrandPanel());
+    ASSERT_EQ(shownIcons().size(), 1);
+    EXPECT_EQ(shownIcons().first()->objectName(), QStringLiteral("sign-in-app-icon"));
+    EXPECT_LT(shownIcons().first()->geometry().bottom(),
+              page->emailField()->mapTo(shownIcons().first()->parentWidget(), QPoint()).y());
+
+    // Large: the panel's icon, and the form's mark gives way to it.
+    root_.resize(1300, 900);
+    navigator_->resize(root_.size());
+    ASSERT_TRUE(spinUntil([&] { return page->splitLayout()->showsBrandPanel(); }));
+    ASSERT_EQ(shownIcons().size(), 1);
+    EXPECT_TRUE(page->splitLayout()->brandPanel()->isAncestorOf(shownIcons().first()));
 }
 
 }  // namespace

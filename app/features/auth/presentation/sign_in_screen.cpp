@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,7 +17,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/bool_notifier.h"
 #include "core/utils/top_snackbar.h"
-#include "core/widgets/brand_badge.h"
+#include "core/widgets/app_icon_image.h"
 #include "features/auth/presentation/auth_texts.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/cubit/sign_in_cubit.h"
@@ -72,13 +71,9 @@ void SignInScreen::buildForm(QWidget* form) {
     column->setContentsMargins(8, 16, 8, 16);
     column->setSpacing(0);
 
-    // The brand mark of narrow windows: the brand square with a white bolt.
-    brandMark_ = new BrandBadge(
-        100, 20,
-        [](QPainter& painter, const ZtTokens&) {
-            paintAuthIcon(painter, AuthIcon::bolt, QRectF(20, 20, 60, 60), Qt::white);
-        },
-        form);
+    // The brand mark of narrow windows: the app's icon, as the brand panel of large ones shows it.
+    brandMark_ = new AppIconImage(100, 20, form);
+    brandMark_->setObjectName(QStringLiteral("sign-in-app-icon"));
     column->addWidget(brandMark_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
     column->addWidget(authHeading(texts.welcomeToZantu(), 28, form));

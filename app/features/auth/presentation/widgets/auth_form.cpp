@@ -90,20 +90,6 @@ void paintAuthIcon(QPainter& painter, AuthIcon icon, const QRectF& box, const QC
             }
             break;
         }
-        case AuthIcon::bolt: {
-            QPainterPath bolt;
-            bolt.moveTo(13.5, 2);
-            bolt.lineTo(5, 13.5);
-            bolt.lineTo(11, 13.5);
-            bolt.lineTo(10, 22);
-            bolt.lineTo(19, 10);
-            bolt.lineTo(13, 10);
-            bolt.closeSubpath();
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
-            painter.drawPath(bolt);
-            break;
-        }
         case AuthIcon::back: {
             QPainterPath arrow;
             arrow.moveTo(20, 12);

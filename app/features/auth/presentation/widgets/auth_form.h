@@ -18,7 +18,7 @@ namespace zt {
 
 class AuthSplitLayout;
 
-enum class AuthIcon { email, lock, at, shield, eye, eyeOff, bolt, lockReset, mailUnread, back, error };
+enum class AuthIcon { email, lock, at, shield, eye, eyeOff, lockReset, mailUnread, back, error };
 
 void paintAuthIcon(QPainter& painter, AuthIcon icon, const QRectF& box, const QColor& colour);
 QIcon authIcon(AuthIcon icon, const QColor& colour, int size = 20);

@@ -1,12 +1,13 @@
 #include "features/dice/presentation/screens/dice_studio_rows.h"
 
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "core/layout/text_scale.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
@@ -141,8 +142,8 @@ QString diceBadgeText(const DiceThemeSpec& theme, const AppLocalizations& texts)
 
 // ---- style and content box ----
 
-DiceStudioStyle DiceStudioStyle::of(const QFont& font) {
-    return {font, std::max<double>(1.0, QFontInfo(font).pixelSize() / 14.0)};
+DiceStudioStyle DiceStudioStyle::of(const QWidget* context) {
+    return {context->font(), TextScale::of(context)};
 }
 
 int DiceStudioStyle::tileHeight() const {

@@ -26,6 +26,8 @@
 #include "features/dice/domain/entities/dice_theme_spec.h"
 #include "features/dice/presentation/widgets/dice_roll_view.h"
 
+class QWidget;
+
 namespace zt::async {
 class Clock;
 }
@@ -38,12 +40,14 @@ class DiceSwatchPaint;
 // The badge of a theme: "Starter", "Set", "Photo" or "Painted".
 QString diceBadgeText(const DiceThemeSpec& theme, const AppLocalizations& texts);
 
-// What the page's text follows: the app's font, and its size against the design's 14 px body text.
+// What the page's text follows: the app's font, and the user's text scale (TextScale) that the tiles'
+// heights follow as every other screen's do.
 struct DiceStudioStyle {
     QFont font;
     double textScale = 1;
 
-    static DiceStudioStyle of(const QFont& font);
+    // The font of `context` and the text scale in force there.
+    static DiceStudioStyle of(const QWidget* context);
     // 91 plus 47 scaled with the text.
     int tileHeight() const;
     int nameHeight() const;

@@ -48,7 +48,7 @@ TEST(DiceStudioRows, ColumnsKeepCellsAtMost120) {
 }
 
 TEST(DiceStudioRows, TapsHitTheTappableCellsOnly) {
-    const DiceStudioStyle style = DiceStudioStyle::of(QFont());
+    const DiceStudioStyle style = DiceStudioStyle();
     const PaintedRow row = DiceStudioGridRow::row(u"dice-grid:0"_s,
                                                   {cellOf(DiceStudioCell::Kind::die, u"dice-tile-ruby"_s),
                                                    cellOf(DiceStudioCell::Kind::painting, u"dice-painting"_s),
@@ -80,7 +80,7 @@ TEST(DiceStudioRows, OnlyMovingTilesKeepTheListTicking) {
     async::FakeClock clock;
     const DiceAtlasSource none{[](const DiceFaceAtlasKey&) { return std::shared_ptr<const DiceFaceAtlas>(); },
                                {}};
-    const DiceStudioStyle style = DiceStudioStyle::of(QFont());
+    const DiceStudioStyle style = DiceStudioStyle();
     DiceStudioCell still = cellOf(DiceStudioCell::Kind::die, u"dice-tile-ruby"_s);
     still.swatch = DiceSwatchPaint::create(resolveDiceTheme(u"ruby"_s), 20, 64, true, none, clock);
     DiceStudioCell buying = cellOf(DiceStudioCell::Kind::set, u"dice-set-reef"_s);
@@ -116,7 +116,7 @@ TEST(DiceStudioRows, TheHeadingsDotFollowsItsText) {
     const auto paint = [&](bool dot) {
         DiceStudioTextData data;
         data.text = u"Ready-made sets"_s;
-        data.style = DiceStudioStyle::of(QFont());
+        data.style = DiceStudioStyle();
         data.dot = dot;
         const PaintedRow row = DiceStudioTextRow::row(u"dice-sets-heading"_s, data);
         const auto layout = kind.layout(row, RowLayoutContext{600, &tokens, 1});

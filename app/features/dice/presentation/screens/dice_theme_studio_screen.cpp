@@ -449,7 +449,7 @@ void DiceThemeStudioScreen::rebuild() {
     }
     swatches_->keepOnly(kept);
 
-    const DiceStudioStyle style = DiceStudioStyle::of(font());
+    const DiceStudioStyle style = DiceStudioStyle::of(this);
     const int width = list_->viewport()->width();
     columns_ = DiceStudioGridRow::columnsFor(DiceStudioContent::in(width).width());
     const auto textRow = [&](const QString& key, const QString& value, double factor, int weight, bool muted,

@@ -4,7 +4,7 @@
 // not); hiding the selected theme leaves no selection; the top-up retry follows only a generate job
 // that ran short of credits, once, without the consent question or the balance check, and never an
 // upload or a repaint; and the ready-made sets (owned and present, owned but hidden, already bought,
-// a purchase that spent nothing, a second tap while buying).
+// a purchase that spent nothing, a second tap while buying); the tiles follow the user's text scale.
 
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
 
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/layout/text_scale.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/dice/presentation/dice_stand_in_test.h"
@@ -183,6 +184,30 @@ TEST_F(DiceStudioTest, TilesAreRowsOfTheListThatATapOpens) {
         window_.navigator()->pop();
         ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice_studio"_s; }));
     }
+}
+
+TEST_F(DiceStudioTest, TilesGrowWithTheUsersTextScale) {
+    // The names under the swatches are set in the app's font, which follows the system's text size:
+    // the tiles follow the scale the window carries, whatever the font's size in pixels.
+    const auto tileHeight = [&](double scale) -> double {
+        TextScale::set(window_.window(), scale);
+        DiceThemeStudioScreen* s = open();
+        if (!s) {
+            return 0;
+        }
+        PaintedList* list = s->list();
+        double height = 0;
+        for (qsizetype i = 0; i < list->model()->size() && height == 0; ++i) {
+            if (list->model()->at(i).kind == DiceStudioGridRow::kKind && list->layoutOf(i)) {
+                height = DiceStudioGridKind::cellBox(*list->layoutOf(i), 0).height();
+            }
+        }
+        s->close();
+        EXPECT_TRUE(testing::spinUntil([&] { return studio_->done; }));
+        return height;
+    };
+    EXPECT_EQ(tileHeight(1), 91 + 47);
+    EXPECT_EQ(tileHeight(1.3), 91 + std::ceil(47 * 1.3));
 }
 
 TEST_F(DiceStudioTest, AFailedLoadThenASucceedingJobShowsTheContent) {

@@ -17,6 +17,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/settings_row_text.h"
 #include "core/widgets/toggles.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -269,8 +270,10 @@ RebuildOnAiFeatures::RebuildOnAiFeatures(QWidget* screen, std::function<void()> 
 AiFeaturesTile::AiFeaturesTile(QWidget* parent) : QWidget(parent) {
     setObjectName(u"ai_features_switch"_s);
     const auto theme = ThemeScope::of(this);
+    // Measured as the profile's other switch rows: the texts 56 in, 10 above and below, 56 at least.
+    setMinimumHeight(56);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
+    row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     row->addWidget(new GlyphIcon(Glyph::autoAwesomeOutline, 24, theme->scheme.onSurfaceVariant, this), 0,
                    Qt::AlignVCenter);
@@ -278,7 +281,9 @@ AiFeaturesTile::AiFeaturesTile(QWidget* parent) : QWidget(parent) {
     texts->setSpacing(2);
     title_ = new QLabel(this);
     texts->addWidget(title_);
-    subtitle_ = dialogText(QString(), this, true);
+    // The second line of the profile's other settings rows, in their size.
+    subtitle_ = settingsSubtitleLabel(QString(), this);
+    subtitle_->setObjectName(u"ai_features_switch_subtitle"_s);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
     switch_ = new ZtSwitch(this);
@@ -314,7 +319,9 @@ void AiFeaturesTile::follow() {
         subtitle_->setText(l10n.aiFeaturesSubtitle());
         // The theme of where the tile stands now (it may have been made elsewhere).
         if (const auto theme = ThemeScope::of(this); theme && theme->scheme.onSurfaceVariant.isValid()) {
-            subtitle_->setColor(theme->scheme.onSurfaceVariant);
+            QPalette palette = subtitle_->palette();
+            palette.setColor(QPalette::WindowText, theme->scheme.onSurfaceVariant);
+            subtitle_->setPalette(palette);
         }
     }
     const bool on = aiFeaturesOn();

@@ -22,7 +22,6 @@ class QPushButton;
 
 namespace zt {
 
-class ClampedText;
 class ZtSwitch;
 
 QCoro::Task<> askAiFeaturesChoiceIfNeeded(QWidget* context);
@@ -101,7 +100,7 @@ protected:
 private:
     void follow();
     QLabel* title_ = nullptr;
-    ClampedText* subtitle_ = nullptr;
+    QLabel* subtitle_ = nullptr;
     ZtSwitch* switch_ = nullptr;
     bool changing_ = false;
 };

@@ -36,6 +36,7 @@ target_sources(app PRIVATE
   ${_controls}/repeat_stepper_button.cpp ${_controls}/repeat_stepper_button.h
   ${_controls}/search_field.cpp ${_controls}/search_field.h
   ${_controls}/segmented_button.cpp ${_controls}/segmented_button.h
+  ${_controls}/settings_row_text.cpp ${_controls}/settings_row_text.h
   ${_controls}/toggles.cpp ${_controls}/toggles.h
   ${_controls}/../services/feature_discovery_service.cpp ${_controls}/../services/feature_discovery_service.h
   ${_controls}/../services/slot_limit_reached_exception.h)

@@ -20,6 +20,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/settings_row_text.h"
 #include "features/chat/voice/voice_icons.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -247,10 +248,13 @@ VoiceInputTile::VoiceInputTile(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(56);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(56, 8, 40, 8);
+    // Measured as the other settings rows: the texts 56 in, 10 above and below, the chevron 20 wide
+    // and 16 in from the end.
+    column->setContentsMargins(56, 10, 44, 10);
     column->setSpacing(2);
     title_ = new QLabel(this);
-    subtitle_ = new QLabel(this);
+    // The second line of the other settings rows, in their size.
+    subtitle_ = settingsSubtitleLabel(QString(), this);
     subtitle_->setObjectName(QStringLiteral("voice-input-tile-subtitle"));
     column->addWidget(title_);
     column->addWidget(subtitle_);
@@ -282,7 +286,7 @@ void VoiceInputTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const double y = height() / 2.0;
     paintVoiceIcon(p, VoiceIcon::mic, QRectF(16, y - 12, 24, 24), theme->scheme.onSurfaceVariant);
-    paintGlyph(p, Glyph::chevronRight, QRectF(width() - 36, y - 12, 24, 24), theme->scheme.onSurfaceVariant);
+    paintGlyph(p, Glyph::chevronRight, QRectF(width() - 36, y - 10, 20, 20), theme->scheme.onSurfaceVariant);
 }
 
 void VoiceInputTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,12 +2,14 @@
 // - the balance: the cached one at once, the fetched one next, an absent observable value ignored,
 //   0 when nothing is known; the password row and its divider following the e-mail; the content
 //   filter's refusals at 12, 17 and 18; the theme row's "New" mark after a tap; narrow and large;
+//   the two-line rows (those other parts put in the list too) alike: text edge, height, second line;
 // - the own card's buttons at 540 and 560, worn ids the catalogue does not know, the signed-out body;
 // - the language marks; the limits (one failing read fails the page, a stale report after a purchase,
 //   leaving during a read); More Settings without an app lock.
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -167,6 +169,44 @@ TEST_F(ProfileScreenTest, ThePasswordRowAndItsDividerFollowTheEmail) {
     screen->setUser(std::nullopt);
     ASSERT_TRUE(screen->passwordTile());
     EXPECT_EQ(screen->passwordTile()->titleLabel()->text(), u"Set Password"_s);
+}
+
+TEST_F(ProfileScreenTest, TwoLineRowsShareTheirMeasuresWhoeverMadeThem) {
+    ProfileScreen* screen = open(signedIn(u"mira@example.com"_s, true));
+    window_.window()->resize(700, 2400);
+    QCoreApplication::processEvents();
+    QWidget* card = screen->settingsCard();
+    // The rows of other parts (the AI switch, the microphone) among the tab's own.
+    QList<QLabel*> subtitles;
+    for (SettingsTile* row : card->findChildren<SettingsTile*>()) {
+        subtitles.append(row->subtitleLabel());
+    }
+    for (SettingsSwitchTile* row : card->findChildren<SettingsSwitchTile*>()) {
+        subtitles.append(row->subtitleLabel());
+    }
+    for (const QString& name : {u"ai_features_switch_subtitle"_s, u"voice-input-tile-subtitle"_s}) {
+        QLabel* label = card->findChild<QLabel*>(name);
+        ASSERT_TRUE(label) << name.toStdString();
+        subtitles.append(label);
+    }
+    const QLabel* reference = screen->passwordTile()->subtitleLabel();
+    ASSERT_TRUE(reference->isVisibleTo(card));
+    const int size = QFontInfo(reference->font()).pixelSize();
+    const int left = reference->mapTo(card, QPoint()).x();
+    const QWidget* referenceRow = reference->parentWidget();
+    int shown = 0;
+    for (const QLabel* label : subtitles) {
+        if (!label->isVisibleTo(card)) {
+            continue;  // a row without a second line
+        }
+        ++shown;
+        EXPECT_EQ(QFontInfo(label->font()).pixelSize(), size) << label->text().toStdString();
+        EXPECT_EQ(label->mapTo(card, QPoint()).x(), left) << label->text().toStdString();
+        // Two-line rows stand as tall, their second line as far down.
+        EXPECT_EQ(label->parentWidget()->height(), referenceRow->height()) << label->text().toStdString();
+        EXPECT_EQ(label->y(), reference->y()) << label->text().toStdString();
+    }
+    EXPECT_GE(shown, 6);
 }
 
 TEST_F(ProfileScreenTest, TurningTheFilterOffAsksTheBirthdateAndRefusesMinors) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/settings_row_text.h"
 #include "core/widgets/toggles.h"
 
 namespace zt {
@@ -20,14 +21,13 @@ constexpr int kChevronSize = 20;
 constexpr int kSideInset = 16;
 
 QLabel* rowLabel(const QString& text, QWidget* parent, bool subtitle) {
+    if (subtitle) {
+        return settingsSubtitleLabel(text, parent);
+    }
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont font = label->font();
-    if (subtitle) {
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-    }
-    label->setFont(font);
+    label->setFont(label->font());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -70,12 +70,6 @@ protected:
         c.messageCount = 12;
         return c;
     }
-    void serve(const QList<Chat>& chats) {
-        unread_->expectList();
-        unread_->applyServer(chats);
-        mutes_->applyServer(chats);
-        places_->applyServer(chats, false);
-    }
     void show(const QList<ChatListRows::Entry>& entries) {
         rows_->setEntries(entries);
         list_->layoutNow();

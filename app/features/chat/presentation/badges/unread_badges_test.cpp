@@ -18,6 +18,7 @@
 #include "core/theme/notice_dot.h"
 #include "core/utils/bool_notifier.h"
 #include "core/widgets/notice_badge.h"
+#include "features/chat/presentation/badges/unread_test_support.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -27,20 +28,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace zt {
 namespace {
 
-class UnreadBadgesTest : public ::testing::Test {
+class UnreadBadgesTest : public testing::MarkServicesFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        prefs_ = std::make_unique<prefs::Preferences>(dir_.filePath(u"prefs.json"_s));
-        prefs_->setString(QString::fromLatin1(AccountPrefs::kSignedInKey), u"me"_s);
-        unread_ = std::make_unique<ChatUnreadService>(*prefs_, &clock_);
-        mutes_ =
-            std::make_unique<ChatMuteService>(std::make_unique<testing::QuietMuteApi>(), *prefs_, &clock_);
-        places_ = std::make_unique<ChatPlacesService>(std::make_unique<testing::QuietPlacesApi>(), *prefs_,
-                                                      &clock_);
-        unread_->signedIn(u"me"_s);
-        mutes_->signedIn(u"me"_s);
-        places_->signedIn(u"me"_s);
+        signInMarks();
         UnreadSources::wire({unread_.get(), mutes_.get(), places_.get(), nullptr, nullptr});
         new LocalizationScope(u"en", &host_);
     }
@@ -60,19 +51,7 @@ protected:
         }
         return c;
     }
-    void serve(const QList<Chat>& chats) {
-        unread_->expectList();
-        unread_->applyServer(chats);
-        mutes_->applyServer(chats);
-        places_->applyServer(chats, false);
-    }
 
-    QTemporaryDir dir_;
-    async::FakeClock clock_;
-    std::unique_ptr<prefs::Preferences> prefs_;
-    std::unique_ptr<ChatUnreadService> unread_;
-    std::unique_ptr<ChatMuteService> mutes_;
-    std::unique_ptr<ChatPlacesService> places_;
     QWidget host_;
 };
 

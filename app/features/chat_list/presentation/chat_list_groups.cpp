@@ -172,7 +172,6 @@ QCoro::Task<> ChatListRows::joinTile(Chat main, ChannelRef channel) {
 
 ChatHoldTargetState* ChatListRows::holdForGroup(const Entry& entry) {
     const QString key = ChannelGroup::keyFor(entry.chat.id);
-    ChatHoldTargetState*& state = holds_[key];
     ChatHoldTarget target;
     target.actionsBuilder = [this, key] {
         const std::optional<Entry> now = groupEntryOf(key);
@@ -185,23 +184,7 @@ ChatHoldTargetState* ChatListRows::holdForGroup(const Entry& entry) {
                                        ChannelGroup::joinedChatsOf(now->group.value_or(QList<GroupEntry>())),
                                        context_);
     };
-    target.preview = [this, key] { return previewOf(key); };
-    if (!state) {
-        state = new ChatHoldTargetState(list_, target);
-        connect(state, &ChatHoldTargetState::hiddenChanged, this, [this, key](bool hidden) {
-            if (hidden) {
-                hidden_.insert(key);
-            } else {
-                hidden_.remove(key);
-            }
-            if (list_) {
-                list_->updateRow(key);
-            }
-        });
-    } else {
-        state->setTarget(target);
-    }
-    return state;
+    return holdWith(key, std::move(target));
 }
 
 void ChatListRows::armSettle(const Entry& entry) {

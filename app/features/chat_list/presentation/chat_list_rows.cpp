@@ -366,7 +366,6 @@ HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {
 
 ChatHoldTargetState* ChatListRows::holdFor(const Entry& entry) {
     const QString key = ChatListItem::keyFor(entry.chat, entry.tile);
-    ChatHoldTargetState*& state = holds_[key];
     ChatHoldTarget target;
     target.actionsBuilder = [this, key] {
         const std::optional<Entry> now = entryOf(key);
@@ -375,7 +374,12 @@ ChatHoldTargetState* ChatListRows::holdFor(const Entry& entry) {
         }
         return chatRowHoldActions(list_, now->chat, now->isOwner, now->actions, context_);
     };
+    return holdWith(key, std::move(target));
+}
+
+ChatHoldTargetState* ChatListRows::holdWith(const QString& key, ChatHoldTarget target) {
     target.preview = [this, key] { return previewOf(key); };
+    ChatHoldTargetState*& state = holds_[key];
     if (!state) {
         state = new ChatHoldTargetState(list_, target);
         connect(state, &ChatHoldTargetState::hiddenChanged, this, [this, key](bool hidden) {

@@ -102,6 +102,9 @@ private:
     void menuRequested(qsizetype index, PaintedList::MenuTrigger trigger);
     ChatHoldTargetState* holdFor(const Entry& entry);
     ChatHoldTargetState* holdForGroup(const Entry& entry);
+    // The hold state of row `key`, made once and handed `target` (with the row's preview) each time;
+    // a row hidden while held is redrawn.
+    ChatHoldTargetState* holdWith(const QString& key, ChatHoldTarget target);
     std::optional<Entry> groupEntryOf(const QString& key) const;
     ChannelGroupData groupDataFor(const Entry& entry);
     QCoro::Task<> joinTile(Chat main, ChannelRef channel);

@@ -374,16 +374,7 @@ void ChatListScreen::build() {
         if (!isVisible()) {
             return;
         }
-        if (context_.chatService) {
-            async::detach(
-                [](ChatService* service) -> QCoro::Task<> {
-                    try {
-                        co_await service->getFeatures();
-                    } catch (...) {
-                    }
-                }(context_.chatService),
-                u"ChatFeatures"_s);
-        }
+        refreshFeatures();
         async::detach(reloadRequests(), u"ChatListRequests"_s);
     });
     connect(&newChatRequests(), &NewChatRequests::valueChanged, this, [this] {
@@ -402,16 +393,7 @@ void ChatListScreen::build() {
         });
         async::detach(context_.incoming->refresh(), u"IncomingJoinRequests"_s);
     }
-    if (context_.chatService) {
-        async::detach(
-            [](ChatService* service) -> QCoro::Task<> {
-                try {
-                    co_await service->getFeatures();
-                } catch (...) {
-                }
-            }(context_.chatService),
-            u"ChatFeatures"_s);
-    }
+    refreshFeatures();
     show(chats_.state());
     chats_.listen(this, [this](const ChatsState& state) { show(state); });
     async::detach(reloadRequests(), u"ChatListRequests"_s);
@@ -688,6 +670,20 @@ QCoro::Task<> ChatListScreen::loadJoinRequests() {
     }
     joinRequests_ = requests;
     reshow();
+}
+
+void ChatListScreen::refreshFeatures() {
+    if (!context_.chatService) {
+        return;
+    }
+    async::detach(
+        [](ChatService* service) -> QCoro::Task<> {
+            try {
+                co_await service->getFeatures();
+            } catch (...) {
+            }
+        }(context_.chatService),
+        u"ChatFeatures"_s);
 }
 
 QCoro::Task<> ChatListScreen::reloadRequests() {

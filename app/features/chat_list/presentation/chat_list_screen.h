@@ -110,6 +110,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Asks the service for its features again, without waiting; a failure changes nothing.
+    void refreshFeatures();
     void build();
     // The colours of the page's own parts, from the theme in effect.
     void restyle();

@@ -86,16 +86,16 @@ struct CardLayout : PaintedRowLayout {
     std::shared_ptr<QTextLayout> whatLayout;
 };
 
-// The "what" line wrapped at `width`, at most two lines, the second cut with an ellipsis.
-std::shared_ptr<QTextLayout> whatLayoutOf(const QString& text, double width) {
-    const QFont f = font(13, QFont::Normal);
+// A layout of `text` wrapped at `width`, lines one under the other, at most `maxLines` of them (all
+// while 0).
+std::shared_ptr<QTextLayout> wrapped(const QString& text, const QFont& f, double width, int maxLines) {
     auto layout = std::make_shared<QTextLayout>(text, f);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);
     layout->beginLayout();
     double y = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; maxLines == 0 || i < maxLines; ++i) {
         QTextLine line = layout->createLine();
         if (!line.isValid()) {
             break;
@@ -105,25 +105,19 @@ std::shared_ptr<QTextLayout> whatLayoutOf(const QString& text, double width) {
         y += line.height();
     }
     layout->endLayout();
+    return layout;
+}
+
+// The "what" line wrapped at `width`, at most two lines, the second cut with an ellipsis.
+std::shared_ptr<QTextLayout> whatLayoutOf(const QString& text, double width) {
+    const QFont f = font(13, QFont::Normal);
+    std::shared_ptr<QTextLayout> layout = wrapped(text, f, width, 2);
     const int shown = layout->lineCount();
     if (shown == 2 && layout->lineAt(1).textStart() + layout->lineAt(1).textLength() < text.size()) {
         // More than two lines: the second ends in an ellipsis.
         const QString first = text.left(layout->lineAt(0).textLength());
         const QString rest = QFontMetricsF(f).elidedText(text.mid(first.size()), Qt::ElideRight, width);
-        layout = std::make_shared<QTextLayout>(first + QChar::LineSeparator + rest, f);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        y = 0;
-        for (;;) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(std::max(1.0, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout->endLayout();
+        layout = wrapped(first + QChar::LineSeparator + rest, f, width, 0);
     }
     return layout;
 }

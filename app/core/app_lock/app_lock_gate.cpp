@@ -12,6 +12,7 @@
 #include "core/widgets/brand_badge.h"
 #include "core/widgets/centred_label.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -35,9 +36,7 @@ void drawPadlock(QPainter& painter, const ZtTokens& tokens) {
 }
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
 }
 
 }  // namespace

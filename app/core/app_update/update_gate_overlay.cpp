@@ -18,6 +18,7 @@
 #include "core/widgets/brand_badge.h"
 #include "core/widgets/centred_label.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
@@ -37,9 +38,7 @@ QPushButton* makeButton(const QString& objectName, const char* kind, QWidget* pa
 }
 
 void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/app_icon_image.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -44,9 +45,7 @@ QLabel* centred(QWidget* parent) {
 }
 
 void setInk(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    followRole(label, QPalette::WindowText, colour);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ bool ContentBox::event(QEvent* event) {
 
 ContentAppBar::ContentAppBar(double maxWidth, QWidget* appBar, std::optional<QColor> backgroundColor,
                              QWidget* parent)
-    : QWidget(parent), maxWidth_(maxWidth), appBar_(appBar), background_(backgroundColor) {
+    : QWidget(parent), maxWidth_(maxWidth), appBar_(appBar) {
+    background_.set(this, backgroundColor, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (appBar_) {
         appBar_->setParent(this);
@@ -82,8 +83,8 @@ int ContentAppBar::sideInset(int width) const {
 }
 
 QColor ContentAppBar::bandColor() const {
-    if (background_ && background_->isValid()) {
-        return *background_;
+    if (const std::optional<QColor> own = background_.at(this); own && own->isValid()) {
+        return *own;
     }
     const auto theme = ThemeScope::of(this);
     if (theme->appBar.background.isValid()) {

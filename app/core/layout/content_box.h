@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/widgets/followed_colour.h"
+
 namespace zt {
 
 class ContentBox : public QWidget {
@@ -48,8 +50,9 @@ class ContentAppBar : public QWidget {
     Q_OBJECT
 
 public:
-    // `backgroundColor`: the bar's own colour, when it has one; else the theme's app-bar colour,
-    // else the surface colour.
+    // `backgroundColor`: the bar's own colour, when it has one (one of the theme's colours stays that
+    // colour of the theme in effect, also after a theme change); else the theme's app-bar colour, else
+    // the surface colour.
     ContentAppBar(double maxWidth, QWidget* appBar, std::optional<QColor> backgroundColor = std::nullopt,
                   QWidget* parent = nullptr);
 
@@ -71,7 +74,7 @@ private:
 
     double maxWidth_;
     QPointer<QWidget> appBar_;
-    std::optional<QColor> background_;
+    FollowedColour background_;
 };
 
 }  // namespace zt

@@ -15,6 +15,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/repeat_stepper_button.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -26,10 +27,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
+    followRole(widget, QPalette::ButtonText, colour);
 }
 
 QFont scaled(QFont font, qreal factor, int weight = -1) {

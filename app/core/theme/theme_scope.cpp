@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QToolTip>
 #include <QWidget>
 #include <optional>
@@ -22,6 +23,31 @@ struct Scopes {
 Scopes& scopes() {
     static Scopes held;
     return held;
+}
+
+// A widget with a style sheet of its own took a whole palette when it was polished, which a new
+// palette above it does not reach (a sort button kept the old theme's text and face colours): its
+// sheet is set again, which polishes it, and those below it, in the palette in effect then. That is
+// on the next turn, once Qt has handed the new palette down to the widgets around it. `within`:
+// below that widget only, else every widget.
+void repolishStyleSheets(QWidget* within = nullptr) {
+    const bool everywhere = within == nullptr;
+    const QPointer<QWidget> owner(within);
+    QMetaObject::invokeMethod(
+        &ThemeScope::app(),
+        [everywhere, owner] {
+            if (!everywhere && !owner) {
+                return;
+            }
+            const QWidgetList widgets =
+                everywhere ? QApplication::allWidgets() : owner->findChildren<QWidget*>();
+            for (QWidget* widget : widgets) {
+                if (!widget->styleSheet().isEmpty()) {
+                    widget->setStyleSheet(widget->styleSheet());
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QFont withFamily(QFont font, const QString& family, const QString& otherwise) {
@@ -55,6 +81,9 @@ void ThemeScope::setAppTheme(std::shared_ptr<const ToolkitTheme> theme) {
         }
         QApplication::setPalette(held.app->palette());
         QToolTip::setPalette(held.app->palette());
+        if (previous) {
+            repolishStyleSheets();
+        }
         if (!previous || previous->fontFamily != held.app->fontFamily) {
             QApplication::setFont(
                 withFamily(QApplication::font(), held.app->fontFamily, *held.defaultFamily));
@@ -81,14 +110,19 @@ void ThemeScope::install(QWidget* owner, std::shared_ptr<const ToolkitTheme> the
             held.owners.remove(owner);
             owner->setPalette(QPalette());
             owner->setFont(QFont());
+            repolishStyleSheets(owner);
         }
         return;
     }
     if (!known) {
         QObject::connect(owner, &QObject::destroyed, &app(), [owner] { scopes().owners.remove(owner); });
     }
+    const bool changed = known && held.owners.value(owner) != theme;
     held.owners.insert(owner, theme);
     owner->setPalette(theme->palette());
+    if (changed) {
+        repolishStyleSheets(owner);
+    }
     if (!theme->fontFamily.isEmpty()) {
         QFont font = owner->font();
         font.setFamily(theme->fontFamily);

@@ -14,8 +14,8 @@ ClampedText::ClampedText(QString text, int maxLines, int pixelSize, QFont::Weigh
       text_(std::move(text)),
       maxLines_(std::max(1, maxLines)),
       pixelSize_(pixelSize),
-      weight_(weight),
-      colour_(colour) {
+      weight_(weight) {
+    colour_.set(this, colour);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -30,7 +30,7 @@ void ClampedText::setText(const QString& text) {
 }
 
 void ClampedText::setColor(std::optional<QColor> colour) {
-    colour_ = colour;
+    colour_.set(this, colour);
     update();
 }
 
@@ -55,7 +55,7 @@ HaloParagraph ClampedText::paragraphAt(int width) const {
 
 HaloParagraph ClampedText::haloParagraph() const {
     HaloParagraph p = paragraphAt(width());
-    p.colour = colour_ ? *colour_ : palette().color(QPalette::WindowText);
+    p.colour = colour_.at(this).value_or(palette().color(QPalette::WindowText));
     p.shadows = ThemeScope::of(this)->textShadows;
     return p;
 }

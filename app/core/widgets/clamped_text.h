@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/widgets/followed_colour.h"
 #include "core/widgets/halo_text.h"
 
 namespace zt {
@@ -16,7 +17,8 @@ class ClampedText : public QWidget, public HaloText {
     Q_OBJECT
 
 public:
-    // `pixelSize` and `weight` set the font; `colour` absent: the palette's window-text colour.
+    // `pixelSize` and `weight` set the font; `colour` absent: the palette's window-text colour; one of
+    // the theme's colours stays that colour of the theme in effect (FollowedColour).
     ClampedText(QString text, int maxLines, int pixelSize = 14, QFont::Weight weight = QFont::Normal,
                 std::optional<QColor> colour = std::nullopt, QWidget* parent = nullptr);
 
@@ -46,7 +48,7 @@ private:
     int maxLines_;
     int pixelSize_;
     QFont::Weight weight_;
-    std::optional<QColor> colour_;
+    FollowedColour colour_;
 };
 
 }  // namespace zt

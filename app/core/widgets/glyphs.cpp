@@ -849,18 +849,19 @@ QIcon glyphIcon(Glyph glyph, const QColor& colour, int size) {
 }
 
 GlyphIcon::GlyphIcon(Glyph glyph, int size, std::optional<QColor> colour, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), colour_(colour) {
+    : QWidget(parent), glyph_(glyph) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    colour_.set(this, colour);
 }
 
 void GlyphIcon::setColor(std::optional<QColor> colour) {
-    colour_ = colour;
+    colour_.set(this, colour);
     update();
 }
 
 QColor GlyphIcon::effectiveColor() const {
-    return colour_ ? *colour_ : palette().color(QPalette::WindowText);
+    return colour_.at(this).value_or(palette().color(QPalette::WindowText));
 }
 
 void GlyphIcon::paintEvent(QPaintEvent*) {

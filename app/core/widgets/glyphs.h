@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/widgets/followed_colour.h"
+
 class QPainter;
 
 namespace zt {
@@ -144,7 +146,9 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
 QIcon glyphIcon(Glyph glyph, const QColor& colour, int size = 24);
 
 // A glyph as a widget of a fixed size, drawn in its palette's window-text colour unless given one,
-// so a container that sets the colour of its content colours the glyph too.
+// so a container that sets the colour of its content colours the glyph too. A given colour that is
+// one of the theme's in effect (its ink, muted ink, primary… at any opacity) stays that token when the
+// theme changes; any other colour stays as given.
 class GlyphIcon : public QWidget {
     Q_OBJECT
 
@@ -163,7 +167,7 @@ protected:
 
 private:
     Glyph glyph_;
-    std::optional<QColor> colour_;
+    FollowedColour colour_;
 };
 
 }  // namespace zt

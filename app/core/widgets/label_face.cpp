@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "core/widgets/theme_follow.h"
+
 namespace zt {
 
 void setLabelFace(QLabel* label, int px, QFont::Weight weight, const QColor& colour) {
@@ -10,9 +12,7 @@ void setLabelFace(QLabel* label, int px, QFont::Weight weight, const QColor& col
     f.setPixelSize(px);
     f.setWeight(weight);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
 }
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 // The face of a text label that screens build by hand: its font's pixel size and weight, and the
-// colour of its text (the label's own palette, so that it keeps the colour whatever its parent's is).
+// colour of its text (the label's own palette, so that it keeps the colour whatever its parent's is;
+// a colour of the theme stays that colour of the theme in effect, see followRole).
 
 #include <QColor>
 #include <QFont>

@@ -16,6 +16,7 @@ target_sources(app PRIVATE
   ${_controls}/date_picker.cpp ${_controls}/date_picker.h
   ${_controls}/dialog_parts.cpp ${_controls}/dialog_parts.h
   ${_controls}/duplicate_dialog.cpp ${_controls}/duplicate_dialog.h
+  ${_controls}/followed_colour.cpp ${_controls}/followed_colour.h
   ${_controls}/floating_label_field.cpp ${_controls}/floating_label_field.h
   ${_controls}/folders/folder_pick_item.h
   ${_controls}/folders/folder_parts.cpp ${_controls}/folders/folder_parts.h
@@ -37,6 +38,7 @@ target_sources(app PRIVATE
   ${_controls}/search_field.cpp ${_controls}/search_field.h
   ${_controls}/segmented_button.cpp ${_controls}/segmented_button.h
   ${_controls}/settings_row_text.cpp ${_controls}/settings_row_text.h
+  ${_controls}/theme_follow.cpp ${_controls}/theme_follow.h
   ${_controls}/toggles.cpp ${_controls}/toggles.h
   ${_controls}/../services/feature_discovery_service.cpp ${_controls}/../services/feature_discovery_service.h
   ${_controls}/../services/slot_limit_reached_exception.h)
@@ -52,4 +54,5 @@ zt_add_test(core_shared_controls_test
     ${_controls}/link_safety_dialog_test.cpp
     ${_controls}/repeat_stepper_button_test.cpp
     ${_controls}/search_field_test.cpp
+    ${_controls}/theme_follow_test.cpp
   LIBS app)

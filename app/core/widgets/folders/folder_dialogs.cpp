@@ -17,6 +17,7 @@
 #include "core/utils/text_rules.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -27,9 +28,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 void paintButtonText(QPushButton* button, const QColor& colour) {
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    button->setPalette(p);
+    followRole(button, QPalette::ButtonText, colour);
 }
 
 // A choice of the delete dialog: icon, title, detail lines, an outline of radius 12.

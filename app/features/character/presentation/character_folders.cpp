@@ -16,6 +16,7 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/duplicate_dialog.h"
 #include "core/widgets/folders/add_to_folder_sheet.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/form/character_form_screen.h"
@@ -86,9 +87,7 @@ QCoro::Task<bool> confirmDeleteCharacterFolder(QWidget* context, int characterCo
             QPushButton* yes = dialog->addAction(l10n.deleteFolder(), AppAlertDialog::Action::text,
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(u"delete-character-folder-confirm"_s);
-            QPalette p = yes->palette();
-            p.setColor(QPalette::ButtonText, tokens.colors.danger);
-            yes->setPalette(p);
+            paintRole(yes, QPalette::ButtonText, &ThemeColors::danger);
             yes->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.colors.danger.name()));
             return dialog;
         },

@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
@@ -114,9 +115,7 @@ ArchivedChatsScreen::ArchivedChatsScreen(ChatListContext context, QWidget* from,
     const AppLocalizations& texts = AppLocalizations::of(from);
     const ZtTokens tokens = zt(from);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

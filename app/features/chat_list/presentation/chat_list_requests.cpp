@@ -16,6 +16,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/world/world_services.h"
@@ -392,9 +393,7 @@ InvitationResponseModal::InvitationResponseModal(const ChatInvitation& invitatio
         f.setPixelSize(px);
         f.setWeight(weight);
         l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour);
-        l->setPalette(p);
+        followRole(l, QPalette::WindowText, colour);
         column->addWidget(l);
     };
     label(texts.chatInvitation(), 22, QFont::Bold, tokens.colors.ink, QStringLiteral("invitation-title"));

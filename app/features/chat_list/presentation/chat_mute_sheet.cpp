@@ -11,6 +11,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -65,9 +66,7 @@ QWidget* muteSheet(QWidget* context, bool showMentionsLine) {
         font.setPixelSize(16);
         entry->setFont(font);
         entry->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; border: none;"));
-        QPalette p = entry->palette();
-        p.setColor(QPalette::ButtonText, tokens.colors.ink);
-        entry->setPalette(p);
+        paintRole(entry, QPalette::ButtonText, &ThemeColors::ink);
         QObject::connect(entry, &QPushButton::clicked, sheet,
                          [sheet, duration] { closeRoute(sheet, static_cast<int>(duration)); });
         column->addWidget(entry);

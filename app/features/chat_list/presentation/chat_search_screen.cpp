@@ -21,6 +21,7 @@
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat_list/presentation/list_page_bar.h"
@@ -221,9 +222,7 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
     texts_ = &texts;
     locale_ = texts.localeName();
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

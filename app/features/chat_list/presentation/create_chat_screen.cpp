@@ -23,6 +23,7 @@
 #include "core/widgets/folders/add_to_folder_sheet.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -65,9 +66,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int px = 14) {
 QLabel* errorLabel(QWidget* parent, const QString& name, const QColor& colour) {
     QLabel* label = plainLabel(QString(), parent, 12);
     label->setObjectName(name);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     label->hide();
     return label;
 }
@@ -379,10 +378,10 @@ void CreateChatScreen::refresh() {
     copyFrom_->setEnabledForCopy(!submitting_);
     const ZtTokens tokens = this->tokens();
     if (selected_.isEmpty()) {
-        charactersButton_->setIcon(glyphIcon(Glyph::add, tokens.colors.primary, 18));
+        setThemedIcon(charactersButton_, Glyph::add, &ThemeColors::primary, 18);
         charactersButton_->setText(texts.selectCharacters());
     } else {
-        charactersButton_->setIcon(glyphIcon(Glyph::editNote, tokens.colors.primary, 18));
+        setThemedIcon(charactersButton_, Glyph::editNote, &ThemeColors::primary, 18);
         charactersButton_->setText(texts.nCharactersSelected(selected_.size()));
     }
     create_->setEnabled(!submitting_);

@@ -10,6 +10,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 
 namespace zt {
 
@@ -24,7 +25,7 @@ QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, d
     auto* back = new QToolButton(bar);
     back->setObjectName(name + QStringLiteral("-back"));
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     QObject::connect(back, &QToolButton::clicked, page, [page] {
@@ -40,9 +41,7 @@ QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, d
     f.setPixelSize(20);
     f.setWeight(QFont::DemiBold);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, tokens.colors.ink);
-    label->setPalette(p);
+    paintRole(label, QPalette::WindowText, &ThemeColors::ink);
     row->addWidget(label, 1);
     auto* capped = new ContentAppBar(maxWidth, bar, std::nullopt, page);
     Flash::setAppBar(page, capped);

@@ -23,6 +23,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/cosmetics/presentation/customize_views.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -102,9 +103,7 @@ void BannerFramingScreen::build() {
     const ZtTokens t = zt(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, t.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +115,7 @@ void BannerFramingScreen::build() {
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("banner-framing-back"));
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, t.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -185,7 +184,7 @@ void BannerFramingScreen::build() {
     panel->setContentsMargins(16, 12, 16, 12);
     auto* zoomRow = new QHBoxLayout;
     auto* out = new QLabel(controls);
-    out->setPixmap(glyphIcon(Glyph::remove, t.colors.inkMuted, 20).pixmap(20, 20));
+    setThemedPixmap(out, Glyph::remove, &ThemeColors::inkMuted, 20);
     zoomRow->addWidget(out);
     slider_ = new QSlider(Qt::Horizontal, controls);
     slider_->setObjectName(QStringLiteral("banner-framing-zoom"));
@@ -202,7 +201,7 @@ void BannerFramingScreen::build() {
     connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, slider_,
             [slider = slider_] { tintSlider(slider); });
     auto* in = new QLabel(controls);
-    in->setPixmap(glyphIcon(Glyph::add, t.colors.inkMuted, 20).pixmap(20, 20));
+    setThemedPixmap(in, Glyph::add, &ThemeColors::inkMuted, 20);
     zoomRow->addWidget(in);
     reset_ = new QPushButton(texts.resetPosition(), controls);
     reset_->setObjectName(QStringLiteral("banner-framing-reset"));

@@ -35,6 +35,7 @@
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/auth/domain/user.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -308,7 +309,7 @@ QWidget* CustomizeScreen::nameplatePreview(double width) const {
     }
     layout->addLayout(lines, 1);
     auto* more = new QLabel(row);
-    more->setPixmap(glyphIcon(Glyph::moreVert, t.colors.inkMuted, 20).pixmap(20, 20));
+    setThemedPixmap(more, Glyph::moreVert, &ThemeColors::inkMuted, 20);
     more->setEnabled(false);
     more->setAccessibleName(QString());
     layout->addWidget(more);
@@ -458,7 +459,7 @@ QWidget* CustomizeScreen::profileChoices() {
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
     auto* gif = new QLabel(note);
-    gif->setPixmap(glyphIcon(Glyph::gifBoxOutline, t.colors.inkMuted, 18).pixmap(18, 18));
+    setThemedPixmap(gif, Glyph::gifBoxOutline, &ThemeColors::inkMuted, 18);
     noteRow->addWidget(gif, 0, Qt::AlignTop);
     const int credits = services_.catalog != nullptr ? services_.catalog->animatedPictureCredits()
                                                      : CosmeticsCatalog::kDefaultAnimatedPictureCredits;
@@ -541,9 +542,7 @@ void CustomizeScreen::build() {
     const ZtTokens t = zt(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, t.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     new CosmeticEffectsScope(this, true);
     new CosmeticClockScope(this);
 
@@ -556,7 +555,7 @@ void CustomizeScreen::build() {
     auto* back = new QToolButton(bar_);
     back->setObjectName(QStringLiteral("customize-back"));
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, t.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {

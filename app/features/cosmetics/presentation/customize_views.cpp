@@ -24,6 +24,7 @@
 #include "core/widgets/label_face.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/cosmetics/presentation/customize_state.h"
 #include "l10n/app_localizations.h"
@@ -423,7 +424,7 @@ void CustomizeStripView::build(double width) {
     const AppLocalizations& texts = AppLocalizations::of(this);
 
     auto* none = new QLabel;
-    none->setPixmap(glyphIcon(Glyph::block, t.colors.inkMuted, 28).pixmap(28, 28));
+    setThemedPixmap(none, Glyph::block, &ThemeColors::inkMuted, 28);
     auto* noneTile = new CustomizeTile(w, texts.none(), !inputs_.chosen, none, nullptr, this);
     noneTile->setObjectName(QStringLiteral("customize-tile-none-") + wireName(inputs_.kind));
     const bool picked = inputs_.changedAtMs >= 0 && inputs_.previous != inputs_.chosen;
@@ -442,7 +443,7 @@ void CustomizeStripView::build(double width) {
         QWidget* mark = nullptr;
         if (inputs_.owned.contains(item.id)) {
             auto* check = new QLabel;
-            check->setPixmap(glyphIcon(Glyph::checkCircle, t.colors.primary, 16).pixmap(16, 16));
+            setThemedPixmap(check, Glyph::checkCircle, &ThemeColors::primary, 16);
             mark = check;
         } else {
             mark = new CreditPrice(inputs_.priceOf ? inputs_.priceOf(item.id) : item.price);
@@ -509,7 +510,7 @@ CustomizeBuyBar::CustomizeBuyBar(const CosmeticItem& item, int price, bool busy,
         auto* spinner = new ProgressSpinner(18, 2, t.colors.onPrimary, button);
         spinner->move(16, 15);
     } else {
-        button->setIcon(glyphIcon(Glyph::diamond, t.colors.onPrimary, 20));
+        setThemedIcon(button, Glyph::diamond, &ThemeColors::onPrimary, 20);
     }
     connect(button, &QPushButton::clicked, this, [buy = std::move(buy)] {
         if (buy) {

@@ -13,6 +13,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/friends_bloc.h"
 #include "l10n/app_localizations.h"
@@ -38,7 +39,7 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     barRow->setContentsMargins(8, 8, 16, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(u"add-friend-back"_s);
-    back->setIcon(glyphIcon(Glyph::arrowBack, t.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { NavigatorUtils::popIfCurrent(this); });
     barRow->addWidget(back);
@@ -56,9 +57,7 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     column->setSpacing(12);
     auto* instructions = new QLabel(texts.addFriendInstructions(), body);
     instructions->setWordWrap(true);
-    QPalette mp = instructions->palette();
-    mp.setColor(QPalette::WindowText, t.colors.inkMuted);
-    instructions->setPalette(mp);
+    paintRole(instructions, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(instructions);
 
     auto* fieldRow = new QHBoxLayout;
@@ -76,9 +75,7 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     error_->setObjectName(u"add-friend-error"_s);
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    QPalette ep = error_->palette();
-    ep.setColor(QPalette::WindowText, t.colors.danger);
-    error_->setPalette(ep);
+    paintRole(error_, QPalette::WindowText, &ThemeColors::danger);
     error_->hide();
     column->addWidget(error_);
 
@@ -91,13 +88,11 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     success_ = new QWidget(body);
     success_->setObjectName(u"add-friend-success"_s);
     success_->setAutoFillBackground(true);
-    QPalette sp = success_->palette();
-    sp.setColor(QPalette::Window, t.colors.primaryContainer);
-    success_->setPalette(sp);
+    paintRole(success_, QPalette::Window, &ThemeColors::primaryContainer);
     auto* successRow = new QHBoxLayout(success_);
     successRow->setContentsMargins(16, 12, 16, 12);
     auto* check = new QLabel(success_);
-    check->setPixmap(glyphIcon(Glyph::checkCircle, t.colors.onPrimaryContainer, 24).pixmap(24, 24));
+    setThemedPixmap(check, Glyph::checkCircle, &ThemeColors::onPrimaryContainer, 24);
     successRow->addWidget(check);
     successText_ = new QLabel(success_);
     successText_->setTextFormat(Qt::PlainText);

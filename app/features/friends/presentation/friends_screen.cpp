@@ -22,6 +22,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/direct/open_direct_message.h"
 #include "features/friends/data/family_links.h"
 #include "features/friends/presentation/add_friend_screen.h"
@@ -315,7 +316,6 @@ void FriendsScreen::build() {
     new CosmeticClockScope(this, 30);
 
     const AppLocalizations& texts = AppLocalizations::of(this);
-    const ZtTokens t = zt(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(this);
@@ -363,7 +363,8 @@ void FriendsScreen::build() {
     outer->addLayout(centre, 1);
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
-    fab_ = new QPushButton(glyphIcon(Glyph::add, t.colors.onPrimary, 20), texts.addFriend(), this);
+    fab_ = new QPushButton(texts.addFriend(), this);
+    setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
     fab_->setObjectName(u"friends-add-friend"_s);
     fab_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     fab_->setMinimumHeight(48);

@@ -14,6 +14,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/friends/presentation/friend_rows.h"
 #include "features/friends/presentation/people_pictures.h"
 #include "l10n/app_localizations.h"
@@ -77,9 +78,7 @@ FriendsEmptyState::FriendsEmptyState(Glyph icon, const QString& title, const QSt
         body_->setTextFormat(Qt::PlainText);
         body_->setWordWrap(true);
         body_->setAlignment(Qt::AlignCenter);
-        QPalette p = body_->palette();
-        p.setColor(QPalette::WindowText, t.colors.inkMuted);
-        body_->setPalette(p);
+        paintRole(body_, QPalette::WindowText, &ThemeColors::inkMuted);
         column_->addWidget(body_);
     }
     outer->addWidget(box, 0, Qt::AlignHCenter);

@@ -24,6 +24,7 @@
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/direct/open_direct_message.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
@@ -496,9 +497,7 @@ void UserProfileModal::rebuild() {
             texts.memberSince(locale.toString(profile_->memberSince->date(), u"MMM yyyy"_s)), content);
         since->setObjectName(u"profile-member-since"_s);
         since->setAlignment(Qt::AlignCenter);
-        QPalette p = since->palette();
-        p.setColor(QPalette::WindowText, t.colors.inkMuted);
-        since->setPalette(p);
+        paintRole(since, QPalette::WindowText, &ThemeColors::inkMuted);
         body_->addWidget(since);
     }
     if (appearance.bio && !appearance.bio->trimmed().isEmpty()) {
@@ -553,9 +552,7 @@ void UserProfileModal::rebuild() {
         row->addWidget(report);
         QPushButton* blockButton = button(texts.block(), "text", Glyph::block, t.colors.warning, actions);
         blockButton->setObjectName(u"profile-block"_s);
-        QPalette bp = blockButton->palette();
-        bp.setColor(QPalette::ButtonText, t.colors.warning);
-        blockButton->setPalette(bp);
+        paintRole(blockButton, QPalette::ButtonText, &ThemeColors::warning);
         connect(blockButton, &QPushButton::clicked, this, [this] { async::detach(block(), u"Profile"_s); });
         row->addWidget(blockButton);
         row->addStretch(1);

@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
@@ -190,9 +191,7 @@ MutedChatRow::MutedChatRow(Chat chat, QString userId, MutedChatsSources sources,
     title_->setProperty("fullText", title);
     until_ = new QLabel(this);
     until_->setTextFormat(Qt::PlainText);
-    QPalette up = until_->palette();
-    up.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    until_->setPalette(up);
+    paintRole(until_, QPalette::WindowText, &ThemeColors::inkMuted);
     if (sources_.mutes) {
         if (const std::optional<QDateTime> end = sources_.mutes->mutedUntil(chat_.id)) {
             until_->setText(mutedUntilText(l10n, *end, async::defaultClock().now()));

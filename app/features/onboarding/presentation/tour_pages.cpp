@@ -13,6 +13,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/message.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/onboarding/presentation/tour_previews.h"
@@ -26,9 +27,7 @@ namespace {
 using Words = std::function<QString(const AppLocalizations&)>;
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
 }
 
 QLabel* wrapped(QWidget* parent) {

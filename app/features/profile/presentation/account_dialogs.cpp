@@ -20,6 +20,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -43,9 +44,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, qreal pointScale = 1.0) 
 }
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
 }
 
 // The three dots of the delete dialog: filled up to the number of presses.

@@ -28,6 +28,7 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/own_key_sheet.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -164,9 +165,7 @@ void CharacterModelScreen::build() {
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -177,7 +176,7 @@ void CharacterModelScreen::build() {
     auto* back = new QToolButton(bar);
     back->setObjectName(u"character-model-back"_s);
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -303,9 +302,7 @@ void CharacterModelScreen::rebuild() {
     auto* divider = new QFrame(body_);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::WindowText, tokens.colors.line);
-    divider->setPalette(dp);
+    paintRole(divider, QPalette::WindowText, &ThemeColors::line);
     list_->addWidget(divider);
 
     list_->addWidget(text(texts.ownKeyTitle(), tokens.colors.ink, 16, QFont::DemiBold, body_));
@@ -345,9 +342,7 @@ void CharacterModelScreen::rebuild() {
         removeKey_ = new QPushButton(texts.ownKeyRemove(), body_);
         removeKey_->setObjectName(u"own_key_remove"_s);
         removeKey_->setProperty(ZtStyle::kButtonKind, u"text"_s);
-        QPalette rp = removeKey_->palette();
-        rp.setColor(QPalette::ButtonText, tokens.colors.danger);
-        removeKey_->setPalette(rp);
+        paintRole(removeKey_, QPalette::ButtonText, &ThemeColors::danger);
         removeKey_->setEnabled(!busy_);
         connect(removeKey_, &QPushButton::clicked, this,
                 [this] { async::detach(removeKey(), u"CharacterModel"_s); });

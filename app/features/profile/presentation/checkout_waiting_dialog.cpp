@@ -8,6 +8,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -32,9 +33,7 @@ CheckoutWaitingDialog::CheckoutWaitingDialog(CardCheckout& checkout, QString ses
     text->setObjectName(QStringLiteral("checkout-waiting-body"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    text->setPalette(palette);
+    paintRole(text, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(text);
     setContent(body);
 

@@ -13,6 +13,7 @@
 #include "core/services/iap_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/locator/locator.h"
 
@@ -27,9 +28,7 @@ public:
         setObjectName(QStringLiteral("credits-bonus-chip"));
         setContentsMargins(10, 4, 10, 4);
         const ZtTokens tokens = zt(parent);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, tokens.colors.warning);
-        setPalette(p);
+        paintRole(this, QPalette::WindowText, &ThemeColors::warning);
         QFont f = font();
         f.setBold(true);
         setFont(f);
@@ -54,9 +53,7 @@ QLabel* label(const QString& text, QWidget* parent, const QColor& colour, int po
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    followRole(l, QPalette::WindowText, colour);
     QFont f = l->font();
     if (pointSize > 0) {
         f.setPointSizeF(pointSize);
@@ -88,9 +85,7 @@ CreditsScreenServices CreditsScreenServices::fromLocator() {
 CreditsPageFrame::CreditsPageFrame(const QString& title, QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
 
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +99,7 @@ CreditsPageFrame::CreditsPageFrame(const QString& title, QWidget* parent) : QWid
     back->setObjectName(QStringLiteral("credits-back"));
     back->setAutoRaise(true);
     back->setIconSize(QSize(24, 24));
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setFixedSize(40, 40);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -119,9 +114,7 @@ CreditsPageFrame::CreditsPageFrame(const QString& title, QWidget* parent) : QWid
     f.setPointSizeF(f.pointSizeF() * 1.35);
     f.setBold(true);
     title_->setFont(f);
-    QPalette tp = title_->palette();
-    tp.setColor(QPalette::WindowText, tokens.colors.ink);
-    title_->setPalette(tp);
+    paintRole(title_, QPalette::WindowText, &ThemeColors::ink);
     row->addWidget(title_, 1);
     column_->addWidget(new ContentAppBar(kMaxContentWidth, bar_, tokens.colors.bg));
 }

@@ -28,6 +28,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/picture_not_allowed_dialog.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/cosmetics/presentation/name_font_picker.h"
@@ -186,7 +187,7 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
     close->setObjectName(QStringLiteral("edit-profile-close"));
     close->setAutoRaise(true);
     close->setToolTip(l10n.close());
-    close->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
+    setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setIconSize(QSize(24, 24));
     connect(close, &QToolButton::clicked, this, &EditProfileSheet::closeRequested);
     titleRow->addWidget(close);
@@ -199,7 +200,7 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
     avatar_ = new UserProfileAvatar(AvatarSize::extraLarge, pictureBox);
     camera_ = new QToolButton(pictureBox);
     camera_->setObjectName(QStringLiteral("edit-profile-picture"));
-    camera_->setIcon(glyphIcon(Glyph::imageOutline, tokens.colors.onPrimary, 18));
+    setThemedIcon(camera_, Glyph::imageOutline, &ThemeColors::onPrimary, 18);
     camera_->setIconSize(QSize(18, 18));
     camera_->setFixedSize(36, 36);
     camera_->setCursor(Qt::PointingHandCursor);

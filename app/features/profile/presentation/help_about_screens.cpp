@@ -19,6 +19,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/profile/data/bug_report_service.h"
 #include "features/profile/presentation/credits_page.h"
@@ -84,9 +85,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, const QColor& colour, do
                   bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * scale);
     f.setBold(bold);

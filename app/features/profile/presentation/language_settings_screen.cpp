@@ -14,6 +14,7 @@
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
@@ -49,12 +50,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const ZtTokens tokens = zt(this);
-        QPalette tp = title_->palette();
-        tp.setColor(QPalette::WindowText, tokens.colors.ink);
-        title_->setPalette(tp);
-        QPalette sp = subtitle_->palette();
-        sp.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-        subtitle_->setPalette(sp);
+        paintRole(title_, QPalette::WindowText, &ThemeColors::ink);
+        paintRole(subtitle_, QPalette::WindowText, &ThemeColors::inkMuted);
         if (marked_) {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);

@@ -16,6 +16,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
@@ -39,9 +40,7 @@ QPushButton* tonalButton(Glyph glyph, const QString& text, QWidget* parent) {
 QLabel* bodyLabel(const QString& text, QWidget* parent, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     return label;
 }
 

@@ -20,6 +20,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -148,7 +149,7 @@ void OwnKeySheet::build() {
     showModels_ = new QPushButton(texts.ownKeyShowModels(), this);
     showModels_->setObjectName(u"own-key-show-models"_s);
     showModels_->setProperty(ZtStyle::kButtonKind, u"text"_s);
-    showModels_->setIcon(glyphIcon(Glyph::filterList, tokens.colors.primary, 18));
+    setThemedIcon(showModels_, Glyph::filterList, &ThemeColors::primary, 18);
     connect(showModels_, &QPushButton::clicked, this, [this] { async::detach(listModels(), u"OwnKey"_s); });
     listRow->addWidget(showModels_);
     listingSpinner_ = new ProgressSpinner(18, 2, tokens.colors.primary, this);

@@ -32,6 +32,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/chat/voice/voice_input_devices.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -77,9 +78,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QColor& colour, i
                    bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     QFont f = label->font();
     if (pixels > 0) {
         f.setPixelSize(pixels);
@@ -441,10 +440,8 @@ void ProfileScreen::buildRest() {
     signOut->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     signOut->setMinimumHeight(44);
     {
-        QPalette p = signOut->palette();
-        p.setColor(QPalette::Button, tokens.colors.danger);
-        p.setColor(QPalette::ButtonText, tokens.colors.onDanger);
-        signOut->setPalette(p);
+        paintRole(signOut, QPalette::Button, &ThemeColors::danger);
+        paintRole(signOut, QPalette::ButtonText, &ThemeColors::onDanger);
     }
     connect(signOut, &QPushButton::clicked, this, [this] {
         if (services_.signOut) {
@@ -459,10 +456,8 @@ void ProfileScreen::buildRest() {
     remove->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
     remove->setMinimumHeight(44);
     {
-        QPalette p = remove->palette();
-        p.setColor(QPalette::ButtonText, tokens.colors.danger);
-        p.setColor(QPalette::Mid, tokens.colors.danger);
-        remove->setPalette(p);
+        paintRole(remove, QPalette::ButtonText, &ThemeColors::danger);
+        paintRole(remove, QPalette::Mid, &ThemeColors::danger);
     }
     connect(remove, &QPushButton::clicked, this, [this] {
         if (services_.deleteAccount) {

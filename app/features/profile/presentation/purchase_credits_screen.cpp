@@ -18,6 +18,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/checkout_waiting_dialog.h"
 #include "features/profile/presentation/purchase_history_screen.h"
 #include "l10n/app_localizations.h"
@@ -34,9 +35,7 @@ QLabel* text(const QString& content, QWidget* parent, const QColor& colour, qrea
     auto* label = new QLabel(content, parent);
     label->setWordWrap(true);
     label->setAlignment(align);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * scale);
     f.setBold(bold);

@@ -14,6 +14,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/date_formats.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -282,9 +283,7 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(CreditsService& credits, QWidget* p
     faded.setAlphaF(0.5);
     emptyColumn->addWidget(new GlyphIcon(Glyph::receipt, 64, faded, empty), 0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(l10n.noTransactionsYet(), empty);
-    QPalette p = emptyText->palette();
-    p.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    emptyText->setPalette(p);
+    paintRole(emptyText, QPalette::WindowText, &ThemeColors::inkMuted);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     states_->addWidget(empty);

@@ -10,6 +10,7 @@
 
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/settings_row_text.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 
 namespace zt {
@@ -36,9 +37,7 @@ void colourLabels(QLabel* title, QLabel* subtitle, const ZtTokens& tokens, bool 
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, enabled ? tokens.colors.ink : tokens.colors.inkMuted);
     title->setPalette(tp);
-    QPalette sp = subtitle->palette();
-    sp.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    subtitle->setPalette(sp);
+    paintRole(subtitle, QPalette::WindowText, &ThemeColors::inkMuted);
 }
 
 // The leading glyph's square, vertically centred in `rect`.

@@ -19,6 +19,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/profile/data/terms_gate.h"
 #include "l10n/app_localizations.h"
@@ -49,10 +50,8 @@ QPushButton* makeButton(const QString& name, const char* kind, QWidget* parent) 
 }
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
+    followRole(widget, QPalette::ButtonText, colour);
 }
 
 // A link row: leading glyph, the text, and the open-in-new mark at the end.

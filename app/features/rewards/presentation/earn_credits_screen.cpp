@@ -27,6 +27,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/share_sheet.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "features/rewards/rewards_service.h"
 #include "l10n/app_localizations.h"
@@ -40,10 +41,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
+    followRole(widget, QPalette::ButtonText, colour);
 }
 
 QFont scaled(QFont font, qreal factor, int weight = -1) {
@@ -428,7 +427,7 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
         row->addLayout(words, 1);
         auto* copy = new QToolButton(codePanel);
         copy->setObjectName(u"earn-invite-copy"_s);
-        copy->setIcon(glyphIcon(Glyph::copy, tokens.colors.primary, 22));
+        setThemedIcon(copy, Glyph::copy, &ThemeColors::primary, 22);
         copy->setIconSize(QSize(22, 22));
         copy->setToolTip(texts.earnInviteCopy());
         copy->setAccessibleName(texts.earnInviteCopy());

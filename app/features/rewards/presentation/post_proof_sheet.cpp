@@ -24,6 +24,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/rewards/presentation/earn_credits_screen.h"
 #include "features/rewards/rewards_service.h"
 #include "l10n/app_localizations.h"
@@ -96,10 +97,8 @@ ScreenshotPicker fileScreenshotPicker() {
 namespace {
 
 void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
+    followRole(widget, QPalette::WindowText, colour);
+    followRole(widget, QPalette::ButtonText, colour);
 }
 
 QPixmap roundedPreview(const QByteArray& bytes, int maxWidth, qreal radius) {

@@ -11,6 +11,7 @@
 #include "core/services/credits_service.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
 #include "features/rewards/presentation/earn_credits_screen.h"
 #include "features/shop/commerce_services.h"
@@ -57,9 +58,7 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     costs->setObjectName(u"paywall-costs"_s);
     costs->setWordWrap(true);
     costs->setAlignment(Qt::AlignCenter);
-    QPalette p = costs->palette();
-    p.setColor(QPalette::WindowText, tokens.colors.ink);
-    costs->setPalette(p);
+    paintRole(costs, QPalette::WindowText, &ThemeColors::ink);
     column->addWidget(costs);
     buy_ = new QPushButton(glyphIcon(Glyph::cart, tokens.colors.onPrimary, 18), l10n.buyCredits(), body);
     buy_->setObjectName(u"paywall-buy-credits"_s);

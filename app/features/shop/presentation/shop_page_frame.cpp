@@ -16,6 +16,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "l10n/app_localizations.h"
 
@@ -26,9 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 ShopPageFrame::ShopPageFrame(QWidget* parent, const QString& title) : QWidget(parent) {
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     // Previews show their effects here even where the user hides them elsewhere.
     new CosmeticEffectsScope(this, true);
 
@@ -44,7 +43,7 @@ ShopPageFrame::ShopPageFrame(QWidget* parent, const QString& title) : QWidget(pa
     back->setObjectName(u"shop-back"_s);
     back->setAutoRaise(true);
     back->setIconSize(QSize(24, 24));
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setFixedSize(40, 40);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -60,9 +59,7 @@ ShopPageFrame::ShopPageFrame(QWidget* parent, const QString& title) : QWidget(pa
     f.setPointSizeF(f.pointSizeF() * 1.35);
     f.setBold(true);
     heading->setFont(f);
-    QPalette tp = heading->palette();
-    tp.setColor(QPalette::WindowText, tokens.colors.ink);
-    heading->setPalette(tp);
+    paintRole(heading, QPalette::WindowText, &ThemeColors::ink);
     row->addWidget(heading, 1);
     row->addWidget(new ShopBalanceButton(bar_));
     column_->addWidget(new ContentAppBar(kMaxContentWidth, bar_, tokens.colors.bg));

@@ -31,6 +31,7 @@
 #include "core/utils/username_rules.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
 #include "l10n/app_localizations.h"
@@ -661,12 +662,10 @@ SeasonBanner::SeasonBanner(const ShopPackEntry& entry, std::function<void()> onT
     QFont titleFont = scaledFont(parent ? parent : this, 22, true);
     titleFont.setWeight(QFont::ExtraBold);
     title->setFont(titleFont);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    title->setPalette(palette);
+    followRole(title, QPalette::WindowText, ink);
     details->addWidget(title);
     auto* pieces = new QLabel(ShopPackTile::piecesText(l10n, entry), this);
-    pieces->setPalette(palette);
+    followRole(pieces, QPalette::WindowText, ink);
     details->addWidget(pieces);
     if (entry.owned()) {
         details->addWidget(new ShopTag(l10n.shopOwned(), ShopTone::owned, this), 0, Qt::AlignLeft);

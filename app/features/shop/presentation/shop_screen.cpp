@@ -15,6 +15,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/shop_browse_screen.h"
 #include "features/shop/presentation/shop_item_screen.h"
 #include "features/shop/presentation/shop_listing_builder.h"
@@ -51,9 +52,7 @@ public:
         heading->setFont(f);
         column->addWidget(heading);
         auto* hint = new QLabel(subtitle, this);
-        QPalette p = hint->palette();
-        p.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-        hint->setPalette(p);
+        paintRole(hint, QPalette::WindowText, &ThemeColors::inkMuted);
         column->addWidget(hint);
         row->addLayout(column, 1);
         row->addWidget(new GlyphIcon(Glyph::chevronRight, 20, tokens.colors.inkMuted, this));

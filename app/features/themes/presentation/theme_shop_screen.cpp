@@ -30,6 +30,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "features/themes/presentation/theme_preview_card.h"
@@ -50,9 +51,7 @@ QLabel* text(const QString& content, QWidget* parent, bool bold, double scale, c
     f.setBold(bold);
     f.setPointSizeF(f.pointSizeF() * scale);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     return label;
 }
 
@@ -180,9 +179,7 @@ ThemeShopScreen::ThemeShopScreen(std::optional<QString> featuredThemeId, std::op
     setObjectName(u"theme-shop"_s);
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     shop_ = locator::find<ThemeShopService>();
     cubit_ = locator::find<ThemeCubit>();
     credits_ = locator::find<CreditsService>();
@@ -199,7 +196,7 @@ ThemeShopScreen::ThemeShopScreen(std::optional<QString> featuredThemeId, std::op
     auto* back = new QToolButton(bar);
     back->setObjectName(u"theme-back"_s);
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -479,7 +476,7 @@ QWidget* ThemeShopScreen::previewBar(const ThemeSpec& spec) {
         auto* spinner = new ProgressSpinner(16, 2, tokens.colors.onPrimary, unlockButton);
         spinner->move(10, 10);
     } else {
-        unlockButton->setIcon(glyphIcon(Glyph::lock, tokens.colors.onPrimary, 18));
+        setThemedIcon(unlockButton, Glyph::lock, &ThemeColors::onPrimary, 18);
     }
     connect(unlockButton, &QPushButton::clicked, this, [this, id] { unlock(id); });
     row->addWidget(unlockButton);

@@ -21,6 +21,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_service.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/settings/open_thread.h"
@@ -505,7 +506,7 @@ void ChatDetailSheet::rebuildActions() {
     row->addWidget(main, 1);
     report_ = new QPushButton(bar);
     report_->setObjectName(u"world-detail-report"_s);
-    report_->setIcon(glyphIcon(Glyph::flagOutline, tokens.colors.ink, 22));
+    setThemedIcon(report_, Glyph::flagOutline, &ThemeColors::ink, 22);
     report_->setToolTip(texts.worldReport());
     report_->setProperty("ztButton", u"text"_s);
     report_->setFixedSize(44, 44);
@@ -518,7 +519,7 @@ void ChatDetailSheet::rebuildActions() {
     if (request_.canBlock) {
         block_ = new QPushButton(bar);
         block_->setObjectName(u"world-detail-block"_s);
-        block_->setIcon(glyphIcon(Glyph::block, tokens.colors.warning, 22));
+        setThemedIcon(block_, Glyph::block, &ThemeColors::warning, 22);
         block_->setToolTip(texts.blockUser());
         block_->setProperty("ztButton", u"text"_s);
         block_->setFixedSize(44, 44);

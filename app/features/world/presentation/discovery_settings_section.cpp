@@ -17,6 +17,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/feature_switches.h"
@@ -244,7 +245,7 @@ void DiscoverySettingsSection::build() {
     taglineSave_ = new QToolButton(taglineBox);
     taglineSave_->setObjectName(u"world-setting-tagline-save"_s);
     taglineSave_->setToolTip(texts.save());
-    taglineSave_->setIcon(glyphIcon(Glyph::check, tokens.colors.primary, 20));
+    setThemedIcon(taglineSave_, Glyph::check, &ThemeColors::primary, 20);
     taglineSave_->setAutoRaise(true);
     field->addWidget(taglineSave_);
     taglineColumn->addLayout(field);

@@ -18,6 +18,7 @@
 #include "core/widgets/date_picker.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
@@ -413,12 +414,12 @@ void SessionSheet::rebuild() {
         pickers->setSpacing(12);
         QPushButton* date = worldButton(dateText(), WorldButton::outlined, b);
         date->setObjectName(u"session-date"_s);
-        date->setIcon(glyphIcon(Glyph::event, tokens.colors.primary, 18));
+        setThemedIcon(date, Glyph::event, &ThemeColors::primary, 18);
         date->setEnabled(!busy_);
         connect(date, &QPushButton::clicked, this, [this] { pickDate(); });
         QPushButton* time = worldButton(timeText(), WorldButton::outlined, b);
         time->setObjectName(u"session-time"_s);
-        time->setIcon(glyphIcon(Glyph::history, tokens.colors.primary, 18));
+        setThemedIcon(time, Glyph::history, &ThemeColors::primary, 18);
         time->setEnabled(!busy_);
         connect(time, &QPushButton::clicked, this, [this] { pickTime(); });
         pickers->addWidget(date, 1);

@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/world/presentation/discovery_filter.h"
 #include "features/world/presentation/world_sheet_parts.h"
@@ -271,14 +272,19 @@ void WorldScreen::syncFiltersButton() {
         return;
     }
     activeFilters_ = activeNow;
-    const ZtTokens& tokens = zt(this);
     filtersButton_->setProperty("selected", activeNow);
-    filtersButton_->setIcon(
-        glyphIcon(Glyph::tune, activeNow ? tokens.colors.onPrimaryContainer : tokens.colors.ink, 24));
-    filtersButton_->setStyleSheet(
-        activeNow ? u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(
-                        tokens.colors.primaryContainer.name())
-                  : QString());
+    setThemedIcon(filtersButton_, Glyph::tune,
+                  activeNow ? &ThemeColors::onPrimaryContainer : &ThemeColors::ink, 24);
+    QToolButton* button = filtersButton_;
+    followTheme(
+        button,
+        [button, activeNow](const ZtTokens& tokens) {
+            button->setStyleSheet(
+                activeNow ? u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(
+                                tokens.colors.primaryContainer.name())
+                          : QString());
+        },
+        "sheet");
 }
 
 void WorldScreen::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "libs/async/detach.h"
 
@@ -39,9 +40,7 @@ QLabel* worldLabel(const QString& text, int pixelSize, QFont::Weight weight, con
     f.setItalic(italic);
     label->setFont(f);
     if (ink.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ink);
-        label->setPalette(p);
+        followRole(label, QPalette::WindowText, ink);
     }
     return label;
 }

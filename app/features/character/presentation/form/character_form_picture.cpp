@@ -29,6 +29,7 @@
 #include "core/widgets/label_face.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/form/character_form_screen.h"
 #include "features/character/presentation/form/portrait_sheet.h"
@@ -75,7 +76,7 @@ QToolButton* CharacterFormScreen::makePreviewButton(QWidget* bar) {
     preview_ = new QToolButton(bar);
     preview_->setObjectName(u"character-preview"_s);
     preview_->setAutoRaise(true);
-    preview_->setIcon(glyphIcon(Glyph::visibilityOff, tokens.colors.ink, 22));
+    setThemedIcon(preview_, Glyph::visibilityOff, &ThemeColors::ink, 22);
     preview_->setToolTip(texts().characterPreview());
     connect(preview_, &QToolButton::clicked, this,
             [this] { async::detach(_openPreview(), u"CharacterPreview"_s); });
@@ -188,7 +189,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     auto* badge = new QToolButton;
     badge->setObjectName(u"character-card-camera"_s);
     badge->setFixedSize(40, 40);
-    badge->setIcon(glyphIcon(Glyph::addPhoto, tokens.colors.onPrimary, 20));
+    setThemedIcon(badge, Glyph::addPhoto, &ThemeColors::onPrimary, 20);
     badge->setToolTip(l10n.selectAvatar());
     badge->setCursor(Qt::PointingHandCursor);
     badge->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(

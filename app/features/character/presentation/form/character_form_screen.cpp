@@ -35,6 +35,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/picture_not_allowed_dialog.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/character_folders.h"
@@ -186,7 +187,7 @@ void CharacterFormScreen::build() {
     line->setContentsMargins(4, 4, 8, 4);
     auto* back = new QToolButton(bar);
     back->setObjectName(u"character-form-back"_s);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 22));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 22);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { async::detach(leave(), u"CharacterFormLeave"_s); });
     line->addWidget(back);
@@ -207,7 +208,7 @@ void CharacterFormScreen::build() {
     if (_ownCharacter()) {
         menu_ = new QToolButton(bar);
         menu_->setObjectName(u"character-page-menu"_s);
-        menu_->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.ink, 22));
+        setThemedIcon(menu_, Glyph::moreVert, &ThemeColors::ink, 22);
         menu_->setAutoRaise(true);
         menu_->setPopupMode(QToolButton::InstantPopup);
         menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
@@ -322,9 +323,7 @@ void CharacterFormScreen::build() {
     form->addLayout(nameRow_);
     nameError_ = new QLabel(page);
     nameError_->setObjectName(u"character-name-error"_s);
-    QPalette bad = nameError_->palette();
-    bad.setColor(QPalette::WindowText, tokens.colors.danger);
-    nameError_->setPalette(bad);
+    paintRole(nameError_, QPalette::WindowText, &ThemeColors::danger);
     nameError_->hide();
     form->addWidget(nameError_);
     connect(name_->lineEdit(), &QLineEdit::textChanged, this, [this] { refresh(); });

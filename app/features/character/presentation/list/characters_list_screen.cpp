@@ -25,6 +25,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_services.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/character_folders.h"
@@ -149,7 +150,7 @@ void CharactersListScreen::build() {
     newFolder_->setObjectName(u"new-character-folder-button"_s);
     newFolder_->setAutoRaise(true);
     newFolder_->setIconSize(QSize(22, 22));
-    newFolder_->setIcon(glyphIcon(Glyph::createNewFolder, tokens.colors.ink, 22));
+    setThemedIcon(newFolder_, Glyph::createNewFolder, &ThemeColors::ink, 22);
     newFolder_->setToolTip(l10n.newFolder());
     connect(newFolder_, &QToolButton::clicked, this,
             [this] { async::detach(createFolder(), u"CharacterFolderCreate"_s); });
@@ -166,7 +167,7 @@ void CharactersListScreen::build() {
     sortButton_->setObjectName(u"characters-sort-button"_s);
     sortButton_->setAutoRaise(true);
     sortButton_->setIconSize(QSize(22, 22));
-    sortButton_->setIcon(glyphIcon(Glyph::sort, tokens.colors.ink, 22));
+    setThemedIcon(sortButton_, Glyph::sort, &ThemeColors::ink, 22);
     sortButton_->setToolTip(l10n.sortBy());
     sortButton_->setPopupMode(QToolButton::InstantPopup);
     sortButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
@@ -287,12 +288,18 @@ void CharactersListScreen::build() {
     fab_->setObjectName(u"new-character-fab"_s);
     fab_->setCursor(Qt::PointingHandCursor);
     fab_->setMinimumHeight(48);
-    fab_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
+    setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
     fab_->setText(l10n.newCharacter());
-    fab_->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-        "padding: 0 20px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
-                                                     tokens.colors.onPrimary.name()));
+    QPushButton* fab = fab_;
+    followTheme(
+        fab,
+        [fab](const ZtTokens& t) {
+            fab->setStyleSheet(
+                u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+                "padding: 0 20px; font-weight: 600; }"_s.arg(t.colors.primary.name(),
+                                                             t.colors.onPrimary.name()));
+        },
+        "sheet");
     connect(fab_, &QPushButton::clicked, this, [this] { async::detach(newCharacter(), u"NewCharacter"_s); });
     // Outside the layout: a screen built after it was shown shows its floating button itself.
     fab_->show();

@@ -17,6 +17,7 @@
 #include "core/utils/date_formats.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/segmented_button.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/profile/link_character_picker.h"
 #include "features/character/presentation/profile/profile_fields.h"
 #include "l10n/app_localizations.h"
@@ -208,7 +209,7 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             chipLine->addWidget(chipText_, 1);
             auto* close = new QToolButton(chip_);
             close->setObjectName(u"entry-unlink"_s);
-            close->setIcon(glyphIcon(Glyph::clear, tokens.colors.inkMuted, 16));
+            setThemedIcon(close, Glyph::clear, &ThemeColors::inkMuted, 16);
             close->setToolTip(l10n.unlink());
             close->setAutoRaise(true);
             connect(close, &QToolButton::clicked, this, [this] { unlink(); });
@@ -263,9 +264,7 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             new QPushButton(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 18), l10n.delete_(), body);
         delete_->setObjectName(u"entry-delete"_s);
         delete_->setFlat(true);
-        QPalette bad = delete_->palette();
-        bad.setColor(QPalette::ButtonText, tokens.colors.danger);
-        delete_->setPalette(bad);
+        paintRole(delete_, QPalette::ButtonText, &ThemeColors::danger);
         connect(delete_, &QPushButton::clicked, this, [this] { deleteEntry(); });
         buttons->addWidget(delete_);
     }

@@ -11,6 +11,7 @@
 #include "core/ai_draft/draft_fields.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/text_rules.h"
+#include "core/widgets/theme_follow.h"
 
 namespace zt {
 
@@ -77,15 +78,11 @@ ProfileTextField::ProfileTextField(QString label, int maxCharacters, int minLine
     error_ = new QLabel(this);
     error_->setTextFormat(Qt::PlainText);
     error_->setFont(small);
-    QPalette bad = error_->palette();
-    bad.setColor(QPalette::WindowText, tokens.colors.danger);
-    error_->setPalette(bad);
+    paintRole(error_, QPalette::WindowText, &ThemeColors::danger);
     error_->hide();
     counter_ = new QLabel(this);
     counter_->setFont(small);
-    QPalette muted = counter_->palette();
-    muted.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    counter_->setPalette(muted);
+    paintRole(counter_, QPalette::WindowText, &ThemeColors::inkMuted);
     counter_->setAlignment(Qt::AlignRight);
     below->addWidget(error_, 1);
     below->addWidget(counter_);

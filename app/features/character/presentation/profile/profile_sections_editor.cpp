@@ -20,6 +20,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/character/presentation/profile/reorder_column.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -81,10 +82,10 @@ private:
     std::function<void()> onTap_;
 };
 
-QToolButton* menuButton(const QString& name, const ZtTokens& tokens, QWidget* parent) {
+QToolButton* menuButton(const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.inkMuted, 20));
+    setThemedIcon(button, Glyph::moreVert, &ThemeColors::inkMuted, 20);
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
@@ -438,7 +439,7 @@ QWidget* ProfileSectionsEditor::makePinnedCard(const PinnedProseField& pinned, i
         pinned.suggestButton->show();
     }
     if (inputs_.loaded) {
-        QToolButton* more = menuButton(u"pinned-menu-"_s + pinned.label, tokens, card);
+        QToolButton* more = menuButton(u"pinned-menu-"_s + pinned.label, card);
         QMenu* menu = cardMenu(more);
         QAction* up = menu->addAction(l10n.moveUp());
         up->setEnabled(shownIndex > 0);
@@ -460,9 +461,7 @@ QWidget* ProfileSectionsEditor::makePinnedCard(const PinnedProseField& pinned, i
     QFont small = counter->font();
     small.setPixelSize(12);
     counter->setFont(small);
-    QPalette muted = counter->palette();
-    muted.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    counter->setPalette(muted);
+    paintRole(counter, QPalette::WindowText, &ThemeColors::inkMuted);
     counter->setAlignment(Qt::AlignRight);
     column->addWidget(counter);
     return card;
@@ -492,7 +491,7 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
         line->addWidget(new ClampedText(l10n.spoiler(), 1, 12, QFont::Normal, tokens.colors.inkMuted, badge));
         head->addWidget(badge);
     }
-    QToolButton* more = menuButton(u"section-menu"_s, tokens, card);
+    QToolButton* more = menuButton(u"section-menu"_s, card);
     QMenu* menu = cardMenu(more);
     const quint64 identity = section.identity;
     // The menu's actions find the section by its identity: the card may outlive a reorder.

@@ -34,6 +34,7 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/character/presentation/widgets/local_picture.h"
@@ -290,9 +291,7 @@ void CharacterAvatarPickerScreen::build(QWidget* from) {
     const AppLocalizations& texts = AppLocalizations::of(context ? context : this);
     const ZtTokens tokens = zt(context ? context : this);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -301,7 +300,7 @@ void CharacterAvatarPickerScreen::build(QWidget* from) {
     auto* refreshButton = new QToolButton(bar->appBar());
     refreshButton->setObjectName(u"avatar-picker-refresh"_s);
     refreshButton->setAutoRaise(true);
-    refreshButton->setIcon(glyphIcon(Glyph::refresh, tokens.colors.ink, 22));
+    setThemedIcon(refreshButton, Glyph::refresh, &ThemeColors::ink, 22);
     refreshButton->setToolTip(texts.refresh());
     connect(refreshButton, &QToolButton::clicked, this, [this] { refresh(); });
     static_cast<QHBoxLayout*>(bar->appBar()->layout())->addWidget(refreshButton);

@@ -26,6 +26,7 @@
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/list/characters_list_order.h"
@@ -200,9 +201,7 @@ void CharacterSelectionScreen::build(QWidget* from) {
     const AppLocalizations& texts = AppLocalizations::of(context ? context : this);
     const ZtTokens tokens = zt(context ? context : this);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

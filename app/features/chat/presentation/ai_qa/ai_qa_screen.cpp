@@ -28,6 +28,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/datasources/qa_store.h"
 #include "features/chat/presentation/ai_qa/ai_qa_rows.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
@@ -96,9 +97,7 @@ QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, bool
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
     return label;
 }
 
@@ -114,9 +113,7 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     setObjectName(u"ai-qa-screen"_s);
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
     auto* outer = new QHBoxLayout(this);
@@ -196,7 +193,7 @@ QWidget* AiQaScreen::buildAppBar(const QString& title) {
     auto* back = new QToolButton(bar);
     back->setObjectName(u"ai-qa-back"_s);
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -286,9 +283,7 @@ QWidget* AiQaScreen::buildInputBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(u"ai-qa-input-bar"_s);
     bar->setAutoFillBackground(true);
-    QPalette bp = bar->palette();
-    bp.setColor(QPalette::Window, tokens.colors.surface);
-    bar->setPalette(bp);
+    paintRole(bar, QPalette::Window, &ThemeColors::surface);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 10, 12, 10);
     field_ = new QuestionField([this] { send(); }, bar);

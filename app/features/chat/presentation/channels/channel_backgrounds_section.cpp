@@ -26,6 +26,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/picture_not_allowed_dialog.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/settings/chat_settings_rows.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -365,7 +366,7 @@ QWidget* ChannelBackgroundsSection::strip(const ChannelBackgrounds& value, bool 
             auto* remove = new QToolButton(tile);
             remove->setObjectName(u"channel-background-remove-"_s + url);
             remove->setFixedSize(22, 22);
-            remove->setIcon(glyphIcon(Glyph::clear, tokens.colors.onDanger, 14));
+            setThemedIcon(remove, Glyph::clear, &ThemeColors::onDanger, 14);
             remove->setToolTip(texts.channelBackgroundsRemove());
             remove->setStyleSheet(u"QToolButton { border: none; border-radius: 11px; background: %1; }"_s.arg(
                 tokens.colors.danger.name(QColor::HexArgb)));

@@ -21,6 +21,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
@@ -94,7 +95,7 @@ ChannelMembersPanel::ChannelMembersPanel(ChannelMembersParams params, ChatServic
     if (isWideLayout(parent)) {
         auto* close = new QToolButton(this);
         close->setObjectName(u"channel-members-close"_s);
-        close->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 22));
+        setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 22);
         close->setAutoRaise(true);
         close->setToolTip(texts.close());
         connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });

@@ -6,6 +6,7 @@
 #include "core/theme/notice_dot.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
@@ -59,7 +60,7 @@ void ChannelsButton::rebuild() {
         return;
     }
     const ZtTokens tokens = zt(this);
-    button_->setIcon(glyphIcon(Glyph::tag, tokens.colors.ink, 24));
+    setThemedIcon(button_, Glyph::tag, &ThemeColors::ink, 24);
     button_->setToolTip(AppLocalizations::of(this).channels());
     button_->setAccessibleName(AppLocalizations::of(this).channels());
     refreshDot();

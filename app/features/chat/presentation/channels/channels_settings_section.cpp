@@ -14,6 +14,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat/presentation/channels/channel_settings_links.h"
@@ -421,7 +422,7 @@ void ChannelsSettingsSection::rebuild() {
         if (isOwner()) {
             QPushButton* create = kindButton(texts.newChannel(), "outlined", nullptr);
             create->setObjectName(QStringLiteral("chat-settings-channels-new"));
-            create->setIcon(glyphIcon(Glyph::add, tokens.colors.primary, 18));
+            setThemedIcon(create, Glyph::add, &ThemeColors::primary, 18);
             connect(create, &QPushButton::clicked, this,
                     [this] { async::detach(sheet(true), QStringLiteral("ChannelsSectionNew")); });
             buttons.append(create);
@@ -429,7 +430,7 @@ void ChannelsSettingsSection::rebuild() {
         if (listed) {
             QPushButton* manage = kindButton(texts.channelsManage(), "outlined", nullptr);
             manage->setObjectName(QStringLiteral("chat-settings-channels-manage"));
-            manage->setIcon(glyphIcon(Glyph::tune, tokens.colors.primary, 18));
+            setThemedIcon(manage, Glyph::tune, &ThemeColors::primary, 18);
             connect(manage, &QPushButton::clicked, this,
                     [this] { async::detach(sheet(false), QStringLiteral("ChannelsSectionManage")); });
             buttons.append(manage);

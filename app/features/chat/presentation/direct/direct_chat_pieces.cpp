@@ -18,6 +18,7 @@
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -80,9 +81,7 @@ DirectComposerGate::DirectComposerGate(QString chatId, QString otherUserId, QStr
     bar_ = new QWidget(this);
     bar_->setObjectName(u"direct-composer-bar"_s);
     bar_->setAutoFillBackground(true);
-    QPalette bp = bar_->palette();
-    bp.setColor(QPalette::Window, t.colors.surfaceMuted);
-    bar_->setPalette(bp);
+    paintRole(bar_, QPalette::Window, &ThemeColors::surfaceMuted);
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(16, 12, 16, 12);
     barText_ = new QLabel(bar_);
@@ -318,7 +317,7 @@ void DmSafetyNotice::rebuild() {
     column->setSpacing(6);
     auto* head = new QHBoxLayout;
     auto* shield = new QLabel(card_);
-    shield->setPixmap(glyphIcon(Glyph::shield, t.colors.primary, 22).pixmap(22, 22));
+    setThemedPixmap(shield, Glyph::shield, &ThemeColors::primary, 22);
     head->addWidget(shield);
     auto* title = new QLabel(texts.dmSafetyTitle(), card_);
     QFont tf = title->font();
@@ -329,7 +328,7 @@ void DmSafetyNotice::rebuild() {
     auto* closeButton = new QToolButton(card_);
     closeButton->setObjectName(u"dm-safety-close"_s);
     closeButton->setToolTip(texts.close());
-    closeButton->setIcon(glyphIcon(Glyph::clear, t.colors.inkMuted, 18));
+    setThemedIcon(closeButton, Glyph::clear, &ThemeColors::inkMuted, 18);
     closeButton->setAutoRaise(true);
     connect(closeButton, &QToolButton::clicked, this, &DmSafetyNotice::close);
     head->addWidget(closeButton);
@@ -395,7 +394,7 @@ QCoro::Task<void> showDmSafetyTips(QWidget* context) {
                                        texts.dmSafetyTip4(), texts.dmSafetyTip5(), texts.dmSafetyTip6()}) {
                 auto* row = new QHBoxLayout;
                 auto* check = new QLabel(sheet);
-                check->setPixmap(glyphIcon(Glyph::check, t.colors.primary, 20).pixmap(20, 20));
+                setThemedPixmap(check, Glyph::check, &ThemeColors::primary, 20);
                 row->addWidget(check, 0, Qt::AlignTop);
                 auto* text = new QLabel(tip, sheet);
                 text->setWordWrap(true);

@@ -23,6 +23,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/presentation/media_history/media_history_rows.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
@@ -168,7 +169,7 @@ void MediaHistoryTabView::rebuild() {
     icon->setVisible(shown == "failed"_L1 || shown == "empty"_L1);
     text->setVisible(icon->isVisible());
     if (shown == "failed"_L1) {
-        icon->setPixmap(glyphIcon(Glyph::wifiOff, tokens.colors.inkMuted, 48).pixmap(48, 48));
+        setThemedPixmap(icon, Glyph::wifiOff, &ThemeColors::inkMuted, 48);
         text->setText(texts.somethingWentWrong());
     } else if (shown == "empty"_L1) {
         const Glyph glyph = kind_ == MediaHistoryKind::media   ? Glyph::photoLibraryOutline
@@ -395,9 +396,7 @@ MediaHistoryScreen::MediaHistoryScreen(QString chatId, bool canShowInChat, Media
     const AppLocalizations& texts = AppLocalizations::of(parent ? parent : this);
     const ZtTokens tokens = zt(parent ? parent : this);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(pal);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -437,9 +436,7 @@ MediaHistoryScreen::MediaHistoryScreen(QString chatId, bool canShowInChat, Media
     auto* line = new QWidget(this);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette lp = line->palette();
-    lp.setColor(QPalette::Window, tokens.colors.line);
-    line->setPalette(lp);
+    paintRole(line, QPalette::Window, &ThemeColors::line);
     column->addWidget(line);
     // The content is capped at 1040 px, centred.
     auto* body = new QWidget(this);

@@ -26,6 +26,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
@@ -44,9 +45,7 @@ QLabel* text(const QString& value, const QColor& colour, int pixelSize, bool bol
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    followRole(l, QPalette::WindowText, colour);
     return l;
 }
 
@@ -105,9 +104,7 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     clock_ = new CosmeticClockScope(this, 30);
 
     auto* column = new QVBoxLayout(this);
@@ -119,7 +116,7 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
     auto* backButton = new QToolButton(bar);
     backButton->setObjectName(u"add-ai-character-back"_s);
     backButton->setAutoRaise(true);
-    backButton->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(backButton, Glyph::arrowBack, &ThemeColors::ink, 24);
     backButton->setIconSize(QSize(24, 24));
     backButton->setFixedSize(40, 40);
     connect(backButton, &QToolButton::clicked, this, [this] {
@@ -253,9 +250,7 @@ void AddAiCharacterScreen::showState(const CharacterState& state) {
                     auto* divider = new QWidget(selection_);
                     divider->setFixedHeight(1);
                     divider->setAutoFillBackground(true);
-                    QPalette line = divider->palette();
-                    line.setColor(QPalette::Window, tokens.colors.line);
-                    divider->setPalette(line);
+                    paintRole(divider, QPalette::Window, &ThemeColors::line);
                     selectionColumn_->addWidget(divider);
                 }
                 selectionColumn_->addWidget(row(shown[i]));

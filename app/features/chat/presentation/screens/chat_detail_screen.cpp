@@ -24,6 +24,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
@@ -487,7 +488,7 @@ void ChatDetailScreen::build() {
     const ZtTokens tokens = zt(this);
     aiButton_ = new QToolButton(area);
     aiButton_->setObjectName(QStringLiteral("aiNextButton"));
-    aiButton_->setIcon(glyphIcon(Glyph::smartToyOutline, tokens.colors.onPrimary, 20));
+    setThemedIcon(aiButton_, Glyph::smartToyOutline, &ThemeColors::onPrimary, 20);
     aiButton_->setIconSize(QSize(20, 20));
     aiButton_->setFixedSize(40, 40);
     aiButton_->setCursor(Qt::PointingHandCursor);
@@ -497,10 +498,8 @@ void ChatDetailScreen::build() {
         aiCost_ = new AiReplyCostBadge(sources_.modelSettings, area);
         aiCost_->hide();
     }
-    QPalette fab = aiButton_->palette();
-    fab.setColor(QPalette::Button, tokens.colors.primary);
-    fab.setColor(QPalette::ButtonText, tokens.colors.onPrimary);
-    aiButton_->setPalette(fab);
+    paintRole(aiButton_, QPalette::Button, &ThemeColors::primary);
+    paintRole(aiButton_, QPalette::ButtonText, &ThemeColors::onPrimary);
     aiButton_->setAutoFillBackground(true);
     // While a reply is awaited the button shows a 20 px ring and takes no press.
     auto* aiWaiting = new ProgressSpinner(20, 2, tokens.colors.onPrimary, aiButton_);
@@ -539,7 +538,7 @@ void ChatDetailScreen::build() {
 
     bottomButton_ = new QToolButton(area);
     bottomButton_->setObjectName(QStringLiteral("scrollToBottom"));
-    bottomButton_->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 20));
+    setThemedIcon(bottomButton_, Glyph::arrowBack, &ThemeColors::ink, 20);
     bottomButton_->setIconSize(QSize(20, 20));
     bottomButton_->setFixedSize(40, 40);
     bottomButton_->setCursor(Qt::PointingHandCursor);

@@ -25,6 +25,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/share_sheet.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/ai_qa/ai_qa_screen.h"
@@ -191,7 +192,7 @@ QWidget* ChatDetailScreen::buildAppBar() {
     }
 
     auto* menuIcon = new QLabel;
-    menuIcon->setPixmap(glyphIcon(Glyph::moreVert, tokens.colors.ink, 24).pixmap(24, 24));
+    setThemedPixmap(menuIcon, Glyph::moreVert, &ThemeColors::ink, 24);
     menuIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     menuButton_ = barButton(bar, Glyph::moreVert, tokens.colors.ink,
                             isDirect() ? QStringLiteral("direct-chat-menu") : QStringLiteral("chat-menu"));
@@ -254,13 +255,13 @@ void ChatDetailScreen::applyBarColours() {
         label->setPalette(p);
     }
     for (QToolButton* button : findChildren<QToolButton*>(QStringLiteral("chat-back"))) {
-        button->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+        setThemedIcon(button, Glyph::arrowBack, &ThemeColors::ink, 24);
     }
     if (menuButton_) {
         if (isDirect()) {
-            menuButton_->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.ink, 24));
+            setThemedIcon(menuButton_, Glyph::moreVert, &ThemeColors::ink, 24);
         } else if (auto* icon = menuButton_->findChild<QLabel*>()) {
-            icon->setPixmap(glyphIcon(Glyph::moreVert, tokens.colors.ink, 24).pixmap(24, 24));
+            setThemedPixmap(icon, Glyph::moreVert, &ThemeColors::ink, 24);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/content_refusal.h"
 #include "features/chat/roles/presentation/roles_ui.h"
@@ -123,9 +124,7 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
     readOnly_->setWordWrap(true);
     readOnly_->setContentsMargins(12, 10, 12, 10);
     readOnly_->setAutoFillBackground(true);
-    QPalette palette = readOnly_->palette();
-    palette.setColor(QPalette::Window, tokens.colors.surfaceMuted);
-    readOnly_->setPalette(palette);
+    paintRole(readOnly_, QPalette::Window, &ThemeColors::surfaceMuted);
     column->addWidget(readOnly_);
 
     setText(saved());

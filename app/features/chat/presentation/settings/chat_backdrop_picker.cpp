@@ -20,6 +20,7 @@
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
@@ -362,7 +363,7 @@ void ChatBackdropPicker::rebuild() {
 
     auto* more = kindButton(texts.backdropGetMore(), "text", this);
     more->setObjectName(u"chat-backdrop-get-more"_s);
-    more->setIcon(glyphIcon(Glyph::cart, tokens.colors.primary, 18));
+    setThemedIcon(more, Glyph::cart, &ThemeColors::primary, 18);
     connect(more, &QPushButton::clicked, this, [this] {
         if (services_.getMore) {
             services_.getMore(this);

@@ -22,6 +22,7 @@
 #include "core/utils/date_formats.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
@@ -245,9 +246,7 @@ void ChatProfileDialog::build() {
     auto* divider = new QWidget(inner);
     divider->setFixedSize(1, 28);
     divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, tokens.colors.line);
-    divider->setPalette(line);
+    paintRole(divider, QPalette::Window, &ThemeColors::line);
     stats->addWidget(divider, 0, Qt::AlignVCenter);
     const QString created =
         chat_.createdAt.isValid()

@@ -10,6 +10,7 @@
 #include "core/utils/username_rules.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/chat_channels.h"
@@ -84,9 +85,7 @@ public:
         auto* divider = new QWidget(this);
         divider->setFixedHeight(1);
         divider->setAutoFillBackground(true);
-        QPalette line = divider->palette();
-        line.setColor(QPalette::Window, tokens.colors.line);
-        divider->setPalette(line);
+        paintRole(divider, QPalette::Window, &ThemeColors::line);
         outer->addWidget(divider);
     }
 };

@@ -12,6 +12,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/roles/presentation/roles_ui.h"
@@ -260,9 +261,7 @@ CollapsibleSection::CollapsibleSection(Glyph icon, QString title, QWidget* body,
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, tokens.colors.line);
-    divider->setPalette(palette);
+    paintRole(divider, QPalette::Window, &ThemeColors::line);
     column->addWidget(divider);
 
     animation_ = new TimedAnimation(clock, expanded ? 1.0 : 0.0, this);
@@ -365,9 +364,7 @@ ChatInfoHeader::ChatInfoHeader(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chat-settings-header"));
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, tokens.colors.surface);
-    setPalette(palette);
+    paintRole(this, QPalette::Window, &ThemeColors::surface);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 12);

@@ -19,6 +19,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/feature_switches.h"
@@ -98,9 +99,7 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
     setObjectName(QStringLiteral("chat-settings-screen"));
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(palette);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
     // One cosmetic clock for every decoration on the page, and the chat's roles for the rights rule.
@@ -122,7 +121,7 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
     auto* more = new QToolButton(actions);
     more->setObjectName(QStringLiteral("chat-settings-more"));
     more->setAutoRaise(true);
-    more->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.ink, 24));
+    setThemedIcon(more, Glyph::moreVert, &ThemeColors::ink, 24);
     more->setIconSize(QSize(24, 24));
     more->setFixedSize(40, 40);
     more->setToolTip(texts.moreOptions());

@@ -13,6 +13,7 @@
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/roles/presentation/roles_ui.h"
@@ -160,7 +161,7 @@ EmptyCharactersState::EmptyCharactersState(std::function<void()> onAdd, std::fun
     column->addWidget(hint);
     add_ = kindButton(texts.addCharacterTooltip(), "filled", this);
     add_->setObjectName(QStringLiteral("chat-settings-add-character"));
-    add_->setIcon(glyphIcon(Glyph::personAdd, tokens.colors.onPrimary, 18));
+    setThemedIcon(add_, Glyph::personAdd, &ThemeColors::onPrimary, 18);
     QObject::connect(add_, &QPushButton::clicked, this, [onAdd] {
         if (onAdd) {
             onAdd();
@@ -170,7 +171,7 @@ EmptyCharactersState::EmptyCharactersState(std::function<void()> onAdd, std::fun
     if (onAddAi) {
         addAi_ = kindButton(texts.addAiCharacterTooltip(), "outlined", this);
         addAi_->setObjectName(QStringLiteral("chat-settings-add-ai-character"));
-        addAi_->setIcon(glyphIcon(Glyph::smartToyOutline, tokens.colors.primary, 18));
+        setThemedIcon(addAi_, Glyph::smartToyOutline, &ThemeColors::primary, 18);
         QObject::connect(addAi_, &QPushButton::clicked, this, [onAddAi] { onAddAi(); });
         column->addWidget(addAi_, 0, Qt::AlignHCenter);
     }

@@ -21,6 +21,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/roles/presentation/roles_ui.h"
@@ -540,7 +541,7 @@ QWidget* ChatThreadsSection::buildCard(const Chat& thread, int index) {
     } else {
         QPushButton* addButton = kindButton(texts.threadAddPeople(), "text", card);
         addButton->setObjectName(QStringLiteral("thread-add-") + id);
-        addButton->setIcon(glyphIcon(Glyph::personAdd, tokens.colors.primary, 18));
+        setThemedIcon(addButton, Glyph::personAdd, &ThemeColors::primary, 18);
         addButton->setEnabled(!isFull(thread));
         connect(addButton, &QPushButton::clicked, this,
                 [self, id] { async::detach(self->add(id), QStringLiteral("ThreadAdd")); });

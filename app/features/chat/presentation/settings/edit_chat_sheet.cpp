@@ -15,6 +15,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/presentation/settings/listed_chat_saves.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
@@ -40,7 +41,7 @@ EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository
     top->addWidget(plainLabel(texts.editChat(), 20, QFont::DemiBold, tokens.colors.ink, this), 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("edit-chat-close"));
-    close->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
+    setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setAutoRaise(true);
     close->setToolTip(texts.close());
     connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });
@@ -67,7 +68,7 @@ EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository
 
     save_ = kindButton(texts.save(), "filled", this);
     save_->setObjectName(QStringLiteral("edit-chat-save"));
-    save_->setIcon(glyphIcon(Glyph::check, tokens.colors.onPrimary, 18));
+    setThemedIcon(save_, Glyph::check, &ThemeColors::onPrimary, 18);
     connect(save_, &QPushButton::clicked, this,
             [this] { async::detach(save(), QStringLiteral("EditChatSave")); });
     column->addWidget(save_);

@@ -23,6 +23,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/presentation/settings/listed_chat_saves.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
@@ -482,7 +483,7 @@ void BackgroundModalSheet::rebuild() {
     if (availableSlots() > 0) {
         add_ = kindButton(texts.addBackground(), "filled", actions_);
         add_->setObjectName(u"background-sheet-add"_s);
-        add_->setIcon(glyphIcon(Glyph::addPhoto, tokens.colors.onPrimary, 18));
+        setThemedIcon(add_, Glyph::addPhoto, &ThemeColors::onPrimary, 18);
         add_->setEnabled(!busy_);
         connect(add_, &QPushButton::clicked, this,
                 [this] { async::detach(pickImages(), u"BackgroundPick"_s); });
@@ -688,7 +689,7 @@ void ThumbnailModalSheet::rebuild() {
         pick_ =
             kindButton(thumbnail_ ? texts.changeThumbnail() : texts.selectThumbnail(), "filled", actions_);
         pick_->setObjectName(u"thumbnail-sheet-pick"_s);
-        pick_->setIcon(glyphIcon(Glyph::addPhoto, tokens.colors.onPrimary, 18));
+        setThemedIcon(pick_, Glyph::addPhoto, &ThemeColors::onPrimary, 18);
         pick_->setEnabled(!busy_);
         connect(pick_, &QPushButton::clicked, this,
                 [this] { async::detach(pickImage(), u"ThumbnailPick"_s); });
@@ -697,11 +698,9 @@ void ThumbnailModalSheet::rebuild() {
             remove_ = kindButton(texts.remove(), "outlined", actions_);
             remove_->setObjectName(u"thumbnail-sheet-remove"_s);
             if (!busy_) {
-                remove_->setIcon(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 18));
+                setThemedIcon(remove_, Glyph::deleteOutline, &ThemeColors::danger, 18);
             }
-            QPalette rp = remove_->palette();
-            rp.setColor(QPalette::ButtonText, tokens.colors.danger);
-            remove_->setPalette(rp);
+            paintRole(remove_, QPalette::ButtonText, &ThemeColors::danger);
             remove_->setEnabled(!busy_);
             connect(remove_, &QPushButton::clicked, this,
                     [this] { async::detach(removeThumbnail(), u"ThumbnailRemove"_s); });

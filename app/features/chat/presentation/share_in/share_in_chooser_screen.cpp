@@ -23,6 +23,7 @@
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -265,10 +266,8 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
 // is there and whenever the theme changes.
 void ShareInChooserScreen::applyTheme() {
     const ZtTokens tokens = zt(this);
-    close_->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
-    QPalette muted = empty_->palette();
-    muted.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    empty_->setPalette(muted);
+    setThemedIcon(close_, Glyph::clear, &ThemeColors::ink, 24);
+    paintRole(empty_, QPalette::WindowText, &ThemeColors::inkMuted);
 }
 
 void ShareInChooserScreen::changeEvent(QEvent* event) {

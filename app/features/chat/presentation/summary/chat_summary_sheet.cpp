@@ -22,6 +22,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/services/chat_summary_service.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/summary/summary_history_screen.h"
@@ -243,7 +244,7 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
     header->addWidget(plainLabel(texts.aiSummary(), 20, QFont::Bold, tokens.colors.ink, this), 1);
     auto* close = new QToolButton(this);
     close->setObjectName(u"chat-summary-close"_s);
-    close->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink, 24));
+    setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setAutoRaise(true);
     close->setToolTip(texts.close());
     connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });
@@ -252,9 +253,7 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::Window, tokens.colors.line);
-    divider->setPalette(dp);
+    paintRole(divider, QPalette::Window, &ThemeColors::line);
     column->addWidget(divider);
 
     scroll_ = new QScrollArea(this);
@@ -430,7 +429,7 @@ QWidget* ChatSummaryBottomSheet::initialView() {
     column->addSpacing(8);
     auto* button = new PricedButton(texts.generateSummary(), "filled", view);
     button->setObjectName(u"chat-summary-generate"_s);
-    button->setIcon(glyphIcon(Glyph::autoAwesome, tokens.colors.onPrimary, 18));
+    setThemedIcon(button, Glyph::autoAwesome, &ThemeColors::onPrimary, 18);
     button->setEnabled(story);
     connect(button, &QPushButton::clicked, this,
             [this] { async::detach(generateSummary(), u"SummaryGenerate"_s); });
@@ -503,7 +502,7 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
     column->addWidget(text_);
     auto* again = new PricedButton(texts.generateNewSummary(), "filled", view);
     again->setObjectName(u"chat-summary-generate"_s);
-    again->setIcon(glyphIcon(Glyph::autoAwesome, tokens.colors.onPrimary, 18));
+    setThemedIcon(again, Glyph::autoAwesome, &ThemeColors::onPrimary, 18);
     connect(again, &QPushButton::clicked, this,
             [this] { async::detach(generateSummary(), u"SummaryGenerate"_s); });
     column->addWidget(again);
@@ -512,7 +511,7 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
     decorate(again, true);
     auto* history = kindButton(texts.viewHistory(), "text", view);
     history->setObjectName(u"chat-summary-history"_s);
-    history->setIcon(glyphIcon(Glyph::history, tokens.colors.primary, 18));
+    setThemedIcon(history, Glyph::history, &ThemeColors::primary, 18);
     connect(history, &QPushButton::clicked, this, [this] {
         if (services_.openHistory) {
             services_.openHistory(this, chatId_);
@@ -543,7 +542,7 @@ QWidget* ChatSummaryBottomSheet::errorView(const ChatSummaryError& error) {
     column->addWidget(why);
     auto* retry = kindButton(texts.tryAgain(), "filled", view);
     retry->setObjectName(u"chat-summary-retry"_s);
-    retry->setIcon(glyphIcon(Glyph::refresh, tokens.colors.onPrimary, 18));
+    setThemedIcon(retry, Glyph::refresh, &ThemeColors::onPrimary, 18);
     connect(retry, &QPushButton::clicked, this,
             [this] { async::detach(generateSummary(), u"SummaryGenerate"_s); });
     column->addWidget(retry, 0, Qt::AlignHCenter);

@@ -17,6 +17,7 @@
 #include "core/utils/date_formats.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/datasources/summary_store.h"
 #include "features/chat/presentation/summary/summary_views.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
@@ -65,7 +66,7 @@ public:
         row->addLayout(titles, 1);
         auto* remove = new QToolButton(header_);
         remove->setObjectName(u"summary-history-delete-%1"_s.arg(record.id));
-        remove->setIcon(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 22));
+        setThemedIcon(remove, Glyph::deleteOutline, &ThemeColors::danger, 22);
         remove->setAutoRaise(true);
         remove->setToolTip(texts.delete_());
         connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
@@ -125,9 +126,7 @@ SummaryHistoryScreen::SummaryHistoryScreen(QString chatId, SummaryStore& store, 
     setObjectName(u"summary-history-screen"_s);
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(p);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
     auto* outer = new QHBoxLayout(this);
@@ -219,7 +218,7 @@ void SummaryHistoryScreen::onState(const SummaryHistoryState& state) {
     if (any && !clearAll_) {
         clearAll_ = new QToolButton(actions_);
         clearAll_->setObjectName(u"summary-history-clear-all"_s);
-        clearAll_->setIcon(glyphIcon(Glyph::deleteForever, tokens.colors.ink, 24));
+        setThemedIcon(clearAll_, Glyph::deleteForever, &ThemeColors::ink, 24);
         clearAll_->setAutoRaise(true);
         clearAll_->setToolTip(texts.clearAll());
         connect(clearAll_, &QToolButton::clicked, this,

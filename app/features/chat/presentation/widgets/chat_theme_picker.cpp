@@ -15,6 +15,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
@@ -279,7 +280,7 @@ void ChatThemePicker::rebuild() {
     if (themes.size() < themes_->catalog().ordered().size() && openThemeShop()) {
         QPushButton* shop = kindButton(texts.chatThemeMoreThemes(), "text", this);
         shop->setObjectName(QStringLiteral("chat-theme-shop"));
-        shop->setIcon(glyphIcon(Glyph::cart, tokens.colors.primary, 18));
+        setThemedIcon(shop, Glyph::cart, &ThemeColors::primary, 18);
         connect(shop, &QPushButton::clicked, this, [this] {
             if (openThemeShop()) {
                 openThemeShop()(this, chatId_);

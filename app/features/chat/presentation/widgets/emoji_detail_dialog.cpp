@@ -17,6 +17,7 @@
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -53,9 +54,7 @@ EmojiDetailDialog::EmojiDetailDialog(CustomEmoji emoji, std::optional<QString> u
     QFont small = code->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     code->setFont(small);
-    QPalette muted = code->palette();
-    muted.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    code->setPalette(muted);
+    paintRole(code, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(code);
     column->addSpacing(12);
 
@@ -82,12 +81,12 @@ EmojiDetailDialog::EmojiDetailDialog(CustomEmoji emoji, std::optional<QString> u
     action_->setMinimumHeight(44);
     if (isOwnEmoji()) {
         action_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
-        action_->setIcon(glyphIcon(Glyph::emojiEmotionsOutline, tokens.colors.inkMuted, 20));
+        setThemedIcon(action_, Glyph::emojiEmotionsOutline, &ThemeColors::inkMuted, 20);
         action_->setText(l10n.yourEmoji());
         action_->setEnabled(false);
     } else {
         action_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
-        action_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
+        setThemedIcon(action_, Glyph::add, &ThemeColors::onPrimary, 20);
         action_->setText(l10n.addToMyCollection());
         connect(action_, &QPushButton::clicked, this, &EmojiDetailDialog::showRenameAndAdd);
     }

@@ -8,6 +8,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -69,9 +70,7 @@ void EmptyChatCard::rebuild() {
         sub->setObjectName(QStringLiteral("empty-chat-subtitle"));
         sub->setAlignment(Qt::AlignCenter);
         sub->setWordWrap(true);
-        QPalette p = sub->palette();
-        p.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-        sub->setPalette(p);
+        paintRole(sub, QPalette::WindowText, &ThemeColors::inkMuted);
         layout_->addWidget(sub);
     }
     const auto button = [&](const char* key, const QString& label, bool primary,

@@ -19,6 +19,7 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/read_state.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
@@ -70,9 +71,7 @@ public:
                                                                      QDateTime::currentDateTime()),
                                 this);
         time->setAlignment(Qt::AlignRight);
-        QPalette tp = time->palette();
-        tp.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-        time->setPalette(tp);
+        paintRole(time, QPalette::WindowText, &ThemeColors::inkMuted);
         column->addWidget(time);
         setMaximumWidth(420);
     }
@@ -178,7 +177,7 @@ MessageInfoScreen::MessageInfoScreen(Message message, QString chatId, MessageInf
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("message-info-back"));
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {

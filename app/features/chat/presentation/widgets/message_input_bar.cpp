@@ -24,6 +24,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
@@ -88,6 +89,14 @@ QIcon composerIcon(ComposerIcon kind, const QColor& colour) {
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+// The button's icon in colours of the scheme in effect, now and after each theme change.
+void followSchemeIcon(QToolButton* button, std::function<QIcon(const ToolkitTheme&)> icon) {
+    followTheme(
+        button,
+        [button, icon = std::move(icon)](const ZtTokens&) { button->setIcon(icon(*ThemeScope::of(button))); },
+        "icon");
 }
 
 QToolButton* iconButton(const QString& key, QWidget* parent) {
@@ -290,6 +299,12 @@ void MessageInputBarState::build() {
     });
 }
 
+void MessageInputBarState::showPlusIcon(bool shown) {
+    followSchemeIcon(plus_, [shown](const ToolkitTheme& t) {
+        return shown ? glyphIcon(Glyph::addCircleOutline, t.scheme.onSurfaceVariant, 24) : QIcon();
+    });
+}
+
 QWidget* MessageInputBarState::buildInputRow() {
     inputRow_ = new QWidget(bar_);
     inputRow_->setObjectName(u"composer-row"_s);
@@ -303,7 +318,7 @@ QWidget* MessageInputBarState::buildInputRow() {
 
     // The plus button: its icon in a "new" dot, a small spinner in its place while uploading.
     plus_ = iconButton(u"composer-plus"_s, inputRow_);
-    plus_->setIcon(glyphIcon(Glyph::addCircleOutline, theme.scheme.onSurfaceVariant, 24));
+    showPlusIcon(true);
     plus_->setToolTip(l10n.add());
     connect(plus_, &QToolButton::clicked, this, [this] { toggleMenu(); });
     auto* spinner = new ProgressSpinner(20, 2, std::nullopt, plus_);
@@ -342,21 +357,34 @@ QWidget* MessageInputBarState::buildInputRow() {
     emoji_ = iconButton(u"composer-emoji"_s, inside);
     emoji_->setFixedSize(28, 28);
     emoji_->setIconSize(QSize(22, 22));
-    emoji_->setIcon(glyphIcon(Glyph::emojiEmotionsOutline, theme.scheme.onSurfaceVariant, 22));
+    followSchemeIcon(emoji_, [](const ToolkitTheme& t) {
+        return glyphIcon(Glyph::emojiEmotionsOutline, t.scheme.onSurfaceVariant, 22);
+    });
     connect(emoji_, &QToolButton::clicked, this, [this] { toggleEmojiPicker(); });
     insideRow->addWidget(emoji_, 0, Qt::AlignBottom);
     const QColor fill = theme.input.fill.isValid() ? theme.input.fill : theme.scheme.surfaceContainerHighest;
     pill_ =
         new ComposerPill(field_, fill, theme.tokensOrFallback().borderRadius(24), inside, clock_, inputRow_);
+    ComposerPill* pill = pill_;
+    followTheme(
+        pill,
+        [pill](const ZtTokens&) {
+            const std::shared_ptr<const ToolkitTheme> now = ThemeScope::of(pill);
+            pill->setColor(now->input.fill.isValid() ? now->input.fill : now->scheme.surfaceContainerHighest);
+        },
+        "fill");
     pill_->setContentsMargins(14, 10, 10, 10);
     row->addWidget(pill_, 1, Qt::AlignBottom);
 
     send_ = iconButton(u"composer-send"_s, inputRow_);
-    send_->setIcon(composerIcon(ComposerIcon::send, theme.scheme.primary));
+    followSchemeIcon(
+        send_, [](const ToolkitTheme& t) { return composerIcon(ComposerIcon::send, t.scheme.primary); });
     connect(send_, &QToolButton::clicked, this, [this] { send(); });
     row->addWidget(send_, 0, Qt::AlignBottom);
     mic_ = iconButton(u"composer-mic"_s, inputRow_);
-    mic_->setIcon(composerIcon(ComposerIcon::mic, theme.scheme.onSurfaceVariant));
+    followSchemeIcon(mic_, [](const ToolkitTheme& t) {
+        return composerIcon(ComposerIcon::mic, t.scheme.onSurfaceVariant);
+    });
     connect(mic_, &QToolButton::clicked, this,
             [this] { async::detach(startVoiceMessage(), u"[Composer] voice"_s); });
     row->addWidget(mic_, 0, Qt::AlignBottom);
@@ -470,9 +498,7 @@ void MessageInputBarState::refreshButtons() {
     mic_->setEnabled(!uploading_);
     mic_->setToolTip(l10n.voiceRecordHoldHint());
     plus_->setEnabled(!uploading_);
-    plus_->setIcon(
-        uploading_ ? QIcon()
-                   : glyphIcon(Glyph::addCircleOutline, ThemeScope::of(this)->scheme.onSurfaceVariant, 24));
+    showPlusIcon(!uploading_);
     plusSpinner_->move((plus_->width() - plusSpinner_->width()) / 2,
                        (plus_->height() - plusSpinner_->height()) / 2);
     plusSpinner_->setVisible(uploading_);

@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/services/gif_service.h"
 #include "core/utils/picked_file.h"
 #include "features/auth/domain/user.h"
 #include "features/character/domain/character.h"
@@ -45,7 +46,6 @@
 #include "features/chat/presentation/widgets/reply_preview.h"
 #include "features/dice/domain/entities/dice_roll.h"
 #include "features/emojis/domain/custom_emoji.h"
-#include "core/services/gif_service.h"
 
 class QNetworkAccessManager;
 class QToolButton;
@@ -349,6 +349,8 @@ private:
     // Layout and lifecycle (message_input_bar.cpp).
     void build();
     QWidget* buildInputRow();
+    // The plus button's icon (none while an upload shows its spinner), in the theme's colours.
+    void showPlusIcon(bool shown);
     void onTextChanged();
     void refreshButtons();
     void refreshHint();

@@ -11,6 +11,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -102,7 +103,7 @@ void ParticipantsSearchRow::setSort(ParticipantSort sort) {
     sort_ = sort;
     const ZtTokens tokens = zt(this);
     chip_->setText(participantSortLabel(AppLocalizations::of(this), sort));
-    chip_->setIcon(glyphIcon(Glyph::filterList, tokens.colors.ink, 18));
+    setThemedIcon(chip_, Glyph::filterList, &ThemeColors::ink, 18);
     rebuildMenu();
     place(width());
 }

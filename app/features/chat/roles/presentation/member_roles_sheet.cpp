@@ -15,6 +15,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/presentation/role_tag.h"
@@ -68,7 +69,7 @@ MemberRolesPanel::MemberRolesPanel(Chat chat, std::optional<QString> viewer, QSt
     column->addWidget(scroll, 1);
     QPushButton* manageButton = kindButton(texts.memberRolesManage(), "text", this);
     manageButton->setObjectName(QStringLiteral("member-roles-manage"));
-    manageButton->setIcon(glyphIcon(Glyph::shield, tokens.colors.primary, 20));
+    setThemedIcon(manageButton, Glyph::shield, &ThemeColors::primary, 20);
     connect(manageButton, &QPushButton::clicked, this, &MemberRolesPanel::manage);
     column->addWidget(manageButton, 0, Qt::AlignLeft);
     follow();

@@ -27,6 +27,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/chat/roles/data/chat_roles_store.h"
@@ -83,9 +84,7 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
     setObjectName(QStringLiteral("role-editor-screen"));
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(palette);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     color_ = role_ ? role_->color : std::optional<quint32>(kNewRoleColor);
     perms_ = role_ ? role_->perms : QSet<QString>();
@@ -160,10 +159,8 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
 
     delete_ = kindButton(texts.roleDelete(), "text", body);
     delete_->setObjectName(QStringLiteral("role-delete"));
-    delete_->setIcon(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 20));
-    QPalette dp = delete_->palette();
-    dp.setColor(QPalette::ButtonText, tokens.colors.danger);
-    delete_->setPalette(dp);
+    setThemedIcon(delete_, Glyph::deleteOutline, &ThemeColors::danger, 20);
+    paintRole(delete_, QPalette::ButtonText, &ThemeColors::danger);
     connect(delete_, &QPushButton::clicked, this, &RoleEditorScreen::remove);
     list->addWidget(delete_, 0, Qt::AlignLeft);
     list->addStretch(1);
@@ -399,7 +396,7 @@ void RoleEditorScreen::rebuildHolders() {
             auto* take = new QToolButton(row);
             take->setObjectName(QStringLiteral("role-take-") + userId);
             take->setAutoRaise(true);
-            take->setIcon(glyphIcon(Glyph::remove, tokens.colors.inkMuted, 20));
+            setThemedIcon(take, Glyph::remove, &ThemeColors::inkMuted, 20);
             // Tool tips read markup; the name is shown as written.
             take->setToolTip(Qt::convertFromPlainText(texts.roleTakeFrom(name)));
             take->setAccessibleName(texts.roleTakeFrom(name));
@@ -411,7 +408,7 @@ void RoleEditorScreen::rebuildHolders() {
     if (!readOnly()) {
         QPushButton* add = kindButton(texts.roleAddPeople(), "text", holders_);
         add->setObjectName(QStringLiteral("role-add-people"));
-        add->setIcon(glyphIcon(Glyph::personAdd, tokens.colors.primary, 20));
+        setThemedIcon(add, Glyph::personAdd, &ThemeColors::primary, 20);
         connect(add, &QPushButton::clicked, this,
                 [this] { async::detach(addPeopleStep(), QStringLiteral("RoleAddPeople")); });
         holdersLayout_->addWidget(add, 0, Qt::AlignLeft);

@@ -20,6 +20,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/presentation/role_editor_screen.h"
@@ -99,9 +100,7 @@ RolesScreen::RolesScreen(Chat chat, std::optional<QString> viewer, ChatRolesStor
     setObjectName(QStringLiteral("roles-screen"));
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, tokens.colors.bg);
-    setPalette(palette);
+    paintRole(this, QPalette::Window, &ThemeColors::bg);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
     auto* column = new QVBoxLayout(this);
@@ -213,9 +212,7 @@ void RolesScreen::rebuild() {
     auto* divider = new QFrame(listHost_);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::WindowText, tokens.colors.line);
-    divider->setPalette(dp);
+    paintRole(divider, QPalette::WindowText, &ThemeColors::line);
     rowsLayout_->addWidget(divider);
 
     for (int i = 0; i < roles->roles().size(); ++i) {
@@ -251,7 +248,7 @@ void RolesScreen::rebuild() {
         if (roles->roles().size() < RolesActions::kRoleLimit) {
             QPushButton* create = kindButton(texts.rolesCreate(), "tonal", footer);
             create->setObjectName(QStringLiteral("roles-create"));
-            create->setIcon(glyphIcon(Glyph::add, tokens.colors.ink, 18));
+            setThemedIcon(create, Glyph::add, &ThemeColors::ink, 18);
             connect(create, &QPushButton::clicked, this, [this] { openRole(std::nullopt); });
             foot->addWidget(create, 0, Qt::AlignLeft);
         } else {

@@ -16,6 +16,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -29,9 +30,7 @@ void styleLabel(QLabel* label, int pixelSize, QFont::Weight weight, const QColor
     font.setWeight(weight);
     label->setFont(font);
     if (colour.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
+        followRole(label, QPalette::WindowText, colour);
     }
 }
 
@@ -143,7 +142,7 @@ QWidget* pageAppBar(QWidget* page, const QString& titleText, QLabel** title, QWi
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("page-back"));
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     QObject::connect(back, &QToolButton::clicked, page, [page, onBack] {

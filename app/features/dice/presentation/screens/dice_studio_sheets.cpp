@@ -17,6 +17,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
 #include "features/dice/presentation/widgets/dice_labels.h"
@@ -357,9 +358,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         } else {
             auto* remove = button(texts.delete_(), "text", Glyph::deleteOutline, tokens.colors.danger, inner);
             remove->setObjectName(u"dice-die-delete"_s);
-            QPalette palette = remove->palette();
-            palette.setColor(QPalette::ButtonText, tokens.colors.danger);
-            remove->setPalette(palette);
+            paintRole(remove, QPalette::ButtonText, &ThemeColors::danger);
             remove->setEnabled(!inputs_.painting);
             connect(remove, &QPushButton::clicked, this, [this] {
                 if (inputs_.onDelete) {
@@ -602,10 +601,8 @@ QCoro::Task<std::optional<QString>> showDiceGenerateSheet(QWidget* context, int 
             auto* go = button(texts.diceThemeGenerateButton(cost), "filled", Glyph::casino,
                               tokens.colors.onSecondary, sheet, 46);
             go->setObjectName(u"dice-generate-go"_s);
-            QPalette tone = go->palette();
-            tone.setColor(QPalette::Button, tokens.colors.secondary);
-            tone.setColor(QPalette::ButtonText, tokens.colors.onSecondary);
-            go->setPalette(tone);
+            paintRole(go, QPalette::Button, &ThemeColors::secondary);
+            paintRole(go, QPalette::ButtonText, &ThemeColors::onSecondary);
             go->setEnabled(false);
             column->addWidget(go);
             QObject::connect(field, &QLineEdit::textChanged, go, [go, counter](const QString& value) {

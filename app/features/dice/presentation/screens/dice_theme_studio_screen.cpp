@@ -32,6 +32,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/dice/presentation/painting/dice_texture.h"
 #include "features/dice/presentation/screens/dice_studio_rows.h"
@@ -186,7 +187,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     barRow->setContentsMargins(4, 4, 4, 4);
     auto* back = new QToolButton(bar);
     back->setObjectName(u"dice-studio-back"_s);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     back->setToolTip(texts.tourBack());
@@ -196,7 +197,7 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     barRow->addWidget(diceLabel(texts.diceStudioTitle(), bar, 1.3, QFont::DemiBold), 1);
     menu_ = new QToolButton(bar);
     menu_->setObjectName(u"dice-studio-menu"_s);
-    menu_->setIcon(glyphIcon(Glyph::moreVert, tokens.colors.ink, 24));
+    setThemedIcon(menu_, Glyph::moreVert, &ThemeColors::ink, 24);
     menu_->setIconSize(QSize(24, 24));
     menu_->setAutoRaise(true);
     menu_->setPopupMode(QToolButton::InstantPopup);

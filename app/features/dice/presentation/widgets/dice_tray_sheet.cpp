@@ -20,6 +20,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/dice/data/dice_theme_storage.h"
 #include "features/dice/presentation/controllers/dice_theme_purchase_controller.h"
 #include "features/dice/presentation/screens/dice_theme_studio_screen.h"
@@ -261,7 +262,7 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     rollButton_ = new QPushButton(content);
     rollButton_->setObjectName(u"dice-tray-roll"_s);
     rollButton_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
-    rollButton_->setIcon(glyphIcon(Glyph::casino, tokens.colors.onPrimary, 20));
+    setThemedIcon(rollButton_, Glyph::casino, &ThemeColors::onPrimary, 20);
     rollButton_->setFixedHeight(48);
     rollButton_->setCursor(Qt::PointingHandCursor);
     connect(rollButton_, &QPushButton::clicked, this,

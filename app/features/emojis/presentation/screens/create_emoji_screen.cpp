@@ -24,6 +24,7 @@
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/emojis/domain/emoji_name_rules.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
@@ -46,9 +47,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }
 
 void tint(QWidget* widget, const QColor& colour) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, colour);
-    widget->setPalette(p);
+    followRole(widget, QPalette::WindowText, colour);
 }
 
 // Waits for the first state after now whose upload flag is off; none when the holder closes first.
@@ -235,10 +234,8 @@ CreateEmojiScreen::CreateEmojiScreen(EmojiScreenServices services, QWidget* pare
     auto* info = new QWidget(body);
     info->setObjectName(u"create-emoji-info"_s);
     info->setAutoFillBackground(true);
-    QPalette infoPalette = info->palette();
-    infoPalette.setColor(QPalette::Window, tokens.colors.primaryContainer);
-    infoPalette.setColor(QPalette::WindowText, tokens.colors.onPrimaryContainer);
-    info->setPalette(infoPalette);
+    paintRole(info, QPalette::Window, &ThemeColors::primaryContainer);
+    paintRole(info, QPalette::WindowText, &ThemeColors::onPrimaryContainer);
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 12, 12, 12);
     infoRow->addWidget(new GlyphIcon(Glyph::infoOutline, 20, tokens.colors.onPrimaryContainer, info), 0,

@@ -18,6 +18,7 @@
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "features/emojis/domain/emoji_name_rules.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
@@ -70,7 +71,7 @@ EditEmojiScreen::EditEmojiScreen(CustomEmoji emoji, EmojiScreenServices services
     if (emoji_.animated()) {
         auto* chip = new ZtChip(l10n.animated(), body);
         chip->setObjectName(u"edit-emoji-animated"_s);
-        chip->setIcon(glyphIcon(Glyph::gifBoxOutline, tokens.colors.ink, 18));
+        setThemedIcon(chip, Glyph::gifBoxOutline, &ThemeColors::ink, 18);
         chip->setEnabled(false);
         column->addWidget(chip, 0, Qt::AlignHCenter);
     }

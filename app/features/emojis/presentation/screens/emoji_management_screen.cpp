@@ -19,6 +19,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "features/emojis/presentation/screens/create_emoji_screen.h"
 #include "features/emojis/presentation/screens/edit_emoji_screen.h"
@@ -70,9 +71,7 @@ QPushButton* sheetRow(Glyph glyph, const QString& text, const QColor& colour, QW
     row->setIconSize(QSize(24, 24));
     row->setMinimumHeight(52);
     row->setStyleSheet(u"text-align: left; padding-left: 16px;"_s);
-    QPalette p = row->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    row->setPalette(p);
+    followRole(row, QPalette::ButtonText, colour);
     return row;
 }
 

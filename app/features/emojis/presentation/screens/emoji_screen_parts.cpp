@@ -18,6 +18,7 @@
 #include "core/services/emoji_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/floating_label_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/emojis/domain/emoji_name_rules.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "l10n/app_localizations.h"
@@ -82,9 +83,7 @@ QWidget* emojiPictureBox(const CustomEmoji& emoji, int side, QWidget* parent) {
     frame->setObjectName(u"emoji-picture"_s);
     frame->setFixedSize(side, side);
     frame->setAutoFillBackground(true);
-    QPalette p = frame->palette();
-    p.setColor(QPalette::Window, tokens.colors.surfaceMuted);
-    frame->setPalette(p);
+    paintRole(frame, QPalette::Window, &ThemeColors::surfaceMuted);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(8, 8, 8, 8);
     InstantImageOptions options;
@@ -143,7 +142,7 @@ EmojiPageBar::EmojiPageBar(const QString& title, double maxWidth, QWidget* page)
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("emoji-page-back"));
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(Glyph::arrowBack, tokens.colors.ink, 24));
+    setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, page, [page] {

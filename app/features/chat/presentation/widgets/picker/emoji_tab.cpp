@@ -15,6 +15,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/emoji_search.h"
 #include "features/chat/presentation/widgets/picker/picker_layout.h"
 #include "features/chat/presentation/widgets/picker/picker_parts.h"
@@ -80,9 +81,7 @@ QWidget* customEmptyView(QWidget* parent) {
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     hint->setFont(small);
-    QPalette p = hint->palette();
-    p.setColor(QPalette::WindowText, tokens.colors.inkMuted);
-    hint->setPalette(p);
+    paintRole(hint, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(hint);
     auto* manage =
         new QPushButton(glyphIcon(Glyph::settings, tokens.colors.onPrimary, 18), l10n.manageEmojis(), box);
@@ -182,7 +181,7 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         if (i == 0)
-            button->setIcon(glyphIcon(Glyph::history, tokens.colors.inkMuted, 20));
+            setThemedIcon(button, Glyph::history, &ThemeColors::inkMuted, 20);
         else
             button->setIcon(
                 QIcon(PickerGrid::glyphPixmap(kCategoryMarks.at(i - 1), 20, devicePixelRatioF())));

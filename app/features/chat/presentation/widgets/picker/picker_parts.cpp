@@ -17,6 +17,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "features/emojis/presentation/screens/edit_emoji_screen.h"
 #include "features/emojis/presentation/screens/emoji_screen_parts.h"
@@ -45,7 +46,7 @@ PickerSearchField::PickerSearchField(const QString& identity, const QString& hin
     if (clearButton) {
         clear_ = new QToolButton(this);
         clear_->setObjectName(identity + u"-clear"_s);
-        clear_->setIcon(glyphIcon(Glyph::clear, tokens.colors.inkMuted, 18));
+        setThemedIcon(clear_, Glyph::clear, &ThemeColors::inkMuted, 18);
         clear_->setAutoRaise(true);
         clear_->setToolTip(AppLocalizations::of(this).delete_());
         clear_->setCursor(Qt::PointingHandCursor);

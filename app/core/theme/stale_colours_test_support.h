@@ -1,0 +1,227 @@
+#pragma once
+// What a theme change left in the old theme's colours, for tests that build screens in one theme,
+// switch to another and look at what the user sees.
+//
+//     const StaleColours stale(lightTokens, darkTokens);
+//     EXPECT_EQ(stale.in(screen), QStringList()) << "parts still in the light theme's colours";
+//
+// `in` walks the visible widgets below a root and names each place whose colour is one of the old
+// theme's that the new theme does not have: a palette role a widget set (its text, the background it
+// fills, the base of a field, the face of a button), a colour in a style sheet, the ink of an icon on a
+// button or a label, and the colour of a glyph. A place is named where the colour starts: children
+// that only inherit it are not repeated. Pure white and black count for backgrounds and icons but not
+// for texts, which pictures, marks and coloured chips show in them whatever the theme.
+//
+// `painted` looks at pixels instead: it draws the root and counts, per widget under each pixel, the
+// pixels in the old theme's ink, muted ink, background or surfaces; it finds colours a widget keeps
+// for its own painting, which no palette shows.
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
+
+namespace zt::testing {
+
+class StaleColours {
+public:
+    StaleColours(const ZtTokens& before, const ZtTokens& after) {
+        const QList<QColor> old = colours(before.colors);
+        QSet<QRgb> now;
+        for (const QColor& c : colours(after.colors)) {
+            now.insert(c.rgb());
+        }
+        for (const QColor& c : old) {
+            if (!c.isValid() || now.contains(c.rgb())) {
+                continue;
+            }
+            fills_.insert(c.rgb());
+            icons_.insert(c.rgb());
+            if (c.rgb() != qRgb(255, 255, 255) && c.rgb() != qRgb(0, 0, 0)) {
+                inks_.insert(c.rgb());
+            }
+        }
+        for (const QColor* c : {&before.colors.ink, &before.colors.inkMuted, &before.colors.bg,
+                                &before.colors.surface, &before.colors.surfaceMuted}) {
+            if (fills_.contains(c->rgb())) {
+                painted_.insert(c->rgb());
+            }
+        }
+    }
+
+    // The places below `root` (visible ones, `root` included) still in the old colours, one line each:
+    // where, what, and the colour.
+    QStringList in(const QWidget* root) const {
+        QStringList found;
+        visit(root, root, found);
+        return found;
+    }
+
+    // Widgets below `root` with at least `atLeast` pixels in the old theme's ink, muted ink,
+    // background or surfaces, with their counts.
+    QMap<QString, int> painted(QWidget* root, int atLeast = 40) const {
+        const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = image.devicePixelRatio();
+        QHash<const QWidget*, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (!painted_.contains(line[x] | 0xFF000000u)) {
+                    continue;
+                }
+                const QPoint at(int(x / ratio), int(y / ratio));
+                const QWidget* under = root->childAt(at);
+                ++counts[under ? under : root];
+            }
+        }
+        QMap<QString, int> found;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() >= atLeast) {
+                found[pathOf(it.key(), root)] += it.value();
+            }
+        }
+        return found;
+    }
+
+    // "QLabel#name < QWidget#page < …", up to the root.
+    static QString pathOf(const QWidget* widget, const QWidget* root) {
+        QStringList parts;
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            const QString name = w->objectName();
+            parts.append(QString::fromLatin1(w->metaObject()->className()) +
+                         (name.isEmpty() ? QString() : QStringLiteral("#") + name));
+            if (w == root || parts.size() >= 5) {
+                break;
+            }
+        }
+        return parts.join(QStringLiteral(" < "));
+    }
+
+private:
+    static QList<QColor> colours(const ThemeColors& c) {
+        QList<QColor> all{c.bg,
+                          c.surface,
+                          c.surfaceMuted,
+                          c.primary,
+                          c.onPrimary,
+                          c.primaryContainer,
+                          c.onPrimaryContainer,
+                          c.secondary,
+                          c.onSecondary,
+                          c.ink,
+                          c.inkMuted,
+                          c.line,
+                          c.danger,
+                          c.onDanger,
+                          c.success,
+                          c.warning,
+                          c.bubbleIc,
+                          c.bubbleOoc,
+                          c.bubbleNarrator,
+                          c.bubbleInk,
+                          c.navBar};
+        if (c.notice) {
+            all.append(*c.notice);
+        }
+        if (c.onNotice) {
+            all.append(*c.onNotice);
+        }
+        return all;
+    }
+
+    static QString name(const QColor& c) { return c.name(QColor::HexRgb); }
+
+    // The colour an icon is drawn in: its most opaque pixel.
+    static std::optional<QColor> inkOf(const QPixmap& pixmap) {
+        if (pixmap.isNull()) {
+            return std::nullopt;
+        }
+        const QImage image = pixmap.toImage();
+        QColor solid(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > solid.alpha()) {
+                    solid = c;
+                }
+            }
+        }
+        return solid.alpha() > 0 ? std::optional<QColor>(solid) : std::nullopt;
+    }
+
+    void visit(const QWidget* w, const QWidget* root, QStringList& found) const {
+        if (w != root && !w->isVisibleTo(root)) {
+            return;
+        }
+        const QWidget* parent = w == root ? nullptr : w->parentWidget();
+        const QString where = pathOf(w, root);
+        const auto role = [&](QPalette::ColorRole r, const QSet<QRgb>& stale, const char* what) {
+            const QColor c = w->palette().color(r);
+            if (stale.contains(c.rgb()) && (!parent || parent->palette().color(r) != c)) {
+                found.append(where + QStringLiteral(": ") + QLatin1String(what) + QLatin1Char(' ') + name(c));
+            }
+        };
+        role(QPalette::WindowText, inks_, "text");
+        role(QPalette::ButtonText, inks_, "button text");
+        if (w->autoFillBackground()) {
+            role(QPalette::Window, fills_, "background");
+        }
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)) {
+            role(QPalette::Text, inks_, "field text");
+            role(QPalette::Base, fills_, "field base");
+        }
+        if (qobject_cast<const QAbstractButton*>(w)) {
+            role(QPalette::Button, fills_, "button face");
+        }
+        static const QRegularExpression declaration(
+            QStringLiteral("([a-z-]+)\\s*:\\s*[^;}]*?(#[0-9a-fA-F]{6})\\b"));
+        for (auto m = declaration.globalMatch(w->styleSheet()); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            const QColor c(match.captured(2));
+            const bool fill = match.captured(1).contains(QLatin1String("background")) ||
+                              match.captured(1).contains(QLatin1String("border"));
+            if ((fill ? fills_ : inks_).contains(c.rgb())) {
+                found.append(where + QStringLiteral(": style sheet ") + match.captured(1) + QLatin1Char(' ') +
+                             name(c));
+            }
+        }
+        std::optional<QColor> icon;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+            button && !button->icon().isNull()) {
+            icon = inkOf(button->icon().pixmap(button->iconSize()));
+        } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            icon = inkOf(label->pixmap());
+        } else if (const auto* glyph = qobject_cast<const GlyphIcon*>(w)) {
+            icon = glyph->effectiveColor();
+            // A glyph that takes its colour from the palette is named where the palette is.
+            if (parent && parent->palette().color(QPalette::WindowText) == *icon) {
+                icon.reset();
+            }
+        }
+        if (icon && icons_.contains(icon->rgb())) {
+            found.append(where + QStringLiteral(": icon ") + name(*icon));
+        }
+        for (const QObject* child : w->children()) {
+            if (const auto* cw = qobject_cast<const QWidget*>(child); cw && !cw->isWindow()) {
+                visit(cw, root, found);
+            }
+        }
+    }
+
+    QSet<QRgb> inks_;
+    QSet<QRgb> fills_;
+    QSet<QRgb> icons_;
+    QSet<QRgb> painted_;
+};
+
+}  // namespace zt::testing

@@ -1,0 +1,146 @@
+// Colours taken from the theme follow it: a palette role and a button's icon are in the new theme's
+// colours after the application theme changes and after a chat's theme is installed above them (and
+// back when it goes), unless the widget's own code painted the role since; painting a role again
+// replaces what it followed, and a style sheet applied at each change follows without feeding on the
+// palette changes it causes itself; a colour handed over after it was read from the theme follows the
+// token it is, and white, black or a colour of no token stay.
+
+#include "core/widgets/theme_follow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_test_support.h"
+
+namespace zt {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+QColor inkOf(const QWidget* w) {
+    return w->palette().color(QPalette::WindowText);
+}
+
+// The icon's most opaque pixel.
+QColor iconInk(const QAbstractButton* button) {
+    const QImage image = button->icon().pixmap(20).toImage();
+    QColor solid(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > solid.alpha()) {
+                solid = image.pixelColor(x, y);
+            }
+        }
+    }
+    return solid;
+}
+
+class ThemeFollowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ThemeScope::setAppTheme(ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(u"light"_s))));
+        auto* column = new QVBoxLayout(&page_);
+        label_ = new QLabel(QStringLiteral("Title"), &page_);
+        button_ = new QToolButton(&page_);
+        column->addWidget(label_);
+        column->addWidget(button_);
+        // Qt hands a new application palette down from the windows it shows.
+        page_.show();
+    }
+
+    QWidget page_;
+    QLabel* label_ = nullptr;
+    QToolButton* button_ = nullptr;
+};
+
+TEST_F(ThemeFollowTest, ARoleAndAnIconFollowTheAppThemeAndAChatThemeAbove) {
+    paintRole(label_, QPalette::WindowText, &ThemeColors::inkMuted, 0.5);
+    setThemedIcon(button_, Glyph::arrowBack, &ThemeColors::ink, 20);
+    const auto faded = [](QColor c) {
+        c.setAlphaF(0.5);
+        return c;
+    };
+    const ZtTokens light = zt(&page_);
+    EXPECT_EQ(inkOf(label_), faded(light.colors.inkMuted));
+    EXPECT_EQ(iconInk(button_).rgb(), light.colors.ink.rgb());
+    {
+        testing::ScopedDarkAppTheme dark;
+        QCoreApplication::processEvents();
+        const ZtTokens tokens = zt(&page_);
+        ASSERT_NE(tokens.colors.ink, light.colors.ink);
+        EXPECT_EQ(inkOf(label_), faded(tokens.colors.inkMuted));
+        EXPECT_EQ(iconInk(button_).rgb(), tokens.colors.ink.rgb());
+    }
+    EXPECT_EQ(inkOf(label_), faded(light.colors.inkMuted)) << "and back";
+
+    // Painted another colour by its own code since: a theme change leaves it so.
+    auto* error = new QLabel(&page_);
+    paintRole(error, QPalette::WindowText, &ThemeColors::ink);
+    QPalette state = error->palette();
+    state.setColor(QPalette::WindowText, light.colors.danger);
+    error->setPalette(state);
+    {
+        testing::ScopedDarkAppTheme dark;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(inkOf(error), light.colors.danger);
+    }
+
+    // A chat's own theme over the page, and its removal.
+    QJsonObject json = testing::themeJson(u"chat"_s);
+    QJsonObject colors = json[u"colors"_s].toObject();
+    colors[u"inkMuted"_s] = u"#884400"_s;
+    colors[u"ink"_s] = u"#004488"_s;
+    json[u"colors"_s] = colors;
+    ThemeScope::install(&page_, ThemeEngine::build(ThemeSpec::fromJson(json)));
+    EXPECT_EQ(inkOf(label_).rgb(), QColor(u"#884400"_s).rgb());
+    EXPECT_EQ(iconInk(button_).rgb(), QColor(u"#004488"_s).rgb());
+    ThemeScope::install(&page_, nullptr);
+    EXPECT_EQ(inkOf(label_), faded(light.colors.inkMuted));
+    EXPECT_EQ(iconInk(button_).rgb(), light.colors.ink.rgb());
+}
+
+TEST_F(ThemeFollowTest, PaintingARoleAgainReplacesItAndAStyleSheetFollowsToo) {
+    paintRole(label_, QPalette::WindowText, &ThemeColors::inkMuted);
+    paintRole(label_, QPalette::WindowText, &ThemeColors::primary);
+    int sheets = 0;
+    followTheme(
+        button_,
+        [&](const ZtTokens& tokens) {
+            ++sheets;
+            button_->setStyleSheet(u"QToolButton { background: %1; }"_s.arg(tokens.colors.surface.name()));
+        },
+        "sheet");
+    EXPECT_EQ(sheets, 1);
+    testing::ScopedDarkAppTheme dark;
+    QCoreApplication::processEvents();
+    const ZtTokens tokens = zt(label_);
+    EXPECT_EQ(inkOf(label_), tokens.colors.primary) << "the later colour, not the first";
+    EXPECT_LE(sheets, 3) << "the palette changes the style sheet itself causes are not new themes";
+    EXPECT_TRUE(button_->styleSheet().contains(tokens.colors.surface.name()));
+}
+
+TEST_F(ThemeFollowTest, AColourTakenFromTheThemeFollowsItsTokenAndOthersStay) {
+    const ZtTokens light = zt(&page_);
+    QColor faded = light.colors.inkMuted;
+    faded.setAlphaF(0.6);
+    followRole(label_, QPalette::WindowText, faded);
+    auto* art = new QLabel(&page_);
+    followRole(art, QPalette::WindowText, QColor(Qt::white));
+    auto* own = new QLabel(&page_);
+    followRole(own, QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+    testing::ScopedDarkAppTheme dark;
+    QCoreApplication::processEvents();
+    QColor expected = zt(&page_).colors.inkMuted;
+    expected.setAlphaF(0.6);
+    EXPECT_EQ(inkOf(label_), expected);
+    EXPECT_EQ(inkOf(art), QColor(Qt::white)) << "white is the picture's, not the theme's";
+    EXPECT_EQ(inkOf(own), QColor(0x12, 0x34, 0x56));
+}
+
+}  // namespace
+}  // namespace zt

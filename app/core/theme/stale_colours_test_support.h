@@ -3,7 +3,8 @@
 // switch to another and look at what the user sees.
 //
 //     const StaleColours stale(lightTokens, darkTokens);
-//     EXPECT_EQ(stale.in(screen), QStringList()) << "parts still in the light theme's colours";
+//     const QStringList left = stale.in(screen);
+//     EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
 //
 // `in` walks the visible widgets below a root and names each place whose colour is one of the old
 // theme's that the new theme does not have: a palette role a widget set (its text, the background it
@@ -11,18 +12,12 @@
 // button or a label, and the colour of a glyph. A place is named where the colour starts: children
 // that only inherit it are not repeated. Pure white and black count for backgrounds and icons but not
 // for texts, which pictures, marks and coloured chips show in them whatever the theme.
-//
-// `painted` looks at pixels instead: it draws the root and counts, per widget under each pixel, the
-// pixels in the old theme's ink, muted ink, background or surfaces; it finds colours a widget keeps
-// for its own painting, which no palette shows.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -51,12 +46,6 @@ public:
                 inks_.insert(c.rgb());
             }
         }
-        for (const QColor* c : {&before.colors.ink, &before.colors.inkMuted, &before.colors.bg,
-                                &before.colors.surface, &before.colors.surfaceMuted}) {
-            if (fills_.contains(c->rgb())) {
-                painted_.insert(c->rgb());
-            }
-        }
     }
 
     // The places below `root` (visible ones, `root` included) still in the old colours, one line each:
@@ -64,32 +53,6 @@ public:
     QStringList in(const QWidget* root) const {
         QStringList found;
         visit(root, root, found);
-        return found;
-    }
-
-    // Widgets below `root` with at least `atLeast` pixels in the old theme's ink, muted ink,
-    // background or surfaces, with their counts.
-    QMap<QString, int> painted(QWidget* root, int atLeast = 40) const {
-        const QImage image = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal ratio = image.devicePixelRatio();
-        QHash<const QWidget*, int> counts;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                if (!painted_.contains(line[x] | 0xFF000000u)) {
-                    continue;
-                }
-                const QPoint at(int(x / ratio), int(y / ratio));
-                const QWidget* under = root->childAt(at);
-                ++counts[under ? under : root];
-            }
-        }
-        QMap<QString, int> found;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() >= atLeast) {
-                found[pathOf(it.key(), root)] += it.value();
-            }
-        }
         return found;
     }
 
@@ -221,7 +184,6 @@ private:
     QSet<QRgb> inks_;
     QSet<QRgb> fills_;
     QSet<QRgb> icons_;
-    QSet<QRgb> painted_;
 };
 
 }  // namespace zt::testing

@@ -174,7 +174,9 @@ TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {
         ++paywalls;
         co_return true;
     };
-    async::FakeClock clock(QDateTime::currentDateTimeUtc());
+    // Half a minute ahead of the stand-in, which stamps the boost's end in whole seconds of its own
+    // clock: the sheet reads just under 48 hours however long the run takes to get there.
+    async::FakeClock clock(QDateTime::currentDateTimeUtc().addSecs(30));
     services.clock = &clock;
     service_.script(u"POST"_s, fake::base::chat + "/chats/w_mine/boost"_L1,
                     {fake::Step::status(402, {{"error"_L1, u"Not enough credits"_s}})});

@@ -1,7 +1,8 @@
 // The appearance group of the chat settings against the stand-in: the section's rights (tiles, hint,
 // slider), slider values and their labels, a second release while a save runs dropped, the sheets'
 // answers (an index, -1, none, true); the background sheet (3 existing allow one pick and use only
-// its first file, 2 existing and 2 new hide Add, the removal index table and a removal saved at once,
+// its first file, 2 existing and 2 new hide Add, the removal index table and a removal saved at once
+// (and a save failing with something other than a standard exception ending the busy state),
 // clear offered only without waiting pictures, an accepted 18+ offer repeating the whole upload with
 // {"mature": true}, an upload address refused once); the thumbnail sheet (remove sends ""); the
 // backdrop picker (no owned backdrops on a main chat and on a channel, an unknown stored id on each,
@@ -332,6 +333,21 @@ TEST_F(AppearanceTest, ARemovalIsSavedAtOnceWithTheNewIndex) {
     EXPECT_EQ(sheet.existingImages(), (QStringList{url(1), url(2)}));
     EXPECT_EQ(sheet.selectedIndex(), 1);
     EXPECT_FALSE(sheet.busy());
+}
+
+TEST_F(AppearanceTest, ASaveFailingWithAnyThrownObjectEndsTheBusyState) {
+    const QString id = chatWith({url(1), url(2)}, 0);
+    PictureSheetServices services = pictures();
+    services.saver = [](QWidget*, bool, ListedSave) -> QCoro::Task<std::optional<Chat>> {
+        throw 42;  // not a standard exception
+        co_return std::nullopt;
+    };
+    BackgroundModalSheet sheet(id, fetch(id).backgroundImages, 0, false, services, window_.home());
+    await(sheet.removeExistingImage(1));
+    EXPECT_FALSE(sheet.busy());
+    EXPECT_EQ(sheet.existingImages(), (QStringList{url(1), url(2)}));
+    ASSERT_FALSE(window_.said().isEmpty());
+    EXPECT_EQ(window_.said().last(), AppLocalizations::of(&sheet).failedToUpdateBackground());
 }
 
 TEST_F(AppearanceTest, AnAccepted18PlusOfferRepeatsTheWholeUploadWithMature) {

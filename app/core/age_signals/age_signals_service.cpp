@@ -200,7 +200,7 @@ QCoro::Task<void> AgeSignalsService::moment() {
     const std::shared_ptr<bool> alive = alive_;
     try {
         co_await momentSteps();
-    } catch (const std::exception&) {
+    } catch (...) {
         // Swallowed: a store that fails gives no signal.
     }
     if (*alive) {

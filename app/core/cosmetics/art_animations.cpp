@@ -8,6 +8,7 @@
 #include <list>
 
 #include "core/cosmetics/shader_images.h"
+#include "core/errors/app_exception.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -138,11 +139,10 @@ void ArtAnimation::step() {
             }
             self->current_ = std::move(frame.image);
             self->index_ = (self->index_ + 1) % std::max(1, int(self->endTimes_.size()));
-        } catch (const std::exception& e) {
+        } catch (...) {
             self->stepping_ = false;
             qCDebug(lcArtAnimations).noquote() << QStringLiteral("⚠️ Art items: ") + self->key_ +
-                                                      QStringLiteral(" stopped: ") +
-                                                      QString::fromUtf8(e.what());
+                                                      QStringLiteral(" stopped: ") + caughtFailureText();
             self->drop();
             self->playback_ = ArtPlayback::firstFrame;
         }

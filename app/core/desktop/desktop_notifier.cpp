@@ -6,6 +6,7 @@
 
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_log.h"
+#include "core/errors/app_exception.h"
 #include "core/services/push_notification_service.h"
 #include "core/utils/username_rules.h"
 #include "features/chat/domain/message_text.h"
@@ -262,8 +263,9 @@ QCoro::Task<void> DesktopNotifier::onParticipant(ChatParticipantChangedResponse 
         if (inputs_.isOn(NotificationSwitch::previews)) {
             try {
                 message = co_await inputs_.joinRequestMessage(chatId, change.changedBy);
-            } catch (const std::exception& error) {
-                qCInfo(lcDesktop).noquote() << "Join request for a desktop notification:" << error.what();
+            } catch (...) {
+                qCInfo(lcDesktop).noquote()
+                    << "Join request for a desktop notification:" << caughtFailureText();
             }
             if (!*alive || !stillSignedInAs(userId)) {
                 co_return;

@@ -1,5 +1,7 @@
 #include "core/errors/app_exception.h"
 
+#include <stdexcept>
+
 namespace zt {
 
 Exception::Exception(QString message, FailureKind kind) : Exception(std::move(message), kind, std::nullopt) {}
@@ -51,6 +53,23 @@ QString failureText(const std::exception_ptr& failure, const QString& whenUnknow
     } catch (...) {
         return whenUnknown;
     }
+}
+
+const std::exception& caughtException() {
+    static const std::runtime_error unknown("Unknown error");
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        // The handler that called this still holds the exception, so it outlives this frame.
+        return e;
+    } catch (...) {
+        return unknown;
+    }
+}
+
+QString caughtFailureText() {
+    const QString text = failureText(std::current_exception());
+    return text.isEmpty() ? QStringLiteral("Unknown error") : text;
 }
 
 }  // namespace zt

@@ -67,5 +67,14 @@ QString failureText(const std::exception& failure);
 QString failureText(const std::exception_ptr& failure);
 // The same, with `whenUnknown` for a failure that is not a std::exception.
 QString failureText(const std::exception_ptr& failure, const QString& whenUnknown);
+// Inside a handler (`catch (...)`): the text of the failure being handled, never empty ("Unknown
+// error" for a thrown object that is not a std::exception or says nothing), so one `catch (...)` can
+// log it and a caller can test the text for a failure. Tasks that hold a busy state catch this way,
+// so no failure of any type leaves them busy.
+QString caughtFailureText();
+// Inside a handler (`catch (...)`): the failure being handled as a std::exception, valid until the
+// handler ends; a thrown object of another type reads as a std::runtime_error "Unknown error". Lets a
+// handler that reads the failure's type catch everything.
+const std::exception& caughtException();
 
 }  // namespace zt

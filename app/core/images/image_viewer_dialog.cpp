@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/errors/app_exception.h"
 #include "core/images/app_images.h"
 #include "core/images/generated_mark.h"
 #include "core/images/instant_image.h"
@@ -424,8 +425,8 @@ QCoro::Task<void> ImageViewerDialog::downloadImage() {
             throw std::runtime_error(file.errorString().toStdString());
         }
         savedIn = folder;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = caughtFailureText();
     }
     if (!*alive || !self) {
         co_return;

@@ -9,6 +9,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/connection/app_returns.h"
+#include "core/errors/app_exception.h"
 #include "core/navigation/route.h"
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
@@ -312,9 +313,9 @@ QCoro::Task<bool> RatingPrompt::ask(int sent) {
     bool asked = false;
     try {
         asked = co_await askSteps(account, *trigger);
-    } catch (const std::exception& e) {
+    } catch (...) {
         qCInfo(lcRating).noquote() << QStringLiteral("ℹ️ Store rating prompt unavailable: ") +
-                                          QString::fromUtf8(e.what());
+                                          caughtFailureText();
         asked = false;
     }
     if (*alive) {

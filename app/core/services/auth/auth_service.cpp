@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_update/app_version.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/error_messages.h"
 #include "core/moderation/account_ban.h"
@@ -550,8 +551,9 @@ QCoro::Task<void> AuthService::signOut() {
     guard.ensureAlive();
     try {
         co_await client_.clearFederationToIdentityPool();
-    } catch (const std::exception& e) {
-        qCInfo(lcAuth) << "[AuthService] clearing the identity-pool federation failed:" << e.what();
+    } catch (...) {
+        qCInfo(lcAuth) << "[AuthService] clearing the identity-pool federation failed:"
+                       << caughtFailureText();
     }
     guard.ensureAlive();
     try {

@@ -133,8 +133,8 @@ QCoro::Task<bool> AuthService::loadSocial() {
         }
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
-        qCWarning(lcAuth) << "[AuthService] loading the social session failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcAuth) << "[AuthService] loading the social session failed:" << caughtFailureText();
         if (guard && generation == generation_) {
             socialTokensLoaded_ = true;
         }

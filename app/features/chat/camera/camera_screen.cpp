@@ -454,8 +454,8 @@ QCoro::Task<void> CameraScreen::stopRecording(bool keep) {
     try {
         QCoro::Task<PickedFile> stoppingTask = open_->stopRecording();
         file = co_await std::move(stoppingTask);
-    } catch (const std::exception& error) {
-        qCWarning(lcCamera).noquote() << u"⚠️ Recording did not end well: "_s + failureText(error);
+    } catch (...) {
+        qCWarning(lcCamera).noquote() << u"⚠️ Recording did not end well: "_s + caughtFailureText();
     }
     if (!self) {
         deleteFile(file);

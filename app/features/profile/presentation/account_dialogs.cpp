@@ -322,8 +322,8 @@ AppAlertDialog* showSetPasswordDialog(QWidget* context, bool hasPassword, SetPas
                             if (actions.markPasswordSet) {
                                 co_await actions.markPasswordSet();
                             }
-                        } catch (const std::exception& e) {
-                            failure = failureText(e);
+                        } catch (...) {
+                            failure = caughtFailureText();
                         }
                         if (!failure) {
                             if (self) {

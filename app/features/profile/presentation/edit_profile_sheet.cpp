@@ -417,7 +417,8 @@ QCoro::Task<void> EditProfileSheet::runSave() {
             async::detach(services_.insufficientCredits(this, cost), QStringLiteral("EditProfile"));
         }
         co_return;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (!*alive) {
             co_return;
         }

@@ -316,7 +316,7 @@ QCoro::Task<void> HelpFeedbackScreen::runSubmit(QString text) {
         }
         co_await services_.submitReport(text, language);
         sent = true;
-    } catch (const std::exception&) {
+    } catch (...) {
         sent = false;
     }
     if (!*alive) {

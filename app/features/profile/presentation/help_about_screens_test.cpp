@@ -1,5 +1,6 @@
 // Help & Feedback and About in a window: the report button only with text, the 2000-character cap,
-// a sent report clearing the field, a refused one keeping it, leaving while it is sent, the mail
+// a sent report clearing the field, a refused one keeping it (also for a failure that is no standard
+// exception, which must not leave the button busy), leaving while it is sent, the mail
 // address and the missing mail program; the version line once known, the privacy row after six
 // refusals or on the first yes, and the legal addresses in the interface language.
 
@@ -82,6 +83,13 @@ TEST_F(HelpFeedbackTest, ASentReportClearsTheFieldAndARefusedOneKeepsIt) {
     pending_.fail(std::make_exception_ptr(std::runtime_error("Failed to submit bug report: 500")));
     EXPECT_FALSE(screen->isSubmitting());
     EXPECT_EQ(screen->reportField()->toPlainText(), u"Still broken"_s);
+    EXPECT_TRUE(screen->submitButton()->isEnabled());
+    EXPECT_EQ(window_.said().last(), u"Failed to submit report"_s);
+
+    pending_ = async::Completer<void>();
+    screen->submit();
+    pending_.fail(std::make_exception_ptr(42));  // thrown by code that is not ours
+    EXPECT_FALSE(screen->isSubmitting());
     EXPECT_TRUE(screen->submitButton()->isEnabled());
     EXPECT_EQ(window_.said().last(), u"Failed to submit report"_s);
 }

@@ -145,8 +145,8 @@ QCoro::Task<void> AuthBloc::onConfirmSignUpRequested(AuthConfirmSignUpRequested 
             current = co_await repository_.getCurrentUser();
         } catch (const async::OwnerGone&) {
             throw;
-        } catch (const std::exception& e) {
-            qCInfo(lcAuth) << "[AuthBloc] signing in after the confirmation failed:" << e.what();
+        } catch (...) {
+            qCInfo(lcAuth) << "[AuthBloc] signing in after the confirmation failed:" << caughtFailureText();
             current.reset();
         }
         ensureOpen(emit);

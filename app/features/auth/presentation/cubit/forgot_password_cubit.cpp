@@ -34,8 +34,8 @@ QCoro::Task<bool> ForgotPasswordCubit::sendResetCode(QString email) {
     std::optional<QString> failure;
     try {
         co_await repository_.resetPassword(trimmed);
-    } catch (const std::exception& e) {
-        failure = getUserFriendlyErrorMessage(failureText(e));
+    } catch (...) {
+        failure = getUserFriendlyErrorMessage(caughtFailureText());
     }
     if (!alive) {
         co_return false;
@@ -66,8 +66,8 @@ QCoro::Task<void> ForgotPasswordCubit::confirmReset(QString code, QString newPas
     std::optional<QString> failure;
     try {
         co_await repository_.confirmResetPassword(state().email, newPassword, code.trimmed());
-    } catch (const std::exception& e) {
-        failure = getUserFriendlyErrorMessage(failureText(e));
+    } catch (...) {
+        failure = getUserFriendlyErrorMessage(caughtFailureText());
     }
     if (!alive) {
         co_return;

@@ -380,9 +380,9 @@ QCoro::Task<> ChatCharactersBloc::removeCharacters(ChatCharactersRemoved event, 
     try {
         co_await characters_.removeCharactersFromChat(event.chatId, event.characterIds);
         removed = true;
-    } catch (const std::exception& e) {
+    } catch (...) {
         qCWarning(lcChatCharacters).noquote()
-            << "[ChatCharactersBloc] ❌ Error removing characters: " + failureText(e);
+            << "[ChatCharactersBloc] ❌ Error removing characters: " + caughtFailureText();
     }
     if (emit.isDone()) {
         co_return;

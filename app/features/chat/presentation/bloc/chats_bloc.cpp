@@ -243,8 +243,8 @@ QCoro::Task<> ChatsBloc::onRefresh(const ChatRefreshRequested&, Emitter& emit) {
         emit(next);
     } catch (const async::OwnerGone&) {
         throw;
-    } catch (const std::exception& e) {
-        qCDebug(lcChatsBloc).noquote() << "[ChatsBloc] refresh failed: " + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCDebug(lcChatsBloc).noquote() << "[ChatsBloc] refresh failed: " + caughtFailureText();
         ChatsState next = state().carried();
         next.isSyncing = false;
         emit(next);

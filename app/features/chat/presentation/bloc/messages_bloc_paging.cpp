@@ -52,9 +52,8 @@ QCoro::Task<> MessagesBloc::onLoadMore(Emitter& emit) {
             co_await cacheChain_.run(step);
         } catch (const async::OwnerGone&) {
             throw;
-        } catch (const std::exception& e) {
-            qCDebug(lcMessagesBloc).noquote()
-                << "[MessagesBloc] cache page failed: " + QString::fromUtf8(e.what());
+        } catch (...) {
+            qCDebug(lcMessagesBloc).noquote() << "[MessagesBloc] cache page failed: " + caughtFailureText();
         }
         if (alive) {
             cachePaging_ = false;

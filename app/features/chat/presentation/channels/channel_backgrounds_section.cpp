@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/app_lock/app_lock.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/picture_exceptions.h"
 #include "core/images/app_images.h"
 #include "core/images/gallery_picker.h"
@@ -493,8 +494,8 @@ QCoro::Task<bool> ChannelBackgroundsSection::apply(std::optional<ChannelBackgrou
         saved = true;
     } catch (const PictureNotAllowedException&) {
         refused = true;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = caughtFailureText();
     }
     if (!self) {
         co_return saved;
@@ -577,9 +578,9 @@ QCoro::Task<> ChannelBackgroundsSection::add() {
         QCoro::Task<QStringList> uploading =
             self->services_.chatService->uploadChatBackgrounds(self->chat_.id, picked.mid(0, room));
         urls = co_await std::move(uploading);
-    } catch (const std::exception& e) {
+    } catch (...) {
         qCWarning(lcChannelBackgrounds).noquote()
-            << u"Uploading channel background photos failed: "_s + QString::fromUtf8(e.what());
+            << u"Uploading channel background photos failed: "_s + caughtFailureText();
         if (self) {
             self->busy_ = false;
             self->rebuild();

@@ -104,7 +104,8 @@ QCoro::Task<void> ChatParticipantsCubit::loadParticipants() {
         }
         next.status = ChatParticipantsStatus::loaded;
         emit(std::move(next));
-    } catch (const std::exception& e) {
+    } catch (...) {
+        const std::exception& e = caughtException();
         if (!alive) {
             co_return;
         }

@@ -155,12 +155,12 @@ QCoro::Task<void> ChatSearchCubit::loadAllMessages() {
         ready.allMessages = std::move(list);
         ready.hasLoadedAllMessages = true;
         publishAndStore(std::move(ready));
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!alive) {
             co_return;
         }
         qCWarning(lcChatSearch).noquote()
-            << "ChatSearchCubit: loading " + chatId_ + " failed: " + failureText(e);
+            << "ChatSearchCubit: loading " + chatId_ + " failed: " + caughtFailureText();
         ChatSearchState failed = state();
         failed.status = ChatSearchStatus::error;
         emit(std::move(failed));

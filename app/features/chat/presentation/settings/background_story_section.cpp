@@ -10,6 +10,7 @@
 #include "core/ai_draft/ai_draft_service.h"
 #include "core/ai_draft/ai_suggest_button.h"
 #include "core/ai_draft/draft_runner.h"
+#include "core/errors/app_exception.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -210,8 +211,8 @@ QCoro::Task<> BackgroundStorySection::saveBackground() {
         saved = co_await repository_->updateChat(chatId, update);
     } catch (const ContentRefusalException& e) {
         refusal = e.refusal();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = caughtFailureText();
     }
     if (!failure.isEmpty()) {
         qInfo().noquote() << QStringLiteral("Saving the background story failed: ") + failure;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/errors/app_exception.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -204,8 +205,8 @@ QCoro::Task<> AppearanceSectionContent::saveOpacity(double value) {
         update.backgroundOpacity = value;
         QCoro::Task<Chat> saving = repository->updateChat(chatId, update);
         saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qInfo().noquote() << u"[Appearance] opacity not saved: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+        qInfo().noquote() << u"[Appearance] opacity not saved: "_s + caughtFailureText();
         failed = true;
     }
     if (!self) {

@@ -12,6 +12,7 @@
 
 #include "core/cosmetics/cosmetics_shop_service.h"
 #include "core/cosmetics/nameplate_decoration.h"
+#include "core/errors/app_exception.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/services/chat_service.h"
@@ -495,8 +496,8 @@ QCoro::Task<> ChatBackdropPicker::pick(QString value) {
             changes.channel = chat.channel->withNameplate(sent);
             result = chat.copyWith(changes);
         }
-    } catch (const std::exception& e) {
-        qInfo().noquote() << u"[BackdropPicker] not saved: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+        qInfo().noquote() << u"[BackdropPicker] not saved: "_s + caughtFailureText();
     }
     if (!self) {
         co_return;

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/navigation/overlays.h"
 #include "core/services/chat_service.h"
 #include "core/theme/zt_tokens.h"
@@ -107,8 +108,8 @@ QCoro::Task<> EditChatSheet::save() {
     try {
         QCoro::Task<std::optional<Chat>> saving = saver(this, offerMature, std::move(send));
         saved = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = caughtFailureText();
     }
     if (!failure.isEmpty()) {
         qInfo().noquote() << QStringLiteral("failedToUpdateChat: ") + failure;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_lock/app_lock.h"
+#include "core/errors/app_exception.h"
 #include "core/images/app_images.h"
 #include "core/images/gallery_picker.h"
 #include "core/images/instant_image.h"
@@ -291,8 +292,8 @@ QCoro::Task<PictureSheet::Saved> PictureSheet::runSave(ListedSave save, QString 
     try {
         QCoro::Task<std::optional<Chat>> saving = services_.saver(this, offerMature_, std::move(save));
         outcome.chat = co_await std::move(saving);
-    } catch (const std::exception& e) {
-        qInfo().noquote() << failureLog + QString::fromUtf8(e.what());
+    } catch (...) {
+        qInfo().noquote() << failureLog + caughtFailureText();
         outcome.failed = true;
     }
     co_return outcome;
@@ -540,7 +541,7 @@ QCoro::Task<> BackgroundModalSheet::pickImages() {
             self->new_.append(kept.mid(0, std::max(0, self->availableSlots())));
             self->rebuild();
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         if (self) {
             showTopErrorSnackBar(self, AppLocalizations::of(self).failedToPickImages());
         }
@@ -753,7 +754,7 @@ QCoro::Task<> ThumbnailModalSheet::pickImage() {
         }
         self->picked_ = cropped;
         self->rebuild();
-    } catch (const std::exception&) {
+    } catch (...) {
         if (self) {
             showTopErrorSnackBar(self, AppLocalizations::of(self).somethingWentWrong());
         }

@@ -15,6 +15,7 @@
 
 #include "core/ai_consent/ai_consent_gates.h"
 #include "core/ai_features/ai_services.h"
+#include "core/errors/app_exception.h"
 #include "core/navigation/overlays.h"
 #include "core/services/credits_service.h"
 #include "core/services/websocket_service.h"
@@ -311,9 +312,9 @@ QCoro::Task<> ChatSummaryBottomSheet::fetchEstimate() {
     try {
         QCoro::Task<qint64> asking = services_.estimate(chatId_);
         price = co_await std::move(asking);
-    } catch (const std::exception& e) {
+    } catch (...) {
         qCInfo(lcSummarySheet).noquote()
-            << u"Failed to fetch estimate from backend: "_s + QString::fromUtf8(e.what());
+            << u"Failed to fetch estimate from backend: "_s + caughtFailureText();
     }
     if (!self) {
         co_return;

@@ -198,7 +198,7 @@ QCoro::Task<void> EmojiDetailDialog::addToCollection() {
             try {
                 QCoro::Task<CustomEmoji> renaming = emojis->updateEmoji(copy.id, name);
                 co_await std::move(renaming);
-            } catch (const std::exception&) {
+            } catch (...) {
                 // The copy keeps the service's name; it still counts as added.
             }
         }
@@ -212,8 +212,8 @@ QCoro::Task<void> EmojiDetailDialog::addToCollection() {
     } catch (const SlotLimitReachedException& e) {
         limit = true;
         failure = e.message();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
+    } catch (...) {
+        failure = caughtFailureText();
     }
     if (!self)
         co_return;

@@ -20,8 +20,8 @@
 #include "features/chat/presentation/widgets/composer_media.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
-#include "features/chat/video/video_preparer.h"
 #include "features/chat/video/video_playback.h"
+#include "features/chat/video/video_preparer.h"
 #include "features/chat/voice/voice_playback.h"
 #include "features/chat/voice/voice_record_bar.h"
 #include "features/chat/voice/voice_recorder.h"
@@ -126,10 +126,10 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
                             uploadVideoPart(poster, u"image/jpeg"_s, posterSize, {});
                         const ChatImageUploadInfo slot = co_await std::move(posterUpload);
                         thumbnail = slot.cdnUrl;
-                    } catch (const std::exception& error) {
+                    } catch (...) {
                         qCWarning(lcComposerMedia).noquote()
                             << u"⚠️ Poster upload failed: "_s +
-                                   FileUtils::withoutQueries(failureText(error));
+                                   FileUtils::withoutQueries(caughtFailureText());
                     }
                 }
                 if (self && !videoCancelled_) {
@@ -163,11 +163,11 @@ QCoro::Task<> MessageInputBarState::sendPickedVideo(PickedFile file) {
         problem = videoFailureMessage(l10n, refused.failure(), currentVideoHost());
     } catch (const AttachmentRejectedException& refused) {
         problem = refused.message().trimmed().isEmpty() ? failedText : refused.message();
-    } catch (const std::exception& error) {
+    } catch (...) {
         // A cancel that aborted the upload stays silent.
         if (!(self && videoCancelled_)) {
             qCWarning(lcComposerMedia).noquote()
-                << u"⚠️ Video upload failed: "_s + FileUtils::withoutQueries(failureText(error));
+                << u"⚠️ Video upload failed: "_s + FileUtils::withoutQueries(caughtFailureText());
             problem = failedText;
         }
     }

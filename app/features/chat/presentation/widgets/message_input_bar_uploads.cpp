@@ -101,9 +101,9 @@ QCoro::Task<std::optional<Attachment>> MessageInputBarState::uploadAttachment(
     qint64 length = 0;
     try {
         length = file.length();
-    } catch (const std::exception& error) {
+    } catch (...) {
         qCWarning(lcComposerUploads).noquote()
-            << u"⚠️ Could not read attachment: "_s + failureText(error);
+            << u"⚠️ Could not read attachment: "_s + caughtFailureText();
         showError(l10n.attachmentPickFailed());
         co_return std::nullopt;
     }
@@ -135,9 +135,9 @@ QCoro::Task<std::optional<Attachment>> MessageInputBarState::uploadAttachment(
         made = attachment;
     } catch (const AttachmentRejectedException& refused) {
         problem = refused.message().trimmed().isEmpty() ? failedText : refused.message();
-    } catch (const std::exception& error) {
+    } catch (...) {
         qCWarning(lcComposerUploads).noquote()
-            << u"⚠️ Attachment upload failed: "_s + FileUtils::withoutQueries(failureText(error));
+            << u"⚠️ Attachment upload failed: "_s + FileUtils::withoutQueries(caughtFailureText());
         problem = failedText;
     }
     if (self) {
@@ -329,7 +329,6 @@ QCoro::Task<std::optional<PickedFile>> MessageInputBarState::askForFile(bool med
 
 QCoro::Task<> MessageInputBarState::pickFile() {
     const QPointer<MessageInputBarState> self(this);
-    const AppLocalizations& l10n = AppLocalizations::of(this);
     try {
         QCoro::Task<std::optional<PickedFile>> asking = askForFile(false);
         const std::optional<PickedFile> picked = co_await std::move(asking);
@@ -347,17 +346,18 @@ QCoro::Task<> MessageInputBarState::pickFile() {
             mimeType.startsWith(u"audio/"_s) ? AttachmentType::audio : AttachmentType::file;
         QCoro::Task<> upload = uploadFile(*picked, mimeType, type, name);
         co_await std::move(upload);
-    } catch (const std::exception& error) {
-        qCWarning(lcComposerUploads).noquote() << u"⚠️ File pick failed: "_s + failureText(error);
+    } catch (...) {
+        qCWarning(lcComposerUploads).noquote()
+            << u"⚠️ File pick failed: "_s + failureText(std::current_exception());
+        // The catalogue is read now: the window may have changed its language during the dialog.
         if (self) {
-            showError(l10n.attachmentPickFailed());
+            showError(AppLocalizations::of(self).attachmentPickFailed());
         }
     }
 }
 
 QCoro::Task<> MessageInputBarState::pickFromLibrary() {
     const QPointer<MessageInputBarState> self(this);
-    const AppLocalizations& l10n = AppLocalizations::of(this);
     try {
         QCoro::Task<std::optional<PickedFile>> asking = askForFile(true);
         const std::optional<PickedFile> picked = co_await std::move(asking);
@@ -378,10 +378,12 @@ QCoro::Task<> MessageInputBarState::pickFromLibrary() {
         const QString mimeType = libraryPictureMimeType(*picked);
         QCoro::Task<> upload = uploadFile(*picked, mimeType, AttachmentType::image);
         co_await std::move(upload);
-    } catch (const std::exception& error) {
-        qCWarning(lcComposerUploads).noquote() << u"⚠️ Library pick failed: "_s + failureText(error);
+    } catch (...) {
+        qCWarning(lcComposerUploads).noquote()
+            << u"⚠️ Library pick failed: "_s + failureText(std::current_exception());
+        // The catalogue is read now: the window may have changed its language during the dialog.
         if (self) {
-            showError(l10n.attachmentPickFailed());
+            showError(AppLocalizations::of(self).attachmentPickFailed());
         }
     }
 }

@@ -188,7 +188,7 @@ QCoro::Task<> ReportDialog::submit() {
         (void)id;
     } catch (const ModerationException& e) {
         failure = e.message();
-    } catch (const std::exception&) {
+    } catch (...) {
         failure = self ? AppLocalizations::of(self).failedToSubmitReport() : QString();
     }
     if (!self)

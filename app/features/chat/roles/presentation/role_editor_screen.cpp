@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/errors/app_exception.h"
 #include "core/images/instant_image.h"
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
@@ -571,7 +572,8 @@ QCoro::Task<void> RoleEditorScreen::deleteStep() {
         if (self) {
             self->closePage();
         }
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (self) {
             self->busy_ = false;
             self->sync();

@@ -211,7 +211,8 @@ QCoro::Task<void> EmojiBloc::loadUserEmojis(Emitter emit) {
         if (emit.isDone())
             co_return;
         emit(state().copyWith({.status = EmojiStatus::loaded, .userEmojis = std::move(fetched)}));
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (!emit.isDone())
             emit(state().copyWith({.status = EmojiStatus::error, .errorMessage = userText(failure)}));
     }
@@ -246,8 +247,8 @@ QCoro::Task<void> EmojiBloc::upload(UploadEmoji event, Emitter emit) {
         co_return;
     } catch (const SlotLimitReachedException& limit) {
         failureMessage = limit.message();
-    } catch (const std::exception& failure) {
-        failureMessage = u"Upload failed: "_s + failureText(failure);
+    } catch (...) {
+        failureMessage = u"Upload failed: "_s + caughtFailureText();
     }
     if (!emit.isDone())
         emit(state().copyWith({.errorMessage = failureMessage, .isUploading = false}));

@@ -1,5 +1,6 @@
 #include "features/emojis/presentation/bloc/gif_bloc.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_messages.h"
 #include "features/emojis/data/gif_repository.h"
 
@@ -55,7 +56,8 @@ QCoro::Task<void> GifBloc::loadTrending(bool forceRefresh, Emitter emit) {
                                .recentSearches = repository_.recentSearches(),
                                .hasMore = page.hasNext,
                                .nextPage = page.page + 1}));
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (emit.isDone() || ticket != latest_)
             co_return;
         emit(state().copyWith(
@@ -84,7 +86,8 @@ QCoro::Task<void> GifBloc::search(QString query, Emitter emit) {
                                .recentSearches = repository_.recentSearches(),
                                .hasMore = page.hasNext,
                                .nextPage = page.page + 1}));
-    } catch (const std::exception& failure) {
+    } catch (...) {
+        const std::exception& failure = caughtException();
         if (emit.isDone() || ticket != latest_)
             co_return;
         emit(state().copyWith(

@@ -366,13 +366,13 @@ QCoro::Task<void> CreateEmojiScreen::updateBackgroundPreview() {
         processed_ = std::move(png);
         processing_ = false;
         refresh();
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!self || run != newestRun_)
             co_return;
         processing_ = false;
         refresh();
-        showTopErrorSnackBar(this,
-                             AppLocalizations::of(this).removeWhiteBackground() + u": "_s + failureText(e));
+        showTopErrorSnackBar(
+            this, AppLocalizations::of(this).removeWhiteBackground() + u": "_s + caughtFailureText());
     }
 }
 
@@ -400,13 +400,13 @@ QCoro::Task<void> CreateEmojiScreen::upload() {
             const QByteArray png = co_await std::move(removing);
             file = PickedFile::fromBytes(png, u"nobg_%1.png"_s.arg(services_.clockOrDefault().nowMs()),
                                          u"image/png"_s);
-        } catch (const std::exception& e) {
+        } catch (...) {
             // The same notice as a failed preview, rather than nothing at all.
             if (self) {
                 busy_ = false;
                 refresh();
                 showTopErrorSnackBar(
-                    this, AppLocalizations::of(this).removeWhiteBackground() + u": "_s + failureText(e));
+                    this, AppLocalizations::of(this).removeWhiteBackground() + u": "_s + caughtFailureText());
             }
             co_return;
         }

@@ -2,8 +2,10 @@
 // cached list shown at once and replaced by the service's; a lost connection with nothing cached
 // giving an empty list; a main chat deleted with its channels and put back on the service's refusal
 // (without doubling one that came back meanwhile); a channel's reference put back in position order; a
-// sign-out during a load publishing nothing of it; a message counted once by its id; and updates
-// keeping the shown last-message time.
+// sign-out during a load publishing nothing of it; a message counted once by its id; updates keeping
+// the shown last-message time; and a settings page's chat carrying only what the page changed (a
+// service answer without the places and channel references wipes nothing, a page closed without a
+// change touches nothing).
 
 #include "features/chat/presentation/bloc/chats_bloc.h"
 
@@ -15,6 +17,7 @@
 #include "core/services/chat_unread_service.h"
 #include "features/chat/data/datasources/sqlite_chat_cache_data_source.h"
 #include "features/chat/data/repositories/chat_repository.h"
+#include "testing/fake_service/chat_places_state.h"
 #include "tests/integration/chat_test_support.h"
 
 namespace zt {
@@ -269,6 +272,55 @@ TEST_F(ChatsBlocTest, AMessageIsCountedOnceAndUpdatesKeepTheShownTime) {
     bloc_->add(ChatUpdated{changed});
     EXPECT_EQ(listed(id).title, u"Renamed"_s);
     EXPECT_EQ(listed(id).lastMessageAt, at);
+}
+
+TEST_F(ChatsBlocTest, ASettingsPagesChatCarriesOnlyWhatThePageChanged) {
+    const QString main = newChat(u"Main"_s);
+    makeChannels(main, newChat(u"General"_s), newChat(u"Lore"_s));
+    world().chats[main].remove("channels"_L1);  // the lists name them from the channels' parent link
+    stub_.state<fake::ChatPlacesState>().mutedUntilSecs[main] = 1'900'000'000;
+    stub_.state<fake::ChatPlacesState>().pinnedAtMs[main] = 1'700'000'000'000;
+    makeBloc();
+    loadAll();
+    const Chat opened = listed(main);  // what the page was opened with
+    ASSERT_TRUE(opened.mutedUntil);
+    ASSERT_TRUE(opened.pinnedAt);
+    ASSERT_EQ(opened.channels.size(), 2);
+
+    // The list moves on while the page is open.
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    bloc_->add(ChatMessageCountIncremented{main, at, u"m1"_s});
+    const ChatsState moved = bloc_->state();
+
+    bloc_->add(ChatUpdated{opened, opened});
+    EXPECT_EQ(bloc_->state(), moved) << "a page closed without a change leaves the list as it is";
+
+    // The service answers a rename with the chat's own record: no places, no channel references.
+    ChatUpdate rename;
+    rename.title = u"Renamed"_s;
+    const Chat answer = testing::await(repository_->updateChat(main, rename));
+    ASSERT_FALSE(answer.mutedUntil);
+    ASSERT_TRUE(answer.channels.isEmpty());
+    bloc_->add(ChatUpdated{answer, opened});
+
+    const Chat& shown = listed(main);
+    EXPECT_EQ(shown.title, u"Renamed"_s);
+    EXPECT_EQ(shown.mutedUntil, opened.mutedUntil);
+    EXPECT_EQ(shown.pinnedAt, opened.pinnedAt);
+    EXPECT_EQ(refIds(shown), refIds(opened));
+    EXPECT_EQ(shown.messageCount, opened.messageCount + 1) << "the page's count is as old as the page";
+    EXPECT_EQ(shown.lastMessageAt, at);
+    ASSERT_TRUE(testing::spinUntil([&] {
+        const QList<Chat> cached = cache_->memoryChats();
+        return std::any_of(cached.cbegin(), cached.cend(),
+                           [&](const Chat& c) { return c.id == main && c.title == u"Renamed"_s; });
+    }));
+    for (const Chat& cached : cache_->memoryChats()) {
+        if (cached.id == main) {
+            EXPECT_EQ(cached.mutedUntil, opened.mutedUntil) << "nor is it lost from the cache";
+            EXPECT_EQ(refIds(cached), refIds(opened));
+        }
+    }
 }
 
 }  // namespace

@@ -285,9 +285,9 @@ void openChatSettingsFromList(QWidget* context, const Chat& chat, const ChatList
     if (!env.openChatSettings) {
         return;
     }
-    env.openChatSettings(context, chat, [env](std::optional<Chat> changed) {
+    env.openChatSettings(context, chat, [env, opened = chat](std::optional<Chat> changed) {
         if (changed) {
-            env.send(ChatUpdated{*changed});
+            env.send(ChatUpdated{*changed, opened});
         }
     });
 }

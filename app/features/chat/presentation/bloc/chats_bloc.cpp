@@ -551,6 +551,75 @@ void ChatsBloc::onCounted(const ChatMessageCountIncremented& event, Emitter& emi
     cacheLater(next.chats);
 }
 
+Chat ChatsBloc::mergedUpdate(const Chat& listed, const Chat& update, const std::optional<Chat>& since) {
+    Chat merged = listed;
+    // A field is carried when the sender holds it as news: always for a fresh read, else only when it
+    // differs from what the sender began with.
+    const auto carried = [&](auto member) { return !since || update.*member != (*since).*member; };
+    const auto take = [&](auto member) {
+        if (carried(member)) {
+            merged.*member = update.*member;
+        }
+    };
+    // The list's own facts: an answer that lacks them (the service's answer to a settings change has
+    // no places, no channel references and never a preview) leaves the listed ones.
+    const auto takePresent = [&](auto member) {
+        if ((update.*member).has_value() && carried(member)) {
+            merged.*member = update.*member;
+        }
+    };
+    take(&Chat::title);
+    take(&Chat::description);
+    take(&Chat::background);
+    if (!update.createdBy.isEmpty()) {
+        take(&Chat::createdBy);
+    }
+    take(&Chat::ownerName);
+    if (update.createdAt.isValid()) {
+        take(&Chat::createdAt);
+    }
+    take(&Chat::updatedAt);
+    take(&Chat::thumbnail);
+    take(&Chat::backgroundImages);
+    take(&Chat::selectedBackgroundIndex);
+    take(&Chat::allowAiCharacters);
+    take(&Chat::autoAiResponses);
+    take(&Chat::backgroundOpacity);
+    take(&Chat::isPublic);
+    take(&Chat::discoverable);
+    take(&Chat::maxParticipants);
+    take(&Chat::language);
+    take(&Chat::genre);
+    take(&Chat::mature);
+    take(&Chat::tagline);
+    take(&Chat::narratorForEveryone);
+    take(&Chat::nameplate);
+    take(&Chat::boostExpiresAt);
+    take(&Chat::boostCount);
+    take(&Chat::sessionAt);
+    take(&Chat::sessionRsvps);
+    // The kind is fixed when the chat is made; an answer without it must not turn a direct chat into
+    // a group.
+    takePresent(&Chat::messagesUpdatedAt);
+    takePresent(&Chat::lastMessage);
+    takePresent(&Chat::lastMessageAt);
+    takePresent(&Chat::mutedUntil);
+    takePresent(&Chat::pinnedAt);
+    takePresent(&Chat::archivedAt);
+    takePresent(&Chat::direct);
+    takePresent(&Chat::startedFrom);
+    takePresent(&Chat::channel);
+    if (!update.channels.isEmpty() && carried(&Chat::channels)) {
+        merged.channels = update.channels;
+    }
+    if (!since) {
+        // A page's count and unread mark are as old as the page; only a fresh read moves them.
+        merged.messageCount = update.messageCount;
+        merged.unread = update.unread;
+    }
+    return merged;
+}
+
 void ChatsBloc::onUpdated(const ChatUpdated& event, Emitter& emit) {
     const QList<Chat> kept = withoutDeleted(QList<Chat>{event.chat}, deleted_);
     if (kept.isEmpty()) {
@@ -563,14 +632,17 @@ void ChatsBloc::onUpdated(const ChatUpdated& event, Emitter& emit) {
         return;
     }
     const Chat& listed = next.chats[at];
-    if (channelIds(listed) != channelIds(kept.first())) {
+    const Chat& update = kept.first();
+    const bool channelsCarried =
+        event.since ? !update.channels.isEmpty() && update.channels != event.since->channels : true;
+    if (channelsCarried && channelIds(listed) != channelIds(update)) {
         add(ChatRefreshRequested{});
     }
-    Chat updated = kept.first();
-    if (!updated.lastMessageAt && listed.lastMessageAt) {
-        updated.lastMessageAt = listed.lastMessageAt;
+    Chat merged = mergedUpdate(listed, update, event.since);
+    if (merged == listed) {
+        return;  // nothing new: neither the list nor the cache changes
     }
-    next.chats[at] = std::move(updated);
+    next.chats[at] = std::move(merged);
     emit(next);
     cacheLater(next.chats);
 }

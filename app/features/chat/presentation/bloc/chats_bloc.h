@@ -66,8 +66,13 @@ struct ChatLoadRequested {};
 struct ChatRefreshRequested {};
 struct ChatStoreReloadRequested {};
 struct ChatResetRequested {};
+// A chat as someone holds it now. An update carries what it holds and leaves the rest (see onUpdated):
+// the list's own facts (counts, last message, places, channel references) stay when the copy has none.
+// `since`: the chat the sender began from (a settings page: the chat it was opened with); then only
+// the fields that differ from it are carried, so a page closed without a change changes nothing.
 struct ChatUpdated {
     Chat chat;
+    std::optional<Chat> since = std::nullopt;
 };
 struct ChatMessageCountIncremented {
     QString chatId;
@@ -111,6 +116,8 @@ public:
 
     // `chats` without the deleted chats, and with the deleted ids taken out of the channel references.
     static QList<Chat> withoutDeleted(const QList<Chat>& chats, const QSet<QString>& deleted);
+    // The listed chat with what `update` carries (see ChatUpdated).
+    static Chat mergedUpdate(const Chat& listed, const Chat& update, const std::optional<Chat>& since);
 
 private:
     QCoro::Task<> onLoad(const ChatLoadRequested& event, Emitter& emit);

@@ -35,11 +35,11 @@ QString mainIdOf(const Chat& chat) {
     return chat.channel && !chat.channel->parentId.isEmpty() ? chat.channel->parentId : chat.id;
 }
 
-// Waits for a settings route and hands the chat it closed with to the chat list.
-QCoro::Task<void> reportClosed(async::SharedResult<QVariant> closed, ChatListContext list) {
+// Waits for a settings route opened with `opened` and hands the chat it closed with to the chat list.
+QCoro::Task<void> reportClosed(async::SharedResult<QVariant> closed, Chat opened, ChatListContext list) {
     const QVariant answer = co_await closed;
     if (answer.canConvert<Chat>()) {
-        list.send(ChatUpdated{answer.value<Chat>()});
+        list.send(ChatUpdated{answer.value<Chat>(), opened});
     }
 }
 
@@ -80,7 +80,7 @@ QCoro::Task<void> openChannelSettingsFromMain(QWidget* context, Chat channel, Ch
     if (!navigator) {
         co_return;
     }
-    co_await reportClosed(navigator->push(chatSettingsPageRoute(navigator, std::move(channel), true)),
+    co_await reportClosed(navigator->push(chatSettingsPageRoute(navigator, channel, true)), channel,
                           std::move(list));
 }
 
@@ -89,7 +89,7 @@ QCoro::Task<void> openChatSettingsPage(QWidget* context, Chat chat, ChatListCont
     if (!navigator) {
         co_return;
     }
-    co_await reportClosed(navigator->push(chatSettingsPageRoute(navigator, std::move(chat), false)),
+    co_await reportClosed(navigator->push(chatSettingsPageRoute(navigator, chat, false)), chat,
                           std::move(list));
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<void> openMainSettingsFromChannel(QWidget* context, Chat channel, bo
     }
     async::SharedResult<QVariant> closed = navigator->replace(
         page.data(), chatSettingsPageRoute(navigator, *main, false), QVariant::fromValue(channel));
-    co_await reportClosed(std::move(closed), std::move(list));
+    co_await reportClosed(std::move(closed), *main, std::move(list));
 }
 
 // --- ChatSettingsPage ----------------------------------------------------------------------------

@@ -555,14 +555,15 @@ QCoro::Task<> ChatDetailScreen::openSettings() {
             async::detach(self->scrollToMessageById(message.messageId), QStringLiteral("ChatShowInChat"));
         }
     };
-    QCoro::Task<std::optional<Chat>> settings = sources_.openSettings(this, currentChat_, showInChat);
+    const Chat opened = currentChat_;
+    QCoro::Task<std::optional<Chat>> settings = sources_.openSettings(this, opened, showInChat);
     const std::optional<Chat> changed = co_await std::move(settings);
     if (!self || !changed) {
         co_return;
     }
     self->updateChat(*changed);
     if (self->sources_.chats) {
-        self->sources_.chats->add(ChatUpdated{*changed});
+        self->sources_.chats->add(ChatUpdated{*changed, opened});
     }
 }
 

@@ -5,7 +5,7 @@
 // feature switches.
 //
 //     std::optional<Chat> changed = co_await openChatSettings(this, chat, characters, info, sources);
-//     if (changed) chats.add(ChatUpdated{*changed});
+//     if (changed) chats.add(ChatUpdated{*changed, chat});
 //
 // The page always closes with the chat as it last knew it (`currentChat`), whichever way it is left:
 // its back button, Escape, the mouse's back button or a pop from elsewhere. The two character holders

@@ -100,6 +100,7 @@ void ChatMuteService::signedIn(const QString& userId) {
     userId_ = userId;
     ends_ = restored(userId);
     changes_.clear();
+    pending_.clear();
     publish();
 }
 
@@ -108,6 +109,7 @@ void ChatMuteService::reset() {
     userId_.reset();
     ends_.clear();
     changes_.clear();
+    pending_.clear();
     publish();
 }
 
@@ -135,20 +137,49 @@ QDateTime ChatMuteService::localEnd(MuteDuration duration) const {
     return alwaysUntil();
 }
 
+quint64 ChatMuteService::begin(const QString& chatId) {
+    Changes& changes = pending_[chatId];
+    if (changes.running == 0) {
+        changes.confirmed =
+            ends_.contains(chatId) ? std::optional<QDateTime>(ends_.value(chatId)) : std::nullopt;
+    }
+    ++changes.running;
+    return ++changes.latest;
+}
+
+void ChatMuteService::finish(const QString& chatId, quint64 change, bool confirmed,
+                             const std::optional<QDateTime>& end) {
+    const auto it = pending_.find(chatId);
+    if (it == pending_.end()) {
+        return;
+    }
+    Changes& changes = it.value();
+    if (confirmed) {
+        changes.confirmed = end;
+    }
+    // Only the latest change of the chat decides what shows: an older answer, whether a success or a
+    // failure, arriving after a newer change was made never overwrites it.
+    if (change == changes.latest) {
+        setLocal(chatId, changes.confirmed);
+    }
+    if (--changes.running == 0) {
+        pending_.erase(it);
+    }
+}
+
 QCoro::Task<> ChatMuteService::mute(QString chatId, MuteDuration duration, bool direct, QString source) {
-    const std::optional<QDateTime> before =
-        ends_.contains(chatId) ? std::optional<QDateTime>(ends_.value(chatId)) : std::nullopt;
+    const quint64 change = begin(chatId);
     setLocal(chatId, localEnd(duration));
     const async::Guard guard(account_.token());
     try {
         const std::optional<QDateTime> until = co_await api_->mute(chatId, duration);
         if (guard) {
-            setLocal(chatId, until ? *until : localEnd(duration));
+            finish(chatId, change, true, until ? *until : localEnd(duration));
         }
-    } catch (const std::exception& e) {
-        chatServicesWarning(u"[Mute] mute failed: "_s + failureText(e));
+    } catch (...) {
+        chatServicesWarning(u"[Mute] mute failed: "_s + failureText(std::current_exception()));
         if (guard) {
-            setLocal(chatId, before);
+            finish(chatId, change, false, std::nullopt);
         }
         throw;
     }
@@ -156,16 +187,18 @@ QCoro::Task<> ChatMuteService::mute(QString chatId, MuteDuration duration, bool 
 }
 
 QCoro::Task<> ChatMuteService::unmute(QString chatId, bool direct, QString source) {
-    const std::optional<QDateTime> before =
-        ends_.contains(chatId) ? std::optional<QDateTime>(ends_.value(chatId)) : std::nullopt;
+    const quint64 change = begin(chatId);
     setLocal(chatId, std::nullopt);
     const async::Guard guard(account_.token());
     try {
         co_await api_->unmute(chatId);
-    } catch (const std::exception& e) {
-        chatServicesWarning(u"[Mute] unmute failed: "_s + failureText(e));
         if (guard) {
-            setLocal(chatId, before);
+            finish(chatId, change, true, std::nullopt);
+        }
+    } catch (...) {
+        chatServicesWarning(u"[Mute] unmute failed: "_s + failureText(std::current_exception()));
+        if (guard) {
+            finish(chatId, change, false, std::nullopt);
         }
         throw;
     }

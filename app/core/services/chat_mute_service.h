@@ -6,7 +6,10 @@
 //     connect(&mutes, &ChatMuteService::mutesChanged, ...);   // `mutedIds` changed
 //
 // Mute and unmute always send their request (whatever the current state) and are local first: the
-// end changes at once and a refusal puts back the end found at the start and rethrows. Mutes end by
+// end changes at once and a refusal rethrows. Changes of one chat may overlap; only the latest one
+// decides what shows: its success shows the service's end, its refusal the end the service last
+// confirmed (or the one found before the first of the overlapping changes). An older change's answer
+// that arrives after a newer change was made changes nothing that shows. Mutes end by
 // themselves: each publish arms one timer on the injectable clock for one second after the earliest
 // end that is not permanent, and publishes again when it fires. An end in the year 9000 or later is
 // permanent (`alwaysUntil`, 9999-12-31 23:59:59 UTC): it never expires and never arms the timer.
@@ -109,6 +112,16 @@ Q_SIGNALS:
     void mutesChanged();
 
 private:
+    // The changes of one chat still waiting for the service.
+    struct Changes {
+        quint64 latest = 0;                  // the number of the newest change
+        int running = 0;                     // changes not answered yet
+        std::optional<QDateTime> confirmed;  // what the service last confirmed, else the end before
+    };
+    // Notes a change starting; returns its number.
+    quint64 begin(const QString& chatId);
+    // Notes a change's answer (`confirmed`: the service took it, with `end`).
+    void finish(const QString& chatId, quint64 change, bool confirmed, const std::optional<QDateTime>& end);
     QDateTime localEnd(MuteDuration duration) const;
     // One local change: the end is set (none: removed), the change time noted, then publish and save.
     void setLocal(const QString& chatId, const std::optional<QDateTime>& end);
@@ -122,6 +135,7 @@ private:
     std::optional<QString> userId_;
     QHash<QString, QDateTime> ends_;
     LocalChangeTimes changes_;
+    QHash<QString, Changes> pending_;
     QSet<QString> mutedIds_;
     std::unique_ptr<async::Timer> expiry_;
     async::Lifetime account_;

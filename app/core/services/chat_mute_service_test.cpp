@@ -1,5 +1,6 @@
 // Mutes over a fake request interface on a fake clock: the local end and the service's, rollback,
-// the expiry timer (one second after the earliest end, never for a mute without end, also weeks
+// overlapping changes of one chat answered out of order (only the latest change decides), the expiry
+// timer (one second after the earliest end, never for a mute without end, also weeks
 // ahead), the saved form and the 30 s rule of server merges.
 
 #include "core/services/chat_mute_service.h"
@@ -26,8 +27,9 @@ class FakeMuteApi : public ChatMuteApi {
 public:
     QCoro::Task<std::optional<QDateTime>> mute(QString chatId, MuteDuration duration) override {
         calls.append(u"mute "_s + chatId + u" "_s + muteDurationWire(duration));
+        const bool fail = outcomes.isEmpty() ? failing : outcomes.takeFirst();
         co_await gate.pass();
-        if (failing) {
+        if (fail) {
             throw Exception::http(500, u"PUT mute 500"_s);
         }
         const std::optional<QDateTime> answer = until;  // a copy: GCC 12 moves from a returned member
@@ -35,8 +37,9 @@ public:
     }
     QCoro::Task<> unmute(QString chatId) override {
         calls.append(u"unmute "_s + chatId);
+        const bool fail = outcomes.isEmpty() ? failing : outcomes.takeFirst();
         co_await gate.pass();
-        if (failing) {
+        if (fail) {
             throw Exception::http(500, u"DELETE mute 500"_s);
         }
     }
@@ -44,6 +47,7 @@ public:
     QStringList calls;
     testing::HeldGate gate;
     bool failing = false;
+    QList<bool> outcomes;  // per call in the order made (true: that call fails); then `failing`
     std::optional<QDateTime> until;
 };
 
@@ -114,6 +118,49 @@ TEST_F(ChatMuteTest, AFailedMuteOrUnmuteRestoresTheEndAndBothAlwaysSend) {
     api_->calls.clear();
     testing::await(mutes_->unmute(u"c9"_s, false, u"hold_menu"_s));
     EXPECT_EQ(api_->calls, QStringList{u"unmute c9"_s});
+}
+
+TEST_F(ChatMuteTest, OverlappingChangesAnsweredOutOfOrderKeepTheLatestChange) {
+    // c1 is muted for a week; then a mute for 8 hours (first) and an unmute (second) overlap.
+    enum class End { none, week, eightHours };
+    struct Case {
+        const char* name;
+        bool firstFails;
+        bool secondFails;
+        bool firstAnswersLast;
+        End end;
+    };
+    const Case cases[] = {
+        {"the earlier fails after the later succeeded", true, false, true, End::none},
+        {"the earlier succeeds after the later succeeded", false, false, true, End::none},
+        {"the later fails after the earlier succeeded", false, true, false, End::eightHours},
+        {"both fail, the earlier last", true, true, true, End::week},
+        {"both fail, the later last", true, true, false, End::week},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        mute(u"c1"_s, MuteDuration::week);
+        const std::optional<QDateTime> week = mutes_->mutedUntil(u"c1"_s);
+        api_->gate.hold = true;
+        api_->outcomes = {c.firstFails, c.secondFails};
+        auto first = started(mutes_->mute(u"c1"_s, MuteDuration::eightHours, false, u"hold_menu"_s));
+        const std::optional<QDateTime> eightHours = mutes_->mutedUntil(u"c1"_s);
+        auto second = started(mutes_->unmute(u"c1"_s, false, u"hold_menu"_s));
+        if (c.firstAnswersLast) {
+            api_->gate.releaseNewest();
+        }
+        api_->gate.releaseAll();
+        ASSERT_TRUE(first->done && second->done);
+        const std::optional<QDateTime> expected = c.end == End::week         ? week
+                                                  : c.end == End::eightHours ? eightHours
+                                                                             : std::nullopt;
+        EXPECT_EQ(mutes_->mutedUntil(u"c1"_s), expected);
+        // The 30 s guard keeps what the changes left against an older server list.
+        mutes_->applyServer({chatMutedUntil(u"c1"_s, expected ? std::nullopt : week)});
+        EXPECT_EQ(mutes_->mutedUntil(u"c1"_s), expected);
+        api_->gate.hold = false;
+    }
 }
 
 TEST_F(ChatMuteTest, MutesEndOneSecondAfterTheirEndAndForeverNeverArms) {

@@ -42,6 +42,16 @@ public:
         gate->complete();
         return true;
     }
+    // Lets the latest held call go on (answers that arrive out of order); false when none is held.
+    bool releaseNewest() {
+        if (held_.empty()) {
+            return false;
+        }
+        auto gate = held_.back();
+        held_.pop_back();
+        gate->complete();
+        return true;
+    }
     int releaseAll() {
         int count = 0;
         while (releaseOne()) {

@@ -203,10 +203,19 @@ MutedChatRow::MutedChatRow(Chat chat, QString userId, MutedChatsSources sources,
     unmute_->setFlat(true);
     unmute_->setCursor(Qt::PointingHandCursor);
     connect(unmute_, &QPushButton::clicked, this, [this] {
+        // The unmute shows at once, so the list is rebuilt and this row is gone before the service
+        // answers: the screen, which outlives its rows, tells of a refusal.
+        QWidget* context = this;
+        for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+            if (qobject_cast<MutedChatsScreen*>(above)) {
+                context = above;
+                break;
+            }
+        }
         if (sources_.unmute) {
-            async::detach(sources_.unmute(this, chat_), QStringLiteral("MutedChats"));
+            async::detach(sources_.unmute(context, chat_), QStringLiteral("MutedChats"));
         } else {
-            async::detach(unmuteChat(this, chat_, QStringLiteral("notification_settings"), sources_.mutes),
+            async::detach(unmuteChat(context, chat_, QStringLiteral("notification_settings"), sources_.mutes),
                           QStringLiteral("MutedChats"));
         }
     });

@@ -2,7 +2,8 @@
 // without rich push and seven with it, the session row following its switch while the page is open,
 // the rows that need message text, a change that cannot be saved (signed out), the unavailable
 // notice, the muted count; the muted order (an hour before "always"), chats that are not loaded,
-// unmuting the last one, "Unknown User", and where the button stands on a narrow row.
+// unmuting the last one, a failed unmute told although the list was rebuilt during the call, "Unknown
+// User", and where the button stands on a narrow row.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/errors/app_exception.h"
 #include "core/notifications/notification_services.h"
 #include "core/services/chat_mute_service.h"
+#include "core/services/testing/held_gate.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/domain/feature_switches.h"
@@ -54,7 +57,14 @@ struct FakeSettingsApi : NotificationSettingsApi {
 
 struct FakeMuteApi : ChatMuteApi {
     QCoro::Task<std::optional<QDateTime>> mute(QString, MuteDuration) override { co_return std::nullopt; }
-    QCoro::Task<> unmute(QString) override { co_return; }
+    QCoro::Task<> unmute(QString) override {
+        co_await gate.pass();
+        if (failUnmute) {
+            throw Exception::http(500, u"DELETE mute 500"_s);
+        }
+    }
+    testing::HeldGate gate;
+    bool failUnmute = false;
 };
 
 Chat group(const QString& id, const QString& title) {
@@ -73,7 +83,9 @@ protected:
         auto api = std::make_unique<FakeSettingsApi>();
         api_ = api.get();
         settings_ = std::make_unique<NotificationSettingsService>(std::move(api), *prefs_);
-        mutes_ = std::make_unique<ChatMuteService>(std::make_unique<FakeMuteApi>(), *prefs_, &clock_);
+        auto muteApi = std::make_unique<FakeMuteApi>();
+        muteApi_ = muteApi.get();
+        mutes_ = std::make_unique<ChatMuteService>(std::move(muteApi), *prefs_, &clock_);
         mutes_->signedIn(u"me"_s);
         richPush_ = std::make_unique<RichPushOffered>(
             false, [this]() -> QCoro::Task<bool> { co_return richAnswer_; });
@@ -124,6 +136,7 @@ protected:
     async::FakeClock clock_;
     std::unique_ptr<prefs::Preferences> prefs_;
     FakeSettingsApi* api_ = nullptr;
+    FakeMuteApi* muteApi_ = nullptr;
     std::unique_ptr<NotificationSettingsService> settings_;
     std::unique_ptr<ChatMuteService> mutes_;
     std::unique_ptr<RichPushOffered> richPush_;
@@ -230,6 +243,27 @@ TEST_F(NotificationScreensTest, MutedChatsSortByTheirEndWithAlwaysLast) {
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->showsEmpty());
+}
+
+TEST_F(NotificationScreensTest, AFailedUnmuteIsToldAlthoughTheListWasRebuiltDuringTheCall) {
+    loaded_ = {group(u"c1"_s, u"Tavern"_s)};
+    await(mutes_->mute(u"c1"_s, MuteDuration::eightHours, false, u"test"_s));
+    auto* screen = new MutedChatsScreen(sources(), window_.home());
+    window_.add(screen);
+    auto* unmute = screen->findChild<QPushButton*>(u"muted_chat_unmute_c1"_s);
+    ASSERT_TRUE(unmute);
+    muteApi_->failUnmute = true;
+    muteApi_->gate.hold = true;
+    unmute->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screen->showsEmpty()) << "the row went with the local unmute";
+    EXPECT_FALSE(screen->findChild<MutedChatRow*>(u"muted_chat_c1"_s));
+
+    muteApi_->gate.releaseAll();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window_.said().isEmpty());
+    EXPECT_EQ(window_.said().last(), u"Couldn't change this chat's notifications. Try again."_s);
+    EXPECT_EQ(screen->rowIds(), QStringList{u"c1"_s}) << "the refused unmute brings the row back";
 }
 
 TEST(MutedChatRowLayout, TheButtonMovesUnderTheTextBelow340AfterTheTextScale) {

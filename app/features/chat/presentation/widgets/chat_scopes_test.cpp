@@ -1,5 +1,6 @@
 // The chat's scopes: a chat's theme carried to a widget pushed from inside the chat (and following its
-// changes), `carry` outside a chat, the background scope's flag and colours; the rows above the chat
+// changes), `carry` outside a chat, one scope per widget (a second carry or background scope replaces
+// the first), the background scope's flag and colours; the rows above the chat
 // (no keyboard, room to spare, the half pixel of slack, a shrinking keyboard, all-fixed columns, no
 // column, not laid out); the new-in-chat marks for owners, members, direct chats and nobody, and the
 // direct-chat speaker dot following the discovery service.
@@ -70,6 +71,30 @@ TEST_F(ChatThemeScopeTest, CarryOutsideAChatGivesTheWidgetBackUntouched) {
     EXPECT_EQ(ChatThemeScope::carry(&outside, &page), &page);
     EXPECT_EQ(ChatThemeScope::markerOf(&page), nullptr);
     EXPECT_EQ(ThemeScope::ownedBy(&page), nullptr);
+}
+
+TEST_F(ChatThemeScopeTest, ASecondScopeOnOneWidgetReplacesTheFirst) {
+    testing::await(themes_->select(u"c1"_s, u"ember"_s));
+    testing::await(themes_->select(u"c2"_s, u"zantux"_s));
+    QWidget first;
+    QWidget second;
+    new ChatThemeScope(&first, u"c1"_s, themes_.get());
+    new ChatThemeScope(&second, u"c2"_s, themes_.get());
+    QWidget page;
+    ChatThemeScope::carry(&first, &page);
+    ChatThemeScope::carry(&second, &page);
+    EXPECT_EQ(page.findChildren<ChatThemeScope*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    ASSERT_NE(ChatThemeScope::markerOf(&page), nullptr);
+    EXPECT_EQ(ChatThemeScope::markerOf(&page)->chatId(), u"c2"_s);
+    EXPECT_FALSE(ThemeScope::of(&page)->isDark());
+    testing::await(themes_->select(u"c1"_s, u"zantux_dark"_s));  // the replaced chat's change
+    EXPECT_FALSE(ThemeScope::of(&page)->isDark()) << "only the carried chat's theme applies";
+
+    QWidget body;
+    new ChatBackgroundTheme(&body, false);
+    new ChatBackgroundTheme(&body, true);
+    EXPECT_EQ(body.findChildren<ChatBackgroundTheme*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_TRUE(ChatBackgroundTheme::hasBackgroundOf(&body));
 }
 
 TEST(ChatBackgroundThemeTest, TheFlagPicksColoursAndTellsOnlyChanges) {

@@ -10,6 +10,17 @@ namespace zt {
 
 namespace {
 
+// A widget carries at most one scope of a kind, else the lookup would pick one of them: a newer
+// scope replaces the one already there.
+template <typename Scope>
+void replaceOthers(QWidget* owner, const Scope* newer) {
+    for (Scope* older : owner->findChildren<Scope*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (older != newer) {
+            delete older;
+        }
+    }
+}
+
 template <typename Scope>
 Scope* nearest(const QWidget* context) {
     for (const QWidget* w = context; w != nullptr; w = w->parentWidget()) {
@@ -29,6 +40,7 @@ const ToolkitTheme& themeOf(const QWidget* context, std::shared_ptr<const Toolki
 
 ChatThemeScope::ChatThemeScope(QWidget* owner, QString chatId, ChatThemes* themes)
     : QObject(owner), owner_(owner), chatId_(std::move(chatId)), themes_(themes) {
+    replaceOthers(owner_, this);
     if (themes_) {
         connect(themes_, &ChatThemes::changed, this, &ChatThemeScope::apply);
     }
@@ -59,7 +71,9 @@ QWidget* ChatThemeScope::carry(const QWidget* context, QWidget* child) {
 }
 
 ChatBackgroundTheme::ChatBackgroundTheme(QWidget* owner, bool hasBackground)
-    : QObject(owner), hasBackground_(hasBackground) {}
+    : QObject(owner), hasBackground_(hasBackground) {
+    replaceOthers(owner, this);
+}
 
 void ChatBackgroundTheme::setHasBackground(bool hasBackground) {
     if (hasBackground == hasBackground_) {

@@ -12,7 +12,8 @@
 // theme applies. The scope is also the marker of the chat whose theme is in force: `carry` looks it up
 // above a widget and gives a widget about to be pushed elsewhere (a route or a dialog outside the
 // chat's subtree) a scope of the same chat, so it shows the same theme and follows its changes.
-// Desktop windows have no system overlay style, so none is announced. UI thread only.
+// A widget holds one scope of each kind: a newer one (a second carry) replaces the older. Desktop
+// windows have no system overlay style, so none is announced. UI thread only.
 
 #include <QColor>
 #include <QList>

@@ -311,5 +311,19 @@ TEST_F(ChatSearchPageTest, ATapClosesOnlyAPageStillShown) {
     EXPECT_EQ(window_.navigator()->depth(), 1) << "the late tap closes nothing else";
 }
 
+TEST_F(ChatSearchPageTest, ThePageLeavesWhenTheChatScreenTakesItsHolderAway) {
+    auto holder = std::make_unique<ChatSearchCubit>(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(*holder);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return holder->state().hasLoadedAllMessages; }));
+    type(*holder, u"dragon"_s);
+    page->resultTapped(u"m1"_s);  // its short delay still runs when the chat pane closes
+    holder.reset();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+    EXPECT_FALSE(result_->has_value());
+    clock_.advance(ChatSearchScreen::kCloseDelayMs * 2);
+    EXPECT_EQ(window_.navigator()->depth(), 1);
+}
+
 }  // namespace
 }  // namespace zt

@@ -215,7 +215,7 @@ void SearchResultKind::paint(QPainter& painter, const PaintedRow& row, const Pai
 
 ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, async::Clock& clock,
                                    QWidget* from, QWidget* parent)
-    : QWidget(parent), holder_(holder), clock_(clock), model_(std::make_unique<PaintedListModel>()) {
+    : QWidget(parent), holder_(&holder), clock_(clock), model_(std::make_unique<PaintedListModel>()) {
     setObjectName(QStringLiteral("chat-search-screen"));
     const AppLocalizations& texts = AppLocalizations::of(from);
     const ZtTokens tokens = zt(from);
@@ -231,11 +231,17 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
 
     field_ = new SearchField(texts.searchMessages(), QMargins(16, 0, 16, 8), this);
     field_->setObjectName(QStringLiteral("chat-search-field"));
-    field_->setText(holder_.state().query);
-    field_->setOnChanged([this](const QString& text) { holder_.search(text); });
+    field_->setText(holder.state().query);
+    field_->setOnChanged([this](const QString& text) {
+        if (holder_) {
+            holder_->search(text);
+        }
+    });
     field_->setOnClear([this] {
         field_->setText(QString());
-        holder_.clearSearch();
+        if (holder_) {
+            holder_->clearSearch();
+        }
     });
     column->addWidget(new ContentBox(kMaxWidth, field_, this));
 
@@ -261,8 +267,11 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
                     {new GlyphIcon(Glyph::searchOff, 64, tokens.colors.line), noneText_});
     auto* retry = new QPushButton(texts.retry());
     retry->setObjectName(QStringLiteral("chat-search-retry"));
-    connect(retry, &QPushButton::clicked, this,
-            [this] { async::detach(holder_.loadAllMessages(), QStringLiteral("ChatSearchRetry")); });
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (holder_) {
+            async::detach(holder_->loadAllMessages(), QStringLiteral("ChatSearchRetry"));
+        }
+    });
     error_ =
         centred(body, QStringLiteral("chat-search-error"),
                 {new GlyphIcon(Glyph::errorOutline, 48, tokens.colors.danger),
@@ -293,10 +302,16 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
     column->addWidget(new ContentBox(kMaxWidth, body, this), 1);
 
     closeTimer_ = clock_.createTimer();
-    holder_.listen(this, [this](const ChatSearchState& state) { show(state); });
-    show(holder_.state());
-    if (!holder_.state().hasLoadedAllMessages) {
-        async::detach(holder_.loadAllMessages(), QStringLiteral("ChatSearchLoad"));
+    holder.listen(this, [this](const ChatSearchState& state) { show(state); });
+    connect(&holder, &QObject::destroyed, this, [this] {
+        closeTimer_->cancel();  // a tapped result has nowhere to go now
+        if (Route* route = Route::of(this); route && route->navigator()) {
+            route->navigator()->removeRoute(route);
+        }
+    });
+    show(holder.state());
+    if (!holder.state().hasLoadedAllMessages) {
+        async::detach(holder.loadAllMessages(), QStringLiteral("ChatSearchLoad"));
     }
 }
 
@@ -306,7 +321,7 @@ ChatSearchScreen::~ChatSearchScreen() {
 
 void ChatSearchScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!focusedOnce_ && holder_.state().hasLoadedAllMessages) {
+    if (!focusedOnce_ && holder_ && holder_->state().hasLoadedAllMessages) {
         focusedOnce_ = true;
         const QPointer<ChatSearchScreen> self(this);
         QMetaObject::invokeMethod(
@@ -398,15 +413,20 @@ QCoro::Task<std::optional<Message>> openChatSearch(QWidget* context, QString cha
         co_return std::nullopt;
     }
     const QPointer<QWidget> from(context);
+    const QPointer<ChatSearchCubit> guarded(holder);
     async::Clock* useClock = clock ? clock : &async::defaultClock();
-    const async::SharedResult<QVariant> shown =
-        NavigatorUtils::pushPage(context, QStringLiteral("chat_search"), [chatTitle, holder, useClock, from] {
-            return new ChatSearchScreen(chatTitle, *holder, *useClock, from.data());
+    const async::SharedResult<QVariant> shown = NavigatorUtils::pushPage(
+        context, QStringLiteral("chat_search"), [chatTitle, guarded, useClock, from]() -> QWidget* {
+            if (!guarded) {
+                return nullptr;
+            }
+            return new ChatSearchScreen(chatTitle, *guarded, *useClock, from.data());
         });
     const QVariant chosen = co_await shown;
-    if (!chosen.isValid()) {
+    if (!chosen.isValid() || !guarded) {
         co_return std::nullopt;
     }
+    holder = guarded.data();
     const QString id = chosen.toString();
     for (const Message& message : holder->state().searchResults) {
         if (message.messageId == id) {

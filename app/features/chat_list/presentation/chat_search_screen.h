@@ -73,6 +73,8 @@ public:
     static constexpr qint64 kCloseDelayMs = 100;
 
     // `from`: the widget it was opened from (its catalogue and theme dress the page being built).
+    // `holder` belongs to the chat screen: when it goes (the pane or window closed first) the page
+    // leaves with no message.
     ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, async::Clock& clock, QWidget* from,
                      QWidget* parent = nullptr);
     ~ChatSearchScreen() override;
@@ -90,7 +92,7 @@ protected:
 private:
     void show(const ChatSearchState& state);
 
-    ChatSearchCubit& holder_;
+    QPointer<ChatSearchCubit> holder_;
     async::Clock& clock_;
     SearchField* field_ = nullptr;
     QWidget* loading_ = nullptr;

@@ -1,5 +1,6 @@
 #include "l10n/localizations.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "l10n/app_localizations_de.h"
@@ -90,14 +91,31 @@ QStringList deviceUiLanguages() {
     return QLocale::system().uiLanguages();
 }
 
+namespace {
+
+// One catalogue per language for the life of the process: code that read its texts before a wait
+// (a file dialog, a request) may still use them after the window closed or the language changed.
+const AppLocalizations& catalogueFor(QStringView language) {
+    static std::map<QString, std::unique_ptr<AppLocalizations>> catalogues;
+    std::unique_ptr<AppLocalizations> made = lookupAppLocalizations(language);
+    const QString name = made->localeName();
+    auto found = catalogues.find(name);
+    if (found == catalogues.end()) {
+        found = catalogues.emplace(name, std::move(made)).first;
+    }
+    return *found->second;
+}
+
+}  // namespace
+
 LocalizationScope::LocalizationScope(QStringView language, QObject* parent)
-    : QObject(parent), localizations_(lookupAppLocalizations(language)) {}
+    : QObject(parent), localizations_(&catalogueFor(language)) {}
 
 void LocalizationScope::setLanguage(QStringView language) {
     if (l10n::canonicalLanguage(language) == localizations_->localeName()) {
         return;
     }
-    localizations_ = lookupAppLocalizations(language);
+    localizations_ = &catalogueFor(language);
     Q_EMIT changed();
 }
 

@@ -37,7 +37,9 @@ QStringList deviceUiLanguages();
 
 // Holds the catalogue of a widget tree. Create it as a child of the root widget; every widget
 // below reads it through AppLocalizations::of(this). Changing the language replaces the catalogue
-// and emits changed(), after which screens read their texts again.
+// and emits changed(), after which screens read their texts again. The catalogues themselves live
+// for the process (one per language), so a reference read before a wait never dangles, whatever
+// happened to the scope meanwhile.
 class LocalizationScope : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +56,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::unique_ptr<AppLocalizations> localizations_;
+    const AppLocalizations* localizations_;
 };
 
 }  // namespace zt

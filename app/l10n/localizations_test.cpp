@@ -89,5 +89,20 @@ TEST(LocalizationScope, NearestScopeAboveAWidgetAnswers) {
     EXPECT_THROW((void)AppLocalizations::of(&orphan), std::logic_error);
 }
 
+TEST(LocalizationScope, ACatalogueHeldAcrossAWaitOutlivesItsScopeAndItsLanguage) {
+    const AppLocalizations* held = nullptr;
+    {
+        QWidget window;
+        auto* scope = new LocalizationScope(u"en", &window);
+        held = &AppLocalizations::of(new QWidget(&window));  // read before a file dialog's wait
+        QWidget other;
+        const auto* second = new LocalizationScope(u"en-US", &other);
+        EXPECT_EQ(&second->localizations(), held) << "one catalogue per language";
+        scope->setLanguage(u"ja");
+        EXPECT_EQ(AppLocalizations::of(&window).localeName(), u"ja");
+    }  // and the window closed
+    EXPECT_EQ(held->localeName(), u"en");
+}
+
 }  // namespace
 }  // namespace zt

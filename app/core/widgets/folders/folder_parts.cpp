@@ -216,9 +216,14 @@ void FolderRowCardKind::paint(QPainter& painter, const PaintedRow& row, const Pa
         }
         paintFolderMosaic(painter, mosaicAt, shown, count, tokens, &instant, c.nowMs, d.initials);
     } else {
+        QList<QImage> held;  // the pictures painted this time
+        held.reserve(count);
         for (int i = 0; i < count; ++i) {
             const QString& url = d.pictures.at(i);
-            shown.append(pictures_ && !url.isEmpty() ? pictures_(url, 48, c.pixelRatio) : nullptr);
+            held.append(pictures_ && !url.isEmpty() ? pictures_(url, 48, c.pixelRatio) : QImage());
+        }
+        for (const QImage& picture : held) {
+            shown.append(picture.isNull() ? nullptr : &picture);
         }
         paintFolderMosaic(painter, mosaicAt, shown, count, tokens, nullptr, 0, d.initials);
     }

@@ -50,7 +50,8 @@ struct FolderDropState {
 };
 
 // A picture of the mosaic by address, size and ratio; null while not at hand.
-using FolderPictures = std::function<const QImage*(const QString& url, int logicalSize, qreal ratio)>;
+// The picture of a mosaic member when at hand, else a null image.
+using FolderPictures = std::function<QImage(const QString& url, int logicalSize, qreal ratio)>;
 
 struct FolderRowCardData : PaintedRowData {
     QString folderId;

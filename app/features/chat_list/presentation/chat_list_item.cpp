@@ -403,11 +403,11 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
         if (l.picture) {
             paintChatRowThumbnail(painter, l.lead, nullptr, face, l.picture.get(), c.nowMs);
         } else {
-            const QImage* picture =
+            const QImage picture =
                 d.chat.thumbnail && pictures_
                     ? pictures_->picture(*d.chat.thumbnail, int(l.lead.width()), c.pixelRatio)
-                    : nullptr;
-            paintChatRowThumbnail(painter, l.lead, picture, face);
+                    : QImage();
+            paintChatRowThumbnail(painter, l.lead, &picture, face);
         }
     } else if (*d.tile == GroupTile::channel) {
         ChannelGlyph::paint(painter, l.lead, d.muted, d.askToJoin, face.colors.surfaceMuted,

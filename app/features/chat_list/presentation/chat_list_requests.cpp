@@ -66,9 +66,9 @@ void paintPicture(QPainter& painter, const QRectF& box, const std::optional<QStr
                   const QColor& circle, const QColor& ink, ChatRowPictures* pictures, qreal ratio,
                   const ZtTokens& tokens) {
     if (thumbnail && !thumbnail->isEmpty()) {
-        const QImage* picture = pictures ? pictures->picture(*thumbnail, int(box.width()), ratio) : nullptr;
-        if (picture) {
-            paintChatRowThumbnail(painter, box, picture, tokens);
+        const QImage picture = pictures ? pictures->picture(*thumbnail, int(box.width()), ratio) : QImage();
+        if (!picture.isNull()) {
+            paintChatRowThumbnail(painter, box, &picture, tokens);
         }
         return;  // an empty box until the picture is at hand
     }

@@ -42,41 +42,14 @@ void drawCover(QPainter& painter, const QRectF& box, const QImage& image) {
 
 }  // namespace
 
-ChatRowPictures::ChatRowPictures(QObject* parent) : QObject(parent) {}
+ChatRowPictures::ChatRowPictures(QObject* parent) : QObject(parent) {
+    connect(&pictures_, &PaintedPictures::changed, this, &ChatRowPictures::arrived);
+}
+
 ChatRowPictures::~ChatRowPictures() = default;
 
-const QImage* ChatRowPictures::picture(const QString& url, int logicalSize, qreal ratio) {
-    if (url.isEmpty()) {
-        return nullptr;
-    }
-    const QString key =
-        url + QLatin1Char('@') + QString::number(logicalSize) + QLatin1Char('x') + QString::number(ratio);
-    if (const auto it = pictures_.constFind(key); it != pictures_.cend()) {
-        return &*it;
-    }
-    if (asked_.contains(key) || failed_.contains(url) || !AppImages::isFetchable(QUrl(url))) {
-        return nullptr;
-    }
-    asked_.insert(key);
-    std::shared_ptr<image_cache::ImageStream> stream =
-        image_cache::resolveImage(AppImages::thumbnail(url, ratio, logicalSize));
-    if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
-        return &*pictures_.insert(key, stream->image()->frames.first());
-    }
-    streams_.insert(key, stream);
-    connect(stream.get(), &image_cache::ImageStream::settled, this, [this, key, url] {
-        const std::shared_ptr<image_cache::ImageStream> done = streams_.take(key);
-        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty()) {
-            pictures_.insert(key, done->image()->frames.first());
-        } else {
-            failed_.insert(url);
-        }
-        Q_EMIT arrived(url);
-    });
-    if (stream->settledNow()) {
-        Q_EMIT stream->settled();
-    }
-    return nullptr;
+QImage ChatRowPictures::picture(const QString& url, int logicalSize, qreal ratio) {
+    return pictures_.picture(url, [&] { return AppImages::thumbnail(url, ratio, logicalSize); });
 }
 
 void paintChatRowThumbnail(QPainter& painter, const QRectF& box, const QImage* picture,
@@ -143,14 +116,14 @@ void paintThreadFaces(QPainter& painter, QPointF origin, const QList<ThreadFace>
     for (int i = shown - 1; i >= 0; --i) {
         const ThreadFace& face = people.at(i);
         const QRectF inner = ringAt(i * kFaceStep);
-        const QImage* picture =
-            pictures && face.picture ? pictures->picture(*face.picture, int(inner.width()), ratio) : nullptr;
-        if (picture && !picture->isNull()) {
+        const QImage picture =
+            pictures && face.picture ? pictures->picture(*face.picture, int(inner.width()), ratio) : QImage();
+        if (!picture.isNull()) {
             painter.save();
             QPainterPath clip;
             clip.addEllipse(inner);
             painter.setClipPath(clip);
-            drawCover(painter, inner, *picture);
+            drawCover(painter, inner, picture);
             painter.restore();
         } else {
             _Initial::paint(painter, inner, face.name, inner.width() / 2, std::nullopt, tokens);
@@ -191,9 +164,9 @@ ChatRowThumbnail::ChatRowThumbnail(Chat chat, int size, QWidget* parent)
 
 void ChatRowThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QImage* picture =
-        chat_.thumbnail ? pictures_.picture(*chat_.thumbnail, width(), devicePixelRatioF()) : nullptr;
-    paintChatRowThumbnail(painter, QRectF(rect()), picture, zt(this));
+    const QImage picture =
+        chat_.thumbnail ? pictures_.picture(*chat_.thumbnail, width(), devicePixelRatioF()) : QImage();
+    paintChatRowThumbnail(painter, QRectF(rect()), &picture, zt(this));
 }
 
 ThreadFaces::ThreadFaces(QList<ThreadFace> people, QColor ringColor, QWidget* parent)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/images/painted_pictures.h"
 #include "features/chat/domain/chat.h"
 #include "features/chat/domain/chat_member.h"
 
@@ -29,27 +30,22 @@ namespace zt {
 struct ZtTokens;
 class InstantImagePaint;
 
-namespace image_cache {
-class ImageStream;
-}
-
-// Pictures of the rows, decoded once per address and size; null until at hand (asked for once).
+// Pictures of the rows by address and size, through PaintedPictures (the memory cache's budget, a
+// back-off after a failure); null until at hand.
 class ChatRowPictures : public QObject {
     Q_OBJECT
 public:
     explicit ChatRowPictures(QObject* parent = nullptr);
     ~ChatRowPictures() override;
-    const QImage* picture(const QString& url, int logicalSize, qreal ratio);
-    bool failed(const QString& url) const { return failed_.contains(url); }
+    QImage picture(const QString& url, int logicalSize, qreal ratio);
+    bool failed(const QString& url) const { return pictures_.failed(url); }
 
 Q_SIGNALS:
+    // A picture came or failed, or a failed one may be asked for again.
     void arrived(const QString& url);
 
 private:
-    QHash<QString, QImage> pictures_;
-    QSet<QString> asked_;
-    QSet<QString> failed_;
-    QHash<QString, std::shared_ptr<image_cache::ImageStream>> streams_;
+    PaintedPictures pictures_;
 };
 
 struct ThreadFace {

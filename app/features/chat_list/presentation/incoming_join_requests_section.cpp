@@ -358,9 +358,9 @@ void IncomingJoinRequestCardKind::paint(QPainter& p, const PaintedRow& row, cons
     p.drawRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     const std::optional<QString>& picture = d.request.invitedAvatar;
-    const QImage* face =
-        pictures_ && picture && !picture->isEmpty() ? pictures_->picture(*picture, kAvatar) : nullptr;
-    auto paintPlain = [&](QPainter& painter) { paintFace(painter, l.avatar, d.name, face, t); };
+    const QImage face =
+        pictures_ && picture && !picture->isEmpty() ? pictures_->picture(*picture, kAvatar) : QImage();
+    auto paintPlain = [&](QPainter& painter) { paintFace(painter, l.avatar, d.name, &face, t); };
     if (dressed_ && !d.request.invitedUserId.isEmpty()) {
         DressedRowTime time;
         time.scope = list_ ? CosmeticClockScope::of(list_) : nullptr;

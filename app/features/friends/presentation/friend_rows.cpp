@@ -357,13 +357,13 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
                 p.setPen(Qt::NoPen);
                 p.setBrush(t.colors.surface);
                 p.drawEllipse(box.adjusted(-2, -2, 2, 2));
-                const QImage* image = picture && pictures_ ? pictures_->picture(*picture, side) : nullptr;
-                paintFace(p, box, name, image, t);
+                const QImage image = picture && pictures_ ? pictures_->picture(*picture, side) : QImage();
+                paintFace(p, box, name, &image, t);
             }
         } else {
-            const QImage* image =
-                cell.picture && pictures_ ? pictures_->picture(*cell.picture, g.avatar.width()) : nullptr;
-            const auto face = [&](QPainter& painter) { paintFace(painter, g.avatar, cell.name, image, t); };
+            const QImage image =
+                cell.picture && pictures_ ? pictures_->picture(*cell.picture, g.avatar.width()) : QImage();
+            const auto face = [&](QPainter& painter) { paintFace(painter, g.avatar, cell.name, &image, t); };
             if (dressed_ && cell.dressedAvatar && !cell.userId.isEmpty()) {
                 dressed_->paintAvatar(p, g.avatar, cell.userId, g.avatar.width() / 2, time, face);
             } else {

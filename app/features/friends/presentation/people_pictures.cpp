@@ -11,40 +11,14 @@
 
 namespace zt {
 
-PeoplePictures::PeoplePictures(QObject* parent) : QObject(parent) {}
+PeoplePictures::PeoplePictures(QObject* parent) : QObject(parent) {
+    connect(&pictures_, &PaintedPictures::changed, this, &PeoplePictures::arrived);
+}
 
 PeoplePictures::~PeoplePictures() = default;
 
-const QImage* PeoplePictures::picture(const QString& url, double size) {
-    if (url.isEmpty() || failed_.contains(url) || !AppImages::isFetchable(QUrl(url))) {
-        return nullptr;
-    }
-    const QString key = url + QLatin1Char('@') + QString::number(int(size));
-    if (const auto it = pictures_.constFind(key); it != pictures_.cend()) {
-        return &*it;
-    }
-    if (streams_.contains(key)) {
-        return nullptr;
-    }
-    std::shared_ptr<image_cache::ImageStream> stream =
-        image_cache::resolveImage(AppImages::avatar(url, size));
-    if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
-        return &*pictures_.insert(key, stream->image()->frames.first());
-    }
-    streams_.insert(key, stream);
-    connect(stream.get(), &image_cache::ImageStream::settled, this, [this, key, url] {
-        const std::shared_ptr<image_cache::ImageStream> done = streams_.take(key);
-        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty()) {
-            pictures_.insert(key, done->image()->frames.first());
-        } else {
-            failed_.insert(url);
-        }
-        Q_EMIT arrived(url);
-    });
-    if (stream->settledNow()) {
-        Q_EMIT stream->settled();
-    }
-    return nullptr;
+QImage PeoplePictures::picture(const QString& url, double size) {
+    return pictures_.picture(url, [&] { return AppImages::avatar(url, size); });
 }
 
 void paintFace(QPainter& painter, const QRectF& box, const QString& name, const QImage* picture,

@@ -1,21 +1,17 @@
 #pragma once
-// Round pictures of people for painted rows: the decoded picture at hand, or a load started once;
-// `arrived` tells when a picture came (or failed) so the rows repaint. Paint code draws a picture it
-// has, else the name's initial on the name's colour (`paintFace`). UI thread only.
+// Round pictures of people for painted rows, through PaintedPictures (the memory cache's budget, a
+// back-off after a failure): the decoded picture at hand, or a load started; `arrived` tells when a
+// picture came or failed (or a failed one may be asked for again) so the rows repaint. Paint code
+// draws a picture it has, else the name's initial on the name's colour (`paintFace`). UI thread only.
 
-#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QRectF>
-#include <QSet>
 #include <QString>
-#include <memory>
+
+#include "core/images/painted_pictures.h"
 
 class QPainter;
-
-namespace zt::image_cache {
-class ImageStream;
-}
 
 namespace zt {
 
@@ -28,15 +24,13 @@ public:
     ~PeoplePictures() override;
 
     // The picture at `url` for a circle of `size` logical pixels; null while loading or after a failure.
-    const QImage* picture(const QString& url, double size);
+    QImage picture(const QString& url, double size);
 
 Q_SIGNALS:
     void arrived(const QString& url);
 
 private:
-    QHash<QString, QImage> pictures_;
-    QHash<QString, std::shared_ptr<image_cache::ImageStream>> streams_;
-    QSet<QString> failed_;
+    PaintedPictures pictures_;
 };
 
 // A circle in `box`: the picture when there is one, else the name's initial.

@@ -261,10 +261,9 @@ void CharactersListScreen::build() {
     ticker_ = new DressedRowTicker(list_);
     list_->setDelegate(CharacterCardsRow::kKind,
                        std::make_shared<CharacterCardsRowKind>(list_, dressed_.get(), ticker_));
-    list_->setDelegate(
-        FolderRowCard::kKind,
-        std::make_shared<FolderRowCardKind>(
-            [](const QString&, int, qreal) -> const QImage* { return nullptr; }, &dropState_, list_));
+    list_->setDelegate(FolderRowCard::kKind,
+                       std::make_shared<FolderRowCardKind>(
+                           [](const QString&, int, qreal) { return QImage(); }, &dropState_, list_));
     list_->setDelegate(FolderGap::kKind, std::make_shared<FolderGapKind>(&dropState_));
     list_->setDelegate(UnfiledHeader::kKind, std::make_shared<UnfiledHeaderKind>(&dropState_));
     list_->setDelegate(EmptyFolderHint::kKind, std::make_shared<EmptyFolderHintKind>());

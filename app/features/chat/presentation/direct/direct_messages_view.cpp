@@ -230,8 +230,8 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
         p.setClipping(false);
     }
     const QRectF avatar(card.left() + 12, card.center().y() - 24, 48, 48);
-    const QImage* picture = d.picture && pictures_ ? pictures_->picture(*d.picture, 48) : nullptr;
-    const auto face = [&](QPainter& painter) { paintFace(painter, avatar, d.name, picture, t); };
+    const QImage picture = d.picture && pictures_ ? pictures_->picture(*d.picture, 48) : QImage();
+    const auto face = [&](QPainter& painter) { paintFace(painter, avatar, d.name, &picture, t); };
     if (dressed_ && !d.otherId.isEmpty()) {
         dressed_->paintAvatar(p, avatar, d.otherId, avatar.width() / 2, time, face);
     } else {

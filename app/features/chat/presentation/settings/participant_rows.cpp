@@ -182,10 +182,10 @@ void ParticipantRowKind::paint(QPainter& painter, const PaintedRow& row, const P
         hover.setAlphaF(context.pressed ? 0.08 : 0.04);
         painter.fillRect(QRectF(0, 0, context.width, g.height), hover);
     }
-    const QImage* picture = (pictures_ && p.picture && !p.picture->isEmpty())
-                                ? pictures_->picture(*p.picture, ParticipantRowKind::kAvatar)
-                                : nullptr;
-    const auto face = [&](QPainter& on) { paintFace(on, g.avatar, p.name, picture, t); };
+    const QImage picture = (pictures_ && p.picture && !p.picture->isEmpty())
+                               ? pictures_->picture(*p.picture, ParticipantRowKind::kAvatar)
+                               : QImage();
+    const auto face = [&](QPainter& on) { paintFace(on, g.avatar, p.name, &picture, t); };
     if (dressed) {
         dressed_->paintAvatar(painter, g.avatar, p.userId, g.avatar.width() / 2, time, face);
     } else {

@@ -80,10 +80,11 @@ public:
         p.setFont(initialFont);
         p.setPen(colors.onPrimaryContainer);
         p.drawText(avatar, Qt::AlignCenter, initialOf(title, QStringLiteral("?")));
-        if (const QImage* picture =
+        if (const QImage picture =
                 pictures_ ? pictures_->picture(data.picture, int(avatar.width()), context.pixelRatio)
-                          : nullptr) {
-            paintChatRowThumbnail(p, avatar, picture, *context.tokens);
+                          : QImage();
+            !picture.isNull()) {
+            paintChatRowThumbnail(p, avatar, &picture, *context.tokens);
         }
         QFont titleFont = p.font();
         titleFont.setPixelSize(15);

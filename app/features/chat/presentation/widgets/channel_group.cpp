@@ -471,10 +471,10 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                tokens.colors.inkMuted);
     painter.restore();
     const QRectF thumb(chevron.right() + 8, midY - kThumb / 2, kThumb, kThumb);
-    const QImage* picture = d.chat.thumbnail && pictures_
-                                ? pictures_->picture(*d.chat.thumbnail, int(kThumb), c.pixelRatio)
-                                : nullptr;
-    paintChatRowThumbnail(painter, thumb, picture, tokens);
+    const QImage picture = d.chat.thumbnail && pictures_
+                               ? pictures_->picture(*d.chat.thumbnail, int(kThumb), c.pixelRatio)
+                               : QImage();
+    paintChatRowThumbnail(painter, thumb, &picture, tokens);
     const double textX = thumb.right() + 12;
     const double textR = header.right() - kPad;
     const QFont titleFont = font(15, QFont::Bold);

@@ -38,6 +38,7 @@ MessageRowServices::MessageRowServices(EmojiService* emojis, LinkPreviewService*
         connect(emojis_, &EmojiService::emojiLoadUpdates, this, &MessageRowServices::emojiLoaded);
     connect(&ChatPictureJobs::instance(), &ChatPictureJobs::changed, this,
             &MessageRowServices::picturesChanged);
+    connect(&loader_, &PaintedPictures::changed, this, &MessageRowServices::pictureSettled);
 }
 
 MessageRowServices::~MessageRowServices() {
@@ -148,35 +149,44 @@ const QImage* MessageRowServices::avatarPicture(const QString& url, const QStrin
 
 const QImage* MessageRowServices::fetch(const QString& key, const QString& url,
                                         const std::function<image_cache::ProviderPtr()>& provider) {
-    if (const auto it = pictures_.constFind(key); it != pictures_.cend())
-        return &*it;
-    if (askedPictures_.contains(key) || failedPictures_.contains(url) || !AppImages::isFetchable(QUrl(url)))
+    if (const auto it = handed_.find(key); it != handed_.end())
+        return &it->second;
+    QImage found = loader_.picture(url, provider);
+    if (found.isNull()) {
+        if (!askedAt_.contains(key)) {
+            askedKeys_.insert(url, key);
+            if (clock_)
+                askedAt_.insert(key, clock_->monotonicMs());
+        }
         return nullptr;
-    askedPictures_.insert(key);
-    if (clock_)
-        askedAt_.insert(key, clock_->monotonicMs());
-    std::shared_ptr<image_cache::ImageStream> stream = image_cache::resolveImage(provider());
-    if (stream->ready() && stream->image() && !stream->image()->frames.isEmpty()) {
-        // A memory hit paints in this very frame.
-        return &*pictures_.insert(key, stream->image()->frames.first());
     }
-    ++pictureLoads_;
-    streams_.insert(key, stream);
-    connect(stream.get(), &image_cache::ImageStream::settled, this, [this, key, url] {
-        const std::shared_ptr<image_cache::ImageStream> done = streams_.take(key);
-        if (done && done->ready() && done->image() && !done->image()->frames.isEmpty()) {
-            pictures_.insert(key, done->image()->frames.first());
-            const auto asked = askedAt_.constFind(key);
-            if (clock_ && asked != askedAt_.cend() && clock_->monotonicMs() - *asked > kFadeThresholdMs)
-                fadeFrom_.insert(key, clock_->monotonicMs());
-        } else
-            failedPictures_.insert(url);
-        ++pictureGeneration_;
-        Q_EMIT pictureArrived(url);
-    });
-    if (stream->settledNow())
-        Q_EMIT stream->settled();
-    return nullptr;
+    // The decoded picture lives in the memory cache; this copy only keeps the pointer good while the
+    // rows of this turn paint from it (a std::map never moves its entries).
+    const QImage* held = &handed_.insert_or_assign(key, std::move(found)).first->second;
+    if (!releasePosted_) {
+        releasePosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                releasePosted_ = false;
+                handed_.clear();
+            },
+            Qt::QueuedConnection);
+    }
+    return held;
+}
+
+void MessageRowServices::pictureSettled(const QString& url) {
+    const QList<QString> keys = askedKeys_.values(url);
+    askedKeys_.remove(url);
+    for (const QString& key : keys) {
+        const auto asked = askedAt_.constFind(key);
+        if (clock_ && asked != askedAt_.cend() && clock_->monotonicMs() - *asked > kFadeThresholdMs)
+            fadeFrom_.insert(key, clock_->monotonicMs());
+        askedAt_.remove(key);
+    }
+    ++pictureGeneration_;
+    Q_EMIT pictureArrived(url);
 }
 
 double MessageRowServices::pictureOpacity(const QString& url, int pixels, qint64 nowMs) const {

@@ -1,6 +1,7 @@
 #pragma once
 // What the message rows read of the rest of the app, in one place per open chat: custom emoji (and
-// their fetch, once per id), pictures at a decoded size (fetched once, then from memory), link
+// their fetch, once per id), pictures at a decoded size (through PaintedPictures: from the memory
+// cache's byte budget, one load at a time, asked again after a failure's back-off), link
 // previews (looked up once per address), the content filter, character names and the AI pictures of
 // messages (painted, then revealed: ChatPictureJobs), and the chat's characters from the character
 // cache with their pictures' addresses (read once per image from the media service). The list
@@ -19,15 +20,14 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include "core/images/painted_pictures.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "libs/image_cache/image_pipeline.h"
 
-namespace zt::image_cache {
-class ImageStream;
-}
 namespace zt::async {
 class Clock;
 }
@@ -59,7 +59,8 @@ public:
 
     MessageRowSources sources();
 
-    // A picture decoded at `pixels` when at hand (null otherwise: it is asked for, once).
+    // A picture decoded at `pixels` when at hand (null otherwise: it is asked for). The pointer holds
+    // until the event loop turns again: rows paint from it at once and never keep it.
     const QImage* picture(const QString& url, int pixels);
     // A round avatar's picture (square, for the rows' 32 px avatars) filed under its image id.
     const QImage* avatarPicture(const QString& url, const QString& imageId);
@@ -67,12 +68,11 @@ public:
     std::optional<QString> characterPicture(const Character& character);
     // How many pictures have arrived (found or failed).
     quint64 pictureGeneration() const { return pictureGeneration_; }
-    bool pictureFailed(const QString& url) const { return failedPictures_.contains(url); }
+    bool pictureFailed(const QString& url) const { return loader_.failed(url); }
     // A link's preview when the answer is held; the first ask starts the one lookup of the address.
     std::optional<LinkPreview> linkPreview(const QString& url);
     void fetchEmoji(const QString& emojiId);
 
-    int pictureLoads() const { return pictureLoads_; }
     // The list's clock: pictures that arrive later than 64 ms after being asked for fade in over
     // 180 ms of it. Without a clock every picture shows at once.
     void setClock(async::Clock* clock) { clock_ = clock; }
@@ -99,15 +99,17 @@ private:
     LinkPreviewService* previews_;
     ContentFilterService* filter_;
     CharacterName characterName_;
-    QHash<QString, QImage> pictures_;          // url + "@" + pixels
+    // A picture arrived, failed or may be asked for again.
+    void pictureSettled(const QString& url);
+
+    PaintedPictures loader_;
+    std::map<QString, QImage> handed_;  // url + "@" + pixels: the pictures handed out this turn
+    bool releasePosted_ = false;
+    QMultiHash<QString, QString> askedKeys_;   // url -> the keys asked for while not at hand
     QHash<QString, qint64> askedAt_;           // by the same key, the list's ms
     mutable QHash<QString, qint64> fadeFrom_;  // pictures that came late: when their fade began
     async::Clock* clock_ = nullptr;
-    QSet<QString> askedPictures_;
-    QSet<QString> failedPictures_;
     QSet<QString> askedPreviews_;
-    QHash<QString, std::shared_ptr<image_cache::ImageStream>> streams_;  // loads under way
-    int pictureLoads_ = 0;
     quint64 pictureGeneration_ = 0;
     CharacterLookup characters_;
     CharacterPictureAddresses* addresses_ = nullptr;  // a child, with a media service

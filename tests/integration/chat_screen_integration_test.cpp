@@ -9,8 +9,9 @@
 // (given up after 10 s) and to a deleted one; a speaker that never changes ends its confirmation
 // after 20 s; a line that arrives with a link and an unknown custom emoji gets its card once and
 // its emoji fetched once and drawn; a username event redraws that sender's rows only; the rating
-// prompt hears every send and the visit's count when the screen closes; and pictures of the screen
-// are taken.
+// prompt hears every send and the visit's count when the screen closes; the composer's reply preview
+// names a custom emoji once the cache knows it and follows an edit of the replied-to line in place;
+// and pictures of the screen are taken.
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,10 @@
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/reply_preview.h"
 #include "features/emojis/emoji_services.h"
 #include "l10n/localizations.h"
+#include "libs/async/detach.h"
 #include "libs/image_cache/decoded_image.h"
 #include "libs/image_cache/image_pipeline.h"
 #include "testing/fake_service/ai_reply_state.h"
@@ -524,6 +527,38 @@ TEST_F(ChatScreenEndToEndTest, ALinkGetsItsCardOnceAnEmojiIsFetchedOnceAndARenam
     QCoreApplication::processEvents();
     EXPECT_NE(dataOf(u"bea-1"_s), bea);
     EXPECT_EQ(dataOf(u"cal-1"_s), cal);
+}
+
+TEST_F(ChatScreenEndToEndTest, TheReplyPreviewNamesAnEmojiOnceItIsKnownAndFollowsAnEdit) {
+    const QString emoji = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    stub_.state<fake::EmojisState>().emojis[emoji] =
+        QJsonObject{{"id"_L1, emoji},
+                    {"name"_L1, u"wave"_s},
+                    {"url"_L1, stub_.url(u"/files/seed/picture_dusk.png"_s).toString()}};
+    // A version of the newest line that no row shows, so nothing has fetched its emoji yet.
+    Message replied = newest();
+    replied.content = u" :e:"_s + emoji + u": "_s;
+    screen_->listView()->config().onReply(replied);
+    auto previewNow = [&] { return qobject_cast<ReplyPreview*>(screen_->composer()->replyPreview()); };
+    ASSERT_TRUE(spinUntil([&] { return previewNow() != nullptr; }));
+    ReplyPreview* preview = previewNow();
+    EXPECT_EQ(preview->line().label, u":Custom Emoji:"_s);
+    EXPECT_EQ(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+
+    async::detach(emojis_->fetchEmojiById(emoji), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return preview->line().label == u":wave:"_s; }));
+    EXPECT_NE(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+    EXPECT_EQ(previewNow(), preview);
+
+    // The same message edited: the preview shows the new text in place.
+    replied.content = u"second thoughts"_s;
+    screen_->listView()->config().onReply(replied);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(previewNow(), preview);
+    EXPECT_FALSE(preview->line().label);
+    ASSERT_EQ(preview->line().pieces.size(), 1);
+    EXPECT_EQ(preview->line().pieces[0].text, u"second thoughts"_s);
+    EXPECT_EQ(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
 }
 
 TEST_F(ChatScreenEndToEndTest, AKickedFrameClosesTheScreen) {

@@ -411,6 +411,49 @@ TEST_F(WorldDetailTest, JoinSheetSendsOnceAndKeepsTheLimit) {
     EXPECT_EQ(sends, 2);
 }
 
+TEST_F(WorldDetailTest, TheJoinMessageLimitCountsCharactersAndKeepsTheTextAroundAnInsert) {
+    JoinRequestSheet sheet(listing(), {}, nullptr, window_.home());
+    QPlainTextEdit* field = sheet.field();
+    auto* counter = sheet.findChild<QLabel*>(u"join-request-count"_s);
+    ASSERT_NE(counter, nullptr);
+    auto insertAt = [&](int position, const QString& text) {
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(position);
+        field->setTextCursor(cursor);
+        field->insertPlainText(text);
+    };
+    // A thumb with a skin tone is four UTF-16 units and one character; a family is seven code points.
+    const QString thumb = u"\U0001F44D\U0001F3FD"_s;
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
+    EXPECT_EQ(JoinRequestSheet::characterCount(thumb + family + u"e\u0301"_s), 3);
+
+    QString full;
+    for (int i = 0; i < 150; ++i) {
+        full += thumb + family;
+    }
+    field->setPlainText(full);
+    EXPECT_EQ(field->toPlainText(), full) << "300 characters fit, however many units they take";
+    EXPECT_EQ(counter->text(), u"300/300"_s);
+
+    // A full field refuses an insert in the middle and keeps its end; the cursor stays put.
+    const int middle = int(thumb.size() + family.size()) * 75;
+    insertAt(middle, u"abc"_s);
+    EXPECT_EQ(field->toPlainText(), full);
+    EXPECT_EQ(field->textCursor().position(), middle);
+    insertAt(middle, family);
+    EXPECT_EQ(field->toPlainText(), full);
+
+    // Two characters of room: a pasted run takes what fits, the text after it stays.
+    QString room = full;
+    room.remove(0, thumb.size() + family.size());
+    field->setPlainText(room);
+    EXPECT_EQ(counter->text(), u"298/300"_s);
+    insertAt(thumb.size(), u"x"_s + family + u"yz"_s);
+    EXPECT_EQ(field->toPlainText(), room.left(thumb.size()) + u"x"_s + family + room.mid(thumb.size()));
+    EXPECT_EQ(field->textCursor().position(), thumb.size() + 1 + family.size());
+    EXPECT_EQ(counter->text(), u"300/300"_s);
+}
+
 TEST_F(WorldDetailTest, TheSheetShowsTheOwnerOrUnknown) {
     DiscoverChat nameless = listing();
     nameless.ownerUsername = u"  "_s;

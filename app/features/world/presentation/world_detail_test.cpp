@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -452,6 +453,38 @@ TEST_F(WorldDetailTest, TheJoinMessageLimitCountsCharactersAndKeepsTheTextAround
     EXPECT_EQ(field->toPlainText(), room.left(thumb.size()) + u"x"_s + family + room.mid(thumb.size()));
     EXPECT_EQ(field->textCursor().position(), thumb.size() + 1 + family.size());
     EXPECT_EQ(counter->text(), u"300/300"_s);
+}
+
+TEST_F(WorldDetailTest, TheMoreButtonsCountIsScaledDownToFitItsButton) {
+    struct Case {
+        int count;
+        int width;
+        QString text;
+        bool scaled;
+    } cases[] = {{6, 400, u"+2"_s, false}, {1201, 50, u"+1201"_s, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<WorldCharacter> characters;
+        for (int i = 0; i < c.count; ++i) {
+            characters.append(WorldCharacter(
+                QJsonObject{{"character_id"_L1, u"ch%1"_s.arg(i)}, {"name"_L1, u"Hero %1"_s.arg(i)}}, false,
+                std::nullopt));
+        }
+        WorldCharacterStrip strip(characters, nullptr, window_.home());
+        strip.resize(c.width, WorldCharacterStrip::kHeight);
+        strip.show();
+        QApplication::processEvents();
+        auto* count = strip.findChild<WorldCharacterMoreCount*>(u"world-characters-more-count"_s);
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text(), c.text);
+        EXPECT_EQ(count->size(), QSize(40, 40));
+        QFont f = count->font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        const double drawn = QFontMetricsF(f).horizontalAdvance(c.text) * count->scale();
+        EXPECT_LE(drawn, 40 - 2 * WorldCharacterMoreCount::kPadding + 0.01);
+        EXPECT_EQ(count->scale() < 1.0, c.scaled);
+    }
 }
 
 TEST_F(WorldDetailTest, TheSheetShowsTheOwnerOrUnknown) {

@@ -285,8 +285,9 @@ void openChatSettingsFromList(QWidget* context, const Chat& chat, const ChatList
     if (!env.openChatSettings) {
         return;
     }
-    env.openChatSettings(context, chat, [env](std::optional<Chat> changed) {
-        if (changed) {
+    env.openChatSettings(context, chat, [env, chat](std::optional<Chat> changed) {
+        // The page answers its chat however it is closed; one left as it was leaves the list alone.
+        if (changed && !(*changed == chat)) {
             env.send(ChatUpdated{*changed});
         }
     });

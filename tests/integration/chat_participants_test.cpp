@@ -135,5 +135,40 @@ TEST_F(ChatParticipantsTest, KickAndBlockReadTheChatAgainAndARefusalIsAnswered) 
     EXPECT_TRUE(cubit_->state().errorMessage.has_value());
 }
 
+// A kick or block started while the first load runs: whichever read answers last, the holder ends
+// loaded, not busy, with the lists of the newest read.
+TEST_F(ChatParticipantsTest, AnOperationDuringTheFirstLoadEndsLoadedWithTheNewestLists) {
+    for (const bool loadAnswersFirst : {false, true}) {
+        SCOPED_TRACE(loadAnswersFirst ? "the load answers first" : "the operation answers first");
+        fake::chats::addMember(world().chats[chatId_], u"bob"_s, 10);  // back for the second round
+        cubit_ = std::make_unique<ChatParticipantsCubit>(chatId_, *chats_);
+        stub_.clearScripts();
+        // The load's read is held; so is the operation's read when the load is to answer first.
+        stub_.script(u"GET"_s, chatRoute(),
+                     {Step::hang(u"load"_s), loadAnswersFirst ? Step::hang(u"op"_s) : Step::pass()});
+        auto load = testing::start(cubit_->loadParticipants());
+        ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount(u"load"_s) == 1; }));
+        EXPECT_EQ(cubit_->state().status, S::loading);
+        auto kick = testing::start(cubit_->kickParticipant(u"bob"_s));
+        if (loadAnswersFirst) {
+            ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount(u"op"_s) == 1; }));
+            stub_.release(u"load"_s);
+            ASSERT_TRUE(testing::spinUntil([&] { return load->done; }));
+            stub_.release(u"op"_s);
+            ASSERT_TRUE(testing::spinUntil([&] { return kick->done; }));
+        } else {
+            ASSERT_TRUE(testing::spinUntil([&] { return kick->done; }));
+            stub_.release(u"load"_s);
+            ASSERT_TRUE(testing::spinUntil([&] { return load->done; }));
+        }
+        ASSERT_TRUE(kick->value);
+        EXPECT_FALSE(kick->value->has_value());
+        const ChatParticipantsState& s = cubit_->state();
+        EXPECT_EQ(s.status, S::loaded);
+        EXPECT_FALSE(s.operationInProgress);
+        EXPECT_EQ(idsOf(s.participants), QStringList{u"owner:owner:owner"_s});
+    }
+}
+
 }  // namespace
 }  // namespace zt

@@ -9,8 +9,10 @@
 // (given up after 10 s) and to a deleted one; a speaker that never changes ends its confirmation
 // after 20 s; a line that arrives with a link and an unknown custom emoji gets its card once and
 // its emoji fetched once and drawn; a username event redraws that sender's rows only; the rating
-// prompt hears every send and the visit's count when the screen closes; and pictures of the screen
-// are taken.
+// prompt hears every send and the visit's count when the screen closes; the composer's reply preview
+// names a custom emoji once the cache knows it and follows an edit of the replied-to line in place;
+// the author picker lists people by their names' sort keys and a character not loaded yet first;
+// and pictures of the screen are taken.
 
 #include <gtest/gtest.h>
 
@@ -38,26 +40,32 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/character/testing/character_stand_in.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
 #include "features/chat/data/link_preview_service.h"
 #include "features/chat/data/repositories/messages_repository_impl.h"
 #include "features/chat/data/services/chat_repositories.h"
+#include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/screens/jump_to_author.h"
 #include "features/chat/presentation/widgets/chat_background_layer.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
+#include "features/chat/presentation/widgets/reply_preview.h"
 #include "features/emojis/emoji_services.h"
 #include "l10n/localizations.h"
+#include "libs/async/detach.h"
 #include "libs/image_cache/decoded_image.h"
 #include "libs/image_cache/image_pipeline.h"
 #include "testing/fake_service/ai_reply_state.h"
 #include "testing/fake_service/chat_extras_state.h"
+#include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/emojis_state.h"
 #include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/service_bases.h"
@@ -524,6 +532,89 @@ TEST_F(ChatScreenEndToEndTest, ALinkGetsItsCardOnceAnEmojiIsFetchedOnceAndARenam
     QCoreApplication::processEvents();
     EXPECT_NE(dataOf(u"bea-1"_s), bea);
     EXPECT_EQ(dataOf(u"cal-1"_s), cal);
+}
+
+TEST_F(ChatScreenEndToEndTest, TheReplyPreviewNamesAnEmojiOnceItIsKnownAndFollowsAnEdit) {
+    const QString emoji = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    stub_.state<fake::EmojisState>().emojis[emoji] =
+        QJsonObject{{"id"_L1, emoji},
+                    {"name"_L1, u"wave"_s},
+                    {"url"_L1, stub_.url(u"/files/seed/picture_dusk.png"_s).toString()}};
+    // A version of the newest line that no row shows, so nothing has fetched its emoji yet.
+    Message replied = newest();
+    replied.content = u" :e:"_s + emoji + u": "_s;
+    screen_->listView()->config().onReply(replied);
+    auto previewNow = [&] { return qobject_cast<ReplyPreview*>(screen_->composer()->replyPreview()); };
+    ASSERT_TRUE(spinUntil([&] { return previewNow() != nullptr; }));
+    ReplyPreview* preview = previewNow();
+    EXPECT_EQ(preview->line().label, u":Custom Emoji:"_s);
+    EXPECT_EQ(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+
+    async::detach(emojis_->fetchEmojiById(emoji), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return preview->line().label == u":wave:"_s; }));
+    EXPECT_NE(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+    EXPECT_EQ(previewNow(), preview);
+
+    // The same message edited: the preview shows the new text in place.
+    replied.content = u"second thoughts"_s;
+    screen_->listView()->config().onReply(replied);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(previewNow(), preview);
+    EXPECT_FALSE(preview->line().label);
+    ASSERT_EQ(preview->line().pieces.size(), 1);
+    EXPECT_EQ(preview->line().pieces[0].text, u"second thoughts"_s);
+    EXPECT_EQ(preview->findChild<QWidget*>(u"reply-picture"_s), nullptr);
+}
+
+TEST_F(ChatScreenEndToEndTest, TheAuthorPickerListsPeopleInTheirOrderAndUnloadedCharactersFirst) {
+    // Two more members, one whose name starts with a mark, and two characters of which one never loads.
+    QJsonObject& row = world().chats[chatId_];
+    fake::chats::addMember(row, u"u-zed"_s, 1700000000);
+    fake::chats::addMember(row, u"u-amy"_s, 1700000000);
+    QJsonArray people = row.value("participants"_L1).toArray();
+    for (int i = 0; i < people.size(); ++i) {
+        QJsonObject p = people[i].toObject();
+        const QString id = p.value("user_id"_L1).toString();
+        if (id == u"u-zed"_s || id == u"u-amy"_s) {
+            p.insert("username"_L1, id == u"u-zed"_s ? u"_zed"_s : u"Amy"_s);
+            people[i] = p;
+        }
+    }
+    row.insert("participants"_L1, people);
+    characters_.seed(u"ch-aria"_s, u"Aria"_s);
+    world().characters[chatId_] = QJsonArray{
+        QJsonObject{
+            {u"character_id"_s, u"ch-aria"_s}, {u"owner_id"_s, u"u-amy"_s}, {u"added_at"_s, 1700000000}},
+        QJsonObject{
+            {u"character_id"_s, u"ch-ghost"_s}, {u"owner_id"_s, u"u-zed"_s}, {u"added_at"_s, 1700000001}}};
+    Chat chat = screen_->currentChat();
+    QPointer<ChatDetailScreen> second;
+    window_->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{u"ChatDetailScreen"_s, {}}, [&] {
+        second = new ChatDetailScreen(chat, sources_);
+        return second;
+    }));
+    QApplication::processEvents();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& participants = second->messagesBloc()->state().participants;
+        const bool amy = std::any_of(participants.begin(), participants.end(),
+                                     [](const ChatParticipant& p) { return p.userId == u"u-amy"_s; });
+        return amy && second->charactersBloc()->state().characters.size() == 2 &&
+               second->characterInfo()->getCachedOrLoad(u"ch-aria"_s).has_value();
+    }));
+    second->menuSelected(u"jump_to_author"_s);
+    JumpToAuthorSheet* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (sheet = window_->findChild<JumpToAuthorSheet*>()) != nullptr; }));
+    const QStringList rows = sheet->shownRows();
+    const qsizetype amy = rows.indexOf(u"Amy"_s);
+    const qsizetype zed = rows.indexOf(u"_zed"_s);
+    ASSERT_GE(amy, 0);
+    ASSERT_GE(zed, 0);
+    EXPECT_LT(amy, zed) << "by the names' sort keys: the mark before \"zed\" does not count";
+    const qsizetype heading = rows.indexOf(u"Characters"_s);
+    ASSERT_GE(heading, 0);
+    EXPECT_EQ(rows.mid(heading + 1), (QStringList{u"Loading..."_s, u"Aria"_s}))
+        << "a character not loaded yet sorts as an empty name";
 }
 
 TEST_F(ChatScreenEndToEndTest, AKickedFrameClosesTheScreen) {

@@ -1,9 +1,10 @@
 // The appearance group of the chat settings against the stand-in: the section's rights (tiles, hint,
-// slider), slider values and their labels, a second release while a save runs dropped, the sheets'
-// answers (an index, -1, none, true); the background sheet (3 existing allow one pick and use only
-// its first file, 2 existing and 2 new hide Add, the removal index table and a removal saved at once
-// (and a save failing with something other than a standard exception ending the busy state),
-// clear offered only without waiting pictures, an accepted 18+ offer repeating the whole upload with
+// slider), slider values and their labels, a burst of key steps saving the first value and then the
+// last without the answers moving the slider back, the sheets' answers (an index, -1, none, true); the
+// background sheet (3 existing allow one pick and use only its first file, 2 existing and 2 new hide Add, the
+// removal index table and a removal saved at once (and a save failing with something other than a standard
+// exception ending the busy state), clear offered only without waiting pictures, an accepted
+// 18+ offer repeating the whole upload with
 // {"mature": true}, an upload address refused once); the thumbnail sheet (remove sends ""); the
 // backdrop picker (no owned backdrops on a main chat and on a channel, an unknown stored id on each,
 // following the main chat sending null and previewing the main backdrop, the tile widths at 296 and
@@ -214,22 +215,39 @@ TEST_F(AppearanceTest, TheSliderStepsByATenthAndSavesOnlyWhenLetGo) {
     delete section;
 }
 
-TEST_F(AppearanceTest, ASecondReleaseWhileASaveRunsIsDropped) {
+TEST_F(AppearanceTest, ABurstOfStepsSavesTheFirstAndThenTheLastWithoutSnappingBack) {
     const QString id = chatWith({url(1)});
     std::optional<Chat> updated;
+    int updates = 0;
+    AppearanceSectionContent* section = nullptr;
     AppearanceSectionContent::Actions actions;
-    actions.onChatUpdated = [&](const Chat& chat) { updated = chat; };
-    auto* section =
+    actions.onChatUpdated = [&](const Chat& chat) {
+        updated = chat;
+        ++updates;
+        section->setChat(chat, {true, true, true});  // the page hands the saved chat back
+    };
+    section =
         new AppearanceSectionContent(fetch(id), {true, true, true}, pictures(), actions, window_.home());
-    auto first = testing::start(section->saveOpacity(0.4));
-    auto second = testing::start(section->saveOpacity(0.7));
-    ASSERT_TRUE(spinUntil([&] { return first->done && second->done; }));
-    EXPECT_EQ(requests(u"PUT"_s, u"/chats/"_s + id), 1);
+    QSlider* slider = section->slider();
+    ASSERT_NE(slider, nullptr);
+    // Three key steps down from 100 %: each one is let go at once.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(slider, Qt::Key_Left);
+    }
+    EXPECT_EQ(slider->value(), 7);
+    ASSERT_TRUE(spinUntil([&] { return !section->saving(); }));
+    EXPECT_EQ(requests(u"PUT"_s, u"/chats/"_s + id), 2) << "the first step, then the last";
+    EXPECT_DOUBLE_EQ(lastBody(u"PUT"_s, chatPath(u"/chats/"_s + id))
+                         .value("settings"_L1)
+                         .toObject()
+                         .value("background_opacity"_L1)
+                         .toDouble(),
+                     0.7);
     ASSERT_TRUE(updated.has_value());
-    EXPECT_DOUBLE_EQ(updated->backgroundOpacity, 0.4);
-    // The page hands the saved chat back: the slider stays at the saved value.
-    section->setChat(*updated, {true, true, true});
-    EXPECT_DOUBLE_EQ(section->opacity(), 0.4);
+    EXPECT_EQ(updates, 1);
+    EXPECT_DOUBLE_EQ(updated->backgroundOpacity, 0.7);
+    EXPECT_EQ(slider->value(), 7) << "the answers never moved the slider back";
+    EXPECT_DOUBLE_EQ(section->opacity(), 0.7);
     delete section;
 }
 

@@ -56,8 +56,8 @@ QCoro::Task<void> runChoice(QPointer<QWidget> screen, QString account) {
     if (!screen) {
         co_return;
     }
-    const async::SharedResult<QVariant> shown = showAppDialog(
-        screen.data(), [screen] { return new AiFeaturesChoiceDialog(screen.data()); }, false,
+    const async::SharedResult<QVariant> shown = showUndismissibleDialog(
+        screen.data(), [screen] { return new AiFeaturesChoiceDialog(screen.data()); },
         u"ai_features_choice"_s);
     const QVariant answer = co_await shown;
     AiFeaturesService* service = serviceOrNull();

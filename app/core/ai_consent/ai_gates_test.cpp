@@ -3,11 +3,13 @@
 // - ensureAiConsent: AI off answers false showing nothing; an unread filter state lets the action
 //   pass; a stored age of 12 switches AI off behind the refusal; a date giving 12 turns the gate's
 //   dialog into the refusal; a dismissed consent asks again, "Allow" is kept per account;
-// - the AI features question and the content-filter question open once per account;
+// - the AI features question and the content-filter question open once per account, and going
+//   back (Escape, the back key or button, a tap beside them) leaves them open;
 // - the birthdate picker's default (29 February) and the tiles' states.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include "core/ai_consent/ai_features_views.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/content_filter/content_filter_views.h"
+#include "core/navigation/route.h"
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -132,6 +135,16 @@ protected:
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Escape, the back key and the mouse's back button, as a user going back would try them.
+    void tryToGoBack(QWidget* dialog) {
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QTest::keyClick(focused, Qt::Key_Back);
+        QWidget* host = Route::of(dialog)->host();
+        QTest::mouseClick(host, Qt::BackButton, {}, QPoint(2, 2));
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(2, 2));  // beside the card
+        pump([] { return false; });
+    }
     template <typename T>
     bool settle(const std::shared_ptr<testing::Pending<T>>& pending) {
         return pump([&] { return pending->done; });
@@ -237,6 +250,10 @@ TEST_F(AiGatesTest, TheAiQuestionOpensOncePerAccount) {
     auto* dialog = waitForDialog<AiFeaturesChoiceDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(window_.navigator()->depth(), 2);  // one dialog for both calls
+    // Going back leaves the question open: it is answered only by its buttons.
+    tryToGoBack(dialog);
+    ASSERT_EQ(topDialog<AiFeaturesChoiceDialog>(), dialog);
+    EXPECT_FALSE(first->done);
     click(dialog->keepOffButton());
     ASSERT_TRUE(settle(first));
     ASSERT_TRUE(settle(second));
@@ -272,6 +289,9 @@ TEST_F(AiGatesTest, TheContentFilterQuestionOpensOncePerAccount) {
     auto* dialog = waitForDialog<ContentFilterChoiceDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(window_.navigator()->depth(), 2);
+    tryToGoBack(dialog);
+    ASSERT_EQ(topDialog<ContentFilterChoiceDialog>(), dialog);
+    EXPECT_FALSE(first->done);
 
     // No birthdate yet: the picker asks; 15 is refused and keeps the filter on.
     picker_.answer = QDate(2010, 1, 1);

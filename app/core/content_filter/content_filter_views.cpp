@@ -60,9 +60,9 @@ QCoro::Task<void> runQuestion(QPointer<QWidget> screen, QString account) {
     if (!filter || !screen) {
         co_return;
     }
-    const async::SharedResult<QVariant> shown = showAppDialog(
+    const async::SharedResult<QVariant> shown = showUndismissibleDialog(
         screen.data(), [filter, screen] { return new ContentFilterChoiceDialog(*filter, screen.data()); },
-        false, u"content_filter_choice"_s);
+        u"content_filter_choice"_s);
     const QVariant answer = co_await shown;
     if (!answer.isValid() || filter->userId() != std::optional<QString>(account)) {
         co_return;

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -294,6 +296,55 @@ TEST_F(NavigatorTest, ADraggableSheetFollowsItsHandleWithinItsBoundsAndClosesWel
     mouse(panel, QEvent::MouseMove, at + QPointF(0, 100));
     mouse(panel, QEvent::MouseButtonRelease, at + QPointF(0, 100));
     EXPECT_EQ(navigator_->depth(), 1);
+}
+
+// A sheet is as tall as its content asks, up to the whole window (not a share of it); past that its
+// content scrolls at its own height instead of being squeezed, so the last button can be reached.
+TEST_F(NavigatorTest, ASheetTakesTheHeightItsContentAsksAndScrollsOnAShortWindow) {
+    struct Case {
+        const char* name;
+        int rows;
+        int windowHeight;
+        bool scrolls;
+    } cases[] = {{"short content", 3, 600, false},
+                 {"taller than 9/16 of the window", 8, 600, false},
+                 {"taller than the window", 8, 300, true}};
+    navigator_->push(page("home"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->resize(800, c.windowHeight);
+        QApplication::processEvents();
+        QPushButton* last = nullptr;
+        navigator_->push(std::make_unique<BottomSheetRoute>(
+            RouteSettings{"sheet", {}},
+            [&last, rows = c.rows] {
+                auto* w = new QWidget;
+                auto* column = new QVBoxLayout(w);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->setSpacing(0);
+                for (int i = 0; i < rows; ++i) {
+                    auto* button = new QPushButton(QStringLiteral("Entry %1").arg(i));
+                    button->setFixedHeight(48);
+                    column->addWidget(button);
+                    last = button;
+                }
+                return w;
+            },
+            BottomSheetOptions{std::nullopt, false, true}));
+        auto* host = static_cast<RouteHost*>(navigator_->top()->host());
+        ASSERT_TRUE(testing::spinUntil([host] { return host->entered(); }));
+        auto* panel = static_cast<SheetPanel*>(host->foreground());
+        const int wanted = c.rows * 48 + SheetPanel::kHandleArea;
+        EXPECT_EQ(panel->height(), std::min(wanted, c.windowHeight));
+        EXPECT_EQ(last->height(), 48) << "never squeezed";
+        QScrollArea* scroll = panel->scrollArea();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+        scroll->ensureWidgetVisible(last);
+        const QRect inView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "the last button can be reached";
+        navigator_->pop();
+        ASSERT_TRUE(testing::spinUntil([this] { return navigator_->depth() == 1; }));
+    }
 }
 
 TEST_F(NavigatorTest, FindsTheRouteAndNavigatorOfAWidget) {

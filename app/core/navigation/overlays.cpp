@@ -29,6 +29,13 @@ async::SharedResult<QVariant> showAppDialog(QWidget* context, Route::Builder bui
                                                          barrierDismissible));
 }
 
+async::SharedResult<QVariant> showUndismissibleDialog(QWidget* context, Route::Builder builder,
+                                                      const QString& name) {
+    auto route = std::make_unique<DialogRoute>(RouteSettings{name, {}}, std::move(builder), false);
+    route->setDismissible(false);
+    return pushOn(context, std::move(route));
+}
+
 async::SharedResult<QVariant> showAppBottomSheet(QWidget* context, Route::Builder builder,
                                                  BottomSheetOptions options, const QString& name) {
     return pushOn(context,

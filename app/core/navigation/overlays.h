@@ -21,6 +21,9 @@ namespace zt {
 // Without a navigator above `context` nothing is shown and the result settles with no value.
 async::SharedResult<QVariant> showAppDialog(QWidget* context, Route::Builder builder,
                                             bool barrierDismissible = true, const QString& name = {});
+// A dialog that only its own buttons close: neither a tap beside it, Escape nor the back action does.
+async::SharedResult<QVariant> showUndismissibleDialog(QWidget* context, Route::Builder builder,
+                                                      const QString& name = {});
 async::SharedResult<QVariant> showAppBottomSheet(QWidget* context, Route::Builder builder,
                                                  BottomSheetOptions options = {}, const QString& name = {});
 

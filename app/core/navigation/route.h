@@ -146,8 +146,9 @@ private:
 
 struct BottomSheetOptions {
     // The sheet's height as a share of the navigator's height; absent: the content's own height,
-    // at most 9/16 of the navigator's (or all of it with `scrollControlled`).
+    // at most the navigator's; content taller than that scrolls in the panel.
     std::optional<double> heightFactor;
+    // Kept as the callers say it; every sheet may take the full height and scrolls past it.
     bool scrollControlled = false;
     bool showDragHandle = false;
     // With a height factor and a drag handle: the handle drags the sheet taller or shorter between

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -47,12 +48,50 @@ bool focusableByTab(const QWidget* w) {
 }  // namespace
 
 SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent)
-    : QWidget(parent), dragHandle_(dragHandle) {
+    : QWidget(parent), dragHandle_(dragHandle), content_(content) {
     setObjectName(QStringLiteral("sheet-panel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, dragHandle ? kHandleArea : 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(content);
+    // The content fills the panel; when the window leaves it less room than its least height it
+    // scrolls instead of being squeezed, so its last button can still be reached.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("sheet-scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard goes to the fields and buttons inside; the wheel scrolls without focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    // The scroll area would have the content fill its background; it keeps its own choice.
+    const bool fills = content->autoFillBackground();
+    scroll_->setWidget(content);
+    content->setAutoFillBackground(fills);
+    layout->addWidget(scroll_);
+}
+
+int SheetPanel::topArea() const {
+    return dragHandle_ ? kHandleArea : 0;
+}
+
+QSize SheetPanel::sizeHint() const {
+    // The content's own wish, not the scroll area's capped one.
+    const QSize hint = content_ ? content_->sizeHint().expandedTo(content_->minimumSizeHint()) : QSize();
+    return {hint.width(), hint.height() + topArea()};
+}
+
+bool SheetPanel::hasHeightForWidth() const {
+    return content_ && content_->hasHeightForWidth();
+}
+
+int SheetPanel::heightForWidth(int width) const {
+    if (!content_) {
+        return topArea();
+    }
+    const int own = content_->hasHeightForWidth() ? content_->heightForWidth(width) : -1;
+    return (own >= 0 ? own : sizeHint().height() - topArea()) + topArea();
 }
 
 void SheetPanel::paintEvent(QPaintEvent*) {
@@ -274,9 +313,8 @@ void RouteHost::relayout() {
             } else if (options.heightFactor) {
                 h = static_cast<int>(*options.heightFactor * area.height());
             } else {
+                // As tall as the content asks, up to the whole navigator; past that the panel scrolls.
                 h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : panel_->sizeHint().height();
-                const int cap = options.scrollControlled ? area.height() : area.height() * 9 / 16;
-                h = std::min(h, cap);
             }
             h = std::clamp(h, 0, area.height());
             const int y = area.height() - static_cast<int>(progress_ * h);

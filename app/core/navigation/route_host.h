@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QVariantAnimation;
 
 namespace zt {
@@ -27,6 +28,11 @@ public:
     SheetPanel(QWidget* content, bool dragHandle, QWidget* parent);
 
     bool hasDragHandle() const { return dragHandle_; }
+    // What holds the content: it scrolls once the panel is shorter than the content's least height.
+    QScrollArea* scrollArea() const { return scroll_; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     // Whether a press on the handle's band drags the sheet (told through the signals).
     void setDraggable(bool draggable);
     bool draggable() const { return draggable_; }
@@ -43,7 +49,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    int topArea() const;
+
     bool dragHandle_;
+    QPointer<QWidget> content_;
+    QScrollArea* scroll_ = nullptr;
     bool draggable_ = false;
     std::optional<double> pressY_;  // in global coordinates, while a drag runs
 };

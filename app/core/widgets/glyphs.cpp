@@ -116,6 +116,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::favorite:
         case Glyph::description:
         case Glyph::wavingHand:
+        case Glyph::psychology:
             return listGlyphShape(glyph);
         case Glyph::emojiEmotionsOutline:
         case Glyph::photoLibraryOutline:

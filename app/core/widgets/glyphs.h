@@ -127,6 +127,8 @@ enum class Glyph {
     favorite,
     description,
     wavingHand,
+    // A head in profile with a gear inside (the AI questions' empty page).
+    psychology,
     // World: refusals, threads and boosts.
     publicOff,
     personOff,

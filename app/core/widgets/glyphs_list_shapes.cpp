@@ -288,6 +288,37 @@ QPainterPath listGlyphShape(Glyph glyph) {
             waves.quadTo(3, 19.5, 5, 21);
             return lean.map(hand).united(stroked(waves, 1.5));
         }
+        case Glyph::psychology: {
+            // The outline of a head facing left, its neck at the bottom right, and a gear inside.
+            QPainterPath head;
+            head.moveTo(17, 21);
+            head.lineTo(17, 16.5);
+            head.cubicTo(19.5, 15, 20.5, 12.5, 20.5, 10);
+            head.cubicTo(20.5, 5.5, 16.5, 2.5, 12, 2.5);
+            head.cubicTo(7.5, 2.5, 4.5, 5.5, 4.5, 9.5);
+            head.lineTo(2.8, 13.5);
+            head.lineTo(4.5, 13.8);
+            head.lineTo(4.5, 16.5);
+            head.cubicTo(4.5, 17.6, 5.4, 18.5, 6.5, 18.5);
+            head.lineTo(9, 18.5);
+            head.lineTo(9, 21);
+            QPainterPath gear;
+            const QPointF centre(12.5, 9.8);
+            for (int i = 0; i < 8; ++i) {
+                QTransform t;
+                t.translate(centre.x(), centre.y());
+                t.rotate(i * 45);
+                QPainterPath tooth;
+                tooth.addRect(QRectF(-0.9, -4.4, 1.8, 1.8));
+                gear = gear.united(t.map(tooth));
+            }
+            QPainterPath ring;
+            ring.addEllipse(centre, 3.2, 3.2);
+            QPainterPath hole;
+            hole.addEllipse(centre, 1.3, 1.3);
+            gear = gear.united(ring).subtracted(hole);
+            return stroked(head).united(gear);
+        }
         default:
             return {};
     }

@@ -7,8 +7,12 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/images/app_images.h"
 #include "core/images/generated_mark.h"
@@ -48,45 +52,6 @@ QLabel* textLabel(const QString& text, int pixelSize, const QColor& colour, QWid
     setLabelFace(label, pixelSize, weight, colour);
     return label;
 }
-
-// The quoted message: action parts in italics, at most four lines, a bar on the start side.
-class Quote : public QWidget {
-public:
-    Quote(const QString& content, QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("chat-picture-quote"));
-        QString html;
-        for (const ActionPiece& piece : splitActions(content)) {
-            const QString escaped = piece.text.toHtmlEscaped();
-            html += piece.action ? QStringLiteral("<i>") + escaped + QStringLiteral("</i>") : escaped;
-        }
-        const auto theme = ThemeScope::of(parent);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12 + 3, 10, 12, 10);
-        label_ = textLabel(html, 14, theme->scheme.onSurface, this);
-        label_->setTextFormat(Qt::RichText);
-        label_->setMaximumHeight(label_->fontMetrics().lineSpacing() * 4 + 2);
-        row->addWidget(label_);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const auto theme = ThemeScope::of(this);
-        const qreal r = zt(this).borderRadius(10);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), r, r);
-        p.fillPath(path, theme->scheme.surfaceContainerHighest.isValid()
-                             ? theme->scheme.surfaceContainerHighest
-                             : theme->scheme.surface);
-        p.setClipPath(path);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        p.fillRect(QRectF(rtl ? width() - 3 : 0, 0, 3, height()), theme->scheme.primary);
-    }
-
-private:
-    QLabel* label_;
-};
 
 // The picture box: the shown picture covering a box of the attachment's aspect, rounded.
 class PictureBox : public QWidget {
@@ -134,6 +99,127 @@ private:
 
 }  // namespace
 
+ChatPictureQuote::ChatPictureQuote(const QString& content, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chat-picture-quote"));
+    for (const ActionPiece& piece : splitActions(content)) {
+        if (piece.action) {
+            QTextLayout::FormatRange range;
+            range.start = int(text_.size());
+            range.length = int(piece.text.size());
+            range.format.setFontItalic(true);
+            italics_.append(range);
+        }
+        text_ += piece.text;
+    }
+    // Line breaks of the message break the quote's lines; the offsets of the italics stay.
+    text_.replace(u'\n', QChar::LineSeparator);
+    QFont f = font();
+    f.setPixelSize(14);
+    setFont(f);
+    ink_ = ThemeScope::of(parent)->scheme.onSurface;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int ChatPictureQuote::heightForWidth(int width) const {
+    const int lines = std::clamp(int(linesAt(textWidth(width)).size()), 1, kLines);
+    return kPadY * 2 + int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
+}
+
+QSize ChatPictureQuote::sizeHint() const {
+    return {320, heightForWidth(320)};
+}
+
+QSize ChatPictureQuote::minimumSizeHint() const {
+    return {kPadStart + kPadEnd + 40, heightForWidth(320)};
+}
+
+double ChatPictureQuote::textWidth(int width) {
+    return std::max(1, width - kPadStart - kPadEnd);
+}
+
+QList<std::pair<int, int>> ChatPictureQuote::linesAt(double width) const {
+    QTextLayout layout(text_, font());
+    layout.setFormats(italics_);
+    QList<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append({line.textStart(), line.textLength()});
+        if (lines.size() > kLines) {
+            break;  // enough to know that the text goes on
+        }
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QList<ChatPictureQuote::Line> ChatPictureQuote::shownLines(int width) const {
+    const double room = textWidth(width);
+    const QList<std::pair<int, int>> all = linesAt(room);
+    QList<Line> shown;
+    for (int i = 0; i < std::min<int>(kLines, int(all.size())); ++i) {
+        QString line = text_.mid(all[i].first, all[i].second);
+        if (i == kLines - 1 && all.size() > kLines) {
+            // The rest of the text on the last line, cut where it no longer fits.
+            QString rest = text_.mid(all[i].first);
+            rest.replace(QChar::LineSeparator, u' ');
+            line = QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, room);
+        }
+        while (line.endsWith(QChar::LineSeparator)) {
+            line.chop(1);
+        }
+        shown.append(Line{all[i].first, line});
+    }
+    return shown;
+}
+
+QList<QTextLayout::FormatRange> ChatPictureQuote::formatsFrom(int start, qsizetype length) const {
+    QList<QTextLayout::FormatRange> out;
+    for (QTextLayout::FormatRange range : italics_) {
+        const int from = std::max(range.start, start);
+        const int to = std::min<int>(range.start + range.length, start + int(length));
+        if (from < to) {
+            range.start = from - start;
+            range.length = to - from;
+            out.append(range);
+        }
+    }
+    return out;
+}
+
+void ChatPictureQuote::paintEvent(QPaintEvent*) {
+    const auto theme = ThemeScope::of(this);
+    const qreal r = zt(this).borderRadius(10);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), r, r);
+    p.fillPath(path, theme->scheme.surfaceContainerHighest.isValid() ? theme->scheme.surfaceContainerHighest
+                                                                     : theme->scheme.surface);
+    p.setClipPath(path);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.fillRect(QRectF(rtl ? width() - 3 : 0, 0, 3, height()), theme->scheme.primary);
+    p.setPen(ink_);
+    const double room = textWidth(width());
+    const double x = rtl ? kPadEnd : kPadStart;
+    const double lineSpacing = QFontMetricsF(font()).lineSpacing();
+    const QList<Line> lines = shownLines(width());
+    for (int i = 0; i < lines.size(); ++i) {
+        QTextLayout layout(lines[i].text, font());
+        layout.setFormats(formatsFrom(lines[i].start, lines[i].text.size()));
+        layout.setTextOption(QTextOption(rtl ? Qt::AlignRight : Qt::AlignLeft));
+        layout.beginLayout();
+        QTextLine one = layout.createLine();
+        if (one.isValid()) {
+            one.setLineWidth(room);
+        }
+        layout.endLayout();
+        layout.draw(&p, QPointF(x, kPadY + i * lineSpacing));
+    }
+}
+
 ChatPictureSheet::ChatPictureSheet(QString chatId, std::shared_ptr<ChatPictureClient> client,
                                    std::optional<Message> message,
                                    std::shared_ptr<ChatPictureSheetResult> result, QWidget* parent)
@@ -147,7 +233,19 @@ ChatPictureSheet::ChatPictureSheet(QString chatId, std::shared_ptr<ChatPictureCl
     const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     const auto theme = ThemeScope::of(parent ? parent : this);
 
-    auto* column = new QVBoxLayout(this);
+    // The whole column scrolls when the window leaves it less room than it needs.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("chat-picture-scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard goes to the fields and buttons inside; the wheel scrolls without focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->viewport()->setAutoFillBackground(false);
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(0);
     auto* header = new QHBoxLayout;
@@ -165,6 +263,9 @@ ChatPictureSheet::ChatPictureSheet(QString chatId, std::shared_ptr<ChatPictureCl
     stack_->addWidget(wait_);
     column->addWidget(stack_);
     column->addStretch(1);
+    scroll_->setWidget(body_);
+    body_->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
     refresh();
     async::detach(loadPrices(), QStringLiteral("ChatPictureSheet: prices"));
 }
@@ -191,7 +292,16 @@ void ChatPictureSheet::paintEvent(QPaintEvent*) {
 }
 
 QSize ChatPictureSheet::sizeHint() const {
-    return QSize(520, QWidget::sizeHint().height());
+    // The column's own height, not the scroll area's capped wish.
+    return QSize(520, body_->sizeHint().height());
+}
+
+bool ChatPictureSheet::hasHeightForWidth() const {
+    return body_->hasHeightForWidth();
+}
+
+int ChatPictureSheet::heightForWidth(int width) const {
+    return body_->hasHeightForWidth() ? body_->heightForWidth(width) : sizeHint().height();
 }
 
 QWidget* ChatPictureSheet::buildForm() {
@@ -206,7 +316,7 @@ QWidget* ChatPictureSheet::buildForm() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (message_) {
-        column->addWidget(new Quote(message_->content, form));
+        column->addWidget(new ChatPictureQuote(message_->content, form));
         column->addSpacing(12);
         column->addWidget(textLabel(l10n.chatPictureMessageBody(), 14, theme->scheme.onSurface, form));
     } else {
@@ -349,9 +459,10 @@ void ChatPictureSheet::crossFade(QPixmap leaving) {
     if (PictureMotion::reduced() || leaving.isNull() || !isVisible()) {
         return;
     }
-    leaving_ = new LeavingStage(std::move(leaving), this);
+    QWidget* holder = stack_->parentWidget();
+    leaving_ = new LeavingStage(std::move(leaving), holder);
     leaving_->setGeometry(
-        stack_->geometry().adjusted(0, 0, 0, std::max(0, height() - stack_->geometry().bottom())));
+        stack_->geometry().adjusted(0, 0, 0, std::max(0, holder->height() - stack_->geometry().bottom())));
     leaving_->show();
     leaving_->raise();
     stageEffect_ = new QGraphicsOpacityEffect;
@@ -464,15 +575,22 @@ QCoro::Task<void> ChatPictureSheet::create() {
     busy_ = true;
     std::shared_ptr<bool> alive = alive_;
     QPointer<ChatPictureSheet> self(this);
+    // However this run ends (an answer, a dialog declined, any failure thrown through), the sheet
+    // takes presses again.
+    struct BusyUntilDone {
+        std::shared_ptr<bool> alive;
+        QPointer<ChatPictureSheet> sheet;
+        ~BusyUntilDone() {
+            if (*alive && sheet) {
+                sheet->busy_ = false;
+            }
+        }
+    } busyUntilDone{alive, self};
     const int cost = this->cost();
     if (price_.balance && *price_.balance < cost) {
         auto dialog = ChatPictureDialogs::current().insufficientCredits;
         const bool bought = co_await dialog(this, cost);
-        if (!*alive) {
-            co_return;
-        }
-        if (!bought) {
-            busy_ = false;
+        if (!*alive || !bought) {
             co_return;
         }
     }
@@ -481,7 +599,6 @@ QCoro::Task<void> ChatPictureSheet::create() {
                                  message_ ? std::optional<QString>(message_->messageId) : std::nullopt);
     if (message_) {
         out_->request = request;
-        busy_ = false;
         closeRoute(this, true);
         co_return;
     }
@@ -490,6 +607,7 @@ QCoro::Task<void> ChatPictureSheet::create() {
     std::shared_ptr<ChatPictureClient> client = client_;
     std::optional<ChatPictureResult> made;
     std::optional<ChatPictureException> failure;
+    std::exception_ptr other;
     try {
         std::function<void(ChatPictureTier, int)> onNewPrice = [self, alive](ChatPictureTier tier,
                                                                              int price) {
@@ -504,9 +622,16 @@ QCoro::Task<void> ChatPictureSheet::create() {
         made = co_await std::move(running);
     } catch (const ChatPictureException& e) {
         failure = e;
+    } catch (...) {
+        // Not one of ours: passed on, after the sheet has left the painting stage.
+        other = std::current_exception();
     }
     if (!*alive) {
         co_return;
+    }
+    if (other) {
+        setStage(result_ ? Stage::picture : Stage::form);
+        std::rethrow_exception(other);
     }
     if (failure) {
         setStage(Stage::form);
@@ -519,7 +644,6 @@ QCoro::Task<void> ChatPictureSheet::create() {
         refresh();
         setStage(Stage::picture);
     }
-    busy_ = false;
 }
 
 QCoro::Task<ChatPictureSheetResult> showChatPictureSheet(QWidget* context, QString chatId,

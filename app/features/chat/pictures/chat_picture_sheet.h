@@ -14,12 +14,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QColor>
 #include <QGraphicsOpacityEffect>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextLayout>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "features/chat/domain/message.h"
 #include "features/chat/pictures/chat_picture_client.h"
@@ -27,6 +31,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace zt {
@@ -37,6 +42,46 @@ class TimedAnimation;
 struct ChatPictureSheetResult {
     std::optional<ChatPictureRequest> request;
     std::optional<Attachment> attachment;
+};
+
+// The quoted message of "Picture this": action parts in italics, at most four lines with the last
+// one cut with an ellipsis when the text goes on, a bar on the start side.
+class ChatPictureQuote : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLines = 4;
+    struct Line {
+        int start = 0;  // where the line starts in the quoted text
+        QString text;   // as drawn, "…" included
+    };
+
+    ChatPictureQuote(const QString& content, QWidget* parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The lines drawn at a widget width.
+    QList<Line> shownLines(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int kPadStart = 12 + 3;
+    static constexpr int kPadEnd = 12;
+    static constexpr int kPadY = 10;
+
+    static double textWidth(int width);
+    // (start, length) of the first lines of the whole text at a text width; one more than shown
+    // when the text goes on.
+    QList<std::pair<int, int>> linesAt(double width) const;
+    // The italics that fall in [start, start + length), moved to the line's start.
+    QList<QTextLayout::FormatRange> formatsFrom(int start, qsizetype length) const;
+
+    QString text_;
+    QList<QTextLayout::FormatRange> italics_;
+    QColor ink_;
 };
 
 class ChatPictureSheet : public QWidget {
@@ -69,6 +114,10 @@ public:
     QPushButton* createButton() const { return createButton_; }
     SegmentedButton* tierSelector() const { return tiers_; }
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // The column that scrolls when the sheet or dialog is short of room.
+    QScrollArea* scrollArea() const { return scroll_; }
 
     // Tests: the waiting placeholder's clock start and the time source.
     qint64 waitingSinceMs() const { return waitingSinceMs_; }
@@ -100,6 +149,8 @@ private:
     bool busy_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
+    QScrollArea* scroll_ = nullptr;
+    QWidget* body_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* form_ = nullptr;
     QWidget* wait_ = nullptr;

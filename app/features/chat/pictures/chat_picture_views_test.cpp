@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -23,8 +25,8 @@
 #include "features/chat/pictures/chat_picture_flow.h"
 #include "features/chat/pictures/chat_picture_sheet.h"
 #include "features/chat/pictures/picture_reveal.h"
-#include "libs/async/detach.h"
 #include "l10n/localizations.h"
+#include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
 #include "libs/image_cache/cache_manager.h"
 #include "testing/support/test_support.h"
@@ -74,6 +76,9 @@ public:
         if (fail) {
             throw ChatPictureException(ChatPictureFailureKind::rateLimited);
         }
+        if (failOther) {
+            throw std::runtime_error("the connection went away");
+        }
         Attachment a;
         a.id = u"pic-1"_s;
         a.url = kPictureUrl;
@@ -86,6 +91,7 @@ public:
     std::optional<int> balance = 500;
     std::shared_ptr<async::Completer<void>> hold;
     bool fail = false;
+    bool failOther = false;
 };
 
 class PictureViewsTest : public ::testing::Test {
@@ -108,8 +114,8 @@ protected:
         image_cache::ImageMemoryCache::instance().clear();
     }
 
-    ChatPictureSheet* open(std::optional<Message> message, int windowWidth) {
-        window_.window()->resize(windowWidth, 800);
+    ChatPictureSheet* open(std::optional<Message> message, int windowWidth, int windowHeight = 800) {
+        window_.window()->resize(windowWidth, windowHeight);
         testing::spinUntil([] { return false; }, 20);
         async::detach(showChatPictureSheet(window_.home(), u"c1"_s, client_, std::move(message)), u"sheet"_s);
         testing::spinUntil(
@@ -195,6 +201,59 @@ TEST_F(PictureViewsTest, WithAMessageTheSheetIsReadyAtOnceAndALowBalanceAsksForC
     EXPECT_EQ(creditsAsked, QList<int>{15});
     EXPECT_TRUE(client_->sent.isEmpty());
     EXPECT_EQ(sheet->stage(), ChatPictureSheet::Stage::form);
+}
+
+TEST_F(PictureViewsTest, AFailureOfAnyOtherKindStillEndsTheRun) {
+    ChatPictureSheet* sheet = open(std::nullopt, 900);
+    ASSERT_TRUE(sheet);
+    sheet->textField()->setPlainText(u"A harbour at dawn"_s);
+    client_->failOther = true;
+    async::detach(sheet->create(), u"create"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return !sheet->busy(); }));
+    EXPECT_EQ(sheet->stage(), ChatPictureSheet::Stage::form);
+    EXPECT_EQ(sheet->textField()->toPlainText(), u"A harbour at dawn"_s);
+    client_->failOther = false;
+    async::detach(sheet->create(), u"again"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return sheet->stage() == ChatPictureSheet::Stage::picture; }));
+    EXPECT_EQ(client_->sent.size(), 2) << "the second press was taken";
+}
+
+TEST_F(PictureViewsTest, TheQuoteStopsAtFourLinesWithAnEllipsis) {
+    QWidget host;
+    new LocalizationScope(u"en", &host);
+    const ChatPictureQuote short_(u"_waves_ Look at the city lights!"_s, &host);
+    ASSERT_EQ(short_.shownLines(320).size(), 1);
+    EXPECT_FALSE(short_.shownLines(320).first().text.endsWith(u'\u2026'));
+    QString words;
+    for (int i = 0; i < 40; ++i) {
+        words += u"the lanterns sway over the water "_s;
+    }
+    const ChatPictureQuote long_(u"_leans on the rail_ "_s + words, &host);
+    const QList<ChatPictureQuote::Line> lines = long_.shownLines(320);
+    ASSERT_EQ(lines.size(), ChatPictureQuote::kLines);
+    EXPECT_TRUE(lines.last().text.endsWith(u'\u2026'));
+    EXPECT_FALSE(lines[2].text.endsWith(u'\u2026'));
+    EXPECT_EQ(long_.heightForWidth(320), long_.heightForWidth(600)) << "never more than four lines";
+}
+
+TEST_F(PictureViewsTest, OnAShortWindowTheSheetScrollsToItsButton) {
+    Message m = cache_testing::message(u"c1"_s, u"m1"_s, 1, u"_waves_ Look at the city lights!"_s);
+    ChatPictureSheet* sheet = open(m, 500, 320);
+    ASSERT_TRUE(sheet);
+    QPushButton* create = sheet->createButton();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = create->parentWidget(); w && !scroll; w = w->parentWidget()) {
+        scroll = qobject_cast<QScrollArea*>(w);
+    }
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "too tall for the window: it scrolls";
+    EXPECT_GE(create->height(), 48) << "nothing is squeezed";
+    scroll->ensureWidgetVisible(create);
+    const QRect onWindow(create->mapTo(window_.window(), QPoint(0, 0)), create->size());
+    EXPECT_TRUE(window_.window()->rect().contains(onWindow));
+    const QRect inView(create->mapTo(scroll->viewport(), QPoint(0, 0)), create->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
+    look(window_.window(), u"sheet_bottom_500x320_scrolled"_s);
 }
 
 TEST_F(PictureViewsTest, RevealFramesForLookingAt) {

@@ -286,7 +286,8 @@ void openChatSettingsFromList(QWidget* context, const Chat& chat, const ChatList
         return;
     }
     env.openChatSettings(context, chat, [env, opened = chat](std::optional<Chat> changed) {
-        if (changed) {
+        // The page answers its chat however it is closed; one left as it was leaves the list alone.
+        if (changed && !(*changed == opened)) {
             env.send(ChatUpdated{*changed, opened});
         }
     });

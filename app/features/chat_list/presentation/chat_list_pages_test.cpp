@@ -20,6 +20,7 @@
 #include "core/widgets/search_field.h"
 #include "features/chat/domain/repositories/messages_repository.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat_list/presentation/archived_chats.h"
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
@@ -285,6 +286,19 @@ TEST_F(ChatSearchPageTest, ReopeningKeepsTheQueryAndResultsWithoutLoading) {
     EXPECT_EQ(page->field()->text(), u"wakes"_s);
     EXPECT_EQ(page->shownView(), u"results"_s);
     EXPECT_EQ(repo_.cacheReads + repo_.serverReads, reads) << "nothing is loaded again";
+}
+
+TEST_F(ChatSearchPageTest, OpenedFromAChatThePageWearsThatChatsTheme) {
+    new ChatThemeScope(window_.home(), u"c"_s, nullptr);
+    ChatSearchCubit holder(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(holder);
+    ASSERT_NE(page, nullptr);
+    const ChatThemeScope* marker = ChatThemeScope::markerOf(page);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->parent(), page) << "the page carries a scope of its own, not the chat's";
+    EXPECT_EQ(marker->chatId(), u"c"_s);
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
 }
 
 TEST_F(ChatSearchPageTest, ATapClosesOnlyAPageStillShown) {

@@ -155,6 +155,30 @@ TEST_F(ChatListRowsTest, HoldEntriesFollowTheStateWhenTheMenuOpens) {
     EXPECT_EQ(member.last().label, u"Leave Chat"_s);
 }
 
+TEST_F(ChatListRowsTest, SettingsClosedWithoutChangesLeaveTheListAlone) {
+    const Chat listed = chat(u"c1"_s);
+    QList<ChatsEvent> sent;
+    std::optional<Chat> answer;
+    ChatListContext env = env_;
+    env.sendToChats = [&](ChatsEvent event) { sent.append(std::move(event)); };
+    env.openChatSettings = [&](QWidget*, const Chat&, std::function<void(std::optional<Chat>)> done) {
+        done(answer);
+    };
+    answer = listed;  // the page answers its chat, unchanged
+    openChatSettingsFromList(window_.home(), listed, env);
+    EXPECT_TRUE(sent.isEmpty());
+    answer.reset();  // no answer at all
+    openChatSettingsFromList(window_.home(), listed, env);
+    EXPECT_TRUE(sent.isEmpty());
+    Chat renamed = listed;
+    renamed.title = u"A new name"_s;
+    answer = renamed;
+    openChatSettingsFromList(window_.home(), listed, env);
+    ASSERT_EQ(sent.size(), 1);
+    ASSERT_TRUE(std::holds_alternative<ChatUpdated>(sent.first()));
+    EXPECT_EQ(std::get<ChatUpdated>(sent.first()).chat.title, u"A new name"_s);
+}
+
 TEST_F(ChatListRowsTest, ADirectChatsChoicesReportKindDirect) {
     Chat direct = chat(u"d"_s);
     direct.kind = ChatKind::direct;

@@ -23,6 +23,7 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
@@ -420,7 +421,9 @@ QCoro::Task<std::optional<Message>> openChatSearch(QWidget* context, QString cha
             if (!guarded) {
                 return nullptr;
             }
-            return new ChatSearchScreen(chatTitle, *guarded, *useClock, from.data());
+            // Opened from a chat, the page wears that chat's theme.
+            return ChatThemeScope::carry(from.data(),
+                                         new ChatSearchScreen(chatTitle, *guarded, *useClock, from.data()));
         });
     const QVariant chosen = co_await shown;
     if (!chosen.isValid() || !guarded) {

@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "core/content_filter/content_filter_service.h"
 #include "core/navigation/overlays.h"
@@ -38,7 +42,10 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(worldPicture(chat_.thumbnail, 48, 48, tokens.borderRadius(10), this), 0, Qt::AlignTop);
+    // The listing's round thumbnail (a globe in a circle without a picture), as the feed shows it.
+    QWidget* thumbnail = worldPicture(chat_.thumbnail, 48, 48, 24, this);
+    thumbnail->setObjectName(u"join-request-thumbnail"_s);
+    head->addWidget(thumbnail, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(worldLabel(texts.worldRequestToJoin(), 22, QFont::Normal, tokens.colors.ink, this));
@@ -73,6 +80,10 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     counter_->setAlignment(Qt::AlignRight);
     column->addWidget(counter_);
     field_->installEventFilter(this);
+    // Where the text changed, for the limit to cut only what came in.
+    connect(field_->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        lastEdit_ = Edit{position, added};
+    });
     connect(field_, &QPlainTextEdit::textChanged, this, [this] { clampLength(); });
     clampLength();
     column->addSpacing(8);
@@ -118,21 +129,59 @@ QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, On
     co_return finished;
 }
 
+int JoinRequestSheet::characterCount(const QString& text) {
+    // Characters as a person counts them: an emoji with its modifiers or a letter with its accents
+    // is one.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0) {
+        ++count;
+    }
+    return count;
+}
+
 void JoinRequestSheet::clampLength() {
     QString text = field_->toPlainText();
-    if (text.size() > kMaxLength) {
-        // A paste or a keystroke past the limit keeps what fits; the cursor stays at the end.
-        const QSignalBlocker blocker(field_);
-        text.truncate(kMaxLength);
-        if (!text.isEmpty() && text.back().isHighSurrogate()) {
-            text.chop(1);
+    const std::optional<Edit> edit = std::exchange(lastEdit_, std::nullopt);
+    if (characterCount(text) > kMaxLength) {
+        // Only what was just typed or pasted is cut, to what still fits; the text around it stays and
+        // the cursor follows what was taken.
+        qsizetype at = 0;
+        qsizetype added = text.size();
+        if (edit) {
+            at = std::clamp<qsizetype>(edit->position, 0, text.size());
+            added = std::clamp<qsizetype>(edit->added, 0, text.size() - at);
         }
+        const QString prefix = text.left(at);
+        const QString inserted = text.mid(at, added);
+        const QString suffix = text.mid(at + added);
+        // The room left beside the kept text, filled with the first characters of the insert.
+        const int room = std::max(0, kMaxLength - characterCount(prefix) - characterCount(suffix));
+        QTextBoundaryFinder pieces(QTextBoundaryFinder::Grapheme, inserted);
+        qsizetype end = 0;
+        for (int n = 0; n < room; ++n) {
+            const qsizetype next = pieces.toNextBoundary();
+            if (next < 0) {
+                break;
+            }
+            end = next;
+        }
+        const QString taken = inserted.left(end);
+        text = prefix + taken + suffix;
+        qsizetype caret = at + taken.size();
+        if (characterCount(text) > kMaxLength) {
+            // The edit joined characters beside it into more than fits: the text stays as it was.
+            text = accepted_;
+            caret = std::min(at, text.size());
+        }
+        const QSignalBlocker blocker(field_);
         field_->setPlainText(text);
         QTextCursor cursor = field_->textCursor();
-        cursor.movePosition(QTextCursor::End);
+        cursor.setPosition(int(caret));
         field_->setTextCursor(cursor);
     }
-    counter_->setText(u"%1/%2"_s.arg(text.size()).arg(kMaxLength));
+    accepted_ = text;
+    counter_->setText(u"%1/%2"_s.arg(characterCount(text)).arg(kMaxLength));
 }
 
 void JoinRequestSheet::showEvent(QShowEvent* event) {

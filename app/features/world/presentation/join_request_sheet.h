@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "features/world/domain/discover_chat.h"
 
@@ -48,6 +49,8 @@ public:
     QLabel* greeting() const { return greeting_; }
     // The send action (the button, Ctrl+Enter).
     void send();
+    // The length the limit counts: user-perceived characters (grapheme clusters).
+    static int characterCount(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +70,13 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* send_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
+    // One change of the field's text: where, and how many characters came in.
+    struct Edit {
+        int position = 0;
+        int added = 0;
+    };
+    std::optional<Edit> lastEdit_;
+    QString accepted_;  // the field's text as last let through the limit
     bool sending_ = false;
     bool focused_ = false;
 };

@@ -3,11 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -163,7 +165,7 @@ void WorldCharacterStrip::rebuild(int width) {
         const AppLocalizations& texts = AppLocalizations::of(this);
         auto* slot = new QWidget(this);
         slot->setGeometry(x, 0, kSlot, kHeight);
-        auto* more = new QPushButton(u"+%1"_s.arg(characters_.size() - shown), slot);
+        auto* more = new QPushButton(slot);
         more->setObjectName(u"world-characters-more"_s);
         more->setToolTip(texts.worldShowAllCharacters());
         more->setCursor(Qt::PointingHandCursor);
@@ -175,8 +177,13 @@ void WorldCharacterStrip::rebuild(int width) {
                          ? theme->scheme.onSecondaryContainer
                          : zt(this).colors.onSecondary;
         more->setStyleSheet(
-            u"QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-            " font-weight: bold; font-size: 14px; padding: 6px; }"_s.arg(fill.name(), ink.name()));
+            u"QPushButton { background: %1; border: none; border-radius: 20px; padding: 0; }"_s.arg(
+                fill.name()));
+        auto* count = new WorldCharacterMoreCount(u"+%1"_s.arg(characters_.size() - shown), ink, more);
+        count->setObjectName(u"world-characters-more-count"_s);
+        count->setGeometry(0, 0, 40, 40);
+        count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        more->setAccessibleName(count->text());
         MediaService* media = media_;
         connect(more, &QPushButton::clicked, this, [this, all, media] {
             async::detach(showWorldCharactersSheet(this, all, media), u"WorldCharacters"_s);
@@ -184,6 +191,42 @@ void WorldCharacterStrip::rebuild(int width) {
         slot->show();
         places_.append(slot);
     }
+}
+
+WorldCharacterMoreCount::WorldCharacterMoreCount(QString text, QColor ink, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), ink_(std::move(ink)) {}
+
+QFont WorldCharacterMoreCount::textFont() const {
+    QFont f = font();
+    f.setPixelSize(14);
+    f.setBold(true);
+    return f;
+}
+
+double WorldCharacterMoreCount::scale() const {
+    const QFontMetricsF metrics(textFont());
+    const QRectF box = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const double w = metrics.horizontalAdvance(text_);
+    const double h = metrics.height();
+    if (w <= 0 || h <= 0 || box.width() <= 0 || box.height() <= 0) {
+        return 1.0;
+    }
+    return std::min({1.0, box.width() / w, box.height() / h});
+}
+
+void WorldCharacterMoreCount::paintEvent(QPaintEvent*) {
+    const QFont f = textFont();
+    const QFontMetricsF metrics(f);
+    const double w = metrics.horizontalAdvance(text_);
+    const double h = metrics.height();
+    const double s = scale();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(QRectF(rect()).center());
+    painter.scale(s, s);
+    painter.setFont(f);
+    painter.setPen(ink_);
+    painter.drawText(QRectF(-w / 2, -h / 2, w, h), Qt::AlignCenter, text_);
 }
 
 WorldCharacterRow::WorldCharacterRow(WorldCharacter character, MediaService* media, QWidget* parent)

@@ -52,6 +52,29 @@ private:
 // Opens the character's profile card; nothing when its data could not be read as a character.
 void openWorldCharacterCard(QWidget* context, const WorldCharacter& character);
 
+// The more button's "+N": large label size in bold, scaled down as a whole (never up) to fit inside
+// 6 points of padding.
+class WorldCharacterMoreCount : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPadding = 6;
+
+    WorldCharacterMoreCount(QString text, QColor ink, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    // The factor the text is drawn at in the widget's present size (1 when it fits as it is).
+    double scale() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont textFont() const;
+
+    QString text_;
+    QColor ink_;
+};
+
 class WorldCharacterStrip : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -409,6 +410,81 @@ TEST_F(WorldDetailTest, JoinSheetSendsOnceAndKeepsTheLimit) {
     ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
     EXPECT_TRUE(shown->value.value_or(false));
     EXPECT_EQ(sends, 2);
+}
+
+TEST_F(WorldDetailTest, TheJoinMessageLimitCountsCharactersAndKeepsTheTextAroundAnInsert) {
+    JoinRequestSheet sheet(listing(), {}, nullptr, window_.home());
+    QPlainTextEdit* field = sheet.field();
+    auto* counter = sheet.findChild<QLabel*>(u"join-request-count"_s);
+    ASSERT_NE(counter, nullptr);
+    auto insertAt = [&](int position, const QString& text) {
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(position);
+        field->setTextCursor(cursor);
+        field->insertPlainText(text);
+    };
+    // A thumb with a skin tone is four UTF-16 units and one character; a family is seven code points.
+    const QString thumb = u"\U0001F44D\U0001F3FD"_s;
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
+    EXPECT_EQ(JoinRequestSheet::characterCount(thumb + family + u"e\u0301"_s), 3);
+
+    QString full;
+    for (int i = 0; i < 150; ++i) {
+        full += thumb + family;
+    }
+    field->setPlainText(full);
+    EXPECT_EQ(field->toPlainText(), full) << "300 characters fit, however many units they take";
+    EXPECT_EQ(counter->text(), u"300/300"_s);
+
+    // A full field refuses an insert in the middle and keeps its end; the cursor stays put.
+    const int middle = int(thumb.size() + family.size()) * 75;
+    insertAt(middle, u"abc"_s);
+    EXPECT_EQ(field->toPlainText(), full);
+    EXPECT_EQ(field->textCursor().position(), middle);
+    insertAt(middle, family);
+    EXPECT_EQ(field->toPlainText(), full);
+
+    // Two characters of room: a pasted run takes what fits, the text after it stays.
+    QString room = full;
+    room.remove(0, thumb.size() + family.size());
+    field->setPlainText(room);
+    EXPECT_EQ(counter->text(), u"298/300"_s);
+    insertAt(thumb.size(), u"x"_s + family + u"yz"_s);
+    EXPECT_EQ(field->toPlainText(), room.left(thumb.size()) + u"x"_s + family + room.mid(thumb.size()));
+    EXPECT_EQ(field->textCursor().position(), thumb.size() + 1 + family.size());
+    EXPECT_EQ(counter->text(), u"300/300"_s);
+}
+
+TEST_F(WorldDetailTest, TheMoreButtonsCountIsScaledDownToFitItsButton) {
+    struct Case {
+        int count;
+        int width;
+        QString text;
+        bool scaled;
+    } cases[] = {{6, 400, u"+2"_s, false}, {1201, 50, u"+1201"_s, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<WorldCharacter> characters;
+        for (int i = 0; i < c.count; ++i) {
+            characters.append(WorldCharacter(
+                QJsonObject{{"character_id"_L1, u"ch%1"_s.arg(i)}, {"name"_L1, u"Hero %1"_s.arg(i)}}, false,
+                std::nullopt));
+        }
+        WorldCharacterStrip strip(characters, nullptr, window_.home());
+        strip.resize(c.width, WorldCharacterStrip::kHeight);
+        strip.show();
+        QApplication::processEvents();
+        auto* count = strip.findChild<WorldCharacterMoreCount*>(u"world-characters-more-count"_s);
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text(), c.text);
+        EXPECT_EQ(count->size(), QSize(40, 40));
+        QFont f = count->font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        const double drawn = QFontMetricsF(f).horizontalAdvance(c.text) * count->scale();
+        EXPECT_LE(drawn, 40 - 2 * WorldCharacterMoreCount::kPadding + 0.01);
+        EXPECT_EQ(count->scale() < 1.0, c.scaled);
+    }
 }
 
 TEST_F(WorldDetailTest, TheSheetShowsTheOwnerOrUnknown) {

@@ -132,7 +132,7 @@ void AiQaTurnKind::paint(QPainter& painter, const PaintedRow& row, const Painted
     const auto& data = dataAs<AiQaTurnRow>(row);
     const auto& laid = static_cast<const TurnLayout&>(layout);
     const ThemeColors& colors = context.tokens->colors;
-    QColor fill = colors.surfaceMuted;
+    QColor fill = colours_.answer.isValid() ? colours_.answer : colors.surfaceMuted;
     QColor ink = colors.ink;
     switch (data.kind) {
         case AiQaTurnRow::Kind::question:
@@ -140,9 +140,14 @@ void AiQaTurnKind::paint(QPainter& painter, const PaintedRow& row, const Painted
             ink = colors.onPrimary;
             break;
         case AiQaTurnRow::Kind::error:
-            fill = colors.danger;
-            fill.setAlphaF(0.16);
-            ink = colors.danger;
+            if (colours_.error.isValid()) {
+                fill = colours_.error;
+                ink = colours_.errorInk.isValid() ? colours_.errorInk : colors.danger;
+            } else {
+                fill = colors.danger;
+                fill.setAlphaF(0.16);
+                ink = colors.danger;
+            }
             break;
         default:
             break;

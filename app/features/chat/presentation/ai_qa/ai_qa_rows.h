@@ -7,7 +7,9 @@
 //     list.setDelegate(kAiQaTurnKind, std::make_shared<AiQaTurnKind>());
 //     model.append({u"turn:0"_s, kAiQaTurnKind, std::make_shared<AiQaTurnRow>(AiQaTurnRow{{}, ...})});
 
+#include <QColor>
 #include <QString>
+#include <utility>
 
 #include "core/widgets/painted_list_rows.h"
 
@@ -22,8 +24,17 @@ struct AiQaTurnRow : PaintedRowData {
     QString text;  // the turn's text; the thinking and error rows' label
 };
 
+// The bubbles' colours from the theme's scheme; an invalid one falls back to the design tokens.
+struct AiQaBubbleColours {
+    QColor answer;    // the highest surface container
+    QColor error;     // the error container
+    QColor errorInk;  // on the error container
+};
+
 class AiQaTurnKind final : public PaintedRowDelegate {
 public:
+    void setColours(AiQaBubbleColours colours) { colours_ = std::move(colours); }
+
     static constexpr double kMaxShare = 0.8;
     static constexpr double kPadX = 14;
     static constexpr double kPadY = 10;
@@ -36,6 +47,9 @@ public:
     double estimatedHeight(const PaintedRow&, int) const override { return 60; }
     bool movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64) const override;
     bool selectable(const PaintedRow&) const override { return false; }
+
+private:
+    AiQaBubbleColours colours_;
 };
 
 }  // namespace zt

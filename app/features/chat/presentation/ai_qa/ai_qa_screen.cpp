@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,6 +25,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/services/credits_service.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
@@ -32,6 +35,7 @@
 #include "features/chat/data/datasources/qa_store.h"
 #include "features/chat/presentation/ai_qa/ai_qa_rows.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "features/chat/roles/presentation/role_editor_parts.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
@@ -101,6 +105,23 @@ QLabel* textLabel(const QString& text, const QColor& colour, int pixelSize, bool
     return label;
 }
 
+// A few pixels of shade that darken towards the bar below them.
+class ShadowEdge : public QWidget {
+public:
+    explicit ShadowEdge(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(6);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QLinearGradient shade(0, 0, 0, height());
+        shade.setColorAt(0, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 26));
+        QPainter(this).fillRect(rect(), shade);
+    }
+};
+
 bool sameRow(const PaintedRowData* a, const AiQaTurnRow& b) {
     const auto* row = dynamic_cast<const AiQaTurnRow*>(a);
     return row && row->kind == b.kind && row->text == b.text;
@@ -129,14 +150,21 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     auto* strip = new QWidget(column);
     strip->setObjectName(u"ai-qa-disclaimer"_s);
     strip->setAutoFillBackground(true);
+    // The secondary container of the scheme, else the tokens' nearest colours.
+    const ColorScheme& scheme = ThemeScope::of(parent ? parent : this)->scheme;
+    const QColor stripColour =
+        scheme.secondaryContainer.isValid() ? scheme.secondaryContainer : tokens.colors.primaryContainer;
+    const QColor stripInk = scheme.onSecondaryContainer.isValid() ? scheme.onSecondaryContainer
+                                                                  : tokens.colors.onPrimaryContainer;
     QPalette sp = strip->palette();
-    QColor stripColour = tokens.colors.primaryContainer;
     sp.setColor(QPalette::Window, stripColour);
     strip->setPalette(sp);
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(16, 8, 16, 8);
-    stripRow->addWidget(new GlyphIcon(Glyph::errorOutline, 16, tokens.colors.onPrimaryContainer, strip));
-    disclaimer_ = textLabel(QString(), tokens.colors.onPrimaryContainer, 13, false, strip);
+    auto* stripIcon = new GlyphIcon(Glyph::infoOutline, 16, stripInk, strip);
+    stripIcon->setObjectName(u"ai-qa-disclaimer-icon"_s);
+    stripRow->addWidget(stripIcon);
+    disclaimer_ = textLabel(QString(), stripInk, 13, false, strip);
     stripRow->addWidget(disclaimer_, 1);
     layout->addWidget(strip);
 
@@ -145,7 +173,9 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     list_ = new PaintedList(services_.clock, body_);
     list_->setObjectName(u"ai-qa-list"_s);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setDelegate(kAiQaTurnKind, std::make_shared<AiQaTurnKind>());
+    auto turns = std::make_shared<AiQaTurnKind>();
+    turns->setColours({scheme.surfaceContainerHighest, scheme.errorContainer, scheme.onErrorContainer});
+    list_->setDelegate(kAiQaTurnKind, turns);
     model_ = std::make_unique<PaintedListModel>();
     list_->setModel(model_.get());
     body_->addWidget(list_);
@@ -165,6 +195,10 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
                         [text] { QGuiApplication::clipboard()->setText(text); });
                 menu->popup(QCursor::pos());
             });
+    // A soft shadow falls from the input bar onto what lies above it.
+    auto* shade = new ShadowEdge(column);
+    shade->setObjectName(u"ai-qa-input-shadow"_s);
+    layout->addWidget(shade);
     layout->addWidget(buildInputBar());
     (void)texts;
 
@@ -246,7 +280,9 @@ QWidget* AiQaScreen::buildEmptyState() {
     col->addStretch(1);
     QColor iconColour = tokens.colors.primary;
     iconColour.setAlphaF(0.5);
-    col->addWidget(new GlyphIcon(Glyph::autoAwesomeOutline, 64, iconColour, inner), 0, Qt::AlignHCenter);
+    auto* icon = new GlyphIcon(Glyph::psychology, 64, iconColour, inner);
+    icon->setObjectName(u"ai-qa-empty-icon"_s);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* title = textLabel(texts.askAboutThisChat(), tokens.colors.ink, 18, true, inner);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
@@ -255,9 +291,10 @@ QWidget* AiQaScreen::buildEmptyState() {
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
     col->addWidget(description);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
-    chips->addStretch(1);
+    // The suggestions wrap onto more runs on a narrow window, each run centred.
+    auto* chips = new FlowBox(8, inner);
+    chips->setObjectName(u"ai-qa-suggestions"_s);
+    chips->setCentred(true);
     const QString labels[] = {texts.suggestionWhatHappened(), texts.suggestionMainCharacters(),
                               texts.suggestionKeyPlotPoints()};
     for (int i = 0; i < 3; ++i) {
@@ -268,10 +305,9 @@ QWidget* AiQaScreen::buildEmptyState() {
             u"QPushButton { border: 1px solid %1; border-radius: 15px; padding: 5px 12px; color: %2; "
             "background: transparent; }"_s.arg(tokens.colors.line.name(), tokens.colors.ink.name()));
         connect(chip, &QPushButton::clicked, this, [this, i] { pressSuggestion(i); });
-        chips->addWidget(chip);
+        chips->add(chip);
     }
-    chips->addStretch(1);
-    col->addLayout(chips);
+    col->addWidget(chips);
     col->addStretch(2);
     scroll->setWidget(inner);
     return scroll;

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -24,6 +26,7 @@
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/ai_qa/ai_qa_test_support.h"
@@ -127,6 +130,16 @@ protected:
 TEST_F(AiQaScreenTest, StripSaysWhoPays) {
     open();
     EXPECT_EQ(stripText(), u"Sending messages costs credits"_s);
+    // On the secondary container, behind the information icon.
+    auto* strip = screen_->findChild<QWidget*>(u"ai-qa-disclaimer"_s);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->palette().color(QPalette::Window), theme_->scheme.secondaryContainer);
+    auto* icon = screen_->findChild<GlyphIcon*>(u"ai-qa-disclaimer-icon"_s);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->glyph(), Glyph::infoOutline);
+    auto* emptyIcon = screen_->findChild<GlyphIcon*>(u"ai-qa-empty-icon"_s);
+    ASSERT_NE(emptyIcon, nullptr);
+    EXPECT_EQ(emptyIcon->glyph(), Glyph::psychology);
     ModelSettings withKey;
     withKey.key = SavedModelKey{u"openai"_s, u"gpt-4o"_s, u"…9876"_s};
     settings_.setValue(withKey);
@@ -197,6 +210,29 @@ TEST_F(AiQaScreenTest, BoughtCreditsAskTheRefusedQuestionAgain) {
     ASSERT_EQ(questions_.asked.size(), 2);
     EXPECT_EQ(questions_.asked[1].question, u"Who leads?"_s);
     EXPECT_EQ(screen_->list().model()->size(), 2);
+}
+
+TEST_F(AiQaScreenTest, TheSuggestionsWrapInCentredRunsOnANarrowWindow) {
+    open(false, 300);
+    QList<QPushButton*> chips;
+    for (int i = 0; i < 3; ++i) {
+        auto* chip = screen_->findChild<QPushButton*>(u"ai-qa-suggestion-%1"_s.arg(i));
+        ASSERT_NE(chip, nullptr);
+        chips.append(chip);
+    }
+    QWidget* box = chips.first()->parentWidget();
+    QSet<int> runs;
+    for (QPushButton* chip : chips) {
+        EXPECT_GE(chip->x(), 0);
+        EXPECT_LE(chip->geometry().right(), box->width());
+        runs.insert(chip->y());
+    }
+    EXPECT_GT(runs.size(), 1) << "three chips do not fit one run of 300";
+    // A chip alone on its run stands in the middle.
+    const QPushButton* last = chips.last();
+    if (last->y() != chips[1]->y()) {
+        EXPECT_NEAR(last->geometry().center().x(), box->width() / 2.0, 1.5);
+    }
 }
 
 TEST_F(AiQaScreenTest, ClearOnAnEmptyScreenStaysEmpty) {

@@ -79,15 +79,24 @@ ChatParticipantsCubit::ChatParticipantsCubit(QString chatId, ChatService& chats,
     setObjectName(QStringLiteral("ChatParticipantsCubit"));
 }
 
-QCoro::Task<ChatParticipantsState> ChatParticipantsCubit::fetched(ChatParticipantsState base) {
+QCoro::Task<ChatParticipantsCubit::Read> ChatParticipantsCubit::read() {
+    const quint64 number = ++reads_;
     QCoro::Task<QJsonObject> reading = chats_.getChat(chatId_);
     const QJsonObject chat = co_await std::move(reading);
-    ChatPeopleLists lists = chatPeopleFrom(chat);
-    base.participants = std::move(lists.participants);
-    base.blockedUsers = std::move(lists.blockedUsers);
-    base.operationInProgress = false;
-    base.errorMessage.reset();
-    co_return base;
+    co_return Read{number, chatPeopleFrom(chat)};
+}
+
+ChatParticipantsState ChatParticipantsCubit::withLists(Read read) {
+    // Merged into the state as it is now: a load and an operation may overlap, and the answer of an
+    // older read never replaces the lists of a newer one.
+    ChatParticipantsState next = state();
+    if (read.number > applied_) {
+        applied_ = read.number;
+        next.participants = std::move(read.lists.participants);
+        next.blockedUsers = std::move(read.lists.blockedUsers);
+    }
+    next.errorMessage.reset();
+    return next;
 }
 
 QCoro::Task<void> ChatParticipantsCubit::loadParticipants() {
@@ -97,11 +106,12 @@ QCoro::Task<void> ChatParticipantsCubit::loadParticipants() {
     loading.errorMessage.reset();
     emit(loading);
     try {
-        QCoro::Task<ChatParticipantsState> reading = fetched(state());
-        ChatParticipantsState next = co_await std::move(reading);
+        QCoro::Task<Read> reading = read();
+        Read lists = co_await std::move(reading);
         if (!alive) {
             co_return;
         }
+        ChatParticipantsState next = withLists(std::move(lists));
         next.status = ChatParticipantsStatus::loaded;
         emit(std::move(next));
     } catch (...) {
@@ -148,9 +158,11 @@ QCoro::Task<std::optional<std::exception_ptr>> ChatParticipantsCubit::run(Action
                                                              : chats_.unblockParticipant(chatId_, userId);
         co_await std::move(change);
         if (alive) {
-            QCoro::Task<ChatParticipantsState> reading = fetched(state());
-            ChatParticipantsState next = co_await std::move(reading);
+            QCoro::Task<Read> reading = read();
+            Read lists = co_await std::move(reading);
             if (alive) {
+                ChatParticipantsState next = withLists(std::move(lists));
+                next.operationInProgress = false;
                 emit(std::move(next));
             }
         }

@@ -58,12 +58,20 @@ public:
 
 private:
     enum class Action { kick, block, unblock };
+    // One read of the chat's lists, numbered in the order the reads started.
+    struct Read {
+        quint64 number = 0;
+        ChatPeopleLists lists;
+    };
     QCoro::Task<std::optional<std::exception_ptr>> run(Action action, QString userId);
-    // The fetched lists over `base`, with no operation running and no error text.
-    QCoro::Task<ChatParticipantsState> fetched(ChatParticipantsState base);
+    QCoro::Task<Read> read();
+    // The state now with the read's lists (unless a later read was applied) and no error text.
+    ChatParticipantsState withLists(Read read);
 
     QString chatId_;
     ChatService& chats_;
+    quint64 reads_ = 0;
+    quint64 applied_ = 0;
 };
 
 }  // namespace zt

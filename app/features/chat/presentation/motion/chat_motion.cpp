@@ -78,6 +78,8 @@ void ChatMotion::dispose() {
     }
     disposed_ = true;
     timers_.clear();
+    // Nobody types in a chat that is gone: no typing row is left for a last paint during teardown.
+    presences_.clear();
     frames_->cancel();
     flights_->dispose();
 }
@@ -290,6 +292,9 @@ void ChatMotion::dropTimer(const QString& key) {
 }
 
 void ChatMotion::setAiTyping(const QString& characterId, bool typing) {
+    if (disposed_) {
+        return;
+    }
     const QString key = kAiPrefix + characterId;
     bool changedNow = false;
     if (typing) {
@@ -305,6 +310,9 @@ void ChatMotion::setAiTyping(const QString& characterId, bool typing) {
 
 void ChatMotion::setPeopleTyping(const QMap<QString, QString>& typingUsers,
                                  const QMap<QString, QString>& speakingAs, const QString& me) {
+    if (disposed_) {
+        return;
+    }
     bool changedNow = false;
     for (auto it = typingUsers.cbegin(); it != typingUsers.cend(); ++it) {
         if (it.key() == me) {

@@ -154,7 +154,8 @@ public:
     // Something still moves: frames keep coming.
     bool isMoving() const;
 
-    // Cancels every timer and stops the frames; the motion stays readable but no longer changes by itself.
+    // Cancels every timer, forgets who was typing and stops the frames; the motion stays readable but
+    // no longer changes by itself.
     void dispose();
 
 Q_SIGNALS:

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "features/chat/presentation/motion/flight_registry.h"
 #include "libs/async/fake_clock.h"
 
@@ -454,14 +456,20 @@ TEST_F(ChatMotionTest, WithMotionOffTypingAsIsInstant) {
     EXPECT_EQ(p.shownCharacterId, u"knight"_s);
 }
 
-TEST_F(ChatMotionTest, DisposeCancelsEveryTimer) {
-    typing({{u"bob"_s, u"Bob"_s}});
-    typing({});
+TEST_F(ChatMotionTest, DisposeCancelsEveryTimerAndClearsWhoIsTyping) {
+    typing({{u"bob"_s, u"Bob"_s}, {u"cy"_s, u"Cy"_s}});
+    typing({{u"cy"_s, u"Cy"_s}});
     EXPECT_GT(clock_.armedTimerCount(), 0);
+    QSignalSpy changes(&motion_, &ChatMotion::changed);
     motion_.dispose();
     EXPECT_EQ(clock_.armedTimerCount(), 0);
+    EXPECT_FALSE(motion_.presence(u"user:bob"_s));
+    EXPECT_FALSE(motion_.presence(u"user:cy"_s));
+    EXPECT_TRUE(motion_.typing().isEmpty());
     clock_.advance(5000);
-    EXPECT_TRUE(motion_.presence(u"user:bob"_s));  // nothing fires after dispose
+    typing({{u"dan"_s, u"Dan"_s}});
+    EXPECT_TRUE(motion_.typing().isEmpty());
+    EXPECT_EQ(changes.count(), 0);  // nothing fires after dispose
 }
 
 }  // namespace

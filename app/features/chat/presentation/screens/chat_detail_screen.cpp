@@ -620,6 +620,17 @@ void ChatDetailScreen::build() {
             context.aiFeaturesOn = sources_.aiFeaturesOn;
         }
         context.emojiService = sources_.emojis;
+        if (sources_.emojis != nullptr) {
+            // The reply preview names and draws the custom emojis the cache knows.
+            const QPointer<EmojiService> emojis(sources_.emojis);
+            context.emojis = [emojis](const QString& id) -> std::optional<ReplyEmoji> {
+                const std::optional<CustomEmoji> emoji = emojis ? emojis->getEmojiById(id) : std::nullopt;
+                if (!emoji) {
+                    return std::nullopt;
+                }
+                return ReplyEmoji{emoji->name, emoji->url};
+            };
+        }
         context.media = sources_.media;
         context.gamesOffered = sources_.gamesOffered;
         context.showGamesSheet = sources_.showGamesSheet;

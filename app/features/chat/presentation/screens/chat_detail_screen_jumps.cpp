@@ -3,6 +3,7 @@
 
 #include <QTimer>
 
+#include "core/utils/display_text.h"
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "features/character/presentation/bloc/character_bloc.h"
@@ -13,6 +14,7 @@
 #include "features/chat/presentation/screens/jump_to_author.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/participants_search.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -169,19 +171,8 @@ QList<JumpAuthorEntry> ChatDetailScreen::jumpAuthorEntries() {
                 active.append(p);
             }
         }
-        const QString owner = currentChat_.createdBy;
-        // The creator first, then named members, then unnamed ones; by name, then by id.
-        std::stable_sort(
-            active.begin(), active.end(), [&owner](const ChatParticipant& a, const ChatParticipant& b) {
-                auto rank = [&owner](const ChatParticipant& p) {
-                    return p.userId == owner ? 0 : (p.username.trimmed().isEmpty() ? 2 : 1);
-                };
-                if (rank(a) != rank(b)) {
-                    return rank(a) < rank(b);
-                }
-                const int byName = QString::localeAwareCompare(a.username.toLower(), b.username.toLower());
-                return byName != 0 ? byName < 0 : a.userId < b.userId;
-            });
+        // The creator first, then named members, then unnamed ones; by the name's sort key, then by id.
+        active = participantsInOrder(active, currentChat_.createdBy);
         for (const ChatParticipant& p : active) {
             const QString trimmed = p.username.trimmed();
             const QString name = trimmed.isEmpty() || looksLikeUuid(trimmed) ? texts.unknownUser() : trimmed;
@@ -190,6 +181,7 @@ QList<JumpAuthorEntry> ChatDetailScreen::jumpAuthorEntries() {
     }
     QList<JumpAuthorEntry> characters;
     if (characters_) {
+        QList<std::pair<QString, JumpAuthorEntry>> sorted;
         for (const ChatCharacter& c : characters_->state().characters) {
             std::optional<Character> known;
             if (sources_.ownCharacters) {
@@ -203,13 +195,16 @@ QList<JumpAuthorEntry> ChatDetailScreen::jumpAuthorEntries() {
                 known = characterInfo_->getCachedOrLoad(c.characterId);
             }
             const QString name = known ? known->name : texts.loading();
-            characters.append(JumpAuthorEntry{ChatAuthor{c.characterId, name, true}, std::nullopt,
-                                              known ? known->avatarImageId : std::nullopt});
+            // A character not loaded yet sorts as the empty name, whatever its placeholder says.
+            sorted.append({known ? sortKey(known->name) : QString(),
+                           JumpAuthorEntry{ChatAuthor{c.characterId, name, true}, std::nullopt,
+                                           known ? known->avatarImageId : std::nullopt}});
         }
-        std::stable_sort(
-            characters.begin(), characters.end(), [](const JumpAuthorEntry& a, const JumpAuthorEntry& b) {
-                return QString::localeAwareCompare(a.author.name.toLower(), b.author.name.toLower()) < 0;
-            });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& item : sorted) {
+            characters.append(item.second);
+        }
     }
     return people + characters;
 }

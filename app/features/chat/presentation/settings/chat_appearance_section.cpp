@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "core/errors/app_exception.h"
 #include "core/services/chat_service.h"
@@ -67,8 +68,9 @@ bool AppearanceSectionContent::offerMature() const {
 }
 
 void AppearanceSectionContent::setChat(const Chat& chat, AppearanceRights rights) {
-    // Another device's change moves the slider; a chat with the same opacity leaves it where it is.
-    const bool opacityChanged = !(chat.backgroundOpacity == chat_.backgroundOpacity);
+    // Another device's change moves the slider; a chat with the same opacity leaves it where it is, and
+    // so does any chat while the user's own value is being saved (its answer would snap it back).
+    const bool opacityChanged = !(chat.backgroundOpacity == chat_.backgroundOpacity) && !saving_;
     const bool same = chat == chat_ && rights == rights_;
     chat_ = chat;
     rights_ = rights;
@@ -186,31 +188,42 @@ void AppearanceSectionContent::moveSlider(double opacity) {
 
 QCoro::Task<> AppearanceSectionContent::saveOpacity(double value) {
     if (saving_) {
-        co_return;  // dropped, not queued
+        // A burst of steps (keys, the wheel): the newest waits and is saved next, so the last one wins.
+        pendingOpacity_ = value;
+        co_return;
     }
     const QPointer<AppearanceSectionContent> self(this);
     saving_ = true;
     if (progress_) {
         progress_->setVisible(true);
     }
-    ChatRepository* repository = services_.repository;
     const QString chatId = chat_.id;
     std::optional<Chat> saved;
     bool failed = false;
-    try {
-        if (!repository) {
-            throw std::runtime_error("no chat repository");
+    for (;;) {
+        failed = false;
+        try {
+            ChatRepository* repository = services_.repository;
+            if (!repository) {
+                throw std::runtime_error("no chat repository");
+            }
+            ChatUpdate update;
+            update.backgroundOpacity = value;
+            QCoro::Task<Chat> saving = repository->updateChat(chatId, update);
+            Chat answer = co_await std::move(saving);
+            saved = std::move(answer);
+        } catch (...) {
+            qInfo().noquote() << u"[Appearance] opacity not saved: "_s + caughtFailureText();
+            failed = true;
         }
-        ChatUpdate update;
-        update.backgroundOpacity = value;
-        QCoro::Task<Chat> saving = repository->updateChat(chatId, update);
-        saved = co_await std::move(saving);
-    } catch (...) {
-        qInfo().noquote() << u"[Appearance] opacity not saved: "_s + caughtFailureText();
-        failed = true;
-    }
-    if (!self) {
-        co_return;
+        if (!self) {
+            co_return;
+        }
+        const std::optional<double> next = std::exchange(self->pendingOpacity_, std::nullopt);
+        if (!next || *next == value) {
+            break;
+        }
+        value = *next;
     }
     self->saving_ = false;
     if (saved && self->actions_.onChatUpdated) {

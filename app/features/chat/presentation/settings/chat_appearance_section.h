@@ -94,6 +94,7 @@ private:
     Actions actions_;
     double opacity_ = 1.0;
     bool saving_ = false;
+    std::optional<double> pendingOpacity_;  // a value let go while a save ran
 
     QWidget* tiles_ = nullptr;
     ImageTile* thumbnail_ = nullptr;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "core/ai_consent/ai_features_service.h"
+#include "core/services/emoji_service.h"
 #include "core/services/feature_discovery_service.h"
 #include "core/services/pasteboard_service.h"
 #include "core/share_in/share_in_inbox.h"
@@ -398,21 +399,32 @@ void MessageInputBarState::followComposerState() {
             lastRedraft_ = state.redraft;
             compose(state.redraft->second);
         }
-        const std::optional<QString> replyId =
-            state.replyingTo ? std::optional<QString>(state.replyingTo->messageId) : std::nullopt;
-        if (replyId != lastReplyId_) {
-            lastReplyId_ = replyId;
-            if (state.replyingTo) {
-                replySlot_->setChild(new ReplyPreview(
-                    *state.replyingTo, context_.emojis, [this] { context_.composer->cancelReply(); }, this));
-            } else {
-                replySlot_->setChild(nullptr);
-            }
+        if (state.replyingTo == lastReply_) {
+            return;
         }
+        auto* shown = qobject_cast<ReplyPreview*>(replySlot_->child());
+        if (state.replyingTo && shown && lastReply_ && lastReply_->messageId == state.replyingTo->messageId) {
+            // The same message in a new version: the preview follows it without a new entrance.
+            shown->setMessage(*state.replyingTo);
+        } else if (state.replyingTo) {
+            replySlot_->setChild(new ReplyPreview(
+                *state.replyingTo, context_.emojis, [this] { context_.composer->cancelReply(); }, this));
+        } else {
+            replySlot_->setChild(nullptr);
+        }
+        lastReply_ = state.replyingTo;
     };
     lastRedraft_ = composer.state().redraft;
     follow(composer.state());
     composer.listen(this, follow);
+    if (context_.emojiService) {
+        // An emoji of the replied-to text fetched later gets its name and picture in the preview.
+        connect(context_.emojiService, &EmojiService::emojiLoadUpdates, this, [this] {
+            if (auto* shown = qobject_cast<ReplyPreview*>(replySlot_->child())) {
+                shown->refresh();
+            }
+        });
+    }
 }
 
 void MessageInputBarState::setMayNarrate(bool mayNarrate) {

@@ -492,7 +492,7 @@ private:
     QWidget* plusDot_ = nullptr;
     QWidget* plusSpinner_ = nullptr;
     std::optional<std::pair<int, QString>> lastRedraft_;
-    std::optional<QString> lastReplyId_;
+    std::optional<Message> lastReply_;
     bool backGuard_ = false;
 };
 

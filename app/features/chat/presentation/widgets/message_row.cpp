@@ -50,10 +50,11 @@ bool MessageRow::containsEmojiId(const QString& emojiId) const {
 }
 
 bool MessageRow::aiCharacter() const {
-    if (message.userId == QLatin1String("ai"))
-        return true;
+    // A line without a character is labelled by its type alone, whoever sent it.
     if (!message.characterId)
         return false;
+    if (message.userId == QLatin1String("ai"))
+        return true;
     for (const ChatCharacter& c : characters)
         if (c.characterId == *message.characterId)
             return c.isAi;

@@ -100,6 +100,8 @@ struct MessageRow final : PaintedRowData {
     std::optional<QString> senderPicture() const;
     // A custom emoji code in the content carries `emojiId` (any letter case).
     bool containsEmojiId(const QString& emojiId) const;
+    // Whether the type label reads as an AI's: the line has a character and is sent by "ai" or that
+    // character of the chat is an AI one.
     bool aiCharacter() const;
 };
 

@@ -492,6 +492,47 @@ TEST_F(MessageRowKindTest, AnOwnOutOfCharacterLineIsNamedByTheAccount) {
     EXPECT_EQ(l.avatarInitial, u"O"_s);
 }
 
+// The type label beside an in-character line reads "AI" only for a line with a character that is an
+// AI's: sent by "ai", or a chat character with its AI flag.
+TEST_F(MessageRowKindTest, TheTypeLabelSaysAiOnlyForALineWithAnAiCharacter) {
+    struct Case {
+        const char* name;
+        QString userId;
+        std::optional<QString> characterId;
+        bool characterIsAi;
+        QString label;
+    };
+    const Case cases[] = {
+        {"the AI with its character", u"ai"_s, u"c-oracle"_s, false, u"AI"_s},
+        {"the AI without a character", u"ai"_s, std::nullopt, false, u"IC"_s},
+        {"a player's AI character", u"bob"_s, u"c-oracle"_s, true, u"AI"_s},
+        {"a player's own character", u"bob"_s, u"c-oracle"_s, false, u"IC"_s},
+        {"a player as themself", u"bob"_s, std::nullopt, false, u"IC"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Message m;
+        m.messageId = u"m1"_s;
+        m.chatId = u"chat"_s;
+        m.userId = c.userId;
+        m.characterId = c.characterId;
+        m.messageType = MessageType::ic;
+        m.content = u"hello"_s;
+        auto r = row(m);
+        r->showTypeLabels = true;
+        ChatCharacter oracle;
+        oracle.characterId = u"c-oracle"_s;
+        oracle.isAi = c.characterIsAi;
+        r->characters = {oracle};
+        auto layout = lay(r);
+        QStringList labels;
+        for (const auto& p : static_cast<const MessageRowLayout&>(*layout).meta)
+            if (p.role == MessageRowLayout::Piece::label)
+                labels << p.text;
+        EXPECT_EQ(labels, QStringList{c.label});
+    }
+}
+
 // Who stands beside a line and what its tooltip says, by character, type and sender.
 TEST(MessageRowAvatarTest, TheAvatarAndItsTooltipFollowTheCharacterTypeAndSender) {
     const auto l10n = lookupAppLocalizations(u"en");

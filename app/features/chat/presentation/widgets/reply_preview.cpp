@@ -248,17 +248,55 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
     setObjectName(u"reply-preview"_s);
     const AppLocalizations& texts =
         AppLocalizations::of(parent != nullptr ? static_cast<QObject*>(parent) : this);
-    line_ = lineFor(message_, emojis_, texts);
     const ColorScheme scheme = ThemeScope::of(parent != nullptr ? parent : this)->scheme;
+    line_ = lineFor(message_, emojis_, texts);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 4, 6);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(12, 6, 4, 6);
+    row_->setSpacing(0);
+    close_ = new QToolButton(this);
+    close_->setObjectName(u"reply-cancel"_s);
+    close_->setAutoRaise(true);
+    close_->setIcon(glyphIcon(Glyph::clear, variantInk(scheme), 20));
+    close_->setToolTip(texts.cancel());
+    close_->setCursor(Qt::PointingHandCursor);
+    connect(close_, &QToolButton::clicked, this, [onCancel = std::move(onCancel)] {
+        if (onCancel) {
+            onCancel();
+        }
+    });
+    row_->addWidget(close_);
+    buildBody();
+}
+
+void ReplyPreview::setMessage(Message message) {
+    message_ = std::move(message);
+    refresh();
+}
+
+void ReplyPreview::refresh() {
+    ReplyLine line = lineFor(message_, emojis_, AppLocalizations::of(this));
+    if (line == line_) {
+        return;
+    }
+    line_ = std::move(line);
+    buildBody();
+}
+
+void ReplyPreview::buildBody() {
+    // The two lines and the picture sit before the close button; a changed line replaces them whole.
+    delete body_;
+    body_ = new QWidget(this);
+    body_->setObjectName(u"reply-body"_s);
+    const ColorScheme scheme = ThemeScope::of(this)->scheme;
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     column->setContentsMargins(0, 0, 0, 0);
     // A fixed text: the composer's own words, the same in every language.
-    auto* title = new QLabel(u"Replying to"_s, this);
+    auto* title = new QLabel(u"Replying to"_s, body_);
     QFont titleFont = title->font();
     titleFont.setPixelSize(12);
     titleFont.setWeight(QFont::DemiBold);
@@ -267,7 +305,7 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
     titlePalette.setColor(QPalette::WindowText, scheme.primary);
     title->setPalette(titlePalette);
     column->addWidget(title);
-    column->addWidget(new ReplyContentLine(line_, emojis_, this));
+    column->addWidget(new ReplyContentLine(line_, emojis_, body_));
     row->addLayout(column, 1);
     if (line_.pictureUrl) {
         row->addSpacing(8);
@@ -280,7 +318,7 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
         auto* picture = new InstantImage(line_.pictureCropped
                                              ? AppImages::thumbnail(*line_.pictureUrl, std::nullopt, kPicture)
                                              : AppImages::emoji(*line_.pictureUrl),
-                                         options, this);
+                                         options, body_);
         picture->setObjectName(u"reply-picture"_s);
         picture->setFixedSize(kPicture, kPicture);
         picture->setPlaceholder([](QPainter&, const QRectF&) {});
@@ -292,18 +330,8 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
         }
         row->addWidget(picture);
     }
-    close_ = new QToolButton(this);
-    close_->setObjectName(u"reply-cancel"_s);
-    close_->setAutoRaise(true);
-    close_->setIcon(glyphIcon(Glyph::clear, variantInk(scheme), 20));
-    close_->setToolTip(texts.cancel());
-    close_->setCursor(Qt::PointingHandCursor);
-    connect(close_, &QToolButton::clicked, this, [onCancel = std::move(onCancel)] {
-        if (onCancel) {
-            onCancel();
-        }
-    });
-    row->addWidget(close_);
+    row_->insertWidget(0, body_, 1);
+    body_->show();
 }
 
 void ReplyPreview::paintEvent(QPaintEvent*) {

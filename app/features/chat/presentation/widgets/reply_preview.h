@@ -17,6 +17,7 @@
 
 #include "features/chat/domain/message.h"
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -83,15 +84,23 @@ public:
 
     const Message& message() const { return message_; }
     const ReplyLine& line() const { return line_; }
+    // Shows another version of the replied-to message (an edit); the preview stays in place.
+    void setMessage(Message message);
+    // Builds the line again from the lookup (an emoji became known); nothing when it reads the same.
+    void refresh();
     QToolButton* closeButton() const { return close_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildBody();
+
     Message message_;
     ReplyEmojiLookup emojis_;
     ReplyLine line_;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* body_ = nullptr;
     QToolButton* close_ = nullptr;
 };
 

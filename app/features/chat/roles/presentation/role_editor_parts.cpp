@@ -52,24 +52,41 @@ void FlowBox::add(QWidget* child) {
     updateGeometry();
 }
 
+void FlowBox::setCentred(bool centred) {
+    centred_ = centred;
+    place(width(), true);
+}
+
 int FlowBox::place(int width, bool move) const {
-    int x = 0;
     int y = 0;
-    int line = 0;
+    QList<QWidget*> run;
+    int runWidth = 0;
+    int runHeight = 0;
+    const auto lay = [&] {
+        int x = centred_ ? std::max(0, (width - runWidth) / 2) : 0;
+        for (QWidget* child : run) {
+            const QSize hint = child->sizeHint();
+            if (move) {
+                child->setGeometry(x, y, hint.width(), hint.height());
+            }
+            x += hint.width() + spacing_;
+        }
+    };
     for (QWidget* child : children_) {
         const QSize hint = child->sizeHint();
-        if (x > 0 && x + hint.width() > width) {
-            x = 0;
-            y += line + spacing_;
-            line = 0;
+        if (!run.isEmpty() && runWidth + spacing_ + hint.width() > width) {
+            lay();
+            y += runHeight + spacing_;
+            run.clear();
+            runWidth = 0;
+            runHeight = 0;
         }
-        if (move) {
-            child->setGeometry(x, y, hint.width(), hint.height());
-        }
-        x += hint.width() + spacing_;
-        line = std::max(line, hint.height());
+        runWidth += (run.isEmpty() ? 0 : spacing_) + hint.width();
+        runHeight = std::max(runHeight, hint.height());
+        run.append(child);
     }
-    return y + line;
+    lay();
+    return y + runHeight;
 }
 
 int FlowBox::heightForWidth(int width) const {

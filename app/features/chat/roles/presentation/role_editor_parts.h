@@ -30,13 +30,14 @@ const QList<quint32>& rolePalette();
 // "#" and the low 24 bits as six upper-case hexadecimal digits.
 QString swatchLabel(quint32 argb);
 
-// Children placed left to right, wrapping, with one spacing both ways.
+// Children placed left to right, wrapping, with one spacing both ways; each run centred when asked.
 class FlowBox : public QWidget {
     Q_OBJECT
 
 public:
     explicit FlowBox(int spacing, QWidget* parent = nullptr);
     void add(QWidget* child);
+    void setCentred(bool centred);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -48,6 +49,7 @@ protected:
 private:
     int place(int width, bool move) const;
     int spacing_;
+    bool centred_ = false;
     QList<QWidget*> children_;
 };
 

@@ -490,6 +490,12 @@ class Given:
         if header[1:] == ["one", "few", "many", "other", "keys"]:
             self.read_category_words(header[1:5], rows)
             return
+        if len(header) > 2 and header[0] == "key" and all(h in PLURAL_LABELS for h in header[1:]):
+            self.read_form_texts(header[1:], rows, tables)
+            return
+        if len(header) == 3 and header[0] == "key" and header[1] == "english plural on":
+            self.read_plain_counts(rows)
+            return
         same_table = bool(re.match(r"^\*?T1\b", title)) and "english" in title.lower()
         for cells in rows:
             if len(cells) != len(roles):
@@ -626,6 +632,35 @@ class Given:
                 except NotationError:
                     continue
                 self.add_text(equal.group(1), message, "prose")
+
+    def read_form_texts(self, labels: list[str], rows: list[list[str]], tables):
+        """A whole plural message told form by form ("| `key` | "追加" | {1} "件を追加" |"), on the
+        key's one counting argument."""
+        for cells in rows:
+            if len(cells) != len(labels) + 1:
+                continue
+            for name in [n for n in re.findall(KEY_RE, cells[0]) if n in self.manifest.keys]:
+                key = self.manifest.keys[name]
+                if len(key.plural) != 1:
+                    self.notes.append(f"{name}: forms table left out: not one counting argument")
+                    continue
+                told = "; ".join(f"{label}: {cell}" for label, cell in zip(labels, cells[1:]))
+                try:
+                    message, _ = read_message(f"plural on {{{key.plural[0]}}} — {told}", tables)
+                except NotationError as e:
+                    self.notes.append(f"{name}: forms table row unreadable: {e}")
+                    continue
+                self.add_text(name, message, "forms table")
+
+    def read_plain_counts(self, rows: list[list[str]]):
+        """Keys that English words as plurals and this language as plain interpolations: each
+        counting argument takes the other form alone (no one or exact-zero form)."""
+        for cells in rows:
+            args = [int(a) for a in re.findall(r"\{(\d+)\}", cells[1])]
+            for name in [n for n in re.findall(KEY_RE, cells[0]) if n in self.manifest.keys]:
+                parts = [{"arg": a, "forms": ["other"]} for a in args]
+                if parts:
+                    self.plurals[self.key(name)] = {**parts[0], **({"more": parts[1:]} if parts[1:] else {})}
 
     def read_forms(self, names: list[str], count: str, cell: str):
         arg = re.fullmatch(r"\{(\d+)\}", count.strip())

@@ -434,6 +434,21 @@ class GivenTexts(unittest.TestCase):
         self.assertEqual(given["order"], {"pair": [2, 1]})
         self.assertTrue(given["keepEnglishOrder"])
 
+    def test_whole_forms_and_plain_counts_from_their_tables(self):
+        doc = "\n".join([
+            "# Section 2.1: Japanese messages with placeholders", "",
+            "The exact zero forms:", "",
+            "| Key | =0 | other |", "|---|---|---|",
+            '| `count` | "空" | {1} "件のチャット" |', "",
+            "Keys that English words as plurals are plain interpolations in Japanese:", "",
+            "| Key | English plural on | Japanese counts and their counters |", "|---|---|---|",
+            "| `total` | {1} and {2} | {1} followed by 席, {2} by クレジット |", ""])
+        given = self.read("ja", doc)
+        self.assertEqual(given["texts"], {"count": "{1, plural, =0{空} other{{1}件のチャット}}"})
+        # A plain interpolation takes no one or exact-zero form on any of its counts.
+        self.assertEqual(given["plurals"], {"total": {"arg": 1, "forms": ["other"],
+                                                      "more": [{"arg": 2, "forms": ["other"]}]}})
+
     def test_notation_pieces(self):
         cases = [
             ('"NSFW", a no-break space, "18+"', "NSFW" + NBSP + "18+"),

@@ -82,6 +82,10 @@ void PushNotificationService::send(const Report& report) {
         return;
     }
     crash_reporting::CrashReporter& reporter = crash_reporting::CrashReporter::instance();
+    if (report.thrown) {
+        reporter.captureException(report.thrown, report.tags);
+        return;
+    }
     crash_reporting::Event event;
     event.message = report.message;
     event.level = report.level == QLatin1String("error") ? crash_reporting::Level::error
@@ -614,6 +618,7 @@ QCoro::Task<void> PushNotificationService::registerNow(QString userId) {
             Report report;
             report.level = QStringLiteral("exception");
             report.message = failureOf(failure);
+            report.thrown = failure;
             report.tags = tags({});
             send(report);
         }
@@ -641,6 +646,7 @@ QCoro::Task<PushNotificationService::Outcome> PushNotificationService::post(QByt
             Report report;
             report.level = QStringLiteral("exception");
             report.message = failureOf(failure);
+            report.thrown = failure;
             report.tags = tags({});
             send(report);
         }
@@ -699,6 +705,7 @@ QCoro::Task<void> PushNotificationService::deleteRow() {
             Report report;
             report.level = QStringLiteral("exception");
             report.message = failureOf(failure);
+            report.thrown = failure;
             report.tags = tags({});
             send(report);
         }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,8 +118,11 @@ public:
 
     // What a report carries (crash reporting, or a recorder in tests).
     struct Report {
-        QString message;  // empty for an exception report
+        QString message;  // for an exception report, the thrown object's text
         QString level;    // "warning", "error", "exception"
+        // What was thrown, for an exception report: it goes out as an exception event (its type,
+        // text and a stack when the reporter attaches them), not as a message.
+        std::exception_ptr thrown;
         QMap<QString, QString> tags;
         QJsonObject contexts;
     };

@@ -3,7 +3,8 @@
 // and tap tables; the handled keys (the same push twice, 65 pushes, the two labels apart); a rich-push
 // tap kept until the shell listens; device registration on the fake clock against the stand-in (the
 // body's key order, 408/429/500 retried 2, 4 and 8 s apart, 4xx stopping, the final report, sign-out
-// during a wait, up to date sends nothing, the legacy id once, the token's length only); the
+// during a wait, up to date sends nothing, the legacy id once, the token's length only; a thrown
+// failure reaches the crash reporter as an exception event, not a message); the
 // background handler on a temporary database.
 
 #include "core/services/push_notification_service.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 #include "core/services/background_message_handler.h"
 #include "core/services/http_service.h"
@@ -21,6 +23,7 @@
 #include "core/storage/cache_schema.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
+#include "libs/crash_reporting/crash_reporter.h"
 #include "libs/prefs/preferences.h"
 #include "libs/sqlite/database.h"
 #include "libs/sqlite/statement.h"
@@ -263,7 +266,7 @@ protected:
         ASSERT_TRUE(stub_.start());
         makeService();
     }
-    void makeService() {
+    void makeService(bool hookReports = true) {
         PushNotificationService::Options options;
         options.enabled = true;
         options.preferences = prefs_.get();
@@ -272,7 +275,9 @@ protected:
         options.base = stub_.url(fake::base::notifications).toString();
         options.locale = [this] { return locale; };
         options.minimalPush = [this] { return minimal; };
-        options.report = [this](const PushNotificationService::Report& r) { reports.push_back(r); };
+        if (hookReports) {
+            options.report = [this](const PushNotificationService::Report& r) { reports.push_back(r); };
+        }
         service_ = std::make_unique<PushNotificationService>(http_, options);
     }
     // Real time for the requests (at most 10 s), the fake clock moving on for the waits between them.
@@ -380,6 +385,40 @@ TEST_F(RegistrationTest, TransientAnswersAreRetriedTwoFourEightSecondsApartAndOt
             EXPECT_FALSE(all.contains(u"device-token-123"_s)) << "the token was reported";
         }
         stub_.clearScripts();
+    }
+}
+
+TEST_F(RegistrationTest, AThrownFailureIsReportedAsAnExceptionEventWithItsType) {
+    auto& reporter = crash_reporting::CrashReporter::instance();
+    std::vector<crash_reporting::Event> events;
+    crash_reporting::Options crashOptions;
+    crashOptions.dsn = u"http://pubkey@127.0.0.1:1/42"_s;
+    crashOptions.beforeSend = [&events](
+                                  crash_reporting::Event event,
+                                  const crash_reporting::Hint&) -> std::optional<crash_reporting::Event> {
+        events.push_back(event);
+        return std::nullopt;  // nothing leaves the test
+    };
+    ASSERT_TRUE(reporter.start(crashOptions));
+    makeService(false);
+    tokens_.failWith = std::make_exception_ptr(std::runtime_error("disk on fire"));
+    run(service_->registerDevice(u"u1"_s));
+    reporter.close();
+
+    std::vector<crash_reporting::Event> thrown;
+    for (const crash_reporting::Event& e : events) {
+        if (!e.exceptions.isEmpty()) {
+            thrown.push_back(e);
+        }
+    }
+    ASSERT_FALSE(thrown.empty());
+    for (const crash_reporting::Event& e : thrown) {
+        EXPECT_TRUE(e.message.isEmpty()) << e.message.toStdString();
+        EXPECT_EQ(e.exceptions.front().type, u"std::runtime_error"_s);
+        EXPECT_EQ(e.exceptions.front().value, u"disk on fire"_s);
+        EXPECT_TRUE(e.throwable);
+        EXPECT_EQ(e.tags.value(u"service"_s), u"PushNotificationService"_s);
+        EXPECT_EQ(e.tags.value(u"method"_s), u"registerDevice"_s);
     }
 }
 

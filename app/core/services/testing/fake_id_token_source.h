@@ -1,10 +1,12 @@
 #pragma once
 // A token source for tests: hands out "token-1" until its cache is cleared, then "fresh-1",
-// "fresh-2" and so on; can be signed out, and can hold callers until `release`.
+// "fresh-2" and so on; can be signed out, fail with a thrown object of the test's choice, and can
+// hold callers until `release`.
 
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,9 @@ public:
         }
         if (signedOut) {
             throw SignedOutException(QStringLiteral("User is not signed in"));
+        }
+        if (failWith) {
+            std::rethrow_exception(failWith);
         }
         const QString current = token;  // GCC 12 would move from a member named in `co_return`
         co_return current;
@@ -49,6 +54,7 @@ public:
     QString token = QStringLiteral("token-1");
     bool signedOut = false;
     bool hold = false;
+    std::exception_ptr failWith;  // thrown by every fetch while set
     int fetches = 0;
     int clears = 0;
 

@@ -23,7 +23,8 @@ public:
                 continue;
             }
             auto& [total, count] = times_[run.run_name.function_name];
-            total += run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // The adjusted time is in the run's unit; the multiplier is that unit per second.
+            total += run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             ++count;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -42,7 +43,20 @@ private:
     std::map<std::string, std::pair<double, int>> times_;
 };
 
+struct Measured {
+    double ratio;
+    std::string name;
+    double seconds;
+};
+
 }  // namespace
+
+void printRatio(const std::string& name, double ratio, double seconds) {
+    if (!name.empty()) {
+        std::printf("%s ", name.c_str());
+    }
+    std::printf("ratio=%.3f time=%.4gms\n", ratio, seconds * 1e3);
+}
 
 int runWithRatio(int argc, char** argv, const std::string& measured, const std::string& baseline) {
     benchmark::Initialize(&argc, argv);
@@ -57,7 +71,7 @@ int runWithRatio(int argc, char** argv, const std::string& measured, const std::
         return 1;
     }
     std::fflush(stdout);
-    std::printf("ratio=%.3f\n", measuredSeconds / baselineSeconds);
+    printRatio("", measuredSeconds / baselineSeconds, measuredSeconds);
     return 0;
 }
 
@@ -68,6 +82,7 @@ int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
     benchmark::Shutdown();
     std::fflush(stdout);
     double last = 0;
+    double lastSeconds = 0;
     for (const auto& [measured, baseline] : pairs) {
         double measuredSeconds = 0;
         double baselineSeconds = 0;
@@ -77,12 +92,13 @@ int runWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
             return 1;
         }
         last = measuredSeconds / baselineSeconds;
-        std::printf("%s/%s ratio=%.3f\n", measured.c_str(), baseline.c_str(), last);
+        lastSeconds = measuredSeconds;
+        printRatio(measured + "/" + baseline, last, measuredSeconds);
     }
     if (pairs.empty()) {
         return 1;
     }
-    std::printf("ratio=%.3f\n", last);
+    printRatio("", last, lastSeconds);
     return 0;
 }
 
@@ -100,7 +116,7 @@ int runWithRatiosRankedLast(int argc, char** argv,
     benchmark::Shutdown();
     std::fflush(stdout);
     auto ratiosOf = [&reporter](const std::vector<std::pair<std::string, std::string>>& pairs,
-                                std::vector<std::pair<double, std::string>>* out) {
+                                std::vector<Measured>* out) {
         for (const auto& [measured, baseline] : pairs) {
             double measuredSeconds = 0;
             double baselineSeconds = 0;
@@ -109,12 +125,12 @@ int runWithRatiosRankedLast(int argc, char** argv,
                 std::fprintf(stderr, "%s or %s did not run\n", measured.c_str(), baseline.c_str());
                 return false;
             }
-            out->emplace_back(measuredSeconds / baselineSeconds, measured + "/" + baseline);
+            out->push_back({measuredSeconds / baselineSeconds, measured + "/" + baseline, measuredSeconds});
         }
         return true;
     };
-    std::vector<std::pair<double, std::string>> first;
-    std::vector<std::pair<double, std::string>> ratios;
+    std::vector<Measured> first;
+    std::vector<Measured> ratios;
     if (!ratiosOf(leading, &first) || !ratiosOf(ranked, &ratios)) {
         return 1;
     }
@@ -122,14 +138,15 @@ int runWithRatiosRankedLast(int argc, char** argv,
         std::fprintf(stderr, "nothing measured\n");
         return 1;
     }
-    std::stable_sort(ratios.begin(), ratios.end());
-    for (const auto& [ratio, name] : first) {
-        std::printf("%s ratio=%.3f\n", name.c_str(), ratio);
+    std::stable_sort(ratios.begin(), ratios.end(),
+                     [](const Measured& a, const Measured& b) { return a.ratio < b.ratio; });
+    for (const Measured& m : first) {
+        printRatio(m.name, m.ratio, m.seconds);
     }
-    for (const auto& [ratio, name] : ratios) {
-        std::printf("%s ratio=%.3f\n", name.c_str(), ratio);
+    for (const Measured& m : ratios) {
+        printRatio(m.name, m.ratio, m.seconds);
     }
-    std::printf("ratio=%.3f\n", ratios.back().first);
+    printRatio("", ratios.back().ratio, ratios.back().seconds);
     return 0;
 }
 

@@ -53,6 +53,6 @@ int main(int argc, char** argv) {
     }
     std::printf("merge: %.1f us, copy: %.1f us (%lld)\n", mergeUs / kRuns, copyUs / kRuns,
                 static_cast<long long>(sink));
-    std::printf("ratio=%.3f\n", mergeUs / copyUs);
+    std::printf("ratio=%.3f time=%.4gms\n", mergeUs / copyUs, mergeUs / kRuns / 1e3);
     return 0;
 }

@@ -58,6 +58,6 @@ int main(int argc, char** argv) {
     });
     std::printf("scroll frame p90: %.1f us, plain fill p90: %.1f us, rows: %lld\n", scroll, fill,
                 static_cast<long long>(list.rowCount()));
-    std::printf("ratio=%.3f\n", scroll / fill);
+    std::printf("ratio=%.3f time=%.4gms\n", scroll / fill, scroll / 1e3);
     return 0;
 }

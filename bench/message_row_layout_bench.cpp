@@ -117,6 +117,6 @@ int main(int argc, char** argv) {
     });
     std::printf("rows: %.1f ms, plain text layouts: %.1f ms, %d rows, %.0f px laid out\n", rowsMs, plainMs,
                 kRows, total);
-    std::printf("ratio=%.3f\n", rowsMs / plainMs);
+    std::printf("ratio=%.3f time=%.4gms\n", rowsMs / plainMs, rowsMs);
     return 0;
 }

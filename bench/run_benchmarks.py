@@ -4,9 +4,11 @@
 Usage: run_benchmarks.py <bin folder> <lines.json> [benchmark names...]
 
 Every program prints "ratio=<x>" as its last line, and may print named ratios before it
-("<name> ratio=<x>"). The table has one row for the last ratio of each program and one for each
-named ratio that has a line of its own. Exit status 1 when a ratio is over its line or a program
-fails, so a slip shows at once.
+("<name> ratio=<x>"); each may be followed by the measured case's own time ("time=<t>ms"). The
+table has one row for the last ratio of each program and one for each named ratio that has a line
+of its own, with the time beside the ratio. A line is a ratio ("line", "lines") or a time per
+iteration in milliseconds ("time_line", "time_lines": frame budgets are times). Exit status 1 when a
+ratio or a time is over its line or a program fails, so a slip shows at once.
 """
 
 import json
@@ -15,23 +17,28 @@ import re
 import subprocess
 import sys
 
-RATIO = re.compile(r"^(?:(?P<name>\S+) )?ratio=(?P<value>[0-9.]+(?:e[-+]?[0-9]+)?|inf|nan)\s*$")
+RATIO = re.compile(r"^(?:(?P<name>\S+) )?ratio=(?P<value>[0-9.]+(?:e[-+]?[0-9]+)?|inf|nan)"
+                   r"(?: time=(?P<ms>[0-9.]+(?:e[-+]?[0-9]+)?)ms)?\s*$")
 
 
 def ratios_in(output):
-    """The last ratio and the named ones of a program's output."""
+    """The last ratio and the named ones of a program's output, each as (ratio, ms or None)."""
     last = None
     named = {}
     for line in output.splitlines():
         match = RATIO.match(line.strip())
         if not match:
             continue
-        value = float(match.group("value"))
+        value = (float(match.group("value")), float(match.group("ms")) if match.group("ms") else None)
         if match.group("name"):
             named[match.group("name")] = value
         else:
             last = value
     return last, named
+
+
+def time_text(ms):
+    return "-" if ms is None else f"{ms:.4g} ms"
 
 
 def main(argv):
@@ -52,41 +59,52 @@ def main(argv):
         return 2
     names = wanted or sorted(lines)
 
-    rows = []  # (benchmark, ratio text, floor, line text, verdict)
+    rows = []  # (benchmark, ratio text, time text, floor, line text, verdict)
     failed = False
     for name in names:
         entry = lines[name]
         program = os.path.join(bin_dir, name)
         print(f"running {name} ...", file=sys.stderr, flush=True)
         if not os.access(program, os.X_OK):
-            rows.append((name, "-", entry["floor"], "-", "NOT BUILT"))
+            rows.append((name, "-", "-", entry["floor"], "-", "NOT BUILT"))
             failed = True
             continue
         run = subprocess.run([program], capture_output=True, text=True)
         last, named = ratios_in(run.stdout)
         if run.returncode != 0 or last is None:
             tail = (run.stderr or run.stdout).strip().splitlines()[-3:]
-            rows.append((name, "-", entry["floor"], "-", "FAILED: " + " | ".join(tail)))
+            rows.append((name, "-", "-", entry["floor"], "-", "FAILED: " + " | ".join(tail)))
             failed = True
             continue
-        checks = [(name, last, entry.get("line"))]
-        for sub, line in sorted(entry.get("lines", {}).items()):
-            checks.append((f"{name} {sub}", named.get(sub), line))
-        for label, value, line in checks:
-            if value is None:
-                rows.append((label, "-", entry["floor"], f"{line:g}", "MISSING"))
+        # (label, measured, ratio line, time line in ms)
+        checks = [(name, last, entry.get("line"), entry.get("time_line"))]
+        subs = set(entry.get("lines", {})) | set(entry.get("time_lines", {}))
+        for sub in sorted(subs):
+            checks.append((f"{name} {sub}", named.get(sub), entry.get("lines", {}).get(sub),
+                           entry.get("time_lines", {}).get(sub)))
+        for label, measured, line, time_line in checks:
+            limits = " ".join(t for t in (f"{line:g}" if line is not None else "",
+                                           f"{time_line:g} ms" if time_line is not None else "") if t)
+            if measured is None:
+                rows.append((label, "-", "-", entry["floor"], limits or "-", "MISSING"))
                 failed = True
-            elif line is None:
-                rows.append((label, f"{value:.3f}", entry["floor"], "-", ""))
-            else:
-                over = value > line
-                failed |= over
-                rows.append((label, f"{value:.3f}", entry["floor"], f"{line:g}", "OVER" if over else "ok"))
+                continue
+            value, ms = measured
+            if line is None and time_line is None:
+                rows.append((label, f"{value:.3f}", time_text(ms), entry["floor"], "-", ""))
+                continue
+            over = line is not None and value > line
+            # A time line needs the time printed beside the ratio; a program that does not print it
+            # fails its line rather than passing unseen.
+            slow = time_line is not None and (ms is None or ms > time_line)
+            failed |= over or slow
+            verdict = "OVER" if over else ("SLOW" if slow else "ok")
+            rows.append((label, f"{value:.3f}", time_text(ms), entry["floor"], limits, verdict))
 
-    headers = ("benchmark", "ratio", "floor", "line", "")
-    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(4)]
+    headers = ("benchmark", "ratio", "time", "floor", "line", "")
+    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(5)]
     for row in [headers] + rows:
-        print("  ".join(str(row[i]).ljust(widths[i]) for i in range(4)) + "  " + row[4])
+        print("  ".join(str(row[i]).ljust(widths[i]) for i in range(5)) + "  " + row[5])
     return 1 if failed else 0
 
 

@@ -240,11 +240,11 @@ int main(int argc, char** argv) {
     const double signIn = median(signInMs);
     std::printf("bare window: %.1f ms, rss %ld KiB\n", floorMs, bareLast.rssKb);
     std::printf("sign-in page: %.1f ms, rss %ld KiB\n", signIn, signInLast.rssKb);
-    std::printf("sign-in ratio=%.3f\n", signIn / floorMs);
+    std::printf("sign-in ratio=%.3f time=%.4gms\n", signIn / floorMs, signIn);
 
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         std::printf("main screen: skipped, no session bus for a keyring (run it through scripts/bench)\n");
-        std::printf("ratio=%.3f\n", signIn / floorMs);
+        std::printf("ratio=%.3f time=%.4gms\n", signIn / floorMs, signIn);
         return 0;
     }
     QTemporaryDir home;
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     const double main = median(mainMs);
     std::printf("main screen with %d cached chats: %.1f ms, rss %ld KiB (bare window %.1f ms)\n",
                 kCachedChats, main, mainLast.rssKb, mainFloor);
-    std::printf("main ratio=%.3f\n", main / mainFloor);
-    std::printf("ratio=%.3f\n", main / mainFloor);
+    std::printf("main ratio=%.3f time=%.4gms\n", main / mainFloor, main);
+    std::printf("ratio=%.3f time=%.4gms\n", main / mainFloor, main);
     return 0;
 }

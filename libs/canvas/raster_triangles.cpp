@@ -19,6 +19,8 @@ namespace {
 
 struct TriangleSource {
     const Shader* shader = nullptr;
+    // The shader taken apart when it is an image (the glow sprites, atlases): sampled inline.
+    std::optional<ImageSampler> image;
     Premul opaqueColor;  // the paint colour made opaque, the source without a shader
     float alpha = 1;
     BlendMode vertexMode = BlendMode::Modulate;
@@ -34,14 +36,20 @@ struct DeviceTriangle {
     const Premul* color[3] = {nullptr, nullptr, nullptr};
 };
 
-void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t, const TriangleSource& src,
+void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t, TriangleSource& src,
                   bool localSamples, const QRectF* clamp) {
     const QRect bounds(tileOrigin, tile.size());
     uchar* bits = tile.bits();
     const qsizetype stride = tile.bytesPerLine();
+    ImageSampler* image = src.image ? &*src.image : nullptr;
+    if (image) {
+        image->clampTo(localSamples ? nullptr : clamp);
+    }
     rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
         Premul s = src.opaqueColor;
-        if (src.shader) {
+        if (image) {
+            s = image->at(t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2);
+        } else if (src.shader) {
             const QPointF at = t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2;
             s = localSamples ? src.shader->sample(at) : src.shader->sampleShaderSpace(at, clamp);
         }
@@ -72,9 +80,12 @@ void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& 
     });
 }
 
-TriangleSource sourceFor(const Paint& paint, BlendMode vertexMode) {
+TriangleSource sourceFor(const Paint& paint, BlendMode vertexMode, bool localSamples) {
     TriangleSource src;
     src.shader = paint.shader && paint.shader->isValid() ? paint.shader.get() : nullptr;
+    if (src.shader) {
+        src.image = src.shader->imageSampler(localSamples);
+    }
     src.opaqueColor = Premul::fromColor(paint.color.opaque());
     src.alpha = float(paint.color.opacity());
     src.vertexMode = vertexMode;
@@ -143,7 +154,7 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
     if (region.isEmpty()) {
         return;
     }
-    const TriangleSource src = sourceFor(paint, vertexMode);
+    TriangleSource src = sourceFor(paint, vertexMode, true);
     const std::vector<QPointF>& samples =
         vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
     const std::vector<Premul>& colors = vertices.colors();
@@ -212,7 +223,7 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
     if (region.isEmpty()) {
         return;
     }
-    const TriangleSource src = sourceFor(paint, colorMode);
+    TriangleSource src = sourceFor(paint, colorMode, false);
     std::vector<Premul> tints(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) {
         tints[i] = Premul::fromColor(colors[i]);

@@ -43,7 +43,8 @@ std::optional<double> tiled(double t, TileMode mode) {
     return std::nullopt;
 }
 
-// A pixel index beyond [0, n) mapped by the tile mode; -1 where a decal image is transparent.
+}  // namespace
+
 int tiledIndex(int i, int lo, int hi, TileMode mode) {
     if (i >= lo && i < hi) {
         return i;
@@ -75,6 +76,8 @@ int tiledIndex(int i, int lo, int hi, TileMode mode) {
     }
     return -1;
 }
+
+namespace {
 
 Premul pixelAt(const QImage& image, int x, int y) {
     if (image.format() == QImage::Format_ARGB32_Premultiplied) {
@@ -509,6 +512,30 @@ Premul Shader::sampleShaderSpace(QPointF p, const QRectF* clamp) const {
             return program_->shade(p.x(), p.y());
     }
     return {};
+}
+
+std::optional<ImageSampler> Shader::imageSampler(bool local) const {
+    if (!isValid() || kind_ != Kind::Image || (local && inverse_.type() == QTransform::TxProject)) {
+        return std::nullopt;
+    }
+    ImageSampler s;
+    s.bits_ = image_.constBits();
+    s.stride_ = image_.bytesPerLine();
+    s.width_ = image_.width();
+    s.height_ = image_.height();
+    s.tileX_ = tile_;
+    s.tileY_ = tileY_;
+    s.nearest_ = quality_ == FilterQuality::None;
+    s.local_ = local;
+    s.type_ = inverse_.type();
+    s.m11_ = inverse_.m11();
+    s.m12_ = inverse_.m12();
+    s.m21_ = inverse_.m21();
+    s.m22_ = inverse_.m22();
+    s.dx_ = inverse_.dx();
+    s.dy_ = inverse_.dy();
+    s.clampTo(nullptr);
+    return s;
 }
 
 Premul Shader::sample(QPointF local) const {

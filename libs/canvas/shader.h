@@ -14,8 +14,11 @@
 #include <QBrush>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +51,107 @@ public:
 protected:
     std::vector<float> floats_;
     std::vector<QImage> samplers_;
+};
+
+// A pixel index beyond [lo, hi) mapped by the tile mode; -1 where a decal image is transparent.
+int tiledIndex(int i, int lo, int hi, TileMode mode);
+
+// An image shader taken apart for a per-pixel loop (the software triangles): `at` gives the same
+// colour as `Shader::sample` at a local point (or `sampleShaderSpace` at a shader-space point, with
+// the clamp set by `clampTo`) without a call per pixel. Valid while its shader lives.
+class ImageSampler {
+public:
+    // Limits sampling to the pixels of `clamp` (clamped at its edges), or lifts the limit (null).
+    // False when the rectangle holds no pixel: every sample is then transparent.
+    bool clampTo(const QRectF* clamp) {
+        lox_ = 0;
+        loy_ = 0;
+        hix_ = width_;
+        hiy_ = height_;
+        tx_ = tileX_;
+        ty_ = tileY_;
+        if (clamp) {
+            lox_ = std::max(0, int(std::floor(clamp->left())));
+            loy_ = std::max(0, int(std::floor(clamp->top())));
+            hix_ = std::min(hix_, int(std::ceil(clamp->right())));
+            hiy_ = std::min(hiy_, int(std::ceil(clamp->bottom())));
+            tx_ = TileMode::Clamp;
+            ty_ = TileMode::Clamp;
+        }
+        empty_ = hix_ <= lox_ || hiy_ <= loy_;
+        return !empty_;
+    }
+
+    // The colour at `p`: a local point when made with `local`, else a point of the shader's space.
+    Premul at(QPointF p) const {
+        if (local_) {
+            p = mapped(p);
+        }
+        if (empty_) {
+            return {};
+        }
+        if (nearest_) {
+            return pixel(int(std::floor(p.x())), int(std::floor(p.y())));
+        }
+        const double fx = p.x() - 0.5;
+        const double fy = p.y() - 0.5;
+        const double flx = std::floor(fx);
+        const double fly = std::floor(fy);
+        if (!std::isfinite(flx) || !std::isfinite(fly) || std::abs(flx) > 1e9 || std::abs(fly) > 1e9) {
+            return {};
+        }
+        const int x0 = int(flx);
+        const int y0 = int(fly);
+        const float wx = float(fx - flx);
+        const float wy = float(fy - fly);
+        return lerp(lerp(pixel(x0, y0), pixel(x0 + 1, y0), wx),
+                    lerp(pixel(x0, y0 + 1), pixel(x0 + 1, y0 + 1), wx), wy);
+    }
+
+    static Premul lerp(const Premul& a, const Premul& b, float t) {
+        return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    }
+
+private:
+    friend class Shader;
+
+    // QTransform::map of an affine transform, written out so the loop keeps it inline.
+    QPointF mapped(QPointF p) const {
+        switch (type_) {
+            case QTransform::TxNone:
+                return p;
+            case QTransform::TxTranslate:
+                return {p.x() + dx_, p.y() + dy_};
+            case QTransform::TxScale:
+                return {m11_ * p.x() + dx_, m22_ * p.y() + dy_};
+            default:
+                return {m11_ * p.x() + m21_ * p.y() + dx_, m12_ * p.x() + m22_ * p.y() + dy_};
+        }
+    }
+
+    Premul pixel(int x, int y) const {
+        const int ix = x >= lox_ && x < hix_ ? x : tiledIndex(x, lox_, hix_, tx_);
+        const int iy = y >= loy_ && y < hiy_ ? y : tiledIndex(y, loy_, hiy_, ty_);
+        if (ix < 0 || iy < 0) {
+            return {};
+        }
+        return Premul::fromRgb(reinterpret_cast<const QRgb*>(bits_ + stride_ * iy)[ix]);
+    }
+
+    const uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    TileMode tileX_ = TileMode::Clamp;
+    TileMode tileY_ = TileMode::Clamp;
+    bool nearest_ = false;
+    bool local_ = false;
+    QTransform::TransformationType type_ = QTransform::TxNone;
+    double m11_ = 1, m12_ = 0, m21_ = 0, m22_ = 1, dx_ = 0, dy_ = 0;
+    int lox_ = 0, loy_ = 0, hix_ = 0, hiy_ = 0;
+    TileMode tx_ = TileMode::Clamp;
+    TileMode ty_ = TileMode::Clamp;
+    bool empty_ = false;
 };
 
 class Shader {
@@ -95,6 +199,9 @@ public:
     Premul sampleShaderSpace(QPointF p, const QRectF* clamp = nullptr) const;
     // Maps local points into the shader's space.
     const QTransform& inverseMatrix() const { return inverse_; }
+    // A valid image shader taken apart for sampling at local points (`local`) or at points of its own
+    // space; nothing for other shaders and for a perspective matrix.
+    std::optional<ImageSampler> imageSampler(bool local) const;
 
 private:
     Shader() = default;

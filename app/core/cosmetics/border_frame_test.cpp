@@ -154,7 +154,7 @@ TEST(BorderRegistry, TwentySevenIdsInOrderAndAnUnknownIdReachesNothing) {
     EXPECT_EQ(soulfirePalette().shimmer.back(), canvas::Color(0x004A6CFF));
 }
 
-TEST(StillArt, SharedByKeyEvictedByInsertionOrder) {
+TEST(StillArt, SharedByKeyEvictedLeastRecentlyUsedFirst) {
     StillArt::clearCache();
     int draws = 0;
     auto draw = [&](canvas::Canvas& c) {
@@ -167,16 +167,33 @@ TEST(StillArt, SharedByKeyEvictedByInsertionOrder) {
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->half(), 4);
     EXPECT_EQ(draws, 1);
-    for (int i = 1; i < 48; ++i) {
+    const auto second = StillArt::of(QStringLiteral("k:1"), draw, 1.5);
+    for (int i = 2; i < StillArt::kCapacity; ++i) {
         StillArt::of(QStringLiteral("k:") + QString::number(i), draw, 1.5);
     }
-    StillArt::of(QStringLiteral("k:0"), draw, 4);  // just used: no refresh
-    StillArt::of(QStringLiteral("k:48"), draw, 1.5);
-    EXPECT_EQ(StillArt::cachedCount(), 48);
-    const int before = draws;
-    const auto remade = StillArt::of(QStringLiteral("k:0"), draw, 4);
+    EXPECT_EQ(StillArt::cachedCount(), StillArt::kCapacity);
+    EXPECT_EQ(StillArt::cachedBytes(), 24 * 24 * 4 + (StillArt::kCapacity - 1) * 9 * 9 * 4);
+    StillArt::of(QStringLiteral("k:0"), draw, 4);  // just used: the oldest is now k:1
+    StillArt::of(QStringLiteral("k:new"), draw, 1.5);
+    EXPECT_EQ(StillArt::cachedCount(), StillArt::kCapacity);
+    int before = draws;
+    EXPECT_EQ(StillArt::of(QStringLiteral("k:0"), draw, 4), first);
+    EXPECT_EQ(draws, before);
+    EXPECT_NE(StillArt::of(QStringLiteral("k:1"), draw, 1.5), second);
     EXPECT_EQ(draws, before + 1);
-    EXPECT_NE(remade, first);
+
+    // The byte budget holds too: stills of 1.5 MiB each overflow 48 MiB long before 512 entries.
+    StillArt::clearCache();
+    for (int i = 0; i < 40; ++i) {
+        StillArt::of(QStringLiteral("big:") + QString::number(i), draw, 105);  // 630 × 630 pixels
+    }
+    EXPECT_LE(StillArt::cachedBytes(), StillArt::kBudgetBytes);
+    EXPECT_EQ(StillArt::cachedCount(), int(StillArt::kBudgetBytes / (630 * 630 * 4)));
+    before = draws;
+    StillArt::of(QStringLiteral("big:39"), draw, 105);
+    EXPECT_EQ(draws, before);
+    StillArt::of(QStringLiteral("big:0"), draw, 105);
+    EXPECT_EQ(draws, before + 1);
 
     CallLogCanvas log;
     first->draw(log, QPointF(10, 10));

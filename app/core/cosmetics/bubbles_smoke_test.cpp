@@ -72,13 +72,14 @@ TEST(BubblesSmoke, TheTableHoldsBubbles) {
     EXPECT_FALSE(review::bubbleArts().empty());
 }
 
-class EveryBubble : public ::testing::TestWithParam<review::ReviewedBubble> {};
+class EveryBubble : public ::testing::TestWithParam<review::SizedCase<review::ReviewedBubble>> {};
 
 TEST_P(EveryBubble, DrawsStableBoundedFramesAtEverySizeColourAndTime) {
-    const review::ReviewedBubble& entry = GetParam();
+    const review::ReviewedBubble& entry = std::get<0>(GetParam());
     const QColor colours[] = {QColor(0xE4E8FF), QColor(0x1C1B1F)};
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
-    for (const QSizeF& size : review::reviewSizes()) {
+    {
+        const QSizeF size = review::reviewSizes().at(size_t(std::get<1>(GetParam())));
         for (const QColor& colour : colours) {
             for (bool mirrored : {false, true}) {
                 for (const std::optional<double>& time : times) {
@@ -110,8 +111,9 @@ TEST_P(EveryBubble, DrawsStableBoundedFramesAtEverySizeColourAndTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BubblesSmoke, EveryBubble, ::testing::ValuesIn(review::bubbleArts()),
-                         review::CaseName());
+INSTANTIATE_TEST_SUITE_P(BubblesSmoke, EveryBubble,
+                         review::everySize(review::bubbleArts(), int(review::reviewSizes().size())),
+                         review::SizedCaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

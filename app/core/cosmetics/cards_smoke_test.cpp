@@ -71,13 +71,14 @@ TEST(CardsSmoke, TheTableHoldsCards) {
     EXPECT_FALSE(review::cardArts().empty());
 }
 
-class EveryCard : public ::testing::TestWithParam<review::ReviewedCard> {};
+class EveryCard : public ::testing::TestWithParam<review::SizedCase<review::ReviewedCard>> {};
 
 TEST_P(EveryCard, DrawsStableBoundedFramesAtEverySizeSurfaceAndTime) {
-    const review::ReviewedCard& entry = GetParam();
+    const review::ReviewedCard& entry = std::get<0>(GetParam());
     const QColor surfaces[] = {QColor(0xFFFBFE), QColor(0x1C1B1F)};
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
-    for (const QSizeF& size : review::reviewCardSizes()) {
+    {
+        const QSizeF size = review::reviewCardSizes().at(size_t(std::get<1>(GetParam())));
         for (const QColor& surface : surfaces) {
             for (bool kept : {false, true}) {
                 const Card c{size, surface, kept ? review::profileKeepClear(size.width()) : nullptr};
@@ -111,7 +112,9 @@ TEST_P(EveryCard, DrawsStableBoundedFramesAtEverySizeSurfaceAndTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CardsSmoke, EveryCard, ::testing::ValuesIn(review::cardArts()), review::CaseName());
+INSTANTIATE_TEST_SUITE_P(CardsSmoke, EveryCard,
+                         review::everySize(review::cardArts(), int(review::reviewCardSizes().size())),
+                         review::SizedCaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

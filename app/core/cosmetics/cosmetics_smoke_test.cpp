@@ -101,14 +101,16 @@ TEST(CosmeticsSmoke, TheChecksSeeABreach) {
     EXPECT_EQ(badGeometry(art, 30, 0), QStringLiteral("drawCircle"));
 }
 
-class EveryAvatarArt : public ::testing::TestWithParam<review::ReviewedArt> {};
+constexpr double kRadii[] = {10, 24, 29.9, 30, 54, 60, 120};
+
+class EveryAvatarArt : public ::testing::TestWithParam<review::SizedCase<review::ReviewedArt>> {};
 
 TEST_P(EveryAvatarArt, DrawsStableBoundedFramesAtEveryRadiusAndTime) {
-    const review::ReviewedArt& entry = GetParam();
-    const double radii[] = {10, 24, 29.9, 30, 54, 60, 120};
+    const review::ReviewedArt& entry = std::get<0>(GetParam());
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
     bool beyond = false;
-    for (double radius : radii) {
+    {
+        const double radius = kRadii[std::get<1>(GetParam())];
         for (const std::optional<double>& time : times) {
             auto art = entry.make();
             const double t = time.value_or(art->stillTime());
@@ -136,7 +138,8 @@ TEST_P(EveryAvatarArt, DrawsStableBoundedFramesAtEveryRadiusAndTime) {
         }
     }
     if (beyond) {
-        std::printf("Painting beyond 0.75 r + 6: %s\n", qPrintable(entry.id));
+        std::printf("Painting beyond 0.75 r + 6: %s at r %g\n", qPrintable(entry.id),
+                    kRadii[std::get<1>(GetParam())]);
         RecordProperty("beyond_reach", entry.id.toStdString());
     }
 }
@@ -150,16 +153,18 @@ QImage sceneFrame(SceneArt& scene, QSizeF size, std::optional<canvas::Color> sur
     return image;
 }
 
-class EveryScene : public ::testing::TestWithParam<review::ReviewedScene> {};
+const QSizeF kSceneCards[] = {{44, 44}, {340, 480}, {544, 650}};
+
+class EveryScene : public ::testing::TestWithParam<review::SizedCase<review::ReviewedScene>> {};
 
 TEST_P(EveryScene, PaintsFreshDeterministicFramesOnEveryCard) {
-    const review::ReviewedScene& entry = GetParam();
-    const QSizeF sizes[] = {{44, 44}, {340, 480}, {544, 650}};
+    const review::ReviewedScene& entry = std::get<0>(GetParam());
     const std::optional<canvas::Color> surfaces[] = {review::kLightSurface, review::kDarkSurface,
                                                      std::nullopt};
     std::vector<std::optional<double>> times = {std::nullopt};
     times.insert(times.end(), review::kSharedTimes.begin(), review::kSharedTimes.end());
-    for (QSizeF size : sizes) {
+    {
+        const QSizeF size = kSceneCards[std::get<1>(GetParam())];
         for (size_t s = 0; s < std::size(surfaces); ++s) {
             for (double fade : {0.0, 24.0}) {
                 for (const std::optional<double>& t : times) {
@@ -199,11 +204,13 @@ TEST_P(EveryScene, PaintsFreshDeterministicFramesOnEveryCard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CosmeticsSmoke, EveryAvatarArt,
-                         ::testing::ValuesIn(review::withProbe(review::avatarArts(), review::probeArt())),
-                         review::CaseName());
+                         review::everySize(review::withProbe(review::avatarArts(), review::probeArt()),
+                                           int(std::size(kRadii))),
+                         review::SizedCaseName());
 INSTANTIATE_TEST_SUITE_P(CosmeticsSmoke, EveryScene,
-                         ::testing::ValuesIn(review::withProbe(review::sceneArts(), review::probeScene())),
-                         review::CaseName());
+                         review::everySize(review::withProbe(review::sceneArts(), review::probeScene()),
+                                           int(std::size(kSceneCards))),
+                         review::SizedCaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

@@ -1,7 +1,11 @@
 #pragma once
 // A small least-recently-used map for the painters' bounded caches: a hit moves the entry to the
-// most recent end; an insert into a full cache drops the oldest first.
+// most recent end; an insert into a full cache drops the oldest first. A cache may also hold a byte
+// budget: each insert then says what its value holds, and the oldest entries go until the total
+// fits (the newest entry stays even when it alone is over the budget, so a caller always gets its
+// value back).
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <utility>
@@ -11,7 +15,8 @@ namespace zt::cosmetics {
 template <typename Key, typename Value>
 class LruCache {
 public:
-    explicit LruCache(int capacity) : capacity_(capacity) {}
+    explicit LruCache(int capacity, std::int64_t budgetBytes = 0)
+        : capacity_(capacity), budgetBytes_(budgetBytes) {}
 
     // The value of `key` (now the most recent), or null.
     Value* find(const Key& key) {
@@ -20,33 +25,62 @@ public:
             return nullptr;
         }
         order_.splice(order_.end(), order_, it->second);
-        return &it->second->second;
+        return &it->second->value;
     }
 
-    Value& insert(const Key& key, Value value) {
+    bool contains(const Key& key) const { return index_.count(key) != 0; }
+
+    // Puts `value` under `key` as the most recent; `bytes` is what it holds, counted against the
+    // budget.
+    Value& insert(const Key& key, Value value, std::int64_t bytes = 0) {
         if (auto it = index_.find(key); it != index_.end()) {
+            bytes_ -= it->second->bytes;
             order_.erase(it->second);
             index_.erase(it);
         }
-        while (int(order_.size()) >= capacity_ && !order_.empty()) {
-            index_.erase(order_.front().first);
-            order_.pop_front();
+        while (!order_.empty() &&
+               (int(order_.size()) >= capacity_ || (budgetBytes_ > 0 && bytes_ + bytes > budgetBytes_))) {
+            dropOldest();
         }
-        order_.emplace_back(key, std::move(value));
+        order_.push_back(Entry{key, std::move(value), bytes});
+        bytes_ += bytes;
         index_[key] = std::prev(order_.end());
-        return order_.back().second;
+        return order_.back().value;
     }
 
     int size() const { return int(order_.size()); }
+    std::int64_t bytes() const { return bytes_; }
+    // Every key, least recently used first.
+    template <typename F>
+    void forEachKey(F f) const {
+        for (const Entry& e : order_) {
+            f(e.key);
+        }
+    }
     void clear() {
         order_.clear();
         index_.clear();
+        bytes_ = 0;
     }
 
 private:
+    struct Entry {
+        Key key;
+        Value value;
+        std::int64_t bytes;
+    };
+
+    void dropOldest() {
+        bytes_ -= order_.front().bytes;
+        index_.erase(order_.front().key);
+        order_.pop_front();
+    }
+
     int capacity_;
-    std::list<std::pair<Key, Value>> order_;
-    std::map<Key, typename std::list<std::pair<Key, Value>>::iterator> index_;
+    std::int64_t budgetBytes_;
+    std::int64_t bytes_ = 0;
+    std::list<Entry> order_;
+    std::map<Key, typename std::list<Entry>::iterator> index_;
 };
 
 }  // namespace zt::cosmetics

@@ -86,14 +86,16 @@ TEST(NameplatesSmoke, TheChecksSeeABreach) {
                                             paintFrame(art, QSizeF(100, 40), 1, 0.7)));
 }
 
-class EveryPlate : public ::testing::TestWithParam<review::ReviewedPlate> {};
+const QSizeF kPlateSizes[] = {{120, 40}, {150, 48}, {200, 56}, {300, 64}, {600, 64}, {800, 100}};
+
+class EveryPlate : public ::testing::TestWithParam<review::SizedCase<review::ReviewedPlate>> {};
 
 TEST_P(EveryPlate, DrawsStableBoundedFramesAtEverySizeRatioAndTime) {
-    const review::ReviewedPlate& entry = GetParam();
-    const QSizeF sizes[] = {{120, 40}, {150, 48}, {200, 56}, {300, 64}, {600, 64}, {800, 100}};
+    const review::ReviewedPlate& entry = std::get<0>(GetParam());
     const double ratios[] = {1, 1.5, 2};
     const std::optional<double> times[] = {std::nullopt, 0.0, 1.37, 97.5, -3.0};
-    for (const QSizeF size : sizes) {
+    {
+        const QSizeF size = kPlateSizes[std::get<1>(GetParam())];
         for (const double ratio : ratios) {
             PlateImages::clear();
             QImage still;
@@ -132,8 +134,9 @@ TEST_P(EveryPlate, DrawsStableBoundedFramesAtEverySizeRatioAndTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NameplatesSmoke, EveryPlate,
-                         ::testing::ValuesIn(review::withProbe(review::plateArts(), review::probePlate())),
-                         review::CaseName());
+                         review::everySize(review::withProbe(review::plateArts(), review::probePlate()),
+                                           int(std::size(kPlateSizes))),
+                         review::SizedCaseName());
 
 }  // namespace
 }  // namespace zt::cosmetics

@@ -1,6 +1,7 @@
 #include "core/cosmetics/picture_images.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,21 @@ const canvas::Paint& imagePaint() {
     return paint;
 }
 
+// The pixel ratio of the first top-level window. Painters ask for it several times per item and
+// frame, and listing the top-level windows builds a new list each time; the first window stays first
+// until it goes (later ones join at the end), so it is looked up again only then.
+double firstWindowRatio() {
+    static QPointer<QWindow> first;
+    if (first.isNull()) {
+        const auto windows = QGuiApplication::topLevelWindows();
+        if (windows.isEmpty()) {
+            return 1;
+        }
+        first = windows.first();
+    }
+    return first->devicePixelRatio();
+}
+
 }  // namespace
 
 double PictureImages::ratioOf(const canvas::Canvas& canvas) {
@@ -27,10 +43,7 @@ double PictureImages::ratioOf(const canvas::Canvas& canvas) {
     const double scale = std::sqrt(m.m11() * m.m11() + m.m12() * m.m12());
     double ratio = canvas.deviceScale();
     if (ratio == 1.0 && qGuiApp != nullptr) {
-        const auto windows = QGuiApplication::topLevelWindows();
-        if (!windows.isEmpty()) {
-            ratio = windows.first()->devicePixelRatio();
-        }
+        ratio = firstWindowRatio();
     }
     return scale * ratio;
 }

@@ -550,7 +550,11 @@ void AuroraScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         canvas.drawCircle(c, (0.8 * star[2] + 0.6) * s, star_);
     }
 
-    canvas.saveLayer(card, layer_);
+    // The curtains' lower edges stay above 0.51 of the card's height (edge() < 0.2 + 0.1 · 2 + 0.06 +
+    // 0.05) and they rise from there, so the layer ends below them by more than the vertical blur
+    // reaches: the pixels are those of a layer over the whole card, at half its blur and composite.
+    const double bottom = top + 0.51 * h + 6 * 0.8 * s + 4;
+    canvas.saveLayer(QRectF(QPointF(left, top), QPointF(left + w, std::min(bottom, card.bottom()))), layer_);
     // Wider cards than 5,460 columns' worth keep the last column count: the strips stand further apart.
     const int count = columnsFor(w, s);
     const int c = count - 1;

@@ -1,5 +1,6 @@
-// Test-only: the smoke tests run one case per registered art, so CTest can split them across shards
-// and a failure names the painter that broke.
+// Test-only: the smoke tests run one case per registered art and size of its table, so CTest can
+// split them evenly across shards (one art at every size is over a minute for the slowest painters,
+// which left one shard running long after the others) and a failure names the painter that broke.
 
 #pragma once
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "libs/canvas/call_log_canvas.h"
 
@@ -86,6 +89,25 @@ inline double reachBeyond(const QImage& image, const QRectF& box) {
     }
     return worst;
 }
+
+// One art at one size of its table: the entry and the size's index.
+template <class Entry>
+using SizedCase = std::tuple<Entry, int>;
+
+// The cases of every entry at each of `sizes` sizes, for INSTANTIATE_TEST_SUITE_P.
+template <class Entry>
+auto everySize(std::vector<Entry> entries, int sizes) {
+    return ::testing::Combine(::testing::ValuesIn(std::move(entries)), ::testing::Range(0, sizes));
+}
+
+// "border.gold" at size 2 → "border_gold_2".
+struct SizedCaseName {
+    template <class Entry>
+    std::string operator()(const ::testing::TestParamInfo<SizedCase<Entry>>& info) const {
+        const ::testing::TestParamInfo<Entry> entry(std::get<0>(info.param), info.index);
+        return CaseName()(entry) + "_" + std::to_string(std::get<1>(info.param));
+    }
+};
 
 // The entries of a registry with its probe appended, for INSTANTIATE_TEST_SUITE_P.
 template <class Entry>

@@ -53,6 +53,13 @@ double Border::clearTurn(const std::vector<RoomItem>& elements) const {
     return room->clearTurn(elements);
 }
 
+double Border::clearTurn(std::initializer_list<RoomItem> elements) const {
+    if (!room) {
+        return 0;
+    }
+    return room->clearTurn(std::vector<RoomItem>(elements));
+}
+
 std::vector<double> Border::clearTurns(const std::vector<std::vector<RoomItem>>& elements,
                                        const std::vector<int>& cluster) const {
     if (!room) {

@@ -19,6 +19,7 @@
 #include <QPointF>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -55,6 +56,9 @@ public:
 
     // One turn for a group of (angle, distance, size) discs off the lent head room; 0 without one.
     double clearTurn(const std::vector<RoomItem>& elements) const;
+    // The same for a list written in place: without a head room nothing is built, so the borders
+    // that ask every frame allocate nothing.
+    double clearTurn(std::initializer_list<RoomItem> elements) const;
     // One turn per element; zeros without a head room.
     std::vector<double> clearTurns(const std::vector<std::vector<RoomItem>>& elements,
                                    const std::vector<int>& cluster = {}) const;

@@ -96,6 +96,8 @@ FrostBorder::Crystal FrostBorder::crystalOf(int cluster, int index) {
 void FrostBorder::build(const RingMetrics& m) {
     const double w = m.width, ring = m.ring();
     small_ = m.radius < 30;
+    clusterStills_ = {};
+    flake_.reset();
     crystals_.clear();
     for (int i = 0; i < 5; ++i) {
         if (small_ && (i == 1 || i == 3)) {
@@ -212,15 +214,20 @@ void FrostBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
             continue;
         }
         const QPointF at = polar(QPointF(), kAnchors[size_t(i)] + turn, ring);
-        const auto still = StillArt::of(
-            clusterKey(i, turn),
-            [this, &list, at, turn](canvas::Canvas& c) {
-                c.translate(-at.x(), -at.y());
-                for (const Crystal& crystalOfList : list) {
-                    crystal(c, QPointF(), crystalOfList, std::nullopt, turn);
-                }
-            },
-            clusterHalf_);
+        HeldStill& held = clusterStills_[size_t(i)];
+        if (!held.art || held.turn != turn) {
+            held.turn = turn;
+            held.art = StillArt::of(
+                clusterKey(i, turn),
+                [this, &list, at, turn](canvas::Canvas& c) {
+                    c.translate(-at.x(), -at.y());
+                    for (const Crystal& crystalOfList : list) {
+                        crystal(c, QPointF(), crystalOfList, std::nullopt, turn);
+                    }
+                },
+                clusterHalf_);
+        }
+        const StillArt* still = held.art.get();
         still->draw(canvas, centre + at);
     }
 }
@@ -294,10 +301,13 @@ void FrostBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 
     const double distance = ring + 1.2 * w;
     const double angle = clearTurn({{-M_PI / 4, distance, 1.6 * w}}) - M_PI / 4;
-    const double size = 1.4 * w;
-    const auto flake = StillArt::of(
-        flakeKey(), [this, size](canvas::Canvas& c) { snowflake(c, size); },
-        size + flakeShadowPaint_.strokeWidth + 2);
+    if (!flake_) {
+        const double size = 1.4 * w;
+        flake_ = StillArt::of(
+            flakeKey(), [this, size](canvas::Canvas& c) { snowflake(c, size); },
+            size + flakeShadowPaint_.strokeWidth + 2);
+    }
+    const StillArt* flake = flake_.get();
     const QPointF at = polar(centre, angle, distance);
     canvas.save();
     canvas.translate(at.x(), at.y());

@@ -7,17 +7,21 @@
 //
 // Crystals, clusters and ferns are built once per radius. A cluster the glint is not lighting is one
 // still picture ("frost-cluster:" + cluster + ":" + radius + ":" + turn) and the snowflake another
-// ("frost-flake:" + radius); both are shared by every frost border at that radius. With headwear the
-// clusters and the snowflake turn aside by their keep-clear turns. UI thread only.
+// ("frost-flake:" + radius); both are shared by every frost border at that radius. Each border holds
+// the stills it last drew with the turn they were made for, so a frame builds no keys or closures.
+// With headwear the clusters and the snowflake turn aside by their keep-clear turns. UI thread only.
 
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
 #include "core/cosmetics/sparkle_batch.h"
 
 namespace zt::cosmetics {
+
+class StillArt;
 
 class FrostBorder final : public Border {
 public:
@@ -64,6 +68,12 @@ private:
                  double turn);
     void snowflake(canvas::Canvas& canvas, double size);
 
+    // A cluster's still as drawn last, and the turn it was made for.
+    struct HeldStill {
+        std::shared_ptr<const StillArt> art;
+        double turn = 0;
+    };
+
     bool small_ = false;
     double glowSigma_ = 0;
     double glintSoftness_ = 0;
@@ -83,6 +93,8 @@ private:
     canvas::Paint flakePaint_;
     canvas::Paint flakeShadowPaint_;
     SparkleBatch sparkles_;
+    std::array<HeldStill, 5> clusterStills_;
+    std::shared_ptr<const StillArt> flake_;
 };
 
 }  // namespace zt::cosmetics

@@ -1,10 +1,9 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 
-#include <QHash>
 #include <QLocale>
 #include <cmath>
-#include <list>
 
+#include "core/cosmetics/lru_cache.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/picture.h"
 
@@ -12,13 +11,10 @@ namespace zt::cosmetics {
 
 namespace {
 
-struct Cache {
-    std::list<std::pair<QString, std::shared_ptr<const StillArt>>> order;  // insertion order
-    QHash<QString, decltype(order)::iterator> index;
-};
+using Cache = LruCache<QString, std::shared_ptr<const StillArt>>;
 
 Cache& cache() {
-    static Cache c;
+    static Cache c(StillArt::kCapacity, StillArt::kBudgetBytes);
     return c;
 }
 
@@ -37,12 +33,8 @@ canvas::Paint& stillPaint() {
 std::shared_ptr<const StillArt> StillArt::of(const QString& key,
                                              const std::function<void(canvas::Canvas&)>& draw, double half) {
     Cache& c = cache();
-    if (auto it = c.index.find(key); it != c.index.end()) {
-        return it.value()->second;
-    }
-    while (int(c.order.size()) >= kCapacity) {
-        c.index.remove(c.order.front().first);
-        c.order.pop_front();
+    if (auto* hit = c.find(key)) {
+        return *hit;
     }
     const int n = int(std::ceil(2 * half * kScale));
     canvas::PictureRecorder recorder;
@@ -53,9 +45,9 @@ std::shared_ptr<const StillArt> StillArt::of(const QString& key,
         draw(canvas);
     }
     QImage image = recorder.endRecording().toImage(std::max(1, n), std::max(1, n));
+    const qint64 bytes = image.sizeInBytes();
     auto still = std::make_shared<const StillArt>(std::move(image), half);
-    c.order.emplace_back(key, still);
-    c.index[key] = std::prev(c.order.end());
+    c.insert(key, still, bytes);
     return still;
 }
 
@@ -89,12 +81,15 @@ QString StillArt::number(double x) {
 }
 
 int StillArt::cachedCount() {
-    return int(cache().order.size());
+    return cache().size();
+}
+
+qint64 StillArt::cachedBytes() {
+    return cache().bytes();
 }
 
 void StillArt::clearCache() {
-    cache().order.clear();
-    cache().index.clear();
+    cache().clear();
 }
 
 QPointF unitAt(double a) {

@@ -7,10 +7,12 @@
 //
 // `of` records the part on a canvas scaled by a fixed 3 (whatever the screen's pixel ratio) and
 // turns it into a square image of ceil(6 × half) pixels at once, so it can be drawn in the same
-// frame. At most 48 stills are kept, the first inserted going first (a hit does not refresh). The
-// key must determine the picture completely; numbers in keys are written by `number`. `shaderOf`
-// makes the same kind of picture through the sprite registry (key "still-art:" + key), for use as an
-// image shader; nothing until it is ready. UI thread only.
+// frame. At most 512 stills and 48 MiB of their pixels are kept, the least recently used going
+// first: a chat screen shows a few dozen dressed avatars at once, each border with several stills,
+// and a smaller cache would re-record and re-rasterise some of them every frame. The key must determine the
+// picture completely; numbers in keys are written by `number`. `shaderOf` makes the same kind of picture
+// through the sprite registry (key "still-art:" + key), for use as an image shader; nothing until it is
+// ready. UI thread only.
 
 #include <QImage>
 #include <QPointF>
@@ -26,7 +28,8 @@ class ShaderImage;
 
 class StillArt {
 public:
-    static constexpr int kCapacity = 48;
+    static constexpr int kCapacity = 512;
+    static constexpr qint64 kBudgetBytes = 48 * 1024 * 1024;
     static constexpr double kScale = 3;
 
     StillArt(QImage image, double half) : image_(std::move(image)), half_(half) {}
@@ -48,6 +51,7 @@ public:
     static QString number(double x);
 
     static int cachedCount();
+    static qint64 cachedBytes();
     static void clearCache();
 
 private:

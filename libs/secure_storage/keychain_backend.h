@@ -1,6 +1,7 @@
 #pragma once
 // The operating system keyring as the secure storage sees it: one request at a time, answered later.
-// `QtKeychainBackend` is the real one (qtkeychain); tests put fakes in its place.
+// `QtKeychainBackend` is the real one (qtkeychain), `WindowsCredentialBackend` the one of the Windows
+// program (the Windows credential store); tests put fakes in its place.
 
 #include <QString>
 #include <functional>
@@ -46,5 +47,18 @@ public:
 private:
     QString service_;
 };
+
+#ifdef _WIN32
+// The Windows credential store (libs/secure_storage/windows/), the signed-in user's generic credentials
+// under the given service name. It answers at once; the reply still comes from the event loop.
+class WindowsCredentialBackend : public KeychainBackend {
+public:
+    explicit WindowsCredentialBackend(QString service);
+    void start(const KeychainRequest& request, std::function<void(KeychainReply)> done) override;
+
+private:
+    QString service_;
+};
+#endif
 
 }  // namespace zt::secure_storage

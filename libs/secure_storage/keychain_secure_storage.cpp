@@ -204,8 +204,13 @@ void checkKey(const QString& key) {
 
 }  // namespace
 
+#ifdef _WIN32
+KeychainSecureStorage::KeychainSecureStorage(const QString& service)
+    : KeychainSecureStorage(std::make_unique<WindowsCredentialBackend>(service)) {}
+#else
 KeychainSecureStorage::KeychainSecureStorage(const QString& service)
     : KeychainSecureStorage(std::make_unique<QtKeychainBackend>(service)) {}
+#endif
 
 KeychainSecureStorage::KeychainSecureStorage(std::unique_ptr<KeychainBackend> backend,
                                              std::chrono::milliseconds timeout)

@@ -246,7 +246,9 @@ TEST_F(AppearanceTest, ABurstOfStepsSavesTheFirstAndThenTheLastWithoutSnappingBa
     ASSERT_TRUE(updated.has_value());
     EXPECT_EQ(updates, 1);
     EXPECT_DOUBLE_EQ(updated->backgroundOpacity, 0.7);
-    EXPECT_EQ(slider->value(), 7) << "the answers never moved the slider back";
+    // The handed-back chat rebuilt the section: its slider is a new one.
+    ASSERT_NE(section->slider(), nullptr);
+    EXPECT_EQ(section->slider()->value(), 7) << "the answers never moved the slider back";
     EXPECT_DOUBLE_EQ(section->opacity(), 0.7);
     delete section;
 }

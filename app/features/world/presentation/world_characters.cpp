@@ -20,7 +20,6 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/search_field.h"
-#include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/data/models/character_model.h"
 #include "features/character/presentation/widgets/character_avatar.h"
@@ -169,17 +168,15 @@ void WorldCharacterStrip::rebuild(int width) {
         more->setToolTip(texts.worldShowAllCharacters());
         more->setCursor(Qt::PointingHandCursor);
         more->setGeometry((kSlot - 40) / 2, 0, 40, 40);
-        setThemedStyleSheet(more, [more](const ZtTokens& t) {
-            const auto theme = ThemeScope::of(more);
-            const QColor fill = theme && theme->scheme.secondaryContainer.isValid()
-                                    ? theme->scheme.secondaryContainer
-                                    : t.colors.secondary;
-            const QColor ink = theme && theme->scheme.onSecondaryContainer.isValid()
-                                   ? theme->scheme.onSecondaryContainer
-                                   : t.colors.onSecondary;
-            return u"QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                   " font-weight: bold; font-size: 14px; padding: 6px; }"_s.arg(fill.name(), ink.name());
-        });
+        const auto theme = ThemeScope::of(this);
+        QColor fill = theme && theme->scheme.secondaryContainer.isValid() ? theme->scheme.secondaryContainer
+                                                                          : zt(this).colors.secondary;
+        QColor ink = theme && theme->scheme.onSecondaryContainer.isValid()
+                         ? theme->scheme.onSecondaryContainer
+                         : zt(this).colors.onSecondary;
+        more->setStyleSheet(
+            u"QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+            " font-weight: bold; font-size: 14px; padding: 6px; }"_s.arg(fill.name(), ink.name()));
         MediaService* media = media_;
         connect(more, &QPushButton::clicked, this, [this, all, media] {
             async::detach(showWorldCharactersSheet(this, all, media), u"WorldCharacters"_s);

@@ -3,24 +3,47 @@
 // friends, characters and profile tabs), then the dark theme is picked as the theme page picks it and
 // each screen is looked at again, the theme page first, and so after going back to the light theme. Nothing
 // the user sees may keep a colour of the theme before: no text, background, field, button face, style sheet
-// colour or icon ink of it (see StaleColours).
+// colour or icon ink of it (see StaleColours). And the theme changed while a sheet and a dialog over it
+// stay open (a table of pairs, opened over the open chat, and the chat settings page with the invite
+// dialog over it, whose people and friend rows lie on nameplates): nothing in the window keeps a colour
+// of the theme before either.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include "core/navigation/navigator.h"
 #include "core/theme/stale_colours_test_support.h"
+#include "core/theme/theme_cubit.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/painted_list.h"
+#include "features/character/presentation/profile/profile_entry_sheet.h"
+#include "features/character/presentation/profile/profile_sections_editor.h"
+#include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/pane/chats_tab.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/settings/chat_settings_screen.h"
+#include "features/chat/presentation/settings/invite_friends_modal.h"
+#include "features/chat/presentation/widgets/ai_context_dialog.h"
+#include "features/chat/roles/presentation/roles_ui.h"
+#include "features/chat_list/presentation/chat_mute_sheet.h"
+#include "features/dice/presentation/screens/dice_studio_sheets.h"
+#include "features/friends/presentation/user_profile_modal.h"
 #include "features/home/main_navigation_screen.h"
+#include "features/profile/presentation/edit_profile_sheet.h"
+#include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "features/themes/presentation/theme_shop_screen.h"
 #include "libs/async/detach.h"
+#include "libs/locator/locator.h"
 #include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/friends_state.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/profiles_state.h"
 #include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
@@ -40,15 +63,78 @@ constexpr Tab kTabs[] = {{AppTab::chats, "chats (list and open chat)"},
                          {AppTab::characters, "characters"},
                          {AppTab::profile, "profile"}};
 
+template <typename W>
+W* shownIn(QWidget* root, const QString& name) {
+    for (W* w : root->findChildren<W*>(name)) {
+        if (w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// Opens a sheet or a dialog over `over` (it shows on a later turn).
+using Open = std::function<QCoro::Task<>(QWidget* over)>;
+
+struct SheetAndDialog {
+    const char* sheet;
+    Open openSheet;
+    const char* dialog;
+    Open openDialog;
+};
+
+const QList<SheetAndDialog>& sheetsAndDialogs() {
+    static const QList<SheetAndDialog> table{
+        {"the edit profile sheet", [](QWidget* at) -> QCoro::Task<> { co_await showEditProfileSheet(at); },
+         "the not enough credits dialog",
+         [](QWidget* at) -> QCoro::Task<> { co_await showInsufficientCreditsDialog(at, 500); }},
+        {"the mute sheet", [](QWidget* at) -> QCoro::Task<> { co_await showMuteDurationSheet(at, true); },
+         "a person's profile",
+         [](QWidget* at) -> QCoro::Task<> {
+             co_await showUserProfile(at, u"Gus"_s, std::nullopt, u"guest"_s);
+         }},
+        {"the add section sheet",
+         [](QWidget* at) -> QCoro::Task<> {
+             QList<SectionPreset> presets;
+             presets.append(SectionPreset{u"Likes"_s, ProfileSectionKind::facts});
+             presets.append(SectionPreset{u"Friends"_s, ProfileSectionKind::people});
+             co_await showAddSectionSheet(at, presets);
+         },
+         "the section title dialog",
+         [](QWidget* at) -> QCoro::Task<> { co_await showSectionTitleDialog(at, u"Section"_s, u"Likes"_s); }},
+        {"the measurement sheet", [](QWidget* at) -> QCoro::Task<> { co_await showMeasurementSheet(at); },
+         "the character notes dialog",
+         [](QWidget* at) -> QCoro::Task<> { co_await showAiNotesDialog(at, u"Keeps to the harbour."_s); }},
+        {"the safety tips sheet", [](QWidget* at) -> QCoro::Task<> { co_await showDmSafetyTips(at); },
+         "a confirmation in a colour of its own",
+         [](QWidget* at) -> QCoro::Task<> {
+             const ZtTokens t = zt(at);
+             co_await askToConfirm(at, u"Remove role"_s, u"Members keep their seats."_s, u"Remove"_s,
+                                   u"confirm"_s, t.colors.danger, t.colors.onDanger);
+         }},
+        {"the dice rename dialog",
+         [](QWidget* at) -> QCoro::Task<> { co_await showDiceRenameDialog(at, u"Bone dice"_s); },
+         "a destructive confirmation",
+         [](QWidget* at) -> QCoro::Task<> {
+             co_await showDiceConfirm(at, u"Delete"_s, u"The set goes."_s, u"Delete"_s, true);
+         }},
+    };
+    return table;
+}
+
 class ThemeSwitchAppTest : public zt::testing::WholeAppTest {
 protected:
     void seed() {
         const qint64 at = QDateTime::currentSecsSinceEpoch() - 600;
-        const QJsonArray people{QJsonObject{{"user_id"_L1, user_->sub},
-                                            {"username"_L1, u"ann"_s},
-                                            {"role"_L1, u"owner"_s},
-                                            {"joined_at"_L1, at},
-                                            {"is_active"_L1, true}}};
+        const auto person = [at](const QString& id, const QString& name, const QString& role) {
+            return QJsonObject{{"user_id"_L1, id},
+                               {"username"_L1, name},
+                               {"role"_L1, role},
+                               {"joined_at"_L1, at},
+                               {"is_active"_L1, true}};
+        };
+        const QJsonArray people{person(user_->sub, u"ann"_s, u"owner"_s),
+                                person(u"guest"_s, u"Gus"_s, u"participant"_s)};
         service_.state<fake::ChatsState>().chats[u"c1"_s] =
             QJsonObject{{"chat_id"_L1, u"c1"_s},     {"title"_L1, u"Tavern"_s}, {"created_by"_L1, user_->sub},
                         {"created_at"_L1, at},       {"updated_at"_L1, at},     {"max_participants"_L1, 5},
@@ -61,6 +147,14 @@ protected:
                         {"content"_L1, u"The lanterns swing as the tide comes in."_s},
                         {"message_type"_L1, u"ic"_s},
                         {"created_at"_L1, at + 60}}};
+        for (const auto& [id, name] : {std::pair{u"f1"_s, u"Fay"_s}, std::pair{u"f2"_s, u"Finn"_s}}) {
+            service_.state<fake::FriendsState>().friendships.append(
+                QJsonObject{{"a"_L1, user_->sub}, {"b"_L1, id}, {"since"_L1, at}});
+            service_.state<fake::ProfilesState>().byUserId[id] =
+                QJsonObject{{"user_id"_L1, id}, {"username"_L1, name}};
+        }
+        service_.state<fake::ProfilesState>().byUserId[u"guest"_s] =
+            QJsonObject{{"user_id"_L1, u"guest"_s}, {"username"_L1, u"Gus"_s}};
     }
 
     MainNavigationScreen* main() { return MainNavigationScreen::globalKey(); }
@@ -145,6 +239,65 @@ protected:
         return left;
     }
 
+    // A route opened over the screens: the navigator that took it and its depth before.
+    struct Opened {
+        QPointer<Navigator> navigator;
+        int below = 0;
+    };
+
+    // Opens what `open` opens over `over` and waits until it stands on top of a navigator's routes.
+    std::optional<Opened> openOver(QWidget* over, const Open& open, const char* what) {
+        QHash<Navigator*, int> before;
+        for (Navigator* n : view().findChildren<Navigator*>()) {
+            before.insert(n, n->depth());
+        }
+        async::detach(open(over), u"ThemeSwitchAppTest"_s);
+        std::optional<Opened> opened;
+        spinUntil(
+            [&] {
+                for (Navigator* n : view().findChildren<Navigator*>()) {
+                    if (n->depth() > before.value(n, 0)) {
+                        opened = Opened{n, before.value(n, 0)};
+                    }
+                }
+                return opened.has_value();
+            },
+            5000);
+        if (!opened) {
+            ADD_FAILURE() << what << " did not open";
+            return std::nullopt;
+        }
+        settle(600);
+        return opened;
+    }
+
+    // Closes what was opened.
+    void close(const std::optional<Opened>& opened) {
+        while (opened && opened->navigator && opened->navigator->depth() > opened->below) {
+            opened->navigator->pop();
+            settle(300);
+        }
+    }
+
+    // Switches the application theme as the theme page does, the sheets and dialogs open where they
+    // are, and returns what the whole window still shows in the colours before.
+    QStringList switchTheme(const QString& themeId) {
+        const ZtTokens before = appTokens();
+        ThemeCubit* cubit = locator::find<ThemeCubit>();
+        if (cubit == nullptr) {
+            return {u"no theme cubit"_s};
+        }
+        async::detach([](ThemeCubit* c, QString id) -> QCoro::Task<> { co_await c->select(std::move(id)); }(
+                                                        cubit, themeId),
+                      u"ThemeSwitchAppTest"_s);
+        spinUntil([&] { return appTokens().colors.ink != before.colors.ink; }, 5000);
+        settle(800);
+        if (appTokens().colors.ink == before.colors.ink) {
+            return {u"the theme did not change"_s};
+        }
+        return zt::testing::StaleColours(before, appTokens()).in(&view());
+    }
+
     // What each tab still shows in the colours of `before`.
     void expectNothingLeftOf(const ZtTokens& before) {
         const ZtTokens after = appTokens();
@@ -174,6 +327,72 @@ TEST_F(ThemeSwitchAppTest, EveryMainScreenTakesTheDarkThemeAndTheLightOneBack) {
     EXPECT_TRUE(left.isEmpty()) << "the theme page:\n" << left.join(u'\n').toStdString();
     ASSERT_FALSE(appTokens().isDark());
     expectNothingLeftOf(dark);
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST_F(ThemeSwitchAppTest, OpenSheetsAndDialogsTakeTheNewThemeWhereTheyStand) {
+    startAndVisit();
+    main()->switchToTab(static_cast<int>(AppTab::chats));
+    settle();
+    auto* chat = view().findChild<ChatDetailScreen*>();
+    ASSERT_NE(chat, nullptr);
+    bool dark = false;
+    for (const SheetAndDialog& row : sheetsAndDialogs()) {
+        SCOPED_TRACE(std::string(row.sheet) + " and " + row.dialog);
+        const std::optional<Opened> sheet = openOver(chat, row.openSheet, row.sheet);
+        if (!sheet) {
+            continue;
+        }
+        // The dialog over what the sheet shows.
+        const std::optional<Opened> dialog =
+            openOver(sheet->navigator->top()->content(), row.openDialog, row.dialog);
+        if (dialog) {
+            dark = !dark;
+            const QStringList left = switchTheme(dark ? u"zantux_dark"_s : u"zantux"_s);
+            EXPECT_TRUE(left.isEmpty()) << row.sheet << " with " << row.dialog << " over it:\n"
+                                        << left.join(u'\n').toStdString();
+        }
+        close(dialog);
+        close(sheet);
+    }
+
+    // The chat settings page, its people on their nameplates, with the invite dialog over it.
+    ChatsTab* tab = view().findChild<ChatsTab*>();
+    ASSERT_NE(tab, nullptr);
+    PaintedList* rows = nullptr;
+    for (PaintedList* l : tab->list()->findChildren<PaintedList*>()) {
+        if (l->model() && l->model()->indexOf(u"chat-row-c1"_s) >= 0) {
+            rows = l;
+        }
+    }
+    ASSERT_NE(rows, nullptr);
+    QTest::mouseClick(rows->viewport(), Qt::RightButton, {},
+                      rows->rowRect(rows->model()->indexOf(u"chat-row-c1"_s)).center().toPoint());
+    QPushButton* entry = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (entry = shownIn<QPushButton>(&view(), u"chat-hold-settings"_s)) != nullptr; }));
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ChatSettingsScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (page = view().findChild<ChatSettingsScreen*>()) && page->isVisible(); }, 5000));
+    settle(600);
+    ASSERT_TRUE(openOver(
+                    page, [](QWidget* at) -> QCoro::Task<> { co_await showInviteFriendsModal(at, u"c1"_s); },
+                    "the invite dialog")
+                    .has_value());
+    ASSERT_TRUE(spinUntil([&] { return shownIn<QCheckBox>(&view(), u"invite-check-f1"_s); }, 5000));
+    settle(300);
+    for (int i = 0; i < 2; ++i) {
+        dark = !dark;
+        const QStringList left = switchTheme(dark ? u"zantux_dark"_s : u"zantux"_s);
+        EXPECT_TRUE(left.isEmpty()) << "the chat settings with the invite dialog:\n"
+                                    << left.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
@@ -291,10 +292,8 @@ BirthdateTile::BirthdateTile(QWidget* parent) : QWidget(parent), filter_(filterO
     change_->setProperty(ZtStyle::kButtonKind, u"text"_s);
     change_->setCursor(Qt::PointingHandCursor);
     row->addWidget(change_, 0, Qt::AlignVCenter);
-    QPalette muted = value_->palette();
-    muted.setColor(QPalette::WindowText, theme->scheme.onSurfaceVariant);
-    value_->setPalette(muted);
-    storeNote_->setPalette(muted);
+    followRole(value_, QPalette::WindowText, theme->scheme.onSurfaceVariant);
+    followRole(storeNote_, QPalette::WindowText, theme->scheme.onSurfaceVariant);
     connect(change_, &QPushButton::clicked, this, [this] { async::detach(change(), u"BirthdateTile"_s); });
     if (filter_) {
         connect(filter_, &ContentFilterService::changed, this, &BirthdateTile::refresh);

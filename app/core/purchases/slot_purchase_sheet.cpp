@@ -165,10 +165,8 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     confirm_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     confirm_->setMinimumHeight(48);
     confirm_->setCursor(Qt::PointingHandCursor);
-    QPalette tone = confirm_->palette();
-    tone.setColor(QPalette::Button, accent);
-    tone.setColor(QPalette::ButtonText, tokens.colors.onSecondary);
-    confirm_->setPalette(tone);
+    followRole(confirm_, QPalette::Button, accent);
+    followRole(confirm_, QPalette::ButtonText, tokens.colors.onSecondary);
     auto* inner = new QHBoxLayout(confirm_);
     inner->setContentsMargins(16, 0, 16, 0);
     spinner_ = new ProgressSpinner(16, 2, tokens.colors.onSecondary, confirm_);
@@ -483,6 +481,7 @@ SlotCard::SlotCard(Glyph icon, QString title, SlotInfo info, std::function<void(
         setInk(hint, tokens.colors.inkMuted);
         bottom->addWidget(hint, 1);
         add_ = new QPushButton(glyphIcon(Glyph::add, tokens.colors.ink, 18), texts.slotsAddButton(), this);
+        setThemedIcon(add_, Glyph::add, &ThemeColors::ink, 18);
         add_->setObjectName(u"slot-card-add"_s);
         add_->setProperty(ZtStyle::kButtonKind, u"tonal"_s);
         add_->setCursor(Qt::PointingHandCursor);

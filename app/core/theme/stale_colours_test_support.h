@@ -9,9 +9,9 @@
 // `in` walks the visible widgets below a root and names each place whose colour is one of the old
 // theme's that the new theme does not have: a palette role a widget set (its text, the background it
 // fills, the base of a field, the face of a button), a colour in a style sheet, the ink of an icon on a
-// button or a label, and the colour of a glyph. A place is named where the colour starts: children
-// that only inherit it are not repeated. Pure white and black count for backgrounds and icons but not
-// for texts, which pictures, marks and coloured chips show in them whatever the theme.
+// button or a label, and the colour of a glyph or a progress spinner. A place is named where the colour
+// starts: children that only inherit it are not repeated. Pure white and black count for backgrounds and
+// icons but not for texts, which pictures, marks and coloured chips show in them whatever the theme.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -25,6 +25,7 @@
 
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
 
 namespace zt::testing {
 
@@ -104,6 +105,17 @@ private:
 
     static QString name(const QColor& c) { return c.name(QColor::HexRgb); }
 
+    // A colour as a style sheet writes it (alpha first in eight digits).
+    static QColor sheetColour(const QString& text) {
+        if (text.startsWith(u'#')) {
+            return QColor(text);
+        }
+        static const QRegularExpression parts(QStringLiteral("(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
+        const QRegularExpressionMatch m = parts.match(text);
+        return m.hasMatch() ? QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+                            : QColor();
+    }
+
     // The colour an icon is drawn in: its most opaque pixel.
     static std::optional<QColor> inkOf(const QPixmap& pixmap) {
         if (pixmap.isNull()) {
@@ -146,11 +158,18 @@ private:
         if (qobject_cast<const QAbstractButton*>(w)) {
             role(QPalette::Button, fills_, "button face");
         }
+        // #rrggbb, #aarrggbb and rgb()/rgba() values.
         static const QRegularExpression declaration(
-            QStringLiteral("([a-z-]+)\\s*:\\s*[^;}]*?(#[0-9a-fA-F]{6})\\b"));
+            QStringLiteral("([a-z-]+)\\s*:\\s*[^;}]*?(#[0-9a-fA-F]{8}\\b|#[0-9a-fA-F]{6}\\b|rgba?\\(\\s*\\d+"
+                           "\\s*,\\s*\\d+\\s*,\\s*\\d+)"));
         for (auto m = declaration.globalMatch(w->styleSheet()); m.hasNext();) {
             const QRegularExpressionMatch match = m.next();
-            const QColor c(match.captured(2));
+            const QColor c = sheetColour(match.captured(2));
+            // Shades of black and white written as rgba() are scrims and glass, the same in every theme.
+            if (!match.captured(2).startsWith(u'#') &&
+                (c.rgb() == qRgb(0, 0, 0) || c.rgb() == qRgb(255, 255, 255))) {
+                continue;
+            }
             const bool fill = match.captured(1).contains(QLatin1String("background")) ||
                               match.captured(1).contains(QLatin1String("border"));
             if ((fill ? fills_ : inks_).contains(c.rgb())) {
@@ -170,6 +189,8 @@ private:
             if (parent && parent->palette().color(QPalette::WindowText) == *icon) {
                 icon.reset();
             }
+        } else if (const auto* spinner = qobject_cast<const ProgressSpinner*>(w)) {
+            icon = spinner->effectiveColor();
         }
         if (icon && icons_.contains(icon->rgb())) {
             found.append(where + QStringLiteral(": icon ") + name(*icon));

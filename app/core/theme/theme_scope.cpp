@@ -111,6 +111,7 @@ void ThemeScope::install(QWidget* owner, std::shared_ptr<const ToolkitTheme> the
             owner->setPalette(QPalette());
             owner->setFont(QFont());
             repolishStyleSheets(owner);
+            Q_EMIT app().ownedThemeChanged(owner);
         }
         return;
     }
@@ -129,6 +130,34 @@ void ThemeScope::install(QWidget* owner, std::shared_ptr<const ToolkitTheme> the
         owner->setFont(font);
     }
     owner->update();
+    if (!known || changed) {
+        Q_EMIT app().ownedThemeChanged(owner);
+    }
+}
+
+void ThemeScope::installFrom(QWidget* owner, const QWidget* from,
+                             std::shared_ptr<const ToolkitTheme> otherwise) {
+    if (owner == nullptr) {
+        return;
+    }
+    if (from == nullptr) {
+        install(owner, std::move(otherwise));
+        return;
+    }
+    install(owner, of(from));
+    const QPointer<const QWidget> source(from);
+    const QPointer<QWidget> target(owner);
+    const auto again = [source, target] {
+        if (source && target) {
+            install(target, of(source));
+        }
+    };
+    QObject::connect(&app(), &ThemeScope::appThemeChanged, owner, again);
+    QObject::connect(&app(), &ThemeScope::ownedThemeChanged, owner, [source, again](QWidget* changed) {
+        if (source && changed != nullptr && (changed == source || changed->isAncestorOf(source))) {
+            again();
+        }
+    });
 }
 
 std::shared_ptr<const ToolkitTheme> ThemeScope::ownedBy(const QWidget* owner) {

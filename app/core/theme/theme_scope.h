@@ -34,6 +34,12 @@ public:
 
     // Gives `owner` and everything below it `theme` (null removes the owner's own theme).
     static void install(QWidget* owner, std::shared_ptr<const ToolkitTheme> theme);
+    // Gives `owner` the theme in effect for `from` (a chat's own theme included) and keeps it so as that
+    // changes, for overlays that lie outside `from`'s scope yet are drawn as if inside it (a dialog or a
+    // hold menu over the whole window). Once `from` has gone, `owner` keeps what it had; with no
+    // `from` it takes `otherwise`, as install does.
+    static void installFrom(QWidget* owner, const QWidget* from,
+                            std::shared_ptr<const ToolkitTheme> otherwise);
     // The theme `owner` itself carries; null when none.
     static std::shared_ptr<const ToolkitTheme> ownedBy(const QWidget* owner);
 
@@ -43,6 +49,8 @@ public:
 
 Q_SIGNALS:
     void appThemeChanged();
+    // `owner` was given a theme of its own, another one, or lost it; emitted once its palette is set.
+    void ownedThemeChanged(QWidget* owner);
 
 private:
     ThemeScope() = default;

@@ -49,7 +49,7 @@ AppAlertDialog::AppAlertDialog(QWidget* parent)
 
 void AppAlertDialog::setIcon(std::optional<Glyph> icon, int size, std::optional<QColor> colour) {
     icon_ = icon;
-    iconColour_ = colour;
+    iconColour_.set(this, colour);
     delete iconWidget_;
     iconWidget_ = nullptr;
     if (icon_) {
@@ -138,7 +138,7 @@ void AppAlertDialog::applyTheme() {
     p.setColor(QPalette::WindowText, style.title.isValid() ? style.title : theme->scheme.onSurface);
     title_->setPalette(p);
     if (auto* glyph = qobject_cast<GlyphIcon*>(iconWidget_)) {
-        glyph->setColor(iconColour_            ? *iconColour_
+        glyph->setColor(iconColour_.has()      ? iconColour_.at(this)
                         : style.icon.isValid() ? style.icon
                                                : theme->scheme.secondary);
     }

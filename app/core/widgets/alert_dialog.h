@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/widgets/followed_colour.h"
 #include "core/widgets/glyphs.h"
 
 class QLabel;
@@ -65,7 +66,7 @@ private:
     QHBoxLayout* actionRow_;
     QList<QPushButton*> actions_;
     std::optional<Glyph> icon_;
-    std::optional<QColor> iconColour_;
+    FollowedColour iconColour_;
 };
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
+#include "core/widgets/theme_follow.h"
 
 namespace zt {
 
@@ -29,11 +30,9 @@ async::SharedResult<QVariant> showChoiceDialog(QWidget* context, const QString& 
                     button->setObjectName(choice.key);
                 }
                 if (choice.tone != ChoiceTone::plain) {
-                    QPalette p = button->palette();
-                    p.setColor(QPalette::ButtonText, choice.tone == ChoiceTone::danger
-                                                         ? tokens.colors.danger
-                                                         : tokens.colors.warning);
-                    button->setPalette(p);
+                    followRole(
+                        button, QPalette::ButtonText,
+                        choice.tone == ChoiceTone::danger ? tokens.colors.danger : tokens.colors.warning);
                 }
             }
             return dialog;

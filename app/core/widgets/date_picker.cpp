@@ -9,6 +9,7 @@
 
 #include "core/navigation/overlays.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -113,9 +114,7 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget* parent)
     auto* hint = new QLabel(
         u"%1 – %2"_s.arg(options_.first.toString(kTypedFormat), options_.last.toString(kTypedFormat)), body);
     hint->setObjectName(u"date_picker_bounds"_s);
-    QPalette palette = hint->palette();
-    palette.setColor(QPalette::WindowText, muted);
-    hint->setPalette(palette);
+    followRole(hint, QPalette::WindowText, muted);
     column->addWidget(hint);
     setContent(body);
 

@@ -10,7 +10,8 @@ namespace zt {
 
 ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, std::optional<QColor> colour,
                                  QWidget* parent)
-    : QWidget(parent), strokeWidth_(strokeWidth), colour_(colour), turn_(new QVariantAnimation(this)) {
+    : QWidget(parent), strokeWidth_(strokeWidth), turn_(new QVariantAnimation(this)) {
+    colour_.set(this, colour);
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     turn_->setStartValue(0.0);
@@ -24,8 +25,8 @@ ProgressSpinner::ProgressSpinner(int diameter, qreal strokeWidth, std::optional<
 }
 
 QColor ProgressSpinner::effectiveColor() const {
-    if (colour_) {
-        return *colour_;
+    if (const std::optional<QColor> given = colour_.at(this)) {
+        return *given;
     }
     const auto theme = ThemeScope::of(this);
     return theme->progress.color.isValid() ? theme->progress.color : theme->scheme.primary;

@@ -1,10 +1,13 @@
 #pragma once
 // The indeterminate circular progress mark: an arc that grows, shrinks and turns while work runs.
-// Drawn in the theme's progress colour unless given one. It animates only while shown.
+// Drawn in the theme's progress colour unless given one; a colour given from the theme stays that token
+// of the theme in effect when painted. It animates only while shown.
 
 #include <QColor>
 #include <QWidget>
 #include <optional>
+
+#include "core/widgets/followed_colour.h"
 
 class QPainter;
 class QRectF;
@@ -36,7 +39,7 @@ protected:
 
 private:
     qreal strokeWidth_;
-    std::optional<QColor> colour_;
+    FollowedColour colour_;
     QVariantAnimation* turn_;
     double phase_ = 0;
 };

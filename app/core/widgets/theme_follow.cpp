@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QList>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -24,6 +25,12 @@ public:
         // Qt hands a new application palette down later, and not to every widget (not to one with a
         // style sheet of its own): the application theme's own signal comes at once.
         connect(&ThemeScope::app(), &ThemeScope::appThemeChanged, this, [this] { runAll(); });
+        // Nor does a chat's palette reach a widget with a style sheet below it, once it has one.
+        connect(&ThemeScope::app(), &ThemeScope::ownedThemeChanged, this, [this](QWidget* owner) {
+            if (owner == widget_ || owner->isAncestorOf(widget_)) {
+                runAll();
+            }
+        });
     }
 
     static ThemeFollower* of(QWidget* widget, bool make) {
@@ -107,18 +114,26 @@ void paintRole(QWidget* widget, QPalette::ColorRole role, TokenColour colour) {
     if (widget == nullptr || !colour) {
         return;
     }
-    // What was painted last: a role that shows another colour since was painted by someone else (a
-    // state of the widget), which a theme change leaves to them.
-    auto painted = std::make_shared<std::optional<QColor>>();
+    // The colours painted so far: a role that shows another colour was painted by someone else (a
+    // state of the widget), which a theme change leaves to them. One of them may come back without
+    // anyone painting it: setting a style sheet again gives the widget back the palette it had when
+    // the sheet came.
+    auto painted = std::make_shared<QList<QColor>>();
     followTheme(
         widget,
         [widget, role, painted, colour = std::move(colour)](const ZtTokens& tokens) {
             QPalette p = widget->palette();
-            if (*painted && p.color(QPalette::Active, role) != **painted) {
+            if (!painted->isEmpty() && !painted->contains(p.color(QPalette::Active, role))) {
                 return;
             }
             const QColor wanted = colour(tokens);
-            *painted = wanted;
+            if (!painted->contains(wanted)) {
+                // A few themes' worth.
+                if (painted->size() >= 8) {
+                    painted->removeFirst();
+                }
+                painted->append(wanted);
+            }
             if (widget->testAttribute(Qt::WA_SetPalette) && p.color(QPalette::Active, role) == wanted &&
                 p.color(QPalette::Inactive, role) == wanted && p.color(QPalette::Disabled, role) == wanted) {
                 return;
@@ -171,6 +186,18 @@ void setThemedIcon(QAbstractButton* button, Glyph glyph, QColor ThemeColors::*fi
     setThemedIcon(button, glyph, tokenColour(field), size);
 }
 
+void followIcon(QAbstractButton* button, Glyph glyph, const QColor& taken, int size) {
+    if (button == nullptr) {
+        return;
+    }
+    if (TokenColour colour = tokenColourOf(zt(button), taken)) {
+        setThemedIcon(button, glyph, std::move(colour), size);
+        return;
+    }
+    unfollowTheme(button, QByteArrayLiteral("icon"));
+    button->setIcon(glyphIcon(glyph, taken, size));
+}
+
 void setThemedPixmap(QLabel* label, Glyph glyph, TokenColour colour, int size) {
     if (label == nullptr || !colour) {
         return;
@@ -190,6 +217,27 @@ void setThemedPixmap(QLabel* label, Glyph glyph, TokenColour colour, int size) {
 
 void setThemedPixmap(QLabel* label, Glyph glyph, QColor ThemeColors::*field, int size) {
     setThemedPixmap(label, glyph, tokenColour(field), size);
+}
+
+void setThemedStyleSheet(QWidget* widget, ThemedSheet sheet) {
+    if (widget == nullptr || !sheet) {
+        return;
+    }
+    // The sheet set last: one the widget's own code set since (another state) stays.
+    auto set = std::make_shared<std::optional<QString>>();
+    followTheme(
+        widget,
+        [widget, set, sheet = std::move(sheet)](const ZtTokens& tokens) {
+            if (*set && widget->styleSheet() != **set) {
+                return;
+            }
+            const QString made = sheet(tokens);
+            *set = made;
+            if (widget->styleSheet() != made) {
+                widget->setStyleSheet(made);
+            }
+        },
+        QByteArrayLiteral("sheet"));
 }
 
 }  // namespace zt

@@ -8,7 +8,8 @@
 //     paintRole(title, QPalette::WindowText, &ThemeColors::ink);
 //     paintRole(hint, QPalette::WindowText, &ThemeColors::ink, 0.6);
 //     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
-//     followTheme(fab, [fab](const ZtTokens& t) { fab->setStyleSheet(fabSheet(t)); }, "sheet");
+//     setThemedStyleSheet(fab, [](const ZtTokens& t) { return fabSheet(t); });
+//     followTheme(clock, [clock](const ZtTokens& t) { clock->setColor(t.colors.primary); }, "colour");
 //
 // Each `apply` runs at once and again after each change, with the tokens in effect for the widget. A
 // later call for the same widget and slot replaces the earlier one (a role painted in another colour,
@@ -26,6 +27,7 @@
 #include "core/widgets/glyphs.h"
 
 class QAbstractButton;
+class QString;
 class QLabel;
 class QWidget;
 
@@ -53,8 +55,18 @@ void followRole(QWidget* widget, QPalette::ColorRole role, const QColor& taken);
 // icon (a state: playing, selected), a theme change leaves it to that.
 void setThemedIcon(QAbstractButton* button, Glyph glyph, TokenColour colour, int size = 24);
 void setThemedIcon(QAbstractButton* button, Glyph glyph, QColor ThemeColors::*field, int size = 24);
+// The button's icon: `glyph` at `size` in `taken`, a colour just read from the tokens in effect for
+// the button, kept up as that token (see followRole).
+void followIcon(QAbstractButton* button, Glyph glyph, const QColor& taken, int size = 24);
 // The label's picture: `glyph` at `size` in the theme's colour.
 void setThemedPixmap(QLabel* label, Glyph glyph, TokenColour colour, int size = 24);
 void setThemedPixmap(QLabel* label, Glyph glyph, QColor ThemeColors::*field, int size = 24);
+
+// The widget's style sheet, made by `sheet` from the tokens in effect for the widget, now and after
+// each change. For sheets that carry colours; a sheet without any needs no following. Once the
+// widget's own code sets another sheet (a state: selected, pressed), a theme change leaves it to that;
+// a later call replaces the earlier one.
+using ThemedSheet = std::function<QString(const ZtTokens&)>;
+void setThemedStyleSheet(QWidget* widget, ThemedSheet sheet);
 
 }  // namespace zt

@@ -1,8 +1,9 @@
 // Colours taken from the theme follow it: a palette role and a button's icon are in the new theme's
 // colours after the application theme changes and after a chat's theme is installed above them (and
 // back when it goes), unless the widget's own code painted the role since; painting a role again
-// replaces what it followed, and a style sheet applied at each change follows without feeding on the
-// palette changes it causes itself; a colour handed over after it was read from the theme follows the
+// replaces what it followed, and a style sheet made from the tokens follows (the application theme and
+// a chat's theme above it) without feeding on the palette changes it causes itself, unless the widget's
+// own code set another sheet since; a colour handed over after it was read from the theme follows the
 // token it is, and white, black or a colour of no token stay.
 
 #include "core/widgets/theme_follow.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,20 +110,46 @@ TEST_F(ThemeFollowTest, PaintingARoleAgainReplacesItAndAStyleSheetFollowsToo) {
     paintRole(label_, QPalette::WindowText, &ThemeColors::inkMuted);
     paintRole(label_, QPalette::WindowText, &ThemeColors::primary);
     int sheets = 0;
-    followTheme(
-        button_,
-        [&](const ZtTokens& tokens) {
-            ++sheets;
-            button_->setStyleSheet(u"QToolButton { background: %1; }"_s.arg(tokens.colors.surface.name()));
-        },
-        "sheet");
+    setThemedStyleSheet(button_, [&](const ZtTokens& tokens) {
+        ++sheets;
+        return u"QToolButton { background: %1; }"_s.arg(tokens.colors.surface.name());
+    });
+    // A sheet the widget's own code swaps in later (a state) is left to it.
+    auto* chip = new QLabel(&page_);
+    setThemedStyleSheet(chip,
+                        [](const ZtTokens& tokens) { return u"color: %1;"_s.arg(tokens.colors.ink.name()); });
+    chip->setStyleSheet(u"color: #123456;"_s);
+    // A role painted on a widget that has a style sheet of its own, which a new theme sets again.
+    auto* entry = new QPushButton(u"8 hours"_s, &page_);
+    entry->setStyleSheet(u"text-align: left; padding-left: 8px; border: none;"_s);
+    paintRole(entry, QPalette::ButtonText, &ThemeColors::ink);
+    entry->show();
     EXPECT_EQ(sheets, 1);
-    testing::ScopedDarkAppTheme dark;
+    {
+        testing::ScopedDarkAppTheme dark;
+        QCoreApplication::processEvents();
+        const ZtTokens tokens = zt(label_);
+        EXPECT_EQ(inkOf(label_), tokens.colors.primary) << "the later colour, not the first";
+        const int settled = sheets;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheets, settled) << "the palette changes the style sheet itself causes are not new themes";
+        EXPECT_TRUE(button_->styleSheet().contains(tokens.colors.surface.name()));
+        EXPECT_EQ(chip->styleSheet(), u"color: #123456;"_s);
+        EXPECT_EQ(entry->palette().color(QPalette::ButtonText), tokens.colors.ink);
+    }
     QCoreApplication::processEvents();
-    const ZtTokens tokens = zt(label_);
-    EXPECT_EQ(inkOf(label_), tokens.colors.primary) << "the later colour, not the first";
-    EXPECT_LE(sheets, 3) << "the palette changes the style sheet itself causes are not new themes";
-    EXPECT_TRUE(button_->styleSheet().contains(tokens.colors.surface.name()));
+    EXPECT_EQ(entry->palette().color(QPalette::ButtonText), zt(&page_).colors.ink) << "and back";
+    // A chat's theme installed above the sheet's widget.
+    QJsonObject json = testing::themeJson(u"chat"_s);
+    QJsonObject colors = json[u"colors"_s].toObject();
+    colors[u"surface"_s] = u"#224466"_s;
+    json[u"colors"_s] = colors;
+    ThemeScope::install(&page_, ThemeEngine::build(ThemeSpec::fromJson(json)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button_->styleSheet().contains(u"#224466"_s)) << button_->styleSheet().toStdString();
+    ThemeScope::install(&page_, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button_->styleSheet().contains(zt(&page_).colors.surface.name()));
 }
 
 TEST_F(ThemeFollowTest, AColourTakenFromTheThemeFollowsItsTokenAndOthersStay) {

@@ -37,9 +37,10 @@ QPushButton* choice(Glyph icon, const QString& title, const QStringList& details
     auto* button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(
-        u"QPushButton { border: 1px solid %1; border-radius: %2px; text-align: left; }"_s.arg(
-            tokens.colors.line.name(QColor::HexArgb), QString::number(int(tokens.borderRadius(12)))));
+    setThemedStyleSheet(button, [](const ZtTokens& t) {
+        return u"QPushButton { border: 1px solid %1; border-radius: %2px; text-align: left; }"_s.arg(
+            t.colors.line.name(QColor::HexArgb), QString::number(int(t.borderRadius(12))));
+    });
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);

@@ -18,6 +18,7 @@
 #include "core/utils/bool_notifier.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/app_icon_image.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/auth_texts.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/presentation/cubit/sign_in_cubit.h"
@@ -111,10 +112,12 @@ void SignInScreen::buildForm(QWidget* form) {
     errorBox_ = new QWidget(form);
     errorBox_->setObjectName(QStringLiteral("sign-in-error"));
     const ZtTokens tokens = zt(this);
-    QColor faint = tokens.colors.danger;
-    faint.setAlphaF(0.1);
-    errorBox_->setStyleSheet(QStringLiteral("#sign-in-error { background: %1; border-radius: 8px; }")
-                                 .arg(faint.name(QColor::HexArgb)));
+    setThemedStyleSheet(errorBox_, [](const ZtTokens& t) {
+        QColor faint = t.colors.danger;
+        faint.setAlphaF(0.1);
+        return QStringLiteral("#sign-in-error { background: %1; border-radius: 8px; }")
+            .arg(faint.name(QColor::HexArgb));
+    });
     auto* errorRow = new QHBoxLayout(errorBox_);
     errorRow->setContentsMargins(12, 10, 12, 10);
     auto* errorIcon = new QLabel(errorBox_);

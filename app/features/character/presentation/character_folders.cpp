@@ -88,7 +88,9 @@ QCoro::Task<bool> confirmDeleteCharacterFolder(QWidget* context, int characterCo
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(u"delete-character-folder-confirm"_s);
             paintRole(yes, QPalette::ButtonText, &ThemeColors::danger);
-            yes->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.colors.danger.name()));
+            setThemedStyleSheet(yes, [](const ZtTokens& t) {
+                return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());
+            });
             return dialog;
         },
         true, u"delete_character_folder"_s);

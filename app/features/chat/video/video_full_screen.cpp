@@ -203,7 +203,7 @@ QCoro::Task<void> showVideoFullScreen(QWidget* context, QString clipId, Attachme
         RouteSettings{u"video-full-screen"_s, {}},
         [clipId, attachment, theme, from] {
             auto* view = new VideoFullScreen(clipId, attachment, nullptr, nullptr, from.data());
-            ThemeScope::install(view, theme);
+            ThemeScope::installFrom(view, from.data(), theme);
             view->setFocus();
             return view;
         },

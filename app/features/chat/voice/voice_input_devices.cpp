@@ -21,6 +21,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/settings_row_text.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/voice/voice_icons.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -202,9 +203,7 @@ void VoiceInputPickerDialog::rebuild() {
     if (devices_.isEmpty()) {
         auto* none = new QLabel(l10n.voiceInputNone(), content_);
         none->setObjectName(QStringLiteral("voice-input-none"));
-        QPalette p = none->palette();
-        p.setColor(QPalette::WindowText, theme->scheme.onSurfaceVariant);
-        none->setPalette(p);
+        followRole(none, QPalette::WindowText, theme->scheme.onSurfaceVariant);
         column->addSpacing(8);
         column->addWidget(none);
     }
@@ -275,9 +274,7 @@ void VoiceInputTile::refresh() {
     title_->setText(l10n.voiceInputTitle());
     subtitle_->setText(subtitle());
     const auto theme = ThemeScope::of(this);
-    QPalette p = subtitle_->palette();
-    p.setColor(QPalette::WindowText, theme->scheme.onSurfaceVariant);
-    subtitle_->setPalette(p);
+    followRole(subtitle_, QPalette::WindowText, theme->scheme.onSurfaceVariant);
     update();
 }
 

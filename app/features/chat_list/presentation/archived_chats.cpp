@@ -141,9 +141,7 @@ ArchivedChatsScreen::ArchivedChatsScreen(ChatListContext context, QWidget* from,
     f.setPixelSize(16);
     f.setWeight(QFont::Medium);
     emptyText->setFont(f);
-    QPalette ep = emptyText->palette();
-    ep.setColor(QPalette::WindowText, quiet);
-    emptyText->setPalette(ep);
+    followRole(emptyText, QPalette::WindowText, quiet);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     column->addWidget(empty_, 1);

@@ -407,18 +407,22 @@ InvitationResponseModal::InvitationResponseModal(const ChatInvitation& invitatio
     auto* reject = new QPushButton(texts.reject(), buttons);
     reject->setObjectName(QStringLiteral("invitation-reject"));
     reject->setCursor(Qt::PointingHandCursor);
-    reject->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 18px; "
-                       "padding: 8px 16px; background: transparent; }")
-            .arg(tokens.colors.danger.name()));
+    setThemedStyleSheet(reject, [](const ZtTokens& t) {
+        return QStringLiteral(
+                   "QPushButton { color: %1; border: 1px solid %1; border-radius: 18px; "
+                   "padding: 8px 16px; background: transparent; }")
+            .arg(t.colors.danger.name());
+    });
     auto* accept = new QPushButton(texts.acceptInvitation(), buttons);
     accept->setObjectName(QStringLiteral("invitation-accept"));
     accept->setCursor(Qt::PointingHandCursor);
     accept->setDefault(true);
-    accept->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: "
-                       "18px; padding: 8px 16px; }")
-            .arg(tokens.colors.onPrimary.name(), tokens.colors.primary.name()));
+    setThemedStyleSheet(accept, [](const ZtTokens& t) {
+        return QStringLiteral(
+                   "QPushButton { color: %1; background: %2; border: none; border-radius: "
+                   "18px; padding: 8px 16px; }")
+            .arg(t.colors.onPrimary.name(), t.colors.primary.name());
+    });
     row->addWidget(reject);
     row->addWidget(accept);
     column->addWidget(buttons);

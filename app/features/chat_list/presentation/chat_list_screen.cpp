@@ -25,6 +25,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/domain/chat_channels.h"
@@ -67,9 +68,7 @@ QLabel* centredLabel(QWidget* parent, const QString& name, int px, QFont::Weight
 
 void paintLabel(QLabel* label, QColor colour, double alpha) {
     colour.setAlphaF(alpha);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, colour);
 }
 
 }  // namespace

@@ -129,8 +129,10 @@ ChatDraftExtras::ChatDraftExtras(ChatDraft draft, std::function<void(DraftCharac
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
-    setStyleSheet(u"#chat-draft-extras { border: 1px solid %1; border-radius: 12px; }"_s.arg(
-        tokens.colors.line.name(QColor::HexArgb)));
+    setThemedStyleSheet(this, [](const ZtTokens& t) {
+        return u"#chat-draft-extras { border: 1px solid %1; border-radius: 12px; }"_s.arg(
+            t.colors.line.name(QColor::HexArgb));
+    });
     setAttribute(Qt::WA_StyledBackground);
     column->addWidget(
         new ClampedText(texts.aiDraftFromYourDraft(), 1, 14, QFont::DemiBold, tokens.colors.ink, this));
@@ -157,6 +159,7 @@ ChatDraftExtras::ChatDraftExtras(ChatDraft draft, std::function<void(DraftCharac
         } else if (create) {
             auto* button = new QPushButton(glyphIcon(Glyph::personAdd, tokens.colors.primary, 16),
                                            texts.aiDraftCreateCharacter(), this);
+            setThemedIcon(button, Glyph::personAdd, &ThemeColors::primary, 16);
             button->setObjectName(u"chat-draft-create-"_s + idea.name);
             connect(button, &QPushButton::clicked, this, [create, idea] { create(idea); });
             column->addWidget(button, 0, Qt::AlignLeft);
@@ -346,12 +349,14 @@ void CreateChatScreen::build() {
     form->addWidget(worldControls_);
 
     create_ = new QPushButton(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20), texts.createChat(), page);
+    setThemedIcon(create_, Glyph::add, &ThemeColors::onPrimary, 20);
     create_->setObjectName(u"create-chat-submit"_s);
     create_->setMinimumHeight(56);
-    create_->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
-        "font-weight: 600; } QPushButton:disabled { background: %3; }"_s.arg(
-            tokens.colors.primary.name(), tokens.colors.onPrimary.name(), tokens.colors.line.name()));
+    setThemedStyleSheet(create_, [](const ZtTokens& t) {
+        return u"QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
+               "font-weight: 600; } QPushButton:disabled { background: %3; }"_s.arg(
+                   t.colors.primary.name(), t.colors.onPrimary.name(), t.colors.line.name());
+    });
     connect(create_, &QPushButton::clicked, this, [this] { submit(); });
     form->addSpacing(16);
     form->addWidget(create_);

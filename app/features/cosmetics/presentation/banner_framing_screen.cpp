@@ -144,7 +144,7 @@ void BannerFramingScreen::build() {
     hint->setObjectName(QStringLiteral("banner-framing-hint"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()));
+    paintRole(hint, QPalette::WindowText, &ThemeColors::inkMuted);
     inner->addWidget(hint);
 
     banner_ = new ProfileBanner;
@@ -177,9 +177,8 @@ void BannerFramingScreen::build() {
     auto* controls = new QWidget(body);
     controls->setObjectName(QStringLiteral("banner-framing-controls"));
     controls->setAutoFillBackground(true);
-    QPalette cp = controls->palette();
-    cp.setColor(QPalette::Window, t.colors.surfaceMuted.isValid() ? t.colors.surfaceMuted : t.colors.surface);
-    controls->setPalette(cp);
+    followRole(controls, QPalette::Window,
+               t.colors.surfaceMuted.isValid() ? t.colors.surfaceMuted : t.colors.surface);
     auto* panel = new QVBoxLayout(controls);
     panel->setContentsMargins(16, 12, 16, 12);
     auto* zoomRow = new QHBoxLayout;
@@ -213,7 +212,9 @@ void BannerFramingScreen::build() {
     note_->setObjectName(QStringLiteral("banner-framing-note"));
     note_->setWordWrap(true);
     note_->setAlignment(Qt::AlignCenter);
-    note_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(t.colors.inkMuted.name()));
+    setThemedStyleSheet(note_, [](const ZtTokens& tokens) {
+        return QStringLiteral("color: %1; font-size: 12px;").arg(tokens.colors.inkMuted.name());
+    });
     panel->addWidget(note_);
     confirm_ = new QPushButton(options_.confirmLabel, controls);
     confirm_->setObjectName(QStringLiteral("banner-framing-confirm"));

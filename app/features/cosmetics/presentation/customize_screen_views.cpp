@@ -665,8 +665,11 @@ void CustomizeScreen::rebuild() {
         QFont f = tab->font();
         f.setBold(i == category_);
         tab->setFont(f);
-        tab->setStyleSheet(i == category_ ? QStringLiteral("color: %1;").arg(t.colors.primary.name())
-                                          : QString());
+        if (i == category_) {
+            setThemedStyleSheet(tab, [](const ZtTokens& tokens) {
+                return QStringLiteral("color: %1;").arg(tokens.colors.primary.name());
+            });
+        }
         connect(tab, &QToolButton::clicked, this, [this, i] { setCategory(i); });
         tabs_.append(tab);
         bool dot = false;

@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
+#include "core/widgets/theme_follow.h"
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/cosmetics/presentation/unlock_to_save.h"
 #include "l10n/app_localizations.h"
@@ -80,9 +81,9 @@ public:
             const QString& titleLabel, bool selected, bool enabled, const std::optional<QString>& reason,
             std::optional<int> price, std::function<void()> onTap)
         : selected_(selected), enabled_(enabled), onTap_(std::move(onTap)) {
-        const ZtTokens tokens = zt(this);
-        const QColor ink = selected ? tokens.colors.onPrimaryContainer : tokens.colors.ink;
-        const QColor muted = selected ? tokens.colors.onPrimaryContainer : tokens.colors.inkMuted;
+        QColor ThemeColors::*const ink = selected ? &ThemeColors::onPrimaryContainer : &ThemeColors::ink;
+        QColor ThemeColors::*const muted =
+            selected ? &ThemeColors::onPrimaryContainer : &ThemeColors::inkMuted;
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 8, 16, 8);
         auto* column = new QVBoxLayout;
@@ -91,12 +92,12 @@ public:
         sampleText->setObjectName(QStringLiteral("name-style-sample"));
         sampleText->setFont(scaled(font(), 1.15, QFont::Medium));
         sampleText->setAccessibleName(sampleLabel);
-        sampleText->setStyleSheet(QStringLiteral("color: %1").arg(ink.name(QColor::HexArgb)));
+        paintRole(sampleText, QPalette::WindowText, ink);
         auto* titleText = new QLabel(title);
         titleText->setObjectName(QStringLiteral("name-style-title"));
         titleText->setFont(scaled(font(), 0.9));
         titleText->setAccessibleName(titleLabel);
-        titleText->setStyleSheet(QStringLiteral("color: %1").arg(muted.name(QColor::HexArgb)));
+        paintRole(titleText, QPalette::WindowText, muted);
         for (QLabel* label : {sampleText, titleText}) {
             label->setTextFormat(Qt::PlainText);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -105,13 +106,13 @@ public:
         column->addWidget(titleText);
         layout->addLayout(column, 1);
         if (selected) {
-            layout->addWidget(new GlyphIcon(Glyph::check, 20, ink));
+            layout->addWidget(new GlyphIcon(Glyph::check, 20, zt(this).colors.*ink));
         } else if (reason) {
             auto* why = new QLabel(*reason);
             why->setObjectName(QStringLiteral("name-style-reason"));
             why->setFont(scaled(font(), 0.85));
             why->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            why->setStyleSheet(QStringLiteral("color: %1").arg(muted.name(QColor::HexArgb)));
+            paintRole(why, QPalette::WindowText, muted);
             layout->addWidget(why);
         } else if (price) {
             layout->addWidget(new CreditPrice(*price));
@@ -239,7 +240,7 @@ void NameFontSheet::rebuild() {
         label->setWordWrap(true);
         label->setFont(scaled(font(), factor, weight));
         label->setContentsMargins(16, 4, 16, 4);
-        label->setStyleSheet(QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb)));
+        followRole(label, QPalette::WindowText, colour);
         list_->addWidget(label);
     };
     text(l10n.nameFonts(), 1.5, QFont::DemiBold, tokens.colors.ink, QStringLiteral("name-fonts-title"));

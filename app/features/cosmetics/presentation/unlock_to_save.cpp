@@ -12,6 +12,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
@@ -99,7 +100,7 @@ QCoro::Task<bool> confirmUnlockToSave(QWidget* context, QList<CosmeticItem> item
             QPushButton* unlock = dialog->addAction(l10n.unlockAndSave(total), AppAlertDialog::Action::filled,
                                                     [dialog] { closeRoute(dialog, true); });
             unlock->setObjectName(QStringLiteral("unlock-and-save"));
-            unlock->setIcon(glyphIcon(Glyph::diamondOutline, zt(context).colors.onPrimary, 18));
+            setThemedIcon(unlock, Glyph::diamondOutline, &ThemeColors::onPrimary, 18);
             return dialog;
         },
         true, QStringLiteral("unlock-to-save"));

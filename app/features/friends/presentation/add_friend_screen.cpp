@@ -80,6 +80,7 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     column->addWidget(error_);
 
     send_ = new QPushButton(glyphIcon(Glyph::send, t.colors.onPrimary, 18), texts.sendFriendRequest(), body);
+    setThemedIcon(send_, Glyph::send, &ThemeColors::onPrimary, 18);
     send_->setObjectName(u"add-friend-send"_s);
     send_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     send_->setMinimumHeight(44);

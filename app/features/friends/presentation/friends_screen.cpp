@@ -55,9 +55,7 @@ QCoro::Task<bool> confirmFriendsAction(QWidget* context, QString title, QString 
                                              [dialog] { closeRoute(dialog, true); });
         yes->setObjectName(u"friends-confirm"_s);
         if (danger) {
-            QPalette p = yes->palette();
-            p.setColor(QPalette::Button, zt(dialog).colors.danger);
-            yes->setPalette(p);
+            followRole(yes, QPalette::Button, zt(dialog).colors.danger);
         }
         return dialog;
     });

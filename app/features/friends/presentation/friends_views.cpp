@@ -58,9 +58,10 @@ FriendsEmptyState::FriendsEmptyState(Glyph icon, const QString& title, const QSt
     auto* circle = new QLabel(box);
     circle->setFixedSize(88, 88);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(glyphIcon(icon, t.colors.primary, 40).pixmap(40, 40));
-    circle->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:44px;").arg(t.colors.surfaceMuted.name()));
+    setThemedPixmap(circle, icon, &ThemeColors::primary, 40);
+    setThemedStyleSheet(circle, [](const ZtTokens& tokens) {
+        return QStringLiteral("background:%1;border-radius:44px;").arg(tokens.colors.surfaceMuted.name());
+    });
     column_->addWidget(circle, 0, Qt::AlignHCenter);
     title_ = new QLabel(title, box);
     title_->setObjectName(QStringLiteral("friends-empty-title"));

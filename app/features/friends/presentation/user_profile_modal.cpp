@@ -51,7 +51,7 @@ QPushButton* button(const QString& label, const char* kind, std::optional<Glyph>
     auto* b = new QPushButton(label, parent);
     b->setProperty(ZtStyle::kButtonKind, QString::fromLatin1(kind));
     if (glyph) {
-        b->setIcon(glyphIcon(*glyph, ink, 20));
+        followIcon(b, *glyph, ink, 20);
     }
     b->setMinimumHeight(44);
     return b;
@@ -292,12 +292,13 @@ void SendFriendInviteButton::rebuild() {
         pill_->setMinimumHeight(44);
         pill_->setWordWrap(true);
         pill_->setAccessibleName(text);
-        const QString fill = overlay_ ? u"rgba(0,0,0,153)"_s : t.colors.surfaceMuted.name();
-        const QString border = overlay_ ? u"1px solid rgba(255,255,255,61)"_s : u"none"_s;
-        const QString ink = overlay_ ? u"white"_s : t.colors.ink.name();
-        pill_->setStyleSheet(
-            u"QLabel{background:%1;border:%2;border-radius:22px;color:%3;font-weight:600;"
-            "font-size:14px;padding:0 16px;}"_s.arg(fill, border, ink));
+        setThemedStyleSheet(pill_, [overlay = overlay_](const ZtTokens& tokens) {
+            const QString fill = overlay ? u"rgba(0,0,0,153)"_s : tokens.colors.surfaceMuted.name();
+            const QString border = overlay ? u"1px solid rgba(255,255,255,61)"_s : u"none"_s;
+            const QString ink = overlay ? u"white"_s : tokens.colors.ink.name();
+            return u"QLabel{background:%1;border:%2;border-radius:22px;color:%3;font-weight:600;"
+                   "font-size:14px;padding:0 16px;}"_s.arg(fill, border, ink);
+        });
         (void)glyph;
         row->addWidget(pill_, 1);
     };

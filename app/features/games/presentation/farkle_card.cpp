@@ -16,6 +16,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/dice/data/dice_theme_storage.h"
@@ -358,9 +359,7 @@ QWidget* FarkleCard::buildContent(int width) {
             if (model_.leaveGame) {
                 column->addSpacing(4);
                 QPushButton* leave = button(*model_.leaveGame, content);
-                QPalette p = leave->palette();
-                p.setColor(QPalette::ButtonText, games::Colors::of(this).onSurfaceVariant);
-                leave->setPalette(p);
+                followRole(leave, QPalette::ButtonText, games::Colors::of(this).onSurfaceVariant);
                 connect(leave, &QPushButton::clicked, this, [this] { act(M::Action::leaveGame); });
                 column->addWidget(leave, 0, Qt::AlignHCenter);
             }

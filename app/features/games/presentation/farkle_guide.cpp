@@ -9,6 +9,7 @@
 
 #include "core/navigation/overlays.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/games/domain/farkle_rules.h"
 #include "features/games/presentation/farkle_dice.h"
 #include "features/games/presentation/games_look.h"
@@ -135,9 +136,7 @@ public:
                 auto* line = new QWidget(this);
                 line->setFixedHeight(1);
                 line->setAutoFillBackground(true);
-                QPalette p = line->palette();
-                p.setColor(QPalette::Window, c.outlineVariant);
-                line->setPalette(p);
+                followRole(line, QPalette::Window, c.outlineVariant);
                 column->addWidget(line);
             }
             first = false;

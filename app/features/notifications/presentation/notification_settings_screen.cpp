@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/media/chat_media_services.h"
 #include "features/games/data/games_offered.h"
@@ -92,9 +93,7 @@ bool needsPreviews(NotificationSwitch value) {
 QLabel* mutedText(const QString& text, QWidget* parent, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, zt(parent).colors.inkMuted);
     QFont f = label->font();
     f.setBold(bold);
     label->setFont(f);

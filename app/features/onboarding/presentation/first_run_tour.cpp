@@ -20,6 +20,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/app_icon_image.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/onboarding/presentation/tour_pages.h"
@@ -221,7 +222,7 @@ void TourBottomBar::applyTexts() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     back_->setText(l10n.tourBack());
     next_->setText(l10n.tourNext());
-    next_->setIcon(glyphIcon(Glyph::arrowForward, zt(this).colors.onPrimary, 18));
+    setThemedIcon(next_, Glyph::arrowForward, &ThemeColors::onPrimary, 18);
     arrange();
 }
 

@@ -16,6 +16,7 @@
 #include "core/utils/text_rules.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/adaptive_button_row.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/onboarding/presentation/first_run_tour.h"
 #include "features/onboarding/presentation/username_step_service.h"
@@ -79,7 +80,8 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     layout->addWidget(title);
     layout->addSpacing(8);
     auto* body = authParagraph(texts.usernameStepBody(), 16, 1.0, column);
-    body->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.colors.inkMuted.name()));
+    setThemedStyleSheet(
+        body, [](const ZtTokens& t) { return QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()); });
     layout->addWidget(body);
     layout->addSpacing(24);
     field_ = new AuthField(texts.username(), AuthIcon::at, column);
@@ -93,7 +95,8 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     layout->addSpacing(4);
     auto* later = new QLabel(texts.usernameStepLater(texts.profile(), texts.customizeProfile()), column);
     later->setWordWrap(true);
-    later->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.colors.inkMuted.name()));
+    setThemedStyleSheet(
+        later, [](const ZtTokens& t) { return QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()); });
     layout->addWidget(later);
     layout->addSpacing(24);
 

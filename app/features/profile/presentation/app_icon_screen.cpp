@@ -16,6 +16,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -151,9 +152,7 @@ AppIconScreen::AppIconScreen(AppIconService& service, QWidget* parent) : QWidget
     column->setSpacing(0);
     auto* intro = new QLabel(l10n.appIconIntro(), page_);
     intro->setWordWrap(true);
-    QPalette p = intro->palette();
-    p.setColor(QPalette::WindowText, zt(parent ? parent : this).colors.inkMuted);
-    intro->setPalette(p);
+    followRole(intro, QPalette::WindowText, zt(parent ? parent : this).colors.inkMuted);
     intro_ = intro;
     column->addWidget(intro_);
     column->addSpacing(20);

@@ -310,6 +310,7 @@ void CharacterModelScreen::rebuild() {
     if (!s.key) {
         addKey_ =
             new QPushButton(glyphIcon(Glyph::lock, tokens.colors.primary, 18), texts.ownKeyAdd(), body_);
+        setThemedIcon(addKey_, Glyph::lock, &ThemeColors::primary, 18);
         addKey_->setObjectName(u"own_key_add"_s);
         addKey_->setProperty(ZtStyle::kButtonKind, u"tonal"_s);
         addKey_->setEnabled(!busy_ && !isRestricted);

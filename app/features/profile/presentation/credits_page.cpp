@@ -124,7 +124,7 @@ QToolButton* CreditsPageFrame::addAction(Glyph glyph, const QString& tooltip,
     auto* button = new QToolButton(bar_);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setIcon(glyphIcon(glyph, zt(this).colors.ink, 24));
+    setThemedIcon(button, glyph, &ThemeColors::ink, 24);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setFixedSize(40, 40);

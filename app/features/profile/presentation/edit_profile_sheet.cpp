@@ -204,9 +204,10 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
     camera_->setIconSize(QSize(18, 18));
     camera_->setFixedSize(36, 36);
     camera_->setCursor(Qt::PointingHandCursor);
-    camera_->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: none; }")
-            .arg(tokens.colors.primary.name()));
+    setThemedStyleSheet(camera_, [](const ZtTokens& t) {
+        return QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: none; }")
+            .arg(t.colors.primary.name());
+    });
     camera_->move(d - 36, d - 36);
     connect(camera_, &QToolButton::clicked, this, &EditProfileSheet::changePicture);
     column->addWidget(pictureBox, 0, Qt::AlignHCenter);

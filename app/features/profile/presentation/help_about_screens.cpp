@@ -134,9 +134,7 @@ QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, zt(parent).colors.line);
-    line->setPalette(p);
+    followRole(line, QPalette::Window, zt(parent).colors.line);
     return line;
 }
 
@@ -231,6 +229,7 @@ HelpFeedbackScreen::HelpFeedbackScreen(HelpFeedbackServices services, QWidget* p
     reportCard->column()->addWidget(counter_);
     submit_ =
         new QPushButton(glyphIcon(Glyph::send, tokens.colors.onPrimary, 18), l10n.submitReport(), reportCard);
+    setThemedIcon(submit_, Glyph::send, &ThemeColors::onPrimary, 18);
     submit_->setObjectName(QStringLiteral("bug-report-submit"));
     submit_->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     submit_->setMinimumHeight(44);

@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/profile/presentation/credits_page.h"
@@ -53,9 +54,7 @@ public:
                        Qt::AlignTop);
         auto* label = new QLabel(text, this);
         label->setWordWrap(true);
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
-        label->setPalette(p);
+        followRole(label, QPalette::WindowText, zt(parent).colors.inkMuted);
         row->addWidget(label, 1);
     }
 

@@ -31,6 +31,7 @@ constexpr int kButtonGap = 8;
 QPushButton* tonalButton(Glyph glyph, const QString& text, QWidget* parent) {
     const ZtTokens tokens = zt(parent);
     auto* button = new QPushButton(glyphIcon(glyph, tokens.colors.onPrimaryContainer, 18), text, parent);
+    setThemedIcon(button, glyph, &ThemeColors::onPrimaryContainer, 18);
     button->setProperty(ZtStyle::kButtonKind, QStringLiteral("tonal"));
     button->setMinimumHeight(kButtonHeight);
     button->setCursor(Qt::PointingHandCursor);

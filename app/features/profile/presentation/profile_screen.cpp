@@ -251,9 +251,7 @@ void ProfileScreen::changeEvent(QEvent* event) {
 }
 
 void ProfileScreen::paintTitle() {
-    QPalette p = title_->palette();
-    p.setColor(QPalette::WindowText, zt(this).colors.ink);
-    title_->setPalette(p);
+    followRole(title_, QPalette::WindowText, zt(this).colors.ink);
 }
 
 void ProfileScreen::followLanguage() {
@@ -420,6 +418,7 @@ void ProfileScreen::buildRest() {
     column->addSpacing(12);
     auto* earn =
         new QPushButton(glyphIcon(Glyph::gift, tokens.colors.primary, 18), l10n.earnFreeCredits(), rest_);
+    setThemedIcon(earn, Glyph::gift, &ThemeColors::primary, 18);
     earn->setObjectName(QStringLiteral("profile-earn-credits"));
     earn->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
     earn->setMinimumHeight(44);
@@ -436,6 +435,7 @@ void ProfileScreen::buildRest() {
 
     auto* signOut =
         new QPushButton(glyphIcon(Glyph::logout, tokens.colors.onDanger, 18), l10n.signOut(), rest_);
+    setThemedIcon(signOut, Glyph::logout, &ThemeColors::onDanger, 18);
     signOut->setObjectName(QStringLiteral("profile-sign-out"));
     signOut->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     signOut->setMinimumHeight(44);
@@ -452,6 +452,7 @@ void ProfileScreen::buildRest() {
     column->addSpacing(16);
     auto* remove = new QPushButton(glyphIcon(Glyph::deleteForever, tokens.colors.danger, 18),
                                    l10n.deleteAccount(), rest_);
+    setThemedIcon(remove, Glyph::deleteForever, &ThemeColors::danger, 18);
     remove->setObjectName(QStringLiteral("profile-delete-account"));
     remove->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
     remove->setMinimumHeight(44);
@@ -473,11 +474,7 @@ void ProfileScreen::buildRest() {
     discord->setFlat(true);
     discord->setProperty(ZtStyle::kButtonKind, QStringLiteral("text"));
     discord->setCursor(Qt::PointingHandCursor);
-    {
-        QPalette p = discord->palette();
-        p.setColor(QPalette::ButtonText, community);
-        discord->setPalette(p);
-    }
+    { followRole(discord, QPalette::ButtonText, community); }
     connect(discord, &QPushButton::clicked, this,
             [this] { async::detach(openCommunity(), QStringLiteral("Profile")); });
     column->addWidget(discord, 0, Qt::AlignHCenter);

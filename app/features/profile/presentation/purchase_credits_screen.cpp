@@ -427,6 +427,7 @@ void PurchaseCreditsScreen::rebuild() {
         }
         auto* history = new QPushButton(glyphIcon(Glyph::history, tokens.colors.primary, 18),
                                         l10n.viewTransactionHistory(), list);
+        setThemedIcon(history, Glyph::history, &ThemeColors::primary, 18);
         history->setObjectName(u"credits-view-history"_s);
         history->setProperty(ZtStyle::kButtonKind, u"text"_s);
         history->setCursor(Qt::PointingHandCursor);

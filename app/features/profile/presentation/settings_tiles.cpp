@@ -34,9 +34,7 @@ QLabel* rowLabel(const QString& text, QWidget* parent, bool subtitle) {
 }
 
 void colourLabels(QLabel* title, QLabel* subtitle, const ZtTokens& tokens, bool enabled) {
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::WindowText, enabled ? tokens.colors.ink : tokens.colors.inkMuted);
-    title->setPalette(tp);
+    followRole(title, QPalette::WindowText, enabled ? tokens.colors.ink : tokens.colors.inkMuted);
     paintRole(subtitle, QPalette::WindowText, &ThemeColors::inkMuted);
 }
 

@@ -438,6 +438,7 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
         column->addWidget(codePanel);
         auto* shareButton = new QPushButton(glyphIcon(Glyph::share, tokens.colors.onPrimary, 18),
                                             texts.earnInviteShare(), panel);
+        setThemedIcon(shareButton, Glyph::share, &ThemeColors::onPrimary, 18);
         shareButton->setObjectName(u"earn-invite-share"_s);
         shareButton->setProperty(ZtStyle::kButtonKind, u"filled"_s);
         shareButton->setCursor(Qt::PointingHandCursor);

@@ -189,6 +189,7 @@ PostProofSheet::PostProofSheet(int credits, QString platform, RewardsService& re
     column->addWidget(preview_);
 
     pick_ = new QPushButton(glyphIcon(Glyph::addPhoto, tokens.colors.primary, 20), QString(), content);
+    setThemedIcon(pick_, Glyph::addPhoto, &ThemeColors::primary, 20);
     pick_->setObjectName(u"post-proof-screenshot"_s);
     pick_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
     pick_->setCursor(Qt::PointingHandCursor);

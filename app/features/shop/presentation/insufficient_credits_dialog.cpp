@@ -61,6 +61,7 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     paintRole(costs, QPalette::WindowText, &ThemeColors::ink);
     column->addWidget(costs);
     buy_ = new QPushButton(glyphIcon(Glyph::cart, tokens.colors.onPrimary, 18), l10n.buyCredits(), body);
+    setThemedIcon(buy_, Glyph::cart, &ThemeColors::onPrimary, 18);
     buy_->setObjectName(u"paywall-buy-credits"_s);
     buy_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     buy_->setCursor(Qt::PointingHandCursor);
@@ -71,6 +72,7 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     if (services_.ads && services_.ads->enabled() && AdsAvailability::offeredNow()) {
         auto* ad = new QPushButton(glyphIcon(Glyph::play, tokens.colors.primary, 18),
                                    l10n.watchAdForCredits(15), body);
+        setThemedIcon(ad, Glyph::play, &ThemeColors::primary, 18);
         ad->setObjectName(u"paywall-watch-ad"_s);
         ad->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
         ad_ = ad;
@@ -79,6 +81,7 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     if (services_.rewards) {
         auto* earn =
             new QPushButton(glyphIcon(Glyph::gift, tokens.colors.primary, 18), l10n.earnCreditsTitle(), body);
+        setThemedIcon(earn, Glyph::gift, &ThemeColors::primary, 18);
         earn->setObjectName(u"paywall-earn-credits"_s);
         earn->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
         earn->setCursor(Qt::PointingHandCursor);

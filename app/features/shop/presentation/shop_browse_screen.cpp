@@ -20,6 +20,7 @@
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/shop_item_screen.h"
 #include "features/shop/presentation/shop_listing_builder.h"
 #include "features/shop/presentation/shop_pack_screen.h"
@@ -169,7 +170,7 @@ QPushButton* menuButton(const QString& key, Glyph glyph, const QString& tooltip,
     button->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
     button->setToolTip(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(glyphIcon(glyph, zt(parent).colors.primary, 18));
+    setThemedIcon(button, glyph, &ThemeColors::primary, 18);
     return button;
 }
 

@@ -15,6 +15,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/my_look_preview.h"
 #include "features/shop/presentation/shop_listing_builder.h"
 #include "features/shop/presentation/shop_pack_screen.h"
@@ -33,9 +34,7 @@ namespace {
 QLabel* mutedLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, zt(parent).colors.inkMuted);
     return label;
 }
 
@@ -47,9 +46,7 @@ QLabel* heading(const QString& text, QWidget* parent, const QString& key) {
     f.setPointSizeF(f.pointSizeF() * 1.7);
     f.setBold(true);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, zt(parent).colors.ink);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, zt(parent).colors.ink);
     return label;
 }
 
@@ -319,6 +316,7 @@ QWidget* ShopItemScreen::details(const ShopListing& listing, const ShopItemEntry
         column->addSpacing(8);
         auto* wear = new QPushButton(glyphIcon(Glyph::palette, tokens.colors.primary, 18),
                                      l10n.shopWearInCustomize(), box);
+        setThemedIcon(wear, Glyph::palette, &ThemeColors::primary, 18);
         wear->setObjectName(u"shop-wear"_s);
         wear->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
         wear->setCursor(Qt::PointingHandCursor);

@@ -13,6 +13,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/shop_item_screen.h"
 #include "features/shop/presentation/shop_listing_builder.h"
 #include "features/shop/presentation/shop_page_frame.h"
@@ -35,9 +36,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, bool bold = false, doubl
     f.setBold(bold);
     f.setPointSizeF(f.pointSizeF() * scale);
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, muted ? zt(parent).colors.inkMuted : zt(parent).colors.ink);
-    label->setPalette(p);
+    followRole(label, QPalette::WindowText, muted ? zt(parent).colors.inkMuted : zt(parent).colors.ink);
     return label;
 }
 
@@ -134,9 +133,7 @@ QWidget* sumBox(const ShopPackEntry& entry, QWidget* parent) {
     auto* divider = new QFrame(box);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    QPalette p = divider->palette();
-    p.setColor(QPalette::WindowText, zt(parent).colors.line);
-    divider->setPalette(p);
+    followRole(divider, QPalette::WindowText, zt(parent).colors.line);
     grid->addWidget(divider, 2, 0, 1, 2);
     line(3, l10n.shopYouPay(), QString::number(entry.quote.price), true);
     return box;

@@ -166,6 +166,7 @@ QPushButton* shopBuyButton(const QString& text, bool busy, QWidget* parent) {
 QPushButton* shopOwnedButton(const QString& text, QWidget* parent) {
     auto* button =
         new QPushButton(glyphIcon(Glyph::checkCircle, zt(parent).colors.onPrimary, 18), text, parent);
+    setThemedIcon(button, Glyph::checkCircle, &ThemeColors::onPrimary, 18);
     button->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     button->setEnabled(false);
     return button;

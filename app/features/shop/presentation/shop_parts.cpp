@@ -66,7 +66,8 @@ ColorScheme schemeOf(const QWidget* context) {
 class OneLine : public QWidget {
 public:
     OneLine(QString text, QFont font, QColor colour, QWidget* parent)
-        : QWidget(parent), text_(std::move(text)), colour_(std::move(colour)) {
+        : QWidget(parent), text_(std::move(text)) {
+        colour_.set(this, colour);
         setFont(font);
         setFixedHeight(QFontMetrics(font).height());
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -80,14 +81,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(colour_);
+        painter.setPen(colour_.at(this).value_or(palette().color(QPalette::WindowText)));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width()));
     }
 
 private:
     QString text_;
-    QColor colour_;
+    FollowedColour colour_;
 };
 
 // The soft panel behind a tile's thumbnail: the thumbnail centred, scaled down to fit (never up),
@@ -401,9 +402,7 @@ CosmeticThumb::CosmeticThumb(const CosmeticItem& item, double size, QWidget* par
                 new ProfileEffectLayer(item.id, false, 0, zt(parent ? parent : this).borderRadius(10), box);
             layer->setGeometry(box->rect());
             box->setAutoFillBackground(true);
-            QPalette palette = box->palette();
-            palette.setColor(QPalette::Window, schemeOf(parent ? parent : this).surfaceContainerHighest);
-            box->setPalette(palette);
+            followRole(box, QPalette::Window, schemeOf(parent ? parent : this).surfaceContainerHighest);
             inner = new cosmetics::StillSnapshotView(box, natural_, this);
             break;
         }

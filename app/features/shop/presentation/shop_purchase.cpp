@@ -10,6 +10,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "libs/locator/locator.h"
@@ -72,7 +73,7 @@ QCoro::Task<bool> askNewShopPrice(QWidget* context, int credits) {
             QPushButton* buy = dialog->addAction(l10n.shopBuyFor(credits), AppAlertDialog::Action::filled,
                                                  [dialog] { closeRoute(dialog, true); });
             buy->setObjectName(QStringLiteral("shop-price-changed-buy"));
-            buy->setIcon(glyphIcon(Glyph::diamond, zt(context).colors.onPrimary, 18));
+            setThemedIcon(buy, Glyph::diamond, &ThemeColors::onPrimary, 18);
             return dialog;
         },
         true, QStringLiteral("shop-price-changed"));

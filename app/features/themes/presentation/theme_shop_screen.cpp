@@ -447,9 +447,7 @@ QWidget* ThemeShopScreen::previewBar(const ThemeSpec& spec) {
     auto* bar = new QWidget;
     bar->setObjectName(u"theme-preview-bar"_s);
     bar->setAutoFillBackground(true);
-    QPalette p = bar->palette();
-    p.setColor(QPalette::Window, tokens.overlay());
-    bar->setPalette(p);
+    followRole(bar, QPalette::Window, tokens.overlay());
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);

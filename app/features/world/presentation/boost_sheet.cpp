@@ -19,6 +19,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
@@ -60,9 +61,7 @@ QLabel* label(const QString& text, QWidget* parent, qreal scale = 1.0, int weigh
     }
     l->setFont(f);
     if (ink) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, *ink);
-        l->setPalette(p);
+        followRole(l, QPalette::WindowText, *ink);
     }
     return l;
 }
@@ -366,7 +365,9 @@ void BoostSheet::rebuild() {
     auto* divider = new QFrame(body_);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: %1; border: none;"_s.arg(tokens.colors.line.name(QColor::HexArgb)));
+    setThemedStyleSheet(divider, [](const ZtTokens& t) {
+        return u"background: %1; border: none;"_s.arg(t.colors.line.name(QColor::HexArgb));
+    });
     layout->addWidget(divider);
 
     const bool boostedNow = score.isBoostedAt(at);
@@ -395,10 +396,8 @@ void BoostSheet::rebuild() {
     button->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     button->setMinimumHeight(46);
     button->setCursor(Qt::PointingHandCursor);
-    QPalette tone = button->palette();
-    tone.setColor(QPalette::Button, tertiary);
-    tone.setColor(QPalette::ButtonText, onTertiaryOf(this));
-    button->setPalette(tone);
+    followRole(button, QPalette::Button, tertiary);
+    followRole(button, QPalette::ButtonText, onTertiaryOf(this));
     button->setText((boostedNow ? texts.worldBoostExtend() : texts.worldBoostChat()) + u" \u00B7 "_s +
                     texts.worldBoostCost(score.boostCostCredits));
     if (busy_) {

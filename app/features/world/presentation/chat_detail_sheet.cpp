@@ -467,11 +467,12 @@ void ChatDetailSheet::rebuildActions() {
         }
         case JoinAction::cancelRequest: {
             join_ = worldButton(texts.worldCancelRequest(), WorldButton::outlined, bar);
-            QColor border = tokens.colors.danger;
-            border.setAlphaF(0.5);
-            join_->setStyleSheet(
-                u"QPushButton { color: %1; border: 1px solid %2; border-radius: 22px; }"_s.arg(
-                    tokens.colors.danger.name(), border.name(QColor::HexArgb)));
+            setThemedStyleSheet(join_, [](const ZtTokens& t) {
+                QColor border = t.colors.danger;
+                border.setAlphaF(0.5);
+                return u"QPushButton { color: %1; border: 1px solid %2; border-radius: 22px; }"_s.arg(
+                    t.colors.danger.name(), border.name(QColor::HexArgb));
+            });
             connect(join_, &QPushButton::clicked, this, [this] { closeThen(request_.onCancelRequest); });
             break;
         }

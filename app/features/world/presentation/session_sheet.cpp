@@ -402,7 +402,9 @@ void SessionSheet::rebuild() {
             worldLabel(texts.sessionListedNote(), 12, QFont::Normal, tokens.colors.inkMuted, b));
         QPushButton* cancelButton = worldButton(texts.sessionCancel(), WorldButton::outlined, b);
         cancelButton->setObjectName(u"session-cancel"_s);
-        cancelButton->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.colors.danger.name()));
+        setThemedStyleSheet(cancelButton, [](const ZtTokens& t) {
+            return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());
+        });
         cancelButton->setEnabled(!busy_);
         cancelButton->setFixedHeight(44);
         connect(cancelButton, &QPushButton::clicked, this,

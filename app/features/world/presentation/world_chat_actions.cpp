@@ -13,6 +13,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
@@ -222,10 +223,6 @@ QCoro::Task<void> WorldChatActions::blockOwnerConfirmed(QPointer<QWidget> contex
     const QString body = texts.blockUserConfirmation(listing.ownerUsername);
     const QString cancel = texts.cancel();
     const QString block = texts.block();
-    const QColor warning = zt(context).colors.warning;
-    const auto theme = ThemeScope::of(context);
-    const QColor onWarning = theme && theme->scheme.onTertiary.isValid() ? theme->scheme.onTertiary
-                                                                         : zt(context).colors.onSecondary;
     async::SharedResult<QVariant> answer = showAppDialog(
         context,
         [=] {
@@ -241,9 +238,14 @@ QCoro::Task<void> WorldChatActions::blockOwnerConfirmed(QPointer<QWidget> contex
             QPushButton* yes = dialog->addAction(block, AppAlertDialog::Action::filled,
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(u"world-block-confirm"_s);
-            yes->setStyleSheet(
-                u"QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                " padding: 8px 20px; }"_s.arg(warning.name(), onWarning.name()));
+            setThemedStyleSheet(yes, [yes](const ZtTokens& t) {
+                const auto theme = ThemeScope::of(yes);
+                const QColor onWarning = theme && theme->scheme.onTertiary.isValid()
+                                             ? theme->scheme.onTertiary
+                                             : t.colors.onSecondary;
+                return u"QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                       " padding: 8px 20px; }"_s.arg(t.colors.warning.name(), onWarning.name());
+            });
             return dialog;
         },
         true, u"world-block-dialog"_s);

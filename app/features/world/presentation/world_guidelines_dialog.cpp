@@ -20,6 +20,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/locale_codes.h"
@@ -39,12 +40,14 @@ QWidget* warningBanner(const QString& text, QWidget* parent) {
     banner->setAutoFillBackground(true);
     const auto theme = ThemeScope::of(parent);
     const ZtTokens& tokens = zt(parent);
-    QColor fill = theme && theme->scheme.errorContainer.isValid() ? theme->scheme.errorContainer
-                                                                  : tokens.colors.danger.lighter(180);
     QColor ink = theme && theme->scheme.onErrorContainer.isValid() ? theme->scheme.onErrorContainer
                                                                    : tokens.colors.danger;
-    banner->setStyleSheet(
-        u"#world-guidelines-warning { background: %1; border-radius: 12px; }"_s.arg(fill.name()));
+    setThemedStyleSheet(banner, [banner](const ZtTokens& t) {
+        const auto theme = ThemeScope::of(banner);
+        const QColor fill = theme && theme->scheme.errorContainer.isValid() ? theme->scheme.errorContainer
+                                                                            : t.colors.danger.lighter(180);
+        return u"#world-guidelines-warning { background: %1; border-radius: 12px; }"_s.arg(fill.name());
+    });
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -54,16 +57,16 @@ QWidget* warningBanner(const QString& text, QWidget* parent) {
 }
 
 QPushButton* guidelineLink(const QString& label, const QString& name, QWidget* parent) {
-    const QColor primary = zt(parent).colors.primary;
     auto* link = new QPushButton(label, parent);
     link->setObjectName(name);
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setIcon(glyphIcon(Glyph::openInNew, primary, 16));
+    setThemedIcon(link, Glyph::openInNew, &ThemeColors::primary, 16);
     link->setLayoutDirection(Qt::RightToLeft);
-    link->setStyleSheet(
-        u"QPushButton { color: %1; text-decoration: underline; border: none; padding: 4px 0; "
-        "text-align: left; }"_s.arg(primary.name()));
+    setThemedStyleSheet(link, [](const ZtTokens& t) {
+        return u"QPushButton { color: %1; text-decoration: underline; border: none; padding: 4px 0; "
+               "text-align: left; }"_s.arg(t.colors.primary.name());
+    });
     return link;
 }
 
@@ -161,7 +164,7 @@ QCoro::Task<bool> WorldGuidelinesDialog::show(QWidget* context, WorldGuidelinesV
         RouteSettings{u"world-guidelines"_s, {}},
         [variant, behind, site, launcher, theme, parent] {
             auto* dialog = new WorldGuidelinesDialog(variant, behind, site, launcher, parent.data());
-            ThemeScope::install(dialog, theme);
+            ThemeScope::installFrom(dialog, parent.data(), theme);
             return dialog;
         },
         kEntranceMs, kEntranceMs);

@@ -179,9 +179,7 @@ QWidget* worldDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, zt(parent).colors.line);
-    line->setPalette(p);
+    followRole(line, QPalette::Window, zt(parent).colors.line);
     return line;
 }
 

@@ -16,6 +16,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -132,23 +133,23 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     column->addSpacing(12);
     column->addWidget(textLabel(texts.accountBanReason(accountBanReasonText(ban_.reason, texts)), 14, this,
                                 QFont::DemiBold));
-    const QString muted = QStringLiteral("color: %1;").arg(tokens.colors.inkMuted.name());
     if (ban_.note) {
         column->addSpacing(12);
         auto* from = textLabel(texts.accountBanNoteFromTeam(), 12, this);
-        from->setStyleSheet(muted);
+        paintRole(from, QPalette::WindowText, &ThemeColors::inkMuted);
         column->addWidget(from);
         column->addSpacing(4);
         auto* note = textLabel(*ban_.note, 14, this);
         note->setObjectName(QStringLiteral("account_banned_note"));
         note->setContentsMargins(12, 12, 12, 12);
-        note->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px;").arg(tokens.colors.surfaceMuted.name()));
+        setThemedStyleSheet(note, [](const ZtTokens& t) {
+            return QStringLiteral("background: %1; border-radius: 8px;").arg(t.colors.surfaceMuted.name());
+        });
         column->addWidget(note);
     }
     column->addSpacing(12);
     auto* mistake = textLabel(texts.accountBanMistake(), 12, this);
-    mistake->setStyleSheet(muted);
+    paintRole(mistake, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(mistake);
     column->addSpacing(20);
 

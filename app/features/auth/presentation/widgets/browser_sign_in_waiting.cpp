@@ -7,6 +7,7 @@
 
 #include "core/services/auth/social_auth_service.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
 
@@ -56,9 +57,7 @@ void BrowserSignInWaiting::recolour() {
     const auto theme = ThemeScope::of(this);
     const QColor muted =
         theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant : theme->scheme.onSurface;
-    QPalette palette = message_->palette();
-    palette.setColor(QPalette::WindowText, muted);
-    message_->setPalette(palette);
+    followRole(message_, QPalette::WindowText, muted);
 }
 
 void BrowserSignInWaiting::changeEvent(QEvent* event) {

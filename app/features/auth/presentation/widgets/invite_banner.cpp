@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -76,19 +77,18 @@ InviteBanner::InviteBanner(InviteOffer offer, QWidget* parent)
     row->setContentsMargins(14 + kIcon + 12, 12, 14, 12);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    const QString ink = QStringLiteral("color: %1;").arg(tokens.colors.onPrimaryContainer.name());
     if (texts_.title) {
         title_ = new QLabel(*texts_.title, this);
         title_->setWordWrap(true);
         QFont bold = title_->font();
         bold.setBold(true);
         title_->setFont(bold);
-        title_->setStyleSheet(ink);
+        paintRole(title_, QPalette::WindowText, &ThemeColors::onPrimaryContainer);
         column->addWidget(title_);
     }
     body_ = new QLabel(texts_.body, this);
     body_->setWordWrap(true);
-    body_->setStyleSheet(ink);
+    paintRole(body_, QPalette::WindowText, &ThemeColors::onPrimaryContainer);
     column->addWidget(body_);
     row->addLayout(column, 1);
 }

@@ -192,8 +192,10 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     setThemedIcon(badge, Glyph::addPhoto, &ThemeColors::onPrimary, 20);
     badge->setToolTip(l10n.selectAvatar());
     badge->setCursor(Qt::PointingHandCursor);
-    badge->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(
-        tokens.colors.primary.name()));
+    setThemedStyleSheet(badge, [](const ZtTokens& t) {
+        return u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(
+            t.colors.primary.name());
+    });
     connect(badge, &QToolButton::clicked, this, [self] {
         if (self) {
             self->_handleAvatarTap();
@@ -228,6 +230,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     if (character_) {
         auto* customize = new QPushButton(glyphIcon(Glyph::palette, tokens.colors.primary, 18),
                                           l10n.customizeProfile(), content);
+        setThemedIcon(customize, Glyph::palette, &ThemeColors::primary, 18);
         customize->setObjectName(u"character-customize-profile"_s);
         customize->setProperty(ZtStyle::kButtonKind, u"tonal"_s);
         connect(customize, &QPushButton::clicked, this, [self] {
@@ -246,6 +249,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
         if (aiOn) {
             auto* portrait = new QPushButton(glyphIcon(Glyph::brushOutline, tokens.colors.primary, 18),
                                              l10n.portraitButton(), content);
+            setThemedIcon(portrait, Glyph::brushOutline, &ThemeColors::primary, 18);
             portrait->setObjectName(u"create-portrait"_s);
             portrait->setProperty(ZtStyle::kButtonKind, u"text"_s);
             connect(portrait, &QPushButton::clicked, this, [self] {

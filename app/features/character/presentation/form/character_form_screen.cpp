@@ -200,6 +200,7 @@ void CharacterFormScreen::build() {
     line->addWidget(saving_spinner_);
     line->addWidget(makePreviewButton(bar));
     save_ = new QPushButton(glyphIcon(Glyph::check, tokens.colors.primary, 22), QString(), bar);
+    setThemedIcon(save_, Glyph::check, &ThemeColors::primary, 22);
     save_->setObjectName(u"character-save"_s);
     save_->setFlat(true);
     save_->setToolTip(l10n.save());
@@ -840,8 +841,10 @@ QCoro::Task<bool> CharacterFormScreen::_confirmDiscard() {
             QPushButton* discard = dialog->addAction(l10n.discardChanges(), AppAlertDialog::Action::filled,
                                                      [dialog] { closeRoute(dialog, true); });
             discard->setObjectName(u"discard-confirm"_s);
-            discard->setStyleSheet(u"QPushButton { background: %1; color: %2; }"_s.arg(
-                tokens.colors.danger.name(), tokens.colors.onPrimary.name()));
+            setThemedStyleSheet(discard, [](const ZtTokens& t) {
+                return u"QPushButton { background: %1; color: %2; }"_s.arg(t.colors.danger.name(),
+                                                                           t.colors.onPrimary.name());
+            });
             return dialog;
         },
         true, u"discard_changes"_s);
@@ -931,6 +934,7 @@ PersonalityPrompt::PersonalityPrompt(QString name, std::function<void()> write, 
     column->addLayout(head);
     write_ = new QPushButton(glyphIcon(Glyph::editNote, tokens.colors.primary, 18),
                              l10n.personalityPromptWrite(), this);
+    setThemedIcon(write_, Glyph::editNote, &ThemeColors::primary, 18);
     write_->setObjectName(u"personality-prompt-write"_s);
     write_->setFlat(true);
     connect(write_, &QPushButton::clicked, this, [write] {

@@ -20,6 +20,7 @@
 #include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/segmented_button.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
@@ -162,6 +163,7 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     balance_->setObjectName(u"portrait-balance"_s);
     formColumn->addWidget(balance_);
     paint_ = new QPushButton(glyphIcon(Glyph::brushOutline, tokens.colors.onPrimary, 18), QString(), form_);
+    setThemedIcon(paint_, Glyph::brushOutline, &ThemeColors::onPrimary, 18);
     paint_->setObjectName(u"portrait-paint"_s);
     paint_->setMinimumHeight(48);
     paint_->setProperty("ztButton", u"filled"_s);
@@ -188,6 +190,7 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     resultColumn->addWidget(picture, 0, Qt::AlignHCenter);
     auto* useButton = new QPushButton(glyphIcon(Glyph::check, tokens.colors.onPrimary, 18),
                                       texts.portraitUse(), resultPage_);
+    setThemedIcon(useButton, Glyph::check, &ThemeColors::onPrimary, 18);
     useButton->setObjectName(u"portrait-use"_s);
     useButton->setMinimumHeight(48);
     useButton->setProperty("ztButton", u"filled"_s);
@@ -200,6 +203,7 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     connect(keepButton, &QPushButton::clicked, this, [this] { keep(); });
     resultColumn->addWidget(keepButton);
     again_ = new QPushButton(glyphIcon(Glyph::refresh, tokens.colors.primary, 18), QString(), resultPage_);
+    setThemedIcon(again_, Glyph::refresh, &ThemeColors::primary, 18);
     again_->setObjectName(u"portrait-again"_s);
     again_->setProperty("ztButton", u"text"_s);
     connect(again_, &QPushButton::clicked, this, [this] { async::detach(paint(), u"PortraitPaint"_s); });

@@ -697,7 +697,9 @@ QCoro::Task<> CharactersListScreen::confirmDelete(Character character) {
             QPushButton* yes = dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(u"delete-character-confirm"_s);
-            yes->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.colors.danger.name()));
+            setThemedStyleSheet(yes, [](const ZtTokens& t) {
+                return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());
+            });
             return dialog;
         },
         true, u"delete_character"_s);

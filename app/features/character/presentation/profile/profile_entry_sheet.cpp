@@ -39,22 +39,23 @@ QLabel* sheetTitle(const QString& text, QWidget* parent) {
     return title;
 }
 
-QToolButton* fieldButton(Glyph glyph, const QString& tooltip, const QString& name, const ZtTokens& tokens,
+QToolButton* fieldButton(Glyph glyph, const QString& tooltip, const QString& name, const ZtTokens& /*tokens*/,
                          QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(glyphIcon(glyph, tokens.colors.primary, 20));
+    setThemedIcon(button, glyph, &ThemeColors::primary, 20);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     return button;
 }
 
-QPushButton* filledButton(const QString& text, const ZtTokens& tokens, QWidget* parent) {
+QPushButton* filledButton(const QString& text, const ZtTokens& /*tokens*/, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    button->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
-        "padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %3; }"_s.arg(
-            tokens.colors.primary.name(), tokens.colors.onPrimary.name(), tokens.colors.line.name()));
+    setThemedStyleSheet(button, [](const ZtTokens& t) {
+        return u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
+               "padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %3; }"_s.arg(
+                   t.colors.primary.name(), t.colors.onPrimary.name(), t.colors.line.name());
+    });
     return button;
 }
 
@@ -136,9 +137,10 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
         for (const QString& text : labels) {
             auto* chip = new QPushButton(text, body);
             chip->setObjectName(u"entry-chip"_s);
-            chip->setStyleSheet(
-                u"QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"_s.arg(
-                    tokens.colors.line.name()));
+            setThemedStyleSheet(chip, [](const ZtTokens& t) {
+                return u"QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"_s.arg(
+                    t.colors.line.name());
+            });
             connect(chip, &QPushButton::clicked, this, [this, text] { label_->setText(text); });
             chips_.append(chip);
             row->addWidget(chip);
@@ -191,6 +193,7 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             link->setContentsMargins(0, 0, 0, 0);
             linkButton_ = new QPushButton(glyphIcon(Glyph::link, tokens.colors.primary, 18),
                                           l10n.linkCharacter(), linkRow_);
+            setThemedIcon(linkButton_, Glyph::link, &ThemeColors::primary, 18);
             linkButton_->setObjectName(u"entry-link"_s);
             linkButton_->setFlat(true);
             connect(linkButton_, &QPushButton::clicked, this,
@@ -199,8 +202,10 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             chip_ = new QWidget(linkRow_);
             chip_->setObjectName(u"entry-link-chip"_s);
             chip_->setAttribute(Qt::WA_StyledBackground);
-            chip_->setStyleSheet(u"#entry-link-chip { border: 1px solid %1; border-radius: 8px; }"_s.arg(
-                tokens.colors.line.name()));
+            setThemedStyleSheet(chip_, [](const ZtTokens& t) {
+                return u"#entry-link-chip { border: 1px solid %1; border-radius: 8px; }"_s.arg(
+                    t.colors.line.name());
+            });
             auto* chipLine = new QHBoxLayout(chip_);
             chipLine->setContentsMargins(8, 2, 2, 2);
             chipLine->addWidget(new GlyphIcon(Glyph::link, 16, tokens.colors.primary, chip_));
@@ -262,6 +267,7 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
     if (inputs_.entry) {
         delete_ =
             new QPushButton(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 18), l10n.delete_(), body);
+        setThemedIcon(delete_, Glyph::deleteOutline, &ThemeColors::danger, 18);
         delete_->setObjectName(u"entry-delete"_s);
         delete_->setFlat(true);
         paintRole(delete_, QPalette::ButtonText, &ThemeColors::danger);
@@ -594,7 +600,7 @@ void MeasurementSheet::refresh() {
         line_->setText(written.value_or(u"—"_s));
         p.setColor(QPalette::WindowText, tokens.colors.primary);
     }
-    line_->setPalette(p);
+    followRole(line_, QPalette::WindowText, p.color(QPalette::WindowText));
     save_->setEnabled(written.has_value());
 }
 

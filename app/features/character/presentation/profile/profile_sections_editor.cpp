@@ -167,6 +167,7 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
                     1);
     reorder_ =
         new QPushButton(glyphIcon(Glyph::sort, tokens.colors.primary, 18), l10n.reorderDetails(), this);
+    setThemedIcon(reorder_, Glyph::sort, &ThemeColors::primary, 18);
     reorder_->setObjectName(u"profile-reorder"_s);
     reorder_->setFlat(true);
     connect(reorder_, &QPushButton::clicked, this,
@@ -200,10 +201,12 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
     column->addWidget(cardsBox);
 
     addSection_ = new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 18), l10n.addSection(), this);
+    setThemedIcon(addSection_, Glyph::add, &ThemeColors::primary, 18);
     addSection_->setObjectName(u"profile-add-section"_s);
-    addSection_->setStyleSheet(
-        u"QPushButton { border: 1px solid %1; border-radius: 18px; padding: 8px 16px; }"_s.arg(
-            tokens.colors.line.name()));
+    setThemedStyleSheet(addSection_, [](const ZtTokens& t) {
+        return u"QPushButton { border: 1px solid %1; border-radius: 18px; padding: 8px 16px; }"_s.arg(
+            t.colors.line.name());
+    });
     connect(addSection_, &QPushButton::clicked, this,
             [this] { async::detach(addSection(), u"ProfileAddSection"_s); });
     column->addWidget(addSection_, 0, Qt::AlignLeft);
@@ -411,9 +414,8 @@ void ProfileSectionsEditor::rebuild() {
     reorder_->setVisible(inputs_.loaded && count >= 2);
     statusRow_->setVisible(!inputs_.loaded);
     if (!inputs_.loaded) {
-        QPalette p = status_->palette();
-        p.setColor(QPalette::WindowText, inputs_.loadFailed ? tokens.colors.danger : tokens.colors.inkMuted);
-        status_->setPalette(p);
+        followRole(status_, QPalette::WindowText,
+                   inputs_.loadFailed ? tokens.colors.danger : tokens.colors.inkMuted);
         status_->setText(inputs_.loadFailed ? l10n.profileDetailsLoadFailed() : l10n.loading());
         retry_->setVisible(inputs_.loadFailed);
     }
@@ -483,8 +485,9 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
         auto* badge = new QWidget(card);
         badge->setObjectName(u"section-spoiler"_s);
         badge->setAttribute(Qt::WA_StyledBackground);
-        badge->setStyleSheet(
-            u"#section-spoiler { background: %1; border-radius: 8px; }"_s.arg(tokens.colors.line.name()));
+        setThemedStyleSheet(badge, [](const ZtTokens& t) {
+            return u"#section-spoiler { background: %1; border-radius: 8px; }"_s.arg(t.colors.line.name());
+        });
         auto* line = new QHBoxLayout(badge);
         line->setContentsMargins(6, 1, 8, 1);
         line->addWidget(new GlyphIcon(Glyph::visibilityOff, 14, tokens.colors.inkMuted, badge));
@@ -590,6 +593,7 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
         column->addWidget(rows);
     }
     auto* addEntry = new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 16), l10n.addEntry(), card);
+    setThemedIcon(addEntry, Glyph::add, &ThemeColors::primary, 16);
     addEntry->setObjectName(u"section-add-entry"_s);
     addEntry->setFlat(true);
     addEntry->setEnabled(inputs_.loaded && section.entries.size() < ProfileSection::kMaxEntries);
@@ -1008,10 +1012,11 @@ ReorderSheet::ReorderSheet(QList<Row> rows, QList<ProfileSection> sections,
     column->addWidget(scroll, 1);
     done_ = new QPushButton(l10n.done(), this);
     done_->setObjectName(u"profile-reorder-done"_s);
-    done_->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
-        "padding: 8px 18px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
-                                                       tokens.colors.onPrimary.name()));
+    setThemedStyleSheet(done_, [](const ZtTokens& t) {
+        return u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "
+               "padding: 8px 18px; font-weight: 600; }"_s.arg(t.colors.primary.name(),
+                                                              t.colors.onPrimary.name());
+    });
     connect(done_, &QPushButton::clicked, this, [this] { closeRoute(this); });
     column->addWidget(done_);
     rebuild();

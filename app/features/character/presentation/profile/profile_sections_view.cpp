@@ -16,6 +16,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/label_face.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
@@ -143,6 +144,7 @@ private:
         if (section_.spoiler) {
             auto* hide = new QPushButton(glyphIcon(Glyph::visibilityOff, tokens.colors.primary, 16),
                                          texts.hideSpoiler(), this);
+            setThemedIcon(hide, Glyph::visibilityOff, &ThemeColors::primary, 16);
             hide->setObjectName(u"profile-section-hide"_s);
             hide->setProperty(ZtStyle::kButtonKind, u"text"_s);
             hide->setCursor(Qt::PointingHandCursor);

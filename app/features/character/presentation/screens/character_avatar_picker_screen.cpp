@@ -332,6 +332,7 @@ void CharacterAvatarPickerScreen::build(QWidget* from) {
     captionLine->addWidget(caption_, 1);
     auto* add = new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 16), texts.slotsAddButton(),
                                 captionRow_);
+    setThemedIcon(add, Glyph::add, &ThemeColors::primary, 16);
     add->setObjectName(u"avatar-slots-add"_s);
     add->setProperty("flat", true);
     connect(add, &QPushButton::clicked, this,
@@ -409,9 +410,8 @@ void CharacterAvatarPickerScreen::rebuildGrid() {
         const SlotInfo shown = imageSlots_->copyWith(int(entries_.size()));
         captionFull_ = shown.used >= shown.limit;
         caption_->setText(texts.slotsImagesUsed(shown.used, shown.limit));
-        QPalette cp = caption_->palette();
-        cp.setColor(QPalette::WindowText, captionFull_ ? tokens.colors.danger : tokens.colors.inkMuted);
-        caption_->setPalette(cp);
+        followRole(caption_, QPalette::WindowText,
+                   captionFull_ ? tokens.colors.danger : tokens.colors.inkMuted);
         captionAdd_->setVisible(captionFull_ && !shown.isAtMax());
     }
     while (QLayoutItem* item = tilesGrid_->takeAt(0)) {
@@ -581,7 +581,9 @@ QCoro::Task<> CharacterAvatarPickerScreen::confirmAndDelete(MediaObject entry) {
             QPushButton* yes = dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(u"delete-avatar-image-confirm"_s);
-            yes->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(tokens.colors.danger.name()));
+            setThemedStyleSheet(yes, [](const ZtTokens& t) {
+                return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());
+            });
             return dialog;
         },
         true, u"delete_avatar_image"_s);

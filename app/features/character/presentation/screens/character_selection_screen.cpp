@@ -239,6 +239,7 @@ void CharacterSelectionScreen::build(QWidget* from) {
     addNoCharactersTexts(emptyColumn, empty_, tokens, texts.noCharactersYet(), texts.createFirstCharacter());
     auto* create =
         new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 18), texts.createCharacter(), empty_);
+    setThemedIcon(create, Glyph::add, &ThemeColors::primary, 18);
     create->setObjectName(u"character-selection-create"_s);
     connect(create, &QPushButton::clicked, this,
             [this] { async::detach(createAndSelect(), u"CreateAndSelect"_s); });
@@ -294,11 +295,14 @@ void CharacterSelectionScreen::build(QWidget* from) {
     if (!fixed_) {
         fab_ = new QPushButton(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20), texts.createNewCharacter(),
                                this);
+        setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
         fab_->setObjectName(u"character_selection_fab"_s);
         fab_->setMinimumHeight(48);
-        fab_->setStyleSheet(
-            u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; padding: 0 20px; "
-            "font-weight: 600; }"_s.arg(tokens.colors.primary.name(), tokens.colors.onPrimary.name()));
+        setThemedStyleSheet(fab_, [](const ZtTokens& t) {
+            return u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; padding: 0 "
+                   u"20px; "
+                   "font-weight: 600; }"_s.arg(t.colors.primary.name(), t.colors.onPrimary.name());
+        });
         connect(fab_, &QPushButton::clicked, this,
                 [this] { async::detach(createAndSelect(), u"CreateAndSelect"_s); });
     }

@@ -25,6 +25,7 @@
 #include "core/widgets/label_face.h"
 #include "core/widgets/profile_banner.h"
 #include "core/widgets/profile_card.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/domain/profile_layout.h"
@@ -63,10 +64,12 @@ QPushButton* outlined(const QIcon& icon, const QString& text, const QString& key
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     if (ink) {
-        QPalette p = button->palette();
-        p.setColor(QPalette::ButtonText, *ink);
-        button->setPalette(p);
-        button->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(ink->name()));
+        followRole(button, QPalette::ButtonText, *ink);
+        FollowedColour colour;
+        colour.set(button, ink);
+        setThemedStyleSheet(button, [button, colour](const ZtTokens&) {
+            return u"QPushButton { color: %1; border-color: %1; }"_s.arg(colour.at(button)->name());
+        });
     }
     return button;
 }
@@ -232,11 +235,9 @@ void CharacterProfileDialog::rebuild() {
         pill->setObjectName(u"character-preview-label"_s);
         pill->setMaximumWidth(340);
         pill->setAutoFillBackground(true);
-        QPalette pp = pill->palette();
-        pp.setColor(QPalette::Window, tokens.colors.primaryContainer.isValid()
-                                          ? tokens.colors.primaryContainer
-                                          : withAlpha(tokens.colors.primary, 0.2));
-        pill->setPalette(pp);
+        followRole(pill, QPalette::Window,
+                   tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer
+                                                            : withAlpha(tokens.colors.primary, 0.2));
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(14, 8, 14, 8);
         row->addWidget(new GlyphIcon(Glyph::visibilityOff, 16, tokens.colors.primary, pill));
@@ -394,26 +395,30 @@ QWidget* CharacterProfileDialog::buildContent(QWidget* parent) {
     if (options_.onChatSettings) {
         chatSettings_ = outlined(glyphIcon(Glyph::tune, tokens.colors.primary), texts.characterSettings(),
                                  u"character-chat-settings"_s, content);
+        setThemedIcon(chatSettings_, Glyph::tune, &ThemeColors::primary);
         connect(chatSettings_, &QPushButton::clicked, this, [this] { closeThen(options_.onChatSettings); });
         column->addWidget(chatSettings_);
     }
     if (options_.onRemoveFromChat) {
         remove_ = outlined(glyphIcon(Glyph::personOff, tokens.colors.danger), texts.removeFromChat(),
                            u"character-remove-from-chat"_s, content, tokens.colors.danger);
+        setThemedIcon(remove_, Glyph::personOff, &ThemeColors::danger);
         connect(remove_, &QPushButton::clicked, this, [this] { closeThen(options_.onRemoveFromChat); });
         column->addWidget(remove_);
     }
     if (who && !who->isEmpty() && !ownerView() && !options_.preview) {
         auto* line = new QFrame(content);
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(u"color: %1;"_s.arg(tokens.colors.line.name()));
+        paintRole(line, QPalette::WindowText, &ThemeColors::line);
         column->addWidget(line);
         report_ = outlined(glyphIcon(Glyph::flagOutline, tokens.colors.primary), texts.worldReport(),
                            u"character-report"_s, content);
+        setThemedIcon(report_, Glyph::flagOutline, &ThemeColors::primary);
         connect(report_, &QPushButton::clicked, this, [this] { report(); });
         column->addWidget(report_);
         block_ = outlined(glyphIcon(Glyph::block, tokens.colors.warning), texts.blockUser(),
                           u"character-block"_s, content, tokens.colors.warning);
+        setThemedIcon(block_, Glyph::block, &ThemeColors::warning);
         connect(block_, &QPushButton::clicked, this,
                 [this] { async::detach(block(), u"CharacterCardBlock"_s); });
         column->addWidget(block_);
@@ -506,8 +511,9 @@ QCoro::Task<> CharacterProfileDialog::block() {
             QPushButton* yes = dialog->addAction(l10n.block(), AppAlertDialog::Action::filled,
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(u"character-block-yes"_s);
-            yes->setStyleSheet(
-                u"QPushButton { background: %1; color: white; }"_s.arg(tokens.colors.warning.name()));
+            setThemedStyleSheet(yes, [](const ZtTokens& t) {
+                return u"QPushButton { background: %1; color: white; }"_s.arg(t.colors.warning.name());
+            });
             return dialog;
         },
         true, u"character_block"_s);

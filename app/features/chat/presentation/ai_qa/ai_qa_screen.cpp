@@ -301,9 +301,10 @@ QWidget* AiQaScreen::buildEmptyState() {
         auto* chip = new QPushButton(labels[i], inner);
         chip->setObjectName(u"ai-qa-suggestion-%1"_s.arg(i));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            u"QPushButton { border: 1px solid %1; border-radius: 15px; padding: 5px 12px; color: %2; "
-            "background: transparent; }"_s.arg(tokens.colors.line.name(), tokens.colors.ink.name()));
+        setThemedStyleSheet(chip, [](const ZtTokens& t) {
+            return u"QPushButton { border: 1px solid %1; border-radius: 15px; padding: 5px 12px; color: %2; "
+                   "background: transparent; }"_s.arg(t.colors.line.name(), t.colors.ink.name());
+        });
         connect(chip, &QPushButton::clicked, this, [this, i] { pressSuggestion(i); });
         chips->add(chip);
     }
@@ -325,9 +326,10 @@ QWidget* AiQaScreen::buildInputBar() {
     field_ = new QuestionField([this] { send(); }, bar);
     field_->setObjectName(u"ai-qa-field"_s);
     field_->setPlaceholderText(texts.askAQuestionHint());
-    field_->setStyleSheet(
-        u"QPlainTextEdit { border: none; border-radius: 20px; padding: 4px 10px; background: %1; color: %2; }"_s
-            .arg(tokens.colors.surfaceMuted.name(), tokens.colors.ink.name()));
+    setThemedStyleSheet(field_, [](const ZtTokens& t) {
+        return u"QPlainTextEdit { border: none; border-radius: 20px; padding: 4px 10px; background: %1; color: %2; }"_s
+            .arg(t.colors.surfaceMuted.name(), t.colors.ink.name());
+    });
     connect(field_, &QPlainTextEdit::textChanged, this, &AiQaScreen::syncSend);
     row->addWidget(field_, 1, Qt::AlignBottom);
     sendButton_ = new QToolButton(bar);

@@ -369,8 +369,10 @@ QWidget* ChannelBackgroundsSection::strip(const ChannelBackgrounds& value, bool 
             remove->setFixedSize(22, 22);
             setThemedIcon(remove, Glyph::clear, &ThemeColors::onDanger, 14);
             remove->setToolTip(texts.channelBackgroundsRemove());
-            remove->setStyleSheet(u"QToolButton { border: none; border-radius: 11px; background: %1; }"_s.arg(
-                tokens.colors.danger.name(QColor::HexArgb)));
+            setThemedStyleSheet(remove, [](const ZtTokens& t) {
+                return u"QToolButton { border: none; border-radius: 11px; background: %1; }"_s.arg(
+                    t.colors.danger.name(QColor::HexArgb));
+            });
             remove->move(kTileWidth - 26, kTileHeight - 26);
             connect(remove, &QToolButton::clicked, this, [self, i] {
                 if (self) {

@@ -17,6 +17,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "l10n/app_localizations.h"
 
@@ -36,9 +37,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int weight = -1, std::o
         label->setFont(f);
     }
     if (colour) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, *colour);
-        label->setPalette(p);
+        followRole(label, QPalette::WindowText, *colour);
     }
     return label;
 }

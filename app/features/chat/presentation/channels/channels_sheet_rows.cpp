@@ -18,6 +18,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
@@ -153,6 +154,7 @@ void ChannelsPanel::rebuild() {
         } else {
             auto* add =
                 new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 20), texts.newChannel(), body_);
+            setThemedIcon(add, Glyph::add, &ThemeColors::primary, 20);
             add->setObjectName(u"channels-new"_s);
             add->setCursor(Qt::PointingHandCursor);
             connect(add, &QPushButton::clicked, this,
@@ -390,9 +392,7 @@ void ChannelsPanel::startDrag(QWidget* row, int index, int pressY) {
     row->raise();
     // Drawn raised on the surface colour while dragged.
     row->setAutoFillBackground(true);
-    QPalette p = row->palette();
-    p.setColor(QPalette::Window, zt(this).colors.surface);
-    row->setPalette(p);
+    followRole(row, QPalette::Window, zt(this).colors.surface);
     auto* shadow = new QGraphicsDropShadowEffect(row);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 2);

@@ -308,9 +308,10 @@ void DmSafetyNotice::rebuild() {
     card_->setObjectName(u"dm-safety-notice"_s);
     card_->setAttribute(Qt::WA_StyledBackground);
     // The card's sheet sets the texts' colour too: a sheet on a parent overrides the children's palette.
-    card_->setStyleSheet(
-        u"#dm-safety-notice{background:%1;border-radius:12px;} #dm-safety-notice QLabel{color:%2;}"_s.arg(
-            t.colors.surfaceMuted.name(), t.colors.ink.name()));
+    setThemedStyleSheet(card_, [](const ZtTokens& tokens) {
+        return u"#dm-safety-notice{background:%1;border-radius:12px;} #dm-safety-notice QLabel{color:%2;}"_s
+            .arg(tokens.colors.surfaceMuted.name(), tokens.colors.ink.name());
+    });
     layout()->addWidget(card_);
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(14, 12, 8, 8);
@@ -338,7 +339,8 @@ void DmSafetyNotice::rebuild() {
         auto* since =
             new QLabel(texts.memberSince(locale.toString(memberSince_->date(), u"MMM yyyy"_s)), card_);
         since->setObjectName(u"dm-safety-member-since"_s);
-        since->setStyleSheet(u"color:%1;"_s.arg(t.colors.inkMuted.name()));
+        setThemedStyleSheet(
+            since, [](const ZtTokens& tokens) { return u"color:%1;"_s.arg(tokens.colors.inkMuted.name()); });
         column->addWidget(since);
     }
     auto* body = new QLabel(texts.dmSafetyBody(), card_);

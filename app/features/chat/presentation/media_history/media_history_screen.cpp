@@ -175,7 +175,7 @@ void MediaHistoryTabView::rebuild() {
         const Glyph glyph = kind_ == MediaHistoryKind::media   ? Glyph::photoLibraryOutline
                             : kind_ == MediaHistoryKind::links ? Glyph::link
                                                                : Glyph::folder;
-        icon->setPixmap(glyphIcon(glyph, tokens.colors.inkMuted, 48).pixmap(48, 48));
+        setThemedPixmap(icon, glyph, &ThemeColors::inkMuted, 48);
         text->setText(kind_ == MediaHistoryKind::media   ? texts.mediaHistoryNoMedia()
                       : kind_ == MediaHistoryKind::links ? texts.mediaHistoryNoLinks()
                                                          : texts.mediaHistoryNoFiles());
@@ -349,6 +349,7 @@ QCoro::Task<void> MediaHistoryTabView::open(const MediaHistoryItem& item) {
             auto* show =
                 new QPushButton(glyphIcon(Glyph::chatBubbleOutline, zt(this).colors.onPrimaryContainer, 20),
                                 AppLocalizations::of(this).showInChat());
+            setThemedIcon(show, Glyph::chatBubbleOutline, &ThemeColors::onPrimaryContainer, 20);
             show->setObjectName(u"media-viewer-show-in-chat"_s);
             QObject::connect(show, &QPushButton::clicked, show, [show, picked] {
                 *picked = true;
@@ -461,14 +462,14 @@ MediaHistoryTabView* MediaHistoryScreen::tab(MediaHistoryKind kind) const {
 void MediaHistoryScreen::showTab(MediaHistoryKind kind) {
     current_ = kind;
     stack_->setCurrentIndex(int(kind));
-    const ZtTokens tokens = zt(this);
     for (int i = 0; i < tabButtons_.size(); ++i) {
         const bool on = i == int(kind);
         tabButtons_[i]->setChecked(on);
-        tabButtons_[i]->setStyleSheet(
-            u"QPushButton { border: none; border-bottom: 2px solid %1; color: %2; font-weight: %3; padding: 0 20px; }"_s
+        setThemedStyleSheet(tabButtons_[i], [on](const ZtTokens& tokens) {
+            return u"QPushButton { border: none; border-bottom: 2px solid %1; color: %2; font-weight: %3; padding: 0 20px; }"_s
                 .arg(on ? tokens.colors.primary.name() : u"transparent"_s,
-                     (on ? tokens.colors.primary : tokens.colors.inkMuted).name(), on ? u"600"_s : u"400"_s));
+                     (on ? tokens.colors.primary : tokens.colors.inkMuted).name(), on ? u"600"_s : u"400"_s);
+        });
     }
     tabs_[int(kind)]->ensureLoaded();
 }

@@ -176,6 +176,7 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
     counter_->setText(u"0/%1"_s.arg(kPromptMaxCharacters));
     add_ = new QPushButton(glyphIcon(Glyph::smartToyOutline, tokens.colors.onPrimary, 20),
                            texts.addAiCharacter2(), setup_);
+    setThemedIcon(add_, Glyph::smartToyOutline, &ThemeColors::onPrimary, 20);
     add_->setObjectName(u"add-ai-character-confirm"_s);
     add_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     add_->setFixedHeight(48);

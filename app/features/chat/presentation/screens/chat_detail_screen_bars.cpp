@@ -95,9 +95,7 @@ public:
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(entry.wraps);
         text->setMaximumWidth(240);
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, ink);
-        text->setPalette(palette);
+        followRole(text, QPalette::WindowText, ink);
         texts->addWidget(text);
         if (!entry.secondLine.isEmpty()) {
             auto* second = new QLabel(entry.secondLine);
@@ -105,9 +103,7 @@ public:
             QFont small = second->font();
             small.setPixelSize(12);
             second->setFont(small);
-            QPalette muted = second->palette();
-            muted.setColor(QPalette::WindowText, ThemeScope::of(parent)->scheme.onSurfaceVariant);
-            second->setPalette(muted);
+            followRole(second, QPalette::WindowText, ThemeScope::of(parent)->scheme.onSurfaceVariant);
             texts->addWidget(second);
         }
         row->addLayout(texts, 1);
@@ -118,10 +114,8 @@ public:
             badge->setAlignment(Qt::AlignCenter);
             badge->setMinimumSize(20, 20);
             const ZtTokens tokens = zt(parent);
-            QPalette on = badge->palette();
-            on.setColor(QPalette::WindowText, tokens.onNotice());
-            on.setColor(QPalette::Window, tokens.notice());
-            badge->setPalette(on);
+            followRole(badge, QPalette::WindowText, tokens.onNotice());
+            followRole(badge, QPalette::Window, tokens.notice());
             badge->setAutoFillBackground(true);
             row->addWidget(badge, 0, Qt::AlignVCenter);
         }
@@ -250,9 +244,7 @@ void ChatDetailScreen::applyBarColours() {
     }
     const ZtTokens tokens = zt(this);
     for (QLabel* label : {title_, subtitle_}) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, label == title_ ? tokens.colors.ink : tokens.colors.inkMuted);
-        label->setPalette(p);
+        followRole(label, QPalette::WindowText, label == title_ ? tokens.colors.ink : tokens.colors.inkMuted);
     }
     for (QToolButton* button : findChildren<QToolButton*>(QStringLiteral("chat-back"))) {
         setThemedIcon(button, Glyph::arrowBack, &ThemeColors::ink, 24);
@@ -586,9 +578,7 @@ QCoro::Task<> ChatDetailScreen::blockFromDirect(QString otherId, QString name) {
         QPushButton* block = dialog->addAction(title, AppAlertDialog::Action::text,
                                                [dialog] { ::zt::closeRoute(dialog, true); });
         block->setObjectName(QStringLiteral("block-user-confirm"));
-        QPalette red = block->palette();
-        red.setColor(QPalette::ButtonText, danger);
-        block->setPalette(red);
+        followRole(block, QPalette::ButtonText, danger);
         return ChatThemeScope::carry(context, dialog);
     });
     const QVariant answer = co_await shown;

@@ -19,6 +19,7 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/toggles.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
@@ -261,7 +262,7 @@ void CharactersBlock::rebuild() {
         }
         QPushButton* add = kindButton(texts.addCharacterTooltip(), "filled", fresh);
         add->setObjectName(QStringLiteral("chat-settings-add-character"));
-        add->setIcon(glyphIcon(Glyph::personAdd, tokens.colors.onPrimary));
+        setThemedIcon(add, Glyph::personAdd, &ThemeColors::onPrimary);
         const auto onAdd = actions_.onAdd;
         QObject::connect(add, &QPushButton::clicked, fresh, [onAdd] {
             if (onAdd) {
@@ -272,7 +273,7 @@ void CharactersBlock::rebuild() {
         if (inputs_.aiHere) {
             QPushButton* addAi = kindButton(texts.addAiCharacterTooltip(), "outlined", fresh);
             addAi->setObjectName(QStringLiteral("chat-settings-add-ai-character"));
-            addAi->setIcon(glyphIcon(Glyph::smartToyOutline, tokens.colors.primary));
+            setThemedIcon(addAi, Glyph::smartToyOutline, &ThemeColors::primary);
             const auto onAddAi = actions_.onAddAi;
             QObject::connect(addAi, &QPushButton::clicked, fresh, [onAddAi] {
                 if (onAddAi) {
@@ -315,7 +316,7 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
     header->addWidget(plainLabel(texts.characterSettings(), 18, QFont::DemiBold, tokens.colors.ink, this), 1);
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("character-sheet-close"));
-    close_->setIcon(glyphIcon(Glyph::clear, tokens.colors.ink));
+    setThemedIcon(close_, Glyph::clear, &ThemeColors::ink);
     close_->setToolTip(QPushButton::tr("Close"));
     close_->setFlat(true);
     close_->setCursor(Qt::PointingHandCursor);
@@ -402,12 +403,11 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
         column->addWidget(divider);
         remove_ = new QPushButton(glyphIcon(Glyph::deleteOutline, tokens.colors.danger),
                                   texts.removeFromChat(), this);
+        setThemedIcon(remove_, Glyph::deleteOutline, &ThemeColors::danger);
         remove_->setObjectName(QStringLiteral("character-sheet-remove"));
         remove_->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
         remove_->setCursor(Qt::PointingHandCursor);
-        QPalette ink = remove_->palette();
-        ink.setColor(QPalette::ButtonText, tokens.colors.danger);
-        remove_->setPalette(ink);
+        followRole(remove_, QPalette::ButtonText, tokens.colors.danger);
         connect(remove_, &QPushButton::clicked, this, [this] {
             const auto remove = onRemove_;
             closeRoute(this);

@@ -228,14 +228,15 @@ void ChatProfileDialog::build() {
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);
     rows->addWidget(title);
-    QColor pill = tokens.colors.primary;
-    pill.setAlphaF(0.12);
     auto* owner = plainLabel(texts.byOwner(chat_.ownerName.isEmpty() ? texts.unknown() : chat_.ownerName), 13,
                              QFont::Medium, tokens.colors.primary, inner);
     owner->setObjectName(QStringLiteral("chat-profile-owner"));
     owner->setContentsMargins(12, 4, 12, 4);
-    owner->setStyleSheet(
-        QStringLiteral("background:%1; border-radius:10px;").arg(pill.name(QColor::HexArgb)));
+    setThemedStyleSheet(owner, [](const ZtTokens& t) {
+        QColor pill = t.colors.primary;
+        pill.setAlphaF(0.12);
+        return QStringLiteral("background:%1; border-radius:10px;").arg(pill.name(QColor::HexArgb));
+    });
     rows->addWidget(owner, 0, Qt::AlignHCenter);
 
     auto* stats = new QHBoxLayout;

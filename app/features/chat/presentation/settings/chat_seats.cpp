@@ -17,6 +17,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/repeat_stepper_button.h"
 #include "core/widgets/rounded_panel.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
@@ -150,7 +151,7 @@ ChatSeatsTile::ChatSeatsTile(Chat chat, int taken, std::function<void(const Chat
     line->addWidget(retry_);
     add_ = kindButton(texts.chatSeatsAddButton(), "tonal", action_);
     add_->setObjectName(QStringLiteral("chat-seats-add"));
-    add_->setIcon(glyphIcon(Glyph::add, tokens.colors.primary));
+    setThemedIcon(add_, Glyph::add, &ThemeColors::primary);
     line->addWidget(add_);
     column->addWidget(action_);
     const QPointer<ChatSeatsTile> self(this);
@@ -194,14 +195,10 @@ void ChatSeatsTile::refresh() {
     const bool full = taken_ >= limit;
     taken_label_->setText(texts.chatSeatsTaken(taken_, limit));
     count_->setText(QStringLiteral("%1/%2").arg(taken_).arg(limit));
-    QPalette ink = count_->palette();
-    ink.setColor(QPalette::WindowText, full ? tokens.colors.danger : tokens.colors.ink);
-    count_->setPalette(ink);
+    followRole(count_, QPalette::WindowText, full ? tokens.colors.danger : tokens.colors.ink);
     const double share = limit < 1 ? 0.0 : std::clamp(double(taken_) / double(limit), 0.0, 1.0);
     bar_->setValue(static_cast<int>(share * 1000));
-    QPalette fill = bar_->palette();
-    fill.setColor(QPalette::Highlight, full ? tokens.colors.danger : tokens.colors.primary);
-    bar_->setPalette(fill);
+    followRole(bar_, QPalette::Highlight, full ? tokens.colors.danger : tokens.colors.primary);
     bar_->setProperty("full", full);
 
     if (offer_ && !offer_->next) {

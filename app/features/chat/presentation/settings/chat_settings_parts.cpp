@@ -452,9 +452,7 @@ ProcessingOverlay::ProcessingOverlay(QWidget* parent) : QWidget(parent) {
     centre->setAlignment(Qt::AlignCenter);
     auto* card = new QWidget(this);
     card->setAutoFillBackground(true);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, tokens.overlay());
-    card->setPalette(palette);
+    followRole(card, QPalette::Window, tokens.overlay());
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(24, 20, 24, 20);
     cardColumn->setSpacing(12);

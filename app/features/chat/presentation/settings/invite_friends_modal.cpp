@@ -20,6 +20,7 @@
 #include "core/widgets/avatar_size.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/friends/data/friends_service.h"
@@ -38,9 +39,7 @@ QWidget* dividerLine(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, zt(parent).colors.line);
-    line->setPalette(palette);
+    paintRole(line, QPalette::Window, &ThemeColors::line);
     return line;
 }
 
@@ -91,39 +90,20 @@ public:
             row->addWidget(box_);
         }
         setEnabled(!invited);
-        ink();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange) {
-            ink();
+        // The colours of the theme in effect here: the plate's once it lies under the row.
+        paintRole(name_, QPalette::WindowText, &ThemeColors::ink);
+        if (already_) {
+            paintRole(already_, QPalette::WindowText, &ThemeColors::primary);
+        }
+        if (GlyphIcon* clock = clock_) {
+            followTheme(
+                clock,
+                [clock](const ZtTokens& t) { clock->setColor(tokenColour(&ThemeColors::primary, 0.5)(t)); },
+                "colour");
         }
     }
 
 private:
-    // The colours of the theme in effect here: the plate's once it lies under the row.
-    void ink() {
-        const ZtTokens tokens = zt(this);
-        setInk(name_, tokens.colors.ink);
-        if (already_) {
-            setInk(already_, tokens.colors.primary);
-        }
-        if (clock_) {
-            QColor faint = tokens.colors.primary;
-            faint.setAlphaF(0.5);
-            clock_->setColor(faint);
-        }
-    }
-    static void setInk(QLabel* label, const QColor& colour) {
-        if (label->palette().color(QPalette::WindowText) != colour) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, colour);
-            label->setPalette(palette);
-        }
-    }
-
     ElidedLabel* name_ = nullptr;
     QLabel* already_ = nullptr;
     GlyphIcon* clock_ = nullptr;
@@ -301,7 +281,11 @@ void InviteFriendsModal::rebuild() {
     list_->addStretch(1);
     buttons_->setVisible(!loading_ && !friends_.isEmpty());
     send_->setText(texts.sendInvitations() + QStringLiteral(" (%1)").arg(selected_.size()));
-    send_->setIcon(sending_ ? QIcon() : glyphIcon(Glyph::send, tokens.colors.onPrimary));
+    if (sending_) {
+        send_->setIcon(QIcon());
+    } else {
+        setThemedIcon(send_, Glyph::send, &ThemeColors::onPrimary);
+    }
     sendSpinner_->setVisible(sending_);
     send_->setEnabled(!selected_.isEmpty() && !sending_);
     cancel_->setEnabled(!sending_);

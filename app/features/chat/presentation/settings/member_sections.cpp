@@ -18,6 +18,7 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/presentation/cubit/chat_participants_cubit.h"
@@ -65,8 +66,6 @@ QWidget* spinnerBox(QWidget* parent) {
 // theme in effect on the row, which changes when the person's nameplate comes to lie under it.
 class PersonRow : public TapArea {
 public:
-    using Ink = std::function<void(const ZtTokens&)>;
-
     PersonRow(QWidget* avatar, const QString& name, bool struck, const QString& subtitle,
               QColor ThemeColors::*subColour, std::function<void()> onTap, QWidget* parent)
         : TapArea(std::move(onTap), parent) {
@@ -89,43 +88,13 @@ public:
         sub->setObjectName(QStringLiteral("person-subtitle"));
         texts->addWidget(sub);
         row_->addLayout(texts, 1);
-        keepInked([title](const ZtTokens& t) { setInk(title, QPalette::WindowText, t.colors.ink); });
-        keepInked([sub, subColour](const ZtTokens& t) { setInk(sub, QPalette::WindowText, t.colors.*subColour); });
+        paintRole(title, QPalette::WindowText, &ThemeColors::ink);
+        paintRole(sub, QPalette::WindowText, subColour);
     }
     QHBoxLayout* trailing() const { return row_; }
 
-    // Paints with `ink` now and again whenever the theme in effect here changes.
-    void keepInked(Ink ink) {
-        ink(zt(this));
-        inks_.push_back(std::move(ink));
-    }
-
-    static void setInk(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-        if (widget->palette().color(role) != colour) {
-            QPalette palette = widget->palette();
-            palette.setColor(role, colour);
-            widget->setPalette(palette);
-        }
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        TapArea::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange && !inking_) {
-            // Setting a child's palette sends no change to this row, but guard all the same.
-            inking_ = true;
-            const ZtTokens tokens = zt(this);
-            for (const Ink& ink : inks_) {
-                ink(tokens);
-            }
-            inking_ = false;
-        }
-    }
-
 private:
     QHBoxLayout* row_ = nullptr;
-    std::vector<Ink> inks_;
-    bool inking_ = false;
 };
 
 QWidget* avatarOf(const QString& name, const std::optional<QString>& picture) {
@@ -188,7 +157,7 @@ QPushButton* dangerButton(PersonRow* row, const QString& label, const QString& n
                           std::function<void()> onClick) {
     QPushButton* button = kindButton(label, "text", row);
     button->setObjectName(name);
-    row->keepInked([button](const ZtTokens& t) { PersonRow::setInk(button, QPalette::ButtonText, t.colors.danger); });
+    paintRole(button, QPalette::ButtonText, &ThemeColors::danger);
     QObject::connect(button, &QPushButton::clicked, row, std::move(onClick));
     row->trailing()->addWidget(button);
     return button;
@@ -391,7 +360,7 @@ void PendingJoinRequestsSection::rebuild() {
         if (canBlock_) {
             auto* more = new QToolButton(row);
             more->setObjectName(QStringLiteral("join-request-menu-") + userId);
-            row->keepInked([more](const ZtTokens& t) { more->setIcon(glyphIcon(Glyph::moreVert, t.colors.inkMuted)); });
+            setThemedIcon(more, Glyph::moreVert, &ThemeColors::inkMuted);
             more->setAutoRaise(true);
             more->setCursor(Qt::PointingHandCursor);
             connect(more, &QToolButton::clicked, this, [self, more, userId, name] {
@@ -626,7 +595,7 @@ void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
         row->setObjectName(QStringLiteral("blocked-user-") + person.userId);
         auto* unblock = new QToolButton(row);
         unblock->setObjectName(QStringLiteral("blocked-user-unblock-") + person.userId);
-        row->keepInked([unblock](const ZtTokens& t) { unblock->setIcon(glyphIcon(Glyph::lock, t.colors.ink)); });
+        setThemedIcon(unblock, Glyph::lock, &ThemeColors::ink);
         unblock->setToolTip(texts.unblock());
         unblock->setAccessibleName(texts.unblock());
         unblock->setAutoRaise(true);

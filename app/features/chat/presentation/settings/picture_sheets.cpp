@@ -67,11 +67,15 @@ QToolButton* badgeButton(const QString& name, Glyph glyph, const QColor& fill, c
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setFixedSize(26, 26);
-    button->setIcon(glyphIcon(glyph, ink, 16));
+    followIcon(button, glyph, ink, 16);
     button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QToolButton { border: none; border-radius: 13px; background: %1; }"_s.arg(
-        fill.name(QColor::HexArgb)));
+    FollowedColour face;
+    face.set(button, fill, true);
+    setThemedStyleSheet(button, [button, face](const ZtTokens&) {
+        return u"QToolButton { border: none; border-radius: 13px; background: %1; }"_s.arg(
+            face.at(button)->name(QColor::HexArgb));
+    });
     return button;
 }
 
@@ -206,7 +210,7 @@ private:
 QToolButton* sheetCloseButton(const QString& name, QWidget* parent) {
     auto* close = new QToolButton(parent);
     close->setObjectName(name);
-    close->setIcon(glyphIcon(Glyph::clear, zt(parent).colors.ink, 24));
+    setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setAutoRaise(true);
     close->setToolTip(AppLocalizations::of(parent).close());
     return close;
@@ -672,10 +676,12 @@ void ThumbnailModalSheet::rebuild() {
         if (!picked_) {
             QLabel* chip = plainLabel(texts.tapToChange(), 12, QFont::Medium, tokens.colors.ink, picture);
             chip->setObjectName(u"thumbnail-sheet-tap-to-change"_s);
-            QColor ground = tokens.colors.surface;
-            ground.setAlphaF(0.85f);
-            chip->setStyleSheet(u"QLabel { background: %1; border-radius: 8px; padding: 4px 8px; }"_s.arg(
-                ground.name(QColor::HexArgb)));
+            setThemedStyleSheet(chip, [](const ZtTokens& t) {
+                QColor ground = t.colors.surface;
+                ground.setAlphaF(0.85f);
+                return u"QLabel { background: %1; border-radius: 8px; padding: 4px 8px; }"_s.arg(
+                    ground.name(QColor::HexArgb));
+            });
             overlay->addStretch(1);
             overlay->addWidget(chip, 0, Qt::AlignRight | Qt::AlignBottom);
         } else if (busy_) {

@@ -13,6 +13,7 @@
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/translation/translating_bar.h"
@@ -135,10 +136,8 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
                                  l10n.translateThisMessage(), buttons);
     once->setObjectName(QStringLiteral("translate_this_message"));
     once->setDefault(true);
-    QPalette filled = once->palette();
-    filled.setColor(QPalette::Button, theme.scheme.primary);
-    filled.setColor(QPalette::ButtonText, theme.scheme.onPrimary);
-    once->setPalette(filled);
+    followRole(once, QPalette::Button, theme.scheme.primary);
+    followRole(once, QPalette::ButtonText, theme.scheme.onPrimary);
     row->addWidget(automatic);
     row->addWidget(once);
     connect(automatic, &QPushButton::clicked, this, [this] {
@@ -150,9 +149,7 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
     column->addWidget(buttons);
     hint_ = wrapped(QString(), this);
     hint_->setObjectName(QStringLiteral("translate_hint"));
-    QPalette hp = hint_->palette();
-    hp.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
-    hint_->setPalette(hp);
+    followRole(hint_, QPalette::WindowText, theme.scheme.onSurfaceVariant);
     QFont hf = hint_->font();
     hf.setPixelSize(12);
     hint_->setFont(hf);

@@ -12,6 +12,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/translation/translate_flow.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
@@ -35,9 +36,7 @@ TranslatingBar::TranslatingBar(QString chatId, TranslationService& translations,
     row->addWidget(icon);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, theme.scheme.onSecondaryContainer);
-    label_->setPalette(palette);
+    followRole(label_, QPalette::WindowText, theme.scheme.onSecondaryContainer);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label_, 1);
     turnOff_ = new QPushButton(AppLocalizations::of(this).contentFilterTurnOff(), this);

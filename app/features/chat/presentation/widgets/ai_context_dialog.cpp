@@ -11,6 +11,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,15 +21,16 @@ namespace zt {
 AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent) : QWidget(parent) {
     setObjectName(u"ai-notes-content"_s);
     const AppLocalizations& l10n = AppLocalizations::of(parent != nullptr ? parent : this);
-    const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(parent != nullptr ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* body = new QLabel(l10n.characterNotesBody(), this);
     body->setWordWrap(true);
-    QColor muted = theme->scheme.onSurface;
-    muted.setAlphaF(0.6f);
-    body->setStyleSheet(u"color: %1"_s.arg(muted.name(QColor::HexArgb)));
+    paintRole(body, QPalette::WindowText, [body](const ZtTokens&) {
+        QColor muted = ThemeScope::of(body)->scheme.onSurface;
+        muted.setAlphaF(0.6f);
+        return muted;
+    });
     column->addWidget(body);
     column->addSpacing(12);
     field_ = new QPlainTextEdit(this);
@@ -37,9 +39,11 @@ AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent)
     field_->setPlainText(text.left(kMaxLength));
     const int line = field_->fontMetrics().lineSpacing();
     field_->setFixedHeight(line * 5 + 20);
-    field_->setStyleSheet(
-        u"QPlainTextEdit { border: 1px solid %1; border-radius: %2px; padding: 6px; }"_s.arg(
-            theme->scheme.outline.name(), QString::number(theme->tokensOrFallback().borderRadius(12))));
+    QPlainTextEdit* field = field_;
+    setThemedStyleSheet(field, [field](const ZtTokens& t) {
+        return u"QPlainTextEdit { border: 1px solid %1; border-radius: %2px; padding: 6px; }"_s.arg(
+            ThemeScope::of(field)->scheme.outline.name(), QString::number(t.borderRadius(12)));
+    });
     column->addWidget(field_);
     counter_ = new QLabel(this);
     counter_->setObjectName(u"ai-notes-counter"_s);

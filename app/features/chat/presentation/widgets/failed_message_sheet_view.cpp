@@ -8,6 +8,7 @@
 #include "core/navigation/overlays.h"
 #include "core/services/outbox_service.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/chat/presentation/cubit/message_composer_cubit.h"
 #include "l10n/app_localizations.h"
@@ -56,9 +57,7 @@ FailedMessageSheetView::FailedMessageSheetView(const FailedMessageSheet::Offer& 
         button->setObjectName(key);
         button->setFlat(true);
         if (option == FailedMessageSheet::Option::remove) {
-            QPalette p = button->palette();
-            p.setColor(QPalette::ButtonText, zt(this).colors.danger);
-            button->setPalette(p);
+            followRole(button, QPalette::ButtonText, zt(this).colors.danger);
         }
         connect(button, &QPushButton::clicked, this, [this, option] { Q_EMIT chosen(option); });
         column->addWidget(button);

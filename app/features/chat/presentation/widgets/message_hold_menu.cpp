@@ -169,11 +169,12 @@ QCoro::Task<> showMessageHoldMenu(QWidget* context, QList<HoldMenuAction> action
     };
     // Drawn in the opener's theme (a chat's own theme included), though it lies over the whole window.
     const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(context);
+    const QPointer<QWidget> opener(context);
     auto route = std::make_unique<OverlayRoute>(
         RouteSettings{QStringLiteral("hold-menu"), {}},
-        [setup, theme] {
+        [setup, theme, opener] {
             auto* page = new HoldMenuPage(setup);
-            ThemeScope::install(page, theme);
+            ThemeScope::installFrom(page, opener.data(), theme);
             return page;
         },
         instant ? 1 : HoldMenuMotion::kOpenMs, instant ? 1 : HoldMenuMotion::kCloseMs);

@@ -62,10 +62,8 @@ public:
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignRight);
         text->setMaximumHeight(text->fontMetrics().lineSpacing() * 8 + 2);
-        QPalette p = text->palette();
-        p.setColor(QPalette::WindowText,
+        followRole(text, QPalette::WindowText,
                    tokens.colors.bubbleInk.isValid() ? tokens.colors.bubbleInk : tokens.colors.ink);
-        text->setPalette(p);
         column->addWidget(text);
         auto* time = plainLabel(MessagePresentation::formatTimestamp(m.createdAt, l10n, l10n.localeName(),
                                                                      QDateTime::currentDateTime()),

@@ -16,6 +16,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/file_utils.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/mentions/mention_text_field.h"
 #include "features/chat/presentation/widgets/composer_media.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
@@ -216,10 +217,12 @@ void MessageInputBarState::refreshProgressRow() {
         bar->setRange(0, 1000);
         bar->setTextVisible(false);
         bar->setFixedHeight(4);
-        bar->setStyleSheet(
-            u"QProgressBar { background: %1; border: none; border-radius: 2px; } "
-            "QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
-                scheme.surfaceContainerHighest.name(), scheme.primary.name()));
+        setThemedStyleSheet(bar, [bar](const ZtTokens&) {
+            const ColorScheme scheme = ThemeScope::of(bar)->scheme;
+            return u"QProgressBar { background: %1; border: none; border-radius: 2px; } "
+                   "QProgressBar::chunk { background: %2; border-radius: 2px; }"_s.arg(
+                       scheme.surfaceContainerHighest.name(), scheme.primary.name());
+        });
         column->addWidget(bar);
         line->addLayout(column, 1);
         auto* cancel = new QToolButton(progressRow_);

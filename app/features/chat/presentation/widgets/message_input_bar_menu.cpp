@@ -19,6 +19,7 @@
 #include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/new_feature_mark.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/widgets/ai_context_dialog.h"
 #include "features/chat/presentation/widgets/composer_media.h"
 #include "features/chat/presentation/widgets/dice_compose_seam.h"
@@ -280,7 +281,9 @@ QWidget* MessageInputBarState::buildGlassMenu() {
         if (!first) {
             auto* divider = new QWidget(glass);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(u"background: %1"_s.arg(scheme.outlineVariant.name()));
+            setThemedStyleSheet(divider, [divider](const ZtTokens&) {
+                return u"background: %1"_s.arg(ThemeScope::of(divider)->scheme.outlineVariant.name());
+            });
             column->addWidget(divider);
         }
         first = false;

@@ -15,6 +15,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/message_text.h"
@@ -189,10 +190,8 @@ QCoro::Task<> showDeleteMessageConfirmation(QWidget* context, Message message,
                 closeRoute(dialog);
             });
         yes->setObjectName(QStringLiteral("delete-message-confirm"));
-        QPalette p = yes->palette();
-        p.setColor(QPalette::Button, theme.scheme.error);
-        p.setColor(QPalette::ButtonText, theme.scheme.onError);
-        yes->setPalette(p);
+        followRole(yes, QPalette::Button, theme.scheme.error);
+        followRole(yes, QPalette::ButtonText, theme.scheme.onError);
         return dialog;
     });
     const QVariant done = co_await shown;
@@ -225,10 +224,8 @@ QCoro::Task<> showBlockConfirmation(QWidget* context, Message message, std::opti
         QPushButton* yes =
             dialog->addAction(block, AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog, true); });
         yes->setObjectName(QStringLiteral("block-user-confirm"));
-        QPalette p = yes->palette();
-        p.setColor(QPalette::Button, tokens.colors.warning);
-        p.setColor(QPalette::ButtonText, theme.scheme.onTertiary);
-        yes->setPalette(p);
+        followRole(yes, QPalette::Button, tokens.colors.warning);
+        followRole(yes, QPalette::ButtonText, theme.scheme.onTertiary);
         return dialog;
     });
     const QVariant answer = co_await shown;

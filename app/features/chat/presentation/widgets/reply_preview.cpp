@@ -13,6 +13,7 @@
 #include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 
@@ -301,9 +302,7 @@ void ReplyPreview::buildBody() {
     titleFont.setPixelSize(12);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, scheme.primary);
-    title->setPalette(titlePalette);
+    followRole(title, QPalette::WindowText, scheme.primary);
     column->addWidget(title);
     column->addWidget(new ReplyContentLine(line_, emojis_, body_));
     row->addLayout(column, 1);

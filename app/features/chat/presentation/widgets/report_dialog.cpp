@@ -15,6 +15,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/detach.h"
 
@@ -121,9 +122,7 @@ ReportDialog::ReportDialog(Fields fields, ModerationService* moderation, QWidget
     QFont small = notice->font();
     small.setPixelSize(12);
     notice->setFont(small);
-    QPalette muted = notice->palette();
-    muted.setColor(QPalette::WindowText, ThemeScope::of(parent ? parent : this)->scheme.onSurfaceVariant);
-    notice->setPalette(muted);
+    followRole(notice, QPalette::WindowText, ThemeScope::of(parent ? parent : this)->scheme.onSurfaceVariant);
     column->addWidget(notice);
     setContent(body);
     cancel_ = addAction(l10n.cancel(), Action::text, [this] { closeRoute(this); });

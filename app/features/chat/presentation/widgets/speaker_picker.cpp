@@ -14,6 +14,7 @@
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/screens/character_selection_screen.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
@@ -553,7 +554,6 @@ QList<PaintedRow> keepingSame(const PaintedListModel& model, QList<PaintedRow> n
 
 void SpeakerPicker::rebuild() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    const ColorScheme scheme = ThemeScope::of(this)->scheme;
     rows_ = speakerPickerRows(source_, options_.isDirect, bool(options_.onAdd), options_.autofocus);
     const SpeakerRowLook rowLook = look();
     const PaintedRow header = headerRow(rowLook);
@@ -581,11 +581,19 @@ void SpeakerPicker::rebuild() {
     narrator_->setAccessibleName(narrator_->toolTip());
     narrator_->setCheckable(true);
     narrator_->setChecked(narratorSelected);
-    const QColor fill = narratorSelected ? scheme.primary : scheme.primaryContainer;
-    const QColor ink = narratorSelected ? scheme.onPrimary : scheme.onPrimaryContainer;
-    narrator_->setIcon(glyphIcon(Glyph::menuBook, ink, 20));
-    narrator_->setStyleSheet(
-        u"QToolButton { background: %1; border: none; border-radius: 12px; }"_s.arg(fill.name()));
+    QToolButton* narrator = narrator_;
+    setThemedIcon(
+        narrator, Glyph::menuBook,
+        [narrator, narratorSelected](const ZtTokens&) {
+            const ColorScheme now = ThemeScope::of(narrator)->scheme;
+            return narratorSelected ? now.onPrimary : now.onPrimaryContainer;
+        },
+        20);
+    setThemedStyleSheet(narrator, [narrator, narratorSelected](const ZtTokens&) {
+        const ColorScheme now = ThemeScope::of(narrator)->scheme;
+        return u"QToolButton { background: %1; border: none; border-radius: 12px; }"_s.arg(
+            (narratorSelected ? now.primary : now.primaryContainer).name());
+    });
     placeNarrator();
     contentHeight_ = list_->contentHeight();
     updateGeometry();

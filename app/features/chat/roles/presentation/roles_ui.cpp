@@ -85,30 +85,37 @@ void ElidedLabel::elide() {
 QCoro::Task<bool> askToConfirm(QWidget* context, QString title, QString body, QString confirm, QString key,
                                QColor fill, QColor ink) {
     QPointer<QWidget> guard(context);
-    async::SharedResult<QVariant> closed = showAppDialog(context, [guard, title, body, confirm, key, fill,
-                                                                   ink]() {
-        const AppLocalizations& texts = AppLocalizations::of(guard.data());
-        const auto theme = ThemeScope::of(guard.data());
-        auto* dialog = new AppAlertDialog;
-        // Titles name roles and channels as their owners wrote them: never read as markup.
-        dialog->titleLabel()->setTextFormat(Qt::PlainText);
-        dialog->setTitle(title);
-        if (!body.isEmpty()) {
-            dialog->setContent(
-                new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));
-        }
-        dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                          [dialog] { closeRoute(dialog, false); });
-        QPushButton* yes = dialog->addAction(confirm, AppAlertDialog::Action::filled,
-                                             [dialog] { closeRoute(dialog, true); });
-        yes->setObjectName(key);
-        if (fill.isValid()) {
-            yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                              "border-radius: 18px; padding: 8px 20px; }")
-                                   .arg(fill.name(), (ink.isValid() ? ink : ZtTokens::onColor(fill)).name()));
-        }
-        return static_cast<QWidget*>(dialog);
-    });
+    async::SharedResult<QVariant> closed =
+        showAppDialog(context, [guard, title, body, confirm, key, fill, ink]() {
+            const AppLocalizations& texts = AppLocalizations::of(guard.data());
+            const auto theme = ThemeScope::of(guard.data());
+            auto* dialog = new AppAlertDialog;
+            // Titles name roles and channels as their owners wrote them: never read as markup.
+            dialog->titleLabel()->setTextFormat(Qt::PlainText);
+            dialog->setTitle(title);
+            if (!body.isEmpty()) {
+                dialog->setContent(
+                    new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));
+            }
+            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                              [dialog] { closeRoute(dialog, false); });
+            QPushButton* yes = dialog->addAction(confirm, AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); });
+            yes->setObjectName(key);
+            if (fill.isValid()) {
+                FollowedColour face;
+                face.set(yes, fill, true);
+                FollowedColour label;
+                label.set(yes, ink.isValid() ? ink : ZtTokens::onColor(fill));
+                setThemedStyleSheet(yes, [yes, face, label](const ZtTokens&) {
+                    return QStringLiteral(
+                               "QPushButton { background: %1; color: %2; border: none; "
+                               "border-radius: 18px; padding: 8px 20px; }")
+                        .arg(face.at(yes)->name(), label.at(yes)->name());
+                });
+            }
+            return static_cast<QWidget*>(dialog);
+        });
     const QVariant answer = co_await closed;
     co_return answer.toBool();
 }

@@ -520,9 +520,7 @@ QCoro::Task<bool> showDiceConfirm(QWidget* context, QString title, QString body,
             });
             yes->setObjectName(u"dice-confirm-yes"_s);
             if (destructive) {
-                QPalette palette = yes->palette();
-                palette.setColor(QPalette::ButtonText, zt(context).colors.danger);
-                yes->setPalette(palette);
+                followRole(yes, QPalette::ButtonText, zt(context).colors.danger);
             }
             return dialog;
         },

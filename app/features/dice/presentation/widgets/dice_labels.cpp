@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "core/widgets/theme_follow.h"
+
 namespace zt {
 
 QFont diceFont(QFont font, qreal factor, int weight) {
@@ -19,9 +21,7 @@ QLabel* diceLabel(const QString& value, QWidget* parent, qreal factor, int weigh
     label->setWordWrap(true);
     label->setFont(diceFont(label->font(), factor, weight));
     if (colour) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *colour);
-        label->setPalette(palette);
+        followRole(label, QPalette::WindowText, *colour);
     }
     return label;
 }

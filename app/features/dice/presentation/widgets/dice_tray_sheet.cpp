@@ -48,9 +48,7 @@ QLabel* muted(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(diceFont(label->font(), 0.9));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
-    label->setPalette(palette);
+    followRole(label, QPalette::WindowText, zt(parent).colors.inkMuted);
     return label;
 }
 

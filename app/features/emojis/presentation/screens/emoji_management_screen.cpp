@@ -56,9 +56,7 @@ QWidget* emptyNote(QWidget* parent) {
     column->addWidget(title);
     column->addSpacing(8);
     auto* hint = plainLabel(u"Create your first custom emoji!"_s, box);
-    QPalette p = hint->palette();
-    p.setColor(QPalette::WindowText, zt(parent).colors.inkMuted);
-    hint->setPalette(p);
+    followRole(hint, QPalette::WindowText, zt(parent).colors.inkMuted);
     column->addWidget(hint);
     column->addStretch(2);
     return box;
@@ -116,6 +114,7 @@ EmojiManagementScreen::EmojiManagementScreen(EmojiScreenServices services, QWidg
 
     const ZtTokens tokens = zt(this);
     create_ = new QPushButton(glyphIcon(Glyph::add, tokens.colors.onPrimary, 24), l10n.createEmoji(), this);
+    setThemedIcon(create_, Glyph::add, &ThemeColors::onPrimary, 24);
     create_->setObjectName(u"emoji-management-create"_s);
     create_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     create_->setIconSize(QSize(24, 24));
@@ -280,10 +279,8 @@ void EmojiManagementScreen::confirmDelete(const CustomEmoji& emoji) {
                 });
             yes->setObjectName(u"emoji-delete-confirm"_s);
             const ToolkitTheme& theme = *ThemeScope::of(self);
-            QPalette p = yes->palette();
-            p.setColor(QPalette::Button, theme.scheme.error);
-            p.setColor(QPalette::ButtonText, theme.scheme.onError);
-            yes->setPalette(p);
+            followRole(yes, QPalette::Button, theme.scheme.error);
+            followRole(yes, QPalette::ButtonText, theme.scheme.onError);
             return dialog;
         },
         true, u"emoji-delete"_s);

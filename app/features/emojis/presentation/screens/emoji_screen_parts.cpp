@@ -172,7 +172,7 @@ QToolButton* EmojiPageBar::addAction(Glyph glyph, const QString& tooltip, std::f
     button->setAutoRaise(true);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(glyphIcon(glyph, zt(this).colors.ink, 24));
+    setThemedIcon(button, glyph, &ThemeColors::ink, 24);
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(40, 40);
     connect(button, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });

@@ -85,6 +85,7 @@ QWidget* customEmptyView(QWidget* parent) {
     column->addWidget(hint);
     auto* manage =
         new QPushButton(glyphIcon(Glyph::settings, tokens.colors.onPrimary, 18), l10n.manageEmojis(), box);
+    setThemedIcon(manage, Glyph::settings, &ThemeColors::onPrimary, 18);
     manage->setObjectName(u"emoji-manage"_s);
     manage->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     manage->setCursor(Qt::PointingHandCursor);
@@ -148,6 +149,7 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
     nativeToggle_->setObjectName(u"emoji-toggle-native"_s);
     customToggle_ = new QPushButton(glyphIcon(Glyph::emojiEmotionsOutline, tokens.colors.inkMuted, 16),
                                     l10n.custom(), toggleBar_);
+    setThemedIcon(customToggle_, Glyph::emojiEmotionsOutline, &ThemeColors::inkMuted, 16);
     customToggle_->setObjectName(u"emoji-toggle-custom"_s);
     for (QPushButton* half : {nativeToggle_, customToggle_}) {
         half->setFlat(true);
@@ -328,10 +330,8 @@ void EmojiTab::updateChrome() {
     const ZtTokens tokens = zt(this);
     for (QPushButton* half : {nativeToggle_, customToggle_}) {
         const bool on = (half == nativeToggle_) == showNative_;
-        QPalette p = half->palette();
-        p.setColor(QPalette::Button, on ? tokens.colors.primary : Qt::transparent);
-        p.setColor(QPalette::ButtonText, on ? tokens.colors.onPrimary : tokens.colors.inkMuted);
-        half->setPalette(p);
+        followRole(half, QPalette::Button, on ? tokens.colors.primary : Qt::transparent);
+        followRole(half, QPalette::ButtonText, on ? tokens.colors.onPrimary : tokens.colors.inkMuted);
         half->setAutoFillBackground(on);
         half->setFlat(!on);
     }

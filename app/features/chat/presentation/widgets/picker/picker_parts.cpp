@@ -165,10 +165,8 @@ void confirmDelete(QWidget* context, const CustomEmoji& emoji, QPointer<EmojiBlo
             yes->setObjectName(u"sticker-delete-confirm"_s);
             if (self) {
                 const ToolkitTheme& theme = *ThemeScope::of(self);
-                QPalette p = yes->palette();
-                p.setColor(QPalette::Button, theme.scheme.error);
-                p.setColor(QPalette::ButtonText, theme.scheme.onError);
-                yes->setPalette(p);
+                followRole(yes, QPalette::Button, theme.scheme.error);
+                followRole(yes, QPalette::ButtonText, theme.scheme.onError);
             }
             return dialog;
         },

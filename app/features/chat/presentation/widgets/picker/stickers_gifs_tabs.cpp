@@ -14,6 +14,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/domain/emoji_search.h"
 #include "features/chat/presentation/widgets/picker/picker_layout.h"
 #include "features/chat/presentation/widgets/picker/picker_parts.h"
@@ -79,6 +80,7 @@ StickersTab::StickersTab(PickerServices services, std::function<void(const Custo
     emptyColumn->addWidget(mutedLabel(l10n.noStickersYet(), emptyBox));
     auto* add =
         new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 18), l10n.addStickers(), emptyBox);
+    setThemedIcon(add, Glyph::add, &ThemeColors::primary, 18);
     add->setObjectName(u"stickers-add"_s);
     add->setProperty(ZtStyle::kButtonKind, u"text"_s);
     add->setCursor(Qt::PointingHandCursor);

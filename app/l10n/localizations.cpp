@@ -1,5 +1,6 @@
 #include "l10n/localizations.h"
 
+#include <QPointer>
 #include <stdexcept>
 
 #include "l10n/app_localizations_de.h"
@@ -90,15 +91,37 @@ QStringList deviceUiLanguages() {
     return QLocale::system().uiLanguages();
 }
 
+namespace {
+
+QPointer<LocalizationScope>& latestScope() {
+    static QPointer<LocalizationScope> scope;
+    return scope;
+}
+
+}  // namespace
+
 LocalizationScope::LocalizationScope(QStringView language, QObject* parent)
-    : QObject(parent), localizations_(lookupAppLocalizations(language)) {}
+    : QObject(parent), localizations_(lookupAppLocalizations(language)) {
+    latestScope() = this;
+}
 
 void LocalizationScope::setLanguage(QStringView language) {
     if (l10n::canonicalLanguage(language) == localizations_->localeName()) {
         return;
     }
     localizations_ = lookupAppLocalizations(language);
+    latestScope() = this;
     Q_EMIT changed();
+    Q_EMIT LocalizationScopes::all().languageChanged(this);
+}
+
+LocalizationScope* LocalizationScope::latest() {
+    return latestScope();
+}
+
+LocalizationScopes& LocalizationScopes::all() {
+    static LocalizationScopes scopes;
+    return scopes;
 }
 
 LocalizationScope* LocalizationScope::nearest(const QObject* context) {

@@ -23,6 +23,7 @@
 #include "core/widgets/settings_row_text.h"
 #include "features/chat/voice/voice_icons.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/async/guard.h"
 #include "libs/locator/locator.h"
@@ -200,7 +201,8 @@ void VoiceInputPickerDialog::rebuild() {
                false, l10n.voiceInputNotConnected());
     }
     if (devices_.isEmpty()) {
-        auto* none = new QLabel(l10n.voiceInputNone(), content_);
+        auto* none = new QLabel(content_);
+        followText(none, &AppLocalizations::voiceInputNone);
         none->setObjectName(QStringLiteral("voice-input-none"));
         QPalette p = none->palette();
         p.setColor(QPalette::WindowText, theme->scheme.onSurfaceVariant);
@@ -228,12 +230,14 @@ QCoro::Task<void> showVoiceInputPicker(QWidget* context) {
         const AppLocalizations& l10n = AppLocalizations::of(guard.data());
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("voice-input-dialog"));
-        dialog->setTitle(l10n.voiceInputTitle());
+        followTitle(dialog, &AppLocalizations::voiceInputTitle);
         auto* picker = new VoiceInputPickerDialog(guard.data());
         picker->setParent(nullptr);
         picker->setFixedWidth(380 - 48);
         dialog->setContent(picker);
-        dialog->addAction(l10n.done(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
+        followMadeText(
+            dialog->addAction(l10n.done(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); }),
+            &AppLocalizations::done);
         dialog->setMaximumWidth(380);
         return dialog;
     });
@@ -271,8 +275,7 @@ QString VoiceInputTile::subtitle() const {
 }
 
 void VoiceInputTile::refresh() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.voiceInputTitle());
+    followText(title_, &AppLocalizations::voiceInputTitle);
     subtitle_->setText(subtitle());
     const auto theme = ThemeScope::of(this);
     QPalette p = subtitle_->palette();

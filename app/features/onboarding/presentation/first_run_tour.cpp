@@ -24,6 +24,7 @@
 #include "features/chat/domain/feature_switches.h"
 #include "features/onboarding/presentation/tour_pages.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/dotenv/dotenv.h"
 
@@ -218,9 +219,8 @@ void TourBottomBar::setIndex(int index) {
 }
 
 void TourBottomBar::applyTexts() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    back_->setText(l10n.tourBack());
-    next_->setText(l10n.tourNext());
+    followText(back_, &AppLocalizations::tourBack);
+    followText(next_, &AppLocalizations::tourNext);
     next_->setIcon(glyphIcon(Glyph::arrowForward, zt(this).colors.onPrimary, 18));
     arrange();
 }

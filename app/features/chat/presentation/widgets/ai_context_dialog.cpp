@@ -12,6 +12,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,12 +20,12 @@ namespace zt {
 
 AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent) : QWidget(parent) {
     setObjectName(u"ai-notes-content"_s);
-    const AppLocalizations& l10n = AppLocalizations::of(parent != nullptr ? parent : this);
     const std::shared_ptr<const ToolkitTheme> theme = ThemeScope::of(parent != nullptr ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* body = new QLabel(l10n.characterNotesBody(), this);
+    auto* body = new QLabel(this);
+    followText(body, &AppLocalizations::characterNotesBody);
     body->setWordWrap(true);
     QColor muted = theme->scheme.onSurface;
     muted.setAlphaF(0.6f);
@@ -33,7 +34,7 @@ AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent)
     column->addSpacing(12);
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(u"ai-notes-field"_s);
-    field_->setPlaceholderText(l10n.characterNotesHint());
+    followPlaceholder(field_, &AppLocalizations::characterNotesHint);
     field_->setPlainText(text.left(kMaxLength));
     const int line = field_->fontMetrics().lineSpacing();
     field_->setFixedHeight(line * 5 + 20);

@@ -20,12 +20,13 @@
 #include "features/chat/presentation/widgets/composer_media.h"
 #include "features/chat/presentation/widgets/composer_pill.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
-#include "features/chat/video/video_preparer.h"
 #include "features/chat/video/video_playback.h"
+#include "features/chat/video/video_preparer.h"
 #include "features/chat/voice/voice_playback.h"
 #include "features/chat/voice/voice_record_bar.h"
 #include "features/chat/voice/voice_recorder.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 Q_LOGGING_CATEGORY(lcComposerMedia, "zt.chat.composer.media")
@@ -227,7 +228,7 @@ void MessageInputBarState::refreshProgressRow() {
         cancel->setAutoRaise(true);
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setIcon(glyphIcon(Glyph::clear, scheme.onSurfaceVariant, 20));
-        cancel->setToolTip(l10n.cancel());
+        followToolTip(cancel, &AppLocalizations::cancel);
         connect(cancel, &QToolButton::clicked, this, [this] { cancelVideo(); });
         line->addWidget(cancel);
     }

@@ -14,6 +14,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -296,7 +297,7 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
     close_->setObjectName(u"reply-cancel"_s);
     close_->setAutoRaise(true);
     close_->setIcon(glyphIcon(Glyph::clear, variantInk(scheme), 20));
-    close_->setToolTip(texts.cancel());
+    followToolTip(close_, &AppLocalizations::cancel);
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &QToolButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel) {

@@ -256,7 +256,7 @@ void NotificationSettingsScreen::rebuild() {
     const bool sessions = services_.sessions->value();
     for (const SectionSpec& section : sections()) {
         column->addSpacing(20);
-        column->addWidget(mutedText((l10n.*section.heading)(), list_, true));
+        column->addWidget(followMadeText(mutedText((l10n.*section.heading)(), list_, true), section.heading));
         column->addSpacing(8);
         auto* card = new SettingsCard(list_);
         bool first = true;
@@ -271,8 +271,11 @@ void NotificationSettingsScreen::rebuild() {
                 card->addRow(settingsDivider(card));
             }
             first = false;
-            auto* tile =
-                new SettingsSwitchTile(spec.glyph, (l10n.*spec.title)(), (l10n.*spec.subtitle)(), card);
+            auto* tile = followMadeText(
+                followMadeText(
+                    new SettingsSwitchTile(spec.glyph, (l10n.*spec.title)(), (l10n.*spec.subtitle)(), card),
+                    spec.title),
+                spec.subtitle);
             tile->setObjectName(QStringLiteral("notif_switch_") + wireName(spec.value));
             const NotificationSwitch value = spec.value;
             connect(tile, &SettingsSwitchTile::switched, this, [this, value](bool on) {

@@ -1,5 +1,6 @@
 #include "l10n/localizations.h"
 
+#include <QPointer>
 #include <map>
 #include <stdexcept>
 
@@ -106,17 +107,35 @@ const AppLocalizations& catalogueFor(QStringView language) {
     return *found->second;
 }
 
+QPointer<LocalizationScope>& latestScope() {
+    static QPointer<LocalizationScope> scope;
+    return scope;
+}
+
 }  // namespace
 
 LocalizationScope::LocalizationScope(QStringView language, QObject* parent)
-    : QObject(parent), localizations_(&catalogueFor(language)) {}
+    : QObject(parent), localizations_(&catalogueFor(language)) {
+    latestScope() = this;
+}
 
 void LocalizationScope::setLanguage(QStringView language) {
     if (l10n::canonicalLanguage(language) == localizations_->localeName()) {
         return;
     }
     localizations_ = &catalogueFor(language);
+    latestScope() = this;
     Q_EMIT changed();
+    Q_EMIT LocalizationScopes::all().languageChanged(this);
+}
+
+LocalizationScope* LocalizationScope::latest() {
+    return latestScope();
+}
+
+LocalizationScopes& LocalizationScopes::all() {
+    static LocalizationScopes scopes;
+    return scopes;
 }
 
 LocalizationScope* LocalizationScope::nearest(const QObject* context) {

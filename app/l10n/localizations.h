@@ -51,12 +51,26 @@ public:
 
     // The scope that is a direct child of `context` or of one of its parents, nearest first.
     static LocalizationScope* nearest(const QObject* context);
+    // The scope made or changed last, or none: what code below no scope yet reads meanwhile.
+    static LocalizationScope* latest();
 
 Q_SIGNALS:
     void changed();
 
 private:
     const AppLocalizations* localizations_;
+};
+
+// Every scope's changes in one place, for code that follows the scope above an object it cannot
+// connect to yet (an object not under a scope now, or moved under another later).
+class LocalizationScopes : public QObject {
+    Q_OBJECT
+public:
+    static LocalizationScopes& all();
+
+Q_SIGNALS:
+    // After `scope` replaced its catalogue (and after its own changed()).
+    void languageChanged(zt::LocalizationScope* scope);
 };
 
 }  // namespace zt

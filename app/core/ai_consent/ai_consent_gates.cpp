@@ -15,6 +15,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
@@ -176,13 +177,16 @@ AiConsentDialog::AiConsentDialog(QWidget* parent) : AppAlertDialog(parent) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(dialogText(l10n.aiConsentBody(), body));
+    column->addWidget(
+        followMadeText(dialogText(l10n.aiConsentBody(), body), &AppLocalizations::aiConsentBody));
     column->addLayout(iconRow(Glyph::forumOutline, l10n.aiConsentSentChat(), body));
     column->addLayout(iconRow(Glyph::editNote, l10n.aiConsentSentTyped(), body));
     column->addLayout(iconRow(Glyph::imageOutline, l10n.aiConsentSentPictures(), body));
     column->addSpacing(6);
-    column->addWidget(dialogText(l10n.aiConsentPromise(), body, true));
-    privacy_ = new QPushButton(l10n.privacyPolicy(), body);
+    column->addWidget(
+        followMadeText(dialogText(l10n.aiConsentPromise(), body, true), &AppLocalizations::aiConsentPromise));
+    privacy_ = new QPushButton(body);
+    followText(privacy_, &AppLocalizations::privacyPolicy);
     privacy_->setObjectName(u"ai_consent_privacy"_s);
     privacy_->setProperty(ZtStyle::kButtonKind, u"text"_s);
     privacy_->setCursor(Qt::PointingHandCursor);

@@ -20,6 +20,7 @@
 #include "core/widgets/settings_row_text.h"
 #include "core/widgets/toggles.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -156,13 +157,15 @@ AiFeaturesChoiceDialog::AiFeaturesChoiceDialog(QWidget* parent) : AppAlertDialog
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(dialogText(l10n.aiFeaturesChoiceBody(), body));
+    column->addWidget(followMadeText(dialogText(l10n.aiFeaturesChoiceBody(), body),
+                                     &AppLocalizations::aiFeaturesChoiceBody));
     column->addLayout(iconRow(Glyph::smartToyOutline, l10n.aiFeaturesChoiceCharacters(), body));
     column->addLayout(iconRow(Glyph::summarizeOutline, l10n.aiFeaturesChoiceSummaries(), body));
     column->addLayout(iconRow(Glyph::editNote, l10n.aiFeaturesChoiceDrafts(), body));
     column->addLayout(iconRow(Glyph::brushOutline, l10n.aiFeaturesChoicePictures(), body));
     column->addSpacing(6);
-    column->addWidget(dialogText(l10n.aiFeaturesChoiceFooter(), body, true));
+    column->addWidget(followMadeText(dialogText(l10n.aiFeaturesChoiceFooter(), body, true),
+                                     &AppLocalizations::aiFeaturesChoiceFooter));
     setContent(body);
     addAction(l10n.aiFeaturesKeepOff(), Action::text, [this] {
         closeRoute(this, false);
@@ -314,9 +317,8 @@ void AiFeaturesTile::showEvent(QShowEvent* event) {
 
 void AiFeaturesTile::follow() {
     if (LocalizationScope::nearest(this)) {
-        const AppLocalizations& l10n = AppLocalizations::of(this);
-        title_->setText(l10n.aiFeaturesTitle());
-        subtitle_->setText(l10n.aiFeaturesSubtitle());
+        followText(title_, &AppLocalizations::aiFeaturesTitle);
+        followText(subtitle_, &AppLocalizations::aiFeaturesSubtitle);
         // The theme of where the tile stands now (it may have been made elsewhere).
         if (const auto theme = ThemeScope::of(this); theme && theme->scheme.onSurfaceVariant.isValid()) {
             QPalette palette = subtitle_->palette();

@@ -25,6 +25,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/timed_animation.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -133,7 +134,6 @@ QWidget* AiDraftCard::shown(Settings settings, QWidget* parent) {
 }
 
 void AiDraftCard::build() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +142,7 @@ void AiDraftCard::build() {
     QLabel* openWord = nullptr;
     openButton_ = priceButton("outlined", Glyph::autoAwesome, u"ai-draft-open-text"_s, content_, &openPrice_,
                               &openWord);
-    openWord->setText(texts.aiDraftButton());
+    followText(openWord, &AppLocalizations::aiDraftButton);
     openButton_->setObjectName(u"ai-draft-open"_s);
     connect(openButton_, &QPushButton::clicked, this, [this] { setOpen(true); });
     column->addWidget(openButton_);
@@ -156,15 +156,16 @@ void AiDraftCard::build() {
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new GlyphIcon(Glyph::autoAwesome, 20, std::nullopt, box_));
-    auto* title = new QLabel(texts.aiDraftButton(), box_);
+    auto* title = new QLabel(box_);
+    followText(title, &AppLocalizations::aiDraftButton);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     header->addWidget(title, 1);
     collapse_ = new QToolButton(box_);
     collapse_->setObjectName(u"ai-draft-collapse"_s);
-    collapse_->setToolTip(texts.close());
-    collapse_->setAccessibleName(texts.close());
+    followToolTip(collapse_, &AppLocalizations::close);
+    followAccessibleName(collapse_, &AppLocalizations::close);
     collapse_->setAutoRaise(true);
     collapse_->setIconSize(QSize(20, 20));
     connect(collapse_, &QToolButton::clicked, this, [this] { setOpen(false); });
@@ -177,7 +178,7 @@ void AiDraftCard::build() {
 
     idea_ = new QPlainTextEdit(box_);
     idea_->setObjectName(u"ai-draft-idea"_s);
-    idea_->setPlaceholderText(texts.aiDraftIdeaHint());
+    followPlaceholder(idea_, &AppLocalizations::aiDraftIdeaHint);
     idea_->setTabChangesFocus(true);
     idea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     idea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -201,7 +202,8 @@ void AiDraftCard::build() {
     writing->setContentsMargins(0, 4, 0, 4);
     writing->setSpacing(8);
     writing->addWidget(new ProgressSpinner(16, 2, std::nullopt, writingRow_));
-    auto* writingWord = new QLabel(texts.aiDraftWriting(), writingRow_);
+    auto* writingWord = new QLabel(writingRow_);
+    followText(writingWord, &AppLocalizations::aiDraftWriting);
     writingWord->setObjectName(u"ai-draft-writing"_s);
     writing->addWidget(writingWord);
     writing->addStretch();
@@ -211,7 +213,8 @@ void AiDraftCard::build() {
     auto* chips = new QHBoxLayout(chipsRow_);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
-    undoButton_ = new QPushButton(texts.aiDraftUndo(), chipsRow_);
+    undoButton_ = new QPushButton(chipsRow_);
+    followText(undoButton_, &AppLocalizations::aiDraftUndo);
     undoButton_->setObjectName(u"ai-draft-undo"_s);
     undoButton_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
     undoButton_->setMinimumHeight(40);
@@ -220,7 +223,7 @@ void AiDraftCard::build() {
     QLabel* againWord = nullptr;
     tryAgain_ = priceButton("outlined", Glyph::refresh, u"ai-draft-again-text"_s, chipsRow_, &tryAgainPrice_,
                             &againWord);
-    againWord->setText(texts.aiDraftTryAgain());
+    followText(againWord, &AppLocalizations::aiDraftTryAgain);
     tryAgain_->setObjectName(u"ai-draft-try-again"_s);
     connect(tryAgain_, &QPushButton::clicked, this, [this] { async::detach(write(), u"Drafts"_s); });
     chips->addWidget(tryAgain_);
@@ -230,7 +233,7 @@ void AiDraftCard::build() {
     QLabel* writeWord = nullptr;
     writeButton_ =
         priceButton("tonal", Glyph::autoAwesome, u"ai-draft-write-text"_s, box_, &writePrice_, &writeWord);
-    writeWord->setText(texts.aiDraftWrite());
+    followText(writeWord, &AppLocalizations::aiDraftWrite);
     writeButton_->setObjectName(u"ai-draft-write"_s);
     connect(writeButton_, &QPushButton::clicked, this, [this] { async::detach(write(), u"Drafts"_s); });
     inside->addWidget(writeButton_, 0, Qt::AlignLeft);

@@ -17,6 +17,7 @@
 #include "core/widgets/glyphs.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 
@@ -116,13 +117,17 @@ QCoro::Task<bool> confirmFirstSuggestion(QWidget* context, int price) {
             auto* dialog = new AppAlertDialog;
             const auto theme = ThemeScope::of(view.data());
             dialog->setIcon(Glyph::autoAwesome, 24, theme->scheme.primary);
-            dialog->setTitle(texts.aiSuggestConfirmTitle());
-            dialog->setContent(dialogText(texts.aiSuggestConfirmBody(price), dialog));
-            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* suggest =
+            followTitle(dialog, &AppLocalizations::aiSuggestConfirmTitle);
+            dialog->setContent(
+                followMadeText(dialogText(texts.aiSuggestConfirmBody(price), dialog),
+                               [a = price](const AppLocalizations& t) { return t.aiSuggestConfirmBody(a); }));
+            followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* suggest = followMadeText(
                 dialog->addAction(texts.aiSuggestConfirmAction(), AppAlertDialog::Action::filled,
-                                  [dialog] { closeRoute(dialog, true); });
+                                  [dialog] { closeRoute(dialog, true); }),
+                &AppLocalizations::aiSuggestConfirmAction);
             // The price sits in the button after its word.
             auto* row = new QHBoxLayout(suggest);
             row->setContentsMargins(0, 0, 12, 0);

@@ -14,6 +14,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -78,9 +79,9 @@ AppLockScreen::AppLockScreen(std::function<void()> onUnlock, QWidget* parent) : 
 void AppLockScreen::setState(bool locked, bool checking, std::optional<AppLockProblem> problem) {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    title_->setText(l10n.appLockLockedTitle());
-    body_->setText(l10n.appLockLockedBody());
-    unlock_->setText(l10n.appLockUnlock());
+    followText(title_, &AppLocalizations::appLockLockedTitle);
+    followText(body_, &AppLocalizations::appLockLockedBody);
+    followText(unlock_, &AppLocalizations::appLockUnlock);
     setInk(title_, tokens.colors.ink);
     setInk(body_, tokens.colors.inkMuted);
     setInk(problem_, tokens.colors.danger);

@@ -20,6 +20,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 
@@ -103,10 +104,9 @@ UpdateBanner::UpdateBanner(std::function<void()> onUpdate, std::function<void()>
 }
 
 void UpdateBanner::applyTexts() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    text_->setText(l10n.updateAvailableMessage());
-    later_->setText(l10n.updateLater());
-    update_->setText(l10n.updateNow());
+    followText(text_, &AppLocalizations::updateAvailableMessage);
+    followText(later_, &AppLocalizations::updateLater);
+    followText(update_, &AppLocalizations::updateNow);
     const ZtTokens tokens = zt(this);
     setTextColour(this, tokens.colors.onPrimaryContainer);
     setTextColour(text_, tokens.colors.onPrimaryContainer);
@@ -179,9 +179,9 @@ QString UpdateRequiredScreen::messageText() const {
 
 void UpdateRequiredScreen::applyTexts() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.updateRequiredTitle());
+    followText(title_, &AppLocalizations::updateRequiredTitle);
     body_->setText(message_.value_or(l10n.updateRequiredMessage()));
-    update_->setText(l10n.updateNow());
+    followText(update_, &AppLocalizations::updateNow);
     const ZtTokens tokens = zt(this);
     setTextColour(title_, tokens.colors.ink);
     setTextColour(body_, tokens.colors.inkMuted);

@@ -17,6 +17,7 @@
 #include "core/widgets/app_icon_image.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -109,7 +110,7 @@ CodePushPage::CodePushPage(std::optional<QString> note, bool canRestart,
 void CodePushPage::applyTexts() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    title_->setText(l10n.codePushReadyTitle());
+    followText(title_, &AppLocalizations::codePushReadyTitle);
     setInk(title_, tokens.colors.ink);
     const QString body =
         note_ ? *note_ : (canRestart_ ? l10n.codePushReadyBody() : l10n.codePushReadyBodyIos());
@@ -119,13 +120,13 @@ void CodePushPage::applyTexts() {
     body_->setAccessibleName(body);
     setInk(body_, tokens.colors.inkMuted);
     if (reopen_) {
-        reopen_->setText(l10n.codePushReopenToFinish());
+        followText(reopen_, &AppLocalizations::codePushReopenToFinish);
         setInk(reopen_, tokens.colors.ink);
     }
     if (restart_) {
-        restart_->setText(l10n.codePushRestartNow());
+        followText(restart_, &AppLocalizations::codePushRestartNow);
     }
-    later_->setText(l10n.updateLater());
+    followText(later_, &AppLocalizations::updateLater);
 }
 
 void CodePushPage::restart() {

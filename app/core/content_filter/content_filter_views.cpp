@@ -23,6 +23,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -193,9 +194,12 @@ void ContentFilterChoiceDialog::build() {
         column->addWidget(dialogText(*refusal_, body));
     } else {
         setTitle(l10n.contentFilterChoiceTitle());
-        column->addWidget(dialogText(l10n.contentFilterChoiceBody(), body));
-        column->addWidget(dialogText(l10n.contentFilterChoiceAge(), body, true));
-        column->addWidget(dialogText(l10n.contentFilterChoiceFooter(), body, true));
+        column->addWidget(followMadeText(dialogText(l10n.contentFilterChoiceBody(), body),
+                                         &AppLocalizations::contentFilterChoiceBody));
+        column->addWidget(followMadeText(dialogText(l10n.contentFilterChoiceAge(), body, true),
+                                         &AppLocalizations::contentFilterChoiceAge));
+        column->addWidget(followMadeText(dialogText(l10n.contentFilterChoiceFooter(), body, true),
+                                         &AppLocalizations::contentFilterChoiceFooter));
     }
     setContent(body);
     keepOn_->setVisible(!refusal_);
@@ -316,12 +320,12 @@ void BirthdateTile::refresh() {
         return;  // the texts follow once the row is placed in a window
     }
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.birthdateTitle());
+    followText(title_, &AppLocalizations::birthdateTitle);
     const std::optional<QDate> birthdate = filter_->birthdate();
     value_->setText(birthdate ? dateFormat(abbreviatedDatePattern(l10n.localeName()), l10n.localeName())
                                     .format(QDateTime(*birthdate, QTime(0, 0)))
                               : l10n.birthdateNotEntered());
-    storeNote_->setText(l10n.birthdateStoreUnder18());
+    followText(storeNote_, &AppLocalizations::birthdateStoreUnder18);
     change_->setText(birthdate ? l10n.birthdateChange() : l10n.add());
 }
 

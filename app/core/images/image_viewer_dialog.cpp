@@ -27,6 +27,7 @@
 #include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -138,9 +139,10 @@ ImageViewerDialog::ImageViewerDialog(ImageViewerOptions options, QWidget* parent
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    download_ = new RoundButton(Glyph::download, l10n.imageDownload(), buttons_);
+    download_ = followMadeText(new RoundButton(Glyph::download, l10n.imageDownload(), buttons_),
+                               &AppLocalizations::imageDownload);
     download_->setObjectName(QStringLiteral("image-viewer-download"));
-    close_ = new RoundButton(Glyph::clear, l10n.close(), buttons_);
+    close_ = followMadeText(new RoundButton(Glyph::clear, l10n.close(), buttons_), &AppLocalizations::close);
     close_->setObjectName(QStringLiteral("image-viewer-close"));
     row->addWidget(download_);
     row->addWidget(close_);

@@ -20,6 +20,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/keys.h"
@@ -199,24 +200,29 @@ NotificationsAskSheet::NotificationsAskSheet(QWidget* parent) : QWidget(parent) 
     topColumn->setSpacing(12);
     auto* icon = new GlyphIcon(Glyph::notificationsActive, 48, std::nullopt, top);
     topColumn->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = wrapped(texts.notificationsPromptTitle(), top);
+    QLabel* title = followMadeText(wrapped(texts.notificationsPromptTitle(), top),
+                                   &AppLocalizations::notificationsPromptTitle);
     title->setAlignment(Qt::AlignHCenter);
     QFont f = title->font();
     f.setPixelSize(20);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     topColumn->addWidget(title);
-    QLabel* body = wrapped(texts.notificationsPromptBody(), top);
+    QLabel* body = followMadeText(wrapped(texts.notificationsPromptBody(), top),
+                                  &AppLocalizations::notificationsPromptBody);
     body->setAlignment(Qt::AlignHCenter);
     topColumn->addWidget(body);
     scroll->setWidget(top);
     column->addWidget(scroll, 1);
 
     auto* row = new AdaptiveButtonRow(12, 10);
-    QPushButton* notNow = button(texts.notificationsPromptNotNow(),
-                                 QStringLiteral("notifications_ask_not_now"), "outlined", this);
-    QPushButton* turnOn = button(texts.notificationsPromptTurnOn(),
-                                 QStringLiteral("notifications_ask_turn_on"), "filled", this);
+    QPushButton* notNow =
+        followMadeText(button(texts.notificationsPromptNotNow(), QStringLiteral("notifications_ask_not_now"),
+                              "outlined", this),
+                       &AppLocalizations::notificationsPromptNotNow);
+    QPushButton* turnOn = followMadeText(button(texts.notificationsPromptTurnOn(),
+                                                QStringLiteral("notifications_ask_turn_on"), "filled", this),
+                                         &AppLocalizations::notificationsPromptTurnOn);
     row->addWidget(notNow);
     row->addWidget(turnOn);
     column->addLayout(row);
@@ -229,7 +235,8 @@ NotificationsOffDialog::NotificationsOffDialog(QWidget* parent) : AppAlertDialog
     const AppLocalizations& texts = AppLocalizations::of(this);
     setIcon(Glyph::notificationsOff);
     setTitle(texts.notificationsPromptTitle());
-    setContent(wrapped(texts.notificationsPromptBody(), this));
+    setContent(followMadeText(wrapped(texts.notificationsPromptBody(), this),
+                              &AppLocalizations::notificationsPromptBody));
     QPushButton* notNow = addAction(texts.notificationsPromptNotNow(), AppAlertDialog::Action::outlined,
                                     [this] { closeRoute(this, false); });
     notNow->setObjectName(QStringLiteral("notifications_off_not_now"));

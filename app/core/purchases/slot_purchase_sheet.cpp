@@ -17,6 +17,7 @@
 #include "core/widgets/rounded_panel.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -137,7 +138,8 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     auto* steps = new QHBoxLayout(stepper_);
     steps->setContentsMargins(0, 0, 0, 0);
     steps->addStretch(1);
-    fewer_ = new RepeatStepperButton(Glyph::remove, texts.slotsSheetFewer(), {}, stepper_);
+    fewer_ = followMadeText(new RepeatStepperButton(Glyph::remove, texts.slotsSheetFewer(), {}, stepper_),
+                            &AppLocalizations::slotsSheetFewer);
     fewer_->setObjectName(u"slots-fewer"_s);
     steps->addWidget(fewer_);
     addedLabel_ = new QLabel(stepper_);
@@ -146,7 +148,8 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     addedLabel_->setAlignment(Qt::AlignCenter);
     addedLabel_->setFont(scaled(addedLabel_->font(), 1.15, QFont::DemiBold));
     steps->addWidget(addedLabel_);
-    more_ = new RepeatStepperButton(Glyph::add, texts.slotsSheetMore(), {}, stepper_);
+    more_ = followMadeText(new RepeatStepperButton(Glyph::add, texts.slotsSheetMore(), {}, stepper_),
+                           &AppLocalizations::slotsSheetMore);
     more_->setObjectName(u"slots-more"_s);
     steps->addWidget(more_);
     steps->addStretch(1);
@@ -155,7 +158,7 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
 
     QLabel* permanent = nullptr;
     column->addWidget(noteLine(Glyph::allInclusive, permanent, this));
-    permanent->setText(texts.slotsSheetPermanent());
+    followText(permanent, &AppLocalizations::slotsSheetPermanent);
     balanceRow_ = noteLine(Glyph::diamondOutline, balanceText_, this);
     balanceRow_->setObjectName(u"slots-sheet-balance"_s);
     column->addWidget(balanceRow_);
@@ -177,7 +180,8 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
     connect(confirm_, &QPushButton::clicked, this, &SlotPurchaseSheet::confirm);
     column->addWidget(confirm_);
 
-    cancel_ = new QPushButton(texts.cancel(), this);
+    cancel_ = new QPushButton(this);
+    followText(cancel_, &AppLocalizations::cancel);
     cancel_->setObjectName(u"slots-cancel"_s);
     cancel_->setProperty(ZtStyle::kButtonKind, u"text"_s);
     cancel_->setCursor(Qt::PointingHandCursor);
@@ -396,7 +400,8 @@ void SlotPurchaseSheet::rebuild() {
                                                 : std::function<void()>());
     balanceRow_->setVisible(balance_.has_value());
     if (balance_) {
-        balanceText_->setText(texts.chatSeatsSheetBalance(*balance_));
+        followText(balanceText_,
+                   [a = *balance_](const AppLocalizations& t) { return t.chatSeatsSheetBalance(a); });
     }
     confirm_->setText(busy_ ? QString() : texts.slotsSheetConfirm(added, cost()));
     confirm_->setIcon(busy_ ? QIcon() : glyphIcon(Glyph::add, zt(this).colors.onSecondary, 18));
@@ -452,7 +457,9 @@ SlotCard::SlotCard(Glyph icon, QString title, SlotInfo info, std::function<void(
     name->setObjectName(u"slot-card-title"_s);
     name->setFont(scaled(name->font(), 1.05));
     words->addWidget(name);
-    auto* used = new QLabel(texts.slotsUsed(info_.used, info_.limit), this);
+    auto* used = new QLabel(this);
+    followText(
+        used, [a1 = info_.used, a2 = info_.limit](const AppLocalizations& t) { return t.slotsUsed(a1, a2); });
     used->setObjectName(u"slot-card-used"_s);
     setInk(used, tokens.colors.inkMuted);
     words->addWidget(used);
@@ -470,12 +477,16 @@ SlotCard::SlotCard(Glyph icon, QString title, SlotInfo info, std::function<void(
     bottom->setSpacing(8);
     if (info_.isAtMax()) {
         bottom->addWidget(new GlyphIcon(Glyph::checkCircleOutline, 16, tokens.colors.inkMuted, this));
-        auto* max = new QLabel(texts.slotsMaxReached(info_.max), this);
+        auto* max = new QLabel(this);
+        followText(max, [a = info_.max](const AppLocalizations& t) { return t.slotsMaxReached(a); });
         max->setObjectName(u"slot-card-max"_s);
         setInk(max, tokens.colors.inkMuted);
         bottom->addWidget(max, 1);
     } else {
-        auto* hint = new QLabel(texts.slotsAddHint(info_.nextPackSize(), info_.packCost), this);
+        auto* hint = new QLabel(this);
+        followText(hint, [a1 = info_.nextPackSize(), a2 = info_.packCost](const AppLocalizations& t) {
+            return t.slotsAddHint(a1, a2);
+        });
         hint->setObjectName(u"slot-card-hint"_s);
         hint->setWordWrap(true);
         setInk(hint, tokens.colors.inkMuted);

@@ -12,6 +12,7 @@
 #include "core/widgets/clamped_text.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 
 namespace zt {
@@ -169,14 +170,17 @@ QCoro::Task<bool> confirmAnimatedPicture(QWidget* context) {
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("animated-picture-price"));
         dialog->setIcon(Glyph::gifBoxOutline, 40);
-        dialog->setTitle(l10n.transactionTypeAnimatedPicture());
+        followTitle(dialog, &AppLocalizations::transactionTypeAnimatedPicture);
         const auto theme = ThemeScope::of(guard.data());
-        dialog->setContent(
-            new ClampedText(l10n.animatedPictureBody(price), 6, 14, QFont::Normal, theme->scheme.onSurface));
-        dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                          [dialog] { closeRoute(dialog, false); });
-        dialog->addAction(l10n.animatedPictureUse(price), AppAlertDialog::Action::filled,
-                          [dialog] { closeRoute(dialog, true); });
+        dialog->setContent(followMadeText(
+            new ClampedText(l10n.animatedPictureBody(price), 6, 14, QFont::Normal, theme->scheme.onSurface),
+            [a = price](const AppLocalizations& t) { return t.animatedPictureBody(a); }));
+        followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                         [dialog] { closeRoute(dialog, false); }),
+                       &AppLocalizations::cancel);
+        followMadeText(dialog->addAction(l10n.animatedPictureUse(price), AppAlertDialog::Action::filled,
+                                         [dialog] { closeRoute(dialog, true); }),
+                       [a = price](const AppLocalizations& t) { return t.animatedPictureUse(a); });
         return dialog;
     });
     const QVariant accepted = co_await answer;

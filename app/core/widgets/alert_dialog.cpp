@@ -72,6 +72,10 @@ void AppAlertDialog::setTitle(const QString& title) {
     setAccessibleName(title);
 }
 
+QString AppAlertDialog::title() const {
+    return title_->text();
+}
+
 void AppAlertDialog::setContent(QWidget* content) {
     content_ = content;
     content->setAutoFillBackground(false);

@@ -43,6 +43,7 @@ public:
     QPushButton* addAction(const QString& label, Action kind, std::function<void()> onPressed);
 
     QLabel* titleLabel() const { return title_; }
+    QString title() const;
     QWidget* content() const { return content_; }
     QList<QPushButton*> actions() const { return actions_; }
 

@@ -18,6 +18,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 
@@ -338,9 +339,10 @@ void CopyFromButton::rebuild() {
     auto* button = static_cast<WideOutlinedButton*>(copyButton_);
     // Texts come from the catalogue of the screen the button is on (none yet while it is built).
     if (LocalizationScope::nearest(this)) {
-        const AppLocalizations& l10n = AppLocalizations::of(this);
-        undoButton_->setText(l10n.copyFromUndo());
-        doneText_->setText(l10n.copiedFrom(copiedFrom_.value_or(QString())));
+        followText(undoButton_, &AppLocalizations::copyFromUndo);
+        followText(doneText_, [a = copiedFrom_.value_or(QString())](const AppLocalizations& t) {
+            return t.copiedFrom(a);
+        });
     }
     if (undo_) {
         button->hide();

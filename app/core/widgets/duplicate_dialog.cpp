@@ -15,6 +15,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -85,11 +86,15 @@ DuplicateDialog::DuplicateDialog(QString title, QString body, Make make, bool st
     row->setSpacing(12);
     spinner_ = new ProgressSpinner(20, 2);
     row->addWidget(spinner_);
-    row->addWidget(new ClampedText(l10n.duplicateWorking(), 2, 14, QFont::Normal, theme->scheme.onSurface),
+    row->addWidget(followMadeText(new ClampedText(l10n.duplicateWorking(), 2, 14, QFont::Normal,
+                                                  theme->scheme.onSurface),
+                                  &AppLocalizations::duplicateWorking),
                    1);
     column->addWidget(working_);
 
-    failedLine_ = new ClampedText(l10n.duplicateFailed(), 4, 14, QFont::Normal, theme->scheme.error);
+    failedLine_ =
+        followMadeText(new ClampedText(l10n.duplicateFailed(), 4, 14, QFont::Normal, theme->scheme.error),
+                       &AppLocalizations::duplicateFailed);
     failedLine_->setObjectName(QStringLiteral("duplicate-failed"));
     auto* failedBox = new QWidget;
     auto* failedColumn = new QVBoxLayout(failedBox);

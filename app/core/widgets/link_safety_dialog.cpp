@@ -13,6 +13,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/clamped_text.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -104,13 +105,16 @@ LinkSafetyDialog::LinkSafetyDialog(QUrl uri, QWidget* parent) : AppAlertDialog(p
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* intro = new ClampedText(l10n.linkLeaveBody(), 4, 14, QFont::Normal, theme->scheme.onSurface);
+    auto* intro =
+        followMadeText(new ClampedText(l10n.linkLeaveBody(), 4, 14, QFont::Normal, theme->scheme.onSurface),
+                       &AppLocalizations::linkLeaveBody);
     column->addWidget(intro);
     column->addWidget(new DestinationBox(shownHostOf(uri_), shownLinkOf(uri_), body));
     auto* warning = new QHBoxLayout;
     warning->setSpacing(8);
     warning->addWidget(new GlyphIcon(Glyph::shield, 18, muted), 0, Qt::AlignTop);
-    auto* warningText = new ClampedText(l10n.linkLeaveWarning(), 6, 12, QFont::Normal, muted);
+    auto* warningText = followMadeText(new ClampedText(l10n.linkLeaveWarning(), 6, 12, QFont::Normal, muted),
+                                       &AppLocalizations::linkLeaveWarning);
     warning->addWidget(warningText, 1);
     column->addLayout(warning);
     setContent(body);

@@ -9,6 +9,7 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/timed_animation.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -50,6 +51,9 @@ PaintedList::PaintedList(async::Clock& clock, QWidget* parent)
     viewport()->setAcceptDrops(true);
     setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(20);
+    // Delegates that read the catalogue while laying a row out show the new language's words.
+    followLanguageChanges(
+        this, [this] { bumpLayoutGeneration(); }, "layout");
 }
 
 PaintedList::~PaintedList() = default;

@@ -8,6 +8,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/clamped_text.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -17,10 +18,13 @@ AppAlertDialog* makePictureNotAllowedDialog(QWidget* context) {
     auto* dialog = new AppAlertDialog;
     dialog->setObjectName(QStringLiteral("picture-not-allowed"));
     dialog->setIcon(Glyph::hideImageOutline, 40, theme->scheme.error);
-    dialog->setTitle(l10n.pictureNotAllowedTitle());
-    dialog->setContent(
-        new ClampedText(l10n.pictureNotAllowedBody(), 8, 14, QFont::Normal, theme->scheme.onSurface));
-    dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog); });
+    followTitle(dialog, &AppLocalizations::pictureNotAllowedTitle);
+    dialog->setContent(followMadeText(
+        new ClampedText(l10n.pictureNotAllowedBody(), 8, 14, QFont::Normal, theme->scheme.onSurface),
+        &AppLocalizations::pictureNotAllowedBody));
+    followMadeText(
+        dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog); }),
+        &AppLocalizations::ok);
     return dialog;
 }
 

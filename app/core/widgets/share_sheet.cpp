@@ -11,6 +11,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -24,15 +25,19 @@ async::SharedResult<QVariant> showShareSheet(QWidget* context, const QString& te
         auto* body = dialogText(text, dialog);
         body->setObjectName(QStringLiteral("share-sheet-text"));
         dialog->setContent(body);
-        dialog->addAction(l10n.close(), AppAlertDialog::Action::text,
-                          [dialog] { closeRoute(dialog, false); });
-        QPushButton* copy =
-            dialog->addAction(l10n.copy(), AppAlertDialog::Action::filled, [dialog, where, text] {
-                QGuiApplication::clipboard()->setText(text);
-                if (where)
-                    showTopInfoSnackBar(where, AppLocalizations::of(where).copiedToClipboard());
-                closeRoute(dialog, true);
-            });
+        followMadeText(dialog->addAction(l10n.close(), AppAlertDialog::Action::text,
+                                         [dialog] { closeRoute(dialog, false); }),
+                       &AppLocalizations::close);
+        QPushButton* copy = followMadeText(
+            dialog->addAction(l10n.copy(), AppAlertDialog::Action::filled,
+                              [dialog, where, text] {
+                                  QGuiApplication::clipboard()->setText(text);
+                                  if (where)
+                                      showTopInfoSnackBar(where,
+                                                          AppLocalizations::of(where).copiedToClipboard());
+                                  closeRoute(dialog, true);
+                              }),
+            &AppLocalizations::copy);
         copy->setObjectName(QStringLiteral("share-sheet-copy"));
         return dialog;
     });

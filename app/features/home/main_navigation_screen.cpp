@@ -14,6 +14,7 @@
 #include "features/home/main_screen_services.h"
 #include "features/home/tab_empty_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/timeout.h"
@@ -386,7 +387,9 @@ void MainNavigationScreen::showEvent(QShowEvent* event) {
     for (int i = 0; i < kAppTabCount; ++i) {
         replaceBody(tabAt(i));
     }
-    rebuildDestinations();
+    // The labels are read again in each new language; the bodies keep what they show.
+    followLanguage(
+        this, [this](const AppLocalizations&) { rebuildDestinations(); }, "destinations");
     tellSelection();
     // The start-up conversation begins once the first frame is on screen.
     QTimer::singleShot(0, this,

@@ -12,6 +12,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -64,7 +65,8 @@ PetalConsentDialog::PetalConsentDialog(PetalConsentRequest request, QWidget* par
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* words = new QLabel(texts.petalConsentBody(), body);
+    auto* words = new QLabel(body);
+    followText(words, &AppLocalizations::petalConsentBody);
     words->setWordWrap(true);
     column->addWidget(words);
     auto button = [&](const QString& key, const QString& label, PetalConsentChoice choice) {

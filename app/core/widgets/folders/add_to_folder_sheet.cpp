@@ -21,6 +21,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/search_field.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -117,8 +118,9 @@ AddToFolderSheet::AddToFolderSheet(ChatFolder folder, QList<FolderPickItem> item
     header->setContentsMargins(20, 0, 20, 4);
     header->setSpacing(10);
     header->addWidget(new GlyphIcon(Glyph::folder, 24, tokens.colors.primary, this));
-    auto* title =
-        new ClampedText(l10n.addToFolderTitle(folder_.name), 1, 20, QFont::Normal, tokens.colors.ink, this);
+    auto* title = followMadeText(
+        new ClampedText(l10n.addToFolderTitle(folder_.name), 1, 20, QFont::Normal, tokens.colors.ink, this),
+        [a = folder_.name](const AppLocalizations& t) { return t.addToFolderTitle(a); });
     title->setObjectName(u"add-to-folder-title"_s);
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -154,7 +156,7 @@ AddToFolderSheet::AddToFolderSheet(ChatFolder folder, QList<FolderPickItem> item
     column->addLayout(bottom);
     l10n_ = &l10n;
     rebuild();
-    confirm_->setText(l10n.addToFolderButton(0));
+    followText(confirm_, [a = 0](const AppLocalizations& t) { return t.addToFolderButton(a); });
     confirm_->setEnabled(false);
 }
 
@@ -173,7 +175,8 @@ void AddToFolderSheet::toggle(const QString& id) {
     } else {
         selected_.append(id);
     }
-    confirm_->setText(l10n_->addToFolderButton(selected_.size()));
+    followText(confirm_,
+               [n = selected_.size()](const AppLocalizations& t) { return t.addToFolderButton(n); });
     confirm_->setEnabled(!selected_.isEmpty());
     for (QCheckBox* box : list_->findChildren<QCheckBox*>()) {
         const QString boxId = box->property("itemId").toString();
@@ -223,8 +226,8 @@ void AddToFolderSheet::rebuild() {
             auto* in = new QHBoxLayout;
             in->setSpacing(4);
             in->addWidget(new GlyphIcon(Glyph::folder, 14, tokens.colors.primary, row));
-            auto* name = new ClampedText(l10n_->chatInFolder(other->name), 1, 13, QFont::Normal,
-                                         tokens.colors.primary, row);
+            auto* name = new ClampedText(followedCatalogue(this).chatInFolder(other->name), 1, 13,
+                                         QFont::Normal, tokens.colors.primary, row);
             name->setObjectName(u"add-to-folder-in-"_s + item.id);
             in->addWidget(name, 1);
             texts->addLayout(in);

@@ -19,6 +19,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -96,7 +97,7 @@ FolderNameDialog::FolderNameDialog(const QString& initial, std::function<void(QS
     column->setSpacing(4);
     field_ = new QLineEdit(initial, content);
     field_->setObjectName(u"folder-name-field"_s);
-    field_->setPlaceholderText(texts.folderNameHint());
+    followPlaceholder(field_, &AppLocalizations::folderNameHint);
     field_->setMinimumWidth(280);
     column->addWidget(field_);
     auto* counter = new QLabel(content);
@@ -170,7 +171,8 @@ QCoro::Task<std::optional<DeleteFolderChoice>> showDeleteFolderDialog(QWidget* c
             const ZtTokens tokens = zt(guard.data());
             auto* dialog = new AppAlertDialog(guard.data());
             dialog->setObjectName(u"delete-folder-dialog"_s);
-            dialog->setTitle(texts.deleteFolderTitle(folder.name));
+            followTitle(dialog,
+                        [a = folder.name](const AppLocalizations& t) { return t.deleteFolderTitle(a); });
             auto* content = new QWidget(dialog);
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 4, 0, 0);
@@ -202,7 +204,9 @@ QCoro::Task<std::optional<DeleteFolderChoice>> showDeleteFolderDialog(QWidget* c
                 column->addWidget(with);
             }
             dialog->setContent(content);
-            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
+            followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::cancel);
             return dialog;
         },
         true, u"delete_folder"_s);
@@ -230,7 +234,7 @@ QCoro::Task<bool> confirmDeleteFolderChats(QWidget* context, int joined, int own
             const ZtTokens tokens = zt(guard.data());
             auto* dialog = new AppAlertDialog(guard.data());
             dialog->setObjectName(u"delete-folder-chats-dialog"_s);
-            dialog->setTitle(texts.deleteFolderConfirmTitle());
+            followTitle(dialog, &AppLocalizations::deleteFolderConfirmTitle);
             QStringList parts;
             if (owned > 0) {
                 parts.append(texts.deleteFolderOwnedDetail(owned));
@@ -244,8 +248,9 @@ QCoro::Task<bool> confirmDeleteFolderChats(QWidget* context, int joined, int own
             body->setTextFormat(Qt::PlainText);
             body->setWordWrap(true);
             dialog->setContent(body);
-            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
+            followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
             QPushButton* yes =
                 dialog->addAction(deleteFolderChatsAction(texts, joined, owned), AppAlertDialog::Action::text,
                                   [dialog] { closeRoute(dialog, true); });
@@ -361,8 +366,9 @@ QCoro::Task<std::optional<QString>> showChooseFolderSheet(QWidget* context,
             auto* column = new QVBoxLayout(sheet);
             column->setContentsMargins(0, 0, 0, 12);
             column->setSpacing(0);
-            auto* title =
-                new ClampedText(texts.chooseFolder(), 1, 16, QFont::Medium, tokens.colors.ink, sheet);
+            auto* title = followMadeText(
+                new ClampedText(texts.chooseFolder(), 1, 16, QFont::Medium, tokens.colors.ink, sheet),
+                &AppLocalizations::chooseFolder);
             title->setContentsMargins(20, 0, 20, 8);
             column->addWidget(title);
             auto tile = [&](Glyph icon, const QString& name, const QString& subtitle, const QString& key,

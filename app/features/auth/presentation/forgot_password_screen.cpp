@@ -15,6 +15,7 @@
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -48,22 +49,33 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthScreenServices services, const QS
     one->setSpacing(0);
     one->addWidget(new LockResetIcon(first), 0, Qt::AlignHCenter);
     one->addSpacing(20);
-    one->addWidget(authHeading(texts.forgotPasswordTitle(), 24, first));
+    one->addWidget(followMadeText(authHeading(texts.forgotPasswordTitle(), 24, first),
+                                  &AppLocalizations::forgotPasswordTitle));
     one->addSpacing(8);
-    one->addWidget(authParagraph(texts.forgotPasswordSubtitle(), 15, 0.6, first));
+    one->addWidget(followMadeText(authParagraph(texts.forgotPasswordSubtitle(), 15, 0.6, first),
+                                  &AppLocalizations::forgotPasswordSubtitle));
     one->addSpacing(28);
-    email_ = new AuthField(texts.email(), AuthIcon::email, first);
+    email_ = followMadeText(new AuthField(texts.email(), AuthIcon::email, first), &AppLocalizations::email);
+    followLanguage(
+        email_, [w = email_](const AppLocalizations& t) { w->setLabel(t.email()); }, "label");
     email_->setObjectName(QStringLiteral("forgot-email"));
-    email_->setHint(texts.emailHintPlaceholder());
+    followLanguage(
+        email_, [w = email_](const AppLocalizations& t) { w->setHint(t.emailHintPlaceholder()); }, "hint");
     connect(email_, &AuthField::submitted, this, &ForgotPasswordScreen::sendCode);
     one->addWidget(email_);
     one->addSpacing(24);
-    send_ = new AuthButton(texts.sendResetCode(), AuthButton::Kind::filled, first);
+    send_ = followMadeText(new AuthButton(texts.sendResetCode(), AuthButton::Kind::filled, first),
+                           &AppLocalizations::sendResetCode);
+    followLanguage(
+        send_, [w = send_](const AppLocalizations& t) { w->setLabel(t.sendResetCode()); }, "label");
     send_->setObjectName(QStringLiteral("forgot-send"));
     connect(send_, &QPushButton::clicked, this, &ForgotPasswordScreen::sendCode);
     one->addWidget(send_);
     one->addSpacing(12);
-    auto* back = new AuthButton(texts.backToSignIn(), AuthButton::Kind::text, first);
+    auto* back = followMadeText(new AuthButton(texts.backToSignIn(), AuthButton::Kind::text, first),
+                                &AppLocalizations::backToSignIn);
+    followLanguage(
+        back, [w = back](const AppLocalizations& t) { w->setLabel(t.backToSignIn()); }, "label");
     connect(back, &QPushButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this)) {
             navigator->pop();
@@ -77,17 +89,29 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthScreenServices services, const QS
     auto* two = new QVBoxLayout(second);
     two->setContentsMargins(8, 16, 8, 16);
     two->setSpacing(0);
-    two->addWidget(authHeading(texts.checkYourEmail(), 24, second));
+    two->addWidget(
+        followMadeText(authHeading(texts.checkYourEmail(), 24, second), &AppLocalizations::checkYourEmail));
     two->addSpacing(8);
     sentTo_ = authParagraph(QString(), 15, 0.6, second);
     two->addWidget(sentTo_);
     two->addSpacing(28);
-    code_ = new AuthField(texts.verificationCode(), AuthIcon::shield, second);
+    code_ = followMadeText(new AuthField(texts.verificationCode(), AuthIcon::shield, second),
+                           &AppLocalizations::verificationCode);
+    followLanguage(
+        code_, [w = code_](const AppLocalizations& t) { w->setLabel(t.verificationCode()); }, "label");
     code_->setObjectName(QStringLiteral("forgot-code"));
-    newPassword_ = new AuthField(texts.newPassword(), AuthIcon::lock, second);
+    newPassword_ = followMadeText(new AuthField(texts.newPassword(), AuthIcon::lock, second),
+                                  &AppLocalizations::newPassword);
+    followLanguage(
+        newPassword_, [w = newPassword_](const AppLocalizations& t) { w->setLabel(t.newPassword()); },
+        "label");
     newPassword_->setObjectName(QStringLiteral("forgot-new-password"));
     newPassword_->makePassword();
-    confirm_ = new AuthField(texts.confirmNewPassword(), AuthIcon::lock, second);
+    confirm_ = followMadeText(new AuthField(texts.confirmNewPassword(), AuthIcon::lock, second),
+                              &AppLocalizations::confirmNewPassword);
+    followLanguage(
+        confirm_, [w = confirm_](const AppLocalizations& t) { w->setLabel(t.confirmNewPassword()); },
+        "label");
     confirm_->setObjectName(QStringLiteral("forgot-confirm"));
     confirm_->makePassword();
     for (AuthField* field : {code_, newPassword_, confirm_}) {
@@ -98,12 +122,19 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthScreenServices services, const QS
     connect(newPassword_, &AuthField::submitted, confirm_->edit(), qOverload<>(&QWidget::setFocus));
     connect(confirm_, &AuthField::submitted, this, &ForgotPasswordScreen::confirmReset);
     two->addSpacing(8);
-    reset_ = new AuthButton(texts.resetPassword(), AuthButton::Kind::filled, second);
+    reset_ = followMadeText(new AuthButton(texts.resetPassword(), AuthButton::Kind::filled, second),
+                            &AppLocalizations::resetPassword);
+    followLanguage(
+        reset_, [w = reset_](const AppLocalizations& t) { w->setLabel(t.resetPassword()); }, "label");
     reset_->setObjectName(QStringLiteral("forgot-reset"));
     connect(reset_, &QPushButton::clicked, this, &ForgotPasswordScreen::confirmReset);
     two->addWidget(reset_);
     two->addSpacing(12);
-    resend_ = new AuthButton(texts.didntReceiveCodeResend(), AuthButton::Kind::text, second);
+    resend_ = followMadeText(new AuthButton(texts.didntReceiveCodeResend(), AuthButton::Kind::text, second),
+                             &AppLocalizations::didntReceiveCodeResend);
+    followLanguage(
+        resend_, [w = resend_](const AppLocalizations& t) { w->setLabel(t.didntReceiveCodeResend()); },
+        "label");
     resend_->setObjectName(QStringLiteral("forgot-resend"));
     connect(resend_, &QPushButton::clicked, this, &ForgotPasswordScreen::resendCode);
     two->addWidget(resend_);

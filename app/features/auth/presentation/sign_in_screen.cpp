@@ -32,6 +32,7 @@
 #include "features/auth/presentation/widgets/social_sign_in_button.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -77,17 +78,25 @@ void SignInScreen::buildForm(QWidget* form) {
     brandMark_->setObjectName(QStringLiteral("sign-in-app-icon"));
     column->addWidget(brandMark_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(authHeading(texts.welcomeToZantu(), 28, form));
+    column->addWidget(
+        followMadeText(authHeading(texts.welcomeToZantu(), 28, form), &AppLocalizations::welcomeToZantu));
     column->addSpacing(8);
-    column->addWidget(authParagraph(texts.signInWithYourEmail(), 16, 0.6, form));
+    column->addWidget(followMadeText(authParagraph(texts.signInWithYourEmail(), 16, 0.6, form),
+                                     &AppLocalizations::signInWithYourEmail));
     column->addSpacing(32);
 
-    email_ = new AuthField(texts.email(), AuthIcon::email, form);
+    email_ = followMadeText(new AuthField(texts.email(), AuthIcon::email, form), &AppLocalizations::email);
+    followLanguage(
+        email_, [w = email_](const AppLocalizations& t) { w->setLabel(t.email()); }, "label");
     email_->setObjectName(QStringLiteral("sign-in-email"));
-    email_->setHint(texts.emailHintPlaceholder());
+    followLanguage(
+        email_, [w = email_](const AppLocalizations& t) { w->setHint(t.emailHintPlaceholder()); }, "hint");
     column->addWidget(email_);
     column->addSpacing(16);
-    password_ = new AuthField(texts.password(), AuthIcon::lock, form);
+    password_ =
+        followMadeText(new AuthField(texts.password(), AuthIcon::lock, form), &AppLocalizations::password);
+    followLanguage(
+        password_, [w = password_](const AppLocalizations& t) { w->setLabel(t.password()); }, "label");
     password_->setObjectName(QStringLiteral("sign-in-password"));
     password_->setHint(QStringLiteral("••••••••"));
     password_->makePassword();
@@ -103,7 +112,10 @@ void SignInScreen::buildForm(QWidget* form) {
     connect(email_, &AuthField::submitted, password_->edit(), qOverload<>(&QWidget::setFocus));
     connect(password_, &AuthField::submitted, this, &SignInScreen::handleSignIn);
 
-    auto* forgot = new AuthButton(texts.forgotPassword(), AuthButton::Kind::text, form);
+    auto* forgot = followMadeText(new AuthButton(texts.forgotPassword(), AuthButton::Kind::text, form),
+                                  &AppLocalizations::forgotPassword);
+    followLanguage(
+        forgot, [w = forgot](const AppLocalizations& t) { w->setLabel(t.forgotPassword()); }, "label");
     forgot->setObjectName(QStringLiteral("sign-in-forgot"));
     connect(forgot, &QPushButton::clicked, this, [this] { openForgotPassword(email_->text()); });
     column->addWidget(forgot, 0, Qt::AlignRight);
@@ -142,17 +154,25 @@ void SignInScreen::buildForm(QWidget* form) {
     column->addWidget(terms_);
     column->addSpacing(20);
 
-    signIn_ = new AuthButton(texts.signIn(), AuthButton::Kind::filled, form);
+    signIn_ = followMadeText(new AuthButton(texts.signIn(), AuthButton::Kind::filled, form),
+                             &AppLocalizations::signIn);
+    followLanguage(
+        signIn_, [w = signIn_](const AppLocalizations& t) { w->setLabel(t.signIn()); }, "label");
     signIn_->setObjectName(QStringLiteral("sign-in-submit"));
     connect(signIn_, &QPushButton::clicked, this, &SignInScreen::handleSignIn);
     column->addWidget(signIn_);
     column->addSpacing(12);
-    auto* create = new AuthButton(texts.createAnAccount(), AuthButton::Kind::outlined, form);
+    auto* create = followMadeText(new AuthButton(texts.createAnAccount(), AuthButton::Kind::outlined, form),
+                                  &AppLocalizations::createAnAccount);
+    followLanguage(
+        create, [w = create](const AppLocalizations& t) { w->setLabel(t.createAnAccount()); }, "label");
     create->setObjectName(QStringLiteral("sign-in-create"));
     connect(create, &QPushButton::clicked, this, &SignInScreen::openSignUp);
     column->addWidget(create);
 
-    divider_ = new OrDivider(texts.orContinueWith(), form);
+    divider_ = followMadeText(new OrDivider(texts.orContinueWith(), form), &AppLocalizations::orContinueWith);
+    followLanguage(
+        divider_, [w = divider_](const AppLocalizations& t) { w->setText(t.orContinueWith()); }, "label");
     column->addWidget(divider_);
     socialBox_ = new QWidget(form);
     socialLayout_ = new QVBoxLayout(socialBox_);

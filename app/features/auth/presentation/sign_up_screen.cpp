@@ -25,6 +25,7 @@
 #include "features/auth/presentation/widgets/social_sign_in_button.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -87,16 +88,28 @@ SignUpScreen::SignUpScreen(AuthScreenServices services, std::optional<InviteOffe
         column->addWidget(new InviteBanner(*offer, form));
         column->addSpacing(20);
     }
-    username_ = new AuthField(texts.username(), AuthIcon::at, form);
+    username_ =
+        followMadeText(new AuthField(texts.username(), AuthIcon::at, form), &AppLocalizations::username);
+    followLanguage(
+        username_, [w = username_](const AppLocalizations& t) { w->setLabel(t.username()); }, "label");
     username_->setObjectName(QStringLiteral("sign-up-username"));
     username_->setHint(QStringLiteral("your_username"));
-    email_ = new AuthField(texts.email(), AuthIcon::email, form);
+    email_ = followMadeText(new AuthField(texts.email(), AuthIcon::email, form), &AppLocalizations::email);
+    followLanguage(
+        email_, [w = email_](const AppLocalizations& t) { w->setLabel(t.email()); }, "label");
     email_->setObjectName(QStringLiteral("sign-up-email"));
-    email_->setHint(texts.emailHintPlaceholder());
-    password_ = new AuthField(texts.password(), AuthIcon::lock, form);
+    followLanguage(
+        email_, [w = email_](const AppLocalizations& t) { w->setHint(t.emailHintPlaceholder()); }, "hint");
+    password_ =
+        followMadeText(new AuthField(texts.password(), AuthIcon::lock, form), &AppLocalizations::password);
+    followLanguage(
+        password_, [w = password_](const AppLocalizations& t) { w->setLabel(t.password()); }, "label");
     password_->setObjectName(QStringLiteral("sign-up-password"));
     password_->makePassword();
-    confirm_ = new AuthField(texts.confirmPassword(), AuthIcon::lock, form);
+    confirm_ = followMadeText(new AuthField(texts.confirmPassword(), AuthIcon::lock, form),
+                              &AppLocalizations::confirmPassword);
+    followLanguage(
+        confirm_, [w = confirm_](const AppLocalizations& t) { w->setLabel(t.confirmPassword()); }, "label");
     confirm_->setObjectName(QStringLiteral("sign-up-confirm"));
     confirm_->makePassword();
     for (AuthField* field : {username_, email_, password_, confirm_}) {
@@ -125,7 +138,10 @@ SignUpScreen::SignUpScreen(AuthScreenServices services, std::optional<InviteOffe
         form);
     column->addWidget(terms_);
     column->addSpacing(20);
-    create_ = new AuthButton(texts.createAccount(), AuthButton::Kind::filled, form);
+    create_ = followMadeText(new AuthButton(texts.createAccount(), AuthButton::Kind::filled, form),
+                             &AppLocalizations::createAccount);
+    followLanguage(
+        create_, [w = create_](const AppLocalizations& t) { w->setLabel(t.createAccount()); }, "label");
     create_->setObjectName(QStringLiteral("sign-up-submit"));
     connect(create_, &QPushButton::clicked, this, &SignUpScreen::handleSignUp);
     column->addWidget(create_);
@@ -133,8 +149,12 @@ SignUpScreen::SignUpScreen(AuthScreenServices services, std::optional<InviteOffe
 
     auto* haveRow = new QHBoxLayout;
     haveRow->addStretch(1);
-    haveRow->addWidget(new QLabel(texts.alreadyHaveAccount(), form));
-    auto* signIn = new AuthButton(texts.signIn(), AuthButton::Kind::text, form);
+    haveRow->addWidget(
+        followMadeText(new QLabel(texts.alreadyHaveAccount(), form), &AppLocalizations::alreadyHaveAccount));
+    auto* signIn = followMadeText(new AuthButton(texts.signIn(), AuthButton::Kind::text, form),
+                                  &AppLocalizations::signIn);
+    followLanguage(
+        signIn, [w = signIn](const AppLocalizations& t) { w->setLabel(t.signIn()); }, "label");
     signIn->setObjectName(QStringLiteral("sign-up-sign-in"));
     connect(signIn, &QPushButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this)) {
@@ -145,7 +165,9 @@ SignUpScreen::SignUpScreen(AuthScreenServices services, std::optional<InviteOffe
     haveRow->addStretch(1);
     column->addLayout(haveRow);
 
-    divider_ = new OrDivider(texts.orContinueWith(), form);
+    divider_ = followMadeText(new OrDivider(texts.orContinueWith(), form), &AppLocalizations::orContinueWith);
+    followLanguage(
+        divider_, [w = divider_](const AppLocalizations& t) { w->setText(t.orContinueWith()); }, "label");
     column->addWidget(divider_);
     socialBox_ = new QWidget(form);
     socialLayout_ = new QVBoxLayout(socialBox_);
@@ -160,6 +182,7 @@ SignUpScreen::SignUpScreen(AuthScreenServices services, std::optional<InviteOffe
             Navigator::of(self)->pop();
         }
     });
+    followMadeText(parts.title, &AppLocalizations::createAccount);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(parts.page);

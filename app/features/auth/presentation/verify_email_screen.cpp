@@ -17,6 +17,7 @@
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -30,7 +31,8 @@ VerifyEmailScreen::VerifyEmailScreen(AuthScreenServices services, QString email,
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(8, 24, 8, 16);
     column->setSpacing(0);
-    column->addWidget(authHeading(texts.checkYourEmail(), 24, form));
+    column->addWidget(
+        followMadeText(authHeading(texts.checkYourEmail(), 24, form), &AppLocalizations::checkYourEmail));
     column->addSpacing(16);
     auto* intro = authParagraph(
         verificationResumed ? texts.verifyEmailLinkResumed(email_) : texts.verifyEmailLinkSent(email_), 16,
@@ -47,29 +49,41 @@ VerifyEmailScreen::VerifyEmailScreen(AuthScreenServices services, QString email,
     mail->setPixmap(authIcon(AuthIcon::mailUnread, zt(this).colors.primary).pixmap(20, 20));
     waitingRow->addWidget(mail);
     waitingRow->addSpacing(12);
-    waitingRow->addWidget(new QLabel(texts.verifyEmailWaitingForLink(), waiting_));
+    waitingRow->addWidget(followMadeText(new QLabel(texts.verifyEmailWaitingForLink(), waiting_),
+                                         &AppLocalizations::verifyEmailWaitingForLink));
     waitingRow->addStretch(1);
     column->addWidget(waiting_);
     column->addSpacing(32);
 
-    auto* orCode = authHeading(texts.verifyEmailOrEnterCode(), 16, form);
+    auto* orCode = followMadeText(authHeading(texts.verifyEmailOrEnterCode(), 16, form),
+                                  &AppLocalizations::verifyEmailOrEnterCode);
     QFont medium = orCode->font();
     medium.setWeight(QFont::Medium);
     orCode->setFont(medium);
     column->addWidget(orCode);
     column->addSpacing(12);
-    code_ = new AuthField(texts.verificationCode(), AuthIcon::shield, form);
+    code_ = followMadeText(new AuthField(texts.verificationCode(), AuthIcon::shield, form),
+                           &AppLocalizations::verificationCode);
+    followLanguage(
+        code_, [w = code_](const AppLocalizations& t) { w->setLabel(t.verificationCode()); }, "label");
     code_->setObjectName(QStringLiteral("verify-email-code"));
     code_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(code_, &AuthField::submitted, this, &VerifyEmailScreen::verify);
     column->addWidget(code_);
     column->addSpacing(24);
-    verify_ = new AuthButton(texts.verifyEmail(), AuthButton::Kind::filled, form);
+    verify_ = followMadeText(new AuthButton(texts.verifyEmail(), AuthButton::Kind::filled, form),
+                             &AppLocalizations::verifyEmail);
+    followLanguage(
+        verify_, [w = verify_](const AppLocalizations& t) { w->setLabel(t.verifyEmail()); }, "label");
     verify_->setObjectName(QStringLiteral("verify-email-submit"));
     connect(verify_, &QPushButton::clicked, this, &VerifyEmailScreen::verify);
     column->addWidget(verify_);
     column->addSpacing(16);
-    resend_ = new AuthButton(texts.verifyEmailSendAgain(), AuthButton::Kind::text, form);
+    resend_ = followMadeText(new AuthButton(texts.verifyEmailSendAgain(), AuthButton::Kind::text, form),
+                             &AppLocalizations::verifyEmailSendAgain);
+    followLanguage(
+        resend_, [w = resend_](const AppLocalizations& t) { w->setLabel(t.verifyEmailSendAgain()); },
+        "label");
     resend_->setObjectName(QStringLiteral("verify-email-resend"));
     connect(resend_, &QPushButton::clicked, this, &VerifyEmailScreen::resend);
     column->addWidget(resend_);
@@ -81,6 +95,7 @@ VerifyEmailScreen::VerifyEmailScreen(AuthScreenServices services, QString email,
             Navigator::of(self)->pop();
         }
     });
+    followMadeText(parts.title, &AppLocalizations::verifyEmail);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(parts.page);

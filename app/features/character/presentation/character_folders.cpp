@@ -23,6 +23,7 @@
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -78,14 +79,19 @@ QCoro::Task<bool> confirmDeleteCharacterFolder(QWidget* context, int characterCo
             const ZtTokens tokens = zt(context);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"delete-character-folder"_s);
-            dialog->setTitle(l10n.deleteFolderTitle(folder.name));
+            followTitle(dialog,
+                        [a = folder.name](const AppLocalizations& t) { return t.deleteFolderTitle(a); });
             if (characterCount >= 1) {
-                dialog->setContent(dialogText(l10n.deleteCharacterFolderBody(), nullptr));
+                dialog->setContent(followMadeText(dialogText(l10n.deleteCharacterFolderBody(), nullptr),
+                                                  &AppLocalizations::deleteCharacterFolderBody));
             }
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* yes = dialog->addAction(l10n.deleteFolder(), AppAlertDialog::Action::text,
-                                                 [dialog] { closeRoute(dialog, true); });
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* yes =
+                followMadeText(dialog->addAction(l10n.deleteFolder(), AppAlertDialog::Action::text,
+                                                 [dialog] { closeRoute(dialog, true); }),
+                               &AppLocalizations::deleteFolder);
             yes->setObjectName(u"delete-character-folder-confirm"_s);
             paintRole(yes, QPalette::ButtonText, &ThemeColors::danger);
             setThemedStyleSheet(yes, [](const ZtTokens& t) {

@@ -14,6 +14,7 @@
 #include "features/chat/video/video_icons.h"
 #include "features/chat/voice/voice_waveform.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -118,7 +119,7 @@ void CameraScreen::build() {
 
     close_ = button(this, u"camera-close"_s, {}, kRound);
     close_->setIcon(glyphIcon(Glyph::clear, Qt::white, 22));
-    close_->setToolTip(texts.close());
+    followToolTip(close_, &AppLocalizations::close);
     connect(close_, &QPushButton::clicked, this, [this] { async::detach(cancel(), u"CameraCancel"_s); });
     timer_ = new QLabel(this);
     timer_->setObjectName(u"camera-timer"_s);
@@ -134,7 +135,9 @@ void CameraScreen::build() {
     controls_ = new QWidget(this);
     auto* controlsColumn = new QVBoxLayout(controls_);
     controlsColumn->setContentsMargins(16, 24, 16, 12);
-    noSound_ = new QLabel(texts.cameraNoSound(), controls_);
+    auto* noSound = new QLabel(controls_);
+    followText(noSound, &AppLocalizations::cameraNoSound);
+    noSound_ = noSound;
     noSound_->setObjectName(u"camera-no-sound"_s);
     noSound_->setStyleSheet(
         u"color: white; background: rgba(0,0,0,153); border-radius: 12px; padding: 8px;"_s);
@@ -158,7 +161,7 @@ void CameraScreen::build() {
     connect(shutter_, &QPushButton::clicked, this, [this] { shutter(); });
     switchLens_ = button(controls_, u"camera-switch-lens"_s, {}, kRound);
     switchLens_->setIcon(glyphIcon(Glyph::refresh, Qt::white, 22));
-    switchLens_->setToolTip(texts.cameraSwitchLens());
+    followToolTip(switchLens_, &AppLocalizations::cameraSwitchLens);
     connect(switchLens_, &QPushButton::clicked, this,
             [this] { async::detach(switchLens(), u"CameraLens"_s); });
     row->addStretch(1);
@@ -207,21 +210,21 @@ void CameraScreen::refresh() {
     noticeButton_->setVisible(ph != CameraPhase::noCamera);
     switch (ph) {
         case CameraPhase::needsAccess:
-            noticeText_->setText(texts.cameraAccessAsk());
-            noticeButton_->setText(texts.cameraAllow());
+            followText(noticeText_, &AppLocalizations::cameraAccessAsk);
+            followText(noticeButton_, &AppLocalizations::cameraAllow);
             noticeButton_->setObjectName(u"camera-allow"_s);
             break;
         case CameraPhase::blocked:
-            noticeText_->setText(texts.cameraAccessBlocked());
-            noticeButton_->setText(texts.notificationsPromptOpenSettings());
+            followText(noticeText_, &AppLocalizations::cameraAccessBlocked);
+            followText(noticeButton_, &AppLocalizations::notificationsPromptOpenSettings);
             noticeButton_->setObjectName(u"camera-open-settings"_s);
             break;
         case CameraPhase::noCamera:
-            noticeText_->setText(texts.cameraNone());
+            followText(noticeText_, &AppLocalizations::cameraNone);
             break;
         case CameraPhase::failed:
-            noticeText_->setText(texts.cameraFailed());
-            noticeButton_->setText(texts.tryAgain());
+            followText(noticeText_, &AppLocalizations::cameraFailed);
+            followText(noticeButton_, &AppLocalizations::tryAgain);
             noticeButton_->setObjectName(u"camera-try-again"_s);
             break;
         default:
@@ -251,8 +254,8 @@ void CameraScreen::refresh() {
     const bool recordingShown = ph == CameraPhase::recording || stopping_;
     timer_->setVisible(recordingShown);
     timer_->setText(formatVoiceDuration(elapsed_) + u" / "_s + formatVoiceDuration(kMaxVideo));
-    timer_->setAccessibleName(
-        texts.cameraRecordingTime(formatVoiceDuration(elapsed_), formatVoiceDuration(kMaxVideo)));
+    followAccessibleName(timer_, [a1 = formatVoiceDuration(elapsed_), a2 = formatVoiceDuration(kMaxVideo)](
+                                     const AppLocalizations& t) { return t.cameraRecordingTime(a1, a2); });
     timer_->adjustSize();
     const bool lightShown =
         lens_ && lens_->hasFlash && open_ && (ph == CameraPhase::ready || ph == CameraPhase::recording);

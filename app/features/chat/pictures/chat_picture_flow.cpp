@@ -17,6 +17,7 @@
 #include "features/chat/presentation/bloc/messages_bloc.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -113,14 +114,18 @@ QCoro::Task<bool> confirmChatPicturePrice(QWidget* context, int price) {
         const AppLocalizations& l10n = AppLocalizations::of(guard.data());
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("chat-picture-new-price-dialog"));
-        dialog->setTitle(l10n.chatPictureNewPriceTitle());
-        dialog->setContent(new ClampedText(l10n.chatPictureNewPriceBody(price), 4, 14, QFont::Normal,
-                                           ThemeScope::of(guard.data())->scheme.onSurface));
-        dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                          [dialog] { closeRoute(dialog, false); });
-        QPushButton* create =
+        followTitle(dialog, &AppLocalizations::chatPictureNewPriceTitle);
+        dialog->setContent(
+            followMadeText(new ClampedText(l10n.chatPictureNewPriceBody(price), 4, 14, QFont::Normal,
+                                           ThemeScope::of(guard.data())->scheme.onSurface),
+                           [a = price](const AppLocalizations& t) { return t.chatPictureNewPriceBody(a); }));
+        followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                         [dialog] { closeRoute(dialog, false); }),
+                       &AppLocalizations::cancel);
+        QPushButton* create = followMadeText(
             dialog->addAction(l10n.chatPictureCreateButton(price), AppAlertDialog::Action::filled,
-                              [dialog] { closeRoute(dialog, true); });
+                              [dialog] { closeRoute(dialog, true); }),
+            [a = price](const AppLocalizations& t) { return t.chatPictureCreateButton(a); });
         create->setObjectName(QStringLiteral("chat-picture-new-price"));
         return dialog;
     });

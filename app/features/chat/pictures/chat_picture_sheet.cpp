@@ -34,6 +34,7 @@
 #include "features/chat/pictures/chat_picture_flow.h"
 #include "features/chat/pictures/picture_reveal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -318,9 +319,13 @@ QWidget* ChatPictureSheet::buildForm() {
     if (message_) {
         column->addWidget(new ChatPictureQuote(message_->content, form));
         column->addSpacing(12);
-        column->addWidget(textLabel(l10n.chatPictureMessageBody(), 14, theme->scheme.onSurface, form));
+        column->addWidget(
+            followMadeText(textLabel(l10n.chatPictureMessageBody(), 14, theme->scheme.onSurface, form),
+                           &AppLocalizations::chatPictureMessageBody));
     } else {
-        column->addWidget(textLabel(l10n.chatPictureCreateBody(), 14, theme->scheme.onSurface, form));
+        column->addWidget(
+            followMadeText(textLabel(l10n.chatPictureCreateBody(), 14, theme->scheme.onSurface, form),
+                           &AppLocalizations::chatPictureCreateBody));
     }
     column->addSpacing(16);
     tiers_ = new SegmentedButton(
@@ -402,7 +407,8 @@ void ChatPictureSheet::refresh() {
     if (price_.balance) {
         balance_->setText(QStringLiteral("◆ ") + l10n.chatSeatsSheetBalance(*price_.balance));
     }
-    createButton_->setText(l10n.chatPictureCreateButton(cost()));
+    followText(createButton_,
+               [a = cost()](const AppLocalizations& t) { return t.chatPictureCreateButton(a); });
     createButton_->setEnabled(ready());
 }
 
@@ -559,7 +565,8 @@ void ChatPictureSheet::showPicture() {
             [this] { async::detach(create(), QStringLiteral("ChatPictureSheet: again")); });
     column->addWidget(again);
     column->addSpacing(4);
-    auto* cancel = new QPushButton(l10n.cancel(), picture_);
+    auto* cancel = new QPushButton(picture_);
+    followText(cancel, &AppLocalizations::cancel);
     cancel->setObjectName(QStringLiteral("chat-picture-cancel"));
     cancel->setProperty(ZtStyle::kButtonKind, QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, [this] { closeRoute(this, false); });

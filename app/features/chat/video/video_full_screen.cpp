@@ -18,6 +18,7 @@
 #include "features/chat/video/video_playback.h"
 #include "features/chat/voice/voice_waveform.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -41,7 +42,6 @@ VideoFullScreen::VideoFullScreen(QString clipId, Attachment attachment, VideoPla
       textsFrom_(textsFrom ? textsFrom : parent) {
     setObjectName(u"video-full-screen"_s);
     setFocusPolicy(Qt::StrongFocus);
-    const AppLocalizations& l10n = texts();
     close_ = new VideoControlButton(
         [](QPainter& p, const QRectF& r, bool hovered) {
             if (hovered) {
@@ -53,14 +53,15 @@ VideoFullScreen::VideoFullScreen(QString clipId, Attachment attachment, VideoPla
         },
         this);
     close_->setObjectName(u"video-full-screen-close"_s);
-    close_->setToolTip(l10n.close());
-    close_->setAccessibleName(l10n.close());
+    followToolTip(close_, &AppLocalizations::close);
+    followAccessibleName(close_, &AppLocalizations::close);
     close_->resize(44, 44);
     connect(close_, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
 
     picture_ = new VideoPictureView(playback_, false, this);
     spinner_ = new ProgressSpinner(36, 3, QColor(Qt::white), this);
-    failure_ = new QLabel(l10n.videoPlaybackFailed(), this);
+    failure_ = new QLabel(this);
+    followText(failure_, &AppLocalizations::videoPlaybackFailed);
     failure_->setAlignment(Qt::AlignCenter);
     failure_->setStyleSheet(u"color: white;"_s);
 

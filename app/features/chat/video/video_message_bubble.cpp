@@ -20,6 +20,7 @@
 #include "features/chat/video/video_playback.h"
 #include "features/chat/voice/voice_waveform.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 Q_LOGGING_CATEGORY(lcVideoBubble, "zt.chat.video.bubble")
@@ -224,9 +225,8 @@ void VideoMessageBubble::setClip(const Attachment& attachment, const QString& cl
     length_->setObjectName(u"video-length-"_s + clipId);
     mute_->setObjectName(u"video-mute-"_s + clipId);
     full_->setObjectName(u"video-full-screen-"_s + clipId);
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    full_->setToolTip(l10n.videoFullScreen());
-    full_->setAccessibleName(l10n.videoFullScreen());
+    followToolTip(full_, &AppLocalizations::videoFullScreen);
+    followAccessibleName(full_, &AppLocalizations::videoFullScreen);
     if (!samePoster) {
         delete poster_;
         poster_ = nullptr;
@@ -301,8 +301,8 @@ void VideoMessageBubble::changed() {
     spinner_->setVisible(s.loading && !s.failed);
     if (s.failed) {
         centre_->setObjectName(u"video-failed-"_s + id_);
-        centre_->setToolTip(l10n.videoOpenInPlayer());
-        centre_->setAccessibleName(l10n.videoOpenInPlayer());
+        followToolTip(centre_, &AppLocalizations::videoOpenInPlayer);
+        followAccessibleName(centre_, &AppLocalizations::videoOpenInPlayer);
         centre_->setPainter([primary, error](QPainter& p, const QRectF& r, bool) {
             p.setPen(Qt::NoPen);
             p.setBrush(translucent(primary, 0.9));
@@ -323,7 +323,7 @@ void VideoMessageBubble::changed() {
         centre_->hide();
     } else {
         centre_->setObjectName(u"video-play-"_s + id_);
-        centre_->setToolTip(l10n.voicePlay());
+        followToolTip(centre_, &AppLocalizations::voicePlay);
         QString description = l10n.dmVideo();
         if (s.duration) {
             description += u", "_s + formatVoiceDuration(*s.duration);

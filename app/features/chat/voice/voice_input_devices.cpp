@@ -24,6 +24,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/chat/voice/voice_icons.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/async/guard.h"
 #include "libs/locator/locator.h"
@@ -201,7 +202,8 @@ void VoiceInputPickerDialog::rebuild() {
                false, l10n.voiceInputNotConnected());
     }
     if (devices_.isEmpty()) {
-        auto* none = new QLabel(l10n.voiceInputNone(), content_);
+        auto* none = new QLabel(content_);
+        followText(none, &AppLocalizations::voiceInputNone);
         none->setObjectName(QStringLiteral("voice-input-none"));
         followRole(none, QPalette::WindowText, theme->scheme.onSurfaceVariant);
         column->addSpacing(8);
@@ -227,12 +229,14 @@ QCoro::Task<void> showVoiceInputPicker(QWidget* context) {
         const AppLocalizations& l10n = AppLocalizations::of(guard.data());
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("voice-input-dialog"));
-        dialog->setTitle(l10n.voiceInputTitle());
+        followTitle(dialog, &AppLocalizations::voiceInputTitle);
         auto* picker = new VoiceInputPickerDialog(guard.data());
         picker->setParent(nullptr);
         picker->setFixedWidth(380 - 48);
         dialog->setContent(picker);
-        dialog->addAction(l10n.done(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
+        followMadeText(
+            dialog->addAction(l10n.done(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); }),
+            &AppLocalizations::done);
         dialog->setMaximumWidth(380);
         return dialog;
     });
@@ -270,8 +274,7 @@ QString VoiceInputTile::subtitle() const {
 }
 
 void VoiceInputTile::refresh() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    title_->setText(l10n.voiceInputTitle());
+    followText(title_, &AppLocalizations::voiceInputTitle);
     subtitle_->setText(subtitle());
     const auto theme = ThemeScope::of(this);
     followRole(subtitle_, QPalette::WindowText, theme->scheme.onSurfaceVariant);

@@ -19,6 +19,7 @@
 #include "features/chat/voice/voice_playback.h"
 #include "features/chat/voice/voice_waveform.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/guard.h"
@@ -428,20 +429,19 @@ void VoiceRecordBar::refresh() {
 }
 
 void VoiceRecordBar::applyTheme() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
     const auto theme = ThemeScope::of(this);
     discard_->setIcon(glyphIcon(Glyph::deleteOutline, theme->scheme.onSurfaceVariant, 24));
-    discard_->setToolTip(l10n.voiceDiscard());
+    followToolTip(discard_, &AppLocalizations::voiceDiscard);
     stop_->setIcon(voiceIcon(VoiceIcon::stopCircle, theme->scheme.primary, 24));
-    stop_->setToolTip(l10n.voiceStopRecording());
+    followToolTip(stop_, &AppLocalizations::voiceStopRecording);
     send_->setIcon(glyphIcon(Glyph::send, theme->scheme.onPrimary, 20));
-    send_->setToolTip(l10n.chatPictureSend());
+    followToolTip(send_, &AppLocalizations::chatPictureSend);
     send_->setStyleSheet(QStringLiteral("QToolButton#voice-send { background: %1; border-radius: 20px; }"
                                         "QToolButton#voice-send:disabled { background: %2; }")
                              .arg(theme->scheme.primary.name(QColor::HexArgb),
                                   theme->scheme.onSurface.lighter(300).name(QColor::HexArgb)));
-    spinner_->setAccessibleName(l10n.voiceSending());
-    panel_->setAccessibleName(l10n.voiceRecordingNow());
+    followAccessibleName(spinner_, &AppLocalizations::voiceSending);
+    followAccessibleName(panel_, &AppLocalizations::voiceRecordingNow);
     QPalette p = elapsed_->palette();
     p.setColor(QPalette::WindowText, theme->scheme.onSurface);
     elapsed_->setPalette(p);

@@ -21,6 +21,7 @@
 #include "features/chat_list/presentation/chat_list_rows.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -133,7 +134,8 @@ ArchivedChatsScreen::ArchivedChatsScreen(ChatListContext context, QWidget* from,
     const QColor quiet = tokens.colors.inkMuted.isValid() ? tokens.colors.inkMuted : tokens.colors.ink;
     emptyColumn->addWidget(new GlyphIcon(Glyph::archive, 56, quiet, empty_), 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(16);
-    auto* emptyText = new QLabel(texts.chatsArchivedEmpty(), empty_);
+    auto* emptyText = new QLabel(empty_);
+    followText(emptyText, &AppLocalizations::chatsArchivedEmpty);
     emptyText->setObjectName(QStringLiteral("archived-chats-empty"));
     emptyText->setTextFormat(Qt::PlainText);
     emptyText->setAlignment(Qt::AlignCenter);

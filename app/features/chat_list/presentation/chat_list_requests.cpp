@@ -21,6 +21,7 @@
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -404,7 +405,8 @@ InvitationResponseModal::InvitationResponseModal(const ChatInvitation& invitatio
     column->addSpacing(12);
     auto* buttons = new QWidget(this);
     auto* row = new AdaptiveButtonRow(12, 10, buttons);
-    auto* reject = new QPushButton(texts.reject(), buttons);
+    auto* reject = new QPushButton(buttons);
+    followText(reject, &AppLocalizations::reject);
     reject->setObjectName(QStringLiteral("invitation-reject"));
     reject->setCursor(Qt::PointingHandCursor);
     setThemedStyleSheet(reject, [](const ZtTokens& t) {
@@ -413,7 +415,8 @@ InvitationResponseModal::InvitationResponseModal(const ChatInvitation& invitatio
                    "padding: 8px 16px; background: transparent; }")
             .arg(t.colors.danger.name());
     });
-    auto* accept = new QPushButton(texts.acceptInvitation(), buttons);
+    auto* accept = new QPushButton(buttons);
+    followText(accept, &AppLocalizations::acceptInvitation);
     accept->setObjectName(QStringLiteral("invitation-accept"));
     accept->setCursor(Qt::PointingHandCursor);
     accept->setDefault(true);

@@ -40,6 +40,7 @@
 #include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -197,11 +198,12 @@ void ChatListScreen::build() {
     failureIcon_ = new GlyphIcon(Glyph::errorOutline, 64, std::nullopt, failure_);
     failureColumn->addWidget(failureIcon_, 0, Qt::AlignCenter);
     QLabel* failureTitle = centredLabel(failure_, u"chat-list-failure-title"_s, 16, QFont::DemiBold);
-    failureTitle->setText(texts.failedToLoadChats());
+    followText(failureTitle, &AppLocalizations::failedToLoadChats);
     failureColumn->addWidget(failureTitle);
     failureText_ = centredLabel(failure_, u"chat-list-failure-text"_s, 14, QFont::Normal);
     failureColumn->addWidget(failureText_);
-    retry_ = new QPushButton(texts.retry(), failure_);
+    retry_ = new QPushButton(failure_);
+    followText(retry_, &AppLocalizations::retry);
     retry_->setObjectName(u"chat-list-retry"_s);
     connect(retry_, &QPushButton::clicked, this, [this] { context_.send(ChatRefreshRequested{}); });
     failureColumn->addWidget(retry_, 0, Qt::AlignCenter);
@@ -212,7 +214,9 @@ void ChatListScreen::build() {
     auto* listColumn = new QVBoxLayout(listPage_);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    searchField_ = new SearchField(texts.searchChats(), QMargins(16, 12, 16, 8), listPage_);
+    searchField_ = followMadeText(new SearchField(texts.searchChats(), QMargins(16, 12, 16, 8), listPage_),
+                                  &AppLocalizations::searchChats);
+    followPlaceholder(searchField_->lineEdit(), &AppLocalizations::searchChats);
     searchField_->setObjectName(u"chat-list-search"_s);
     searchField_->setOnChanged([this](const QString& text) { setSearchText(text); });
     searchField_->setOnClear([this] {
@@ -274,7 +278,8 @@ void ChatListScreen::build() {
     emptyBody_ = centredLabel(empty_, u"chat-list-empty-body"_s, 14, QFont::Normal);
     emptyBody_->setContentsMargins(32, 0, 32, 0);
     emptyColumn->addWidget(emptyBody_);
-    browseWorld_ = new QPushButton(texts.chatsEmptyBrowseWorld(texts.world()), empty_);
+    browseWorld_ = new QPushButton(empty_);
+    followText(browseWorld_, [](const AppLocalizations& t) { return t.chatsEmptyBrowseWorld(t.world()); });
     browseWorld_->setObjectName(u"chats_empty_browse_world"_s);
     connect(browseWorld_, &QPushButton::clicked, this, [this] {
         if (context_.browseWorld) {
@@ -287,20 +292,21 @@ void ChatListScreen::build() {
     pages_->addWidget(listPage_);
 
     // The app bar buttons and the floating button.
-    newFolder_->setToolTip(texts.newFolder());
+    followToolTip(newFolder_, &AppLocalizations::newFolder);
     connect(newFolder_, &QToolButton::clicked, this,
             [this] { async::detach(actions_->createFolder(), u"ChatFolderCreate"_s); });
-    sortButton_->setToolTip(texts.sortBy());
+    followToolTip(sortButton_, &AppLocalizations::sortBy);
     auto* sortMenu = new QMenu(sortButton_);
     sortMenu->setObjectName(u"chat-sort-menu"_s);
     const struct {
         ChatSortBy order;
-        QString label;
-    } orders[] = {{ChatSortBy::title, texts.title()},
-                  {ChatSortBy::lastActivity, texts.lastActivity()},
-                  {ChatSortBy::createdAt, texts.recentlyCreated()}};
+        QString (AppLocalizations::*label)() const;
+    } orders[] = {{ChatSortBy::title, &AppLocalizations::title},
+                  {ChatSortBy::lastActivity, &AppLocalizations::lastActivity},
+                  {ChatSortBy::createdAt, &AppLocalizations::recentlyCreated}};
     for (const auto& entry : orders) {
-        QAction* action = sortMenu->addAction(entry.label);
+        QAction* action = sortMenu->addAction(QString());
+        followText(action, entry.label);
         action->setObjectName(u"chat-sort-"_s + ChatSortOrder::nameOf(entry.order));
         action->setCheckable(true);
         const ChatSortBy order = entry.order;
@@ -312,13 +318,14 @@ void ChatListScreen::build() {
         }
     });
     sortButton_->setMenu(sortMenu);
-    fab_->setText(texts.newChat());
+    followText(fab_, &AppLocalizations::newChat);
     restyle();
     connect(fab_, &QPushButton::clicked, this,
             [this] { async::detach(navigateToCreateChat(), u"CreateChatFlow"_s); });
     placeFab();
 
-    auto* refreshAction = new QAction(texts.refresh(), this);
+    auto* refreshAction = new QAction(this);
+    followText(refreshAction, &AppLocalizations::refresh);
     refreshAction->setShortcut(QKeySequence::Refresh);
     refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshAction, &QAction::triggered, this,
@@ -393,7 +400,15 @@ void ChatListScreen::build() {
         async::detach(context_.incoming->refresh(), u"IncomingJoinRequests"_s);
     }
     refreshFeatures();
-    show(chats_.state());
+    // Shown now and again in each new language: the rows, the empty page and the failure carry its
+    // texts.
+    followLanguage(
+        this,
+        [this](const AppLocalizations&) {
+            list_->bumpLayoutGeneration();
+            reshow();
+        },
+        "rows");
     chats_.listen(this, [this](const ChatsState& state) { show(state); });
     async::detach(reloadRequests(), u"ChatListRequests"_s);
     if (chats_.state().chats.isEmpty() && chats_.state().status != ChatsStatus::loading) {

@@ -13,6 +13,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -40,10 +41,12 @@ QWidget* muteSheet(QWidget* context, bool showMentionsLine) {
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(24, 8, 24, 16);
     column->setSpacing(8);
-    column->addWidget(
-        new ClampedText(texts.chatMuteTitle(), 2, 20, QFont::DemiBold, tokens.colors.ink, sheet));
-    column->addWidget(
-        new ClampedText(texts.chatMuteBody(), 4, 14, QFont::Normal, tokens.colors.inkMuted, sheet));
+    column->addWidget(followMadeText(
+        new ClampedText(texts.chatMuteTitle(), 2, 20, QFont::DemiBold, tokens.colors.ink, sheet),
+        &AppLocalizations::chatMuteTitle));
+    column->addWidget(followMadeText(
+        new ClampedText(texts.chatMuteBody(), 4, 14, QFont::Normal, tokens.colors.inkMuted, sheet),
+        &AppLocalizations::chatMuteBody));
     if (showMentionsLine) {
         auto* line = new QWidget(sheet);
         line->setObjectName(QStringLiteral("mute-mentions-line"));
@@ -51,8 +54,10 @@ QWidget* muteSheet(QWidget* context, bool showMentionsLine) {
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(8);
         row->addWidget(new GlyphIcon(Glyph::alternateEmail, 16, tokens.colors.inkMuted, line));
-        row->addWidget(
-            new ClampedText(texts.chatMuteMentions(), 2, 13, QFont::Normal, tokens.colors.inkMuted, line), 1);
+        row->addWidget(followMadeText(new ClampedText(texts.chatMuteMentions(), 2, 13, QFont::Normal,
+                                                      tokens.colors.inkMuted, line),
+                                      &AppLocalizations::chatMuteMentions),
+                       1);
         column->addWidget(line);
     }
     for (const MuteDuration duration : kDurations) {

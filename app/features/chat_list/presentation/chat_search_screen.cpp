@@ -27,6 +27,8 @@
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
+#include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -221,7 +223,6 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
     const AppLocalizations& texts = AppLocalizations::of(from);
     const ZtTokens tokens = zt(from);
     texts_ = &texts;
-    locale_ = texts.localeName();
     setAutoFillBackground(true);
     paintRole(this, QPalette::Window, &ThemeColors::bg);
     auto* column = new QVBoxLayout(this);
@@ -230,7 +231,9 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
     column->addWidget(
         listPageBar(this, texts.searchInChat(chatTitle), QStringLiteral("chat-search"), kMaxWidth));
 
-    field_ = new SearchField(texts.searchMessages(), QMargins(16, 0, 16, 8), this);
+    field_ = followMadeText(new SearchField(texts.searchMessages(), QMargins(16, 0, 16, 8), this),
+                            &AppLocalizations::searchMessages);
+    followPlaceholder(field_->lineEdit(), &AppLocalizations::searchMessages);
     field_->setObjectName(QStringLiteral("chat-search-field"));
     field_->setText(holder.state().query);
     field_->setOnChanged([this](const QString& text) {
@@ -251,32 +254,39 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
     stack->setContentsMargins(0, 0, 0, 0);
     const QColor quiet = tokens.colors.inkMuted;
     auto* spinner = new ProgressSpinner(32, 3, tokens.colors.primary);
-    auto* loadingText = plainLabel(texts.loadingMessages(), 16, QFont::Normal, tokens.colors.ink, nullptr);
+    auto* loadingText =
+        followMadeText(plainLabel(texts.loadingMessages(), 16, QFont::Normal, tokens.colors.ink, nullptr),
+                       &AppLocalizations::loadingMessages);
     loadedCount_ =
         plainLabel(QString(), 13, QFont::Normal, quiet, nullptr, QStringLiteral("chat-search-loaded"));
     loading_ = centred(body, QStringLiteral("chat-search-loading"), {spinner, loadingText, loadedCount_});
     emptyCount_ = plainLabel(QString(), 16, QFont::Normal, tokens.colors.ink, nullptr,
                              QStringLiteral("chat-search-count-all"));
-    empty_ = centred(body, QStringLiteral("chat-search-empty"),
-                     {new GlyphIcon(Glyph::search, 64, tokens.colors.line), emptyCount_,
-                      plainLabel(texts.typeToStartSearching(), 14, QFont::Normal, quiet, nullptr)});
+    empty_ =
+        centred(body, QStringLiteral("chat-search-empty"),
+                {new GlyphIcon(Glyph::search, 64, tokens.colors.line), emptyCount_,
+                 followMadeText(plainLabel(texts.typeToStartSearching(), 14, QFont::Normal, quiet, nullptr),
+                                &AppLocalizations::typeToStartSearching)});
     searching_ = centred(body, QStringLiteral("chat-search-searching"),
                          {new ProgressSpinner(32, 3, tokens.colors.primary)});
     noneText_ = plainLabel(QString(), 16, QFont::Normal, tokens.colors.ink, nullptr,
                            QStringLiteral("chat-search-none"));
     none_ = centred(body, QStringLiteral("chat-search-no-results"),
                     {new GlyphIcon(Glyph::searchOff, 64, tokens.colors.line), noneText_});
-    auto* retry = new QPushButton(texts.retry());
+    auto* retry = new QPushButton();
+    followText(retry, &AppLocalizations::retry);
     retry->setObjectName(QStringLiteral("chat-search-retry"));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (holder_) {
             async::detach(holder_->loadAllMessages(), QStringLiteral("ChatSearchRetry"));
         }
     });
-    error_ =
-        centred(body, QStringLiteral("chat-search-error"),
-                {new GlyphIcon(Glyph::errorOutline, 48, tokens.colors.danger),
-                 plainLabel(texts.anErrorOccurred(), 16, QFont::Normal, tokens.colors.ink, nullptr), retry});
+    error_ = centred(
+        body, QStringLiteral("chat-search-error"),
+        {new GlyphIcon(Glyph::errorOutline, 48, tokens.colors.danger),
+         followMadeText(plainLabel(texts.anErrorOccurred(), 16, QFont::Normal, tokens.colors.ink, nullptr),
+                        &AppLocalizations::anErrorOccurred),
+         retry});
     resultsView_ = new QWidget(body);
     resultsView_->setObjectName(QStringLiteral("chat-search-results"));
     auto* resultsColumn = new QVBoxLayout(resultsView_);
@@ -311,6 +321,15 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
         }
     });
     show(holder.state());
+    // The results' words and times in each new language.
+    followLanguageChanges(
+        this,
+        [this] {
+            if (holder_) {
+                show(holder_->state());
+            }
+        },
+        "results");
     if (!holder.state().hasLoadedAllMessages) {
         async::detach(holder.loadAllMessages(), QStringLiteral("ChatSearchLoad"));
     }
@@ -337,7 +356,9 @@ void ChatSearchScreen::showEvent(QShowEvent* event) {
 }
 
 void ChatSearchScreen::show(const ChatSearchState& state) {
-    const AppLocalizations& texts = *texts_;
+    // The catalogue of where the page stands now: the one it was made with may be gone since.
+    const AppLocalizations& texts = followedCatalogue(this);
+    locale_ = texts.localeName();
     QString view;
     switch (state.status) {
         case ChatSearchStatus::initial:

@@ -14,6 +14,7 @@
 #include "features/chat_list/presentation/chat_list_screen.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -106,6 +107,8 @@ ChatSections::ChatSections(QWidget* groups, QWidget* direct, DirectMessagesServi
     connect(groupsTab_, &QToolButton::clicked, this, [] { show(0); });
     connect(directTab_, &QToolButton::clicked, this, [] { show(1); });
     connect(&chatsTabCountListenable(), &UnreadSources::changed, this, &ChatSections::refreshLabels);
+    followLanguage(
+        this, [this](const AppLocalizations&) { refreshLabels(); }, "labels");
     connect(&selection(), &ChatSectionSelection::changed, this, [this](int section) { setSection(section); });
     setSection(selectionState().value());
 }
@@ -167,7 +170,7 @@ void ChatSections::refreshLabels() {
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
     const UnreadSources& s = UnreadSources::instance();
-    title_->setText(texts.chats());
+    followText(title_, &AppLocalizations::chats);
     groupsTab_->setText(withCount(texts.chats(), s.countedGroups() + s.joinRequestsWaiting()));
     directTab_->setText(withCount(texts.messagesTab(), directService_ ? directService_->unreadCount() : 0));
 }

@@ -32,6 +32,7 @@
 #include "features/world/presentation/listed_edits.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -134,15 +135,17 @@ ChatDraftExtras::ChatDraftExtras(ChatDraft draft, std::function<void(DraftCharac
             t.colors.line.name(QColor::HexArgb));
     });
     setAttribute(Qt::WA_StyledBackground);
-    column->addWidget(
-        new ClampedText(texts.aiDraftFromYourDraft(), 1, 14, QFont::DemiBold, tokens.colors.ink, this));
+    column->addWidget(followMadeText(
+        new ClampedText(texts.aiDraftFromYourDraft(), 1, 14, QFont::DemiBold, tokens.colors.ink, this),
+        &AppLocalizations::aiDraftFromYourDraft));
     if (draft.suggestedCharacters.isEmpty()) {
         return;
     }
     auto* heading = new QHBoxLayout;
     heading->addWidget(new GlyphIcon(Glyph::peopleOutline, 18, tokens.colors.inkMuted, this));
-    heading->addWidget(new ClampedText(texts.aiDraftSuggestedCharacters(), 1, 13, QFont::Normal,
-                                       tokens.colors.inkMuted, this),
+    heading->addWidget(followMadeText(new ClampedText(texts.aiDraftSuggestedCharacters(), 1, 13,
+                                                      QFont::Normal, tokens.colors.inkMuted, this),
+                                      &AppLocalizations::aiDraftSuggestedCharacters),
                        1);
     column->addLayout(heading);
     for (const DraftCharacterIdea& idea : draft.suggestedCharacters) {
@@ -152,8 +155,9 @@ ChatDraftExtras::ChatDraftExtras(ChatDraft draft, std::function<void(DraftCharac
         if (created.contains(idea.name)) {
             auto* done = new QHBoxLayout;
             done->addWidget(new GlyphIcon(Glyph::checkCircle, 16, tokens.colors.success, this));
-            done->addWidget(new ClampedText(texts.aiDraftCharacterAdded(), 1, 13, QFont::Normal,
-                                            tokens.colors.success, this),
+            done->addWidget(followMadeText(new ClampedText(texts.aiDraftCharacterAdded(), 1, 13,
+                                                           QFont::Normal, tokens.colors.success, this),
+                                           &AppLocalizations::aiDraftCharacterAdded),
                             1);
             column->addLayout(done);
         } else if (create) {
@@ -211,10 +215,15 @@ void CreateChatScreen::build() {
 
     title_ = new QLineEdit(page);
     title_->setObjectName(u"create-chat-title"_s);
-    title_->setPlaceholderText(texts.enterACaptivatingTitle());
-    description_ = textArea(texts.describeYourRoleplayScenario(), 4, u"create-chat-description"_s, page);
-    background_ = textArea(texts.setTheSceneAndContext(), 6, u"create-chat-background"_s, page);
-    tagline_ = textArea(texts.worldSettingTaglineHint(), 3, u"create-chat-tagline"_s, page);
+    followPlaceholder(title_, &AppLocalizations::enterACaptivatingTitle);
+    description_ =
+        followMadeText(textArea(texts.describeYourRoleplayScenario(), 4, u"create-chat-description"_s, page),
+                       &AppLocalizations::describeYourRoleplayScenario);
+    background_ =
+        followMadeText(textArea(texts.setTheSceneAndContext(), 6, u"create-chat-background"_s, page),
+                       &AppLocalizations::setTheSceneAndContext);
+    tagline_ = followMadeText(textArea(texts.worldSettingTaglineHint(), 3, u"create-chat-tagline"_s, page),
+                              &AppLocalizations::worldSettingTaglineHint);
     const QHash<QString, int> limits{
         {u"title"_s, kTitleMax}, {u"description"_s, kDescriptionMax}, {u"tagline"_s, kTaglineMax}};
     const DraftFields::Controllers controllers{{u"title"_s, title_},
@@ -269,23 +278,27 @@ void CreateChatScreen::build() {
     copyColumn->addWidget(copyFrom_);
     form->addWidget(copyBox_);
 
-    form->addWidget(sectionTitle(texts.basicInformation(), page));
-    form->addWidget(plainLabel(texts.chatTitle(), page, 13));
+    form->addWidget(
+        followMadeText(sectionTitle(texts.basicInformation(), page), &AppLocalizations::basicInformation));
+    form->addWidget(followMadeText(plainLabel(texts.chatTitle(), page, 13), &AppLocalizations::chatTitle));
     form->addWidget(title_);
     titleCounter_ = plainLabel(QString(), page, 12);
     titleCounter_->setAlignment(Qt::AlignRight);
     form->addWidget(titleCounter_);
     titleError_ = errorLabel(page, u"create-chat-title-error"_s, tokens.colors.danger);
     form->addWidget(titleError_);
-    form->addWidget(plainLabel(texts.description(), page, 13));
+    form->addWidget(
+        followMadeText(plainLabel(texts.description(), page, 13), &AppLocalizations::description));
     form->addWidget(description_);
     descriptionError_ = errorLabel(page, u"create-chat-description-error"_s, tokens.colors.danger);
     form->addWidget(descriptionError_);
-    form->addWidget(plainLabel(texts.backgroundStory(), page, 13));
+    form->addWidget(
+        followMadeText(plainLabel(texts.backgroundStory(), page, 13), &AppLocalizations::backgroundStory));
     form->addWidget(background_);
 
-    form->addWidget(sectionTitle(texts.characters(), page));
-    form->addWidget(plainLabel(texts.selectCharactersDescription(), page, 13));
+    form->addWidget(followMadeText(sectionTitle(texts.characters(), page), &AppLocalizations::characters));
+    form->addWidget(followMadeText(plainLabel(texts.selectCharactersDescription(), page, 13),
+                                   &AppLocalizations::selectCharactersDescription));
     charactersButton_ = new QPushButton(page);
     charactersButton_->setObjectName(u"create-chat-characters"_s);
     connect(charactersButton_, &QPushButton::clicked, this, [this] {
@@ -306,20 +319,24 @@ void CreateChatScreen::build() {
     });
     form->addWidget(charactersButton_, 0, Qt::AlignLeft);
 
-    form->addWidget(sectionTitle(texts.chatSettings(), page));
+    form->addWidget(
+        followMadeText(sectionTitle(texts.chatSettings(), page), &AppLocalizations::chatSettings));
     allowAiRow_ = switchRow(texts.allowAiCharacters(), texts.aiCharactersSubtitle(), &allowAi_,
                             u"create-chat-allow-ai"_s, tokens, page);
     form->addWidget(allowAiRow_);
     auto* seats = new QWidget(page);
     auto* seatsLine = new QVBoxLayout(seats);
     seatsLine->setContentsMargins(12, 8, 12, 8);
-    seatsLine->addWidget(
-        new ClampedText(texts.chatSeatsTitle(), 1, 15, QFont::Medium, tokens.colors.ink, seats));
-    seatsLine->addWidget(
-        new ClampedText(texts.chatSeatsCreateHint(5), 2, 13, QFont::Normal, tokens.colors.inkMuted, seats));
+    seatsLine->addWidget(followMadeText(
+        new ClampedText(texts.chatSeatsTitle(), 1, 15, QFont::Medium, tokens.colors.ink, seats),
+        &AppLocalizations::chatSeatsTitle));
+    seatsLine->addWidget(followMadeText(
+        new ClampedText(texts.chatSeatsCreateHint(5), 2, 13, QFont::Normal, tokens.colors.inkMuted, seats),
+        [a = 5](const AppLocalizations& t) { return t.chatSeatsCreateHint(a); }));
     form->addWidget(seats);
 
-    form->addWidget(sectionTitle(texts.worldDiscoverySection(), page));
+    form->addWidget(followMadeText(sectionTitle(texts.worldDiscoverySection(), page),
+                                   &AppLocalizations::worldDiscoverySection));
     form->addWidget(switchRow(texts.worldSettingDiscoverable(), texts.worldSettingDiscoverableSubtitle(),
                               &discoverable_, u"create-chat-discoverable"_s, tokens, page));
     worldControls_ = new QWidget(page);
@@ -337,13 +354,17 @@ void CreateChatScreen::build() {
     for (const QString& key : createChatGenres()) {
         genre_->addItem(genreLabel(key), key);
     }
-    world->addWidget(plainLabel(texts.worldSettingLanguage(), worldControls_, 13));
+    world->addWidget(followMadeText(plainLabel(texts.worldSettingLanguage(), worldControls_, 13),
+                                    &AppLocalizations::worldSettingLanguage));
     world->addWidget(language_);
-    world->addWidget(plainLabel(texts.worldSettingGenre(), worldControls_, 13));
+    world->addWidget(followMadeText(plainLabel(texts.worldSettingGenre(), worldControls_, 13),
+                                    &AppLocalizations::worldSettingGenre));
     world->addWidget(genre_);
-    world->addWidget(plainLabel(texts.worldSettingTagline(), worldControls_, 13));
+    world->addWidget(followMadeText(plainLabel(texts.worldSettingTagline(), worldControls_, 13),
+                                    &AppLocalizations::worldSettingTagline));
     world->addWidget(tagline_);
-    world->addWidget(plainLabel(texts.worldSettingTaglineSubtitle(), worldControls_, 12));
+    world->addWidget(followMadeText(plainLabel(texts.worldSettingTaglineSubtitle(), worldControls_, 12),
+                                    &AppLocalizations::worldSettingTaglineSubtitle));
     world->addWidget(switchRow(texts.worldSettingMature(), texts.worldSettingMatureSubtitle(), &mature_,
                                u"create-chat-mature"_s, tokens, worldControls_));
     form->addWidget(worldControls_);
@@ -384,10 +405,11 @@ void CreateChatScreen::refresh() {
     const ZtTokens tokens = this->tokens();
     if (selected_.isEmpty()) {
         setThemedIcon(charactersButton_, Glyph::add, &ThemeColors::primary, 18);
-        charactersButton_->setText(texts.selectCharacters());
+        followText(charactersButton_, &AppLocalizations::selectCharacters);
     } else {
         setThemedIcon(charactersButton_, Glyph::editNote, &ThemeColors::primary, 18);
-        charactersButton_->setText(texts.nCharactersSelected(selected_.size()));
+        followText(charactersButton_,
+                   [a = selected_.size()](const AppLocalizations& t) { return t.nCharactersSelected(a); });
     }
     create_->setEnabled(!submitting_);
     create_->setText(submitting_ ? QString() : texts.createChat());

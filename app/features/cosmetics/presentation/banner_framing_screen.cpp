@@ -26,6 +26,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/cosmetics/presentation/customize_views.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -101,7 +102,6 @@ QCoro::Task<QVariant> BannerFramingScreen::open(QWidget* context, Options option
 
 void BannerFramingScreen::build() {
     const ZtTokens t = zt(this);
-    const AppLocalizations& texts = AppLocalizations::of(this);
     setAutoFillBackground(true);
     paintRole(this, QPalette::Window, &ThemeColors::bg);
 
@@ -128,7 +128,8 @@ void BannerFramingScreen::build() {
     });
     backButton_ = back;
     barRow->addWidget(back);
-    auto* title = new QLabel(texts.positionBanner(), bar);
+    auto* title = new QLabel(bar);
+    followText(title, &AppLocalizations::positionBanner);
     QFont f = title->font();
     f.setPixelSize(20);
     f.setBold(true);
@@ -140,7 +141,8 @@ void BannerFramingScreen::build() {
     auto* inner = new QVBoxLayout(body);
     inner->setContentsMargins(16, 8, 16, 16);
     inner->setSpacing(12);
-    auto* hint = new QLabel(texts.positionBannerHint(), body);
+    auto* hint = new QLabel(body);
+    followText(hint, &AppLocalizations::positionBannerHint);
     hint->setObjectName(QStringLiteral("banner-framing-hint"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
@@ -188,7 +190,7 @@ void BannerFramingScreen::build() {
     slider_ = new QSlider(Qt::Horizontal, controls);
     slider_->setObjectName(QStringLiteral("banner-framing-zoom"));
     slider_->setRange(kSliderSteps, 4 * kSliderSteps);
-    slider_->setToolTip(texts.bannerZoom());
+    followToolTip(slider_, &AppLocalizations::bannerZoom);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         const double zoom = double(value) / kSliderSteps;
         if (std::abs(zoom - framing_.zoom) >= 0.5 / kSliderSteps) {
@@ -202,7 +204,8 @@ void BannerFramingScreen::build() {
     auto* in = new QLabel(controls);
     setThemedPixmap(in, Glyph::add, &ThemeColors::inkMuted, 20);
     zoomRow->addWidget(in);
-    reset_ = new QPushButton(texts.resetPosition(), controls);
+    reset_ = new QPushButton(controls);
+    followText(reset_, &AppLocalizations::resetPosition);
     reset_->setObjectName(QStringLiteral("banner-framing-reset"));
     reset_->setProperty(ZtStyle::kButtonKind, QStringLiteral("text"));
     connect(reset_, &QPushButton::clicked, this, &BannerFramingScreen::reset);

@@ -43,6 +43,7 @@
 #include "features/cosmetics/presentation/customize_views.h"
 #include "features/friends/presentation/friends_views.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -237,7 +238,8 @@ QWidget* CustomizeScreen::card(QWidget* banner, std::optional<bool> bannerHidden
         character_ ? character_->description.value_or(QString()).trimmed() : choices_.bioDraft();
     if (!bio.isEmpty()) {
         if (!character_) {
-            column->addWidget(label(texts.aboutMe(), t.colors.ink, 14, true, content));
+            column->addWidget(followMadeText(label(texts.aboutMe(), t.colors.ink, 14, true, content),
+                                             &AppLocalizations::aboutMe));
         }
         QLabel* text = label(bio, t.colors.ink, 14, false, content);
         text->setWordWrap(true);
@@ -364,7 +366,9 @@ QWidget* CustomizeScreen::profileChoices() {
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(0);
     if (!character_) {
-        QPushButton* edit = button(texts.editProfile(), "outlined", Glyph::editNote, t.colors.primary, page);
+        QPushButton* edit =
+            followMadeText(button(texts.editProfile(), "outlined", Glyph::editNote, t.colors.primary, page),
+                           &AppLocalizations::editProfile);
         edit->setObjectName(QStringLiteral("customize-picture-and-name"));
         connect(edit, &QPushButton::clicked, this, [this] {
             if (services_.editProfile) {
@@ -376,7 +380,9 @@ QWidget* CustomizeScreen::profileChoices() {
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(edit);
         h->addStretch(1);
-        column->addWidget(customizeSection(texts.customizePictureAndName(), std::nullopt, holder, page));
+        column->addWidget(
+            followMadeText(customizeSection(texts.customizePictureAndName(), std::nullopt, holder, page),
+                           &AppLocalizations::customizePictureAndName));
     }
 
     auto* banner = new QWidget(page);
@@ -402,14 +408,17 @@ QWidget* CustomizeScreen::profileChoices() {
                 [this] { async::detach(changeBanner(), QStringLiteral("Customize")); });
         row->addWidget(change);
         if (choices_.saved().bannerUrl) {
-            QPushButton* move =
-                button(texts.repositionBanner(), "text", Glyph::dragHandle, t.colors.primary, buttons);
+            QPushButton* move = followMadeText(
+                button(texts.repositionBanner(), "text", Glyph::dragHandle, t.colors.primary, buttons),
+                &AppLocalizations::repositionBanner);
             move->setObjectName(QStringLiteral("customize-reposition-banner"));
             move->setEnabled(!bannerBusy_);
             connect(move, &QPushButton::clicked, this,
                     [this] { async::detach(repositionBanner(), QStringLiteral("Customize")); });
             row->addWidget(move);
-            QPushButton* remove = button(texts.remove(), "text", std::nullopt, t.colors.primary, buttons);
+            QPushButton* remove =
+                followMadeText(button(texts.remove(), "text", std::nullopt, t.colors.primary, buttons),
+                               &AppLocalizations::remove);
             remove->setObjectName(QStringLiteral("customize-remove-banner"));
             remove->setEnabled(!bannerBusy_);
             connect(remove, &QPushButton::clicked, this,
@@ -419,9 +428,11 @@ QWidget* CustomizeScreen::profileChoices() {
         row->addStretch(1);
         bannerColumn->addWidget(buttons);
     }
-    column->addWidget(customizeSection(
-        texts.profileBanner(), choices_.bannerHidden() ? texts.bannerHiddenHint() : texts.bannerHint(),
-        banner, page));
+    column->addWidget(followMadeText(
+        customizeSection(texts.profileBanner(),
+                         choices_.bannerHidden() ? texts.bannerHiddenHint() : texts.bannerHint(), banner,
+                         page),
+        &AppLocalizations::profileBanner));
 
     if (!character_) {
         auto* bioBox = new QWidget(page);
@@ -429,7 +440,7 @@ QWidget* CustomizeScreen::profileChoices() {
         bioColumn->setContentsMargins(0, 0, 0, 0);
         bioField_ = new QPlainTextEdit(bioBox);
         bioField_->setObjectName(QStringLiteral("customize-bio"));
-        bioField_->setPlaceholderText(texts.bioHint());
+        followPlaceholder(bioField_, &AppLocalizations::bioHint);
         bioField_->setPlainText(choices_.bio());
         const int line = bioField_->fontMetrics().lineSpacing();
         bioField_->setMinimumHeight(2 * line + 16);
@@ -450,7 +461,8 @@ QWidget* CustomizeScreen::profileChoices() {
         });
         bioColumn->addWidget(bioField_);
         bioColumn->addWidget(counter);
-        column->addWidget(customizeSection(texts.aboutMe(), std::nullopt, bioBox, page));
+        column->addWidget(followMadeText(customizeSection(texts.aboutMe(), std::nullopt, bioBox, page),
+                                         &AppLocalizations::aboutMe));
     } else {
         bioField_ = nullptr;
     }
@@ -463,7 +475,9 @@ QWidget* CustomizeScreen::profileChoices() {
     noteRow->addWidget(gif, 0, Qt::AlignTop);
     const int credits = services_.catalog != nullptr ? services_.catalog->animatedPictureCredits()
                                                      : CosmeticsCatalog::kDefaultAnimatedPictureCredits;
-    QLabel* hint = label(texts.animatedPictureHint(credits), t.colors.inkMuted, 12, false, note);
+    QLabel* hint =
+        followMadeText(label(texts.animatedPictureHint(credits), t.colors.inkMuted, 12, false, note),
+                       [a = credits](const AppLocalizations& t) { return t.animatedPictureHint(a); });
     hint->setWordWrap(true);
     noteRow->addWidget(hint, 1);
     column->addWidget(note);
@@ -500,7 +514,9 @@ QWidget* CustomizeScreen::kindChoices(CosmeticKind kind) {
     const bool shopMode = services_.shop != nullptr && services_.shop->shop().shop;
     const QList<CosmeticItem> items = itemsOf(kind);
     if (shopMode && items.isEmpty()) {
-        QLabel* none = label(texts.customizeNothingOwned(), t.colors.inkMuted, 14, false, page);
+        QLabel* none =
+            followMadeText(label(texts.customizeNothingOwned(), t.colors.inkMuted, 14, false, page),
+                           &AppLocalizations::customizeNothingOwned);
         none->setObjectName(QStringLiteral("customize-nothing-owned-") + wireName(kind));
         none->setWordWrap(true);
         column->addWidget(none);
@@ -578,7 +594,8 @@ void CustomizeScreen::build() {
                    t.colors.ink, 20, true, bar_);
     title_->setObjectName(QStringLiteral("customize-title"));
     barRow->addWidget(title_, 1);
-    save_ = button(texts.save(), "text", std::nullopt, t.colors.primary, bar_);
+    save_ = followMadeText(button(texts.save(), "text", std::nullopt, t.colors.primary, bar_),
+                           &AppLocalizations::save);
     save_->setObjectName(QStringLiteral("customize-save"));
     connect(save_, &QPushButton::clicked, this,
             [this] { async::detach(save(), QStringLiteral("Customize")); });

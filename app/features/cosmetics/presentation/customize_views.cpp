@@ -28,6 +28,7 @@
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/cosmetics/presentation/customize_state.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -425,7 +426,8 @@ void CustomizeStripView::build(double width) {
 
     auto* none = new QLabel;
     setThemedPixmap(none, Glyph::block, &ThemeColors::inkMuted, 28);
-    auto* noneTile = new CustomizeTile(w, texts.none(), !inputs_.chosen, none, nullptr, this);
+    auto* noneTile = followMadeText(new CustomizeTile(w, texts.none(), !inputs_.chosen, none, nullptr, this),
+                                    &AppLocalizations::none);
     noneTile->setObjectName(QStringLiteral("customize-tile-none-") + wireName(inputs_.kind));
     const bool picked = inputs_.changedAtMs >= 0 && inputs_.previous != inputs_.chosen;
     if (picked && (!inputs_.previous || !inputs_.chosen)) {
@@ -469,7 +471,8 @@ void CustomizeStripView::build(double width) {
     }
 
     if (inputs_.getMore) {
-        auto* more = new CustomizeMoreTile(w, texts.shopGetMore(), this);
+        auto* more = followMadeText(new CustomizeMoreTile(w, texts.shopGetMore(), this),
+                                    &AppLocalizations::shopGetMore);
         more->setObjectName(QStringLiteral("customize-get-more-") + wireName(inputs_.kind));
         connect(more, &QAbstractButton::clicked, this, [this] { inputs_.getMore(); });
         cells_.append(more);
@@ -498,10 +501,11 @@ CustomizeBuyBar::CustomizeBuyBar(const CosmeticItem& item, int price, bool busy,
     : QWidget(parent) {
     setObjectName(QStringLiteral("customize-buy-bar"));
     const ZtTokens t = zt(this);
-    const AppLocalizations& texts = AppLocalizations::of(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 12);
-    auto* button = new QPushButton(texts.unlockCosmetic(item.name, price), this);
+    auto* button = new QPushButton(this);
+    followText(button,
+               [a1 = item.name, a2 = price](const AppLocalizations& t) { return t.unlockCosmetic(a1, a2); });
     button->setObjectName(QStringLiteral("customize-buy"));
     button->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     button->setMinimumHeight(48);

@@ -16,6 +16,7 @@
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 
 namespace zt {
@@ -80,7 +81,7 @@ QCoro::Task<bool> confirmUnlockToSave(QWidget* context, QList<CosmeticItem> item
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(QStringLiteral("unlock-to-save"));
             dialog->setIcon(Glyph::autoAwesomeOutline);
-            dialog->setTitle(l10n.unlockToSaveTitle());
+            followTitle(dialog, &AppLocalizations::unlockToSaveTitle);
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
@@ -95,10 +96,13 @@ QCoro::Task<bool> confirmUnlockToSave(QWidget* context, QList<CosmeticItem> item
                 column->addWidget(itemRow(item, *shop, preview));
             }
             dialog->setContent(content);
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* unlock = dialog->addAction(l10n.unlockAndSave(total), AppAlertDialog::Action::filled,
-                                                    [dialog] { closeRoute(dialog, true); });
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* unlock =
+                followMadeText(dialog->addAction(l10n.unlockAndSave(total), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); }),
+                               [a = total](const AppLocalizations& t) { return t.unlockAndSave(a); });
             unlock->setObjectName(QStringLiteral("unlock-and-save"));
             setThemedIcon(unlock, Glyph::diamondOutline, &ThemeColors::onPrimary, 18);
             return dialog;

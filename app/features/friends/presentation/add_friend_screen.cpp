@@ -17,6 +17,7 @@
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/friends_bloc.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 
@@ -43,7 +44,8 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { NavigatorUtils::popIfCurrent(this); });
     barRow->addWidget(back);
-    auto* title = new QLabel(texts.addFriend(), bar);
+    auto* title = new QLabel(bar);
+    followText(title, &AppLocalizations::addFriend);
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setWeight(QFont::DemiBold);
@@ -55,7 +57,8 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto* instructions = new QLabel(texts.addFriendInstructions(), body);
+    auto* instructions = new QLabel(body);
+    followText(instructions, &AppLocalizations::addFriendInstructions);
     instructions->setWordWrap(true);
     paintRole(instructions, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(instructions);
@@ -64,7 +67,7 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     field_ = new QLineEdit(body);
     field_->setObjectName(u"add-friend-field"_s);
     field_->setPlaceholderText(texts.usernameOrEmail() + u" — "_s + texts.usernameOrEmailHint());
-    field_->setAccessibleName(texts.usernameOrEmail());
+    followAccessibleName(field_, &AppLocalizations::usernameOrEmail);
     field_->setMinimumHeight(44);
     fieldRow->addWidget(field_, 1);
     spinner_ = new ProgressSpinner(20, 2, std::nullopt, body);
@@ -147,7 +150,8 @@ QCoro::Task<void> AddFriendScreen::sendRequest() {
     self->setBusy(false);
     const AppLocalizations& texts = AppLocalizations::of(self);
     if (outcome == Outcome::sent) {
-        self->successText_->setText(texts.friendRequestSentTo(username));
+        followText(self->successText_,
+                   [a = username](const AppLocalizations& t) { return t.friendRequestSentTo(a); });
         self->success_->show();
         self->error_->hide();
         self->field_->clear();

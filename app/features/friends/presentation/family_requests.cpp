@@ -14,6 +14,7 @@
 #include "features/character/data/services/character_repository.h"
 #include "features/character/domain/profile_section.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 
@@ -51,8 +52,9 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(12);
-    auto* title =
-        new QLabel(texts.familyAddBackTitle(request_.fromCharacterName, request_.toCharacterName), this);
+    auto* title = new QLabel(this);
+    followText(title, [a1 = request_.fromCharacterName, a2 = request_.toCharacterName](
+                          const AppLocalizations& t) { return t.familyAddBackTitle(a1, a2); });
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     QFont f = title->font();
@@ -63,7 +65,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
 
     label_ = new QLineEdit(request_.label.value_or(QString()), this);
     label_->setObjectName(u"family-add-back-label"_s);
-    label_->setPlaceholderText(texts.profileEntryRelationship());
+    followPlaceholder(label_, &AppLocalizations::profileEntryRelationship);
     label_->setMaxLength(kLabelMax);
     column->addWidget(label_);
     auto* chips = new QHBoxLayout;
@@ -81,7 +83,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
 
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(u"family-add-back-notes"_s);
-    notes_->setPlaceholderText(texts.profileKindText());
+    followPlaceholder(notes_, &AppLocalizations::profileKindText);
     notes_->setFixedHeight(96);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = notes_->toPlainText();
@@ -92,7 +94,8 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     });
     column->addWidget(notes_);
 
-    save_ = new QPushButton(texts.add(), this);
+    save_ = new QPushButton(this);
+    followText(save_, &AppLocalizations::add);
     save_->setObjectName(u"family-add-back-save"_s);
     save_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     save_->setMinimumHeight(48);

@@ -31,6 +31,7 @@
 #include "features/friends/presentation/people_pictures.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -73,7 +74,9 @@ FriendsListTab::FriendsListTab(FriendsBloc& bloc, PeopleServices services, Peopl
     page_ = new FriendsListPage(services_.clockOrDefault(), pictures, this);
     column->addWidget(page_);
     const AppLocalizations& texts = AppLocalizations::of(this);
-    search_ = new SearchField(texts.friendsSearchHint());
+    search_ =
+        followMadeText(new SearchField(texts.friendsSearchHint()), &AppLocalizations::friendsSearchHint);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::friendsSearchHint);
     search_->setObjectName(u"friends-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     page_->setHeader(search_);
@@ -105,6 +108,8 @@ FriendsListTab::FriendsListTab(FriendsBloc& bloc, PeopleServices services, Peopl
         }
     });
     last_ = bloc_.state();
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "rows");
     rebuild();
 }
 
@@ -143,10 +148,16 @@ void FriendsListTab::rebuild() {
         }
         FriendsEmptyState* empty = nullptr;
         if (state.isOffline) {
-            empty = new FriendsEmptyState(Glyph::wifiOff, texts.networkErrorPleaseCheckYour(),
-                                          texts.noInternetConnectionPleaseCheck());
+            empty = followMadeText(
+                followMadeText(new FriendsEmptyState(Glyph::wifiOff, texts.networkErrorPleaseCheckYour(),
+                                                     texts.noInternetConnectionPleaseCheck()),
+                               &AppLocalizations::networkErrorPleaseCheckYour),
+                &AppLocalizations::noInternetConnectionPleaseCheck);
         } else {
-            empty = new FriendsEmptyState(Glyph::people, texts.noFriendsYet(), texts.addFriendsHint());
+            empty = followMadeText(followMadeText(new FriendsEmptyState(Glyph::people, texts.noFriendsYet(),
+                                                                        texts.addFriendsHint()),
+                                                  &AppLocalizations::noFriendsYet),
+                                   &AppLocalizations::addFriendsHint);
             empty
                 ->setAction(Glyph::add, texts.addFriend(), true,
                             [this] {
@@ -241,7 +252,7 @@ void FriendsListTab::openMenu(const Friend& f) {
     const ZtTokens t = zt(this);
     auto* menu = new QMenu(this);
     menu->setObjectName(u"friend-menu-"_s + f.userId);
-    menu->setToolTip(texts.moreOptions());
+    followToolTip(menu, &AppLocalizations::moreOptions);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<FriendsListTab> self(this);
     menu->addAction(
@@ -320,7 +331,8 @@ void FriendsScreen::build() {
     auto* column = new QVBoxLayout(column_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = new QLabel(texts.friends(), column_);
+    auto* title = new QLabel(column_);
+    followText(title, &AppLocalizations::friends);
     title->setObjectName(u"friends-title"_s);
     QFont f = title->font();
     f.setPixelSize(22);
@@ -361,7 +373,8 @@ void FriendsScreen::build() {
     outer->addLayout(centre, 1);
     connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 
-    fab_ = new QPushButton(texts.addFriend(), this);
+    fab_ = new QPushButton(this);
+    followText(fab_, &AppLocalizations::addFriend);
     setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
     fab_->setObjectName(u"friends-add-friend"_s);
     fab_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
@@ -369,6 +382,8 @@ void FriendsScreen::build() {
     connect(fab_, &QPushButton::clicked, this, &FriendsScreen::openAddFriend);
 
     bloc_->listen(this, [this](const FriendsState&) { refreshRequestsLabel(); });
+    followLanguageChanges(
+        this, [this] { refreshRequestsLabel(); }, "tabs");
     if (services_.family) {
         connect(services_.family, &FamilyLinksService::changed, this, &FriendsScreen::refreshRequestsLabel);
     }
@@ -402,6 +417,8 @@ int FriendsScreen::requestsBadge() const {
 void FriendsScreen::refreshRequestsLabel() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const int total = requestsBadge();
+    tabs_->setTabText(0, texts.friends());
+    tabs_->setTabText(2, texts.blocked());
     tabs_->setTabText(
         1, total > 0 ? texts.requests() + u"  ("_s + QString::number(total) + u")"_s : texts.requests());
 }

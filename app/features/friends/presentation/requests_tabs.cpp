@@ -14,6 +14,7 @@
 #include "features/friends/presentation/friends_views.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -117,7 +118,8 @@ void RequestsTab::rebuild() {
             page_->showSpinner();
             return;
         }
-        auto* empty = new FriendsEmptyState(Glyph::forumOutline, texts.noPendingRequests());
+        auto* empty = followMadeText(new FriendsEmptyState(Glyph::forumOutline, texts.noPendingRequests()),
+                                     &AppLocalizations::noPendingRequests);
         empty->setObjectName(u"requests-empty"_s);
         page_->showEmpty(empty);
         return;
@@ -217,7 +219,8 @@ void RequestsTab::activate(const QString& key, const FriendHit& hit) {
             menu->setObjectName(u"received-menu-"_s + r->userId);
             const QString id = r->userId;
             // Blocking from a received request asks nothing first.
-            menu->addAction(texts.block(), this, [this, id] { bloc_.add(BlockUser{id}); });
+            followMadeText(menu->addAction(texts.block(), this, [this, id] { bloc_.add(BlockUser{id}); }),
+                           &AppLocalizations::block);
             menu->popup(QCursor::pos());
         } else if (hit.part == FriendHit::Part::card) {
             async::detach(showUserProfile(this, r->username, r->picture, r->userId), u"Requests"_s);
@@ -310,7 +313,11 @@ void BlockedListTab::rebuild() {
             page_->showSpinner();
             return;
         }
-        auto* empty = new FriendsEmptyState(Glyph::block, texts.noBlockedUsers(), texts.blockedFriendsHint());
+        auto* empty = followMadeText(
+            followMadeText(
+                new FriendsEmptyState(Glyph::block, texts.noBlockedUsers(), texts.blockedFriendsHint()),
+                &AppLocalizations::noBlockedUsers),
+            &AppLocalizations::blockedFriendsHint);
         empty->setObjectName(u"blocked-empty"_s);
         page_->showEmpty(empty);
         return;

@@ -31,6 +31,7 @@
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/async/timeout.h"
@@ -278,8 +279,9 @@ void SendFriendInviteButton::rebuild() {
 
     const bool actionOnly = overlay_ && (status_ == Status::loading || status_ == Status::alreadyFriends);
     if (!actionOnly && status_ != Status::alreadyFriends) {
-        message_ =
-            button(texts.dmMessage(), "outlined", Glyph::chatBubbleOutline, t.colors.primary, content_);
+        message_ = followMadeText(
+            button(texts.dmMessage(), "outlined", Glyph::chatBubbleOutline, t.colors.primary, content_),
+            &AppLocalizations::dmMessage);
         message_->setObjectName(u"profile-message-not-friends"_s);
         connect(message_, &QPushButton::clicked, this,
                 [this] { async::detach(explainMessaging(), u"FriendInvite"_s); });
@@ -315,8 +317,9 @@ void SendFriendInviteButton::rebuild() {
             if (overlay_) {
                 makePill(Glyph::checkCircle, texts.alreadyFriends());
             } else {
-                action_ =
-                    button(texts.dmMessage(), "filled", Glyph::chatBubble, t.colors.onPrimary, content_);
+                action_ = followMadeText(
+                    button(texts.dmMessage(), "filled", Glyph::chatBubble, t.colors.onPrimary, content_),
+                    &AppLocalizations::dmMessage);
                 action_->setObjectName(u"profile-message-button"_s);
                 connect(action_, &QPushButton::clicked, this, [this] {
                     async::detach(openDirectMessage(this, services_.direct, userId_, u"profile"_s),
@@ -494,15 +497,17 @@ void UserProfileModal::rebuild() {
     body_->addWidget(name_);
     if (profile_ && profile_->memberSince) {
         const QLocale locale(texts.localeName());
-        auto* since = new QLabel(
-            texts.memberSince(locale.toString(profile_->memberSince->date(), u"MMM yyyy"_s)), content);
+        auto* since = new QLabel(content);
+        followText(since, [a = locale.toString(profile_->memberSince->date(), u"MMM yyyy"_s)](
+                              const AppLocalizations& t) { return t.memberSince(a); });
         since->setObjectName(u"profile-member-since"_s);
         since->setAlignment(Qt::AlignCenter);
         paintRole(since, QPalette::WindowText, &ThemeColors::inkMuted);
         body_->addWidget(since);
     }
     if (appearance.bio && !appearance.bio->trimmed().isEmpty()) {
-        auto* about = new QLabel(texts.aboutMe(), content);
+        auto* about = new QLabel(content);
+        followText(about, &AppLocalizations::aboutMe);
         QFont af = about->font();
         af.setWeight(QFont::Bold);
         about->setFont(af);
@@ -520,8 +525,9 @@ void UserProfileModal::rebuild() {
     auto* actionsColumn = new QVBoxLayout(actions);
     actionsColumn->setContentsMargins(20, 8, 20, 0);
     if (isMe()) {
-        QPushButton* customize =
-            button(texts.customizeProfile(), "filled", Glyph::palette, t.colors.onPrimary, actions);
+        QPushButton* customize = followMadeText(
+            button(texts.customizeProfile(), "filled", Glyph::palette, t.colors.onPrimary, actions),
+            &AppLocalizations::customizeProfile);
         customize->setObjectName(u"profile-customize"_s);
         connect(customize, &QPushButton::clicked, this, [this] {
             auto run = [](QPointer<UserProfileModal> self, PeopleServices services) -> QCoro::Task<void> {
@@ -540,7 +546,9 @@ void UserProfileModal::rebuild() {
         actionsColumn->addWidget(invite_);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        QPushButton* report = button(texts.report(), "text", Glyph::errorOutline, t.colors.primary, actions);
+        QPushButton* report =
+            followMadeText(button(texts.report(), "text", Glyph::errorOutline, t.colors.primary, actions),
+                           &AppLocalizations::report);
         report->setObjectName(u"profile-report"_s);
         connect(report, &QPushButton::clicked, this, [this] {
             ReportDialog::Fields fields;
@@ -551,7 +559,8 @@ void UserProfileModal::rebuild() {
             showReportDialog(this, fields, services_.moderation);
         });
         row->addWidget(report);
-        QPushButton* blockButton = button(texts.block(), "text", Glyph::block, t.colors.warning, actions);
+        QPushButton* blockButton = followMadeText(
+            button(texts.block(), "text", Glyph::block, t.colors.warning, actions), &AppLocalizations::block);
         blockButton->setObjectName(u"profile-block"_s);
         paintRole(blockButton, QPalette::ButtonText, &ThemeColors::warning);
         connect(blockButton, &QPushButton::clicked, this, [this] { async::detach(block(), u"Profile"_s); });

@@ -24,6 +24,7 @@
 #include "features/games/presentation/farkle_dice.h"
 #include "features/games/presentation/farkle_guide.h"
 #include "features/games/presentation/games_look.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -468,7 +469,8 @@ QWidget* FarkleCard::buildScoreboard(QWidget* parent) {
             QLabel* clock =
                 label(*r.countdown, games::tabular(games::labelSmall()), c.onSurfaceVariant, item);
             clock->setObjectName(u"farkle-countdown"_s);
-            clock->setAccessibleName(l10n.farkleTimeLeft(*r.countdown));
+            followAccessibleName(
+                clock, [a = *r.countdown](const AppLocalizations& t) { return t.farkleTimeLeft(a); });
             line->addWidget(clock);
             line->addSpacing(8);
         }
@@ -513,7 +515,9 @@ QWidget* FarkleCard::buildKept(QWidget* parent, int width) {
         }
     };
     if (model_.nothingKept) {
-        line({label(l10n.farkleNothingKept(), labelFont, c.onSurfaceVariant, box)}, 30);
+        line({followMadeText(label(l10n.farkleNothingKept(), labelFont, c.onSurfaceVariant, box),
+                             &AppLocalizations::farkleNothingKept)},
+             30);
         return box;
     }
     if (model_.keptFaces.isEmpty()) {
@@ -537,8 +541,9 @@ QWidget* FarkleCard::buildKept(QWidget* parent, int width) {
         dice.size = 26;
         auto* kept = new FarkleDice(dice, box, &clock_);
         kept->setObjectName(u"farkle-kept-dice"_s);
-        line({label(l10n.farkleKept(), labelFont, c.onSurfaceVariant, box), kept,
-              label(model_.turnLabel, labelFont, c.onSurfaceVariant, box),
+        line({followMadeText(label(l10n.farkleKept(), labelFont, c.onSurfaceVariant, box),
+                             &AppLocalizations::farkleKept),
+              kept, label(model_.turnLabel, labelFont, c.onSurfaceVariant, box),
               label(model_.keptPoints, pointsFont, c.onSurface, box)},
              30);
     } else {
@@ -546,8 +551,12 @@ QWidget* FarkleCard::buildKept(QWidget* parent, int width) {
         dice.size = std::clamp((width - a - (k - 1) * 3) / k - 4, 16.0, 26.0);
         auto* kept = new FarkleDice(dice, box, &clock_);
         kept->setObjectName(u"farkle-kept-dice"_s);
-        line({label(l10n.farkleKept(), labelFont, c.onSurfaceVariant, box), kept}, int(dice.size) + 4);
-        line({label(l10n.farkleThisTurn(), labelFont, c.onSurfaceVariant, box),
+        line({followMadeText(label(l10n.farkleKept(), labelFont, c.onSurfaceVariant, box),
+                             &AppLocalizations::farkleKept),
+              kept},
+             int(dice.size) + 4);
+        line({followMadeText(label(l10n.farkleThisTurn(), labelFont, c.onSurfaceVariant, box),
+                             &AppLocalizations::farkleThisTurn),
               label(model_.keptPoints, pointsFont, c.onSurface, box)},
              20);
     }

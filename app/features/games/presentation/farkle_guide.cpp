@@ -13,6 +13,7 @@
 #include "features/games/domain/farkle_rules.h"
 #include "features/games/presentation/farkle_dice.h"
 #include "features/games/presentation/games_look.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -151,7 +152,7 @@ public:
             dice.faces = row.faces;
             dice.size = 28;
             dice.gap = 4;
-            dice.labelOf = [&l10n](int v) { return l10n.farkleDie(v); };
+            dice.labelOf = [item](int v) { return followedCatalogue(item).farkleDie(v); };
             h->addWidget(new FarkleDice(dice, item));
             QLabel* points = text(locale.toString(farkleGuidePoints(row)),
                                   games::tabular(games::titleSmall(800)), c.onSurface, item, false);
@@ -198,28 +199,40 @@ FarkleGuide::FarkleGuide(const QWidget* context, QWidget* parent) : QScrollArea(
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(new GlyphIcon(Glyph::casino, 24, c.primary, content));
-    QLabel* heading = text(l10n.farkleGuideTitle(), games::titleMedium(QFont::Bold), c.onSurface, content);
+    QLabel* heading =
+        followMadeText(text(l10n.farkleGuideTitle(), games::titleMedium(QFont::Bold), c.onSurface, content),
+                       &AppLocalizations::farkleGuideTitle);
     heading->setAccessibleDescription(u"header"_s);
     title->addWidget(heading, 1);
     column->addLayout(title);
     section(column, content, c, Glyph::workspacePremium, l10n.farkleGuideGoalTitle());
-    column->addWidget(body(l10n.farkleGuideGoal(2, 6), c, content));
+    column->addWidget(
+        followMadeText(body(l10n.farkleGuideGoal(2, 6), c, content),
+                       [a1 = 2, a2 = 6](const AppLocalizations& t) { return t.farkleGuideGoal(a1, a2); }));
     section(column, content, c, Glyph::casino, l10n.farkleGuideTurnTitle());
-    column->addWidget(new Step(1, l10n.farkleGuideTurnRoll(), c, content));
-    column->addWidget(new Step(2, l10n.farkleGuideTurnKeep(), c, content));
-    column->addWidget(new Step(3, l10n.farkleGuideTurnNext(), c, content));
+    column->addWidget(followMadeText(new Step(1, l10n.farkleGuideTurnRoll(), c, content),
+                                     &AppLocalizations::farkleGuideTurnRoll));
+    column->addWidget(followMadeText(new Step(2, l10n.farkleGuideTurnKeep(), c, content),
+                                     &AppLocalizations::farkleGuideTurnKeep));
+    column->addWidget(followMadeText(new Step(3, l10n.farkleGuideTurnNext(), c, content),
+                                     &AppLocalizations::farkleGuideTurnNext));
     section(column, content, c, Glyph::block, l10n.farkleGuideFarkleTitle());
-    column->addWidget(body(l10n.farkleGuideFarkle(), c, content));
+    column->addWidget(
+        followMadeText(body(l10n.farkleGuideFarkle(), c, content), &AppLocalizations::farkleGuideFarkle));
     section(column, content, c, Glyph::autoAwesome, l10n.farkleGuideHotDiceTitle());
-    column->addWidget(body(l10n.farkleGuideHotDice(), c, content));
+    column->addWidget(
+        followMadeText(body(l10n.farkleGuideHotDice(), c, content), &AppLocalizations::farkleGuideHotDice));
     section(column, content, c, Glyph::tag, l10n.farkleGuideScoringTitle());
     column->addWidget(new ScoringTable(l10n, c, content));
     column->addSpacing(8);
-    column->addWidget(body(l10n.farkleGuideScoreNothing(), c, content));
+    column->addWidget(followMadeText(body(l10n.farkleGuideScoreNothing(), c, content),
+                                     &AppLocalizations::farkleGuideScoreNothing));
     section(column, content, c, Glyph::hourglass, l10n.farkleTurnTimer());
-    column->addWidget(body(l10n.farkleGuideTimer(), c, content));
+    column->addWidget(
+        followMadeText(body(l10n.farkleGuideTimer(), c, content), &AppLocalizations::farkleGuideTimer));
     section(column, content, c, Glyph::logout, l10n.farkleGuideLeavingTitle());
-    column->addWidget(body(l10n.farkleGuideLeaving(), c, content));
+    column->addWidget(
+        followMadeText(body(l10n.farkleGuideLeaving(), c, content), &AppLocalizations::farkleGuideLeaving));
     column->addStretch(1);
     setWidget(content);
 }

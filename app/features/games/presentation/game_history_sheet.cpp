@@ -16,6 +16,7 @@
 #include "core/utils/username_rules.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/games/presentation/games_look.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -160,7 +161,9 @@ GameHistoryTile::GameHistoryTile(const Message& message, std::optional<QString> 
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(0);
-    head->addWidget(label(l10n.gameFarkle(), games::titleSmall(QFont::Bold), c.onSurface, this));
+    head->addWidget(
+        followMadeText(label(l10n.gameFarkle(), games::titleSmall(QFont::Bold), c.onSurface, this),
+                       &AppLocalizations::gameFarkle));
     QLabel* target = label(u" · "_s + l10n.farkleFirstToScore(locale.toString(game.target)),
                            games::bodySmall(), c.onSurfaceVariant, this);
     target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -285,12 +288,16 @@ void GameHistoryView::rebuild() {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new GlyphIcon(Glyph::history, 22, c.primary, content));
-    head->addWidget(label(l10n.gameHistory(), games::titleMedium(QFont::Bold), c.onSurface, content), 1);
+    head->addWidget(
+        followMadeText(label(l10n.gameHistory(), games::titleMedium(QFont::Bold), c.onSurface, content),
+                       &AppLocalizations::gameHistory),
+        1);
     column->addLayout(head);
     column->addSpacing(12);
     footer_ = nullptr;
     auto retry = [this, &l10n](QWidget* parent, bool tonal) {
-        auto* button = new QPushButton(l10n.retry(), parent);
+        auto* button = new QPushButton(parent);
+        followText(button, &AppLocalizations::retry);
         button->setObjectName(u"game-history-retry"_s);
         button->setProperty("ztButton", tonal ? u"tonal"_s : u"text"_s);
         button->setCursor(Qt::PointingHandCursor);

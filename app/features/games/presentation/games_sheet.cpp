@@ -19,6 +19,7 @@
 #include "features/games/presentation/farkle_guide.h"
 #include "features/games/presentation/game_history_sheet.h"
 #include "features/games/presentation/games_look.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -67,7 +68,9 @@ public:
                 guide_ = guide;
             }
         } else {
-            auto* soon = label(l10n.gamesSoon(), games::labelSmall(QFont::Bold), c.onSurfaceVariant, this);
+            auto* soon = followMadeText(
+                label(l10n.gamesSoon(), games::labelSmall(QFont::Bold), c.onSurfaceVariant, this),
+                &AppLocalizations::gamesSoon);
             soon->setContentsMargins(7, 1, 7, 1);
             soon->setObjectName(u"game-soon"_s);
             guide_ = soon;
@@ -139,8 +142,12 @@ public:
         row->addWidget(new GlyphIcon(Glyph::history, 22, c.primary, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(l10n.gameHistory(), games::titleSmall(QFont::Bold), c.onSurface, this));
-        texts->addWidget(label(l10n.gameHistorySubtitle(), games::bodySmall(), c.onSurfaceVariant, this));
+        texts->addWidget(
+            followMadeText(label(l10n.gameHistory(), games::titleSmall(QFont::Bold), c.onSurface, this),
+                           &AppLocalizations::gameHistory));
+        texts->addWidget(
+            followMadeText(label(l10n.gameHistorySubtitle(), games::bodySmall(), c.onSurfaceVariant, this),
+                           &AppLocalizations::gameHistorySubtitle));
         row->addLayout(texts, 1);
         row->addWidget(new GlyphIcon(Glyph::chevronRight, 20, c.onSurfaceVariant, this));
     }
@@ -228,7 +235,9 @@ void GamesSheet::buildList() {
     auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(label(l10n.gamesSheetTitle(), games::titleMedium(QFont::Bold), c.onSurface, page_));
+    column->addWidget(
+        followMadeText(label(l10n.gamesSheetTitle(), games::titleMedium(QFont::Bold), c.onSurface, page_),
+                       &AppLocalizations::gamesSheetTitle));
     column->addSpacing(12);
     grid_ = new QWidget(page_);
     grid_->setObjectName(u"games-grid"_s);
@@ -308,10 +317,15 @@ void GamesSheet::buildSetup() {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new GlyphIcon(Glyph::casino, 22, c.primary, page_));
-    head->addWidget(label(l10n.gameFarkle(), games::titleMedium(QFont::Bold), c.onSurface, page_), 1);
+    head->addWidget(
+        followMadeText(label(l10n.gameFarkle(), games::titleMedium(QFont::Bold), c.onSurface, page_),
+                       &AppLocalizations::gameFarkle),
+        1);
     column->addLayout(head);
     column->addSpacing(16);
-    column->addWidget(label(l10n.farkleFirstTo(), games::labelLarge(), c.onSurfaceVariant, page_));
+    column->addWidget(
+        followMadeText(label(l10n.farkleFirstTo(), games::labelLarge(), c.onSurfaceVariant, page_),
+                       &AppLocalizations::farkleFirstTo));
     column->addSpacing(8);
     QStringList targets;
     for (int t : kTargets) {
@@ -324,11 +338,18 @@ void GamesSheet::buildSetup() {
     column->addWidget(target);
     column->addSpacing(16);
     auto* who = new QHBoxLayout;
-    who->addWidget(label(l10n.farkleWhoCanJoin(), games::labelLarge(), c.onSurfaceVariant, page_), 1);
-    who->addWidget(label(l10n.farkleAnyoneInChat(), games::bodyMedium(QFont::DemiBold), c.onSurface, page_));
+    who->addWidget(
+        followMadeText(label(l10n.farkleWhoCanJoin(), games::labelLarge(), c.onSurfaceVariant, page_),
+                       &AppLocalizations::farkleWhoCanJoin),
+        1);
+    who->addWidget(followMadeText(
+        label(l10n.farkleAnyoneInChat(), games::bodyMedium(QFont::DemiBold), c.onSurface, page_),
+        &AppLocalizations::farkleAnyoneInChat));
     column->addLayout(who);
     column->addSpacing(16);
-    column->addWidget(label(l10n.farkleTurnTimer(), games::labelLarge(), c.onSurfaceVariant, page_));
+    column->addWidget(
+        followMadeText(label(l10n.farkleTurnTimer(), games::labelLarge(), c.onSurfaceVariant, page_),
+                       &AppLocalizations::farkleTurnTimer));
     column->addSpacing(8);
     QStringList timers;
     for (int s : kTimers) {
@@ -340,7 +361,8 @@ void GamesSheet::buildSetup() {
     connect(timer, &SegmentedButton::selectionChanged, this, [this](int i) { turnSecs_ = kTimers[i]; });
     column->addWidget(timer);
     column->addSpacing(20);
-    start_ = new QPushButton(l10n.farkleStartGame(), page_);
+    start_ = new QPushButton(page_);
+    followText(start_, &AppLocalizations::farkleStartGame);
     start_->setObjectName(u"farkle-start-game"_s);
     start_->setProperty("ztButton", u"filled"_s);
     start_->setFixedHeight(48);

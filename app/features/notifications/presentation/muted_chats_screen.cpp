@@ -25,6 +25,7 @@
 #include "features/profile/presentation/credits_page.h"
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -121,7 +122,6 @@ void MutedChatsScreen::rebuild() {
         content_ = nullptr;
     }
     ids_.clear();
-    const AppLocalizations& l10n = AppLocalizations::of(this);
     const QList<Chat> chats = mutedChats(sources_);
     if (chats.isEmpty()) {
         content_ = new QWidget(list_->parentWidget());
@@ -131,7 +131,8 @@ void MutedChatsScreen::rebuild() {
         column->addWidget(new GlyphIcon(Glyph::notificationsOff, 64, zt(this).colors.inkMuted, content_), 0,
                           Qt::AlignHCenter);
         column->addSpacing(12);
-        auto* text = new QLabel(l10n.notifMutedChatsEmpty(), content_);
+        auto* text = new QLabel(content_);
+        followText(text, &AppLocalizations::notifMutedChatsEmpty);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -198,7 +199,8 @@ MutedChatRow::MutedChatRow(Chat chat, QString userId, MutedChatsSources sources,
         }
     }
     until_->setVisible(!until_->text().isEmpty());
-    unmute_ = new QPushButton(l10n.chatUnmute(), this);
+    unmute_ = new QPushButton(this);
+    followText(unmute_, &AppLocalizations::chatUnmute);
     unmute_->setObjectName(QStringLiteral("muted_chat_unmute_") + chat_.id);
     unmute_->setFlat(true);
     unmute_->setCursor(Qt::PointingHandCursor);

@@ -22,6 +22,7 @@
 #include "features/profile/presentation/credits_page.h"
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -117,10 +118,16 @@ NotificationSettingsServices NotificationSettingsServices::fromLocator(QWidget* 
 
 NotificationSettingsTile::NotificationSettingsTile(QWidget* parent) : QWidget(parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    auto* row = new SettingsTile(
-        Glyph::bell, l10n.notifSettingsTitle(), l10n.notifSettingsSubtitle(), true,
-        [this] { async::detach(NotificationSettingsScreen::open(this), QStringLiteral("Notifications")); },
-        this);
+    auto* row = followMadeText(
+        followMadeText(new SettingsTile(
+                           Glyph::bell, l10n.notifSettingsTitle(), l10n.notifSettingsSubtitle(), true,
+                           [this] {
+                               async::detach(NotificationSettingsScreen::open(this),
+                                             QStringLiteral("Notifications"));
+                           },
+                           this),
+                       &AppLocalizations::notifSettingsTitle),
+        &AppLocalizations::notifSettingsSubtitle);
     row->setObjectName(QStringLiteral("profile_notifications"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -227,7 +234,8 @@ void NotificationSettingsScreen::rebuild() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
 
-    column->addWidget(mutedText(l10n.notifSettingsIntro(), list_));
+    column->addWidget(
+        followMadeText(mutedText(l10n.notifSettingsIntro(), list_), &AppLocalizations::notifSettingsIntro));
     if (services_.settings && services_.settings->unavailable().value()) {
         column->addSpacing(12);
         unavailable_ = new QWidget(list_);
@@ -237,7 +245,9 @@ void NotificationSettingsScreen::rebuild() {
         row->setSpacing(10);
         row->addWidget(new GlyphIcon(Glyph::wifiOff, 20, tokens.colors.danger, unavailable_), 0,
                        Qt::AlignTop);
-        row->addWidget(mutedText(l10n.notifSettingsUnavailable(), unavailable_), 1);
+        row->addWidget(followMadeText(mutedText(l10n.notifSettingsUnavailable(), unavailable_),
+                                      &AppLocalizations::notifSettingsUnavailable),
+                       1);
         column->addWidget(unavailable_);
     }
     const bool games = !services_.games || services_.games->value();
@@ -245,7 +255,7 @@ void NotificationSettingsScreen::rebuild() {
     const bool sessions = services_.sessions->value();
     for (const SectionSpec& section : sections()) {
         column->addSpacing(20);
-        column->addWidget(mutedText((l10n.*section.heading)(), list_, true));
+        column->addWidget(followMadeText(mutedText((l10n.*section.heading)(), list_, true), section.heading));
         column->addSpacing(8);
         auto* card = new SettingsCard(list_);
         bool first = true;
@@ -260,8 +270,11 @@ void NotificationSettingsScreen::rebuild() {
                 card->addRow(settingsDivider(card));
             }
             first = false;
-            auto* tile =
-                new SettingsSwitchTile(spec.glyph, (l10n.*spec.title)(), (l10n.*spec.subtitle)(), card);
+            auto* tile = followMadeText(
+                followMadeText(
+                    new SettingsSwitchTile(spec.glyph, (l10n.*spec.title)(), (l10n.*spec.subtitle)(), card),
+                    spec.title),
+                spec.subtitle);
             tile->setObjectName(QStringLiteral("notif_switch_") + wireName(spec.value));
             const NotificationSwitch value = spec.value;
             connect(tile, &SettingsSwitchTile::switched, this, [this, value](bool on) {
@@ -274,11 +287,14 @@ void NotificationSettingsScreen::rebuild() {
     }
     if (services_.sounds) {
         column->addSpacing(20);
-        column->addWidget(mutedText(l10n.notifSectionSounds(), list_, true));
+        column->addWidget(followMadeText(mutedText(l10n.notifSectionSounds(), list_, true),
+                                         &AppLocalizations::notifSectionSounds));
         column->addSpacing(8);
         auto* card = new SettingsCard(list_);
-        sounds_ =
-            new SettingsSwitchTile(Glyph::bell, l10n.notifChatSounds(), l10n.notifChatSoundsSubtitle(), card);
+        sounds_ = followMadeText(followMadeText(new SettingsSwitchTile(Glyph::bell, l10n.notifChatSounds(),
+                                                                       l10n.notifChatSoundsSubtitle(), card),
+                                                &AppLocalizations::notifChatSounds),
+                                 &AppLocalizations::notifChatSoundsSubtitle);
         sounds_->setObjectName(QStringLiteral("notif_switch_chat_sounds"));
         ChatSounds* chatSounds = services_.sounds;
         connect(sounds_, &SettingsSwitchTile::switched, this, [chatSounds](bool on) {
@@ -291,21 +307,25 @@ void NotificationSettingsScreen::rebuild() {
     column->addSpacing(20);
     auto* mutedCard = new SettingsCard(list_);
     const int mutedCount = int(mutedChats(services_.muted).size());
-    muted_ = new SettingsTile(
-        Glyph::notificationsOff, l10n.notifMutedChats(), l10n.notifMutedChatsCount(mutedCount), true,
-        [this] {
-            if (services_.openMuted) {
-                services_.openMuted(this);
-            } else {
-                async::detach(MutedChatsScreen::open(this), QStringLiteral("Notifications"));
-            }
-        },
-        mutedCard);
+    muted_ = followMadeText(
+        followMadeText(
+            new SettingsTile(
+                Glyph::notificationsOff, l10n.notifMutedChats(), l10n.notifMutedChatsCount(mutedCount), true,
+                [this] {
+                    if (services_.openMuted) {
+                        services_.openMuted(this);
+                    } else {
+                        async::detach(MutedChatsScreen::open(this), QStringLiteral("Notifications"));
+                    }
+                },
+                mutedCard),
+            &AppLocalizations::notifMutedChats),
+        [a = mutedCount](const AppLocalizations& t) { return t.notifMutedChatsCount(a); });
     muted_->setObjectName(QStringLiteral("notif_muted_chats"));
     mutedCard->addRow(muted_);
     column->addWidget(mutedCard);
     column->addSpacing(20);
-    QLabel* always = mutedText(l10n.notifAlwaysOn(), list_);
+    QLabel* always = followMadeText(mutedText(l10n.notifAlwaysOn(), list_), &AppLocalizations::notifAlwaysOn);
     always->setObjectName(QStringLiteral("notification_settings_always_on"));
     column->addWidget(always);
     column_->insertWidget(0, list_);

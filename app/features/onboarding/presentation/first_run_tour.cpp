@@ -25,6 +25,7 @@
 #include "features/chat/domain/feature_switches.h"
 #include "features/onboarding/presentation/tour_pages.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/dotenv/dotenv.h"
 
@@ -219,9 +220,8 @@ void TourBottomBar::setIndex(int index) {
 }
 
 void TourBottomBar::applyTexts() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    back_->setText(l10n.tourBack());
-    next_->setText(l10n.tourNext());
+    followText(back_, &AppLocalizations::tourBack);
+    followText(next_, &AppLocalizations::tourNext);
     setThemedIcon(next_, Glyph::arrowForward, &ThemeColors::onPrimary, 18);
     arrange();
 }

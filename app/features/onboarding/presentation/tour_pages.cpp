@@ -19,6 +19,7 @@
 #include "features/onboarding/presentation/tour_previews.h"
 #include "features/onboarding/presentation/tour_stage.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -478,21 +479,23 @@ private:
         titleFont.setPixelSize(26);
         titleFont.setWeight(QFont::ExtraBold);
         title_->setFont(titleFont);
-        title_->setText(l10n.tourReadyTitle());
+        followText(title_, &AppLocalizations::tourReadyTitle);
         setInk(title_, tokens.colors.ink);
         QFont bodyFont = font();
         bodyFont.setPixelSize(15);
         body_->setFont(bodyFont);
-        body_->setText(l10n.tourReadyBody());
+        followText(body_, &AppLocalizations::tourReadyBody);
         setInk(body_, tokens.colors.inkMuted);
         tiles_.at(0)->setTexts(l10n.tourActionCharacter(), l10n.tourActionCharacterHint());
         tiles_.at(1)->setTexts(l10n.chatsEmptyBrowseWorld(l10n.world()), l10n.tourActionWorldHint());
         tiles_.at(2)->setTexts(l10n.tourActionChat(), l10n.tourActionChatHint());
-        explore_->setText(l10n.tourActionExplore());
+        followText(explore_, &AppLocalizations::tourActionExplore);
         QFont small = font();
         small.setPixelSize(12);
         footnote_->setFont(small);
-        footnote_->setText(l10n.tourReadyFootnote(l10n.profile(), l10n.helpFeedback()));
+        followText(footnote_, [](const AppLocalizations& t) {
+            return t.tourReadyFootnote(t.profile(), t.helpFeedback());
+        });
         setInk(footnote_, tokens.colors.inkMuted);
     }
 

@@ -22,6 +22,7 @@
 #include "features/onboarding/presentation/username_step_service.h"
 #include "features/profile/presentation/username_texts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/timeout.h"
@@ -75,16 +76,19 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     layout->addStretch(1);
     layout->addWidget(new InitialAvatar(suggestion_, column), 0, Qt::AlignHCenter);
     layout->addSpacing(20);
-    auto* title = authHeading(texts.usernameStepTitle(), 24, column);
+    auto* title = followMadeText(authHeading(texts.usernameStepTitle(), 24, column),
+                                 &AppLocalizations::usernameStepTitle);
     title->setAccessibleDescription(QStringLiteral("heading"));
     layout->addWidget(title);
     layout->addSpacing(8);
-    auto* body = authParagraph(texts.usernameStepBody(), 16, 1.0, column);
+    auto* body = followMadeText(authParagraph(texts.usernameStepBody(), 16, 1.0, column),
+                                &AppLocalizations::usernameStepBody);
     setThemedStyleSheet(
         body, [](const ZtTokens& t) { return QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()); });
     layout->addWidget(body);
     layout->addSpacing(24);
-    field_ = new AuthField(texts.username(), AuthIcon::at, column);
+    field_ =
+        followMadeText(new AuthField(texts.username(), AuthIcon::at, column), &AppLocalizations::username);
     field_->setObjectName(QStringLiteral("username_step_field"));
     field_->setHint(texts.enterYourUsername());
     field_->setText(suggestion_);
@@ -93,7 +97,10 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     connect(field_, &AuthField::submitted, this, &UsernameStep::save);
     layout->addWidget(field_);
     layout->addSpacing(4);
-    auto* later = new QLabel(texts.usernameStepLater(texts.profile(), texts.customizeProfile()), column);
+    auto* later = new QLabel(column);
+    followText(later, [](const AppLocalizations& t) {
+        return t.usernameStepLater(t.profile(), t.customizeProfile());
+    });
     later->setWordWrap(true);
     setThemedStyleSheet(
         later, [](const ZtTokens& t) { return QStringLiteral("color: %1;").arg(t.colors.inkMuted.name()); });
@@ -107,7 +114,8 @@ UsernameStep::UsernameStep(QString suggestion, std::optional<QString> picture, U
     keep_->setObjectName(QStringLiteral("username_step_keep"));
     keep_->setMinimumSize(64, 48);
     connect(keep_, &QPushButton::clicked, this, &UsernameStep::keep);
-    save_ = new AuthButton(texts.usernameStepSave(), AuthButton::Kind::filled, column);
+    save_ = followMadeText(new AuthButton(texts.usernameStepSave(), AuthButton::Kind::filled, column),
+                           &AppLocalizations::usernameStepSave);
     save_->setObjectName(QStringLiteral("username_step_save"));
     save_->setMinimumSize(64, 48);
     connect(save_, &QPushButton::clicked, this, &UsernameStep::save);

@@ -23,6 +23,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -146,13 +147,15 @@ AppAlertDialog* showDeleteAccountDialog(QWidget* context, AuthBloc& auth) {
             shown = dialog;
             dialog->setObjectName(QStringLiteral("delete-account-dialog"));
             const AppLocalizations& l10n = *texts;
-            dialog->setTitle(l10n.deleteAccount());
+            followTitle(dialog, &AppLocalizations::deleteAccount);
             auto* content = new QWidget(dialog);
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(16);
-            column->addWidget(textLabel(l10n.deleteAccountConfirmation(), content));
-            QLabel* prompt = textLabel(l10n.deleteAccountConfirmPrompt(), content);
+            column->addWidget(followMadeText(textLabel(l10n.deleteAccountConfirmation(), content),
+                                             &AppLocalizations::deleteAccountConfirmation));
+            QLabel* prompt = followMadeText(textLabel(l10n.deleteAccountConfirmPrompt(), content),
+                                            &AppLocalizations::deleteAccountConfirmPrompt);
             QFont bold = prompt->font();
             bold.setBold(true);
             prompt->setFont(bold);
@@ -166,12 +169,18 @@ AppAlertDialog* showDeleteAccountDialog(QWidget* context, AuthBloc& auth) {
             progressColumn->setSpacing(16);
             progressColumn->addWidget(new ProgressSpinner(24, 2, std::nullopt, progress), 0,
                                       Qt::AlignHCenter);
-            progressColumn->addWidget(textLabel(l10n.deleteAccount(), progress), 0, Qt::AlignHCenter);
+            progressColumn->addWidget(
+                followMadeText(textLabel(l10n.deleteAccount(), progress), &AppLocalizations::deleteAccount),
+                0, Qt::AlignHCenter);
             progress->hide();
             column->addWidget(progress);
             dialog->setContent(content);
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
-            QPushButton* confirm = dialog->addAction(l10n.confirm(), AppAlertDialog::Action::filled, {});
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::cancel);
+            QPushButton* confirm =
+                followMadeText(dialog->addAction(l10n.confirm(), AppAlertDialog::Action::filled, {}),
+                               &AppLocalizations::confirm);
             confirm->setObjectName(QStringLiteral("delete-account-confirm"));
             QObject::connect(confirm, &QPushButton::clicked, dialog, [=] {
                 if (dots->presses() + 1 < kPresses) {
@@ -252,7 +261,8 @@ AppAlertDialog* showSetPasswordDialog(QWidget* context, bool hasPassword, SetPas
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(0);
-            column->addWidget(textLabel(l10n.setPasswordDescription(), content));
+            column->addWidget(followMadeText(textLabel(l10n.setPasswordDescription(), content),
+                                             &AppLocalizations::setPasswordDescription));
             column->addSpacing(16);
             auto field = [&](const QString& name, const QString& label) {
                 auto* edit = new QLineEdit(content);
@@ -262,7 +272,7 @@ AppAlertDialog* showSetPasswordDialog(QWidget* context, bool hasPassword, SetPas
                 edit->setEchoMode(QLineEdit::Password);
                 QAction* eye = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
                 eye->setObjectName(name + QStringLiteral("-eye"));
-                eye->setToolTip(l10n.showPassword());
+                followToolTip(eye, &AppLocalizations::showPassword);
                 const QColor ink = tokens.colors.inkMuted;
                 eye->setIcon(eyeIcon(true, ink));
                 QObject::connect(eye, &QAction::triggered, edit, [edit, eye, ink] {
@@ -283,13 +293,16 @@ AppAlertDialog* showSetPasswordDialog(QWidget* context, bool hasPassword, SetPas
             error->hide();
             column->addWidget(error);
             column->addSpacing(8);
-            QLabel* hint = textLabel(l10n.passwordRequirementsHint(), content, 11.0 / 14.0);
+            QLabel* hint = followMadeText(textLabel(l10n.passwordRequirementsHint(), content, 11.0 / 14.0),
+                                          &AppLocalizations::passwordRequirementsHint);
             QColor half = tokens.colors.ink;
             half.setAlphaF(0.5);
             setInk(hint, half);
             column->addWidget(hint);
             dialog->setContent(content);
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::cancel);
             QPushButton* submit = dialog->addAction(title, AppAlertDialog::Action::filled, {});
             submit->setObjectName(QStringLiteral("set-password-submit"));
             auto busy = std::make_shared<bool>(false);

@@ -19,6 +19,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -140,7 +141,7 @@ AppIconScreen::AppIconScreen(AppIconService& service, QWidget* parent) : QWidget
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new CreditsPageFrame(l10n.appIcon(), this);
+    auto* frame = followMadeText(new CreditsPageFrame(l10n.appIcon(), this), &AppLocalizations::appIcon);
     outer->addWidget(frame);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -150,7 +151,8 @@ AppIconScreen::AppIconScreen(AppIconService& service, QWidget* parent) : QWidget
     auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(16, 16, 16, 32);
     column->setSpacing(0);
-    auto* intro = new QLabel(l10n.appIconIntro(), page_);
+    auto* intro = new QLabel(page_);
+    followText(intro, &AppLocalizations::appIconIntro);
     intro->setWordWrap(true);
     followRole(intro, QPalette::WindowText, zt(parent ? parent : this).colors.inkMuted);
     intro_ = intro;
@@ -191,10 +193,12 @@ void AppIconScreen::rebuild() {
     tiles_.clear();
     const AppLocalizations& l10n = AppLocalizations::of(this);
     for (AppIcon icon : service_.offered()) {
-        auto* tile = new AppIconTile(
-            icon, appIconName(l10n, icon), icon == service_.current(), pending_ == icon,
-            icon != AppIcon::standard, l10n.appIconFree(),
-            [this, icon] { async::detach(choose(icon), QStringLiteral("AppIcon")); }, wrap_);
+        auto* tile = followMadeText(
+            new AppIconTile(
+                icon, appIconName(l10n, icon), icon == service_.current(), pending_ == icon,
+                icon != AppIcon::standard, l10n.appIconFree(),
+                [this, icon] { async::detach(choose(icon), QStringLiteral("AppIcon")); }, wrap_),
+            &AppLocalizations::appIconFree);
         tile->show();
         tiles_.append(tile);
     }
@@ -211,7 +215,8 @@ void AppIconScreen::rebuild() {
         row->setSpacing(8);
         row->addWidget(new GlyphIcon(Glyph::infoOutline, 18, zt(this).colors.inkMuted, leaveNote_), 0,
                        Qt::AlignTop);
-        auto* text = new QLabel(l10n.appIconChangesOnLeave(), leaveNote_);
+        auto* text = new QLabel(leaveNote_);
+        followText(text, &AppLocalizations::appIconChangesOnLeave);
         text->setWordWrap(true);
         row->addWidget(text, 1);
         static_cast<QVBoxLayout*>(page_->layout())->insertWidget(3, leaveNote_);

@@ -31,6 +31,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/own_key_sheet.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -81,14 +82,16 @@ void CharacterModelTile::build() {
     row->addWidget(new GlyphIcon(Glyph::smartToyOutline, 24, tokens.colors.inkMuted, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel* title = text(texts.characterModelTitle(), tokens.colors.ink, 15, QFont::Normal, this);
+    QLabel* title =
+        followMadeText(text(texts.characterModelTitle(), tokens.colors.ink, 15, QFont::Normal, this),
+                       &AppLocalizations::characterModelTitle);
     titles->addWidget(title);
     subtitle_ = text(QString(), tokens.colors.inkMuted, 13, QFont::Normal, this);
     subtitle_->setObjectName(u"profile_character_model_subtitle"_s);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
     row->addWidget(new GlyphIcon(Glyph::chevronRight, 20, tokens.colors.inkMuted, this));
-    setAccessibleName(texts.characterModelTitle());
+    followAccessibleName(this, &AppLocalizations::characterModelTitle);
     auto follow = [this] { subtitle_->setText(subtitleFor(service_.settings().value(), this)); };
     connect(&service_.settings(), &ModelSettingsNotifier::changed, this, follow);
     follow();
@@ -185,7 +188,10 @@ void CharacterModelScreen::build() {
         }
     });
     barRow->addWidget(back);
-    barRow->addWidget(text(texts.characterModelTitle(), tokens.colors.ink, 20, QFont::Bold, bar), 1);
+    barRow->addWidget(
+        followMadeText(text(texts.characterModelTitle(), tokens.colors.ink, 20, QFont::Bold, bar),
+                       &AppLocalizations::characterModelTitle),
+        1);
     column->addWidget(new ContentAppBar(kMaxWidth, bar, std::nullopt, this));
 
     progress_ = new QProgressBar(this);
@@ -305,7 +311,8 @@ void CharacterModelScreen::rebuild() {
     paintRole(divider, QPalette::WindowText, &ThemeColors::line);
     list_->addWidget(divider);
 
-    list_->addWidget(text(texts.ownKeyTitle(), tokens.colors.ink, 16, QFont::DemiBold, body_));
+    list_->addWidget(followMadeText(text(texts.ownKeyTitle(), tokens.colors.ink, 16, QFont::DemiBold, body_),
+                                    &AppLocalizations::ownKeyTitle));
     addNote(texts.ownKeyIntro(), u"own_key_intro"_s, false, false);
     if (!s.key) {
         addKey_ =
@@ -334,13 +341,15 @@ void CharacterModelScreen::rebuild() {
         kr->addLayout(kt, 1);
         list_->addWidget(keyRow);
         auto* actions = new QHBoxLayout;
-        changeModel_ = new QPushButton(texts.ownKeyChangeModel(), body_);
+        changeModel_ = new QPushButton(body_);
+        followText(changeModel_, &AppLocalizations::ownKeyChangeModel);
         changeModel_->setObjectName(u"own_key_change_model"_s);
         changeModel_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
         changeModel_->setEnabled(!busy_ && !isRestricted);
         connect(changeModel_, &QPushButton::clicked, this,
                 [this] { async::detach(editKey(true), u"CharacterModel"_s); });
-        removeKey_ = new QPushButton(texts.ownKeyRemove(), body_);
+        removeKey_ = new QPushButton(body_);
+        followText(removeKey_, &AppLocalizations::ownKeyRemove);
         removeKey_->setObjectName(u"own_key_remove"_s);
         removeKey_->setProperty(ZtStyle::kButtonKind, u"text"_s);
         paintRole(removeKey_, QPalette::ButtonText, &ThemeColors::danger);
@@ -441,12 +450,15 @@ QCoro::Task<void> CharacterModelScreen::removeKey() {
             [self] {
                 const AppLocalizations& texts = AppLocalizations::of(self.data());
                 auto* dialog = new AppAlertDialog;
-                dialog->setTitle(texts.ownKeyRemove());
-                dialog->setContent(dialogText(texts.ownKeyRemoveConfirm(), dialog));
-                dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                                  [dialog] { closeRoute(dialog, false); });
-                dialog->addAction(texts.remove(), AppAlertDialog::Action::filled,
-                                  [dialog] { closeRoute(dialog, true); });
+                followTitle(dialog, &AppLocalizations::ownKeyRemove);
+                dialog->setContent(followMadeText(dialogText(texts.ownKeyRemoveConfirm(), dialog),
+                                                  &AppLocalizations::ownKeyRemoveConfirm));
+                followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                                 [dialog] { closeRoute(dialog, false); }),
+                               &AppLocalizations::cancel);
+                followMadeText(dialog->addAction(texts.remove(), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); }),
+                               &AppLocalizations::remove);
                 return dialog;
             },
             true, u"own_key_remove"_s);

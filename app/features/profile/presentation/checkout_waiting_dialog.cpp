@@ -10,6 +10,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -29,7 +30,8 @@ CheckoutWaitingDialog::CheckoutWaitingDialog(CardCheckout& checkout, QString ses
     column->setSpacing(16);
     auto* spinner = new ProgressSpinner(28, 3, tokens.colors.primary, body);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* text = new QLabel(l10n.checkoutWaitingBody(), body);
+    auto* text = new QLabel(body);
+    followText(text, &AppLocalizations::checkoutWaitingBody);
     text->setObjectName(QStringLiteral("checkout-waiting-body"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

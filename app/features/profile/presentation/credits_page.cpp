@@ -15,6 +15,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 
 namespace zt {
@@ -153,7 +154,7 @@ void showPurchaseSuccessDialog(QWidget* context, const PurchaseResult& result) {
             const ZtTokens tokens = zt(parent.data());
             auto* dialog = new AppAlertDialog(parent.data());
             dialog->setObjectName(QStringLiteral("purchase-success-dialog"));
-            dialog->setTitle(l10n.purchaseSuccessful());
+            followTitle(dialog, &AppLocalizations::purchaseSuccessful);
             dialog->titleLabel()->setAlignment(Qt::AlignCenter);
             auto* body = new QWidget;
             auto* column = new QVBoxLayout(body);
@@ -161,19 +162,28 @@ void showPurchaseSuccessDialog(QWidget* context, const PurchaseResult& result) {
             column->setSpacing(12);
             column->addWidget(new GlyphIcon(Glyph::checkCircle, 48, tokens.colors.success, body), 0,
                               Qt::AlignHCenter);
-            QLabel* added =
-                label(l10n.plusCredits(shown.creditsAdded), body, tokens.colors.primary, 18, true);
+            QLabel* added = followMadeText(
+                label(l10n.plusCredits(shown.creditsAdded), body, tokens.colors.primary, 18, true),
+                [a = shown.creditsAdded](const AppLocalizations& t) { return t.plusCredits(a); });
             added->setObjectName(QStringLiteral("purchase-success-added"));
             column->addWidget(added);
             if (shown.bonusCredits > 0) {
-                column->addWidget(new BonusChip(l10n.includesBonusCredits(shown.bonusCredits), body), 0,
-                                  Qt::AlignHCenter);
+                column->addWidget(
+                    followMadeText(new BonusChip(l10n.includesBonusCredits(shown.bonusCredits), body),
+                                   [a = shown.bonusCredits](const AppLocalizations& t) {
+                                       return t.includesBonusCredits(a);
+                                   }),
+                    0, Qt::AlignHCenter);
             }
-            QLabel* balance = label(l10n.newBalance(shown.newBalance), body, tokens.colors.inkMuted);
+            QLabel* balance =
+                followMadeText(label(l10n.newBalance(shown.newBalance), body, tokens.colors.inkMuted),
+                               [a = shown.newBalance](const AppLocalizations& t) { return t.newBalance(a); });
             balance->setObjectName(QStringLiteral("purchase-success-balance"));
             column->addWidget(balance);
             dialog->setContent(body);
-            dialog->addAction(l10n.done(), AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog); });
+            followMadeText(dialog->addAction(l10n.done(), AppAlertDialog::Action::filled,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::done);
             return dialog;
         },
         true, QStringLiteral("purchase_success"));

@@ -37,6 +37,7 @@
 #include "features/profile/presentation/username_texts.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -177,7 +178,8 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
 
     // 1. Title and close.
     auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(l10n.editProfile(), page);
+    auto* title = new QLabel(page);
+    followText(title, &AppLocalizations::editProfile);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -186,7 +188,7 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
     auto* close = new QToolButton(page);
     close->setObjectName(QStringLiteral("edit-profile-close"));
     close->setAutoRaise(true);
-    close->setToolTip(l10n.close());
+    followToolTip(close, &AppLocalizations::close);
     setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setIconSize(QSize(24, 24));
     connect(close, &QToolButton::clicked, this, &EditProfileSheet::closeRequested);
@@ -214,11 +216,11 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
 
     // 3. The username.
     auto* nameRow = new QHBoxLayout;
-    auto* field = new FloatingLabelField(l10n.username(), page);
+    auto* field = followMadeText(new FloatingLabelField(l10n.username(), page), &AppLocalizations::username);
     name_ = field->lineEdit();
     name_->setObjectName(QStringLiteral("edit-profile-name"));
     name_->setMaxLength(kMaxNameLength);
-    name_->setPlaceholderText(l10n.enterYourUsername());
+    followPlaceholder(name_, &AppLocalizations::enterYourUsername);
     field->setHelperText(QStringLiteral("0/%1").arg(kMaxNameLength));
     connect(name_, &QLineEdit::textChanged, field, [field](const QString& text) {
         field->setHelperText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxNameLength));
@@ -230,7 +232,8 @@ EditProfileSheet::EditProfileSheet(EditProfileServices services, QWidget* parent
     column->addLayout(nameRow);
 
     // 4. Save.
-    save_ = new QPushButton(l10n.saveChanges(), page);
+    save_ = new QPushButton(page);
+    followText(save_, &AppLocalizations::saveChanges);
     save_->setObjectName(QStringLiteral("edit-profile-save"));
     save_->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     save_->setMinimumHeight(48);

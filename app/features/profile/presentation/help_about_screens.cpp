@@ -24,6 +24,7 @@
 #include "features/profile/data/bug_report_service.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/sleep.h"
@@ -190,7 +191,7 @@ HelpFeedbackScreen::HelpFeedbackScreen(HelpFeedbackServices services, QWidget* p
     const ZtTokens tokens = zt(parent ? parent : this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    frame_ = new CreditsPageFrame(l10n.helpFeedback(), this);
+    frame_ = followMadeText(new CreditsPageFrame(l10n.helpFeedback(), this), &AppLocalizations::helpFeedback);
     outer->addWidget(frame_);
     QVBoxLayout* column = scrollingColumn(frame_);
     QWidget* page = column->parentWidget();
@@ -199,7 +200,9 @@ HelpFeedbackScreen::HelpFeedbackScreen(HelpFeedbackServices services, QWidget* p
     auto* greeting = new QHBoxLayout;
     greeting->setSpacing(12);
     greeting->addWidget(new GlyphMark(Glyph::wavingHand, 28, tokens.colors.primary, hello));
-    greeting->addWidget(textLabel(l10n.heyThere(), hello, tokens.colors.ink, 1.2, true), 1);
+    greeting->addWidget(followMadeText(textLabel(l10n.heyThere(), hello, tokens.colors.ink, 1.2, true),
+                                       &AppLocalizations::heyThere),
+                        1);
     hello->column()->addLayout(greeting);
     QLabel* message = textLabel(QString(), hello, tokens.colors.ink);
     message->setTextFormat(Qt::RichText);
@@ -213,13 +216,14 @@ HelpFeedbackScreen::HelpFeedbackScreen(HelpFeedbackServices services, QWidget* p
     hello->column()->addWidget(message);
     column->addWidget(hello);
 
-    column->addWidget(heading(l10n.reportABug(), page));
+    column->addWidget(followMadeText(heading(l10n.reportABug(), page), &AppLocalizations::reportABug));
     auto* reportCard = new Card(page);
     reportCard->column()->addWidget(
-        textLabel(l10n.bugReportInstructions(), reportCard, tokens.colors.inkMuted, 0.95));
+        followMadeText(textLabel(l10n.bugReportInstructions(), reportCard, tokens.colors.inkMuted, 0.95),
+                       &AppLocalizations::bugReportInstructions));
     report_ = new QPlainTextEdit(reportCard);
     report_->setObjectName(QStringLiteral("bug-report-field"));
-    report_->setPlaceholderText(l10n.bugReportHint());
+    followPlaceholder(report_, &AppLocalizations::bugReportHint);
     report_->setTabChangesFocus(true);
     const int lineHeight = report_->fontMetrics().lineSpacing();
     report_->setFixedHeight(lineHeight * 5 + 20);
@@ -247,11 +251,14 @@ HelpFeedbackScreen::HelpFeedbackScreen(HelpFeedbackServices services, QWidget* p
     });
     connect(submit_, &QPushButton::clicked, this, &HelpFeedbackScreen::submit);
 
-    column->addWidget(heading(l10n.contact(), page));
+    column->addWidget(followMadeText(heading(l10n.contact(), page), &AppLocalizations::contact));
     auto* contactCard = new Card(page);
-    contactCard->column()->addWidget(new LinkRow(
-        Glyph::mail, l10n.emailUs(), l10n.supportAddress(), Glyph::openInNew, [this] { sendEmail(); },
-        contactCard));
+    contactCard->column()->addWidget(
+        followMadeText(followMadeText(new LinkRow(
+                                          Glyph::mail, l10n.emailUs(), l10n.supportAddress(),
+                                          Glyph::openInNew, [this] { sendEmail(); }, contactCard),
+                                      &AppLocalizations::emailUs),
+                       &AppLocalizations::supportAddress));
     column->addWidget(contactCard);
     column->addStretch(1);
     updateSubmit();
@@ -366,7 +373,7 @@ AboutScreen::AboutScreen(AboutServices services, QWidget* parent)
     const ZtTokens tokens = zt(parent ? parent : this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new CreditsPageFrame(l10n.about(), this);
+    auto* frame = followMadeText(new CreditsPageFrame(l10n.about(), this), &AppLocalizations::about);
     outer->addWidget(frame);
     QVBoxLayout* column = scrollingColumn(frame);
     QWidget* page = column->parentWidget();
@@ -401,32 +408,42 @@ AboutScreen::AboutScreen(AboutServices services, QWidget* parent)
     auto* makerTitle = new QHBoxLayout;
     makerTitle->setSpacing(10);
     makerTitle->addWidget(new GlyphMark(Glyph::favorite, 22, tokens.colors.danger, maker));
-    makerTitle->addWidget(textLabel(l10n.madeBySoloDeveloper(), maker, tokens.colors.ink, 1.05, true), 1);
+    makerTitle->addWidget(
+        followMadeText(textLabel(l10n.madeBySoloDeveloper(), maker, tokens.colors.ink, 1.05, true),
+                       &AppLocalizations::madeBySoloDeveloper),
+        1);
     maker->column()->addLayout(makerTitle);
-    maker->column()->addWidget(textLabel(l10n.aboutDescription(), maker, tokens.colors.inkMuted));
+    maker->column()->addWidget(
+        followMadeText(textLabel(l10n.aboutDescription(), maker, tokens.colors.inkMuted),
+                       &AppLocalizations::aboutDescription));
     column->addWidget(maker);
 
-    column->addWidget(heading(l10n.legal(), page));
+    column->addWidget(followMadeText(heading(l10n.legal(), page), &AppLocalizations::legal));
     auto* legal = new Card(page);
     legal->column()->setSpacing(4);
-    legal->column()->addWidget(new LinkRow(
-        Glyph::description, l10n.termsOfService(), QString(), Glyph::openInNew,
-        [this] { openLegal(QStringLiteral("terms")); }, legal));
+    legal->column()->addWidget(
+        followMadeText(new LinkRow(
+                           Glyph::description, l10n.termsOfService(), QString(), Glyph::openInNew,
+                           [this] { openLegal(QStringLiteral("terms")); }, legal),
+                       &AppLocalizations::termsOfService));
     legal->column()->addWidget(divider(legal));
-    legal->column()->addWidget(new LinkRow(
-        Glyph::shield, l10n.privacyPolicy(), QString(), Glyph::openInNew,
-        [this] { openLegal(QStringLiteral("privacy")); }, legal));
+    legal->column()->addWidget(
+        followMadeText(new LinkRow(
+                           Glyph::shield, l10n.privacyPolicy(), QString(), Glyph::openInNew,
+                           [this] { openLegal(QStringLiteral("privacy")); }, legal),
+                       &AppLocalizations::privacyPolicy));
     privacyDivider_ = divider(legal);
     privacyDivider_->hide();
     legal->column()->addWidget(privacyDivider_);
-    privacyRow_ = new LinkRow(
-        Glyph::tune, l10n.managePrivacyChoices(), QString(), Glyph::chevronRight,
-        [this] {
-            if (services_.showPrivacyOptions) {
-                services_.showPrivacyOptions(this);
-            }
-        },
-        legal);
+    privacyRow_ = followMadeText(new LinkRow(
+                                     Glyph::tune, l10n.managePrivacyChoices(), QString(), Glyph::chevronRight,
+                                     [this] {
+                                         if (services_.showPrivacyOptions) {
+                                             services_.showPrivacyOptions(this);
+                                         }
+                                     },
+                                     legal),
+                                 &AppLocalizations::managePrivacyChoices);
     privacyRow_->setObjectName(QStringLiteral("about-privacy-choices"));
     privacyRow_->hide();
     legal->column()->addWidget(privacyRow_);

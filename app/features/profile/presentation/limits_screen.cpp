@@ -20,6 +20,7 @@
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -234,12 +235,14 @@ void LimitsScreen::rebuild() {
         content_ = new QWidget(host_);
         auto* column = new QVBoxLayout(content_);
         column->addStretch(1);
-        auto* message = new QLabel(l10n.slotsLoadFailed(), content_);
+        auto* message = new QLabel(content_);
+        followText(message, &AppLocalizations::slotsLoadFailed);
         message->setObjectName(QStringLiteral("limits-failed"));
         message->setAlignment(Qt::AlignCenter);
         column->addWidget(message);
         column->addSpacing(8);
-        auto* retry = new QPushButton(l10n.retry(), content_);
+        auto* retry = new QPushButton(content_);
+        followText(retry, &AppLocalizations::retry);
         retry->setObjectName(QStringLiteral("limits-retry"));
         retry->setFlat(true);
         connect(retry, &QPushButton::clicked, this,
@@ -274,7 +277,8 @@ void LimitsScreen::rebuild() {
             list->addWidget(card);
         }
         gap();
-        list->addWidget(new NoteCard(l10n.slotsImagesNote(3), list));
+        list->addWidget(followMadeText(new NoteCard(l10n.slotsImagesNote(3), list),
+                                       [a = 3](const AppLocalizations& t) { return t.slotsImagesNote(a); }));
     }
     host_->layout()->addWidget(content_);
     content_->show();

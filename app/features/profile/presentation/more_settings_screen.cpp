@@ -17,6 +17,7 @@
 #include "features/profile/presentation/credits_page.h"
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -35,9 +36,11 @@ QVBoxLayout* fill(QWidget* tile) {
 
 MoreSettingsTile::MoreSettingsTile(QWidget* parent) : QWidget(parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    auto* row = new SettingsTile(
-        Glyph::settings, l10n.moreSettings(), QString(), true,
-        [this] { async::detach(MoreSettingsScreen::open(this), QStringLiteral("MoreSettings")); }, this);
+    auto* row = followMadeText(
+        new SettingsTile(
+            Glyph::settings, l10n.moreSettings(), QString(), true,
+            [this] { async::detach(MoreSettingsScreen::open(this), QStringLiteral("MoreSettings")); }, this),
+        &AppLocalizations::moreSettings);
     row->setObjectName(QStringLiteral("profile_more_settings"));
     fill(this)->addWidget(row);
 }
@@ -46,7 +49,8 @@ MoreSettingsScreen::MoreSettingsScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("more-settings-screen"));
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
     auto* outer = fill(this);
-    auto* frame = new CreditsPageFrame(l10n.moreSettings(), this);
+    auto* frame =
+        followMadeText(new CreditsPageFrame(l10n.moreSettings(), this), &AppLocalizations::moreSettings);
     outer->addWidget(frame);
     // In the page from the start: the rows read the window's catalogue when they are made.
     auto* scroll = new QScrollArea;
@@ -106,7 +110,10 @@ AppLockTile::AppLockTile(AppLock* lock, QWidget* parent) : QWidget(parent), lock
         return;
     }
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    row_ = new SettingsSwitchTile(Glyph::lock, l10n.appLock(), l10n.appLockSubtitle(), this);
+    row_ = followMadeText(
+        followMadeText(new SettingsSwitchTile(Glyph::lock, l10n.appLock(), l10n.appLockSubtitle(), this),
+                       &AppLocalizations::appLock),
+        &AppLocalizations::appLockSubtitle);
     row_->setObjectName(QStringLiteral("profile_app_lock"));
     column->addWidget(row_);
     column->addWidget(settingsDivider(this));
@@ -164,8 +171,10 @@ RememberSpeakerTile::RememberSpeakerTile(QWidget* parent)
 RememberSpeakerTile::RememberSpeakerTile(CharacterSelectionRepository* repository, QWidget* parent)
     : QWidget(parent), repository_(repository) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    row_ =
-        new SettingsSwitchTile(Glyph::person, l10n.rememberSpeaker(), l10n.rememberSpeakerSubtitle(), this);
+    row_ = followMadeText(followMadeText(new SettingsSwitchTile(Glyph::person, l10n.rememberSpeaker(),
+                                                                l10n.rememberSpeakerSubtitle(), this),
+                                         &AppLocalizations::rememberSpeaker),
+                          &AppLocalizations::rememberSpeakerSubtitle);
     row_->setObjectName(QStringLiteral("profile_remember_speaker"));
     fill(this)->addWidget(row_);
     // Read once; afterwards only the switch itself changes what it shows.
@@ -184,8 +193,11 @@ AnimateDecorationsTile::AnimateDecorationsTile(QWidget* parent)
 
 AnimateDecorationsTile::AnimateDecorationsTile(CosmeticMotion* motion, QWidget* parent) : QWidget(parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    row_ = new SettingsSwitchTile(Glyph::autoAwesomeOutline, l10n.animateDecorations(),
-                                  l10n.animateDecorationsSubtitle(), this);
+    row_ = followMadeText(
+        followMadeText(new SettingsSwitchTile(Glyph::autoAwesomeOutline, l10n.animateDecorations(),
+                                              l10n.animateDecorationsSubtitle(), this),
+                       &AppLocalizations::animateDecorations),
+        &AppLocalizations::animateDecorationsSubtitle);
     row_->setObjectName(QStringLiteral("profile_animate_decorations"));
     fill(this)->addWidget(row_);
     row_->setValue(motion ? motion->enabled().value() : true);
@@ -200,8 +212,11 @@ HideEffectsTile::HideEffectsTile(QWidget* parent)
 
 HideEffectsTile::HideEffectsTile(CosmeticEffects* effects, QWidget* parent) : QWidget(parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    row_ = new SettingsSwitchTile(Glyph::hideImageOutline, l10n.hideCosmeticEffects(),
-                                  l10n.hideCosmeticEffectsSubtitle(), this);
+    row_ = followMadeText(
+        followMadeText(new SettingsSwitchTile(Glyph::hideImageOutline, l10n.hideCosmeticEffects(),
+                                              l10n.hideCosmeticEffectsSubtitle(), this),
+                       &AppLocalizations::hideCosmeticEffects),
+        &AppLocalizations::hideCosmeticEffectsSubtitle);
     row_->setObjectName(QStringLiteral("profile_hide_effects"));
     fill(this)->addWidget(row_);
     row_->setValue(effects ? effects->hidden().value() : false);

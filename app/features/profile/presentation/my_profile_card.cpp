@@ -20,6 +20,7 @@
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -217,7 +218,8 @@ ProfileCard* MyProfileCard::build(double width) {
     }
     if (in.appearance && in.appearance->bio && !in.appearance->bio->isEmpty()) {
         column->addSpacing(20);
-        QLabel* heading = bodyLabel(l10n.aboutMe(), content, tokens.colors.inkMuted);
+        QLabel* heading = followMadeText(bodyLabel(l10n.aboutMe(), content, tokens.colors.inkMuted),
+                                         &AppLocalizations::aboutMe);
         heading->setObjectName(QStringLiteral("my-profile-about-me"));
         QFont hf = heading->font();
         hf.setPixelSize(14);

@@ -22,6 +22,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -86,7 +87,9 @@ void OwnKeySheet::build() {
     column->addWidget(label(changeModel_ ? texts.ownKeyChangeModel() : texts.ownKeyAdd(), tokens.colors.ink,
                             20, true, this));
     if (s.providers.isEmpty()) {
-        QLabel* wrong = label(texts.somethingWentWrong(), tokens.colors.inkMuted, 14, false, this);
+        QLabel* wrong =
+            followMadeText(label(texts.somethingWentWrong(), tokens.colors.inkMuted, 14, false, this),
+                           &AppLocalizations::somethingWentWrong);
         wrong->setObjectName(u"own-key-unavailable"_s);
         wrong->setWordWrap(true);
         column->addWidget(wrong);
@@ -95,14 +98,16 @@ void OwnKeySheet::build() {
     if (!changeModel_) {
         providerBox_ = new QComboBox(this);
         providerBox_->setObjectName(u"own-key-provider"_s);
-        providerBox_->setAccessibleName(texts.ownKeyProvider());
-        providerBox_->setToolTip(texts.ownKeyProvider());
+        followAccessibleName(providerBox_, &AppLocalizations::ownKeyProvider);
+        followToolTip(providerBox_, &AppLocalizations::ownKeyProvider);
         for (const ModelProvider& p : s.providers) {
             providerBox_->addItem(p.name.isEmpty() ? p.id : p.name, p.id);
         }
         connect(providerBox_, &QComboBox::activated, this,
                 [this](int index) { onProvider(providerBox_->itemData(index).toString()); });
-        column->addWidget(label(texts.ownKeyProvider(), tokens.colors.inkMuted, 12, false, this));
+        column->addWidget(
+            followMadeText(label(texts.ownKeyProvider(), tokens.colors.inkMuted, 12, false, this),
+                           &AppLocalizations::ownKeyProvider));
         column->addWidget(providerBox_);
 
         keysPage_ = label(QString(), tokens.colors.inkMuted, 12, false, this);
@@ -115,8 +120,8 @@ void OwnKeySheet::build() {
         auto* keyRow = new QHBoxLayout;
         key_ = new QLineEdit(this);
         key_->setObjectName(u"own-key-key"_s);
-        key_->setPlaceholderText(texts.ownKeyField());
-        key_->setAccessibleName(texts.ownKeyField());
+        followPlaceholder(key_, &AppLocalizations::ownKeyField);
+        followAccessibleName(key_, &AppLocalizations::ownKeyField);
         key_->setEchoMode(QLineEdit::Password);
         plainInput(key_);
         key_->setInputMethodHints(key_->inputMethodHints() | Qt::ImhHiddenText | Qt::ImhSensitiveData);
@@ -138,15 +143,17 @@ void OwnKeySheet::build() {
 
     model_ = new QLineEdit(this);
     model_->setObjectName(u"own-key-model"_s);
-    model_->setPlaceholderText(texts.ownKeyModel());
-    model_->setAccessibleName(texts.ownKeyModel());
+    followPlaceholder(model_, &AppLocalizations::ownKeyModel);
+    followAccessibleName(model_, &AppLocalizations::ownKeyModel);
     model_->setMinimumHeight(40);
     plainInput(model_);
-    column->addWidget(label(texts.ownKeyModel(), tokens.colors.inkMuted, 12, false, this));
+    column->addWidget(followMadeText(label(texts.ownKeyModel(), tokens.colors.inkMuted, 12, false, this),
+                                     &AppLocalizations::ownKeyModel));
     column->addWidget(model_);
 
     auto* listRow = new QHBoxLayout;
-    showModels_ = new QPushButton(texts.ownKeyShowModels(), this);
+    showModels_ = new QPushButton(this);
+    followText(showModels_, &AppLocalizations::ownKeyShowModels);
     showModels_->setObjectName(u"own-key-show-models"_s);
     showModels_->setProperty(ZtStyle::kButtonKind, u"text"_s);
     setThemedIcon(showModels_, Glyph::filterList, &ThemeColors::primary, 18);
@@ -163,7 +170,8 @@ void OwnKeySheet::build() {
     problem_->hide();
     column->addWidget(problem_);
 
-    save_ = new QPushButton(texts.ownKeySave(), this);
+    save_ = new QPushButton(this);
+    followText(save_, &AppLocalizations::ownKeySave);
     save_->setObjectName(u"own-key-save"_s);
     save_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     save_->setMinimumHeight(44);
@@ -375,14 +383,13 @@ QCoro::Task<std::optional<SavedModelKey>> OwnKeySheet::show(QWidget* context, Mo
 
 ModelPicker::ModelPicker(QStringList models, QWidget* parent) : QWidget(parent), models_(std::move(models)) {
     setObjectName(u"model-picker"_s);
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     search_ = new QLineEdit(this);
     search_->setObjectName(u"model-picker-search"_s);
-    search_->setPlaceholderText(texts.ownKeyModel());
-    search_->setAccessibleName(texts.ownKeyModel());
+    followPlaceholder(search_, &AppLocalizations::ownKeyModel);
+    followAccessibleName(search_, &AppLocalizations::ownKeyModel);
     search_->addAction(glyphIcon(Glyph::search, tokens.colors.inkMuted, 18), QLineEdit::LeadingPosition);
     search_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     search_->setMinimumHeight(40);

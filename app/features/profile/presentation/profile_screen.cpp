@@ -44,6 +44,7 @@
 #include "features/profile/presentation/settings_tiles.h"
 #include "features/themes/presentation/theme_preview_card.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/locale_codes.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
@@ -378,7 +379,8 @@ QWidget* ProfileScreen::buildCreditsCard() {
     line->addWidget(new DiamondMark(row), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(l10n.creditsTitle(), row, tokens.colors.ink, 16, true));
+    texts->addWidget(followMadeText(plainLabel(l10n.creditsTitle(), row, tokens.colors.ink, 16, true),
+                                    &AppLocalizations::creditsTitle));
     creditsSubtitle_ = plainLabel(QString(), row, tokens.colors.inkMuted, 12);
     creditsSubtitle_->setWordWrap(true);
     texts->addWidget(creditsSubtitle_);
@@ -392,7 +394,8 @@ QWidget* ProfileScreen::buildCreditsCard() {
     balance_->setObjectName(QStringLiteral("profile-balance"));
     balance_->setAlignment(Qt::AlignCenter);
     end->addWidget(balance_, 0, Qt::AlignHCenter);
-    auto* buy = new QPushButton(l10n.buy(), row);
+    auto* buy = new QPushButton(row);
+    followText(buy, &AppLocalizations::buy);
     buy->setObjectName(QStringLiteral("profile-buy"));
     buy->setProperty(ZtStyle::kButtonKind, QStringLiteral("tonal"));
     buy->setCursor(Qt::PointingHandCursor);
@@ -559,8 +562,11 @@ void ProfileScreen::rebuildSettings() {
     languageTile_ = tile(
         Glyph::publicOutline, l10n.appLanguage(), QString(), true,
         [this] { go(ProfileDestination::language); }, "profile-language");
-    filterTile_ = new SettingsSwitchTile(Glyph::filterList, l10n.contentFilter(),
-                                         l10n.contentFilterDescription(), settings_);
+    filterTile_ =
+        followMadeText(followMadeText(new SettingsSwitchTile(Glyph::filterList, l10n.contentFilter(),
+                                                             l10n.contentFilterDescription(), settings_),
+                                      &AppLocalizations::contentFilter),
+                       &AppLocalizations::contentFilterDescription);
     filterTile_->setObjectName(QStringLiteral("profile-content-filter"));
     connect(filterTile_, &SettingsSwitchTile::switched, this,
             [this](bool on) { async::detach(changeContentFilter(on), QStringLiteral("Profile")); });
@@ -646,7 +652,9 @@ void ProfileScreen::updateTheme() {
     themeTile_->setSubtitle(services_.theme ? themeDisplayName(l10n, services_.theme->state()) : QString());
     const bool unseen = services_.discovery && services_.discovery->isUnseen(kThemesRowFeature);
     if (unseen != (themeTile_->titleAccessory() != nullptr)) {
-        themeTile_->setTitleAccessory(unseen ? new NewFeatureBadge(l10n.featureBadgeNew()) : nullptr);
+        themeTile_->setTitleAccessory(unseen ? followMadeText(new NewFeatureBadge(l10n.featureBadgeNew()),
+                                                              &AppLocalizations::featureBadgeNew)
+                                             : nullptr);
     }
 }
 

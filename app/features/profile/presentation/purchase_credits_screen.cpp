@@ -22,6 +22,7 @@
 #include "features/profile/presentation/checkout_waiting_dialog.h"
 #include "features/profile/presentation/purchase_history_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -110,8 +111,9 @@ PackCard::PackCard(const CreditProduct& product, const QString& price, QWidget* 
     number->setObjectName(u"credits-pack-number"_s);
     number_ = number;
     amount->addWidget(number);
-    amount->addWidget(
-        text(l10n.credits(), this, tokens.colors.inkMuted, 1.0, false, Qt::AlignLeft | Qt::AlignBaseline));
+    amount->addWidget(followMadeText(
+        text(l10n.credits(), this, tokens.colors.inkMuted, 1.0, false, Qt::AlignLeft | Qt::AlignBaseline),
+        &AppLocalizations::credits));
     amount->addStretch(1);
     column->addLayout(amount);
     if (product.bonusCredits > 0) {
@@ -212,7 +214,7 @@ PurchaseCreditsScreen::PurchaseCreditsScreen(CreditsScreenServices services, QWi
     const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new CreditsPageFrame(l10n.getCredits(), this);
+    frame_ = followMadeText(new CreditsPageFrame(l10n.getCredits(), this), &AppLocalizations::getCredits);
     column->addWidget(frame_);
     frame_->addAction(Glyph::history, l10n.purchaseHistory(), [this] {
         async::detach(PurchaseHistoryScreen::open(this, *services_.credits), u"PurchaseHistory"_s);
@@ -389,11 +391,16 @@ void PurchaseCreditsScreen::rebuild() {
         body = centred(this, {new ProgressSpinner(32, 3, tokens.colors.primary)});
         body->setObjectName(u"credits-loading"_s);
     } else if (offline_) {
-        body = centred(this, {new GlyphIcon(Glyph::wifiOff, 48, tokens.colors.inkMuted),
-                              text(l10n.noInternetConnectionPleaseCheck(), nullptr, tokens.colors.inkMuted)});
+        body = centred(
+            this,
+            {new GlyphIcon(Glyph::wifiOff, 48, tokens.colors.inkMuted),
+             followMadeText(text(l10n.noInternetConnectionPleaseCheck(), nullptr, tokens.colors.inkMuted),
+                            &AppLocalizations::noInternetConnectionPleaseCheck)});
         body->setObjectName(u"credits-offline"_s);
     } else if (!products_ || products_->isEmpty()) {
-        body = centred(this, {text(l10n.unableToLoadProducts(), nullptr, tokens.colors.inkMuted)});
+        body =
+            centred(this, {followMadeText(text(l10n.unableToLoadProducts(), nullptr, tokens.colors.inkMuted),
+                                          &AppLocalizations::unableToLoadProducts)});
         body->setObjectName(u"credits-no-products"_s);
     } else {
         auto* scroll = new QScrollArea(this);
@@ -408,7 +415,8 @@ void PurchaseCreditsScreen::rebuild() {
         column->setSpacing(12);
         column->addWidget(new GlyphIcon(Glyph::diamondOutline, 48, tokens.colors.primary, list), 0,
                           Qt::AlignHCenter);
-        column->addWidget(text(l10n.creditsHeading(), list, tokens.colors.ink, 1.5, true));
+        column->addWidget(followMadeText(text(l10n.creditsHeading(), list, tokens.colors.ink, 1.5, true),
+                                         &AppLocalizations::creditsHeading));
         column->addWidget(text(aiFeaturesOn() ? l10n.powerYourRoleplay() : l10n.powerYourRoleplayNoAi(), list,
                                tokens.colors.inkMuted));
         column->addSpacing(8);
@@ -421,9 +429,12 @@ void PurchaseCreditsScreen::rebuild() {
                 cards_.append(card);
                 column->addWidget(card);
             }
-            column->addWidget(text(l10n.checkoutPricesNote(), list, tokens.colors.inkMuted, 0.85));
+            column->addWidget(
+                followMadeText(text(l10n.checkoutPricesNote(), list, tokens.colors.inkMuted, 0.85),
+                               &AppLocalizations::checkoutPricesNote));
         } else {
-            column->addWidget(new NoteCard(Glyph::phone, l10n.creditsBuyOnPhone(), list));
+            column->addWidget(followMadeText(new NoteCard(Glyph::phone, l10n.creditsBuyOnPhone(), list),
+                                             &AppLocalizations::creditsBuyOnPhone));
         }
         auto* history = new QPushButton(glyphIcon(Glyph::history, tokens.colors.primary, 18),
                                         l10n.viewTransactionHistory(), list);

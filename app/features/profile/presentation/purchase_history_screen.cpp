@@ -17,6 +17,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/credits_page.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -264,7 +265,8 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(CreditsService& credits, QWidget* p
     const ZtTokens tokens = zt(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new CreditsPageFrame(l10n.transactionHistory(), this);
+    frame_ = followMadeText(new CreditsPageFrame(l10n.transactionHistory(), this),
+                            &AppLocalizations::transactionHistory);
     column->addWidget(frame_);
 
     auto* body = new QWidget;
@@ -282,7 +284,8 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(CreditsService& credits, QWidget* p
     QColor faded = tokens.colors.inkMuted;
     faded.setAlphaF(0.5);
     emptyColumn->addWidget(new GlyphIcon(Glyph::receipt, 64, faded, empty), 0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(l10n.noTransactionsYet(), empty);
+    auto* emptyText = new QLabel(empty);
+    followText(emptyText, &AppLocalizations::noTransactionsYet);
     paintRole(emptyText, QPalette::WindowText, &ThemeColors::inkMuted);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -299,7 +302,8 @@ PurchaseHistoryScreen::PurchaseHistoryScreen(CreditsService& credits, QWidget* p
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* refresh = new QAction(l10n.refresh(), list_);
+    auto* refresh = new QAction(list_);
+    followText(refresh, &AppLocalizations::refresh);
     refresh->setShortcut(QKeySequence::Refresh);
     refresh->setShortcutContext(Qt::WindowShortcut);
     connect(refresh, &QAction::triggered, this, [this] { async::detach(loadTransactions(), u"History"_s); });

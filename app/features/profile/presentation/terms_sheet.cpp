@@ -23,6 +23,7 @@
 #include "core/widgets/timed_animation.h"
 #include "features/profile/data/terms_gate.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/guard.h"
@@ -228,8 +229,8 @@ int TermsSheet::preferredHeight(int width) const {
 void TermsSheet::applyTexts() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
-    title_->setText(l10n.termsUpdatedTitle());
-    body_->setText(l10n.termsUpdatedBody());
+    followText(title_, &AppLocalizations::termsUpdatedTitle);
+    followText(body_, &AppLocalizations::termsUpdatedBody);
     setInk(title_, tokens.colors.ink);
     setInk(body_, tokens.colors.inkMuted);
     if (auto* icon = findChild<GlyphIcon*>(QStringLiteral("terms_icon"))) {
@@ -237,12 +238,12 @@ void TermsSheet::applyTexts() {
     }
     setLinkText(termsLink_, l10n.termsOfService(), tokens.colors.primary, tokens.colors.ink);
     setLinkText(privacyLink_, l10n.privacyPolicy(), tokens.colors.primary, tokens.colors.ink);
-    failure_->setText(l10n.termsAgreeFailed());
+    followText(failure_, &AppLocalizations::termsAgreeFailed);
     setInk(failure_, tokens.colors.danger);
-    agree_->setAccessibleName(l10n.termsAgreeAndContinue());
-    delete_->setText(l10n.deleteAccount());
+    followAccessibleName(agree_, &AppLocalizations::termsAgreeAndContinue);
+    followText(delete_, &AppLocalizations::deleteAccount);
     setInk(delete_, tokens.colors.danger);
-    signOut_->setText(l10n.signOut());
+    followText(signOut_, &AppLocalizations::signOut);
 }
 
 void TermsSheet::applyState() {

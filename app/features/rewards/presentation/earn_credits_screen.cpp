@@ -31,6 +31,7 @@
 #include "features/profile/presentation/credits_page.h"
 #include "features/rewards/rewards_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -228,7 +229,8 @@ EarnCreditsScreen::EarnCreditsScreen(EarnCreditsServices services, QWidget* pare
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    frame_ = new CreditsPageFrame(texts.earnCreditsTitle(), this);
+    frame_ = followMadeText(new CreditsPageFrame(texts.earnCreditsTitle(), this),
+                            &AppLocalizations::earnCreditsTitle);
     column->addWidget(frame_);
     body_ = new QWidget;
     stack_ = new QStackedLayout(body_);
@@ -245,10 +247,12 @@ EarnCreditsScreen::EarnCreditsScreen(EarnCreditsServices services, QWidget* pare
     failure_->setObjectName(u"earn-failure"_s);
     auto* failureLayout = new QVBoxLayout(failure_);
     failureLayout->addStretch(1);
-    QLabel* wrong = textLine(texts.somethingWentWrong(), failure_);
+    QLabel* wrong =
+        followMadeText(textLine(texts.somethingWentWrong(), failure_), &AppLocalizations::somethingWentWrong);
     wrong->setAlignment(Qt::AlignCenter);
     failureLayout->addWidget(wrong);
-    auto* retry = new QPushButton(texts.retry(), failure_);
+    auto* retry = new QPushButton(failure_);
+    followText(retry, &AppLocalizations::retry);
     retry->setObjectName(u"earn-retry"_s);
     retry->setProperty(ZtStyle::kButtonKind, u"text"_s);
     retry->setCursor(Qt::PointingHandCursor);
@@ -386,7 +390,11 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
     RoundedPanel* panel = card(u"earn-invite"_s, parent, column);
     const int joined = int(state.invitedFriends.size());
     column->addWidget(heading(Glyph::groupAdd, texts.earnInviteTitle(), joined >= state.maxFriends, panel));
-    column->addWidget(textLine(texts.earnInviteBody(state.inviteCredits, state.maxFriends), panel));
+    column->addWidget(
+        followMadeText(textLine(texts.earnInviteBody(state.inviteCredits, state.maxFriends), panel),
+                       [a1 = state.inviteCredits, a2 = state.maxFriends](const AppLocalizations& t) {
+                           return t.earnInviteBody(a1, a2);
+                       }));
     auto* progress = new QHBoxLayout;
     progress->setSpacing(4);
     for (int i = 0; i < state.maxFriends; ++i) {
@@ -397,12 +405,20 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
         progress->addWidget(dot);
     }
     progress->addSpacing(8);
-    progress->addWidget(textLine(texts.earnInviteProgress(joined, state.maxFriends), panel, 0.9), 1);
+    progress->addWidget(
+        followMadeText(textLine(texts.earnInviteProgress(joined, state.maxFriends), panel, 0.9),
+                       [a1 = joined, a2 = state.maxFriends](const AppLocalizations& t) {
+                           return t.earnInviteProgress(a1, a2);
+                       }),
+        1);
     column->addLayout(progress);
     for (const InvitedFriend& person : state.invitedFriends) {
         const QString name = person.name.isEmpty() ? texts.unknownUser() : person.name;
-        QLabel* line = textLine(texts.earnInviteFriendJoined(name, state.inviteCredits), panel, 0.9,
-                                tokens.colors.inkMuted);
+        QLabel* line = followMadeText(textLine(texts.earnInviteFriendJoined(name, state.inviteCredits), panel,
+                                               0.9, tokens.colors.inkMuted),
+                                      [a1 = name, a2 = state.inviteCredits](const AppLocalizations& t) {
+                                          return t.earnInviteFriendJoined(a1, a2);
+                                      });
         line->setObjectName(u"earn-invite-friend"_s);
         line->setTextFormat(Qt::PlainText);
         column->addWidget(line);
@@ -415,7 +431,9 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
         row->setContentsMargins(14, 10, 8, 10);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        words->addWidget(textLine(texts.earnInviteYourCode(), codePanel, 0.85, tokens.colors.inkMuted));
+        words->addWidget(
+            followMadeText(textLine(texts.earnInviteYourCode(), codePanel, 0.85, tokens.colors.inkMuted),
+                           &AppLocalizations::earnInviteYourCode));
         auto* code = new QLabel(state.inviteCode, codePanel);
         code->setObjectName(u"earn-invite-code-text"_s);
         code->setTextFormat(Qt::PlainText);
@@ -429,8 +447,8 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
         copy->setObjectName(u"earn-invite-copy"_s);
         setThemedIcon(copy, Glyph::copy, &ThemeColors::primary, 22);
         copy->setIconSize(QSize(22, 22));
-        copy->setToolTip(texts.earnInviteCopy());
-        copy->setAccessibleName(texts.earnInviteCopy());
+        followToolTip(copy, &AppLocalizations::earnInviteCopy);
+        followAccessibleName(copy, &AppLocalizations::earnInviteCopy);
         copy->setAutoRaise(true);
         copy->setCursor(Qt::PointingHandCursor);
         connect(copy, &QToolButton::clicked, this, &EarnCreditsScreen::copyInvite);
@@ -446,7 +464,8 @@ QWidget* EarnCreditsScreen::inviteCard(QWidget* parent) {
                 [this] { async::detach(share(), u"EarnCredits"_s); });
         column->addWidget(shareButton);
     } else {
-        QLabel* used = textLine(texts.earnInviteUsedUp(), panel, 1.0, tokens.colors.inkMuted);
+        QLabel* used = followMadeText(textLine(texts.earnInviteUsedUp(), panel, 1.0, tokens.colors.inkMuted),
+                                      &AppLocalizations::earnInviteUsedUp);
         used->setObjectName(u"earn-invite-used-up"_s);
         column->addWidget(used);
     }
@@ -481,7 +500,9 @@ QWidget* EarnCreditsScreen::postsCard(QWidget* parent) {
     QVBoxLayout* column = nullptr;
     RoundedPanel* panel = card(u"earn-posts"_s, parent, column);
     column->addWidget(heading(Glyph::campaign, texts.earnPostsTitle(), false, panel));
-    column->addWidget(textLine(texts.earnPostsBody(state.socialCredits), panel));
+    column->addWidget(
+        followMadeText(textLine(texts.earnPostsBody(state.socialCredits), panel),
+                       [a = state.socialCredits](const AppLocalizations& t) { return t.earnPostsBody(a); }));
     column->addWidget(new DisclosureNote(panel));
     for (const SocialPlatformState& platform : state.platforms) {
         auto* row = new PlatformRow(platform, state.socialCredits, panel);

@@ -28,6 +28,7 @@
 #include "features/rewards/presentation/earn_credits_screen.h"
 #include "features/rewards/rewards_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -131,7 +132,6 @@ PostProofSheet::PostProofSheet(int credits, QString platform, RewardsService& re
       rewards_(rewards),
       picker_(picker ? std::move(picker) : fileScreenshotPicker()) {
     setObjectName(u"post-proof-sheet"_s);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     const ZtTokens tokens = zt(parent ? parent : this);
     const QString name = platformName(platform_);
     auto* outer = new QVBoxLayout(this);
@@ -155,7 +155,8 @@ PostProofSheet::PostProofSheet(int credits, QString platform, RewardsService& re
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 8, 24, 8);
     column->setSpacing(12);
-    auto* title = new QLabel(texts.earnPostSheetTitle(name), content);
+    auto* title = new QLabel(content);
+    followText(title, [a = name](const AppLocalizations& t) { return t.earnPostSheetTitle(a); });
     title->setObjectName(u"post-proof-title"_s);
     title->setWordWrap(true);
     QFont big = title->font();
@@ -163,18 +164,20 @@ PostProofSheet::PostProofSheet(int credits, QString platform, RewardsService& re
     big.setWeight(QFont::DemiBold);
     title->setFont(big);
     column->addWidget(title);
-    auto* rules = new QLabel(texts.earnPostRules(credits_), content);
+    auto* rules = new QLabel(content);
+    followText(rules, [a = credits_](const AppLocalizations& t) { return t.earnPostRules(a); });
     rules->setWordWrap(true);
     setInk(rules, tokens.colors.inkMuted);
     column->addWidget(rules);
     column->addWidget(new DisclosureNote(content));
 
-    auto* label = new QLabel(texts.earnPostLinkLabel(name), content);
+    auto* label = new QLabel(content);
+    followText(label, [a = name](const AppLocalizations& t) { return t.earnPostLinkLabel(a); });
     setInk(label, tokens.colors.inkMuted);
     column->addWidget(label);
     link_ = new QLineEdit(content);
     link_->setObjectName(u"post-proof-link"_s);
-    link_->setAccessibleName(texts.earnPostLinkLabel(name));
+    followAccessibleName(link_, [a = name](const AppLocalizations& t) { return t.earnPostLinkLabel(a); });
     link_->addAction(glyphIcon(Glyph::link, tokens.colors.inkMuted, 20), QLineEdit::LeadingPosition);
     link_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     link_->setMinimumHeight(44);
@@ -202,13 +205,15 @@ PostProofSheet::PostProofSheet(int credits, QString platform, RewardsService& re
     auto* buttons = new QWidget(this);
     auto* row = new AdaptiveButtonRow(12, 10, buttons);
     row->setContentsMargins(24, 0, 24, 0);
-    cancel_ = new QPushButton(texts.cancel(), buttons);
+    cancel_ = new QPushButton(buttons);
+    followText(cancel_, &AppLocalizations::cancel);
     cancel_->setObjectName(u"post-proof-cancel"_s);
     cancel_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
     cancel_->setCursor(Qt::PointingHandCursor);
     connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
     row->addWidget(cancel_);
-    send_ = new QPushButton(texts.earnPostSend(), buttons);
+    send_ = new QPushButton(buttons);
+    followText(send_, &AppLocalizations::earnPostSend);
     send_->setObjectName(u"post-proof-send"_s);
     send_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     send_->setCursor(Qt::PointingHandCursor);

@@ -16,6 +16,7 @@
 #include "features/rewards/presentation/earn_credits_screen.h"
 #include "features/shop/commerce_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -52,9 +53,9 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* costs = new QLabel(
-        l10n.actionCostsCredits(cost, services_.credits ? services_.credits->balance().value_or(0) : 0),
-        body);
+    auto* costs = new QLabel(body);
+    followText(costs, [a1 = cost, a2 = services_.credits ? services_.credits->balance().value_or(0) : 0](
+                          const AppLocalizations& t) { return t.actionCostsCredits(a1, a2); });
     costs->setObjectName(u"paywall-costs"_s);
     costs->setWordWrap(true);
     costs->setAlignment(Qt::AlignCenter);

@@ -27,6 +27,7 @@
 #include "features/shop/presentation/shop_page_frame.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -318,7 +319,10 @@ QWidget* ShopBrowseScreen::buildHeader() {
                                 shelvesArea->horizontalScrollBar()->sizeHint().height());
     column->addWidget(shelvesArea);
 
-    search_ = new SearchField(l10n.shopSearchHint(), QMargins(int(kSides), 0, int(kSides), 0), header);
+    search_ = followMadeText(
+        new SearchField(l10n.shopSearchHint(), QMargins(int(kSides), 0, int(kSides), 0), header),
+        &AppLocalizations::shopSearchHint);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::shopSearchHint);
     search_->setObjectName(u"shop-search"_s);
     search_->clearButton()->setToolTip(l10n.clear());
     search_->lineEdit()->setObjectName(u"shop-search-edit"_s);

@@ -23,6 +23,7 @@
 #include "features/shop/presentation/shop_parts.h"
 #include "features/shop/presentation/shop_purchase.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -56,12 +57,12 @@ public:
     PackOffer(const ShopPackEntry& entry, QWidget* parent) : QWidget(parent), id_(entry.pack.id) {
         setObjectName(u"shop-item-pack-"_s + entry.pack.id);
         setCursor(Qt::PointingHandCursor);
-        const AppLocalizations& l10n = AppLocalizations::of(parent);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 10, 12);
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
-        auto* title = new QLabel(l10n.shopPartOfPack(entry.pack.name), this);
+        auto* title = new QLabel(this);
+        followText(title, [a = entry.pack.name](const AppLocalizations& t) { return t.shopPartOfPack(a); });
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
@@ -299,9 +300,12 @@ QWidget* ShopItemScreen::details(const ShopListing& listing, const ShopItemEntry
     column->addSpacing(6);
     ShopTag* tag = nullptr;
     if (entry.offer && entry.offer->until) {
-        tag = new ShopTag(l10n.shopUntil(shopDate(this, *entry.offer->until)), ShopTone::season, this);
+        tag = followMadeText(
+            new ShopTag(l10n.shopUntil(shopDate(this, *entry.offer->until)), ShopTone::season, this),
+            [a = shopDate(this, *entry.offer->until)](const AppLocalizations& t) { return t.shopUntil(a); });
     } else if (entry.isNewOn(shopToday())) {
-        tag = new ShopTag(l10n.featureBadgeNew(), ShopTone::plain, this);
+        tag = followMadeText(new ShopTag(l10n.featureBadgeNew(), ShopTone::plain, this),
+                             &AppLocalizations::featureBadgeNew);
     }
     auto* meta = new ShopMeta(
         {shopKindName(l10n, entry.item.kind), entry.still() ? l10n.shopStill() : l10n.shopAnimated()}, tag,

@@ -20,6 +20,7 @@
 #include "features/shop/presentation/shop_parts.h"
 #include "features/shop/presentation/shop_purchase.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -89,7 +90,8 @@ public:
         column->addWidget(textLabel(kind, this, false, 0.9, true));
         row->addLayout(column, 1);
         if (piece.owned) {
-            row->addWidget(new ShopTag(l10n.shopOwned(), ShopTone::owned, this));
+            row->addWidget(followMadeText(new ShopTag(l10n.shopOwned(), ShopTone::owned, this),
+                                          &AppLocalizations::shopOwned));
         } else {
             row->addWidget(new ShopPrice(piece.price, std::nullopt, this));
         }
@@ -201,7 +203,9 @@ QWidget* ShopPackScreen::details(const ShopPackEntry& entry) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel* name = textLabel(l10n.shopPackName(entry.pack.name), box, true, 1.7);
+    QLabel* name =
+        followMadeText(textLabel(l10n.shopPackName(entry.pack.name), box, true, 1.7),
+                       [a = entry.pack.name](const AppLocalizations& t) { return t.shopPackName(a); });
     name->setObjectName(u"shop-pack-name"_s);
     column->addWidget(name);
     column->addSpacing(6);
@@ -209,7 +213,8 @@ QWidget* ShopPackScreen::details(const ShopPackEntry& entry) {
         {l10n.shopPieceCount(int(entry.pieces.size())), l10n.shopPercentOff(entry.pack.discountPercent)},
         nullptr, box));
     column->addSpacing(16);
-    QLabel* inPack = textLabel(l10n.shopInThisPack(), box, true, 1.15);
+    QLabel* inPack =
+        followMadeText(textLabel(l10n.shopInThisPack(), box, true, 1.15), &AppLocalizations::shopInThisPack);
     inPack->setAccessibleDescription(u"heading"_s);
     column->addWidget(inPack);
     column->addSpacing(8);

@@ -35,6 +35,7 @@
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -656,7 +657,8 @@ SeasonBanner::SeasonBanner(const ShopPackEntry& entry, std::function<void()> onT
     const QString until =
         l10n.shopUntil(shopDate(parent ? parent : this, entry.pack.until.value_or(shopToday())));
     details->addWidget(new ShopTag(until, ShopTone::season, this), 0, Qt::AlignLeft);
-    auto* title = new QLabel(l10n.shopPackName(entry.pack.name), this);
+    auto* title = new QLabel(this);
+    followText(title, [a = entry.pack.name](const AppLocalizations& t) { return t.shopPackName(a); });
     title->setObjectName(u"shop-season-title"_s);
     QFont titleFont = scaledFont(parent ? parent : this, 22, true);
     titleFont.setWeight(QFont::ExtraBold);
@@ -667,7 +669,9 @@ SeasonBanner::SeasonBanner(const ShopPackEntry& entry, std::function<void()> onT
     followRole(pieces, QPalette::WindowText, ink);
     details->addWidget(pieces);
     if (entry.owned()) {
-        details->addWidget(new ShopTag(l10n.shopOwned(), ShopTone::owned, this), 0, Qt::AlignLeft);
+        details->addWidget(followMadeText(new ShopTag(l10n.shopOwned(), ShopTone::owned, this),
+                                          &AppLocalizations::shopOwned),
+                           0, Qt::AlignLeft);
     } else {
         details->addWidget(new ShopPrice(entry.quote.price, entry.quote.singleTotal, this), 0, Qt::AlignLeft);
     }
@@ -719,7 +723,7 @@ ShopBalanceButton::ShopBalanceButton(CreditsService* credits, QWidget* parent) :
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     const AppLocalizations& l10n = AppLocalizations::of(parent ? parent : this);
-    setToolTip(l10n.shopGetMoreCredits());
+    followToolTip(this, &AppLocalizations::shopGetMoreCredits);
     setAccessibleDescription(l10n.shopGetMoreCredits());
     if (credits) {
         showBalance(credits->balanceNotifier().value());

@@ -13,6 +13,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 
 namespace zt {
@@ -64,14 +65,18 @@ QCoro::Task<bool> askNewShopPrice(QWidget* context, int credits) {
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(QStringLiteral("shop-price-changed"));
             dialog->setIcon(Glyph::tag, 32);
-            dialog->setTitle(l10n.shopPriceChangedTitle());
-            auto* body = new QLabel(l10n.shopPriceChangedBody(credits));
+            followTitle(dialog, &AppLocalizations::shopPriceChangedTitle);
+            auto* body = new QLabel();
+            followText(body, [a = credits](const AppLocalizations& t) { return t.shopPriceChangedBody(a); });
             body->setWordWrap(true);
             dialog->setContent(body);
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* buy = dialog->addAction(l10n.shopBuyFor(credits), AppAlertDialog::Action::filled,
-                                                 [dialog] { closeRoute(dialog, true); });
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* buy =
+                followMadeText(dialog->addAction(l10n.shopBuyFor(credits), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); }),
+                               [a = credits](const AppLocalizations& t) { return t.shopBuyFor(a); });
             buy->setObjectName(QStringLiteral("shop-price-changed-buy"));
             setThemedIcon(buy, Glyph::diamond, &ThemeColors::onPrimary, 18);
             return dialog;

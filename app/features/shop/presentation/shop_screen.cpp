@@ -24,6 +24,7 @@
 #include "features/shop/presentation/shop_parts.h"
 #include "features/themes/presentation/theme_shop_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -197,7 +198,8 @@ void ShopScreen::present(const ShopListing& listing) {
         };
     };
     if (listing.isEmpty()) {
-        auto* empty = new QLabel(l10n.shopEmpty(), content);
+        auto* empty = new QLabel(content);
+        followText(empty, &AppLocalizations::shopEmpty);
         empty->setObjectName(u"shop-empty"_s);
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
@@ -213,8 +215,9 @@ void ShopScreen::present(const ShopListing& listing) {
     }
     const QList<ShopPackEntry> yearRound = listing.yearRound();
     if (!yearRound.isEmpty()) {
-        auto* heading =
-            new ShopRowHeading(l10n.shopPacks(), browse(ShopShelf::packShelf(), ShopSort::featured), content);
+        auto* heading = followMadeText(
+            new ShopRowHeading(l10n.shopPacks(), browse(ShopShelf::packShelf(), ShopSort::featured), content),
+            &AppLocalizations::shopPacks);
         heading->setObjectName(u"shop-row-heading-packs"_s);
         column->addWidget(heading);
         QList<QWidget*> tiles;
@@ -225,8 +228,9 @@ void ShopScreen::present(const ShopListing& listing) {
     }
     const QList<ShopItemEntry> newest = listing.newest();
     if (!newest.isEmpty()) {
-        auto* heading =
-            new ShopRowHeading(l10n.featureBadgeNew(), browse(ShopShelf::all(), ShopSort::newest), content);
+        auto* heading = followMadeText(
+            new ShopRowHeading(l10n.featureBadgeNew(), browse(ShopShelf::all(), ShopSort::newest), content),
+            &AppLocalizations::featureBadgeNew);
         heading->setObjectName(u"shop-row-heading-new"_s);
         column->addWidget(heading);
         QList<QWidget*> tiles;
@@ -253,24 +257,30 @@ void ShopScreen::present(const ShopListing& listing) {
     auto* links = new QVBoxLayout;
     links->setContentsMargins(16, 24, 16, 0);
     links->setSpacing(10);
-    auto* themes = new ShopLink(
-        Glyph::palette, l10n.shopAppThemes(), l10n.shopAppThemesHint(),
-        [self] {
-            if (self && openThemes()) {
-                openThemes()(self);
-            }
-        },
-        content);
+    auto* themes =
+        followMadeText(followMadeText(new ShopLink(
+                                          Glyph::palette, l10n.shopAppThemes(), l10n.shopAppThemesHint(),
+                                          [self] {
+                                              if (self && openThemes()) {
+                                                  openThemes()(self);
+                                              }
+                                          },
+                                          content),
+                                      &AppLocalizations::shopAppThemes),
+                       &AppLocalizations::shopAppThemesHint);
     themes->setObjectName(u"shop-themes"_s);
     links->addWidget(themes);
-    auto* dice = new ShopLink(
-        Glyph::casino, l10n.shopDiceSets(), l10n.shopDiceSetsHint(),
-        [self] {
-            if (self && ShopLinks::openDiceStudio()) {
-                ShopLinks::openDiceStudio()(self);
-            }
-        },
-        content);
+    auto* dice =
+        followMadeText(followMadeText(new ShopLink(
+                                          Glyph::casino, l10n.shopDiceSets(), l10n.shopDiceSetsHint(),
+                                          [self] {
+                                              if (self && ShopLinks::openDiceStudio()) {
+                                                  ShopLinks::openDiceStudio()(self);
+                                              }
+                                          },
+                                          content),
+                                      &AppLocalizations::shopDiceSets),
+                       &AppLocalizations::shopDiceSetsHint);
     dice->setObjectName(u"shop-dice"_s);
     links->addWidget(dice);
     column->addLayout(links);

@@ -35,6 +35,7 @@
 #include "features/shop/presentation/shop_parts.h"
 #include "features/themes/presentation/theme_preview_card.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -109,8 +110,11 @@ public:
         row->setContentsMargins(84, 12, 14, 12);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
-        column->addWidget(text(l10n.themeAutomatic(), this, true, 1.0, tokens.colors.ink));
-        column->addWidget(text(l10n.themeAutomaticSubtitle(), this, false, 0.9, tokens.colors.inkMuted));
+        column->addWidget(followMadeText(text(l10n.themeAutomatic(), this, true, 1.0, tokens.colors.ink),
+                                         &AppLocalizations::themeAutomatic));
+        column->addWidget(
+            followMadeText(text(l10n.themeAutomaticSubtitle(), this, false, 0.9, tokens.colors.inkMuted),
+                           &AppLocalizations::themeAutomaticSubtitle));
         row->addLayout(column, 1);
         if (selected_) {
             auto* mark = new GlyphIcon(Glyph::checkCircle, 22, tokens.colors.primary, this);
@@ -118,7 +122,7 @@ public:
             row->addWidget(mark);
         }
         setMinimumHeight(72);
-        setAccessibleName(l10n.themeAutomatic());
+        followAccessibleName(this, &AppLocalizations::themeAutomatic);
     }
 
 protected:
@@ -371,10 +375,14 @@ void ThemeShopScreen::rebuild() {
     if (!chatId_) {
         column->addWidget(automaticTile(state.isAuto() && !state.preview));
     }
-    column->addWidget(text(l10n.themeFreeSection(), content, true, 1.15, tokens.colors.ink));
+    column->addWidget(followMadeText(text(l10n.themeFreeSection(), content, true, 1.15, tokens.colors.ink),
+                                     &AppLocalizations::themeFreeSection));
     column->addWidget(grid(state.catalog.free(), current, highlighted));
-    column->addWidget(text(l10n.themePremiumSection(), content, true, 1.15, tokens.colors.ink));
-    column->addWidget(text(l10n.themePremiumSubtitle(), content, false, 0.95, tokens.colors.inkMuted));
+    column->addWidget(followMadeText(text(l10n.themePremiumSection(), content, true, 1.15, tokens.colors.ink),
+                                     &AppLocalizations::themePremiumSection));
+    column->addWidget(
+        followMadeText(text(l10n.themePremiumSubtitle(), content, false, 0.95, tokens.colors.inkMuted),
+                       &AppLocalizations::themePremiumSubtitle));
     column->addWidget(grid(state.catalog.paid(), current, highlighted));
     column->addSpacing(state.preview ? 120 : 24);
     column->addStretch(1);
@@ -451,10 +459,13 @@ QWidget* ThemeShopScreen::previewBar(const ThemeSpec& spec) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    QLabel* label = text(l10n.themePreviewing(spec.name), bar, true, 1.0, tokens.colors.ink);
+    QLabel* label =
+        followMadeText(text(l10n.themePreviewing(spec.name), bar, true, 1.0, tokens.colors.ink),
+                       [a = spec.name](const AppLocalizations& t) { return t.themePreviewing(a); });
     label->setObjectName(u"theme-previewing"_s);
     row->addWidget(label, 1);
-    auto* cancel = new QPushButton(l10n.cancel(), bar);
+    auto* cancel = new QPushButton(bar);
+    followText(cancel, &AppLocalizations::cancel);
     cancel->setObjectName(u"theme-preview-cancel"_s);
     cancel->setProperty(ZtStyle::kButtonKind, u"text"_s);
     cancel->setEnabled(!busy_);
@@ -465,8 +476,10 @@ QWidget* ThemeShopScreen::previewBar(const ThemeSpec& spec) {
     });
     row->addWidget(cancel);
     const QString id = spec.id;
-    auto* unlockButton =
-        new QPushButton(l10n.themeUnlockFor(shop_ ? shop_->priceOf(id) : int(spec.price)), bar);
+    auto* unlockButton = new QPushButton(bar);
+    followText(unlockButton, [a = shop_ ? shop_->priceOf(id) : int(spec.price)](const AppLocalizations& t) {
+        return t.themeUnlockFor(a);
+    });
     unlockButton->setObjectName(u"theme-unlock"_s);
     unlockButton->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     unlockButton->setEnabled(!busy_);

@@ -23,6 +23,7 @@
 #include "features/world/presentation/world_sheet_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -151,7 +152,8 @@ BoostSheet::BoostSheet(QString chatId, BoostSheetServices services, QWidget* par
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new GlyphIcon(Glyph::rocket, 26, tertiaryOf(parent ? parent : this), this));
-    QLabel* title = label(texts.worldBoostTitle(), this, 1.3, QFont::DemiBold);
+    QLabel* title = followMadeText(label(texts.worldBoostTitle(), this, 1.3, QFont::DemiBold),
+                                   &AppLocalizations::worldBoostTitle);
     title->setObjectName(u"boost-title"_s);
     header->addWidget(title, 1);
     column_->addLayout(header);
@@ -316,7 +318,8 @@ void BoostSheet::rebuild() {
         text->setObjectName(u"boost-error-text"_s);
         line->addWidget(text, 1);
         if (!unavailable_) {
-            auto* retry = new QPushButton(texts.retry(), row);
+            auto* retry = new QPushButton(row);
+            followText(retry, &AppLocalizations::retry);
             retry->setObjectName(u"boost-retry"_s);
             retry->setProperty(ZtStyle::kButtonKind, u"text"_s);
             retry->setCursor(Qt::PointingHandCursor);
@@ -333,8 +336,11 @@ void BoostSheet::rebuild() {
     }
     const DiscoveryScore& score = *score_;
     const QDateTime at = now();
-    layout->addWidget(label(texts.worldDiscoveryStrength(), body_, 1.05, QFont::DemiBold));
-    layout->addWidget(label(texts.worldDiscoveryStrengthSubtitle(), body_, 0.9, -1, tokens.colors.inkMuted));
+    layout->addWidget(followMadeText(label(texts.worldDiscoveryStrength(), body_, 1.05, QFont::DemiBold),
+                                     &AppLocalizations::worldDiscoveryStrength));
+    layout->addWidget(
+        followMadeText(label(texts.worldDiscoveryStrengthSubtitle(), body_, 0.9, -1, tokens.colors.inkMuted),
+                       &AppLocalizations::worldDiscoveryStrengthSubtitle));
     auto* strength = new QHBoxLayout;
     strength->setSpacing(10);
     auto* bar = new FillBar(score.strengthPercent / 100.0, tokens.colors.primary,
@@ -349,7 +355,8 @@ void BoostSheet::rebuild() {
 
     const QStringList tips = boostTips(texts, score.suggestions);
     if (!tips.isEmpty()) {
-        QLabel* heading = label(texts.worldImprove(), body_, 0.95, QFont::DemiBold);
+        QLabel* heading = followMadeText(label(texts.worldImprove(), body_, 0.95, QFont::DemiBold),
+                                         &AppLocalizations::worldImprove);
         heading->setObjectName(u"boost-tips-heading"_s);
         layout->addWidget(heading);
         for (const QString& tip : tips) {
@@ -376,7 +383,11 @@ void BoostSheet::rebuild() {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new BoostBadge(false, body_));
-        QLabel* active = label(texts.worldBoostActive(formatBoostRemaining(texts, leftMs)), body_);
+        QLabel* active =
+            followMadeText(label(texts.worldBoostActive(formatBoostRemaining(texts, leftMs)), body_),
+                           [a = formatBoostRemaining(texts, leftMs)](const AppLocalizations& t) {
+                               return t.worldBoostActive(a);
+                           });
         active->setObjectName(u"boost-active"_s);
         row->addWidget(active, 1);
         layout->addLayout(row);
@@ -386,7 +397,11 @@ void BoostSheet::rebuild() {
         left->setObjectName(u"boost-left-bar"_s);
         layout->addWidget(left);
     } else {
-        QLabel* description = label(texts.worldBoostDescription(score.boostDurationSecs / 3600), body_);
+        QLabel* description =
+            followMadeText(label(texts.worldBoostDescription(score.boostDurationSecs / 3600), body_),
+                           [a = score.boostDurationSecs / 3600](const AppLocalizations& t) {
+                               return t.worldBoostDescription(a);
+                           });
         description->setObjectName(u"boost-description"_s);
         layout->addWidget(description);
     }
@@ -412,7 +427,8 @@ void BoostSheet::rebuild() {
     connect(button, &QPushButton::clicked, this, &BoostSheet::buy);
     layout->addWidget(button);
 
-    auto* close = new QPushButton(texts.close(), body_);
+    auto* close = new QPushButton(body_);
+    followText(close, &AppLocalizations::close);
     close->setObjectName(u"boost-close"_s);
     close->setProperty(ZtStyle::kButtonKind, u"text"_s);
     close->setCursor(Qt::PointingHandCursor);

@@ -32,6 +32,7 @@
 #include "features/world/presentation/world_chat_about.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -330,8 +331,10 @@ void ChatDetailSheet::rebuild() {
         auto* boostRow = new QHBoxLayout;
         boostRow->addWidget(new BoostBadge(false, c));
         boostRow->addSpacing(8);
-        boostRow->addWidget(
-            worldLabel(texts.worldBoostedCardNote(), 12, QFont::Medium, tokens.colors.inkMuted, c), 1);
+        boostRow->addWidget(followMadeText(worldLabel(texts.worldBoostedCardNote(), 12, QFont::Medium,
+                                                      tokens.colors.inkMuted, c),
+                                           &AppLocalizations::worldBoostedCardNote),
+                            1);
         column->addLayout(boostRow);
     }
     column->addSpacing(4);
@@ -390,7 +393,8 @@ void ChatDetailSheet::rebuild() {
     const QString description = shownDescription();
     if (!description.isEmpty()) {
         column->addSpacing(16);
-        column->addWidget(worldSectionHeader(texts.worldAbout(), c));
+        column->addWidget(
+            followMadeText(worldSectionHeader(texts.worldAbout(), c), &AppLocalizations::worldAbout));
         column->addSpacing(4);
         column->addWidget(
             new WorldChatAbout(std::nullopt, u"world-about"_s, description, filtered(chat.title), c));
@@ -403,10 +407,13 @@ void ChatDetailSheet::rebuild() {
     } else if (failed_) {
         column->addSpacing(16);
         auto* row = new QHBoxLayout;
-        QLabel* error = worldLabel(texts.worldDetailLoadError(), 12, QFont::Normal, tokens.colors.danger, c);
+        QLabel* error = followMadeText(
+            worldLabel(texts.worldDetailLoadError(), 12, QFont::Normal, tokens.colors.danger, c),
+            &AppLocalizations::worldDetailLoadError);
         error->setObjectName(u"world-detail-error"_s);
         row->addWidget(error, 1);
-        QPushButton* again = worldButton(texts.retry(), WorldButton::text, c);
+        QPushButton* again =
+            followMadeText(worldButton(texts.retry(), WorldButton::text, c), &AppLocalizations::retry);
         again->setObjectName(u"world-detail-retry"_s);
         connect(again, &QPushButton::clicked, this, [this] { retry(); });
         row->addWidget(again);
@@ -414,14 +421,17 @@ void ChatDetailSheet::rebuild() {
     } else {
         if (!story_.isEmpty()) {
             column->addSpacing(16);
-            column->addWidget(worldSectionHeader(texts.worldStory(), c));
+            column->addWidget(
+                followMadeText(worldSectionHeader(texts.worldStory(), c), &AppLocalizations::worldStory));
             column->addSpacing(4);
-            column->addWidget(new WorldChatAbout(texts.worldStory(), u"world-story"_s, filtered(story_),
-                                                 filtered(chat.title), c));
+            column->addWidget(followMadeText(new WorldChatAbout(texts.worldStory(), u"world-story"_s,
+                                                                filtered(story_), filtered(chat.title), c),
+                                             &AppLocalizations::worldStory));
         }
         if (!characters_.isEmpty()) {
             column->addSpacing(16);
-            column->addWidget(worldSectionHeader(texts.mentionTabCharacters(), c));
+            column->addWidget(followMadeText(worldSectionHeader(texts.mentionTabCharacters(), c),
+                                             &AppLocalizations::mentionTabCharacters));
             column->addSpacing(8);
             column->addWidget(new WorldCharacterStrip(characters_, services_.media, c));
         }
@@ -452,7 +462,8 @@ void ChatDetailSheet::rebuildActions() {
     QWidget* main = nullptr;
     switch (joinActionOf(request_)) {
         case JoinAction::open:
-            join_ = worldButton(texts.worldOpen(), WorldButton::filled, bar);
+            join_ = followMadeText(worldButton(texts.worldOpen(), WorldButton::filled, bar),
+                                   &AppLocalizations::worldOpen);
             connect(join_, &QPushButton::clicked, this, [this] { closeThen(request_.onOpen); });
             break;
         case JoinAction::busy: {
@@ -466,7 +477,8 @@ void ChatDetailSheet::rebuildActions() {
             break;
         }
         case JoinAction::cancelRequest: {
-            join_ = worldButton(texts.worldCancelRequest(), WorldButton::outlined, bar);
+            join_ = followMadeText(worldButton(texts.worldCancelRequest(), WorldButton::outlined, bar),
+                                   &AppLocalizations::worldCancelRequest);
             setThemedStyleSheet(join_, [](const ZtTokens& t) {
                 QColor border = t.colors.danger;
                 border.setAlphaF(0.5);
@@ -477,11 +489,13 @@ void ChatDetailSheet::rebuildActions() {
             break;
         }
         case JoinAction::full:
-            join_ = worldButton(texts.worldFull(), WorldButton::tonal, bar);
+            join_ = followMadeText(worldButton(texts.worldFull(), WorldButton::tonal, bar),
+                                   &AppLocalizations::worldFull);
             join_->setEnabled(false);
             break;
         case JoinAction::requestToJoin:
-            join_ = worldButton(texts.worldRequestToJoin(), WorldButton::filled, bar);
+            join_ = followMadeText(worldButton(texts.worldRequestToJoin(), WorldButton::filled, bar),
+                                   &AppLocalizations::worldRequestToJoin);
             connect(join_, &QPushButton::clicked, this, [this] {
                 if (!request_.onRequestToJoin) {
                     return;
@@ -508,7 +522,7 @@ void ChatDetailSheet::rebuildActions() {
     report_ = new QPushButton(bar);
     report_->setObjectName(u"world-detail-report"_s);
     setThemedIcon(report_, Glyph::flagOutline, &ThemeColors::ink, 22);
-    report_->setToolTip(texts.worldReport());
+    followToolTip(report_, &AppLocalizations::worldReport);
     report_->setProperty("ztButton", u"text"_s);
     report_->setFixedSize(44, 44);
     connect(report_, &QPushButton::clicked, this, [this] {
@@ -521,7 +535,7 @@ void ChatDetailSheet::rebuildActions() {
         block_ = new QPushButton(bar);
         block_->setObjectName(u"world-detail-block"_s);
         setThemedIcon(block_, Glyph::block, &ThemeColors::warning, 22);
-        block_->setToolTip(texts.blockUser());
+        followToolTip(block_, &AppLocalizations::blockUser);
         block_->setProperty("ztButton", u"text"_s);
         block_->setFixedSize(44, 44);
         connect(block_, &QPushButton::clicked, this, [this] { closeThen(request_.onBlock); });

@@ -19,6 +19,7 @@
 #include "features/world/domain/world_values.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -123,9 +124,13 @@ DiscoveryFilterSheet::DiscoveryFilterSheet(DiscoveryFilter filter, DiscoveryFilt
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(0);
 
-    column->addWidget(worldLabel(texts.worldFilters(), 22, QFont::Bold, tokens.colors.ink, body));
+    column->addWidget(
+        followMadeText(worldLabel(texts.worldFilters(), 22, QFont::Bold, tokens.colors.ink, body),
+                       &AppLocalizations::worldFilters));
     column->addSpacing(16);
-    column->addWidget(worldLabel(texts.worldSettingLanguage(), 14, QFont::DemiBold, tokens.colors.ink, body));
+    column->addWidget(
+        followMadeText(worldLabel(texts.worldSettingLanguage(), 14, QFont::DemiBold, tokens.colors.ink, body),
+                       &AppLocalizations::worldSettingLanguage));
     column->addSpacing(8);
     auto* languages = new ChipWrap(body);
     auto addLanguage = [&](const QString& code, const QString& label) {
@@ -142,7 +147,9 @@ DiscoveryFilterSheet::DiscoveryFilterSheet(DiscoveryFilter filter, DiscoveryFilt
     }
     column->addWidget(languages);
     column->addSpacing(16);
-    column->addWidget(worldLabel(texts.worldSettingGenre(), 14, QFont::DemiBold, tokens.colors.ink, body));
+    column->addWidget(
+        followMadeText(worldLabel(texts.worldSettingGenre(), 14, QFont::DemiBold, tokens.colors.ink, body),
+                       &AppLocalizations::worldSettingGenre));
     column->addSpacing(8);
     auto* genres = new ChipWrap(body);
     auto addGenre = [&](const QString& key, const QString& label) {
@@ -183,9 +190,13 @@ DiscoveryFilterSheet::DiscoveryFilterSheet(DiscoveryFilter filter, DiscoveryFilt
                                 texts.worldFilterChatsImInSubtitle(), onlyMineSwitch_, body));
     column->addSpacing(16);
     auto* buttons = new AdaptiveButtonRow(12, 10);
-    QPushButton* clearButton = worldButton(texts.worldClearFilters(), WorldButton::outlined, body);
+    QPushButton* clearButton =
+        followMadeText(worldButton(texts.worldClearFilters(), WorldButton::outlined, body),
+                       &AppLocalizations::worldClearFilters);
     clearButton->setObjectName(u"world-filter-clear"_s);
-    QPushButton* applyButton = worldButton(texts.worldApplyFilters(), WorldButton::filled, body);
+    QPushButton* applyButton =
+        followMadeText(worldButton(texts.worldApplyFilters(), WorldButton::filled, body),
+                       &AppLocalizations::worldApplyFilters);
     applyButton->setObjectName(u"world-filter-apply"_s);
     buttons->addWidget(clearButton);
     buttons->addWidget(applyButton);

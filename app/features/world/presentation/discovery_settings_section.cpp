@@ -27,6 +27,7 @@
 #include "features/world/presentation/session_sheet.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -211,15 +212,17 @@ void DiscoverySettingsSection::build() {
     auto* heading = new QHBoxLayout;
     auto* headingTexts = new QVBoxLayout;
     headingTexts->setSpacing(2);
-    headingTexts->addWidget(
-        worldLabel(texts.worldSettingTagline(), 15, QFont::Normal, tokens.colors.ink, taglineBox));
-    headingTexts->addWidget(worldLabel(texts.worldSettingTaglineSubtitle(), 12, QFont::Normal,
-                                       tokens.colors.inkMuted, taglineBox));
+    headingTexts->addWidget(followMadeText(
+        worldLabel(texts.worldSettingTagline(), 15, QFont::Normal, tokens.colors.ink, taglineBox),
+        &AppLocalizations::worldSettingTagline));
+    headingTexts->addWidget(followMadeText(worldLabel(texts.worldSettingTaglineSubtitle(), 12, QFont::Normal,
+                                                      tokens.colors.inkMuted, taglineBox),
+                                           &AppLocalizations::worldSettingTaglineSubtitle));
     heading->addLayout(headingTexts, 1);
     tagline_ = new QLineEdit(taglineBox);
     tagline_->setObjectName(u"world-setting-tagline"_s);
     tagline_->setMaxLength(200);
-    tagline_->setPlaceholderText(texts.worldSettingTaglineHint());
+    followPlaceholder(tagline_, &AppLocalizations::worldSettingTaglineHint);
     if (services_.suggestTagline) {
         QPointer<DiscoverySettingsSection> self(this);
         AiSuggestButton::Settings settings;
@@ -244,7 +247,7 @@ void DiscoverySettingsSection::build() {
     field->addWidget(tagline_, 1);
     taglineSave_ = new QToolButton(taglineBox);
     taglineSave_->setObjectName(u"world-setting-tagline-save"_s);
-    taglineSave_->setToolTip(texts.save());
+    followToolTip(taglineSave_, &AppLocalizations::save);
     setThemedIcon(taglineSave_, Glyph::check, &ThemeColors::primary, 20);
     taglineSave_->setAutoRaise(true);
     field->addWidget(taglineSave_);
@@ -272,8 +275,9 @@ void DiscoverySettingsSection::build() {
     auto* boostTexts = new QVBoxLayout;
     boostTitle_ = worldLabel(QString(), 15, QFont::Normal, tokens.colors.ink, boost);
     boostTitle_->setObjectName(u"world-setting-boost-title"_s);
-    boostSubtitle_ =
-        worldLabel(texts.worldDiscoveryStrengthSubtitle(), 12, QFont::Normal, tokens.colors.inkMuted, boost);
+    boostSubtitle_ = followMadeText(
+        worldLabel(texts.worldDiscoveryStrengthSubtitle(), 12, QFont::Normal, tokens.colors.inkMuted, boost),
+        &AppLocalizations::worldDiscoveryStrengthSubtitle);
     boostTexts->addWidget(boostTitle_);
     boostTexts->addWidget(boostSubtitle_);
     boostLine->addLayout(boostTexts, 1);

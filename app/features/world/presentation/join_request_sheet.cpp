@@ -23,6 +23,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -48,7 +49,9 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     head->addWidget(thumbnail, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(worldLabel(texts.worldRequestToJoin(), 22, QFont::Normal, tokens.colors.ink, this));
+    names->addWidget(
+        followMadeText(worldLabel(texts.worldRequestToJoin(), 22, QFont::Normal, tokens.colors.ink, this),
+                       &AppLocalizations::worldRequestToJoin));
     const QString title = filter ? filter->filterForWorld(chat_.title, chat_.mature) : chat_.title;
     auto* titleText = new ClampedText(title, 2, 14, QFont::Normal, tokens.colors.inkMuted, this);
     titleText->setObjectName(u"join-request-title"_s);
@@ -58,17 +61,20 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     column->addSpacing(16);
 
     const QString owner = chat_.ownerUsername.trimmed().isEmpty() ? texts.unknownUser() : chat_.ownerUsername;
-    greeting_ = worldLabel(texts.joinRequestIntro(owner), 14, QFont::Normal, tokens.colors.ink, this);
+    greeting_ =
+        followMadeText(worldLabel(texts.joinRequestIntro(owner), 14, QFont::Normal, tokens.colors.ink, this),
+                       [a = owner](const AppLocalizations& t) { return t.joinRequestIntro(a); });
     greeting_->setObjectName(u"join-request-intro"_s);
     column->addWidget(greeting_);
     column->addSpacing(12);
 
-    column->addWidget(
-        worldLabel(texts.joinRequestMessageLabel(), 12, QFont::Medium, tokens.colors.inkMuted, this));
+    column->addWidget(followMadeText(
+        worldLabel(texts.joinRequestMessageLabel(), 12, QFont::Medium, tokens.colors.inkMuted, this),
+        &AppLocalizations::joinRequestMessageLabel));
     column->addSpacing(4);
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(u"join-request-message"_s);
-    field_->setPlaceholderText(texts.joinRequestMessageHint());
+    followPlaceholder(field_, &AppLocalizations::joinRequestMessageHint);
     field_->setTabChangesFocus(true);
     const int line = field_->fontMetrics().lineSpacing();
     field_->setMinimumHeight(line * 3 + 16);
@@ -89,9 +95,11 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     column->addSpacing(8);
 
     auto* buttons = new AdaptiveButtonRow(12, 10);
-    cancel_ = worldButton(texts.cancel(), WorldButton::outlined, this);
+    cancel_ =
+        followMadeText(worldButton(texts.cancel(), WorldButton::outlined, this), &AppLocalizations::cancel);
     cancel_->setObjectName(u"join-request-cancel"_s);
-    send_ = worldButton(texts.joinRequestSend(), WorldButton::filled, this);
+    send_ = followMadeText(worldButton(texts.joinRequestSend(), WorldButton::filled, this),
+                           &AppLocalizations::joinRequestSend);
     send_->setObjectName(u"join-request-send"_s);
     spinner_ = new ProgressSpinner(18, 2, tokens.colors.onPrimary, send_);
     spinner_->hide();

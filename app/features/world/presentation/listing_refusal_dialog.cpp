@@ -12,6 +12,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -114,13 +115,17 @@ QCoro::Task<bool> showListingRefusalDialog(QWidget* context, ContentRefusal refu
             dialog->setContent(
                 new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));
             if (offer) {
-                dialog->addAction(l10n.ok(), AppAlertDialog::Action::outlined,
-                                  [dialog] { closeRoute(dialog, false); });
-                dialog->addAction(l10n.worldListingAs18Button(), AppAlertDialog::Action::filled,
-                                  [dialog] { closeRoute(dialog, true); });
+                followMadeText(dialog->addAction(l10n.ok(), AppAlertDialog::Action::outlined,
+                                                 [dialog] { closeRoute(dialog, false); }),
+                               &AppLocalizations::ok);
+                followMadeText(
+                    dialog->addAction(l10n.worldListingAs18Button(), AppAlertDialog::Action::filled,
+                                      [dialog] { closeRoute(dialog, true); }),
+                    &AppLocalizations::worldListingAs18Button);
             } else {
-                dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled,
-                                  [dialog] { closeRoute(dialog, false); });
+                followMadeText(dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, false); }),
+                               &AppLocalizations::ok);
             }
             return dialog;
         });

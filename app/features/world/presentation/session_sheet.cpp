@@ -22,6 +22,7 @@
 #include "features/world/presentation/world_sheet_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -143,8 +144,9 @@ SessionSheet::SessionSheet(QString chatId, SessionSheetServices services, QWidge
     column_->setContentsMargins(24, 0, 24, 16);
     column_->setSpacing(12);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    QLabel* title = worldLabel(texts.sessionScheduleTitle(), 22, QFont::Bold,
-                               zt(parent ? parent : this).colors.ink, this);
+    QLabel* title = followMadeText(worldLabel(texts.sessionScheduleTitle(), 22, QFont::Bold,
+                                              zt(parent ? parent : this).colors.ink, this),
+                                   &AppLocalizations::sessionScheduleTitle);
     title->setObjectName(u"session-title"_s);
     column_->addWidget(title);
     rebuild();
@@ -376,10 +378,13 @@ void SessionSheet::rebuild() {
         spinner->setObjectName(u"session-loading"_s);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (failed_ || !score_) {
-        QLabel* error = worldLabel(texts.somethingWentWrong(), 14, QFont::Normal, tokens.colors.ink, b);
+        QLabel* error =
+            followMadeText(worldLabel(texts.somethingWentWrong(), 14, QFont::Normal, tokens.colors.ink, b),
+                           &AppLocalizations::somethingWentWrong);
         error->setAlignment(Qt::AlignHCenter);
         column->addWidget(error);
-        QPushButton* again = worldButton(texts.retry(), WorldButton::outlined, b);
+        QPushButton* again =
+            followMadeText(worldButton(texts.retry(), WorldButton::outlined, b), &AppLocalizations::retry);
         again->setObjectName(u"session-retry"_s);
         connect(again, &QPushButton::clicked, this, [this] { retry(); });
         column->addWidget(again, 0, Qt::AlignHCenter);
@@ -392,15 +397,19 @@ void SessionSheet::rebuild() {
                                   tokens.colors.ink, b);
         when->setObjectName(u"session-when"_s);
         lines->addWidget(when);
-        QLabel* going = worldLabel(texts.sessionGoing(score_->sessionRsvps), 13, QFont::Normal,
-                                   tokens.colors.inkMuted, b);
+        QLabel* going = followMadeText(
+            worldLabel(texts.sessionGoing(score_->sessionRsvps), 13, QFont::Normal, tokens.colors.inkMuted,
+                       b),
+            [a = score_->sessionRsvps](const AppLocalizations& t) { return t.sessionGoing(a); });
         going->setObjectName(u"session-going"_s);
         lines->addWidget(going);
         row->addLayout(lines, 1);
         column->addLayout(row);
-        column->addWidget(
-            worldLabel(texts.sessionListedNote(), 12, QFont::Normal, tokens.colors.inkMuted, b));
-        QPushButton* cancelButton = worldButton(texts.sessionCancel(), WorldButton::outlined, b);
+        column->addWidget(followMadeText(
+            worldLabel(texts.sessionListedNote(), 12, QFont::Normal, tokens.colors.inkMuted, b),
+            &AppLocalizations::sessionListedNote));
+        QPushButton* cancelButton = followMadeText(
+            worldButton(texts.sessionCancel(), WorldButton::outlined, b), &AppLocalizations::sessionCancel);
         cancelButton->setObjectName(u"session-cancel"_s);
         setThemedStyleSheet(cancelButton, [](const ZtTokens& t) {
             return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());
@@ -411,7 +420,9 @@ void SessionSheet::rebuild() {
                 [this] { async::detach(cancel(), u"SessionSheet"_s); });
         column->addWidget(cancelButton);
     } else {
-        column->addWidget(worldLabel(texts.sessionScheduleBody(), 14, QFont::Normal, tokens.colors.ink, b));
+        column->addWidget(
+            followMadeText(worldLabel(texts.sessionScheduleBody(), 14, QFont::Normal, tokens.colors.ink, b),
+                           &AppLocalizations::sessionScheduleBody));
         auto* pickers = new QHBoxLayout;
         pickers->setSpacing(12);
         QPushButton* date = worldButton(dateText(), WorldButton::outlined, b);

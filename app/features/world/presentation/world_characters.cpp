@@ -28,6 +28,7 @@
 #include "features/character/presentation/widgets/character_profile_dialog.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -162,12 +163,11 @@ void WorldCharacterStrip::rebuild(int width) {
     }
     if (shown < characters_.size()) {
         const QList<WorldCharacter> all = characters_;
-        const AppLocalizations& texts = AppLocalizations::of(this);
         auto* slot = new QWidget(this);
         slot->setGeometry(x, 0, kSlot, kHeight);
         auto* more = new QPushButton(slot);
         more->setObjectName(u"world-characters-more"_s);
-        more->setToolTip(texts.worldShowAllCharacters());
+        followToolTip(more, &AppLocalizations::worldShowAllCharacters);
         more->setCursor(Qt::PointingHandCursor);
         more->setGeometry((kSlot - 40) / 2, 0, 40, 40);
         const auto theme = ThemeScope::of(this);
@@ -259,16 +259,20 @@ WorldCharacterRow::WorldCharacterRow(WorldCharacter character, MediaService* med
     sub->setSpacing(4);
     if (character_.isAi()) {
         sub->addWidget(new GlyphIcon(Glyph::smartToyOutline, 14, tokens.colors.primary, content));
-        subtitle_ =
-            worldLabel(texts.aiCharacterBadge(), 12, QFont::Normal, tokens.colors.inkMuted, content, 1);
+        subtitle_ = followMadeText(
+            worldLabel(texts.aiCharacterBadge(), 12, QFont::Normal, tokens.colors.inkMuted, content, 1),
+            &AppLocalizations::aiCharacterBadge);
     } else if (character_.participant() && !character_.participant()->username.isEmpty()) {
         auto* face = new UserProfileAvatar(AvatarSize::small, content);
         face->setUser(character_.participant()->username, character_.participant()->profilePicture);
         face->setFixedSize(16, 16);
         sub->addWidget(face);
         sub->addSpacing(2);
-        subtitle_ = worldLabel(texts.characterPlayedBy(character_.participant()->username), 12, QFont::Normal,
-                               tokens.colors.inkMuted, content, 1);
+        subtitle_ = followMadeText(worldLabel(texts.characterPlayedBy(character_.participant()->username), 12,
+                                              QFont::Normal, tokens.colors.inkMuted, content, 1),
+                                   [a = character_.participant()->username](const AppLocalizations& t) {
+                                       return t.characterPlayedBy(a);
+                                   });
     }
     if (subtitle_) {
         subtitle_->setObjectName(u"world-character-subtitle"_s);
@@ -304,7 +308,9 @@ WorldCharactersSheet::WorldCharactersSheet(QList<WorldCharacter> characters, Med
     title->setObjectName(u"world-characters-title"_s);
     title->setContentsMargins(16, 0, 16, 0);
     column->addWidget(title);
-    search_ = new SearchField(texts.searchCharacters(), QMargins(16, 12, 16, 4), this);
+    search_ = followMadeText(new SearchField(texts.searchCharacters(), QMargins(16, 12, 16, 4), this),
+                             &AppLocalizations::searchCharacters);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::searchCharacters);
     search_->setObjectName(u"world-characters-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     column->addWidget(search_);

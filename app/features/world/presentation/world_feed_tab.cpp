@@ -27,6 +27,7 @@
 #include "features/world/presentation/world_sheet_parts.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -132,6 +133,9 @@ WorldFeedTab::WorldFeedTab(DiscoverSort sort, int index, DiscoveryFilterCubit& f
         list_->bumpLayoutGeneration();
         rebuild();
     });
+    // The cards' words are made from the catalogue as the rows are made.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "rows");
     connect(list_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {
         if (index < 0 || index >= model_->size() || model_->at(index).kind != WorldCardGrid::kKind) {
             return;

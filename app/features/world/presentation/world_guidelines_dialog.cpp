@@ -23,6 +23,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/locale_codes.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
@@ -130,16 +131,19 @@ WorldGuidelinesDialog::WorldGuidelinesDialog(WorldGuidelinesVariant variant, QIm
     column->addLayout(links);
     card_->setContent(body);
     if (browse) {
-        QPushButton* ok = card_->addAction(texts.gotIt(), AppAlertDialog::Action::filled,
-                                           [this] { closeRoute(this, true); });
+        QPushButton* ok = followMadeText(card_->addAction(texts.gotIt(), AppAlertDialog::Action::filled,
+                                                          [this] { closeRoute(this, true); }),
+                                         &AppLocalizations::gotIt);
         ok->setObjectName(u"world-guidelines-ok"_s);
     } else {
-        QPushButton* no = card_->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                                           [this] { closeRoute(this, false); });
+        QPushButton* no = followMadeText(card_->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                                          [this] { closeRoute(this, false); }),
+                                         &AppLocalizations::cancel);
         no->setObjectName(u"world-guidelines-cancel"_s);
-        QPushButton* yes =
+        QPushButton* yes = followMadeText(
             card_->addAction(texts.worldGuidelinesAcknowledge(), AppAlertDialog::Action::filled,
-                             [this] { closeRoute(this, true); });
+                             [this] { closeRoute(this, true); }),
+            &AppLocalizations::worldGuidelinesAcknowledge);
         yes->setObjectName(u"world-guidelines-acknowledge"_s);
     }
 }

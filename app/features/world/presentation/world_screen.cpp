@@ -20,6 +20,7 @@
 #include "features/world/presentation/discovery_filter.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -105,12 +106,13 @@ void WorldScreen::build() {
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 4, 8, 4);
-    QLabel* title = worldLabel(texts.world(), 22, QFont::Bold, tokens.colors.ink, content_);
+    QLabel* title = followMadeText(worldLabel(texts.world(), 22, QFont::Bold, tokens.colors.ink, content_),
+                                   &AppLocalizations::world);
     title->setObjectName(u"world-title"_s);
     bar->addWidget(title, 1);
     filtersButton_ = new QToolButton(content_);
     filtersButton_->setObjectName(u"world-filters"_s);
-    filtersButton_->setToolTip(texts.worldFilters());
+    followToolTip(filtersButton_, &AppLocalizations::worldFilters);
     filtersButton_->setIconSize(QSize(24, 24));
     filtersButton_->setFixedSize(40, 40);
     filtersButton_->setAutoRaise(true);
@@ -131,7 +133,9 @@ void WorldScreen::build() {
         tellShowing();
     });
 
-    search_ = new SearchField(texts.worldSearchHint(), QMargins(16, 12, 16, 8), content_);
+    search_ = followMadeText(new SearchField(texts.worldSearchHint(), QMargins(16, 12, 16, 8), content_),
+                             &AppLocalizations::worldSearchHint);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::worldSearchHint);
     search_->setObjectName(u"world-search"_s);
     search_->setOnChanged([this](const QString& text) { searchChanged(text); });
     search_->setOnClear([this] {
@@ -181,6 +185,24 @@ bool WorldScreen::canShowMature() const {
     return filter->canDisableFilter();
 }
 
+namespace {
+
+QString tabLabel(DiscoverSort sort, const AppLocalizations& texts) {
+    switch (sort) {
+        case DiscoverSort::hot:
+            return texts.worldHot();
+        case DiscoverSort::upcoming:
+            return texts.worldUpcoming();
+        case DiscoverSort::recent:
+            return texts.worldRecents();
+        case DiscoverSort::random:
+            break;
+    }
+    return texts.worldRandom();
+}
+
+}  // namespace
+
 void WorldScreen::buildTabs() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const QList<DiscoverSort> sorts = tabs(SessionsSwitch::on().value());
@@ -193,22 +215,7 @@ void WorldScreen::buildTabs() {
     pages_->setObjectName(u"world-tabs-"_s + (SessionsSwitch::on().value() ? u"true"_s : u"false"_s));
     for (int i = 0; i < sorts.size(); ++i) {
         const DiscoverSort sort = sorts[i];
-        QString label;
-        switch (sort) {
-            case DiscoverSort::hot:
-                label = texts.worldHot();
-                break;
-            case DiscoverSort::upcoming:
-                label = texts.worldUpcoming();
-                break;
-            case DiscoverSort::recent:
-                label = texts.worldRecents();
-                break;
-            case DiscoverSort::random:
-                label = texts.worldRandom();
-                break;
-        }
-        tabBar_->addTab(label);
+        tabBar_->addTab(tabLabel(sort, texts));
         auto* tab = new WorldFeedTab(sort, i, *filters_, services_.feed, pages_);
         pages_->addWidget(tab);
         tabs_.append(tab);
@@ -216,6 +223,17 @@ void WorldScreen::buildTabs() {
     tabBar_->setCurrentIndex(0);
     pages_->setCurrentIndex(0);
     tellShowing();
+    // The tabs' names in each new language; the feeds stay as they are.
+    followLanguageChanges(
+        this,
+        [this] {
+            const AppLocalizations& now = AppLocalizations::of(this);
+            const QList<DiscoverSort> shown = tabs(SessionsSwitch::on().value());
+            for (int i = 0; i < shown.size() && i < tabBar_->count(); ++i) {
+                tabBar_->setTabText(i, tabLabel(shown[i], now));
+            }
+        },
+        "tabs");
 }
 
 WorldFeedTab* WorldScreen::currentFeedTab() const {

@@ -18,6 +18,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -131,11 +132,16 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
                              : texts.accountBannedBody();
     column->addWidget(textLabel(body, 14, this));
     column->addSpacing(12);
-    column->addWidget(textLabel(texts.accountBanReason(accountBanReasonText(ban_.reason, texts)), 14, this,
-                                QFont::DemiBold));
+    column->addWidget(
+        followMadeText(textLabel(texts.accountBanReason(accountBanReasonText(ban_.reason, texts)), 14, this,
+                                 QFont::DemiBold),
+                       [a = accountBanReasonText(ban_.reason, texts)](const AppLocalizations& t) {
+                           return t.accountBanReason(a);
+                       }));
     if (ban_.note) {
         column->addSpacing(12);
-        auto* from = textLabel(texts.accountBanNoteFromTeam(), 12, this);
+        auto* from = followMadeText(textLabel(texts.accountBanNoteFromTeam(), 12, this),
+                                    &AppLocalizations::accountBanNoteFromTeam);
         paintRole(from, QPalette::WindowText, &ThemeColors::inkMuted);
         column->addWidget(from);
         column->addSpacing(4);
@@ -148,7 +154,8 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
         column->addWidget(note);
     }
     column->addSpacing(12);
-    auto* mistake = textLabel(texts.accountBanMistake(), 12, this);
+    auto* mistake =
+        followMadeText(textLabel(texts.accountBanMistake(), 12, this), &AppLocalizations::accountBanMistake);
     paintRole(mistake, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(mistake);
     column->addSpacing(20);
@@ -156,12 +163,14 @@ AccountBannedDialog::AccountBannedDialog(AccountBan ban, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto* email = new QPushButton(texts.emailUs(), this);
+    auto* email = new QPushButton(this);
+    followText(email, &AppLocalizations::emailUs);
     email->setObjectName(QStringLiteral("account_banned_email"));
     email->setProperty(ZtStyle::kButtonKind, QStringLiteral("text"));
     connect(email, &QPushButton::clicked, this, &AccountBannedDialog::emailUs);
     actions->addWidget(email);
-    auto* close = new QPushButton(texts.close(), this);
+    auto* close = new QPushButton(this);
+    followText(close, &AppLocalizations::close);
     close->setObjectName(QStringLiteral("account_banned_close"));
     close->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     close->setDefault(true);

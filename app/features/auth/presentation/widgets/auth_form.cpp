@@ -18,6 +18,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/auth/presentation/widgets/auth_layout.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -157,6 +158,10 @@ void AuthField::setText(const QString& text) {
 void AuthField::setHint(const QString& hint) {
     edit_->setPlaceholderText(hint);
 }
+void AuthField::setLabel(const QString& label) {
+    label_->setText(label);
+    edit_->setAccessibleName(label);
+}
 
 void AuthField::makePassword() {
     edit_->setEchoMode(QLineEdit::Password);
@@ -167,7 +172,9 @@ void AuthField::makePassword() {
             updateEye();
         });
     }
-    updateEye();
+    // The eye's tip is read again in each new language.
+    followLanguage(
+        this, [this](const AppLocalizations&) { updateEye(); }, "eye");
 }
 
 bool AuthField::hidden() const {
@@ -222,6 +229,13 @@ void AuthButton::setLoading(bool loading) {
     }
 }
 
+void AuthButton::setLabel(const QString& label) {
+    label_ = label;
+    if (!loading_) {
+        setText(label_);
+    }
+}
+
 void AuthButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     if (spinner_) {
@@ -268,6 +282,7 @@ AuthPageParts buildAuthPage(QWidget* form, const QString& title, std::function<v
             row->addWidget(parts.back);
         }
         auto* label = new QLabel(title, bar);
+        parts.title = label;
         QFont font = label->font();
         font.setPixelSize(20);
         font.setWeight(QFont::DemiBold);

@@ -33,6 +33,8 @@ public:
     QString text() const;
     void setText(const QString& text);
     void setHint(const QString& hint);
+    // The words above the box (and the box's accessible name).
+    void setLabel(const QString& label);
     // Hides the text and adds the eye button (tooltips "Show password" / "Hide password").
     void makePassword();
     bool hidden() const;
@@ -61,6 +63,8 @@ public:
 
     void setLoading(bool loading);
     bool loading() const { return loading_; }
+    // The words shown (once loading ends, while loading).
+    void setLabel(const QString& label);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +82,7 @@ struct AuthPageParts {
     QWidget* page = nullptr;  // the widget to push (the split layout)
     QToolButton* back = nullptr;
     QWidget* appBar = nullptr;
+    QLabel* title = nullptr;  // the header's title, when there is a header
 };
 AuthPageParts buildAuthPage(QWidget* form, const QString& title = {}, std::function<void()> onBack = {});
 

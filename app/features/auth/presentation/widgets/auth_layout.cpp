@@ -175,6 +175,12 @@ OrDivider::OrDivider(QString text, QWidget* parent) : QWidget(parent), text_(std
     setAccessibleName(text_);
 }
 
+void OrDivider::setText(QString text) {
+    text_ = std::move(text);
+    setAccessibleName(text_);
+    update();
+}
+
 QSize OrDivider::sizeHint() const {
     return {200, 24 + 20 + 24};
 }

@@ -88,6 +88,7 @@ public:
     explicit OrDivider(QString text, QWidget* parent = nullptr);
 
     const QString& text() const { return text_; }
+    void setText(QString text);
     QSize sizeHint() const override;
 
 protected:

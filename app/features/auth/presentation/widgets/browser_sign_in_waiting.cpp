@@ -9,6 +9,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -48,9 +49,10 @@ BrowserSignInWaiting::BrowserSignInWaiting(SocialProvider provider, SocialAuthSe
 }
 
 void BrowserSignInWaiting::retranslate() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
-    message_->setText(texts.finishSignInInBrowser(displayName(provider_)));
-    cancel_->setText(texts.cancel());
+    followText(message_, [a = displayName(provider_)](const AppLocalizations& t) {
+        return t.finishSignInInBrowser(a);
+    });
+    followText(cancel_, &AppLocalizations::cancel);
 }
 
 void BrowserSignInWaiting::recolour() {

@@ -10,6 +10,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -72,7 +73,9 @@ TermsCheckbox::TermsCheckbox(TermsVariant variant, QUrl webBase,
     if (variant_ == TermsVariant::signUp) {
         sentence_->setCursor(Qt::PointingHandCursor);
     }
-    render();
+    // The sentence is read again in each new language.
+    followLanguage(
+        this, [this](const AppLocalizations&) { render(); }, "sentence");
 }
 
 bool TermsCheckbox::isChecked() const {

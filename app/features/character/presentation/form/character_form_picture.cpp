@@ -38,6 +38,7 @@
 #include "features/character/presentation/widgets/character_profile_dialog.h"
 #include "features/character/presentation/widgets/local_picture.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -190,7 +191,7 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     badge->setObjectName(u"character-card-camera"_s);
     badge->setFixedSize(40, 40);
     setThemedIcon(badge, Glyph::addPhoto, &ThemeColors::onPrimary, 20);
-    badge->setToolTip(l10n.selectAvatar());
+    followToolTip(badge, &AppLocalizations::selectAvatar);
     badge->setCursor(Qt::PointingHandCursor);
     setThemedStyleSheet(badge, [](const ZtTokens& t) {
         return u"QToolButton { background: %1; border: none; border-radius: 20px; }"_s.arg(

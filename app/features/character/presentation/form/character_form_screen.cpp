@@ -44,6 +44,7 @@
 #include "features/chat/presentation/widgets/content_refusal_dialog.h"
 #include "features/cosmetics/presentation/name_font_picker.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -203,7 +204,7 @@ void CharacterFormScreen::build() {
     setThemedIcon(save_, Glyph::check, &ThemeColors::primary, 22);
     save_->setObjectName(u"character-save"_s);
     save_->setFlat(true);
-    save_->setToolTip(l10n.save());
+    followToolTip(save_, &AppLocalizations::save);
     connect(save_, &QPushButton::clicked, this, [this] { async::detach(submit(), u"CharacterFormSave"_s); });
     line->addWidget(save_);
     if (_ownCharacter()) {
@@ -239,7 +240,7 @@ void CharacterFormScreen::build() {
     column->addWidget(scroll, 1);
 
     // The fields first: the draft card and the copy button fill them.
-    name_ = new FloatingLabelField(l10n.name(), page);
+    name_ = followMadeText(new FloatingLabelField(l10n.name(), page), &AppLocalizations::name);
     name_->setObjectName(u"character-name"_s);
     // The label sits inside the empty box, so the hint goes under it.
     name_->setHelperText(l10n.enterCharacterName());
@@ -332,7 +333,8 @@ void CharacterFormScreen::build() {
 
     auto* descriptionHead = new QHBoxLayout;
     descriptionHead->addWidget(new GlyphIcon(Glyph::description, 18, tokens.colors.inkMuted, page));
-    descriptionHead->addWidget(caption(l10n.description(), page), 1);
+    descriptionHead->addWidget(
+        followMadeText(caption(l10n.description(), page), &AppLocalizations::description), 1);
     descriptionSuggest_ = suggestFor(CharacterDraftField::description, description_, kDescriptionMax);
     if (descriptionSuggest_) {
         descriptionHead->addWidget(descriptionSuggest_);
@@ -833,13 +835,18 @@ QCoro::Task<bool> CharacterFormScreen::_confirmDiscard() {
             const ZtTokens tokens = zt(self.data());
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"discard-changes"_s);
-            dialog->setTitle(l10n.unsavedChangesTitle());
-            dialog->setContent(dialogText(l10n.unsavedChangesBody(), nullptr));
-            QPushButton* keep = dialog->addAction(l10n.keepEditing(), AppAlertDialog::Action::text,
-                                                  [dialog] { closeRoute(dialog, false); });
+            followTitle(dialog, &AppLocalizations::unsavedChangesTitle);
+            dialog->setContent(followMadeText(dialogText(l10n.unsavedChangesBody(), nullptr),
+                                              &AppLocalizations::unsavedChangesBody));
+            QPushButton* keep =
+                followMadeText(dialog->addAction(l10n.keepEditing(), AppAlertDialog::Action::text,
+                                                 [dialog] { closeRoute(dialog, false); }),
+                               &AppLocalizations::keepEditing);
             keep->setObjectName(u"discard-keep"_s);
-            QPushButton* discard = dialog->addAction(l10n.discardChanges(), AppAlertDialog::Action::filled,
-                                                     [dialog] { closeRoute(dialog, true); });
+            QPushButton* discard =
+                followMadeText(dialog->addAction(l10n.discardChanges(), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); }),
+                               &AppLocalizations::discardChanges);
             discard->setObjectName(u"discard-confirm"_s);
             setThemedStyleSheet(discard, [](const ZtTokens& t) {
                 return u"QPushButton { background: %1; color: %2; }"_s.arg(t.colors.danger.name(),
@@ -926,10 +933,12 @@ PersonalityPrompt::PersonalityPrompt(QString name, std::function<void()> write, 
     auto* head = new QHBoxLayout;
     head->addWidget(new GlyphIcon(Glyph::wavingHand, 20, tokens.colors.ink, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(
-        new ClampedText(l10n.personalityPromptTitle(name), 2, 15, QFont::DemiBold, tokens.colors.ink, this));
-    texts->addWidget(new ClampedText(l10n.personalityPromptBody(name), 4, 13, QFont::Normal,
-                                     tokens.colors.inkMuted, this));
+    texts->addWidget(followMadeText(
+        new ClampedText(l10n.personalityPromptTitle(name), 2, 15, QFont::DemiBold, tokens.colors.ink, this),
+        [a = name](const AppLocalizations& t) { return t.personalityPromptTitle(a); }));
+    texts->addWidget(followMadeText(
+        new ClampedText(l10n.personalityPromptBody(name), 4, 13, QFont::Normal, tokens.colors.inkMuted, this),
+        [a = name](const AppLocalizations& t) { return t.personalityPromptBody(a); }));
     head->addLayout(texts, 1);
     column->addLayout(head);
     write_ = new QPushButton(glyphIcon(Glyph::editNote, tokens.colors.primary, 18),

@@ -25,6 +25,7 @@
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -119,7 +120,9 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(new GlyphIcon(Glyph::brushOutline, 22, tokens.colors.primary, this));
-    QLabel* title = text(texts.portraitSheetTitle(name_), 18, QFont::DemiBold, tokens.colors.ink, this);
+    QLabel* title =
+        followMadeText(text(texts.portraitSheetTitle(name_), 18, QFont::DemiBold, tokens.colors.ink, this),
+                       [a = name_](const AppLocalizations& t) { return t.portraitSheetTitle(a); });
     title->setObjectName(u"portrait-title"_s);
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -131,7 +134,8 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(10);
     formColumn->addWidget(
-        text(texts.portraitSheetBody(name_), 14, QFont::Normal, tokens.colors.inkMuted, form_));
+        followMadeText(text(texts.portraitSheetBody(name_), 14, QFont::Normal, tokens.colors.inkMuted, form_),
+                       [a = name_](const AppLocalizations& t) { return t.portraitSheetBody(a); }));
     tierBox_ = new QWidget(form_);
     auto* tierColumn = new QVBoxLayout(tierBox_);
     tierColumn->setContentsMargins(0, 0, 0, 0);
@@ -145,10 +149,12 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     tierHint_ = text(QString(), 12, QFont::Normal, tokens.colors.inkMuted, tierBox_);
     tierColumn->addWidget(tierHint_);
     formColumn->addWidget(tierBox_);
-    formColumn->addWidget(text(texts.portraitNoteLabel(), 13, QFont::Medium, tokens.colors.ink, form_));
+    formColumn->addWidget(
+        followMadeText(text(texts.portraitNoteLabel(), 13, QFont::Medium, tokens.colors.ink, form_),
+                       &AppLocalizations::portraitNoteLabel));
     note_ = new QPlainTextEdit(form_);
     note_->setObjectName(u"portrait-note"_s);
-    note_->setPlaceholderText(texts.portraitNoteHint());
+    followPlaceholder(note_, &AppLocalizations::portraitNoteHint);
     note_->setFixedHeight(72);
     connect(note_, &QPlainTextEdit::textChanged, this, [this] {
         // At most 300 characters.
@@ -175,7 +181,9 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     auto* paintingColumn = new QVBoxLayout(paintingPage_);
     paintingColumn->setContentsMargins(0, 48, 0, 48);
     paintingColumn->addWidget(new ProgressSpinner(32, 3, std::nullopt, paintingPage_), 0, Qt::AlignCenter);
-    QLabel* wait = text(texts.portraitPainting(), 14, QFont::Normal, tokens.colors.inkMuted, paintingPage_);
+    QLabel* wait = followMadeText(
+        text(texts.portraitPainting(), 14, QFont::Normal, tokens.colors.inkMuted, paintingPage_),
+        &AppLocalizations::portraitPainting);
     wait->setAlignment(Qt::AlignCenter);
     paintingColumn->addWidget(wait);
     pages_->addWidget(paintingPage_);
@@ -196,7 +204,8 @@ PortraitSheet::PortraitSheet(QString name, PortraitClient client, QWidget* from,
     useButton->setProperty("ztButton", u"filled"_s);
     connect(useButton, &QPushButton::clicked, this, [this] { use(); });
     resultColumn->addWidget(useButton);
-    auto* keepButton = new QPushButton(texts.portraitKeep(), resultPage_);
+    auto* keepButton = new QPushButton(resultPage_);
+    followText(keepButton, &AppLocalizations::portraitKeep);
     keepButton->setObjectName(u"portrait-keep"_s);
     keepButton->setMinimumHeight(44);
     keepButton->setProperty("ztButton", u"outlined"_s);
@@ -247,10 +256,11 @@ void PortraitSheet::refresh() {
                                                        : texts.portraitTierStandardHint());
     balance_->setVisible(price_.balance.has_value());
     if (price_.balance) {
-        balance_->setText(texts.chatSeatsSheetBalance(*price_.balance));
+        followText(balance_,
+                   [a = *price_.balance](const AppLocalizations& t) { return t.chatSeatsSheetBalance(a); });
     }
-    paint_->setText(texts.portraitPaint(cost()));
-    again_->setText(texts.portraitAgain(cost()));
+    followText(paint_, [a = cost()](const AppLocalizations& t) { return t.portraitPaint(a); });
+    followText(again_, [a = cost()](const AppLocalizations& t) { return t.portraitAgain(a); });
     if (result_) {
         CharacterAvatar::Inputs inputs;
         inputs.name = name_;

@@ -33,6 +33,7 @@
 #include "features/character/presentation/list/characters_list_rows.h"
 #include "features/character/presentation/widgets/character_list_pages.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -151,11 +152,12 @@ void CharactersListScreen::build() {
     newFolder_->setAutoRaise(true);
     newFolder_->setIconSize(QSize(22, 22));
     setThemedIcon(newFolder_, Glyph::createNewFolder, &ThemeColors::ink, 22);
-    newFolder_->setToolTip(l10n.newFolder());
+    followToolTip(newFolder_, &AppLocalizations::newFolder);
     connect(newFolder_, &QToolButton::clicked, this,
             [this] { async::detach(createFolder(), u"CharacterFolderCreate"_s); });
     barRow->addWidget(newFolder_);
-    auto* title = new QLabel(l10n.myCharacters(), bar);
+    auto* title = new QLabel(bar);
+    followText(title, &AppLocalizations::myCharacters);
     title->setObjectName(u"characters-title"_s);
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
@@ -168,7 +170,7 @@ void CharactersListScreen::build() {
     sortButton_->setAutoRaise(true);
     sortButton_->setIconSize(QSize(22, 22));
     setThemedIcon(sortButton_, Glyph::sort, &ThemeColors::ink, 22);
-    sortButton_->setToolTip(l10n.sortBy());
+    followToolTip(sortButton_, &AppLocalizations::sortBy);
     sortButton_->setPopupMode(QToolButton::InstantPopup);
     sortButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* sortMenu = new QMenu(sortButton_);
@@ -242,7 +244,9 @@ void CharactersListScreen::build() {
     auto* listColumn = new QVBoxLayout(listPage_);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    search_ = new SearchField(l10n.searchCharacters(), QMargins(16, 12, 16, 8), listPage_);
+    search_ = followMadeText(new SearchField(l10n.searchCharacters(), QMargins(16, 12, 16, 8), listPage_),
+                             &AppLocalizations::searchCharacters);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::searchCharacters);
     search_->setObjectName(u"characters-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     search_->setOnClear([this] {
@@ -288,7 +292,7 @@ void CharactersListScreen::build() {
     fab_->setCursor(Qt::PointingHandCursor);
     fab_->setMinimumHeight(48);
     setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
-    fab_->setText(l10n.newCharacter());
+    followText(fab_, &AppLocalizations::newCharacter);
     QPushButton* fab = fab_;
     followTheme(
         fab,
@@ -303,7 +307,8 @@ void CharactersListScreen::build() {
     // Outside the layout: a screen built after it was shown shows its floating button itself.
     fab_->show();
 
-    auto* refreshAction = new QAction(l10n.refresh(), this);
+    auto* refreshAction = new QAction(this);
+    followText(refreshAction, &AppLocalizations::refresh);
     refreshAction->setShortcut(QKeySequence::Refresh);
     refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshAction, &QAction::triggered, this, [this] {
@@ -334,6 +339,8 @@ void CharactersListScreen::build() {
         CharacterBloc& bloc = *services_.characters;
         show(bloc.state());
         bloc.listen(this, [this](const CharacterState& state) { show(state); });
+        followLanguageChanges(
+            this, [this] { show(services_.characters->state()); }, "rows");
         if (bloc.state().characters.isEmpty() && bloc.state().status != CharacterStatus::loading) {
             bloc.add(CharacterLoadRequested{});
         }
@@ -690,12 +697,15 @@ QCoro::Task<> CharactersListScreen::confirmDelete(Character character) {
             const ZtTokens tokens = zt(this);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"delete-character"_s);
-            dialog->setTitle(l10n.deleteCharacter());
-            dialog->setContent(dialogText(l10n.deleteCharacterConfirmation(), dialog));
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* yes = dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
-                                                 [dialog] { closeRoute(dialog, true); });
+            followTitle(dialog, &AppLocalizations::deleteCharacter);
+            dialog->setContent(followMadeText(dialogText(l10n.deleteCharacterConfirmation(), dialog),
+                                              &AppLocalizations::deleteCharacterConfirmation));
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* yes = followMadeText(dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
+                                                                [dialog] { closeRoute(dialog, true); }),
+                                              &AppLocalizations::delete_);
             yes->setObjectName(u"delete-character-confirm"_s);
             setThemedStyleSheet(yes, [](const ZtTokens& t) {
                 return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());

@@ -19,6 +19,7 @@
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -73,14 +74,17 @@ CharacterPickerSheet::CharacterPickerSheet(QList<Character> own, std::optional<Q
     });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 12);
-    auto* title = new QLabel(l10n.linkCharacter(), this);
+    auto* title = new QLabel(this);
+    followText(title, &AppLocalizations::linkCharacter);
     QFont f = title->font();
     f.setPixelSize(18);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     column->addWidget(title);
     if (total() >= kSearchFrom) {
-        search_ = new SearchField(l10n.searchCharacters(), QMargins(0, 8, 0, 4), this);
+        search_ = followMadeText(new SearchField(l10n.searchCharacters(), QMargins(0, 8, 0, 4), this),
+                                 &AppLocalizations::searchCharacters);
+        followPlaceholder(search_->lineEdit(), &AppLocalizations::searchCharacters);
         search_->setObjectName(u"link-search"_s);
         search_->setOnChanged([this](const QString& q) { setQuery(q); });
         column->addWidget(search_);
@@ -216,7 +220,8 @@ void CharacterPickerSheet::rebuild() {
         rows_->addWidget(row);
     };
 
-    rows_->addWidget(header(l10n.linkPickerYours(), tokens, list_));
+    rows_->addWidget(
+        followMadeText(header(l10n.linkPickerYours(), tokens, list_), &AppLocalizations::linkPickerYours));
     const QList<Character> shownMine = mine();
     mineNote_.clear();
     if (sorted_.isEmpty()) {
@@ -236,7 +241,8 @@ void CharacterPickerSheet::rebuild() {
             c.nameplate);
     }
 
-    rows_->addWidget(header(l10n.linkPickerFriends(), tokens, list_));
+    rows_->addWidget(followMadeText(header(l10n.linkPickerFriends(), tokens, list_),
+                                    &AppLocalizations::linkPickerFriends));
     friendsNote_.clear();
     const auto shownFriends = friends();
     if (friendsLoading()) {

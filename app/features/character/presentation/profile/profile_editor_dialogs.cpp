@@ -16,6 +16,7 @@
 #include "features/character/presentation/profile/profile_fields.h"
 #include "features/character/presentation/profile/profile_sections_editor.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -52,7 +53,9 @@ QCoro::Task<std::optional<QString>> showSectionTitleDialog(QWidget* context, QSt
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"section-title-dialog"_s);
             dialog->setTitle(title);
-            auto* field = new ProfileTextField(l10n.sectionTitle(), ProfileSectionsEditor::kTitleMax, 1, 1);
+            auto* field = followMadeText(
+                new ProfileTextField(l10n.sectionTitle(), ProfileSectionsEditor::kTitleMax, 1, 1),
+                &AppLocalizations::sectionTitle);
             field->lineEdit()->setObjectName(u"section-title-field"_s);
             field->setRequiredText(l10n.profileFieldRequired());
             field->setText(initial);
@@ -64,8 +67,11 @@ QCoro::Task<std::optional<QString>> showSectionTitleDialog(QWidget* context, QSt
                 }
             };
             QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, dialog, submit);
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
-            dialog->addAction(l10n.save(), AppAlertDialog::Action::filled, submit);
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::cancel);
+            followMadeText(dialog->addAction(l10n.save(), AppAlertDialog::Action::filled, submit),
+                           &AppLocalizations::save);
             dialog->setFocusProxy(field->lineEdit());
             return dialog;
         },
@@ -81,12 +87,17 @@ QCoro::Task<bool> confirmDeleteSection(QWidget* context, QString sectionTitle) {
             const AppLocalizations& l10n = AppLocalizations::of(context);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"delete-section-dialog"_s);
-            dialog->setTitle(l10n.deleteSection());
-            dialog->setContent(dialogText(l10n.deleteSectionConfirmation(sectionTitle), nullptr));
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* yes = dialog->addAction(l10n.delete_(), AppAlertDialog::Action::filled,
-                                                 [dialog] { closeRoute(dialog, true); });
+            followTitle(dialog, &AppLocalizations::deleteSection);
+            dialog->setContent(followMadeText(
+                dialogText(l10n.deleteSectionConfirmation(sectionTitle), nullptr),
+                [a = sectionTitle](const AppLocalizations& t) { return t.deleteSectionConfirmation(a); }));
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* yes =
+                followMadeText(dialog->addAction(l10n.delete_(), AppAlertDialog::Action::filled,
+                                                 [dialog] { closeRoute(dialog, true); }),
+                               &AppLocalizations::delete_);
             yes->setObjectName(u"delete-section-confirm"_s);
             return dialog;
         },
@@ -141,8 +152,9 @@ QCoro::Task<std::optional<SectionPreset>> showAddSectionSheet(QWidget* context,
                 divider->setFrameShape(QFrame::HLine);
                 column->addWidget(divider);
             }
-            auto* caption =
-                new ClampedText(l10n.customSection(), 1, 13, QFont::DemiBold, tokens.colors.inkMuted, sheet);
+            auto* caption = followMadeText(
+                new ClampedText(l10n.customSection(), 1, 13, QFont::DemiBold, tokens.colors.inkMuted, sheet),
+                &AppLocalizations::customSection);
             caption->setContentsMargins(4, 10, 4, 4);
             column->addWidget(caption);
             for (const ProfileSectionKind kind : {ProfileSectionKind::facts, ProfileSectionKind::people,

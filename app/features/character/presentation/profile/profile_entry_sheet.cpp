@@ -21,6 +21,7 @@
 #include "features/character/presentation/profile/link_character_picker.h"
 #include "features/character/presentation/profile/profile_fields.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -149,10 +150,13 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
         column->addLayout(row);
     };
 
-    label_ = new ProfileTextField(l10n.profileEntryLabel(), 60, 1, 1, body);
-    value_ = new ProfileTextField(l10n.profileEntryValue(), 200, 1, 1, body);
-    period_ = new ProfileTextField(l10n.profileEntryPeriod(), 60, 1, 1, body);
-    notes_ = new ProfileTextField(l10n.notes(), 500, 1, 4, body);
+    label_ = followMadeText(new ProfileTextField(l10n.profileEntryLabel(), 60, 1, 1, body),
+                            &AppLocalizations::profileEntryLabel);
+    value_ = followMadeText(new ProfileTextField(l10n.profileEntryValue(), 200, 1, 1, body),
+                            &AppLocalizations::profileEntryValue);
+    period_ = followMadeText(new ProfileTextField(l10n.profileEntryPeriod(), 60, 1, 1, body),
+                             &AppLocalizations::profileEntryPeriod);
+    notes_ = followMadeText(new ProfileTextField(l10n.notes(), 500, 1, 4, body), &AppLocalizations::notes);
     label_->setText(entry.label.value_or(QString()));
     period_->setText(entry.period.value_or(QString()));
     notes_->setText(entry.notes.value_or(QString()));
@@ -184,7 +188,8 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             break;
         }
         case ProfileSectionKind::people: {
-            value_ = new ProfileTextField(l10n.name(), 200, 1, 1, body);
+            value_ =
+                followMadeText(new ProfileTextField(l10n.name(), 200, 1, 1, body), &AppLocalizations::name);
             value_->setRequiredText(required);
             column->addWidget(value_);
             linkRow_ = new QWidget(body);
@@ -215,7 +220,7 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             auto* close = new QToolButton(chip_);
             close->setObjectName(u"entry-unlink"_s);
             setThemedIcon(close, Glyph::clear, &ThemeColors::inkMuted, 16);
-            close->setToolTip(l10n.unlink());
+            followToolTip(close, &AppLocalizations::unlink);
             close->setAutoRaise(true);
             connect(close, &QToolButton::clicked, this, [this] { unlink(); });
             chipLine->addWidget(close);
@@ -226,7 +231,8 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             reciprocal_->setObjectName(u"reciprocal-link"_s);
             connect(reciprocal_, &QCheckBox::toggled, this, [this](bool on) { reciprocalTicked_ = on; });
             column->addWidget(reciprocal_);
-            label_ = new ProfileTextField(l10n.profileEntryRelationship(), 60, 1, 1, body);
+            label_ = followMadeText(new ProfileTextField(l10n.profileEntryRelationship(), 60, 1, 1, body),
+                                    &AppLocalizations::profileEntryRelationship);
             label_->setText(entry.label.value_or(QString()));
             column->addWidget(label_);
             chipRow({l10n.profileRelationParent(), l10n.profileRelationSibling(),
@@ -238,7 +244,8 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             break;
         }
         case ProfileSectionKind::timeline: {
-            value_ = new ProfileTextField(l10n.title(), 200, 1, 1, body);
+            value_ =
+                followMadeText(new ProfileTextField(l10n.title(), 200, 1, 1, body), &AppLocalizations::title);
             value_->setRequiredText(required);
             value_->setHint(l10n.profileEntryTimelineHint());
             column->addWidget(value_);
@@ -255,7 +262,8 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
             break;
         }
         case ProfileSectionKind::text: {
-            value_ = new ProfileTextField(l10n.profileEntryText(), 2000, 1, 10, body);
+            value_ = followMadeText(new ProfileTextField(l10n.profileEntryText(), 2000, 1, 10, body),
+                                    &AppLocalizations::profileEntryText);
             value_->setRequiredText(required);
             column->addWidget(value_);
             break;
@@ -275,12 +283,13 @@ EntrySheet::EntrySheet(EntrySheetInputs inputs, std::function<void(EntrySheetRes
         buttons->addWidget(delete_);
     }
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(l10n.cancel(), body);
+    auto* cancel = new QPushButton(body);
+    followText(cancel, &AppLocalizations::cancel);
     cancel->setObjectName(u"entry-cancel"_s);
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, [this] { closeRoute(this); });
     buttons->addWidget(cancel);
-    save_ = filledButton(l10n.save(), tokens, body);
+    save_ = followMadeText(filledButton(l10n.save(), tokens, body), &AppLocalizations::save);
     save_->setObjectName(u"entry-save"_s);
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(save_);
@@ -397,9 +406,10 @@ void EntrySheet::refreshLink() {
     const bool offer = pickedOwn_.has_value() || pickedFriend_.has_value();
     reciprocal_->setVisible(offer);
     if (pickedFriend_) {
-        reciprocal_->setText(l10n.askFriendToAddToFamily(pickedFriend_->username, pickedFriend_->name));
+        followText(reciprocal_, [a1 = pickedFriend_->username, a2 = pickedFriend_->name](
+                                    const AppLocalizations& t) { return t.askFriendToAddToFamily(a1, a2); });
     } else if (pickedOwn_) {
-        reciprocal_->setText(l10n.alsoAddToTheirFamily());
+        followText(reciprocal_, &AppLocalizations::alsoAddToTheirFamily);
     }
 }
 
@@ -507,7 +517,8 @@ MeasurementSheet::MeasurementSheet(std::function<void(QString)> done, QWidget* c
     inchesBox_ = new QWidget(this);
     auto* inchesColumn = new QVBoxLayout(inchesBox_);
     inchesColumn->setContentsMargins(0, 0, 0, 0);
-    inchesColumn->addWidget(new QLabel(l10n.unitInches(), inchesBox_));
+    inchesColumn->addWidget(
+        followMadeText(new QLabel(l10n.unitInches(), inchesBox_), &AppLocalizations::unitInches));
     inches_ = new QLineEdit(inchesBox_);
     inches_->setObjectName(u"measurement-inches"_s);
     inchesColumn->addWidget(inches_);
@@ -524,11 +535,12 @@ MeasurementSheet::MeasurementSheet(std::function<void(QString)> done, QWidget* c
     column->addWidget(line_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(l10n.cancel(), this);
+    auto* cancel = new QPushButton(this);
+    followText(cancel, &AppLocalizations::cancel);
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, [this] { closeRoute(this); });
     buttons->addWidget(cancel);
-    save_ = filledButton(l10n.save(), tokens, this);
+    save_ = followMadeText(filledButton(l10n.save(), tokens, this), &AppLocalizations::save);
     save_->setObjectName(u"measurement-save"_s);
     connect(save_, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> written = text()) {
@@ -583,7 +595,6 @@ bool MeasurementSheet::outOfRange() const {
 }
 
 void MeasurementSheet::refresh() {
-    const AppLocalizations& l10n = texts();
     const MeasurementUnits u = units();
     const bool length = kind_ == MeasurementKind::length;
     unitPicker_->setSegments(length ? QStringList{u.feet + u" / "_s + u.inches, u.centimeters}
@@ -594,7 +605,7 @@ void MeasurementSheet::refresh() {
     QPalette p = line_->palette();
     const std::optional<QString> written = text();
     if (outOfRange()) {
-        line_->setText(l10n.measurementOutOfRange());
+        followText(line_, &AppLocalizations::measurementOutOfRange);
         p.setColor(QPalette::WindowText, tokens.colors.danger);
     } else {
         line_->setText(written.value_or(u"—"_s));

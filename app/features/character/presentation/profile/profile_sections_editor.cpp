@@ -25,6 +25,7 @@
 #include "features/character/presentation/profile/reorder_column.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -163,7 +164,9 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
 
     auto* head = new QHBoxLayout;
     head->addWidget(new GlyphIcon(Glyph::personOutline, 20, tokens.colors.ink, this));
-    head->addWidget(new ClampedText(l10n.profileDetails(), 1, 16, QFont::DemiBold, tokens.colors.ink, this),
+    head->addWidget(followMadeText(new ClampedText(l10n.profileDetails(), 1, 16, QFont::DemiBold,
+                                                   tokens.colors.ink, this),
+                                   &AppLocalizations::profileDetails),
                     1);
     reorder_ =
         new QPushButton(glyphIcon(Glyph::sort, tokens.colors.primary, 18), l10n.reorderDetails(), this);
@@ -174,8 +177,9 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
             [this] { async::detach(openReorder(), u"ProfileReorder"_s); });
     head->addWidget(reorder_);
     column->addLayout(head);
-    column->addWidget(
-        new ClampedText(l10n.profileDetailsHint(), 3, 13, QFont::Normal, tokens.colors.inkMuted, this));
+    column->addWidget(followMadeText(
+        new ClampedText(l10n.profileDetailsHint(), 3, 13, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::profileDetailsHint));
 
     statusRow_ = new QWidget(this);
     auto* status = new QHBoxLayout(statusRow_);
@@ -184,7 +188,8 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
     status_->setObjectName(u"profile-status"_s);
     status_->setWordWrap(true);
     status->addWidget(status_, 1);
-    retry_ = new QPushButton(l10n.retry(), statusRow_);
+    retry_ = new QPushButton(statusRow_);
+    followText(retry_, &AppLocalizations::retry);
     retry_->setObjectName(u"profile-retry"_s);
     connect(retry_, &QPushButton::clicked, this, [this] {
         if (inputs_.onRetry) {
@@ -426,7 +431,6 @@ void ProfileSectionsEditor::rebuild() {
 QWidget* ProfileSectionsEditor::makePinnedCard(const PinnedProseField& pinned, int shownIndex,
                                                int shownCount) {
     const ZtTokens tokens = this->tokens();
-    const AppLocalizations& l10n = texts();
     auto* card = new CardFrame(this);
     card->setObjectName(u"pinned-"_s + pinned.label);
     card->setProperty("proseField", int(pinned.field));
@@ -443,9 +447,11 @@ QWidget* ProfileSectionsEditor::makePinnedCard(const PinnedProseField& pinned, i
     if (inputs_.loaded) {
         QToolButton* more = menuButton(u"pinned-menu-"_s + pinned.label, card);
         QMenu* menu = cardMenu(more);
-        QAction* up = menu->addAction(l10n.moveUp());
+        QAction* up = menu->addAction(QString());
+        followText(up, &AppLocalizations::moveUp);
         up->setEnabled(shownIndex > 0);
-        QAction* down = menu->addAction(l10n.moveDown());
+        QAction* down = menu->addAction(QString());
+        followText(down, &AppLocalizations::moveDown);
         down->setEnabled(shownIndex < shownCount - 1);
         connect(up, &QAction::triggered, this, [this, shownIndex] { moveCard(shownIndex, -1); });
         connect(down, &QAction::triggered, this, [this, shownIndex] { moveCard(shownIndex, +1); });
@@ -491,7 +497,9 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
         auto* line = new QHBoxLayout(badge);
         line->setContentsMargins(6, 1, 8, 1);
         line->addWidget(new GlyphIcon(Glyph::visibilityOff, 14, tokens.colors.inkMuted, badge));
-        line->addWidget(new ClampedText(l10n.spoiler(), 1, 12, QFont::Normal, tokens.colors.inkMuted, badge));
+        line->addWidget(followMadeText(
+            new ClampedText(l10n.spoiler(), 1, 12, QFont::Normal, tokens.colors.inkMuted, badge),
+            &AppLocalizations::spoiler));
         head->addWidget(badge);
     }
     QToolButton* more = menuButton(u"section-menu"_s, card);
@@ -506,21 +514,24 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
         }
         return -1;
     };
-    connect(menu->addAction(l10n.renameSection()), &QAction::triggered, this, [this, indexNow] {
-        if (const int at = indexNow(); at >= 0) {
-            async::detach(renameSection(at), u"ProfileRename"_s);
-        }
-    });
+    connect(followMadeText(menu->addAction(l10n.renameSection()), &AppLocalizations::renameSection),
+            &QAction::triggered, this, [this, indexNow] {
+                if (const int at = indexNow(); at >= 0) {
+                    async::detach(renameSection(at), u"ProfileRename"_s);
+                }
+            });
     connect(menu->addAction(section.spoiler ? l10n.removeSpoiler() : l10n.markAsSpoiler()),
             &QAction::triggered, this, [this, indexNow] {
                 if (const int at = indexNow(); at >= 0) {
                     toggleSpoiler(at);
                 }
             });
-    QAction* up = menu->addAction(l10n.moveUp());
+    QAction* up = menu->addAction(QString());
+    followText(up, &AppLocalizations::moveUp);
     up->setEnabled(inputs_.loaded && shownIndex > 0);
     connect(up, &QAction::triggered, this, [this, shownIndex] { moveCard(shownIndex, -1); });
-    QAction* down = menu->addAction(l10n.moveDown());
+    QAction* down = menu->addAction(QString());
+    followText(down, &AppLocalizations::moveDown);
     down->setEnabled(inputs_.loaded && shownIndex < shownCount - 1);
     connect(down, &QAction::triggered, this, [this, shownIndex] { moveCard(shownIndex, +1); });
     QAction* remove =
@@ -534,8 +545,9 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
     column->addLayout(head);
 
     if (section.entries.isEmpty()) {
-        column->addWidget(
-            new ClampedText(l10n.noEntriesYet(), 1, 13, QFont::Normal, tokens.colors.inkMuted, card));
+        column->addWidget(followMadeText(
+            new ClampedText(l10n.noEntriesYet(), 1, 13, QFont::Normal, tokens.colors.inkMuted, card),
+            &AppLocalizations::noEntriesYet));
     } else {
         auto* rows = new ReorderColumn(
             [this, indexNow](int from, int to) {
@@ -995,10 +1007,12 @@ ReorderSheet::ReorderSheet(QList<Row> rows, QList<ProfileSection> sections,
     const ZtTokens tokens = zt(context ? context : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 16);
-    column->addWidget(
-        new ClampedText(l10n.reorderDetailsTitle(), 1, 18, QFont::DemiBold, tokens.colors.ink, this));
-    column->addWidget(
-        new ClampedText(l10n.reorderDetailsHint(), 2, 13, QFont::Normal, tokens.colors.inkMuted, this));
+    column->addWidget(followMadeText(
+        new ClampedText(l10n.reorderDetailsTitle(), 1, 18, QFont::DemiBold, tokens.colors.ink, this),
+        &AppLocalizations::reorderDetailsTitle));
+    column->addWidget(followMadeText(
+        new ClampedText(l10n.reorderDetailsHint(), 2, 13, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::reorderDetailsHint));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -1010,7 +1024,8 @@ ReorderSheet::ReorderSheet(QList<Row> rows, QList<ProfileSection> sections,
     boxColumn->addStretch(1);
     scroll->setWidget(box);
     column->addWidget(scroll, 1);
-    done_ = new QPushButton(l10n.done(), this);
+    done_ = new QPushButton(this);
+    followText(done_, &AppLocalizations::done);
     done_->setObjectName(u"profile-reorder-done"_s);
     setThemedStyleSheet(done_, [](const ZtTokens& t) {
         return u"QPushButton { background: %1; color: %2; border: none; border-radius: 18px; "

@@ -19,6 +19,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -132,7 +133,8 @@ private:
         row->addStretch(1);
         column_->addWidget(header);
         if (hidden()) {
-            auto* reveal = new QPushButton(texts.revealSpoiler(), this);
+            auto* reveal = new QPushButton(this);
+            followText(reveal, &AppLocalizations::revealSpoiler);
             reveal->setObjectName(u"profile-section-reveal"_s);
             reveal->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
             reveal->setCursor(Qt::PointingHandCursor);

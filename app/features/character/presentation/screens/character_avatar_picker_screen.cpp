@@ -40,6 +40,7 @@
 #include "features/character/presentation/widgets/local_picture.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -301,7 +302,7 @@ void CharacterAvatarPickerScreen::build(QWidget* from) {
     refreshButton->setObjectName(u"avatar-picker-refresh"_s);
     refreshButton->setAutoRaise(true);
     setThemedIcon(refreshButton, Glyph::refresh, &ThemeColors::ink, 22);
-    refreshButton->setToolTip(texts.refresh());
+    followToolTip(refreshButton, &AppLocalizations::refresh);
     connect(refreshButton, &QToolButton::clicked, this, [this] { refresh(); });
     static_cast<QHBoxLayout*>(bar->appBar()->layout())->addWidget(refreshButton);
     column->addWidget(bar);
@@ -352,7 +353,8 @@ void CharacterAvatarPickerScreen::build(QWidget* from) {
     auto* upColumn = new QVBoxLayout(uploadingPage_);
     upColumn->addStretch(1);
     upColumn->addWidget(new ProgressSpinner(32, 3, std::nullopt, uploadingPage_), 0, Qt::AlignCenter);
-    auto* upText = new QLabel(texts.uploadingAvatar(), uploadingPage_);
+    auto* upText = new QLabel(uploadingPage_);
+    followText(upText, &AppLocalizations::uploadingAvatar);
     upText->setAlignment(Qt::AlignCenter);
     upColumn->addWidget(upText);
     upColumn->addStretch(1);
@@ -383,7 +385,6 @@ void CharacterAvatarPickerScreen::show(const AvatarHistoryState& state) {
 }
 
 void CharacterAvatarPickerScreen::rebuildGrid() {
-    const AppLocalizations& texts = this->texts();
     const ZtTokens tokens = zt(from_ ? from_.data() : this);
     const AvatarHistoryState& state = bloc_->state();
     if (uploading_) {
@@ -395,7 +396,9 @@ void CharacterAvatarPickerScreen::rebuildGrid() {
         return;
     }
     if (const auto* failed = std::get_if<AvatarHistoryError>(&state)) {
-        error_->setText(texts.errorLoadingAvatarsWithMessage(failed->message));
+        followText(error_, [a = failed->message](const AppLocalizations& t) {
+            return t.errorLoadingAvatarsWithMessage(a);
+        });
         pages_->setCurrentWidget(error_);
         return;
     }
@@ -409,7 +412,9 @@ void CharacterAvatarPickerScreen::rebuildGrid() {
     if (imageSlots_) {
         const SlotInfo shown = imageSlots_->copyWith(int(entries_.size()));
         captionFull_ = shown.used >= shown.limit;
-        caption_->setText(texts.slotsImagesUsed(shown.used, shown.limit));
+        followText(caption_, [a1 = shown.used, a2 = shown.limit](const AppLocalizations& t) {
+            return t.slotsImagesUsed(a1, a2);
+        });
         followRole(caption_, QPalette::WindowText,
                    captionFull_ ? tokens.colors.danger : tokens.colors.inkMuted);
         captionAdd_->setVisible(captionFull_ && !shown.isAtMax());
@@ -574,12 +579,15 @@ QCoro::Task<> CharacterAvatarPickerScreen::confirmAndDelete(MediaObject entry) {
             const ZtTokens tokens = zt(this);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"delete-avatar-image"_s);
-            dialog->setTitle(l10n.deleteImage());
-            dialog->setContent(dialogText(l10n.deleteImageConfirmation(), dialog));
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* yes = dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
-                                                 [dialog] { closeRoute(dialog, true); });
+            followTitle(dialog, &AppLocalizations::deleteImage);
+            dialog->setContent(followMadeText(dialogText(l10n.deleteImageConfirmation(), dialog),
+                                              &AppLocalizations::deleteImageConfirmation));
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* yes = followMadeText(dialog->addAction(l10n.delete_(), AppAlertDialog::Action::text,
+                                                                [dialog] { closeRoute(dialog, true); }),
+                                              &AppLocalizations::delete_);
             yes->setObjectName(u"delete-avatar-image-confirm"_s);
             setThemedStyleSheet(yes, [](const ZtTokens& t) {
                 return u"QPushButton { color: %1; }"_s.arg(t.colors.danger.name());

@@ -34,6 +34,7 @@
 #include "features/character/presentation/widgets/character_list_pages.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/sleep.h"
@@ -207,7 +208,8 @@ void CharacterSelectionScreen::build(QWidget* from) {
     column->setSpacing(0);
     auto* bar = static_cast<ContentAppBar*>(
         listPageBar(this, texts.selectCharacters(), u"character-selection"_s, kContentWidth, context));
-    done_ = new QPushButton(texts.done(), bar->appBar());
+    done_ = new QPushButton(bar->appBar());
+    followText(done_, &AppLocalizations::done);
     done_->setObjectName(u"character-selection-done"_s);
     done_->setProperty("flat", true);
     done_->setCursor(Qt::PointingHandCursor);
@@ -254,7 +256,9 @@ void CharacterSelectionScreen::build(QWidget* from) {
     banner_ = new CharacterSelectionBanner(listPage_);
     connect(banner_->selectAll(), &QPushButton::clicked, this, [this] { toggleAll(); });
     listColumn->addWidget(new ContentBox(kContentWidth, banner_, listPage_));
-    search_ = new SearchField(texts.searchCharacters(), QMargins(16, 12, 16, 8), listPage_);
+    search_ = followMadeText(new SearchField(texts.searchCharacters(), QMargins(16, 12, 16, 8), listPage_),
+                             &AppLocalizations::searchCharacters);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::searchCharacters);
     search_->setObjectName(u"character-selection-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     search_->setOnClear([this] { setQuery(QString()); });

@@ -37,6 +37,7 @@
 #include "features/friends/data/family_links.h"
 #include "features/friends/data/friends_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -297,18 +298,23 @@ void CharacterProfileDialog::rebuild() {
     parts.bannerHidden = character_.bannerHidden;
     if (ownerActions()) {
         const QPointer<CharacterProfileDialog> self(this);
-        auto* styleAction =
-            new ProfileCardAction(Glyph::palette, texts.customizeCharacter(character_.name), [self] {
-                if (self) {
-                    async::detach(self->style(), u"CharacterCardStyle"_s);
-                }
-            });
+        auto* styleAction = followMadeText(
+            new ProfileCardAction(Glyph::palette, texts.customizeCharacter(character_.name),
+                                  [self] {
+                                      if (self) {
+                                          async::detach(self->style(), u"CharacterCardStyle"_s);
+                                      }
+                                  }),
+            [a = character_.name](const AppLocalizations& t) { return t.customizeCharacter(a); });
         styleAction->setObjectName(u"character-card-style"_s);
-        auto* editAction = new ProfileCardAction(Glyph::editNote, texts.edit(), [self] {
-            if (self) {
-                async::detach(self->edit(), u"CharacterCardEdit"_s);
-            }
-        });
+        auto* editAction =
+            followMadeText(new ProfileCardAction(Glyph::editNote, texts.edit(),
+                                                 [self] {
+                                                     if (self) {
+                                                         async::detach(self->edit(), u"CharacterCardEdit"_s);
+                                                     }
+                                                 }),
+                           &AppLocalizations::edit);
         editAction->setObjectName(u"character-card-edit"_s);
         parts.actions = {styleAction, editAction};
     }
@@ -504,12 +510,16 @@ QCoro::Task<> CharacterProfileDialog::block() {
             const ZtTokens tokens = zt(this);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"character-block-confirm"_s);
-            dialog->setTitle(l10n.blockUser());
-            dialog->setContent(dialogText(l10n.blockUserConfirmation(name), dialog));
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* yes = dialog->addAction(l10n.block(), AppAlertDialog::Action::filled,
-                                                 [dialog] { closeRoute(dialog, true); });
+            followTitle(dialog, &AppLocalizations::blockUser);
+            dialog->setContent(
+                followMadeText(dialogText(l10n.blockUserConfirmation(name), dialog),
+                               [a = name](const AppLocalizations& t) { return t.blockUserConfirmation(a); }));
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* yes = followMadeText(dialog->addAction(l10n.block(), AppAlertDialog::Action::filled,
+                                                                [dialog] { closeRoute(dialog, true); }),
+                                              &AppLocalizations::block);
             yes->setObjectName(u"character-block-yes"_s);
             setThemedStyleSheet(yes, [](const ZtTokens& t) {
                 return u"QPushButton { background: %1; color: white; }"_s.arg(t.colors.warning.name());

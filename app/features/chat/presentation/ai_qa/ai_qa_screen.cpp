@@ -38,6 +38,7 @@
 #include "features/chat/roles/presentation/role_editor_parts.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -238,7 +239,8 @@ QWidget* AiQaScreen::buildAppBar(const QString& title) {
     row->addWidget(back);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    QLabel* heading = textLabel(texts.askAi(), tokens.colors.ink, 18, true, bar);
+    QLabel* heading =
+        followMadeText(textLabel(texts.askAi(), tokens.colors.ink, 18, true, bar), &AppLocalizations::askAi);
     heading->setAlignment(Qt::AlignCenter);
     QLabel* sub = textLabel(title, tokens.colors.inkMuted, 12, false, bar);
     sub->setObjectName(u"ai-qa-chat-title"_s);
@@ -258,7 +260,8 @@ QWidget* AiQaScreen::buildAppBar(const QString& title) {
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* menu = new QMenu(menuButton);
-    QAction* clear = menu->addAction(texts.clear());
+    QAction* clear = menu->addAction(QString());
+    followText(clear, &AppLocalizations::clear);
     clear->setObjectName(u"ai-qa-clear"_s);
     connect(clear, &QAction::triggered, this, [this] { bloc_->add(AiQaClearConversation{}); });
     menuButton->setMenu(menu);
@@ -283,11 +286,13 @@ QWidget* AiQaScreen::buildEmptyState() {
     auto* icon = new GlyphIcon(Glyph::psychology, 64, iconColour, inner);
     icon->setObjectName(u"ai-qa-empty-icon"_s);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = textLabel(texts.askAboutThisChat(), tokens.colors.ink, 18, true, inner);
+    QLabel* title = followMadeText(textLabel(texts.askAboutThisChat(), tokens.colors.ink, 18, true, inner),
+                                   &AppLocalizations::askAboutThisChat);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    QLabel* description =
-        textLabel(texts.askAboutThisChatDescription(), tokens.colors.inkMuted, 14, false, inner);
+    QLabel* description = followMadeText(
+        textLabel(texts.askAboutThisChatDescription(), tokens.colors.inkMuted, 14, false, inner),
+        &AppLocalizations::askAboutThisChatDescription);
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
     col->addWidget(description);
@@ -316,7 +321,6 @@ QWidget* AiQaScreen::buildEmptyState() {
 
 QWidget* AiQaScreen::buildInputBar() {
     const ZtTokens tokens = zt(this);
-    const AppLocalizations& texts = AppLocalizations::of(this);
     auto* bar = new QWidget(this);
     bar->setObjectName(u"ai-qa-input-bar"_s);
     bar->setAutoFillBackground(true);
@@ -325,7 +329,7 @@ QWidget* AiQaScreen::buildInputBar() {
     row->setContentsMargins(12, 10, 12, 10);
     field_ = new QuestionField([this] { send(); }, bar);
     field_->setObjectName(u"ai-qa-field"_s);
-    field_->setPlaceholderText(texts.askAQuestionHint());
+    followPlaceholder(field_, &AppLocalizations::askAQuestionHint);
     setThemedStyleSheet(field_, [](const ZtTokens& t) {
         return u"QPlainTextEdit { border: none; border-radius: 20px; padding: 4px 10px; background: %1; color: %2; }"_s
             .arg(t.colors.surfaceMuted.name(), t.colors.ink.name());
@@ -334,7 +338,7 @@ QWidget* AiQaScreen::buildInputBar() {
     row->addWidget(field_, 1, Qt::AlignBottom);
     sendButton_ = new QToolButton(bar);
     sendButton_->setObjectName(u"ai-qa-send"_s);
-    sendButton_->setToolTip(texts.send());
+    followToolTip(sendButton_, &AppLocalizations::send);
     sendButton_->setAutoRaise(true);
     sendButton_->setFixedSize(40, 40);
     sendButton_->setIconSize(QSize(24, 24));

@@ -31,6 +31,7 @@
 #include "features/chat/presentation/settings/chat_settings_rows.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -187,12 +188,14 @@ ChannelBackgroundsSection::ChannelBackgroundsSection(Chat chat, std::optional<Ch
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 12);
     column->setSpacing(10);
-    QLabel* hint =
-        plainLabel(texts.channelBackgroundsHint(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+    QLabel* hint = followMadeText(
+        plainLabel(texts.channelBackgroundsHint(), 12, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::channelBackgroundsHint);
     hint->setWordWrap(true);
     column->addWidget(hint);
     follow_ = new SettingsSwitchRow(Glyph::link, u"channel-backgrounds-follow-main"_s, this);
-    follow_->setTitle(texts.backdropSameAsMain());
+    followLanguage(
+        follow_, [r = follow_](const AppLocalizations& t) { r->setTitle(t.backdropSameAsMain()); }, "title");
     follow_->setSubtitle(std::nullopt);
     follow_->onChanged = [this](bool on) { async::detach(followMain(on), u"ChannelBackgroundsFollow"_s); };
     column->addWidget(follow_);
@@ -284,14 +287,17 @@ void ChannelBackgroundsSection::rebuild() {
     }
     const ChannelBackgrounds value = current();
     if (value.images.isEmpty()) {
-        none_ = plainLabel(texts.channelBackgroundsNone(), 13, QFont::Normal, tokens.colors.inkMuted, body_);
+        none_ = followMadeText(
+            plainLabel(texts.channelBackgroundsNone(), 13, QFont::Normal, tokens.colors.inkMuted, body_),
+            &AppLocalizations::channelBackgroundsNone);
         none_->setObjectName(u"channel-backgrounds-none"_s);
         column->addWidget(none_);
     }
     column->addWidget(strip(value, true));
     if (value.images.size() >= 2) {
-        reorderHint_ = plainLabel(texts.channelBackgroundsReorderHint(), 12, QFont::Normal,
-                                  tokens.colors.inkMuted, body_);
+        reorderHint_ = followMadeText(plainLabel(texts.channelBackgroundsReorderHint(), 12, QFont::Normal,
+                                                 tokens.colors.inkMuted, body_),
+                                      &AppLocalizations::channelBackgroundsReorderHint);
         reorderHint_->setObjectName(u"channel-backgrounds-reorder-hint"_s);
         column->addWidget(reorderHint_);
     }
@@ -302,7 +308,9 @@ void ChannelBackgroundsSection::rebuild() {
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(0, 4, 0, 0);
     boxColumn->setSpacing(4);
-    boxColumn->addWidget(plainLabel(texts.backgroundOpacity(), 14, QFont::DemiBold, tokens.colors.ink, box));
+    boxColumn->addWidget(
+        followMadeText(plainLabel(texts.backgroundOpacity(), 14, QFont::DemiBold, tokens.colors.ink, box),
+                       &AppLocalizations::backgroundOpacity));
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(new GlyphIcon(Glyph::tune, 20, tokens.colors.inkMuted, box));
@@ -353,8 +361,9 @@ QWidget* ChannelBackgroundsSection::strip(const ChannelBackgrounds& value, bool 
     const QPointer<ChannelBackgroundsSection> self(this);
     for (int i = 0; i < value.images.size(); ++i) {
         const QString& url = value.images[i];
-        auto* tile =
-            new PhotoTile(url, texts.channelBackgroundsPhoto(i + 1), i == value.selected, !editable, row);
+        auto* tile = followMadeText(
+            new PhotoTile(url, texts.channelBackgroundsPhoto(i + 1), i == value.selected, !editable, row),
+            [a = i + 1](const AppLocalizations& t) { return t.channelBackgroundsPhoto(a); });
         tile->setObjectName(u"channel-background-"_s + url);
         tile->setProperty("slot", QString(u"channel-background-slot-"_s + url));
         tile->setProperty("index", i);
@@ -368,7 +377,7 @@ QWidget* ChannelBackgroundsSection::strip(const ChannelBackgrounds& value, bool 
             remove->setObjectName(u"channel-background-remove-"_s + url);
             remove->setFixedSize(22, 22);
             setThemedIcon(remove, Glyph::clear, &ThemeColors::onDanger, 14);
-            remove->setToolTip(texts.channelBackgroundsRemove());
+            followToolTip(remove, &AppLocalizations::channelBackgroundsRemove);
             setThemedStyleSheet(remove, [](const ZtTokens& t) {
                 return u"QToolButton { border: none; border-radius: 11px; background: %1; }"_s.arg(
                     t.colors.danger.name(QColor::HexArgb));

@@ -20,6 +20,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -42,13 +43,13 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int weight = -1, std::o
     return label;
 }
 
-QLineEdit* makeNameField(const QString& key, const QString& text, const AppLocalizations& texts,
+QLineEdit* makeNameField(const QString& key, const QString& text, const AppLocalizations& /*texts*/,
                          QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(key);
     edit->setMaxLength(kNameLimit);
-    edit->setPlaceholderText(texts.channelNameLabel());
-    edit->setAccessibleName(texts.channelNameLabel());
+    followPlaceholder(edit, &AppLocalizations::channelNameLabel);
+    followAccessibleName(edit, &AppLocalizations::channelNameLabel);
     edit->setText(text.left(kNameLimit));
     // Focused once the dialog is on screen.
     QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
@@ -158,7 +159,8 @@ NewChannelDialog::NewChannelDialog(int price, bool mainMature, std::optional<Cha
         makeNameField(QStringLiteral("channel-new-name"), draft ? draft->name : QString(), texts, content);
     connect(name_, &QLineEdit::returnPressed, this, [this] { submit(); });
     column->addWidget(name_);
-    column->addWidget(plainLabel(texts.channelWhoCanJoin(), content, 600));
+    column->addWidget(followMadeText(plainLabel(texts.channelWhoCanJoin(), content, 600),
+                                     &AppLocalizations::channelWhoCanJoin));
     radios_ = new WhoCanJoinRadios(
         access_, [this](ChannelAccess a) { access_ = a; }, context, content);
     column->addWidget(radios_);
@@ -167,7 +169,9 @@ NewChannelDialog::NewChannelDialog(int price, bool mainMature, std::optional<Cha
         mature_, mainMature, [this](bool on) { mature_ = on; }, false, {}, content);
     column->addWidget(nsfw_);
     if (priceChanged) {
-        auto* note = plainLabel(texts.channelPriceChanged(price), content, 600, tokens.colors.warning);
+        auto* note =
+            followMadeText(plainLabel(texts.channelPriceChanged(price), content, 600, tokens.colors.warning),
+                           [a = price](const AppLocalizations& t) { return t.channelPriceChanged(a); });
         note->setObjectName(QStringLiteral("channel-new-price-changed"));
         column->addWidget(note);
     }
@@ -178,7 +182,8 @@ NewChannelDialog::NewChannelDialog(int price, bool mainMature, std::optional<Cha
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new GlyphIcon(Glyph::diamond, 18, tokens.colors.primary, cost));
-        QLabel* text = plainLabel(texts.channelCost(price), cost, 600, tokens.colors.primary);
+        QLabel* text = followMadeText(plainLabel(texts.channelCost(price), cost, 600, tokens.colors.primary),
+                                      [a = price](const AppLocalizations& t) { return t.channelCost(a); });
         text->setObjectName(QStringLiteral("channel-new-cost-text"));
         line->addWidget(text, 1);
         column->addWidget(cost);

@@ -28,6 +28,7 @@
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/widgets/participants_search.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -84,7 +85,9 @@ ChannelMembersPanel::ChannelMembersPanel(ChannelMembersParams params, ChatServic
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new ClampedText(texts.channelMembersEdit(), 4, 18, QFont::Bold, std::nullopt, this);
+    auto* title =
+        followMadeText(new ClampedText(texts.channelMembersEdit(), 4, 18, QFont::Bold, std::nullopt, this),
+                       &AppLocalizations::channelMembersEdit);
     title->setObjectName(u"channel-members-title"_s);
     titles->addWidget(title);
     auto* name = new ChannelNameLine(params_.channelName, params_.asks, false, 12,
@@ -97,13 +100,15 @@ ChannelMembersPanel::ChannelMembersPanel(ChannelMembersParams params, ChatServic
         close->setObjectName(u"channel-members-close"_s);
         setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 22);
         close->setAutoRaise(true);
-        close->setToolTip(texts.close());
+        followToolTip(close, &AppLocalizations::close);
         connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });
         header->addWidget(close, 0, Qt::AlignTop);
     }
     column_->addLayout(header);
 
-    search_ = new SearchField(texts.channelMembersSearch(), QMargins(0, 4, 0, 4), this);
+    search_ = followMadeText(new SearchField(texts.channelMembersSearch(), QMargins(0, 4, 0, 4), this),
+                             &AppLocalizations::channelMembersSearch);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::channelMembersSearch);
     search_->setObjectName(u"channel-members-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     search_->hide();
@@ -306,11 +311,13 @@ void ChannelMembersPanel::rebuild() {
         state->setContentsMargins(0, 32, 0, 32);
         state->setAlignment(Qt::AlignCenter);
         if (failed_) {
-            auto* text = new QLabel(texts.somethingWentWrong(), body_);
+            auto* text = new QLabel(body_);
+            followText(text, &AppLocalizations::somethingWentWrong);
             text->setTextFormat(Qt::PlainText);
             text->setAlignment(Qt::AlignCenter);
             state->addWidget(text);
-            auto* retry = new QPushButton(texts.retry(), body_);
+            auto* retry = new QPushButton(body_);
+            followText(retry, &AppLocalizations::retry);
             retry->setObjectName(u"channel-members-retry"_s);
             connect(retry, &QPushButton::clicked, this,
                     [this] { async::detach(load(), u"ChannelMembersLoad"_s); });
@@ -343,7 +350,8 @@ void ChannelMembersPanel::rebuild() {
     rowsColumn->setSpacing(4);
     if (rows.isEmpty()) {
         list->setObjectName(u"channel-members-no-match-list"_s);
-        auto* none = new QLabel(texts.channelMembersNoMatch(query), list);
+        auto* none = new QLabel(list);
+        followText(none, [a = query](const AppLocalizations& t) { return t.channelMembersNoMatch(a); });
         none->setObjectName(u"channel-members-no-match"_s);
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);
@@ -383,9 +391,12 @@ void ChannelMembersPanel::rebuild() {
             } else if (in) {
                 statusText = texts.channelMemberIn();
                 statusColour = tokens.colors.primary;
-                control = new ChannelActionButton(
-                    texts.remove(), [this, id] { async::detach(removeMember(id), u"ChannelMemberRemove"_s); },
-                    true, busy, row);
+                control = followMadeText(
+                    new ChannelActionButton(
+                        texts.remove(),
+                        [this, id] { async::detach(removeMember(id), u"ChannelMemberRemove"_s); }, true, busy,
+                        row),
+                    &AppLocalizations::remove);
                 control->setObjectName(u"channel-member-remove-"_s + id);
             } else if (blockedIds_.contains(p.userId)) {
                 statusText = texts.channelMemberBlocked();
@@ -393,9 +404,11 @@ void ChannelMembersPanel::rebuild() {
             } else {
                 statusText = texts.channelMemberNotIn();
                 statusColour = withAlpha(tokens.colors.ink, 0.6);
-                control = new ChannelActionButton(
-                    texts.add(), [this, id] { async::detach(add(id), u"ChannelMemberAdd"_s); }, false, busy,
-                    row);
+                control = followMadeText(
+                    new ChannelActionButton(
+                        texts.add(), [this, id] { async::detach(add(id), u"ChannelMemberAdd"_s); }, false,
+                        busy, row),
+                    &AppLocalizations::add);
                 control->setObjectName(u"channel-member-add-"_s + id);
             }
             auto* statusLine = new QHBoxLayout;
@@ -414,7 +427,8 @@ void ChannelMembersPanel::rebuild() {
             rowsColumn->addWidget(row);
         }
         if (!anyoneButOwner()) {
-            auto* empty = new QLabel(texts.noOtherParticipants(), list);
+            auto* empty = new QLabel(list);
+            followText(empty, &AppLocalizations::noOtherParticipants);
             empty->setObjectName(u"channel-members-empty"_s);
             empty->setTextFormat(Qt::PlainText);
             empty->setWordWrap(true);

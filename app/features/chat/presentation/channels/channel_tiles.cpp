@@ -25,6 +25,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -152,7 +153,9 @@ ChannelSeatsNote::ChannelSeatsNote(const QString& key, QWidget* parent) : QWidge
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(10);
     row->addWidget(new GlyphIcon(Glyph::eventSeat, 18, tokens.colors.inkMuted, this), 0, Qt::AlignTop);
-    QLabel* note = plainLabel(texts.channelSeatsNote(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+    QLabel* note =
+        followMadeText(plainLabel(texts.channelSeatsNote(), 12, QFont::Normal, tokens.colors.inkMuted, this),
+                       &AppLocalizations::channelSeatsNote);
     note->setWordWrap(true);
     row->addWidget(note, 1);
 }
@@ -326,8 +329,10 @@ ChannelNsfwSwitch::ChannelNsfwSwitch(bool value, bool inherited, std::function<v
     }
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(plainLabel(texts.worldSettingMature(), prominent ? 16 : 15,
-                                prominent ? QFont::DemiBold : QFont::Normal, tokens.colors.ink, this));
+    words->addWidget(
+        followMadeText(plainLabel(texts.worldSettingMature(), prominent ? 16 : 15,
+                                  prominent ? QFont::DemiBold : QFont::Normal, tokens.colors.ink, this),
+                       &AppLocalizations::worldSettingMature));
     subtitle_ = plainLabel(inherited ? texts.channelNsfwFromChat() : texts.channelNsfwHint(), 13,
                            QFont::Normal, tokens.colors.inkMuted, this);
     subtitle_->setObjectName(QStringLiteral("channel-nsfw-subtitle"));
@@ -337,7 +342,7 @@ ChannelNsfwSwitch::ChannelNsfwSwitch(bool value, bool inherited, std::function<v
     toggle_ = new ZtSwitch(this);
     toggle_->setChecked(inherited || value);
     toggle_->setEnabled(!inherited && onChanged);
-    toggle_->setAccessibleName(texts.worldSettingMature());
+    followAccessibleName(toggle_, &AppLocalizations::worldSettingMature);
     if (onChanged) {
         connect(toggle_, &QAbstractButton::toggled, this, [onChanged](bool on) { onChanged(on); });
     }
@@ -369,8 +374,9 @@ UnjoinedChannelTile::UnjoinedChannelTile(Chat mainChat, ChannelRef channel, QWid
                                          QStringLiteral("channel-nsfw-") + channel_.id, {}, false, this),
                    1);
     row->addSpacing(8);
-    action_ = new ChannelActionButton(
-        texts.channelJoin(), [this] { join(); }, false, false, this);
+    action_ = followMadeText(new ChannelActionButton(
+                                 texts.channelJoin(), [this] { join(); }, false, false, this),
+                             &AppLocalizations::channelJoin);
     action_->setObjectName(QStringLiteral("channel-action-") + channel_.id);
     row->addWidget(action_);
 }

@@ -24,6 +24,7 @@
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -379,11 +380,13 @@ void ChannelsSettingsSection::rebuild() {
             auto* box = new QWidget(this);
             auto* line = new QHBoxLayout(box);
             line->setContentsMargins(16, 8, 16, 8);
-            QLabel* text =
-                plainLabel(texts.somethingWentWrong(), 13, QFont::Normal, tokens.colors.inkMuted, box);
+            QLabel* text = followMadeText(
+                plainLabel(texts.somethingWentWrong(), 13, QFont::Normal, tokens.colors.inkMuted, box),
+                &AppLocalizations::somethingWentWrong);
             text->setWordWrap(true);
             line->addWidget(text, 1);
-            QPushButton* retry = kindButton(texts.retry(), "text", box);
+            QPushButton* retry =
+                followMadeText(kindButton(texts.retry(), "text", box), &AppLocalizations::retry);
             retry->setObjectName(QStringLiteral("chat-settings-channels-retry"));
             connect(retry, &QPushButton::clicked, this,
                     [this] { async::detach(load(), QStringLiteral("ChannelsSectionRetry")); });
@@ -402,7 +405,9 @@ void ChannelsSettingsSection::rebuild() {
         auto* box = new QWidget(this);
         auto* line = new QVBoxLayout(box);
         line->setContentsMargins(16, 8, 16, 8);
-        QLabel* none = plainLabel(texts.channelsNoneYet(), 13, QFont::Normal, tokens.colors.inkMuted, box);
+        QLabel* none = followMadeText(
+            plainLabel(texts.channelsNoneYet(), 13, QFont::Normal, tokens.colors.inkMuted, box),
+            &AppLocalizations::channelsNoneYet);
         none->setObjectName(QStringLiteral("chat-settings-channels-none"));
         none->setWordWrap(true);
         line->addWidget(none);
@@ -420,7 +425,8 @@ void ChannelsSettingsSection::rebuild() {
         }
         QList<QPushButton*> buttons;
         if (isOwner()) {
-            QPushButton* create = kindButton(texts.newChannel(), "outlined", nullptr);
+            QPushButton* create = followMadeText(kindButton(texts.newChannel(), "outlined", nullptr),
+                                                 &AppLocalizations::newChannel);
             create->setObjectName(QStringLiteral("chat-settings-channels-new"));
             setThemedIcon(create, Glyph::add, &ThemeColors::primary, 18);
             connect(create, &QPushButton::clicked, this,
@@ -428,7 +434,8 @@ void ChannelsSettingsSection::rebuild() {
             buttons.append(create);
         }
         if (listed) {
-            QPushButton* manage = kindButton(texts.channelsManage(), "outlined", nullptr);
+            QPushButton* manage = followMadeText(kindButton(texts.channelsManage(), "outlined", nullptr),
+                                                 &AppLocalizations::channelsManage);
             manage->setObjectName(QStringLiteral("chat-settings-channels-manage"));
             setThemedIcon(manage, Glyph::tune, &ThemeColors::primary, 18);
             connect(manage, &QPushButton::clicked, this,

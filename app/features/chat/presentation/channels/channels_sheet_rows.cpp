@@ -23,6 +23,7 @@
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -78,7 +79,8 @@ void ChannelsPanel::rebuild() {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 8, 8);
-    auto* title = new QLabel(texts.channels(), body_);
+    auto* title = new QLabel(body_);
+    followText(title, &AppLocalizations::channels);
     title->setObjectName(u"channels-sheet-title"_s);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
@@ -99,12 +101,14 @@ void ChannelsPanel::rebuild() {
         state->setContentsMargins(16, 32, 16, 32);
         state->setAlignment(Qt::AlignCenter);
         if (failed_) {
-            auto* text = new QLabel(texts.somethingWentWrong(), body_);
+            auto* text = new QLabel(body_);
+            followText(text, &AppLocalizations::somethingWentWrong);
             text->setObjectName(u"channels-failed"_s);
             text->setTextFormat(Qt::PlainText);
             text->setAlignment(Qt::AlignCenter);
             state->addWidget(text);
-            auto* retry = new QPushButton(texts.retry(), body_);
+            auto* retry = new QPushButton(body_);
+            followText(retry, &AppLocalizations::retry);
             retry->setObjectName(u"channels-retry"_s);
             connect(retry, &QPushButton::clicked, this, [this] { async::detach(load(), u"ChannelsLoad"_s); });
             state->addWidget(retry, 0, Qt::AlignCenter);
@@ -200,7 +204,7 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
             handle->setObjectName(u"channel-handle-"_s + row.id);
             handle->setFixedWidth(kHandleWidth);
             handle->setCursor(Qt::OpenHandCursor);
-            handle->setToolTip(texts.threadReorder());
+            followToolTip(handle, &AppLocalizations::threadReorder);
             handle->setProperty(kHandleIndex, int(channelRows_.size()));
             handle->installEventFilter(this);
             line->addWidget(handle);
@@ -221,8 +225,10 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
     const bool mature = !row.isMain && (row.mature || mainMature());
     names->addWidget(new NameWithNsfwBadge(name, mature, u"channel-nsfw-"_s + row.id, {}, false, tap));
     if (row.people > 0) {
-        auto* count = new ClampedText(texts.channelPeopleCount(row.people), 1, 12, QFont::Normal,
-                                      withAlpha(tokens.colors.ink, 0.6), tap);
+        auto* count =
+            followMadeText(new ClampedText(texts.channelPeopleCount(row.people), 1, 12, QFont::Normal,
+                                           withAlpha(tokens.colors.ink, 0.6), tap),
+                           [a = row.people](const AppLocalizations& t) { return t.channelPeopleCount(a); });
         count->setObjectName(u"channel-people-"_s + row.id);
         names->addWidget(count);
     }

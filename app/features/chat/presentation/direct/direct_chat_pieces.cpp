@@ -23,6 +23,7 @@
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -143,11 +144,11 @@ void DirectComposerGate::rebuild() {
         return;
     }
     if (blocked_) {
-        barText_->setText(texts.dmYouBlocked(otherName_));
-        barAction_->setText(texts.unblock());
+        followText(barText_, [a = otherName_](const AppLocalizations& t) { return t.dmYouBlocked(a); });
+        followText(barAction_, &AppLocalizations::unblock);
         barAction_->setEnabled(!busy_);
     } else {
-        barText_->setText(texts.dmCannotMessage(otherName_));
+        followText(barText_, [a = otherName_](const AppLocalizations& t) { return t.dmCannotMessage(a); });
         barAction_->setText(requestSent_ ? texts.friendRequestSent() : texts.dmAddFriend());
         barAction_->setEnabled(!busy_ && !requestSent_);
     }
@@ -320,7 +321,8 @@ void DmSafetyNotice::rebuild() {
     auto* shield = new QLabel(card_);
     setThemedPixmap(shield, Glyph::shield, &ThemeColors::primary, 22);
     head->addWidget(shield);
-    auto* title = new QLabel(texts.dmSafetyTitle(), card_);
+    auto* title = new QLabel(card_);
+    followText(title, &AppLocalizations::dmSafetyTitle);
     QFont tf = title->font();
     tf.setWeight(QFont::DemiBold);
     title->setFont(tf);
@@ -328,7 +330,7 @@ void DmSafetyNotice::rebuild() {
     head->addWidget(title, 1);
     auto* closeButton = new QToolButton(card_);
     closeButton->setObjectName(u"dm-safety-close"_s);
-    closeButton->setToolTip(texts.close());
+    followToolTip(closeButton, &AppLocalizations::close);
     setThemedIcon(closeButton, Glyph::clear, &ThemeColors::inkMuted, 18);
     closeButton->setAutoRaise(true);
     connect(closeButton, &QToolButton::clicked, this, &DmSafetyNotice::close);
@@ -336,14 +338,16 @@ void DmSafetyNotice::rebuild() {
     column->addLayout(head);
     if (memberSince_) {
         const QLocale locale(texts.localeName());
-        auto* since =
-            new QLabel(texts.memberSince(locale.toString(memberSince_->date(), u"MMM yyyy"_s)), card_);
+        auto* since = new QLabel(card_);
+        followText(since, [a = locale.toString(memberSince_->date(), u"MMM yyyy"_s)](
+                              const AppLocalizations& t) { return t.memberSince(a); });
         since->setObjectName(u"dm-safety-member-since"_s);
         setThemedStyleSheet(
             since, [](const ZtTokens& tokens) { return u"color:%1;"_s.arg(tokens.colors.inkMuted.name()); });
         column->addWidget(since);
     }
-    auto* body = new QLabel(texts.dmSafetyBody(), card_);
+    auto* body = new QLabel(card_);
+    followText(body, &AppLocalizations::dmSafetyBody);
     body->setWordWrap(true);
     body->setMaximumHeight(body->fontMetrics().lineSpacing() * 4 + 2);
     column->addWidget(body);
@@ -386,7 +390,8 @@ QCoro::Task<void> showDmSafetyTips(QWidget* context) {
             auto* column = new QVBoxLayout(sheet);
             column->setContentsMargins(20, 16, 20, 20);
             column->setSpacing(12);
-            auto* title = new QLabel(texts.dmSafetyTips(), sheet);
+            auto* title = new QLabel(sheet);
+            followText(title, &AppLocalizations::dmSafetyTips);
             QFont f = title->font();
             f.setPixelSize(18);
             f.setWeight(QFont::DemiBold);

@@ -40,6 +40,7 @@
 #include "features/friends/presentation/user_profile_modal.h"
 #include "features/home/main_navigation_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
@@ -316,7 +317,9 @@ void DirectMessagesView::build() {
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    search_ = new SearchField(texts.dmSearchHint(), QMargins(16, 12, 16, 8), listPage);
+    search_ = followMadeText(new SearchField(texts.dmSearchHint(), QMargins(16, 12, 16, 8), listPage),
+                             &AppLocalizations::dmSearchHint);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::dmSearchHint);
     search_->setObjectName(u"dm-search"_s);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     listColumn->addWidget(search_);
@@ -437,8 +440,10 @@ void DirectMessagesView::rebuildEmpty() {
     delete empty_;
     // While the friends are asked for, and with friends: the way to a new message.
     const bool friends = hasFriends_.value_or(true);
-    auto* empty = new FriendsEmptyState(Glyph::forumOutline, texts.dmEmptyTitle(),
-                                        friends ? texts.dmEmptyBody() : texts.dmNoFriendsBody());
+    auto* empty =
+        followMadeText(new FriendsEmptyState(Glyph::forumOutline, texts.dmEmptyTitle(),
+                                             friends ? texts.dmEmptyBody() : texts.dmNoFriendsBody()),
+                       &AppLocalizations::dmEmptyTitle);
     if (friends) {
         empty
             ->setAction(Glyph::editNote, texts.dmMessageAFriend(), true,
@@ -584,14 +589,17 @@ public:
         pictures_ = new PeoplePictures(this);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 0);
-        auto* title = new QLabel(texts.dmNewMessage(), this);
+        auto* title = new QLabel(this);
+        followText(title, &AppLocalizations::dmNewMessage);
         QFont f = title->font();
         f.setPixelSize(18);
         f.setWeight(QFont::DemiBold);
         title->setFont(f);
         title->setContentsMargins(16, 0, 16, 0);
         column->addWidget(title);
-        search_ = new SearchField(texts.dmSearchFriends(), QMargins(16, 8, 16, 8), this);
+        search_ = followMadeText(new SearchField(texts.dmSearchFriends(), QMargins(16, 8, 16, 8), this),
+                                 &AppLocalizations::dmSearchFriends);
+        followPlaceholder(search_->lineEdit(), &AppLocalizations::dmSearchFriends);
         search_->setOnChanged([this](const QString& text) {
             query_ = text;
             rebuild();
@@ -641,7 +649,9 @@ private:
     void rebuild() {
         const AppLocalizations& texts = AppLocalizations::of(this);
         if (failed_) {
-            page_->showEmpty(new FriendsEmptyState(Glyph::errorOutline, texts.somethingWentWrong()));
+            page_->showEmpty(
+                followMadeText(new FriendsEmptyState(Glyph::errorOutline, texts.somethingWentWrong()),
+                               &AppLocalizations::somethingWentWrong));
             return;
         }
         if (!friends_) {
@@ -657,7 +667,8 @@ private:
             return sortKey(a.username) < sortKey(b.username);
         });
         if (sorted.isEmpty()) {
-            page_->showEmpty(new FriendsEmptyState(Glyph::people, texts.noFriendsYet()));
+            page_->showEmpty(followMadeText(new FriendsEmptyState(Glyph::people, texts.noFriendsYet()),
+                                            &AppLocalizations::noFriendsYet));
             return;
         }
         QList<FriendCell> cells;

@@ -31,6 +31,7 @@
 #include "features/chat/video/video_playback.h"
 #include "features/chat_list/presentation/list_page_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -170,7 +171,7 @@ void MediaHistoryTabView::rebuild() {
     text->setVisible(icon->isVisible());
     if (shown == "failed"_L1) {
         setThemedPixmap(icon, Glyph::wifiOff, &ThemeColors::inkMuted, 48);
-        text->setText(texts.somethingWentWrong());
+        followText(text, &AppLocalizations::somethingWentWrong);
     } else if (shown == "empty"_L1) {
         const Glyph glyph = kind_ == MediaHistoryKind::media   ? Glyph::photoLibraryOutline
                             : kind_ == MediaHistoryKind::links ? Glyph::link

@@ -30,6 +30,7 @@
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 
 namespace zt {
@@ -152,13 +153,17 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
     setupColumn->setSpacing(12);
     cardHolder_ = new QVBoxLayout;
     setupColumn->addLayout(cardHolder_);
-    setupColumn->addWidget(text(texts.customAiPromptOptional(), tokens.colors.ink, 15, true, setup_));
-    QLabel* body = text(texts.aiCharacterInstructionsBody(), tokens.colors.inkMuted, 13, false, setup_);
+    setupColumn->addWidget(
+        followMadeText(text(texts.customAiPromptOptional(), tokens.colors.ink, 15, true, setup_),
+                       &AppLocalizations::customAiPromptOptional));
+    QLabel* body =
+        followMadeText(text(texts.aiCharacterInstructionsBody(), tokens.colors.inkMuted, 13, false, setup_),
+                       &AppLocalizations::aiCharacterInstructionsBody);
     body->setWordWrap(true);
     setupColumn->addWidget(body);
     prompt_ = new QPlainTextEdit(setup_);
     prompt_->setObjectName(u"add-ai-character-prompt"_s);
-    prompt_->setPlaceholderText(texts.customAiPromptHint());
+    followPlaceholder(prompt_, &AppLocalizations::customAiPromptHint);
     prompt_->setTabChangesFocus(true);
     prompt_->setFixedHeight(QFontMetrics(prompt_->font()).lineSpacing() * 5 + 16);
     setupColumn->addWidget(prompt_);
@@ -241,7 +246,9 @@ void AddAiCharacterScreen::showState(const CharacterState& state) {
                 centred(Glyph::checkCircle, {texts.addAiCharacterAllInChat()}, tokens, selection_));
             emptyKind_ = u"allInChat"_s;
         } else {
-            QLabel* pick = text(texts.addAiCharacterPick(), tokens.colors.inkMuted, 14, false, selection_);
+            QLabel* pick = followMadeText(
+                text(texts.addAiCharacterPick(), tokens.colors.inkMuted, 14, false, selection_),
+                &AppLocalizations::addAiCharacterPick);
             pick->setAlignment(Qt::AlignCenter);
             pick->setWordWrap(true);
             pick->setContentsMargins(16, 8, 16, 12);
@@ -317,7 +324,8 @@ QWidget* AddAiCharacterScreen::selectedCard() {
     auto* badge = new QHBoxLayout;
     badge->setSpacing(6);
     badge->addWidget(new GlyphIcon(Glyph::smartToyOutline, 16, tokens.colors.primary, card));
-    badge->addWidget(text(texts.aiCharacterBadge(), tokens.colors.primary, 12, true, card));
+    badge->addWidget(followMadeText(text(texts.aiCharacterBadge(), tokens.colors.primary, 12, true, card),
+                                    &AppLocalizations::aiCharacterBadge));
     badge->addStretch();
     words->addLayout(badge);
     QLabel* name = text(found ? found->name : texts.unknown(), tokens.colors.ink, 17, true, card);

@@ -51,6 +51,7 @@
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/friends/presentation/people_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -190,7 +191,7 @@ QWidget* ChatDetailScreen::buildAppBar() {
     menuIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     menuButton_ = barButton(bar, Glyph::moreVert, tokens.colors.ink,
                             isDirect() ? QStringLiteral("direct-chat-menu") : QStringLiteral("chat-menu"));
-    menuButton_->setToolTip(texts.moreOptions());
+    followToolTip(menuButton_, &AppLocalizations::moreOptions);
     if (!isDirect()) {
         // The new-feature dot of what the menu leads to, over the button.
         menuButton_->setIcon(QIcon());

@@ -13,6 +13,7 @@
 #include "core/utils/top_snackbar.h"
 #include "features/chat/activity/chat_activity.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -120,24 +121,25 @@ bool JumpToAuthorSheet::event(QEvent* event) {
 }
 
 void JumpToAuthorSheet::build() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(texts.jumpToLastMessageOf(), this);
+    auto* title = new QLabel(this);
+    followText(title, &AppLocalizations::jumpToLastMessageOf);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
     title->setFont(f);
     column->addWidget(title);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("jump-author-search"));
-    search_->setPlaceholderText(texts.jumpToLastMessageSearch());
+    followPlaceholder(search_, &AppLocalizations::jumpToLastMessageSearch);
     search_->setClearButtonEnabled(true);
     column->addWidget(search_);
     rows_ = new QListWidget(this);
     rows_->setFrameShape(QFrame::NoFrame);
     column->addWidget(rows_, 1);
-    none_ = new QLabel(texts.jumpToLastMessageNoMatch(), this);
+    none_ = new QLabel(this);
+    followText(none_, &AppLocalizations::jumpToLastMessageNoMatch);
     none_->setObjectName(QStringLiteral("jump-author-none"));
     none_->setAlignment(Qt::AlignCenter);
     column->addWidget(none_);

@@ -28,6 +28,7 @@
 #include "features/chat/presentation/settings/open_thread.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
@@ -296,7 +297,9 @@ ApproveIntoSheet::ApproveIntoSheet(QString username, QList<Chat> threads, QStrin
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(10);
-    QLabel* title = plainLabel(texts.approveIntoTitle(username), 18, QFont::Bold, tokens.colors.ink, body);
+    QLabel* title =
+        followMadeText(plainLabel(texts.approveIntoTitle(username), 18, QFont::Bold, tokens.colors.ink, body),
+                       [a = username](const AppLocalizations& t) { return t.approveIntoTitle(a); });
     title->setObjectName(QStringLiteral("approve-into-title"));
     title->setWordWrap(true);
     column->addWidget(title);
@@ -309,24 +312,31 @@ ApproveIntoSheet::ApproveIntoSheet(QString username, QList<Chat> threads, QStrin
             }
         };
     };
-    auto* starter = new ApproveIntoChoice(
-        glyphDisc(Glyph::group, tokens.colors.primary, tokens.colors.onPrimary, nullptr),
-        texts.approveIntoStarter(), texts.approveIntoStarterSubtitle(), pick(ApproveInto::starter()), true,
-        body);
+    auto* starter = followMadeText(
+        followMadeText(new ApproveIntoChoice(
+                           glyphDisc(Glyph::group, tokens.colors.primary, tokens.colors.onPrimary, nullptr),
+                           texts.approveIntoStarter(), texts.approveIntoStarterSubtitle(),
+                           pick(ApproveInto::starter()), true, body),
+                       &AppLocalizations::approveIntoStarter),
+        &AppLocalizations::approveIntoStarterSubtitle);
     starter->setObjectName(QStringLiteral("approve-into-starter"));
     column->addWidget(starter);
     QColor container = tokens.colors.secondary;
     container.setAlphaF(0.25);
-    auto* fresh =
-        new ApproveIntoChoice(glyphDisc(Glyph::chatBubbleOutline, container, tokens.colors.ink, nullptr),
-                              texts.approveIntoNewThread(), texts.approveIntoNewThreadSubtitle(),
-                              pick(ApproveInto::newThread()), false, body);
+    auto* fresh = followMadeText(
+        followMadeText(
+            new ApproveIntoChoice(glyphDisc(Glyph::chatBubbleOutline, container, tokens.colors.ink, nullptr),
+                                  texts.approveIntoNewThread(), texts.approveIntoNewThreadSubtitle(),
+                                  pick(ApproveInto::newThread()), false, body),
+            &AppLocalizations::approveIntoNewThread),
+        &AppLocalizations::approveIntoNewThreadSubtitle);
     fresh->setObjectName(QStringLiteral("approve-into-new"));
     column->addWidget(fresh);
 
     if (!threads.isEmpty()) {
-        QLabel* header =
-            plainLabel(texts.approveIntoThreadsHeader(), 13, QFont::Bold, tokens.colors.inkMuted, body);
+        QLabel* header = followMadeText(
+            plainLabel(texts.approveIntoThreadsHeader(), 13, QFont::Bold, tokens.colors.inkMuted, body),
+            &AppLocalizations::approveIntoThreadsHeader);
         header->setObjectName(QStringLiteral("approve-into-threads-header"));
         header->setContentsMargins(4, 8, 0, 0);
         column->addWidget(header);

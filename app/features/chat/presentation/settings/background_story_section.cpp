@@ -21,6 +21,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -62,8 +63,9 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(10);
-    auto* explanation =
-        plainLabel(texts.backgroundStoryDescription(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+    auto* explanation = followMadeText(
+        plainLabel(texts.backgroundStoryDescription(), 12, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::backgroundStoryDescription);
     explanation->setWordWrap(true);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
@@ -72,7 +74,7 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
 
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(QStringLiteral("chat-settings-background-field"));
-    field_->setPlaceholderText(texts.enterBackgroundStory());
+    followPlaceholder(field_, &AppLocalizations::enterBackgroundStory);
     const int line = field_->fontMetrics().lineSpacing();
     field_->setMinimumHeight(line * 3 + 16);
     field_->setMaximumHeight(line * 6 + 16);
@@ -105,11 +107,11 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    cancel_ = kindButton(texts.cancel(), "text", buttons_);
+    cancel_ = followMadeText(kindButton(texts.cancel(), "text", buttons_), &AppLocalizations::cancel);
     cancel_->setObjectName(QStringLiteral("chat-settings-background-cancel"));
     connect(cancel_, &QPushButton::clicked, this, &BackgroundStorySection::cancelEdit);
     row->addWidget(cancel_);
-    save_ = kindButton(texts.save(), "filled", buttons_);
+    save_ = followMadeText(kindButton(texts.save(), "filled", buttons_), &AppLocalizations::save);
     save_->setObjectName(QStringLiteral("chat-settings-background-save"));
     auto* ringBox = new QHBoxLayout(save_);
     ringBox->setContentsMargins(0, 0, 0, 0);

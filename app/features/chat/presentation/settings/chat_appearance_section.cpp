@@ -18,6 +18,7 @@
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -105,30 +106,36 @@ void AppearanceSectionContent::rebuild() {
     auto* row = new QHBoxLayout(tiles_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    thumbnail_ = new ImageTile(texts.thumbnail(), chat_.thumbnail,
-                               rights_.canEditInfo ? std::function<void()>([self] {
-                                   if (self) {
-                                       async::detach(self->showThumbnailModal(), u"AppearanceThumbnail"_s);
-                                   }
-                               })
-                                                   : std::function<void()>(),
-                               tiles_);
+    thumbnail_ = followMadeText(new ImageTile(texts.thumbnail(), chat_.thumbnail,
+                                              rights_.canEditInfo ? std::function<void()>([self] {
+                                                  if (self) {
+                                                      async::detach(self->showThumbnailModal(),
+                                                                    u"AppearanceThumbnail"_s);
+                                                  }
+                                              })
+                                                                  : std::function<void()>(),
+                                              tiles_),
+                                &AppLocalizations::thumbnail);
     thumbnail_->setObjectName(u"chat-appearance-thumbnail"_s);
-    background_ = new ImageTile(texts.background(), chat_.currentBackgroundImage(),
-                                rights_.canEditBackgrounds ? std::function<void()>([self] {
-                                    if (self) {
-                                        async::detach(self->showBackgroundModal(), u"AppearanceBackground"_s);
-                                    }
-                                })
-                                                           : std::function<void()>(),
-                                tiles_);
+    background_ = followMadeText(new ImageTile(texts.background(), chat_.currentBackgroundImage(),
+                                               rights_.canEditBackgrounds ? std::function<void()>([self] {
+                                                   if (self) {
+                                                       async::detach(self->showBackgroundModal(),
+                                                                     u"AppearanceBackground"_s);
+                                                   }
+                                               })
+                                                                          : std::function<void()>(),
+                                               tiles_),
+                                 &AppLocalizations::background);
     background_->setObjectName(u"chat-appearance-background"_s);
     row->addWidget(thumbnail_, 1);
     row->addWidget(background_, 1);
     column->addWidget(tiles_);
 
     if (rights_.canEditInfo || rights_.canEditBackgrounds) {
-        hint_ = plainLabel(texts.tapToChange(), 12, QFont::Normal, tokens.colors.inkMuted, this);
+        hint_ =
+            followMadeText(plainLabel(texts.tapToChange(), 12, QFont::Normal, tokens.colors.inkMuted, this),
+                           &AppLocalizations::tapToChange);
         hint_->setObjectName(u"chat-appearance-hint"_s);
         column->addWidget(hint_);
     }
@@ -140,8 +147,9 @@ void AppearanceSectionContent::rebuild() {
     auto* box = new QVBoxLayout(opacityBox_);
     box->setContentsMargins(0, 6, 0, 0);
     box->setSpacing(4);
-    box->addWidget(
-        plainLabel(texts.backgroundOpacity(), 14, QFont::DemiBold, tokens.colors.ink, opacityBox_));
+    box->addWidget(followMadeText(
+        plainLabel(texts.backgroundOpacity(), 14, QFont::DemiBold, tokens.colors.ink, opacityBox_),
+        &AppLocalizations::backgroundOpacity));
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(new GlyphIcon(Glyph::tune, 20, tokens.colors.inkMuted, opacityBox_));

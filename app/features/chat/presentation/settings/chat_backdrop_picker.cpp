@@ -27,6 +27,7 @@
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/cosmetics/presentation/customize_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -356,13 +357,16 @@ void ChatBackdropPicker::rebuild() {
         builtWidth_ = -1;
         rebuildTiles();
     } else {
-        noneOwned_ = plainLabel(texts.backdropNoneOwned(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+        noneOwned_ = followMadeText(
+            plainLabel(texts.backdropNoneOwned(), 13, QFont::Normal, tokens.colors.inkMuted, this),
+            &AppLocalizations::backdropNoneOwned);
         noneOwned_->setObjectName(u"chat-backdrop-none-owned"_s);
         noneOwned_->setWordWrap(true);
         column->addWidget(noneOwned_);
     }
 
-    auto* more = kindButton(texts.backdropGetMore(), "text", this);
+    auto* more =
+        followMadeText(kindButton(texts.backdropGetMore(), "text", this), &AppLocalizations::backdropGetMore);
     more->setObjectName(u"chat-backdrop-get-more"_s);
     setThemedIcon(more, Glyph::cart, &ThemeColors::primary, 18);
     connect(more, &QPushButton::clicked, this, [this] {

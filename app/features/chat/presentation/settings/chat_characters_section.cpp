@@ -28,6 +28,7 @@
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -260,7 +261,8 @@ void CharactersBlock::rebuild() {
             grids.append(grid);
             column->addWidget(grid);
         }
-        QPushButton* add = kindButton(texts.addCharacterTooltip(), "filled", fresh);
+        QPushButton* add = followMadeText(kindButton(texts.addCharacterTooltip(), "filled", fresh),
+                                          &AppLocalizations::addCharacterTooltip);
         add->setObjectName(QStringLiteral("chat-settings-add-character"));
         setThemedIcon(add, Glyph::personAdd, &ThemeColors::onPrimary);
         const auto onAdd = actions_.onAdd;
@@ -271,7 +273,8 @@ void CharactersBlock::rebuild() {
         });
         column->addWidget(add);
         if (inputs_.aiHere) {
-            QPushButton* addAi = kindButton(texts.addAiCharacterTooltip(), "outlined", fresh);
+            QPushButton* addAi = followMadeText(kindButton(texts.addAiCharacterTooltip(), "outlined", fresh),
+                                                &AppLocalizations::addAiCharacterTooltip);
             addAi->setObjectName(QStringLiteral("chat-settings-add-ai-character"));
             setThemedIcon(addAi, Glyph::smartToyOutline, &ThemeColors::primary);
             const auto onAddAi = actions_.onAddAi;
@@ -313,7 +316,10 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(plainLabel(texts.characterSettings(), 18, QFont::DemiBold, tokens.colors.ink, this), 1);
+    header->addWidget(
+        followMadeText(plainLabel(texts.characterSettings(), 18, QFont::DemiBold, tokens.colors.ink, this),
+                       &AppLocalizations::characterSettings),
+        1);
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("character-sheet-close"));
     setThemedIcon(close_, Glyph::clear, &ThemeColors::ink);
@@ -323,8 +329,9 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
     connect(close_, &QPushButton::clicked, this, [this] { closeRoute(this); });
     header->addWidget(close_);
     column->addLayout(header);
-    QLabel* note =
-        plainLabel(texts.toggleVisibilityDescription(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+    QLabel* note = followMadeText(
+        plainLabel(texts.toggleVisibilityDescription(), 13, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::toggleVisibilityDescription);
     note->setWordWrap(true);
     column->addWidget(note);
 
@@ -378,11 +385,12 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
         auto* box = new QVBoxLayout(promptBox_);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(4);
-        box->addWidget(plainLabel(texts.customAiPromptOptional(), 12, QFont::Medium, tokens.colors.inkMuted,
-                                  promptBox_));
+        box->addWidget(followMadeText(
+            plainLabel(texts.customAiPromptOptional(), 12, QFont::Medium, tokens.colors.inkMuted, promptBox_),
+            &AppLocalizations::customAiPromptOptional));
         prompt_ = new QPlainTextEdit(promptBox_);
         prompt_->setObjectName(QStringLiteral("character-sheet-prompt"));
-        prompt_->setPlaceholderText(texts.customAiPromptHint());
+        followPlaceholder(prompt_, &AppLocalizations::customAiPromptHint);
         prompt_->setPlainText(opened_.aiPrompt.value_or(QString()));
         prompt_->setFixedHeight(prompt_->fontMetrics().lineSpacing() * 3 + 18);
         connect(prompt_, &QPlainTextEdit::textChanged, this, [this] {
@@ -419,7 +427,7 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
     }
     auto* end = new QHBoxLayout;
     end->addStretch(1);
-    done_ = kindButton(texts.done(), "text", this);
+    done_ = followMadeText(kindButton(texts.done(), "text", this), &AppLocalizations::done);
     done_->setObjectName(QStringLiteral("character-sheet-done"));
     connect(done_, &QPushButton::clicked, this, [this] { closeRoute(this); });
     end->addWidget(done_);

@@ -34,6 +34,7 @@
 #include "features/friends/presentation/people_pictures.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -89,7 +90,9 @@ ChatParticipantsSection::ChatParticipantsSection(
     spinner_ = new ProgressSpinner(24, 2.5, std::nullopt, this);
     spinner_->setObjectName(QStringLiteral("participants-loading"));
     column_->addWidget(spinner_, 0, Qt::AlignHCenter);
-    failed_ = plainLabel(texts.failedToLoadParticipants(), 14, QFont::Normal, tokens.colors.danger, this);
+    failed_ = followMadeText(
+        plainLabel(texts.failedToLoadParticipants(), 14, QFont::Normal, tokens.colors.danger, this),
+        &AppLocalizations::failedToLoadParticipants);
     failed_->setObjectName(QStringLiteral("participants-failed"));
     failed_->setAlignment(Qt::AlignCenter);
     column_->addWidget(failed_);

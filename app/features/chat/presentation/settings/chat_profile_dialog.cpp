@@ -27,6 +27,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -260,14 +261,16 @@ void ChatProfileDialog::build() {
 
     const QString description = chat_.description.value_or(QString());
     if (!description.isEmpty()) {
-        rows->addWidget(infoSection(texts.description(), description, Glyph::infoOutline,
-                                    QStringLiteral("chat-profile-description"), inner));
+        rows->addWidget(followMadeText(infoSection(texts.description(), description, Glyph::infoOutline,
+                                                   QStringLiteral("chat-profile-description"), inner),
+                                       &AppLocalizations::description));
         rows->addSpacing(4);
     }
     const QString story = chat_.background.value_or(QString());
     if (!story.isEmpty()) {
-        rows->addWidget(infoSection(texts.backgroundStory(), story, Glyph::menuBook,
-                                    QStringLiteral("chat-profile-background"), inner));
+        rows->addWidget(followMadeText(infoSection(texts.backgroundStory(), story, Glyph::menuBook,
+                                                   QStringLiteral("chat-profile-background"), inner),
+                                       &AppLocalizations::backgroundStory));
     }
     rows->addStretch(1);
     body_->setWidget(inner);

@@ -22,6 +22,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/sleep.h"
@@ -122,7 +123,9 @@ ChatSeatsTile::ChatSeatsTile(Chat chat, int taken, std::function<void(const Chat
     head->addWidget(new GlyphIcon(Glyph::eventSeat, 22, tokens.colors.primary, this), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(texts.chatSeatsTitle(), 15, QFont::DemiBold, tokens.colors.ink, this));
+    titles->addWidget(
+        followMadeText(plainLabel(texts.chatSeatsTitle(), 15, QFont::DemiBold, tokens.colors.ink, this),
+                       &AppLocalizations::chatSeatsTitle));
     taken_label_ = plainLabel(QString(), 13, QFont::Normal, tokens.colors.inkMuted, this);
     taken_label_->setObjectName(QStringLiteral("chat-seats-taken"));
     titles->addWidget(taken_label_);
@@ -146,10 +149,11 @@ ChatSeatsTile::ChatSeatsTile(Chat chat, int taken, std::function<void(const Chat
     hint_->setObjectName(QStringLiteral("chat-seats-hint"));
     hint_->setWordWrap(true);
     line->addWidget(hint_, 1);
-    retry_ = kindButton(texts.retry(), "text", action_);
+    retry_ = followMadeText(kindButton(texts.retry(), "text", action_), &AppLocalizations::retry);
     retry_->setObjectName(QStringLiteral("chat-seats-retry"));
     line->addWidget(retry_);
-    add_ = kindButton(texts.chatSeatsAddButton(), "tonal", action_);
+    add_ = followMadeText(kindButton(texts.chatSeatsAddButton(), "tonal", action_),
+                          &AppLocalizations::chatSeatsAddButton);
     add_->setObjectName(QStringLiteral("chat-seats-add"));
     setThemedIcon(add_, Glyph::add, &ThemeColors::primary);
     line->addWidget(add_);
@@ -189,11 +193,11 @@ QString ChatSeatsTile::actionText() const {
 }
 
 void ChatSeatsTile::refresh() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
     const int limit = chat_.maxParticipants;
     const bool full = taken_ >= limit;
-    taken_label_->setText(texts.chatSeatsTaken(taken_, limit));
+    followText(taken_label_,
+               [a1 = taken_, a2 = limit](const AppLocalizations& t) { return t.chatSeatsTaken(a1, a2); });
     count_->setText(QStringLiteral("%1/%2").arg(taken_).arg(limit));
     followRole(count_, QPalette::WindowText, full ? tokens.colors.danger : tokens.colors.ink);
     const double share = limit < 1 ? 0.0 : std::clamp(double(taken_) / double(limit), 0.0, 1.0);
@@ -202,11 +206,11 @@ void ChatSeatsTile::refresh() {
     bar_->setProperty("full", full);
 
     if (offer_ && !offer_->next) {
-        hint_->setText(texts.chatSeatsMaxReached(offer_->max));
+        followText(hint_, [a = offer_->max](const AppLocalizations& t) { return t.chatSeatsMaxReached(a); });
         add_->hide();
         retry_->hide();
     } else if (failed_) {
-        hint_->setText(texts.chatSeatsOfferFailed());
+        followText(hint_, &AppLocalizations::chatSeatsOfferFailed);
         add_->hide();
         retry_->show();
     } else {
@@ -215,9 +219,12 @@ void ChatSeatsTile::refresh() {
         if (!offer_) {
             hint_->clear();
         } else if (!offer_->costs.isEmpty()) {
-            hint_->setText(texts.chatSeatsSheetPerSeat(offer_->costs.first()));
+            followText(hint_, [a = offer_->costs.first()](const AppLocalizations& t) {
+                return t.chatSeatsSheetPerSeat(a);
+            });
         } else {
-            hint_->setText(texts.chatSeatsAddHint(offer_->next->seatsAdded, offer_->next->credits));
+            followText(hint_, [a1 = offer_->next->seatsAdded, a2 = offer_->next->credits](
+                                  const AppLocalizations& t) { return t.chatSeatsAddHint(a1, a2); });
         }
         add_->setEnabled(offer_ && offer_->next);
     }
@@ -314,7 +321,10 @@ AddSeatsSheet::AddSeatsSheet(Chat chat, SeatOffer offer, std::function<void(cons
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
     title->addWidget(new GlyphIcon(Glyph::eventSeat, 24, tokens.colors.primary, this));
-    title->addWidget(plainLabel(texts.chatSeatsAddButton(), 20, QFont::Bold, tokens.colors.ink, this), 1);
+    title->addWidget(
+        followMadeText(plainLabel(texts.chatSeatsAddButton(), 20, QFont::Bold, tokens.colors.ink, this),
+                       &AppLocalizations::chatSeatsAddButton),
+        1);
     column->addLayout(title);
     body_ = plainLabel(QString(), 14, QFont::Normal, tokens.colors.ink, this);
     body_->setObjectName(QStringLiteral("seats-sheet-body"));
@@ -340,8 +350,9 @@ AddSeatsSheet::AddSeatsSheet(Chat chat, SeatOffer offer, std::function<void(cons
     auto* steps = new QHBoxLayout(stepper_);
     steps->setContentsMargins(0, 0, 0, 0);
     steps->addStretch(1);
-    fewer_ =
-        new RepeatStepperButton(Glyph::remove, texts.slotsSheetFewer(), {}, clockOf(services_), stepper_);
+    fewer_ = followMadeText(
+        new RepeatStepperButton(Glyph::remove, texts.slotsSheetFewer(), {}, clockOf(services_), stepper_),
+        &AppLocalizations::slotsSheetFewer);
     fewer_->setObjectName(QStringLiteral("seats-fewer"));
     steps->addWidget(fewer_);
     added_ = plainLabel(QString(), 18, QFont::DemiBold, tokens.colors.ink, stepper_);
@@ -349,7 +360,9 @@ AddSeatsSheet::AddSeatsSheet(Chat chat, SeatOffer offer, std::function<void(cons
     added_->setFixedWidth(72);
     added_->setAlignment(Qt::AlignCenter);
     steps->addWidget(added_);
-    more_ = new RepeatStepperButton(Glyph::add, texts.slotsSheetMore(), {}, clockOf(services_), stepper_);
+    more_ = followMadeText(
+        new RepeatStepperButton(Glyph::add, texts.slotsSheetMore(), {}, clockOf(services_), stepper_),
+        &AppLocalizations::slotsSheetMore);
     more_->setObjectName(QStringLiteral("seats-more"));
     steps->addWidget(more_);
     steps->addStretch(1);
@@ -361,7 +374,7 @@ AddSeatsSheet::AddSeatsSheet(Chat chat, SeatOffer offer, std::function<void(cons
     column->addWidget(perSeat_);
     QLabel* permanent = nullptr;
     column->addWidget(noteLine(Glyph::allInclusive, permanent, this));
-    permanent->setText(texts.chatSeatsSheetPermanent());
+    followText(permanent, &AppLocalizations::chatSeatsSheetPermanent);
     balanceRow_ = noteLine(Glyph::diamondOutline, balanceLabel_, this);
     balanceRow_->setObjectName(QStringLiteral("seats-sheet-balance"));
     column->addWidget(balanceRow_);
@@ -385,7 +398,7 @@ AddSeatsSheet::AddSeatsSheet(Chat chat, SeatOffer offer, std::function<void(cons
         }
     });
     column->addWidget(confirm_);
-    cancel_ = kindButton(texts.cancel(), "text", this);
+    cancel_ = followMadeText(kindButton(texts.cancel(), "text", this), &AppLocalizations::cancel);
     cancel_->setObjectName(QStringLiteral("seats-cancel"));
     connect(cancel_, &QPushButton::clicked, this, [self] {
         if (self && !self->busy_) {
@@ -457,10 +470,11 @@ void AddSeatsSheet::more() {
 }
 
 void AddSeatsSheet::rebuild() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const SeatAmounts a = amounts();
     const int now = offer_.maxParticipants;
-    body_->setText(texts.chatSeatsSheetBody(now, a.added, now + a.added));
+    followText(body_, [a1 = now, a2 = a.added, a3 = now + a.added](const AppLocalizations& t) {
+        return t.chatSeatsSheetBody(a1, a2, a3);
+    });
     now_->setText(QString::number(now));
     after_->setText(QString::number(now + a.added));
     stepper_->setVisible(showsStepper());
@@ -479,10 +493,12 @@ void AddSeatsSheet::rebuild() {
     })
                                                                 : std::function<void()>());
     perSeat_->setVisible(a.perSeat > 1);
-    perSeatLabel_->setText(texts.chatSeatsSheetPerSeat(a.perSeat));
+    followText(perSeatLabel_,
+               [a = a.perSeat](const AppLocalizations& t) { return t.chatSeatsSheetPerSeat(a); });
     balanceRow_->setVisible(balance_.has_value());
     if (balance_) {
-        balanceLabel_->setText(texts.chatSeatsSheetBalance(*balance_));
+        followText(balanceLabel_,
+                   [a = *balance_](const AppLocalizations& t) { return t.chatSeatsSheetBalance(a); });
     }
     confirm_->setText(busy_ ? QString() : confirmText());
     confirm_->setIcon(busy_ ? QIcon() : glyphIcon(Glyph::add, zt(this).colors.onPrimary));

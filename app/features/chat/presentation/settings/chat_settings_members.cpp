@@ -29,6 +29,7 @@
 #include "features/chat/roles/presentation/roles_screen.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -58,7 +59,9 @@ public:
         row->addWidget(new NewFeatureMark(NewInChat::rolesRow(chat, userId), shield, this), 0, Qt::AlignTop);
         auto* texts_ = new QVBoxLayout;
         texts_->setSpacing(6);
-        texts_->addWidget(plainLabel(texts.rolesTitle(), 15, QFont::DemiBold, tokens.colors.ink, this));
+        texts_->addWidget(
+            followMadeText(plainLabel(texts.rolesTitle(), 15, QFont::DemiBold, tokens.colors.ink, this),
+                           &AppLocalizations::rolesTitle));
         const QList<ChatRole> all = roles ? roles->roles() : QList<ChatRole>();
         if (!all.isEmpty()) {
             auto* tags = new QWidget(this);

@@ -25,6 +25,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -120,7 +121,8 @@ void NarratorForEveryoneRow::setChat(const Chat& chat) {
 void NarratorForEveryoneRow::show() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const bool shown = pending_.value_or(chat_.narratorForEveryone);
-    row_->setTitle(texts.narratorForEveryoneTitle());
+    followLanguage(
+        row_, [r = row_](const AppLocalizations& t) { r->setTitle(t.narratorForEveryoneTitle()); }, "title");
     row_->setSubtitle(shown ? texts.narratorForEveryoneOn() : texts.narratorForEveryoneOff());
     row_->setValue(shown);
     row_->setUsable(!pending_.has_value());
@@ -304,7 +306,8 @@ void ChatMuteSwitchRow::follow() {
     const std::optional<QDateTime> until =
         mutes_->mutedIds().contains(chat_.id) ? mutes_->mutedUntil(chat_.id) : std::nullopt;
     row_->setIcon(until ? Glyph::bellOff : Glyph::bell);
-    row_->setTitle(texts.chatMuteTitle());
+    followLanguage(
+        row_, [r = row_](const AppLocalizations& t) { r->setTitle(t.chatMuteTitle()); }, "title");
     const QDateTime now = now_ ? now_() : QDateTime::currentDateTime();
     row_->setSubtitle(until ? std::optional<QString>(mutedUntilText(texts, *until, now)) : std::nullopt);
     row_->setValue(until.has_value());
@@ -338,7 +341,8 @@ void TranslateNewMessagesRow::follow() {
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
     const std::optional<AutoTranslate> setting = translations_->autoFor(chatId_).value();
-    row_->setTitle(texts.translateNewMessages());
+    followLanguage(
+        row_, [r = row_](const AppLocalizations& t) { r->setTitle(t.translateNewMessages()); }, "title");
     row_->setSubtitle(setting ? texts.translateSettingOn(translationLanguageName(texts, setting->target))
                               : texts.translateSettingOff());
     row_->setValue(setting.has_value());

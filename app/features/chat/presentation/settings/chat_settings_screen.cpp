@@ -32,6 +32,7 @@
 #include "features/chat/roles/data/chat_roles_store.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -124,7 +125,7 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
     setThemedIcon(more, Glyph::moreVert, &ThemeColors::ink, 24);
     more->setIconSize(QSize(24, 24));
     more->setFixedSize(40, 40);
-    more->setToolTip(texts.moreOptions());
+    followToolTip(more, &AppLocalizations::moreOptions);
     more->setCursor(Qt::PointingHandCursor);
     actionRow->addWidget(more);
     more_ = more;
@@ -146,16 +147,19 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
             QWidget* entry = nullptr;
             switch (action) {
                 case MoreAction::edit:
-                    entry = new MoreEntry(QStringLiteral("chat-settings-edit"), Glyph::editNote,
-                                          texts.editChat(), item, menu);
+                    entry = followMadeText(new MoreEntry(QStringLiteral("chat-settings-edit"),
+                                                         Glyph::editNote, texts.editChat(), item, menu),
+                                           &AppLocalizations::editChat);
                     break;
                 case MoreAction::duplicate:
-                    entry = new MoreEntry(QStringLiteral("chat-settings-duplicate"), Glyph::copy,
-                                          texts.duplicate(), item, menu);
+                    entry = followMadeText(new MoreEntry(QStringLiteral("chat-settings-duplicate"),
+                                                         Glyph::copy, texts.duplicate(), item, menu),
+                                           &AppLocalizations::duplicate);
                     break;
                 case MoreAction::ask:
-                    entry = new MoreEntry(QStringLiteral("chat-settings-ask"), Glyph::autoAwesome,
-                                          texts.askAi(), item, menu);
+                    entry = followMadeText(new MoreEntry(QStringLiteral("chat-settings-ask"),
+                                                         Glyph::autoAwesome, texts.askAi(), item, menu),
+                                           &AppLocalizations::askAi);
                     break;
             }
             item->setDefaultWidget(entry);

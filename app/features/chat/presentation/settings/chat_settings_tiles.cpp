@@ -18,6 +18,7 @@
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -153,13 +154,18 @@ EmptyCharactersState::EmptyCharactersState(std::function<void()> onAdd, std::fun
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(new GlyphIcon(Glyph::people, 48, tokens.colors.inkMuted, this), 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(texts.noCharactersYet(), 16, QFont::DemiBold, tokens.colors.ink, this), 0,
-                      Qt::AlignHCenter);
-    auto* hint = plainLabel(texts.addCharactersToBegin(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+    column->addWidget(
+        followMadeText(plainLabel(texts.noCharactersYet(), 16, QFont::DemiBold, tokens.colors.ink, this),
+                       &AppLocalizations::noCharactersYet),
+        0, Qt::AlignHCenter);
+    auto* hint = followMadeText(
+        plainLabel(texts.addCharactersToBegin(), 13, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::addCharactersToBegin);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
-    add_ = kindButton(texts.addCharacterTooltip(), "filled", this);
+    add_ = followMadeText(kindButton(texts.addCharacterTooltip(), "filled", this),
+                          &AppLocalizations::addCharacterTooltip);
     add_->setObjectName(QStringLiteral("chat-settings-add-character"));
     setThemedIcon(add_, Glyph::personAdd, &ThemeColors::onPrimary, 18);
     QObject::connect(add_, &QPushButton::clicked, this, [onAdd] {
@@ -169,7 +175,8 @@ EmptyCharactersState::EmptyCharactersState(std::function<void()> onAdd, std::fun
     });
     column->addWidget(add_, 0, Qt::AlignHCenter);
     if (onAddAi) {
-        addAi_ = kindButton(texts.addAiCharacterTooltip(), "outlined", this);
+        addAi_ = followMadeText(kindButton(texts.addAiCharacterTooltip(), "outlined", this),
+                                &AppLocalizations::addAiCharacterTooltip);
         addAi_->setObjectName(QStringLiteral("chat-settings-add-ai-character"));
         setThemedIcon(addAi_, Glyph::smartToyOutline, &ThemeColors::primary, 18);
         QObject::connect(addAi_, &QPushButton::clicked, this, [onAddAi] { onAddAi(); });

@@ -26,6 +26,7 @@
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -483,7 +484,7 @@ QWidget* ChatThreadsSection::buildCard(const Chat& thread, int index) {
     header->setSpacing(6);
     auto* handle = new GlyphIcon(Glyph::dragHandle, 24, tokens.colors.inkMuted, card);
     handle->setObjectName(QStringLiteral("thread-drag-") + id);
-    handle->setToolTip(texts.threadReorder());
+    followToolTip(handle, &AppLocalizations::threadReorder);
     handle->setCursor(Qt::OpenHandCursor);
     handle->setProperty(kHandleIndex, index);
     handle->installEventFilter(this);
@@ -539,7 +540,8 @@ QWidget* ChatThreadsSection::buildCard(const Chat& thread, int index) {
         spinner->setObjectName(QStringLiteral("thread-adding-") + id);
         bottom->addWidget(spinner);
     } else {
-        QPushButton* addButton = kindButton(texts.threadAddPeople(), "text", card);
+        QPushButton* addButton = followMadeText(kindButton(texts.threadAddPeople(), "text", card),
+                                                &AppLocalizations::threadAddPeople);
         addButton->setObjectName(QStringLiteral("thread-add-") + id);
         setThemedIcon(addButton, Glyph::personAdd, &ThemeColors::primary, 18);
         addButton->setEnabled(!isFull(thread));

@@ -22,6 +22,7 @@
 #include "features/chat/presentation/settings/chat_threads_section.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -190,8 +191,9 @@ QCoro::Task<std::optional<ChatMember>> showAddPeopleSheet(QWidget* context, QLis
             QList<QWidget*> rows;
             auto holder = std::make_shared<QPointer<QWidget>>();
             if (candidates.isEmpty()) {
-                QLabel* empty = plainLabel(texts.threadAddPeopleEmpty(), 14, QFont::Normal,
-                                           zt(at.data()).colors.inkMuted, nullptr);
+                QLabel* empty = followMadeText(plainLabel(texts.threadAddPeopleEmpty(), 14, QFont::Normal,
+                                                          zt(at.data()).colors.inkMuted, nullptr),
+                                               &AppLocalizations::threadAddPeopleEmpty);
                 empty->setObjectName(QStringLiteral("thread-candidates-empty"));
                 empty->setWordWrap(true);
                 empty->setContentsMargins(16, 8, 16, 8);

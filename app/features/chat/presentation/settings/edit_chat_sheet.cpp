@@ -22,6 +22,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -39,19 +40,21 @@ EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository
     column->setSpacing(16);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(plainLabel(texts.editChat(), 20, QFont::DemiBold, tokens.colors.ink, this), 1);
+    top->addWidget(followMadeText(plainLabel(texts.editChat(), 20, QFont::DemiBold, tokens.colors.ink, this),
+                                  &AppLocalizations::editChat),
+                   1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("edit-chat-close"));
     setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setAutoRaise(true);
-    close->setToolTip(texts.close());
+    followToolTip(close, &AppLocalizations::close);
     connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });
     top->addWidget(close);
     column->addLayout(top);
 
     // A channel's name is changed in the channels panel, not here.
     if (!chat_.channel) {
-        title_ = new FloatingLabelField(texts.title(), this);
+        title_ = followMadeText(new FloatingLabelField(texts.title(), this), &AppLocalizations::title);
         title_->setObjectName(QStringLiteral("edit-chat-title"));
         title_->setText(chat_.title);
         connect(title_->lineEdit(), &QLineEdit::returnPressed, this, [this] { description_->setFocus(); });
@@ -59,7 +62,9 @@ EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository
                 [this] { title_->setErrorText(QString()); });
         column->addWidget(title_);
     }
-    column->addWidget(plainLabel(texts.description(), 12, QFont::Medium, tokens.colors.inkMuted, this));
+    column->addWidget(
+        followMadeText(plainLabel(texts.description(), 12, QFont::Medium, tokens.colors.inkMuted, this),
+                       &AppLocalizations::description));
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("edit-chat-description"));
     description_->setPlainText(chat_.description.value_or(QString()));
@@ -67,7 +72,7 @@ EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 + 16);
     column->addWidget(description_);
 
-    save_ = kindButton(texts.save(), "filled", this);
+    save_ = followMadeText(kindButton(texts.save(), "filled", this), &AppLocalizations::save);
     save_->setObjectName(QStringLiteral("edit-chat-save"));
     setThemedIcon(save_, Glyph::check, &ThemeColors::onPrimary, 18);
     connect(save_, &QPushButton::clicked, this,

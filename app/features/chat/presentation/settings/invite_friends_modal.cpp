@@ -25,6 +25,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/friends/data/friends_service.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -69,7 +70,8 @@ public:
             auto* dim = new QGraphicsOpacityEffect(name_);
             dim->setOpacity(0.4);
             name_->setGraphicsEffect(dim);
-            already_ = plainLabel(texts.alreadyInvited(), 12, QFont::Medium, QColor(), this);
+            already_ = followMadeText(plainLabel(texts.alreadyInvited(), 12, QFont::Medium, QColor(), this),
+                                      &AppLocalizations::alreadyInvited);
             already_->setObjectName(QStringLiteral("invite-already"));
             lines->addWidget(already_);
         }
@@ -149,10 +151,14 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 20, 0, 12);
     column->setSpacing(8);
-    QLabel* title = plainLabel(texts.inviteFriendsToChat(), 18, QFont::Bold, tokens.colors.ink, this);
+    QLabel* title =
+        followMadeText(plainLabel(texts.inviteFriendsToChat(), 18, QFont::Bold, tokens.colors.ink, this),
+                       &AppLocalizations::inviteFriendsToChat);
     title->setContentsMargins(20, 0, 20, 0);
     column->addWidget(title);
-    QLabel* hint = plainLabel(texts.selectFriendsToInvite(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+    QLabel* hint = followMadeText(
+        plainLabel(texts.selectFriendsToInvite(), 13, QFont::Normal, tokens.colors.inkMuted, this),
+        &AppLocalizations::selectFriendsToInvite);
     hint->setContentsMargins(20, 0, 20, 0);
     column->addWidget(hint);
     column->addWidget(dividerLine(this));
@@ -181,7 +187,7 @@ InviteFriendsModal::InviteFriendsModal(QString chatId, InviteFriendsServices ser
     below->addLayout(line);
     line->setContentsMargins(20, 4, 20, 0);
     line->addStretch(1);
-    cancel_ = kindButton(texts.cancel(), "text", buttons_);
+    cancel_ = followMadeText(kindButton(texts.cancel(), "text", buttons_), &AppLocalizations::cancel);
     cancel_->setObjectName(QStringLiteral("invite-cancel"));
     connect(cancel_, &QPushButton::clicked, this, [this] {
         closed_ = true;
@@ -256,8 +262,9 @@ void InviteFriendsModal::rebuild() {
         column->setContentsMargins(20, 24, 20, 24);
         column->addWidget(new GlyphIcon(Glyph::peopleOutline, 40, tokens.colors.inkMuted, empty), 0,
                           Qt::AlignHCenter);
-        QLabel* none =
-            plainLabel(texts.noFriendsToInvite(), 14, QFont::Normal, tokens.colors.inkMuted, empty);
+        QLabel* none = followMadeText(
+            plainLabel(texts.noFriendsToInvite(), 14, QFont::Normal, tokens.colors.inkMuted, empty),
+            &AppLocalizations::noFriendsToInvite);
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
         list_->addWidget(empty);

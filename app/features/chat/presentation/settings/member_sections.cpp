@@ -28,6 +28,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -334,17 +335,19 @@ void PendingJoinRequestsSection::rebuild() {
         const QString name = username.isEmpty() ? QStringLiteral("Unknown") : username;
         const std::optional<QString> picture = pictureOf(record, "invited_avatar");
         const QString message = textOf(record, "message").trimmed();
-        auto* row = new PersonRow(
-            new DressedUserAvatar(userId, name, picture, AvatarSize::small), name, false, texts.wantsToJoin(),
-            &ThemeColors::primary,
-            [self, name, picture, userId] {
-                if (self) {
-                    openProfileWith(self->services_, self, name, picture, userId);
-                }
-            },
-            body);
+        auto* row = followMadeText(new PersonRow(
+                                       new DressedUserAvatar(userId, name, picture, AvatarSize::small), name,
+                                       false, texts.wantsToJoin(), &ThemeColors::primary,
+                                       [self, name, picture, userId] {
+                                           if (self) {
+                                               openProfileWith(self->services_, self, name, picture, userId);
+                                           }
+                                       },
+                                       body),
+                                   &AppLocalizations::wantsToJoin);
         row->setObjectName(QStringLiteral("join-request-") + userId);
-        QPushButton* approve = kindButton(texts.approve(), "text", row);
+        QPushButton* approve =
+            followMadeText(kindButton(texts.approve(), "text", row), &AppLocalizations::approve);
         approve->setObjectName(QStringLiteral("join-request-approve-") + userId);
         connect(approve, &QPushButton::clicked, this, [self, record] {
             if (self) {
@@ -528,8 +531,9 @@ void PendingInvitationsSection::rebuild() {
         const QString userId = textOf(record, "invited_user_id");
         const QString username = textOf(record, "invited_username");
         const QString name = username.isEmpty() ? QStringLiteral("Unknown") : username;
-        auto* row = new PersonRow(new LetterAvatar(initialOf(name)), name, false, texts.pendingInvite(),
-                                  &ThemeColors::primary, {}, body);
+        auto* row = followMadeText(new PersonRow(new LetterAvatar(initialOf(name)), name, false,
+                                                 texts.pendingInvite(), &ThemeColors::primary, {}, body),
+                                   &AppLocalizations::pendingInvite);
         row->setObjectName(QStringLiteral("invitation-") + userId);
         dangerButton(
             row, texts.revokeInvitation(), QStringLiteral("invitation-revoke-") + userId, [self, userId] {
@@ -590,14 +594,15 @@ void BlockedUsersSection::rebuild(const ChatParticipantsState& state) {
     const QPointer<BlockedUsersSection> self(this);
     for (const ChatParticipant& person : state.blockedUsers) {
         const QString name = person.username.trimmed().isEmpty() ? texts.unknownUser() : person.username;
-        auto* row = new PersonRow(avatarOf(name, person.profilePicture), name, true, texts.blocked(),
-                                  &ThemeColors::danger, {}, body);
+        auto* row = followMadeText(new PersonRow(avatarOf(name, person.profilePicture), name, true,
+                                                 texts.blocked(), &ThemeColors::danger, {}, body),
+                                   &AppLocalizations::blocked);
         row->setObjectName(QStringLiteral("blocked-user-") + person.userId);
         auto* unblock = new QToolButton(row);
         unblock->setObjectName(QStringLiteral("blocked-user-unblock-") + person.userId);
         setThemedIcon(unblock, Glyph::lock, &ThemeColors::ink);
-        unblock->setToolTip(texts.unblock());
-        unblock->setAccessibleName(texts.unblock());
+        followToolTip(unblock, &AppLocalizations::unblock);
+        followAccessibleName(unblock, &AppLocalizations::unblock);
         unblock->setAutoRaise(true);
         unblock->setCursor(Qt::PointingHandCursor);
         connect(unblock, &QToolButton::clicked, this, [self, person] {

@@ -30,6 +30,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -466,7 +467,7 @@ void BackgroundModalSheet::rebuild() {
     if (!new_.isEmpty()) {
         auto* row = new QWidget(actions_);
         auto* buttons = new AdaptiveButtonRow(12, 10, row);
-        clear_ = kindButton(texts.clear(), "outlined", row);
+        clear_ = followMadeText(kindButton(texts.clear(), "outlined", row), &AppLocalizations::clear);
         clear_->setObjectName(u"background-sheet-clear-new"_s);
         clear_->setEnabled(!busy_);
         connect(clear_, &QPushButton::clicked, this, [this] {
@@ -486,7 +487,8 @@ void BackgroundModalSheet::rebuild() {
         return;
     }
     if (availableSlots() > 0) {
-        add_ = kindButton(texts.addBackground(), "filled", actions_);
+        add_ = followMadeText(kindButton(texts.addBackground(), "filled", actions_),
+                              &AppLocalizations::addBackground);
         add_->setObjectName(u"background-sheet-add"_s);
         setThemedIcon(add_, Glyph::addPhoto, &ThemeColors::onPrimary, 18);
         add_->setEnabled(!busy_);
@@ -495,7 +497,7 @@ void BackgroundModalSheet::rebuild() {
         actions_->layout()->addWidget(add_);
     }
     if (!existing_.isEmpty() && selected_ >= 0) {
-        clear_ = kindButton(texts.clear(), "outlined", actions_);
+        clear_ = followMadeText(kindButton(texts.clear(), "outlined", actions_), &AppLocalizations::clear);
         clear_->setObjectName(u"background-sheet-clear"_s);
         clear_->setEnabled(!busy_);
         connect(clear_, &QPushButton::clicked, this, [this] {
@@ -674,7 +676,9 @@ void ThumbnailModalSheet::rebuild() {
         auto* overlay = new QVBoxLayout(picture);
         overlay->setContentsMargins(8, 8, 8, 8);
         if (!picked_) {
-            QLabel* chip = plainLabel(texts.tapToChange(), 12, QFont::Medium, tokens.colors.ink, picture);
+            QLabel* chip =
+                followMadeText(plainLabel(texts.tapToChange(), 12, QFont::Medium, tokens.colors.ink, picture),
+                               &AppLocalizations::tapToChange);
             chip->setObjectName(u"thumbnail-sheet-tap-to-change"_s);
             setThemedStyleSheet(chip, [](const ZtTokens& t) {
                 QColor ground = t.colors.surface;
@@ -702,7 +706,8 @@ void ThumbnailModalSheet::rebuild() {
                 [this] { async::detach(pickImage(), u"ThumbnailPick"_s); });
         actions_->layout()->addWidget(pick_);
         if (thumbnail_) {
-            remove_ = kindButton(texts.remove(), "outlined", actions_);
+            remove_ =
+                followMadeText(kindButton(texts.remove(), "outlined", actions_), &AppLocalizations::remove);
             remove_->setObjectName(u"thumbnail-sheet-remove"_s);
             if (!busy_) {
                 setThemedIcon(remove_, Glyph::deleteOutline, &ThemeColors::danger, 18);
@@ -717,7 +722,7 @@ void ThumbnailModalSheet::rebuild() {
     }
     auto* row = new QWidget(actions_);
     auto* buttons = new AdaptiveButtonRow(12, 10, row);
-    clear_ = kindButton(texts.clear(), "outlined", row);
+    clear_ = followMadeText(kindButton(texts.clear(), "outlined", row), &AppLocalizations::clear);
     clear_->setObjectName(u"thumbnail-sheet-clear"_s);
     clear_->setEnabled(!busy_);
     connect(clear_, &QPushButton::clicked, this, [this] { clearSelection(); });

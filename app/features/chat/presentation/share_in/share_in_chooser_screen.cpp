@@ -26,6 +26,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/chat_list/presentation/chat_row_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -203,11 +204,12 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     close->setAutoRaise(true);
     close->setIconSize(QSize(24, 24));
     close->setFixedSize(40, 40);
-    close->setToolTip(texts.cancel());
+    followToolTip(close, &AppLocalizations::cancel);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &ShareInChooserScreen::closeRequested);
     row->addWidget(close);
-    auto* title = new QLabel(texts.shareInChooseChat(), bar);
+    auto* title = new QLabel(bar);
+    followText(title, &AppLocalizations::shareInChooseChat);
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPixelSize(20);
@@ -223,7 +225,9 @@ ShareInChooserScreen::ShareInChooserScreen(ShareInPending* files, ShareInChooser
     strip->setSpacing(8);
     stack->addWidget(preview_);
 
-    search_ = new SearchField(texts.searchChats(), QMargins(16, 12, 16, 8), column);
+    search_ = followMadeText(new SearchField(texts.searchChats(), QMargins(16, 12, 16, 8), column),
+                             &AppLocalizations::searchChats);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::searchChats);
     search_->setOnChanged([this](const QString& text) { setQuery(text); });
     stack->addWidget(search_);
 

@@ -32,6 +32,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -242,12 +243,14 @@ ChatSummaryBottomSheet::ChatSummaryBottomSheet(QString chatId, qint64 messageCou
     header->setContentsMargins(20, 4, 8, 8);
     header->setSpacing(10);
     header->addWidget(new GlyphIcon(Glyph::autoAwesome, 22, tokens.colors.primary, this));
-    header->addWidget(plainLabel(texts.aiSummary(), 20, QFont::Bold, tokens.colors.ink, this), 1);
+    header->addWidget(followMadeText(plainLabel(texts.aiSummary(), 20, QFont::Bold, tokens.colors.ink, this),
+                                     &AppLocalizations::aiSummary),
+                      1);
     auto* close = new QToolButton(this);
     close->setObjectName(u"chat-summary-close"_s);
     setThemedIcon(close, Glyph::clear, &ThemeColors::ink, 24);
     close->setAutoRaise(true);
-    close->setToolTip(texts.close());
+    followToolTip(close, &AppLocalizations::close);
     connect(close, &QToolButton::clicked, this, [this] { closeRoute(this); });
     header->addWidget(close);
     column->addLayout(header);
@@ -428,7 +431,8 @@ QWidget* ChatSummaryBottomSheet::initialView() {
     column->addWidget(centred(story ? texts.aiSummaryDescription() : texts.startWritingToGenerateSummary(),
                               14, QFont::Normal, tokens.colors.inkMuted, view));
     column->addSpacing(8);
-    auto* button = new PricedButton(texts.generateSummary(), "filled", view);
+    auto* button = followMadeText(new PricedButton(texts.generateSummary(), "filled", view),
+                                  &AppLocalizations::generateSummary);
     button->setObjectName(u"chat-summary-generate"_s);
     setThemedIcon(button, Glyph::autoAwesome, &ThemeColors::onPrimary, 18);
     button->setEnabled(story);
@@ -451,9 +455,12 @@ QWidget* ChatSummaryBottomSheet::loadingView() {
     column->setContentsMargins(24, 48, 24, 24);
     column->setSpacing(12);
     column->addWidget(new ProgressSpinner(32, 3, std::nullopt, view), 0, Qt::AlignHCenter);
-    column->addWidget(centred(texts.generatingSummary(), 15, QFont::Medium, tokens.colors.ink, view));
     column->addWidget(
-        centred(texts.generatingSummarySubtext(), 13, QFont::Normal, tokens.colors.inkMuted, view));
+        followMadeText(centred(texts.generatingSummary(), 15, QFont::Medium, tokens.colors.ink, view),
+                       &AppLocalizations::generatingSummary));
+    column->addWidget(followMadeText(
+        centred(texts.generatingSummarySubtext(), 13, QFont::Normal, tokens.colors.inkMuted, view),
+        &AppLocalizations::generatingSummarySubtext));
     column->addStretch(1);
     return view;
 }
@@ -494,14 +501,16 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
         chipRow->setContentsMargins(10, 4, 12, 4);
         chipRow->setSpacing(6);
         chipRow->addWidget(new GlyphIcon(Glyph::systemUpdate, 14, tokens.colors.ink, chip));
-        chipRow->addWidget(
-            plainLabel(texts.newMessagesAvailable(), 12, QFont::Medium, tokens.colors.ink, chip));
+        chipRow->addWidget(followMadeText(
+            plainLabel(texts.newMessagesAvailable(), 12, QFont::Medium, tokens.colors.ink, chip),
+            &AppLocalizations::newMessagesAvailable));
         column->addWidget(chip, 0, Qt::AlignLeft);
     }
     text_ = new SummaryMarkdownView(view);
     text_->setMarkdown(loaded.summary);
     column->addWidget(text_);
-    auto* again = new PricedButton(texts.generateNewSummary(), "filled", view);
+    auto* again = followMadeText(new PricedButton(texts.generateNewSummary(), "filled", view),
+                                 &AppLocalizations::generateNewSummary);
     again->setObjectName(u"chat-summary-generate"_s);
     setThemedIcon(again, Glyph::autoAwesome, &ThemeColors::onPrimary, 18);
     connect(again, &QPushButton::clicked, this,
@@ -510,7 +519,8 @@ QWidget* ChatSummaryBottomSheet::loadedView(const ChatSummaryLoaded& loaded) {
     generate_ = again;
     generateWithPrice_ = true;
     decorate(again, true);
-    auto* history = kindButton(texts.viewHistory(), "text", view);
+    auto* history =
+        followMadeText(kindButton(texts.viewHistory(), "text", view), &AppLocalizations::viewHistory);
     history->setObjectName(u"chat-summary-history"_s);
     setThemedIcon(history, Glyph::history, &ThemeColors::primary, 18);
     connect(history, &QPushButton::clicked, this, [this] {
@@ -533,15 +543,16 @@ QWidget* ChatSummaryBottomSheet::errorView(const ChatSummaryError& error) {
     column->setSpacing(12);
     column->addWidget(new GlyphIcon(Glyph::errorOutline, 48, tokens.colors.danger, view), 0,
                       Qt::AlignHCenter);
-    column->addWidget(
-        centred(texts.unableToGenerateSummary(), 16, QFont::DemiBold, tokens.colors.danger, view));
+    column->addWidget(followMadeText(
+        centred(texts.unableToGenerateSummary(), 16, QFont::DemiBold, tokens.colors.danger, view),
+        &AppLocalizations::unableToGenerateSummary));
     // The failure's own text stays in the log: the user gets the own-key explanation or the plain one.
     QLabel* why =
         centred(error.errorCode ? ownKeyProblemText(texts, *error.errorCode) : texts.somethingWentWrong(), 14,
                 QFont::Normal, tokens.colors.inkMuted, view);
     why->setObjectName(u"chat-summary-error-text"_s);
     column->addWidget(why);
-    auto* retry = kindButton(texts.tryAgain(), "filled", view);
+    auto* retry = followMadeText(kindButton(texts.tryAgain(), "filled", view), &AppLocalizations::tryAgain);
     retry->setObjectName(u"chat-summary-retry"_s);
     setThemedIcon(retry, Glyph::refresh, &ThemeColors::onPrimary, 18);
     connect(retry, &QPushButton::clicked, this,

@@ -23,6 +23,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 
@@ -57,8 +58,11 @@ public:
         auto* sub = new QHBoxLayout;
         sub->setSpacing(4);
         sub->addWidget(new GlyphIcon(Glyph::chatBubbleOutline, 14, tokens.colors.inkMuted, header_));
-        QLabel* count = plainLabel(texts.messagesCount(int(record.messageCountAtGeneration)), 12,
-                                   QFont::Normal, tokens.colors.inkMuted, header_);
+        QLabel* count = followMadeText(plainLabel(texts.messagesCount(int(record.messageCountAtGeneration)),
+                                                  12, QFont::Normal, tokens.colors.inkMuted, header_),
+                                       [a = int(record.messageCountAtGeneration)](const AppLocalizations& t) {
+                                           return t.messagesCount(a);
+                                       });
         count->setObjectName(u"summary-history-count"_s);
         sub->addWidget(count);
         sub->addStretch(1);
@@ -68,7 +72,7 @@ public:
         remove->setObjectName(u"summary-history-delete-%1"_s.arg(record.id));
         setThemedIcon(remove, Glyph::deleteOutline, &ThemeColors::danger, 22);
         remove->setAutoRaise(true);
-        remove->setToolTip(texts.delete_());
+        followToolTip(remove, &AppLocalizations::delete_);
         connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
         row->addWidget(remove);
         chevron_ = new GlyphIcon(Glyph::arrowDown, 22, tokens.colors.inkMuted, header_);
@@ -184,11 +188,14 @@ void SummaryHistoryScreen::onState(const SummaryHistoryState& state) {
         QColor faint = tokens.colors.inkMuted;
         faint.setAlphaF(0.5f);
         column->addWidget(new GlyphIcon(Glyph::history, 64, faint, view), 0, Qt::AlignHCenter);
-        QLabel* none = plainLabel(texts.noSummaryHistoryYet(), 17, QFont::DemiBold, tokens.colors.ink, view);
+        QLabel* none = followMadeText(
+            plainLabel(texts.noSummaryHistoryYet(), 17, QFont::DemiBold, tokens.colors.ink, view),
+            &AppLocalizations::noSummaryHistoryYet);
         none->setAlignment(Qt::AlignHCenter);
         column->addWidget(none);
-        QLabel* hint = plainLabel(texts.generatedSummariesWillAppearHere(), 13, QFont::Normal,
-                                  tokens.colors.inkMuted, view);
+        QLabel* hint = followMadeText(plainLabel(texts.generatedSummariesWillAppearHere(), 13, QFont::Normal,
+                                                 tokens.colors.inkMuted, view),
+                                      &AppLocalizations::generatedSummariesWillAppearHere);
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
         column->addStretch(1);
@@ -220,7 +227,7 @@ void SummaryHistoryScreen::onState(const SummaryHistoryState& state) {
         clearAll_->setObjectName(u"summary-history-clear-all"_s);
         setThemedIcon(clearAll_, Glyph::deleteForever, &ThemeColors::ink, 24);
         clearAll_->setAutoRaise(true);
-        clearAll_->setToolTip(texts.clearAll());
+        followToolTip(clearAll_, &AppLocalizations::clearAll);
         connect(clearAll_, &QToolButton::clicked, this,
                 [this] { async::detach(confirmClearAll(), u"SummaryHistoryClear"_s); });
         actions_->layout()->addWidget(clearAll_);

@@ -12,6 +12,7 @@
 
 #include "core/theme/zt_tokens.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -221,9 +222,9 @@ void SummaryMarkdownView::keyPressEvent(QKeyEvent* event) {
 void SummaryMarkdownView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
-    QAction* copy = menu.addAction(texts.copy());
+    QAction* copy = followMadeText(menu.addAction(texts.copy()), &AppLocalizations::copy);
     copy->setEnabled(!selectedText().isEmpty());
-    QAction* all = menu.addAction(texts.selectAll());
+    QAction* all = followMadeText(menu.addAction(texts.selectAll()), &AppLocalizations::selectAll);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == copy) {
         copySelection();

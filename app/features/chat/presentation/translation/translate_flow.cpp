@@ -18,6 +18,7 @@
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/translation/translating_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/prefs/keys.h"
 #include "libs/prefs/preferences.h"
 
@@ -68,8 +69,10 @@ TranslateConsentDialog::TranslateConsentDialog(QUrl webBase, QWidget* parent) : 
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(wrapped(l10n.translateConsentBody(), body));
-    auto* privacy = new QPushButton(l10n.privacyPolicy(), body);
+    column->addWidget(
+        followMadeText(wrapped(l10n.translateConsentBody(), body), &AppLocalizations::translateConsentBody));
+    auto* privacy = new QPushButton(body);
+    followText(privacy, &AppLocalizations::privacyPolicy);
     privacy->setObjectName(QStringLiteral("translate_consent_privacy"));
     privacy->setFlat(true);
     privacy->setCursor(Qt::PointingHandCursor);
@@ -106,14 +109,16 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
     auto* icon = new QLabel(this);
     icon->setPixmap(glyphIcon(Glyph::translate, theme.scheme.primary, 24).pixmap(24, 24));
     header->addWidget(icon);
-    auto* title = new QLabel(l10n.translateSheetTitle(), this);
+    auto* title = new QLabel(this);
+    followText(title, &AppLocalizations::translateSheetTitle);
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPixelSize(22);
     title->setFont(tf);
     header->addWidget(title, 1);
     column->addLayout(header);
-    auto* into = new QLabel(l10n.translateInto(), this);
+    auto* into = new QLabel(this);
+    followText(into, &AppLocalizations::translateInto);
     into->setTextFormat(Qt::PlainText);
     column->addWidget(into);
     language_ = new QComboBox(this);

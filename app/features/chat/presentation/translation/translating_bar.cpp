@@ -17,6 +17,7 @@
 #include "features/chat/presentation/translation/translate_flow.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/locator/locator.h"
@@ -61,7 +62,9 @@ void TranslatingBar::refresh() {
         return;
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
-    label_->setText(texts.translatingTo(translationLanguageName(texts, setting->target)));
+    followText(label_, [a = translationLanguageName(texts, setting->target)](const AppLocalizations& t) {
+        return t.translatingTo(a);
+    });
     if (parentWidget()) {
         setVisible(true);
     }

@@ -13,6 +13,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,11 +21,11 @@ namespace zt {
 
 AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent) : QWidget(parent) {
     setObjectName(u"ai-notes-content"_s);
-    const AppLocalizations& l10n = AppLocalizations::of(parent != nullptr ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* body = new QLabel(l10n.characterNotesBody(), this);
+    auto* body = new QLabel(this);
+    followText(body, &AppLocalizations::characterNotesBody);
     body->setWordWrap(true);
     paintRole(body, QPalette::WindowText, [body](const ZtTokens&) {
         QColor muted = ThemeScope::of(body)->scheme.onSurface;
@@ -35,7 +36,7 @@ AiNotesDialogContent::AiNotesDialogContent(const QString& text, QWidget* parent)
     column->addSpacing(12);
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(u"ai-notes-field"_s);
-    field_->setPlaceholderText(l10n.characterNotesHint());
+    followPlaceholder(field_, &AppLocalizations::characterNotesHint);
     field_->setPlainText(text.left(kMaxLength));
     const int line = field_->fontMetrics().lineSpacing();
     field_->setFixedHeight(line * 5 + 20);

@@ -19,6 +19,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -194,14 +195,16 @@ QWidget* ChatThemePicker::followAppTile() {
     }
     const QPointer<ChatThemes> held = themes_;
     const QString chatId = chatId_;
-    return new FollowAppTile(
-        swatches, texts.chatThemeFollowAppSubtitle(name), !current().has_value(),
-        [held, chatId] {
-            if (held) {
-                async::detach(held->select(chatId, std::nullopt), QStringLiteral("ChatThemePick"));
-            }
-        },
-        this);
+    return followMadeText(new FollowAppTile(
+                              swatches, texts.chatThemeFollowAppSubtitle(name), !current().has_value(),
+                              [held, chatId] {
+                                  if (held) {
+                                      async::detach(held->select(chatId, std::nullopt),
+                                                    QStringLiteral("ChatThemePick"));
+                                  }
+                              },
+                              this),
+                          [a = name](const AppLocalizations& t) { return t.chatThemeFollowAppSubtitle(a); });
 }
 
 void ChatThemePicker::rebuild() {
@@ -225,7 +228,9 @@ void ChatThemePicker::rebuild() {
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(8);
     noteRow->addWidget(new GlyphIcon(Glyph::infoOutline, 16, tokens.colors.inkMuted, note), 0, Qt::AlignTop);
-    auto* noteText = plainLabel(texts.chatThemeOnlyYou(), 12, QFont::Normal, tokens.colors.inkMuted, note);
+    auto* noteText =
+        followMadeText(plainLabel(texts.chatThemeOnlyYou(), 12, QFont::Normal, tokens.colors.inkMuted, note),
+                       &AppLocalizations::chatThemeOnlyYou);
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
     column_->addWidget(note);
@@ -278,7 +283,8 @@ void ChatThemePicker::rebuild() {
     }
 
     if (themes.size() < themes_->catalog().ordered().size() && openThemeShop()) {
-        QPushButton* shop = kindButton(texts.chatThemeMoreThemes(), "text", this);
+        QPushButton* shop = followMadeText(kindButton(texts.chatThemeMoreThemes(), "text", this),
+                                           &AppLocalizations::chatThemeMoreThemes);
         shop->setObjectName(QStringLiteral("chat-theme-shop"));
         setThemedIcon(shop, Glyph::cart, &ThemeColors::primary, 18);
         connect(shop, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/dialog_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -22,7 +23,9 @@ QCoro::Task<> showContentRefusalDialog(QWidget* context, ContentRefusal refusal,
                              : subject == RefusalSubject::message ? l10n.messageNotSentTitle()
                                                                   : l10n.contentNotAllowedTitle());
             dialog->setContent(dialogText(contentRefusalBody(l10n, refusal, subject), nullptr));
-            dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled, [dialog] { closeRoute(dialog); });
+            followMadeText(dialog->addAction(l10n.ok(), AppAlertDialog::Action::filled,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::ok);
             return dialog;
         },
         true, QStringLiteral("content_refusal"));

@@ -20,6 +20,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -58,7 +59,7 @@ EmojiDetailDialog::EmojiDetailDialog(CustomEmoji emoji, std::optional<QString> u
     column->addWidget(code);
     column->addSpacing(12);
 
-    name_ = new FloatingLabelField(l10n.emojiName(), this);
+    name_ = followMadeText(new FloatingLabelField(l10n.emojiName(), this), &AppLocalizations::emojiName);
     name_->setObjectName(u"emoji-detail-field"_s);
     setFocusHint(name_, l10n.enterANameForThisEmoji());
     name_->setText(emoji_.name);
@@ -82,16 +83,17 @@ EmojiDetailDialog::EmojiDetailDialog(CustomEmoji emoji, std::optional<QString> u
     if (isOwnEmoji()) {
         action_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
         setThemedIcon(action_, Glyph::emojiEmotionsOutline, &ThemeColors::inkMuted, 20);
-        action_->setText(l10n.yourEmoji());
+        followText(action_, &AppLocalizations::yourEmoji);
         action_->setEnabled(false);
     } else {
         action_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
         setThemedIcon(action_, Glyph::add, &ThemeColors::onPrimary, 20);
-        action_->setText(l10n.addToMyCollection());
+        followText(action_, &AppLocalizations::addToMyCollection);
         connect(action_, &QPushButton::clicked, this, &EmojiDetailDialog::showRenameAndAdd);
     }
     column->addWidget(action_);
-    auto* close = new QPushButton(l10n.close(), this);
+    auto* close = new QPushButton(this);
+    followText(close, &AppLocalizations::close);
     close->setObjectName(u"emoji-detail-close"_s);
     close->setFlat(true);
     close->setProperty(ZtStyle::kButtonKind, u"text"_s);

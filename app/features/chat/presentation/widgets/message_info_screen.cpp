@@ -25,6 +25,7 @@
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "features/chat/presentation/widgets/message_presentation.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -183,7 +184,7 @@ MessageInfoScreen::MessageInfoScreen(Message message, QString chatId, MessageInf
             n->pop();
     });
     row->addWidget(back);
-    auto* title = plainLabel(l10n.messageInfo(), bar);
+    auto* title = followMadeText(plainLabel(l10n.messageInfo(), bar), &AppLocalizations::messageInfo);
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setWeight(QFont::DemiBold);
@@ -265,7 +266,8 @@ void MessageInfoScreen::rebuild() {
     column_->addWidget(new MessagePreviewBubble(message_, body_), 0, Qt::AlignRight);
     column_->addSpacing(16);
     if (lists_.readers.isEmpty() && lists_.waiting.isEmpty()) {
-        auto* nobody = plainLabel(l10n.messageInfoNobody(), body_);
+        auto* nobody =
+            followMadeText(plainLabel(l10n.messageInfoNobody(), body_), &AppLocalizations::messageInfoNobody);
         nobody->setObjectName(QStringLiteral("message-info-nobody"));
         nobody->setAlignment(Qt::AlignCenter);
         column_->addWidget(nobody);

@@ -44,6 +44,7 @@
 #include "features/chat/video/video_preparer.h"
 #include "features/chat/voice/voice_recorder.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/bloc/bloc_base.h"
@@ -138,9 +139,16 @@ MessageInputBarState::MessageInputBarState(MessageInputBar view, ComposerContext
     // The shell's reconciler brings the focus back on return; the composer only adds its conditions.
     KeyboardReconciler::setRestoreCondition(field_, [this] { return !pickerOpen_; });
     tellNarration();
-    refreshHint();
-    refreshButtons();
-    refreshSpeakerButton();
+    // The hint, the button tips and the speaker's face are read again in each new language; the
+    // draft stays.
+    followLanguage(
+        this,
+        [this](const AppLocalizations&) {
+            refreshHint();
+            refreshButtons();
+            refreshSpeakerButton();
+        },
+        "composer");
     loadFeatureBadges();
     if (context_.discovery != nullptr) {
         connect(context_.discovery, &FeatureDiscoveryService::changed, this, [this] {
@@ -320,7 +328,7 @@ QWidget* MessageInputBarState::buildInputRow() {
     // The plus button: its icon in a "new" dot, a small spinner in its place while uploading.
     plus_ = iconButton(u"composer-plus"_s, inputRow_);
     showPlusIcon(true);
-    plus_->setToolTip(l10n.add());
+    followToolTip(plus_, &AppLocalizations::add);
     connect(plus_, &QToolButton::clicked, this, [this] { toggleMenu(); });
     auto* spinner = new ProgressSpinner(20, 2, std::nullopt, plus_);
     spinner->setObjectName(u"composer-plus-progress"_s);
@@ -502,13 +510,12 @@ void MessageInputBarState::setAttachments(QList<Attachment> attachments) {
 }
 
 void MessageInputBarState::refreshButtons() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
     const bool sendable = !view_.controller->text().trimmed().isEmpty() || !attachments_.isEmpty();
     send_->setVisible(sendable);
-    send_->setToolTip(l10n.send());
+    followToolTip(send_, &AppLocalizations::send);
     mic_->setVisible(!sendable);
     mic_->setEnabled(!uploading_);
-    mic_->setToolTip(l10n.voiceRecordHoldHint());
+    followToolTip(mic_, &AppLocalizations::voiceRecordHoldHint);
     plus_->setEnabled(!uploading_);
     showPlusIcon(!uploading_);
     plusSpinner_->move((plus_->width() - plusSpinner_->width()) / 2,

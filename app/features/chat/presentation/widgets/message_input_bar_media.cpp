@@ -27,6 +27,7 @@
 #include "features/chat/voice/voice_record_bar.h"
 #include "features/chat/voice/voice_recorder.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 Q_LOGGING_CATEGORY(lcComposerMedia, "zt.chat.composer.media")
@@ -230,7 +231,7 @@ void MessageInputBarState::refreshProgressRow() {
         cancel->setAutoRaise(true);
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setIcon(glyphIcon(Glyph::clear, scheme.onSurfaceVariant, 20));
-        cancel->setToolTip(l10n.cancel());
+        followToolTip(cancel, &AppLocalizations::cancel);
         connect(cancel, &QToolButton::clicked, this, [this] { cancelVideo(); });
         line->addWidget(cancel);
     }

@@ -27,6 +27,7 @@
 #include "features/coin/domain/flip_command.h"
 #include "features/games/data/games_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 Q_LOGGING_CATEGORY(lcComposerMenu, "zt.chat.composer.menu")
@@ -311,7 +312,8 @@ QWidget* MessageInputBarState::buildGlassMenu() {
         text->setFont(font);
         line->addWidget(text, 1);
         if (isNew) {
-            line->addWidget(new NewFeatureBadge(l10n.featureBadgeNew(), item));
+            line->addWidget(followMadeText(new NewFeatureBadge(l10n.featureBadgeNew(), item),
+                                           &AppLocalizations::featureBadgeNew));
         }
         column->addWidget(item);
     };

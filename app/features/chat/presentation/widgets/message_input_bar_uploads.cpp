@@ -28,6 +28,7 @@
 #include "features/chat/presentation/widgets/composer_media.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/async/sleep.h"
 
@@ -243,7 +244,6 @@ void MessageInputBarState::rebuildPreviews() {
     const QColor fill =
         scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest : scheme.surface;
     const double radius = theme->tokensOrFallback().borderRadius(8);
-    const AppLocalizations& l10n = AppLocalizations::of(this);
 
     auto* outer = new QVBoxLayout(previews_);
     outer->setContentsMargins(8, 6, 0, 8);
@@ -265,8 +265,8 @@ void MessageInputBarState::rebuildPreviews() {
         tile->setObjectName(u"composer-attachment-"_s + attachment.id);
         auto* remove = new QToolButton(tile);
         remove->setObjectName(u"composer-attachment-remove"_s);
-        remove->setAccessibleName(l10n.remove());
-        remove->setToolTip(l10n.remove());
+        followAccessibleName(remove, &AppLocalizations::remove);
+        followToolTip(remove, &AppLocalizations::remove);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setFixedSize(24, 24);
         remove->setIconSize(QSize(16, 16));

@@ -77,11 +77,19 @@ MessageListItems::MessageListItems(ChatMotion* motion, LiveRollTracker& rolls, c
                                    QString unknownUser)
     : motion_(motion),
       rolls_(rolls),
-      l10n_(l10n),
+      l10n_(&l10n),
       unknownUser_(std::move(unknownUser)),
       dates_(std::make_unique<MessageRowKind>(MessageRowTexts::of(l10n))) {}
 
 MessageListItems::~MessageListItems() = default;
+
+void MessageListItems::setTexts(const AppLocalizations& l10n, QString unknownUser) {
+    l10n_ = &l10n;
+    unknownUser_ = std::move(unknownUser);
+    dates_ = std::make_unique<MessageRowKind>(MessageRowTexts::of(l10n));
+    // Rows kept from before hold the old words.
+    kept_.clear();
+}
 
 PaintedRow MessageListItems::footerRow(const QSet<QString>& blocked) const {
     const auto footer = footer_ ? footer_(blocked) : nullptr;
@@ -255,7 +263,7 @@ PaintedRow MessageListItems::lineRow(const QList<Message>& visible, qsizetype k,
             const auto p = people.constFind(id);
             return p == people.cend() ? std::nullopt : std::optional<QString>(p->username);
         };
-        line->text = ChatEventLine::textOf(l10n_, m, in.me, run, unknownUser_, userName, in.characterName);
+        line->text = ChatEventLine::textOf(*l10n_, m, in.me, run, unknownUser_, userName, in.characterName);
     }
     return PaintedRow{placeKey(key), MessageListKinds::line, line};
 }

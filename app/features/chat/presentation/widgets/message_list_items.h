@@ -85,6 +85,8 @@ public:
     MessageListItems(ChatMotion* motion, LiveRollTracker& rolls, const AppLocalizations& l10n,
                      QString unknownUser);
     ~MessageListItems();
+    // The catalogue of another language (the one before may be gone): rows made from now on read it.
+    void setTexts(const AppLocalizations& l10n, QString unknownUser);
 
     // The footer's row data, asked at every build (the typing rows); none: a 1 px spacer.
     using FooterData = std::function<std::shared_ptr<const PaintedRowData>(const QSet<QString>& blocked)>;
@@ -133,7 +135,7 @@ private:
 
     ChatMotion* motion_;
     LiveRollTracker& rolls_;
-    const AppLocalizations& l10n_;
+    const AppLocalizations* l10n_;
     QString unknownUser_;
     std::unique_ptr<MessageRowKind> dates_;  // the day texts of dividers
     FooterData footer_;

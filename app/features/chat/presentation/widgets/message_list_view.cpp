@@ -42,6 +42,7 @@
 #include "features/chat/roles/presentation/role_tag.h"
 #include "features/friends/friends_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -239,6 +240,18 @@ MessageListView::MessageListView(Config config, async::Clock& clock, QWidget* pa
     list_->setDelegate(MessageListKinds::line, lineKind);
     list_->setDelegate(MessageListKinds::game, gameKind);
     list_->setDelegate(MessageListKinds::loading, std::make_shared<LoadingKind>());
+    // The rows' words (day dividers, event lines, labels on bubbles) in each new language; the reader's
+    // place stays.
+    followLanguageChanges(
+        this,
+        [this] {
+            const AppLocalizations& now = AppLocalizations::of(this);
+            items_->setTexts(now, now.unknownUser());
+            rowKind_->setTexts(MessageRowTexts::of(now));
+            list_->bumpLayoutGeneration();
+            rebuild();
+        },
+        "rows");
     if (config_.motion) {
         // Who a typing row shows: the chat's participants and characters, and the shared character cache.
         QPointer<MessageListView> self(this);

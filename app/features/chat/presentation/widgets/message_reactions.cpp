@@ -6,6 +6,7 @@
 
 #include "core/navigation/overlays.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -40,7 +41,8 @@ void showReactors(QWidget* context, const std::optional<QString>& me,
             sheet->setObjectName(QStringLiteral("reactors-sheet"));
             const AppLocalizations& l10n = AppLocalizations::of(sheet);
             auto* column = new QVBoxLayout(sheet);
-            auto* title = new QLabel(l10n.reactionsTitle(), sheet);
+            auto* title = new QLabel(sheet);
+            followText(title, &AppLocalizations::reactionsTitle);
             title->setTextFormat(Qt::PlainText);
             column->addWidget(title);
             for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -293,6 +293,8 @@ public:
 
     const MessageRowSources& sources() const { return sources_; }
     const MessageRowTexts& texts() const { return texts_; }
+    // Another language's words; rows laid out from now on use them.
+    void setTexts(MessageRowTexts texts) { texts_ = std::move(texts); }
 
 private:
     struct Live {

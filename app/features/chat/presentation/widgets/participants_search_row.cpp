@@ -13,6 +13,7 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -75,7 +76,9 @@ ParticipantsSearchRow::ParticipantsSearchRow(QString text, std::function<void(co
     : QWidget(parent), sort_(sort), sorts_(std::move(sorts)), onSortChosen_(std::move(onSortChosen)) {
     setObjectName(QStringLiteral("participants-search-row"));
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    field_ = new SearchField(texts.participantsSearchHint(), QMargins(0, 0, 0, 0), this);
+    field_ = followMadeText(new SearchField(texts.participantsSearchHint(), QMargins(0, 0, 0, 0), this),
+                            &AppLocalizations::participantsSearchHint);
+    followPlaceholder(field_->lineEdit(), &AppLocalizations::participantsSearchHint);
     field_->setObjectName(QStringLiteral("participants-search"));
     field_->setText(text);
     field_->setOnChanged(std::move(onChanged));
@@ -83,7 +86,7 @@ ParticipantsSearchRow::ParticipantsSearchRow(QString text, std::function<void(co
     chip_->setObjectName(QStringLiteral("participants-sort"));
     chip_->setCursor(Qt::PointingHandCursor);
     chip_->setAttribute(Qt::WA_Hover);
-    chip_->setToolTip(texts.participantsSortMenu());
+    followToolTip(chip_, &AppLocalizations::participantsSortMenu);
     chip_->setPopupMode(QToolButton::InstantPopup);
     chip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip_->setFont(largeLabel(font()));

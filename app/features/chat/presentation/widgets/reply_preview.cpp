@@ -15,6 +15,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -259,7 +260,7 @@ ReplyPreview::ReplyPreview(Message message, ReplyEmojiLookup emojis, std::functi
     close_->setObjectName(u"reply-cancel"_s);
     close_->setAutoRaise(true);
     close_->setIcon(glyphIcon(Glyph::clear, variantInk(scheme), 20));
-    close_->setToolTip(texts.cancel());
+    followToolTip(close_, &AppLocalizations::cancel);
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &QToolButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel) {

@@ -17,6 +17,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -78,7 +79,8 @@ ReportDialog::ReportDialog(Fields fields, ModerationService* moderation, QWidget
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* prompt = new QLabel(l10n.reportReasonPrompt(), body);
+    auto* prompt = new QLabel(body);
+    followText(prompt, &AppLocalizations::reportReasonPrompt);
     prompt->setTextFormat(Qt::PlainText);
     column->addWidget(prompt);
     column->addSpacing(12);
@@ -92,7 +94,7 @@ ReportDialog::ReportDialog(Fields fields, ModerationService* moderation, QWidget
     column->addSpacing(12);
     description_ = new QPlainTextEdit(body);
     description_->setObjectName(QStringLiteral("report-description"));
-    description_->setPlaceholderText(l10n.reportDescriptionHint());
+    followPlaceholder(description_, &AppLocalizations::reportDescriptionHint);
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 3 + 16);
     column->addWidget(description_);
     counter_ = new QLabel(body);
@@ -115,7 +117,8 @@ ReportDialog::ReportDialog(Fields fields, ModerationService* moderation, QWidget
         counter_->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxDescription));
     });
     counter_->setText(QStringLiteral("0/%1").arg(kMaxDescription));
-    auto* notice = new QLabel(l10n.reportReviewNotice(), body);
+    auto* notice = new QLabel(body);
+    followText(notice, &AppLocalizations::reportReviewNotice);
     notice->setObjectName(QStringLiteral("report-review-notice"));
     notice->setTextFormat(Qt::PlainText);
     notice->setWordWrap(true);

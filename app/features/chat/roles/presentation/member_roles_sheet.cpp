@@ -22,6 +22,7 @@
 #include "features/chat/roles/presentation/roles_screen.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -47,11 +48,14 @@ MemberRolesPanel::MemberRolesPanel(Chat chat, std::optional<QString> viewer, QSt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 12);
     column->setSpacing(6);
-    auto* title =
-        new ClampedText(texts.memberRolesTitle(memberName_), 2, 18, QFont::DemiBold, tokens.colors.ink, this);
+    auto* title = followMadeText(
+        new ClampedText(texts.memberRolesTitle(memberName_), 2, 18, QFont::DemiBold, tokens.colors.ink, this),
+        [a = memberName_](const AppLocalizations& t) { return t.memberRolesTitle(a); });
     title->setObjectName(QStringLiteral("member-roles-title"));
     column->addWidget(title);
-    QLabel* hint = plainLabel(texts.memberRolesHint(), 13, QFont::Normal, tokens.colors.inkMuted, this);
+    QLabel* hint =
+        followMadeText(plainLabel(texts.memberRolesHint(), 13, QFont::Normal, tokens.colors.inkMuted, this),
+                       &AppLocalizations::memberRolesHint);
     hint->setWordWrap(true);
     column->addWidget(hint);
     content_ = new QWidget(this);
@@ -67,7 +71,8 @@ MemberRolesPanel::MemberRolesPanel(Chat chat, std::optional<QString> viewer, QSt
     scroll->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
-    QPushButton* manageButton = kindButton(texts.memberRolesManage(), "text", this);
+    QPushButton* manageButton = followMadeText(kindButton(texts.memberRolesManage(), "text", this),
+                                               &AppLocalizations::memberRolesManage);
     manageButton->setObjectName(QStringLiteral("member-roles-manage"));
     setThemedIcon(manageButton, Glyph::shield, &ThemeColors::primary, 20);
     connect(manageButton, &QPushButton::clicked, this, &MemberRolesPanel::manage);
@@ -116,8 +121,9 @@ void MemberRolesPanel::rebuild() {
         return;
     }
     if (roles->isEmpty()) {
-        QLabel* none =
-            plainLabel(texts.memberRolesNone(), 14, QFont::Normal, tokens.colors.inkMuted, content_);
+        QLabel* none = followMadeText(
+            plainLabel(texts.memberRolesNone(), 14, QFont::Normal, tokens.colors.inkMuted, content_),
+            &AppLocalizations::memberRolesNone);
         none->setObjectName(QStringLiteral("member-roles-none"));
         body_->addWidget(none);
         return;
@@ -138,8 +144,9 @@ void MemberRolesPanel::rebuild() {
         words->setSpacing(1);
         words->addWidget(new ElidedLabel(role.name, 15, QFont::Normal, tokens.colors.ink, row));
         if (!mayEdit) {
-            words->addWidget(
-                plainLabel(texts.rolesAboveYours(), 12, QFont::Normal, tokens.colors.inkMuted, row));
+            words->addWidget(followMadeText(
+                plainLabel(texts.rolesAboveYours(), 12, QFont::Normal, tokens.colors.inkMuted, row),
+                &AppLocalizations::rolesAboveYours));
         }
         line->addLayout(words, 1);
         auto* box = new QCheckBox(row);

@@ -25,6 +25,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/dice/presentation/widgets/dice_color_picker.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -160,7 +161,7 @@ ColorChoices::ColorChoices(std::function<void(std::optional<quint32>)> onChosen,
         swatches_.append(swatch);
         add(swatch);
     }
-    none_ = new ColorSwatch(texts.roleColorNone(), this);
+    none_ = followMadeText(new ColorSwatch(texts.roleColorNone(), this), &AppLocalizations::roleColorNone);
     none_->setObjectName(QStringLiteral("role-color-none"));
     connect(none_, &QAbstractButton::clicked, this, [this] {
         if (!readOnly_ && onChosen_) {
@@ -168,7 +169,7 @@ ColorChoices::ColorChoices(std::function<void(std::optional<quint32>)> onChosen,
         }
     });
     add(none_);
-    custom_ = new ColorSwatch(texts.custom(), this);
+    custom_ = followMadeText(new ColorSwatch(texts.custom(), this), &AppLocalizations::custom);
     custom_->setObjectName(QStringLiteral("role-color-custom"));
     connect(custom_, &QAbstractButton::clicked, this, [this] {
         if (!readOnly_ && onCustom_) {
@@ -208,14 +209,16 @@ QCoro::Task<std::optional<quint32>> pickCustomRoleColor(QWidget* context, std::o
         const AppLocalizations& texts = AppLocalizations::of(guard.data());
         auto* dialog = new AppAlertDialog;
         dialog->setObjectName(QStringLiteral("role-color-custom-dialog"));
-        dialog->setTitle(texts.roleColorPickTitle());
+        followTitle(dialog, &AppLocalizations::roleColorPickTitle);
         auto* picker = new DiceColorPicker(*picked, [picked](const QColor& colour) { *picked = colour; });
         picker->setFixedWidth(320);
         dialog->setContent(picker);
-        dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                          [dialog] { closeRoute(dialog, false); });
-        QPushButton* done = dialog->addAction(texts.done(), AppAlertDialog::Action::filled,
-                                              [dialog] { closeRoute(dialog, true); });
+        followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                         [dialog] { closeRoute(dialog, false); }),
+                       &AppLocalizations::cancel);
+        QPushButton* done = followMadeText(dialog->addAction(texts.done(), AppAlertDialog::Action::filled,
+                                                             [dialog] { closeRoute(dialog, true); }),
+                                           &AppLocalizations::done);
         done->setObjectName(QStringLiteral("role-color-custom-done"));
         return dialog;
     });
@@ -247,15 +250,20 @@ AddPeoplePanel::AddPeoplePanel(QList<ChatParticipant> candidates, QHash<QString,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 12);
     column->setSpacing(8);
-    column->addWidget(plainLabel(texts.roleAddPeople(), 18, QFont::DemiBold, tokens.colors.ink, this));
+    column->addWidget(
+        followMadeText(plainLabel(texts.roleAddPeople(), 18, QFont::DemiBold, tokens.colors.ink, this),
+                       &AppLocalizations::roleAddPeople));
     if (candidates_.isEmpty()) {
-        QLabel* empty =
-            plainLabel(texts.roleAddPeopleEmpty(), 14, QFont::Normal, tokens.colors.inkMuted, this);
+        QLabel* empty = followMadeText(
+            plainLabel(texts.roleAddPeopleEmpty(), 14, QFont::Normal, tokens.colors.inkMuted, this),
+            &AppLocalizations::roleAddPeopleEmpty);
         empty->setObjectName(QStringLiteral("role-add-people-empty"));
         empty->setWordWrap(true);
         column->addWidget(empty);
     } else {
-        field_ = new SearchField(texts.participantsSearchHint(), QMargins(0, 0, 0, 0), this);
+        field_ = followMadeText(new SearchField(texts.participantsSearchHint(), QMargins(0, 0, 0, 0), this),
+                                &AppLocalizations::participantsSearchHint);
+        followPlaceholder(field_->lineEdit(), &AppLocalizations::participantsSearchHint);
         field_->setObjectName(QStringLiteral("role-add-people-search"));
         field_->setOnChanged([this](const QString& text) { setSearch(text); });
         column->addWidget(field_);
@@ -271,10 +279,10 @@ AddPeoplePanel::AddPeoplePanel(QList<ChatParticipant> candidates, QHash<QString,
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    QPushButton* cancel = kindButton(texts.cancel(), "text", this);
+    QPushButton* cancel = followMadeText(kindButton(texts.cancel(), "text", this), &AppLocalizations::cancel);
     connect(cancel, &QPushButton::clicked, this, [this] { closeRoute(this); });
     buttons->addWidget(cancel);
-    done_ = kindButton(texts.done(), "filled", this);
+    done_ = followMadeText(kindButton(texts.done(), "filled", this), &AppLocalizations::done);
     done_->setObjectName(QStringLiteral("role-add-people-done"));
     connect(done_, &QPushButton::clicked, this, &AddPeoplePanel::finish);
     buttons->addWidget(done_);
@@ -365,8 +373,10 @@ void AddPeoplePanel::refilter() {
         rows_->addWidget(row);
     }
     if (shown == 0) {
-        QLabel* none = plainLabel(texts.participantsNoMatch(participantQuery(search_)), 14, QFont::Normal,
-                                  tokens.colors.inkMuted, list_);
+        QLabel* none = followMadeText(
+            plainLabel(texts.participantsNoMatch(participantQuery(search_)), 14, QFont::Normal,
+                       tokens.colors.inkMuted, list_),
+            [a = participantQuery(search_)](const AppLocalizations& t) { return t.participantsNoMatch(a); });
         none->setObjectName(QStringLiteral("role-add-people-no-match"));
         none->setWordWrap(true);
         rows_->addWidget(none);

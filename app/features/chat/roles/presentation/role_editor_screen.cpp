@@ -38,6 +38,7 @@
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -120,10 +121,12 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
     previewLine->addStretch(1);
     list->addWidget(previewRow);
 
-    list->addWidget(plainLabel(texts.roleNameLabel(), 12, QFont::Medium, tokens.colors.inkMuted, body));
+    list->addWidget(
+        followMadeText(plainLabel(texts.roleNameLabel(), 12, QFont::Medium, tokens.colors.inkMuted, body),
+                       &AppLocalizations::roleNameLabel));
     name_ = new QLineEdit(role_ ? role_->name : QString(), body);
     name_->setObjectName(QStringLiteral("role-name"));
-    name_->setPlaceholderText(texts.roleNameHint());
+    followPlaceholder(name_, &AppLocalizations::roleNameHint);
     name_->setMinimumHeight(40);
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (graphemeCount(text) > kMaxNameLength) {
@@ -138,15 +141,21 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
     list->addWidget(name_);
 
     list->addSpacing(8);
-    list->addWidget(plainLabel(texts.roleColorLabel(), 15, QFont::DemiBold, tokens.colors.ink, body));
+    list->addWidget(
+        followMadeText(plainLabel(texts.roleColorLabel(), 15, QFont::DemiBold, tokens.colors.ink, body),
+                       &AppLocalizations::roleColorLabel));
     colors_ = new ColorChoices(
         [this](std::optional<quint32> colour) { chooseColor(colour); },
         [this] { async::detach(pickCustomStep(), QStringLiteral("RoleCustomColour")); }, body);
     list->addWidget(colors_);
 
     list->addSpacing(8);
-    list->addWidget(plainLabel(texts.rolePermissionsLabel(), 15, QFont::DemiBold, tokens.colors.ink, body));
-    QLabel* note = plainLabel(texts.rolePermissionsHint(), 13, QFont::Normal, tokens.colors.inkMuted, body);
+    list->addWidget(
+        followMadeText(plainLabel(texts.rolePermissionsLabel(), 15, QFont::DemiBold, tokens.colors.ink, body),
+                       &AppLocalizations::rolePermissionsLabel));
+    QLabel* note = followMadeText(
+        plainLabel(texts.rolePermissionsHint(), 13, QFont::Normal, tokens.colors.inkMuted, body),
+        &AppLocalizations::rolePermissionsHint);
     note->setWordWrap(true);
     list->addWidget(note);
     list->addWidget(buildPermissions());
@@ -158,7 +167,7 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
     holdersLayout_->setSpacing(4);
     list->addWidget(holders_);
 
-    delete_ = kindButton(texts.roleDelete(), "text", body);
+    delete_ = followMadeText(kindButton(texts.roleDelete(), "text", body), &AppLocalizations::roleDelete);
     delete_->setObjectName(QStringLiteral("role-delete"));
     setThemedIcon(delete_, Glyph::deleteOutline, &ThemeColors::danger, 20);
     paintRole(delete_, QPalette::ButtonText, &ThemeColors::danger);
@@ -308,7 +317,7 @@ void RoleEditorScreen::sync() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const bool locked = readOnly();
     if (!role_) {
-        title_->setText(texts.roleNewTitle());
+        followText(title_, &AppLocalizations::roleNewTitle);
     } else {
         title_->setText(locked ? role_->name : texts.roleEditTitle());
     }
@@ -365,11 +374,13 @@ void RoleEditorScreen::rebuildHolders() {
     const ZtTokens tokens = zt(this);
     const AppLocalizations& texts = AppLocalizations::of(this);
     holdersLayout_->addWidget(
-        plainLabel(texts.roleMembersLabel(), 15, QFont::DemiBold, tokens.colors.ink, holders_));
+        followMadeText(plainLabel(texts.roleMembersLabel(), 15, QFont::DemiBold, tokens.colors.ink, holders_),
+                       &AppLocalizations::roleMembersLabel));
     const QStringList holders = roles->holdersOf(role_->id);
     if (holders.isEmpty()) {
-        QLabel* empty =
-            plainLabel(texts.roleMembersEmpty(), 14, QFont::Normal, tokens.colors.inkMuted, holders_);
+        QLabel* empty = followMadeText(
+            plainLabel(texts.roleMembersEmpty(), 14, QFont::Normal, tokens.colors.inkMuted, holders_),
+            &AppLocalizations::roleMembersEmpty);
         empty->setObjectName(QStringLiteral("role-members-empty"));
         holdersLayout_->addWidget(empty);
     }
@@ -400,14 +411,15 @@ void RoleEditorScreen::rebuildHolders() {
             setThemedIcon(take, Glyph::remove, &ThemeColors::inkMuted, 20);
             // Tool tips read markup; the name is shown as written.
             take->setToolTip(Qt::convertFromPlainText(texts.roleTakeFrom(name)));
-            take->setAccessibleName(texts.roleTakeFrom(name));
+            followAccessibleName(take, [a = name](const AppLocalizations& t) { return t.roleTakeFrom(a); });
             connect(take, &QToolButton::clicked, this, [this, userId] { takeFrom(userId); });
             line->addWidget(take);
         }
         holdersLayout_->addWidget(row);
     }
     if (!readOnly()) {
-        QPushButton* add = kindButton(texts.roleAddPeople(), "text", holders_);
+        QPushButton* add = followMadeText(kindButton(texts.roleAddPeople(), "text", holders_),
+                                          &AppLocalizations::roleAddPeople);
         add->setObjectName(QStringLiteral("role-add-people"));
         setThemedIcon(add, Glyph::personAdd, &ThemeColors::primary, 20);
         connect(add, &QPushButton::clicked, this,

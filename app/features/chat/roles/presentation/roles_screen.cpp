@@ -27,6 +27,7 @@
 #include "features/chat/roles/presentation/role_tag.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -167,7 +168,8 @@ void RolesScreen::rebuild() {
             spinner->setObjectName(QStringLiteral("roles-loading"));
             layout->addWidget(spinner, 0, Qt::AlignHCenter);
         } else {
-            QPushButton* again = kindButton(texts.tryAgain(), "text", centre);
+            QPushButton* again =
+                followMadeText(kindButton(texts.tryAgain(), "text", centre), &AppLocalizations::tryAgain);
             again->setObjectName(QStringLiteral("roles-try-again"));
             connect(again, &QPushButton::clicked, this, &RolesScreen::retry);
             layout->addWidget(again, 0, Qt::AlignHCenter);
@@ -191,7 +193,9 @@ void RolesScreen::rebuild() {
     rowsLayout_->setSpacing(0);
 
     // Header: the intro, the owner row and a divider.
-    QLabel* intro = plainLabel(texts.rolesIntro(), 12, QFont::Normal, tokens.colors.inkMuted, listHost_);
+    QLabel* intro =
+        followMadeText(plainLabel(texts.rolesIntro(), 12, QFont::Normal, tokens.colors.inkMuted, listHost_),
+                       &AppLocalizations::rolesIntro);
     intro->setObjectName(QStringLiteral("roles-intro"));
     intro->setWordWrap(true);
     intro->setContentsMargins(16, 4, 16, 8);
@@ -204,9 +208,11 @@ void RolesScreen::rebuild() {
     ownerLine->addWidget(new GlyphIcon(Glyph::workspacePremium, 24, tokens.colors.primary, ownerRow));
     auto* ownerTexts = new QVBoxLayout;
     ownerTexts->setSpacing(2);
-    ownerTexts->addWidget(plainLabel(texts.owner(), 15, QFont::Medium, tokens.colors.ink, ownerRow));
-    ownerTexts->addWidget(
-        plainLabel(texts.rolesOwnerHint(), 13, QFont::Normal, tokens.colors.inkMuted, ownerRow));
+    ownerTexts->addWidget(followMadeText(
+        plainLabel(texts.owner(), 15, QFont::Medium, tokens.colors.ink, ownerRow), &AppLocalizations::owner));
+    ownerTexts->addWidget(followMadeText(
+        plainLabel(texts.rolesOwnerHint(), 13, QFont::Normal, tokens.colors.inkMuted, ownerRow),
+        &AppLocalizations::rolesOwnerHint));
     ownerLine->addLayout(ownerTexts, 1);
     rowsLayout_->addWidget(ownerRow);
     auto* divider = new QFrame(listHost_);
@@ -229,7 +235,9 @@ void RolesScreen::rebuild() {
     foot->setContentsMargins(16, 12, 16, 0);
     foot->setSpacing(12);
     if (roles->roles().isEmpty()) {
-        QLabel* empty = plainLabel(texts.rolesEmpty(), 14, QFont::Normal, tokens.colors.inkMuted, footer);
+        QLabel* empty =
+            followMadeText(plainLabel(texts.rolesEmpty(), 14, QFont::Normal, tokens.colors.inkMuted, footer),
+                           &AppLocalizations::rolesEmpty);
         empty->setObjectName(QStringLiteral("roles-empty"));
         empty->setWordWrap(true);
         foot->addWidget(empty);
@@ -246,14 +254,17 @@ void RolesScreen::rebuild() {
     }
     if (manages) {
         if (roles->roles().size() < RolesActions::kRoleLimit) {
-            QPushButton* create = kindButton(texts.rolesCreate(), "tonal", footer);
+            QPushButton* create = followMadeText(kindButton(texts.rolesCreate(), "tonal", footer),
+                                                 &AppLocalizations::rolesCreate);
             create->setObjectName(QStringLiteral("roles-create"));
             setThemedIcon(create, Glyph::add, &ThemeColors::ink, 18);
             connect(create, &QPushButton::clicked, this, [this] { openRole(std::nullopt); });
             foot->addWidget(create, 0, Qt::AlignLeft);
         } else {
-            QLabel* limit = plainLabel(texts.rolesLimit(RolesActions::kRoleLimit), 13, QFont::Normal,
-                                       tokens.colors.inkMuted, footer);
+            QLabel* limit = followMadeText(
+                plainLabel(texts.rolesLimit(RolesActions::kRoleLimit), 13, QFont::Normal,
+                           tokens.colors.inkMuted, footer),
+                [a = RolesActions::kRoleLimit](const AppLocalizations& t) { return t.rolesLimit(a); });
             limit->setObjectName(QStringLiteral("roles-limit"));
             foot->addWidget(limit);
         }
@@ -278,14 +289,14 @@ QWidget* RolesScreen::buildRow(const ChatRole& role, int index, int holders, boo
         auto* handle = new GlyphIcon(Glyph::dragHandle, 24, tokens.colors.inkMuted, row);
         handle->setObjectName(QStringLiteral("role-handle-") + role.id);
         handle->setCursor(Qt::OpenHandCursor);
-        handle->setToolTip(texts.threadReorder());
+        followToolTip(handle, &AppLocalizations::threadReorder);
         handle->setProperty(kRoleIndex, index);
         handle->installEventFilter(this);
         line->addWidget(handle);
     } else if (manages) {
         auto* lock = new GlyphIcon(Glyph::lock, 20, tokens.colors.inkMuted, row);
         lock->setObjectName(QStringLiteral("role-locked-") + role.id);
-        lock->setAccessibleName(texts.rolesAboveYours());
+        followAccessibleName(lock, &AppLocalizations::rolesAboveYours);
         auto* slot = new QWidget(row);
         slot->setFixedSize(24, 24);
         auto* slotLayout = new QHBoxLayout(slot);
@@ -328,9 +339,14 @@ QWidget* RolesScreen::buildModeratorCard() {
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(new RoleColorDot(RolesActions::kModeratorColor, card));
-    title->addWidget(plainLabel(texts.rolesModeratorName(), 15, QFont::DemiBold, tokens.colors.ink, card), 1);
+    title->addWidget(
+        followMadeText(plainLabel(texts.rolesModeratorName(), 15, QFont::DemiBold, tokens.colors.ink, card),
+                       &AppLocalizations::rolesModeratorName),
+        1);
     column->addLayout(title);
-    QLabel* hint = plainLabel(texts.rolesModeratorHint(), 13, QFont::Normal, tokens.colors.inkMuted, card);
+    QLabel* hint = followMadeText(
+        plainLabel(texts.rolesModeratorHint(), 13, QFont::Normal, tokens.colors.inkMuted, card),
+        &AppLocalizations::rolesModeratorHint);
     hint->setWordWrap(true);
     column->addWidget(hint);
     QPushButton* add = kindButton(adding_ ? QString() : texts.rolesAddModerator(), "filled", card);

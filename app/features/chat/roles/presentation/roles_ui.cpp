@@ -18,6 +18,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -97,8 +98,9 @@ QCoro::Task<bool> askToConfirm(QWidget* context, QString title, QString body, QS
                 dialog->setContent(
                     new ClampedText(body, 12, 14, QFont::Normal, theme ? theme->scheme.onSurface : QColor()));
             }
-            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
+            followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
             QPushButton* yes = dialog->addAction(confirm, AppAlertDialog::Action::filled,
                                                  [dialog] { closeRoute(dialog, true); });
             yes->setObjectName(key);

@@ -25,6 +25,7 @@
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "features/dice/presentation/widgets/dice_upload_preview.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -227,7 +228,8 @@ void DiceInkColorRow::rebuild() {
     auto* wrap = new DiceWrap(6, 6, this);
     layout()->addWidget(wrap);
     const std::optional<QRgb> ink = current();
-    auto* automatic = chip(texts.diceInkAuto(), !theme_.customInk, wrap);
+    auto* automatic =
+        followMadeText(chip(texts.diceInkAuto(), !theme_.customInk, wrap), &AppLocalizations::diceInkAuto);
     automatic->setObjectName(u"ink-auto"_s);
     connect(automatic, &QPushButton::clicked, this, [this] { pick(std::nullopt); });
     wrap->add(automatic);
@@ -244,8 +246,9 @@ void DiceInkColorRow::rebuild() {
         wrap->add(dot);
     }
     const ZtTokens tokens = zt(this);
-    auto* custom = button(texts.diceInkCustom(), "outlined", Glyph::palette,
-                          ink && !preset ? tokens.colors.primary : tokens.colors.ink, wrap);
+    auto* custom = followMadeText(button(texts.diceInkCustom(), "outlined", Glyph::palette,
+                                         ink && !preset ? tokens.colors.primary : tokens.colors.ink, wrap),
+                                  &AppLocalizations::diceInkCustom);
     custom->setObjectName(u"ink-custom"_s);
     connect(custom, &QPushButton::clicked, this,
             [this] { async::detach(pickCustom(), u"[DiceStudio] ink"_s); });
@@ -290,7 +293,8 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
 
     if (theme_.custom) {
         column->addSpacing(18);
-        column->addWidget(diceLabel(texts.diceStyleFinish(), inner, 1.0, QFont::DemiBold));
+        column->addWidget(followMadeText(diceLabel(texts.diceStyleFinish(), inner, 1.0, QFont::DemiBold),
+                                         &AppLocalizations::diceStyleFinish));
         column->addSpacing(6);
         auto* finishes = new DiceWrap(6, 2, inner);
         for (DiceFinish f : {DiceFinish::matte, DiceFinish::gloss, DiceFinish::metallic, DiceFinish::glass,
@@ -303,7 +307,8 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         }
         column->addWidget(finishes);
         column->addSpacing(10);
-        column->addWidget(diceLabel(texts.diceStyleNumbers(), inner, 1.0, QFont::DemiBold));
+        column->addWidget(followMadeText(diceLabel(texts.diceStyleNumbers(), inner, 1.0, QFont::DemiBold),
+                                         &AppLocalizations::diceStyleNumbers));
         column->addSpacing(6);
         auto* glyphs = new DiceWrap(6, 2, inner);
         for (DiceGlyph g : {DiceGlyph::numerals, DiceGlyph::pips, DiceGlyph::runic}) {
@@ -315,15 +320,18 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         }
         column->addWidget(glyphs);
         column->addSpacing(10);
-        column->addWidget(diceLabel(texts.diceStyleInkColor(), inner, 1.0, QFont::DemiBold));
+        column->addWidget(followMadeText(diceLabel(texts.diceStyleInkColor(), inner, 1.0, QFont::DemiBold),
+                                         &AppLocalizations::diceStyleInkColor));
         column->addSpacing(6);
         ink_ = new DiceInkColorRow(
             theme_, [this](std::optional<QRgb> colour) { chooseInk(colour); }, inner);
         column->addWidget(ink_);
         if (theme_.canRepaint() && inputs_.aiOn) {
             column->addSpacing(16);
-            auto* repaint = button(texts.diceRepaint(inputs_.repaintCost), "outlined", Glyph::refresh,
-                                   tokens.colors.primary, inner, 44);
+            auto* repaint = followMadeText(
+                button(texts.diceRepaint(inputs_.repaintCost), "outlined", Glyph::refresh,
+                       tokens.colors.primary, inner, 44),
+                [a = inputs_.repaintCost](const AppLocalizations& t) { return t.diceRepaint(a); });
             repaint->setObjectName(u"dice-die-repaint"_s);
             repaint->setEnabled(!inputs_.painting);
             connect(repaint, &QPushButton::clicked, this, [this] {
@@ -333,11 +341,15 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
             });
             column->addWidget(repaint);
             column->addSpacing(4);
-            column->addWidget(diceLabel(texts.diceRepaintHint(), inner, 0.85, -1, tokens.colors.inkMuted));
+            column->addWidget(
+                followMadeText(diceLabel(texts.diceRepaintHint(), inner, 0.85, -1, tokens.colors.inkMuted),
+                               &AppLocalizations::diceRepaintHint));
         }
         column->addSpacing(8);
         auto* row = new QHBoxLayout;
-        auto* rename = button(texts.diceRename(), "text", Glyph::editNote, tokens.colors.primary, inner);
+        auto* rename =
+            followMadeText(button(texts.diceRename(), "text", Glyph::editNote, tokens.colors.primary, inner),
+                           &AppLocalizations::diceRename);
         rename->setObjectName(u"dice-die-rename"_s);
         connect(rename, &QPushButton::clicked, this, [this] {
             if (inputs_.onRename) {
@@ -347,7 +359,9 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         row->addWidget(rename);
         row->addStretch(1);
         if (isDiceSetThemeId(theme_.id)) {
-            auto* hide = button(texts.diceHide(), "text", Glyph::visibilityOff, tokens.colors.primary, inner);
+            auto* hide = followMadeText(
+                button(texts.diceHide(), "text", Glyph::visibilityOff, tokens.colors.primary, inner),
+                &AppLocalizations::diceHide);
             hide->setObjectName(u"dice-die-hide"_s);
             connect(hide, &QPushButton::clicked, this, [this] {
                 if (inputs_.onHide) {
@@ -356,7 +370,9 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
             });
             row->addWidget(hide);
         } else {
-            auto* remove = button(texts.delete_(), "text", Glyph::deleteOutline, tokens.colors.danger, inner);
+            auto* remove = followMadeText(
+                button(texts.delete_(), "text", Glyph::deleteOutline, tokens.colors.danger, inner),
+                &AppLocalizations::delete_);
             remove->setObjectName(u"dice-die-delete"_s);
             paintRole(remove, QPalette::ButtonText, &ThemeColors::danger);
             remove->setEnabled(!inputs_.painting);
@@ -370,7 +386,9 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         column->addLayout(row);
     } else {
         column->addSpacing(8);
-        auto* hide = button(texts.diceHide(), "text", Glyph::visibilityOff, tokens.colors.primary, inner);
+        auto* hide = followMadeText(
+            button(texts.diceHide(), "text", Glyph::visibilityOff, tokens.colors.primary, inner),
+            &AppLocalizations::diceHide);
         hide->setObjectName(u"dice-die-hide"_s);
         connect(hide, &QPushButton::clicked, this, [this] {
             if (inputs_.onHide) {
@@ -468,11 +486,11 @@ QCoro::Task<std::optional<QString>> showDiceRenameDialog(QWidget* context, QStri
             const AppLocalizations& texts = AppLocalizations::of(context);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"dice-rename"_s);
-            dialog->setTitle(texts.diceRenameTitle());
+            followTitle(dialog, &AppLocalizations::diceRenameTitle);
             auto* body = new QWidget;
             auto* column = new QVBoxLayout(body);
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(diceLabel(texts.name2(), body, 0.9));
+            column->addWidget(followMadeText(diceLabel(texts.name2(), body, 0.9), &AppLocalizations::name2));
             auto* field = new QLineEdit(initialName, body);
             field->setObjectName(u"dice-rename-field"_s);
             field->setMaxLength(32);
@@ -486,8 +504,11 @@ QCoro::Task<std::optional<QString>> showDiceRenameDialog(QWidget* context, QStri
             dialog->setContent(body);
             auto submit = [dialog, field, answer] { answerAndClose(dialog, *answer, field->text()); };
             QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
-            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); });
-            dialog->addAction(texts.save(), AppAlertDialog::Action::text, submit)
+            followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::cancel);
+            followMadeText(dialog->addAction(texts.save(), AppAlertDialog::Action::text, submit),
+                           &AppLocalizations::save)
                 ->setObjectName(u"dice-rename-save"_s);
             field->setFocus();
             return dialog;
@@ -509,8 +530,9 @@ QCoro::Task<bool> showDiceConfirm(QWidget* context, QString title, QString body,
             dialog->setObjectName(u"dice-confirm"_s);
             dialog->setTitle(title);
             dialog->setContent(diceLabel(body, nullptr));
-            dialog->addAction(texts.diceThemeKeep(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
+            followMadeText(dialog->addAction(texts.diceThemeKeep(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::diceThemeKeep);
             QPushButton* yes = dialog->addAction(action, AppAlertDialog::Action::text, [dialog, chosen] {
                 // Closing settles the answer at once, so it is written first.
                 *chosen = true;
@@ -540,7 +562,8 @@ QCoro::Task<std::optional<DiceAddChoice>> showDiceAddSheet(QWidget* context, int
         [generateCost, uploadCost, aiEnabled](QWidget* sheet, QVBoxLayout* column,
                                               const AppLocalizations& texts, const ZtTokens& tokens,
                                               const std::function<void(DiceAddChoice)>& answer) {
-            auto* title = diceLabel(texts.diceAddTitle(), sheet, 1.15, QFont::DemiBold);
+            auto* title = followMadeText(diceLabel(texts.diceAddTitle(), sheet, 1.15, QFont::DemiBold),
+                                         &AppLocalizations::diceAddTitle);
             title->setContentsMargins(20, 0, 20, 8);
             column->addWidget(title);
             auto entry = [&](Glyph glyph, const QString& heading, const QString& subtitle,
@@ -581,23 +604,28 @@ QCoro::Task<std::optional<QString>> showDiceGenerateSheet(QWidget* context, int 
         context, u"dice-generate"_s, QMargins(20, 0, 20, 20), sheetOptions(),
         [cost](QWidget* sheet, QVBoxLayout* column, const AppLocalizations& texts, const ZtTokens& tokens,
                const std::function<void(QString)>& answer) {
-            column->addWidget(diceLabel(texts.diceAddGenerate(), sheet, 1.15, QFont::DemiBold));
+            column->addWidget(followMadeText(diceLabel(texts.diceAddGenerate(), sheet, 1.15, QFont::DemiBold),
+                                             &AppLocalizations::diceAddGenerate));
             column->addSpacing(6);
-            column->addWidget(
-                diceLabel(texts.diceThemeStudioBlurb(), sheet, 0.9, -1, tokens.colors.inkMuted));
+            column->addWidget(followMadeText(
+                diceLabel(texts.diceThemeStudioBlurb(), sheet, 0.9, -1, tokens.colors.inkMuted),
+                &AppLocalizations::diceThemeStudioBlurb));
             column->addSpacing(12);
-            column->addWidget(diceLabel(texts.diceThemePromptLabel(), sheet, 0.9));
+            column->addWidget(followMadeText(diceLabel(texts.diceThemePromptLabel(), sheet, 0.9),
+                                             &AppLocalizations::diceThemePromptLabel));
             auto* field = new QLineEdit(sheet);
             field->setObjectName(u"dice-generate-field"_s);
-            field->setPlaceholderText(texts.diceThemePromptHint());
+            followPlaceholder(field, &AppLocalizations::diceThemePromptHint);
             field->setMaxLength(120);
             column->addWidget(field);
             auto* counter = diceLabel(u"0/120"_s, sheet, 0.8);
             counter->setAlignment(Qt::AlignRight);
             column->addWidget(counter);
             column->addSpacing(4);
-            auto* go = button(texts.diceThemeGenerateButton(cost), "filled", Glyph::casino,
-                              tokens.colors.onSecondary, sheet, 46);
+            auto* go = followMadeText(
+                button(texts.diceThemeGenerateButton(cost), "filled", Glyph::casino,
+                       tokens.colors.onSecondary, sheet, 46),
+                [a = cost](const AppLocalizations& t) { return t.diceThemeGenerateButton(a); });
             go->setObjectName(u"dice-generate-go"_s);
             paintRole(go, QPalette::Button, &ThemeColors::secondary);
             paintRole(go, QPalette::ButtonText, &ThemeColors::onSecondary);
@@ -627,20 +655,25 @@ QCoro::Task<std::optional<QString>> showDiceUploadPreviewSheet(QWidget* context,
         context, u"dice-upload"_s, QMargins(20, 0, 20, 20), sheetOptions(),
         [bytes, cost, atlases](QWidget* sheet, QVBoxLayout* column, const AppLocalizations& texts,
                                const ZtTokens& tokens, const std::function<void(QString)>& answer) {
-            column->addWidget(diceLabel(texts.diceUploadPreviewTitle(), sheet, 1.15, QFont::DemiBold));
+            column->addWidget(
+                followMadeText(diceLabel(texts.diceUploadPreviewTitle(), sheet, 1.15, QFont::DemiBold),
+                               &AppLocalizations::diceUploadPreviewTitle));
             column->addSpacing(12);
             column->addWidget(new DiceUploadPreview(bytes, 160, sheet, atlases), 0, Qt::AlignHCenter);
             column->addSpacing(12);
-            column->addWidget(diceLabel(texts.name2(), sheet, 0.9));
+            column->addWidget(followMadeText(diceLabel(texts.name2(), sheet, 0.9), &AppLocalizations::name2));
             auto* field = new QLineEdit(sheet);
             field->setObjectName(u"dice-upload-name"_s);
-            field->setPlaceholderText(texts.diceUploadNameHint());
+            followPlaceholder(field, &AppLocalizations::diceUploadNameHint);
             field->setMaxLength(32);
             column->addWidget(field);
-            column->addWidget(diceLabel(texts.diceUploadHint(), sheet, 0.85, -1, tokens.colors.inkMuted));
+            column->addWidget(
+                followMadeText(diceLabel(texts.diceUploadHint(), sheet, 0.85, -1, tokens.colors.inkMuted),
+                               &AppLocalizations::diceUploadHint));
             column->addSpacing(12);
-            auto* add = button(texts.diceUploadAdd(cost), "filled", Glyph::addPhoto, tokens.colors.onPrimary,
-                               sheet, 46);
+            auto* add = followMadeText(button(texts.diceUploadAdd(cost), "filled", Glyph::addPhoto,
+                                              tokens.colors.onPrimary, sheet, 46),
+                                       [a = cost](const AppLocalizations& t) { return t.diceUploadAdd(a); });
             add->setObjectName(u"dice-upload-add"_s);
             column->addWidget(add);
             QObject::connect(add, &QPushButton::clicked, sheet, [field, answer] { answer(field->text()); });
@@ -678,7 +711,9 @@ DiceSetSheet::DiceSetSheet(SetSheetInputs inputs, DiceAtlasSource atlases, QWidg
     }
     column->addWidget(diceLabel(status, inner, 0.95, -1, tokens.colors.inkMuted));
     column->addSpacing(10);
-    column->addWidget(diceLabel(texts.diceSetSheetHint(), inner, 0.85, -1, tokens.colors.inkMuted));
+    column->addWidget(
+        followMadeText(diceLabel(texts.diceSetSheetHint(), inner, 0.85, -1, tokens.colors.inkMuted),
+                       &AppLocalizations::diceSetSheetHint));
     column->addSpacing(16);
     confirm_ = button(QString(), "filled", std::nullopt, tokens.colors.onPrimary, inner, 46);
     confirm_->setObjectName(u"dice-set-confirm"_s);
@@ -696,14 +731,14 @@ DiceSetSheet::DiceSetSheet(SetSheetInputs inputs, DiceAtlasSource atlases, QWidg
 }
 
 void DiceSetSheet::refresh() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
     if (inputs_.inUse) {
-        confirm_->setText(texts.diceInUse());
+        followText(confirm_, &AppLocalizations::diceInUse);
     } else if (inputs_.set.owned) {
-        confirm_->setText(texts.diceUseThese());
+        followText(confirm_, &AppLocalizations::diceUseThese);
     } else {
-        confirm_->setText(texts.diceSetBuy(inputs_.set.costCredits));
+        followText(confirm_,
+                   [a = inputs_.set.costCredits](const AppLocalizations& t) { return t.diceSetBuy(a); });
     }
     spinner_->setVisible(confirming_);
     confirm_->setIcon(confirming_ ? QIcon()

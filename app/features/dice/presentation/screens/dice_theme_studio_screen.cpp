@@ -38,6 +38,7 @@
 #include "features/dice/presentation/screens/dice_studio_rows.h"
 #include "features/dice/presentation/widgets/dice_labels.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -190,11 +191,13 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
-    back->setToolTip(texts.tourBack());
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, &DiceThemeStudioScreen::close);
     barRow->addWidget(back);
-    barRow->addWidget(diceLabel(texts.diceStudioTitle(), bar, 1.3, QFont::DemiBold), 1);
+    barRow->addWidget(followMadeText(diceLabel(texts.diceStudioTitle(), bar, 1.3, QFont::DemiBold),
+                                     &AppLocalizations::diceStudioTitle),
+                      1);
     menu_ = new QToolButton(bar);
     menu_->setObjectName(u"dice-studio-menu"_s);
     setThemedIcon(menu_, Glyph::moreVert, &ThemeColors::ink, 24);
@@ -203,7 +206,8 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     menu_->setPopupMode(QToolButton::InstantPopup);
     menu_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     auto* menu = new QMenu(menu_);
-    QAction* restore = menu->addAction(texts.diceRestoreStarters());
+    QAction* restore = menu->addAction(QString());
+    followText(restore, &AppLocalizations::diceRestoreStarters);
     restore->setObjectName(u"restore"_s);
     connect(restore, &QAction::triggered, this,
             [this] { async::detach(restoreStarters(), u"[DiceStudio] restore"_s); });
@@ -231,7 +235,8 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
     errorText_->setObjectName(u"dice-studio-error-text"_s);
     errorText_->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorText_);
-    auto* retry = new QPushButton(texts.retry(), errorView_);
+    auto* retry = new QPushButton(errorView_);
+    followText(retry, &AppLocalizations::retry);
     retry->setObjectName(u"dice-studio-retry"_s);
     retry->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     connect(retry, &QPushButton::clicked, this, [this] { async::detach(load(), u"[DiceStudio] load"_s); });

@@ -15,6 +15,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/alert_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -174,7 +175,7 @@ QCoro::Task<std::optional<QColor>> showDiceInkPicker(QWidget* context, QColor st
             const AppLocalizations& texts = AppLocalizations::of(context);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"dice-ink-dialog"_s);
-            dialog->setTitle(texts.diceInkPickTitle());
+            followTitle(dialog, &AppLocalizations::diceInkPickTitle);
             auto* body = new QWidget;
             body->setFixedWidth(280);
             auto* column = new QVBoxLayout(body);
@@ -202,15 +203,17 @@ QCoro::Task<std::optional<QColor>> showDiceInkPicker(QWidget* context, QColor st
             row->addWidget(code, 1);
             column->addLayout(row);
             dialog->setContent(body);
-            dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
-                              [dialog] { closeRoute(dialog, false); });
-            QPushButton* save =
-                dialog->addAction(texts.save(), AppAlertDialog::Action::text, [dialog, saved] {
-                    *saved = true;
-                    if (!closeRoute(dialog, true)) {
-                        *saved = false;
-                    }
-                });
+            followMadeText(dialog->addAction(texts.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog, false); }),
+                           &AppLocalizations::cancel);
+            QPushButton* save = followMadeText(dialog->addAction(texts.save(), AppAlertDialog::Action::text,
+                                                                 [dialog, saved] {
+                                                                     *saved = true;
+                                                                     if (!closeRoute(dialog, true)) {
+                                                                         *saved = false;
+                                                                     }
+                                                                 }),
+                                               &AppLocalizations::save);
             save->setObjectName(u"dice-ink-save"_s);
             return dialog;
         },

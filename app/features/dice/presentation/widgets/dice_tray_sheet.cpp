@@ -28,6 +28,7 @@
 #include "features/dice/presentation/widgets/dice_theme_swatch.h"
 #include "features/dice/presentation/widgets/dice_tray_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
@@ -164,10 +165,12 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     header_ = new DiceThemeSwatch(headerTheme(), 20, 40, false, content, services_.atlases);
     header_->setObjectName(u"dice-tray-header-swatch"_s);
     header->addWidget(header_);
-    auto* title = new QLabel(texts.diceRollTitle(), content);
+    auto* title = new QLabel(content);
+    followText(title, &AppLocalizations::diceRollTitle);
     title->setFont(diceFont(title->font(), 1.4, QFont::DemiBold));
     header->addWidget(title, 1);
-    clearButton_ = new QPushButton(texts.clear(), content);
+    clearButton_ = new QPushButton(content);
+    followText(clearButton_, &AppLocalizations::clear);
     clearButton_->setObjectName(u"dice-tray-clear"_s);
     clearButton_->setProperty(ZtStyle::kButtonKind, u"text"_s);
     clearButton_->setCursor(Qt::PointingHandCursor);
@@ -180,8 +183,10 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
 
     auto* diceHeading = new QVBoxLayout;
     diceHeading->setSpacing(2);
-    diceHeading->addWidget(heading(texts.diceTrayDiceSection(), content));
-    diceHeading->addWidget(muted(texts.diceTrayAddRemoveHint(), content));
+    diceHeading->addWidget(followMadeText(heading(texts.diceTrayDiceSection(), content),
+                                          &AppLocalizations::diceTrayDiceSection));
+    diceHeading->addWidget(followMadeText(muted(texts.diceTrayAddRemoveHint(), content),
+                                          &AppLocalizations::diceTrayAddRemoveHint));
     column->addLayout(diceHeading);
     auto* shapes = new DiceWrap(8, 8, content);
     for (int sides : kSides) {
@@ -192,12 +197,13 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
         chips_.append(chip);
     }
     column->addWidget(shapes);
-    maxNote_ = muted(texts.diceTrayMaxDice(), content);
+    maxNote_ = followMadeText(muted(texts.diceTrayMaxDice(), content), &AppLocalizations::diceTrayMaxDice);
     maxNote_->setObjectName(u"dice-tray-max"_s);
     column->addWidget(maxNote_);
 
     auto* modifierRow = new QHBoxLayout;
-    modifierRow->addWidget(heading(texts.diceTrayModifier(), content), 1);
+    modifierRow->addWidget(
+        followMadeText(heading(texts.diceTrayModifier(), content), &AppLocalizations::diceTrayModifier), 1);
     auto stepButton = [&](const QIcon& icon, const QString& tip, const QString& name) {
         auto* button = new QToolButton(content);
         button->setObjectName(name);
@@ -227,12 +233,13 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
 
     auto* labelColumn = new QVBoxLayout;
     labelColumn->setSpacing(4);
-    labelColumn->addWidget(muted(texts.diceTrayLabelLabel(), content));
+    labelColumn->addWidget(
+        followMadeText(muted(texts.diceTrayLabelLabel(), content), &AppLocalizations::diceTrayLabelLabel));
     labelField_ = new QLineEdit(content);
     labelField_->setObjectName(u"dice-tray-label"_s);
-    labelField_->setPlaceholderText(texts.diceTrayLabelHint());
+    followPlaceholder(labelField_, &AppLocalizations::diceTrayLabelHint);
     labelField_->setMaxLength(kMaxLabel);
-    labelField_->setAccessibleName(texts.diceTrayLabelLabel());
+    followAccessibleName(labelField_, &AppLocalizations::diceTrayLabelLabel);
     // Sentences start with a capital letter as they are typed.
     connect(labelField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.size() == 1 && text.at(0).isLower()) {
@@ -243,7 +250,9 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     column->addLayout(labelColumn);
 
     auto* themeHeading = new QHBoxLayout;
-    themeHeading->addWidget(heading(texts.diceTrayThemeSection(), content), 1);
+    themeHeading->addWidget(followMadeText(heading(texts.diceTrayThemeSection(), content),
+                                           &AppLocalizations::diceTrayThemeSection),
+                            1);
     themesSpinner_ = new ProgressSpinner(14, 2, std::nullopt, content);
     themesSpinner_->setObjectName(u"dice-tray-loading"_s);
     themeHeading->addWidget(themesSpinner_);
@@ -409,7 +418,6 @@ QString DiceTraySheet::errorText(const DiceParseResult& parsed) const {
 }
 
 void DiceTraySheet::rebuild() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const QString written = notation();
     const DiceParseResult parsed = parseDiceNotation(written);
     const int count = diceCount();
@@ -436,9 +444,10 @@ void DiceTraySheet::rebuild() {
     strip_->set(catalog_.all(), selectedId_, busy, studioDot_);
     header_->setSettings(headerTheme(), 20, 40, false);
     if (groups_.isEmpty()) {
-        rollButton_->setText(texts.diceTrayPickSome());
+        followText(rollButton_, &AppLocalizations::diceTrayPickSome);
     } else {
-        rollButton_->setText(texts.diceTrayRoll(parsed.ok() ? parsed.spec->canonical() : written));
+        followText(rollButton_, [a = parsed.ok() ? parsed.spec->canonical() : written](
+                                    const AppLocalizations& t) { return t.diceTrayRoll(a); });
     }
     rollButton_->setEnabled(parsed.ok());
 }

@@ -29,6 +29,7 @@
 #include "features/emojis/domain/emoji_name_rules.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/shared_result.h"
@@ -166,7 +167,8 @@ CreateEmojiScreen::CreateEmojiScreen(EmojiScreenServices services, QWidget* pare
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* bar = new EmojiPageBar(l10n.createEmoji(), kMaxContentWidth, this);
+    auto* bar = followMadeText(new EmojiPageBar(l10n.createEmoji(), kMaxContentWidth, this),
+                               &AppLocalizations::createEmoji);
     page->addWidget(bar->frame());
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -187,14 +189,16 @@ CreateEmojiScreen::CreateEmojiScreen(EmojiScreenServices services, QWidget* pare
     switchRow->addWidget(new GlyphIcon(Glyph::autoAwesome, 24, tokens.colors.primary, section_));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(l10n.removeWhiteBackground(), section_));
-    QLabel* subtitle = plainLabel(l10n.removeWhiteBackgroundHint(), section_);
+    texts->addWidget(followMadeText(plainLabel(l10n.removeWhiteBackground(), section_),
+                                    &AppLocalizations::removeWhiteBackground));
+    QLabel* subtitle = followMadeText(plainLabel(l10n.removeWhiteBackgroundHint(), section_),
+                                      &AppLocalizations::removeWhiteBackgroundHint);
     tint(subtitle, tokens.colors.inkMuted);
     texts->addWidget(subtitle);
     switchRow->addLayout(texts, 1);
     switch_ = new ZtSwitch(section_);
     switch_->setObjectName(u"create-emoji-remove-background"_s);
-    switch_->setAccessibleName(l10n.removeWhiteBackground());
+    followAccessibleName(switch_, &AppLocalizations::removeWhiteBackground);
     connect(switch_, &ZtSwitch::toggled, this, [this](bool on) {
         if (on != removeBackground_)
             setRemoveBackground(on);
@@ -218,7 +222,7 @@ CreateEmojiScreen::CreateEmojiScreen(EmojiScreenServices services, QWidget* pare
     sectionColumn->addWidget(sliderRow_);
     column->addWidget(section_);
 
-    name_ = new FloatingLabelField(l10n.emojiName(), body);
+    name_ = followMadeText(new FloatingLabelField(l10n.emojiName(), body), &AppLocalizations::emojiName);
     name_->setObjectName(u"create-emoji-name"_s);
     setFocusHint(name_, l10n.emojiNameHint());
     name_->lineEdit()->setMaxLength(32);
@@ -240,7 +244,8 @@ CreateEmojiScreen::CreateEmojiScreen(EmojiScreenServices services, QWidget* pare
     infoRow->setContentsMargins(12, 12, 12, 12);
     infoRow->addWidget(new GlyphIcon(Glyph::infoOutline, 20, tokens.colors.onPrimaryContainer, info), 0,
                        Qt::AlignTop);
-    QLabel* infoText = plainLabel(l10n.emojiInfoHint(), info);
+    QLabel* infoText =
+        followMadeText(plainLabel(l10n.emojiInfoHint(), info), &AppLocalizations::emojiInfoHint);
     QFont small = infoText->font();
     small.setPointSizeF(12);
     infoText->setFont(small);

@@ -23,6 +23,7 @@
 #include "features/emojis/domain/emoji_name_rules.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -48,8 +49,10 @@ EditEmojiScreen::EditEmojiScreen(CustomEmoji emoji, EmojiScreenServices services
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* bar = new EmojiPageBar(l10n.editEmoji(), kMaxContentWidth, this);
-    save_ = new QPushButton(l10n.save(), bar);
+    auto* bar = followMadeText(new EmojiPageBar(l10n.editEmoji(), kMaxContentWidth, this),
+                               &AppLocalizations::editEmoji);
+    save_ = new QPushButton(bar);
+    followText(save_, &AppLocalizations::save);
     save_->setObjectName(u"edit-emoji-save"_s);
     save_->setFlat(true);
     save_->setProperty(ZtStyle::kButtonKind, u"text"_s);
@@ -69,13 +72,13 @@ EditEmojiScreen::EditEmojiScreen(CustomEmoji emoji, EmojiScreenServices services
     column->setSpacing(16);
     column->addWidget(emojiPictureBox(emoji_, 150, body), 0, Qt::AlignHCenter);
     if (emoji_.animated()) {
-        auto* chip = new ZtChip(l10n.animated(), body);
+        auto* chip = followMadeText(new ZtChip(l10n.animated(), body), &AppLocalizations::animated);
         chip->setObjectName(u"edit-emoji-animated"_s);
         setThemedIcon(chip, Glyph::gifBoxOutline, &ThemeColors::ink, 18);
         chip->setEnabled(false);
         column->addWidget(chip, 0, Qt::AlignHCenter);
     }
-    name_ = new FloatingLabelField(l10n.emojiName(), body);
+    name_ = followMadeText(new FloatingLabelField(l10n.emojiName(), body), &AppLocalizations::emojiName);
     name_->setObjectName(u"edit-emoji-name"_s);
     name_->setText(emoji_.name);
     setFocusHint(name_, l10n.emojiNameHintLowercase());

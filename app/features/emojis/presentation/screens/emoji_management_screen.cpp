@@ -25,6 +25,7 @@
 #include "features/emojis/presentation/screens/edit_emoji_screen.h"
 #include "features/emojis/presentation/screens/emoji_grid.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -84,7 +85,8 @@ EmojiManagementScreen::EmojiManagementScreen(EmojiScreenServices services, QWidg
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* bar = new EmojiPageBar(l10n.myEmojis(), kMaxContentWidth, this);
+    auto* bar = followMadeText(new EmojiPageBar(l10n.myEmojis(), kMaxContentWidth, this),
+                               &AppLocalizations::myEmojis);
     bar->addAction(Glyph::refresh, l10n.refresh(), [this] { reload(); })
         ->setObjectName(u"emoji-management-refresh"_s);
     page->addWidget(bar->frame());
@@ -264,19 +266,25 @@ void EmojiManagementScreen::confirmDelete(const CustomEmoji& emoji) {
             const AppLocalizations& l10n = AppLocalizations::of(self);
             auto* dialog = new AppAlertDialog;
             dialog->setObjectName(u"emoji-delete-dialog"_s);
-            dialog->setTitle(l10n.deleteEmoji());
-            auto* text = new QLabel(l10n.deleteEmojiConfirmation(emoji.name));
+            followTitle(dialog, &AppLocalizations::deleteEmoji);
+            auto* text = new QLabel();
+            followText(text,
+                       [a = emoji.name](const AppLocalizations& t) { return t.deleteEmojiConfirmation(a); });
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
             dialog->setContent(text);
-            dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text, [dialog] { closeRoute(dialog); })
+            followMadeText(dialog->addAction(l10n.cancel(), AppAlertDialog::Action::text,
+                                             [dialog] { closeRoute(dialog); }),
+                           &AppLocalizations::cancel)
                 ->setObjectName(u"emoji-delete-cancel"_s);
             QPushButton* yes =
-                dialog->addAction(l10n.delete_(), AppAlertDialog::Action::filled, [dialog, bloc, emoji] {
-                    if (bloc && !bloc->isClosed())
-                        bloc->add(DeleteEmoji{emoji.id});
-                    closeRoute(dialog);
-                });
+                followMadeText(dialog->addAction(l10n.delete_(), AppAlertDialog::Action::filled,
+                                                 [dialog, bloc, emoji] {
+                                                     if (bloc && !bloc->isClosed())
+                                                         bloc->add(DeleteEmoji{emoji.id});
+                                                     closeRoute(dialog);
+                                                 }),
+                               &AppLocalizations::delete_);
             yes->setObjectName(u"emoji-delete-confirm"_s);
             const ToolkitTheme& theme = *ThemeScope::of(self);
             followRole(yes, QPalette::Button, theme.scheme.error);

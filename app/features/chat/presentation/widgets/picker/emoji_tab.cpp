@@ -23,6 +23,7 @@
 #include "features/emojis/data/gif_repository.h"
 #include "features/emojis/presentation/screens/emoji_management_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -73,10 +74,12 @@ QWidget* customEmptyView(QWidget* parent) {
     column->setSpacing(8);
     column->addWidget(new GlyphIcon(Glyph::emojiEmotionsOutline, 48, tokens.colors.inkMuted, box), 0,
                       Qt::AlignHCenter);
-    auto* title = new QLabel(l10n.noCustomEmojisYet(), box);
+    auto* title = new QLabel(box);
+    followText(title, &AppLocalizations::noCustomEmojisYet);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* hint = new QLabel(l10n.uploadYourOwnEmojis(), box);
+    auto* hint = new QLabel(box);
+    followText(hint, &AppLocalizations::uploadYourOwnEmojis);
     hint->setAlignment(Qt::AlignCenter);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
@@ -134,7 +137,8 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
     auto* searchBox = new QWidget(this);
     auto* searchRow = new QVBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 8, 8, 4);
-    search_ = new PickerSearchField(u"emoji-search"_s, l10n.searchEmoji(), true, searchBox);
+    search_ = followMadeText(new PickerSearchField(u"emoji-search"_s, l10n.searchEmoji(), true, searchBox),
+                             &AppLocalizations::searchEmoji);
     searchRow->addWidget(search_);
     column->addWidget(searchBox);
     search_->setOnChanged([this](const QString& text) { search(text); });
@@ -246,7 +250,8 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
     connect(resultsGrid_, &PickerGrid::cellClicked, this, &EmojiTab::pickCell);
     connect(resultsGrid_, &PickerGrid::cellMenu, this, &EmojiTab::showTones);
     content_->addWidget(resultsList_);
-    auto* noneLabel = new QLabel(l10n.noEmojiFound());
+    auto* noneLabel = new QLabel();
+    followText(noneLabel, &AppLocalizations::noEmojiFound);
     noneLabel->setObjectName(u"emoji-search-none"_s);
     none_ = fitCentered(noneLabel, contentHolder);
     content_->addWidget(none_);

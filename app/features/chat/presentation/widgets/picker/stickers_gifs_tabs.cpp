@@ -21,6 +21,7 @@
 #include "features/chat/presentation/widgets/picker/picker_tabs.h"
 #include "features/emojis/presentation/screens/emoji_management_screen.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
 
 namespace zt {
@@ -77,7 +78,8 @@ StickersTab::StickersTab(PickerServices services, std::function<void(const Custo
     faint.setAlphaF(0.5);
     emptyColumn->addWidget(new GlyphIcon(Glyph::photoLibraryOutline, 48, faint, emptyBox), 0,
                            Qt::AlignHCenter);
-    emptyColumn->addWidget(mutedLabel(l10n.noStickersYet(), emptyBox));
+    emptyColumn->addWidget(
+        followMadeText(mutedLabel(l10n.noStickersYet(), emptyBox), &AppLocalizations::noStickersYet));
     auto* add =
         new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 18), l10n.addStickers(), emptyBox);
     setThemedIcon(add, Glyph::add, &ThemeColors::primary, 18);
@@ -96,7 +98,9 @@ StickersTab::StickersTab(PickerServices services, std::function<void(const Custo
     auto* searchBox = new QWidget(main_);
     auto* searchRow = new QVBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 8, 8, 4);
-    search_ = new PickerSearchField(u"sticker-search"_s, l10n.searchStickers(), true, searchBox);
+    search_ =
+        followMadeText(new PickerSearchField(u"sticker-search"_s, l10n.searchStickers(), true, searchBox),
+                       &AppLocalizations::searchStickers);
     search_->setOnChanged([this](const QString& text) {
         const QString next = text.trimmed();
         const bool changed = next != query_;
@@ -116,7 +120,8 @@ StickersTab::StickersTab(PickerServices services, std::function<void(const Custo
     foundGrid_ = new PickerGrid(*foundList_, clock);
     foundGrid_->setParent(this);
     content_->addWidget(foundList_);
-    auto* noneLabel = mutedLabel(l10n.noStickersFound(), contentHolder);
+    auto* noneLabel =
+        followMadeText(mutedLabel(l10n.noStickersFound(), contentHolder), &AppLocalizations::noStickersFound);
     noneLabel->setObjectName(u"sticker-search-none"_s);
     none_ = fitCentered(noneLabel, contentHolder);
     content_->addWidget(none_);
@@ -280,7 +285,8 @@ GifsTab::GifsTab(GifBloc& bloc, async::Clock& clock, std::function<void(const Gi
     auto* searchBox = new QWidget(this);
     auto* searchRow = new QVBoxLayout(searchBox);
     searchRow->setContentsMargins(8, 8, 8, 8);
-    search_ = new PickerSearchField(u"gif-search"_s, l10n.searchGifs(), false, searchBox);
+    search_ = followMadeText(new PickerSearchField(u"gif-search"_s, l10n.searchGifs(), false, searchBox),
+                             &AppLocalizations::searchGifs);
     // Every keystroke goes to the holder at once; it decides which answer shows.
     search_->setOnChanged([this](const QString& text) {
         if (!bloc_ || bloc_->isClosed())
@@ -307,7 +313,8 @@ GifsTab::GifsTab(GifBloc& bloc, async::Clock& clock, std::function<void(const Gi
     errorText_ = mutedLabel(QString(), errorBox);
     errorText_->setObjectName(u"gif-error-text"_s);
     errorColumn->addWidget(errorText_);
-    auto* retry = new QPushButton(l10n.retry(), errorBox);
+    auto* retry = new QPushButton(errorBox);
+    followText(retry, &AppLocalizations::retry);
     retry->setObjectName(u"gif-retry"_s);
     retry->setProperty(ZtStyle::kButtonKind, u"text"_s);
     retry->setCursor(Qt::PointingHandCursor);
@@ -323,7 +330,8 @@ GifsTab::GifsTab(GifBloc& bloc, async::Clock& clock, std::function<void(const Gi
     auto* emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->addWidget(new GlyphIcon(Glyph::gifBoxOutline, 48, tokens.colors.inkMuted, emptyBox), 0,
                            Qt::AlignHCenter);
-    emptyColumn->addWidget(mutedLabel(l10n.searchForGifs(), emptyBox));
+    emptyColumn->addWidget(
+        followMadeText(mutedLabel(l10n.searchForGifs(), emptyBox), &AppLocalizations::searchForGifs));
     empty_ = fitCentered(emptyBox, bodyHolder_);
     empty_->setObjectName(u"gif-empty"_s);
     body_->addWidget(empty_);

@@ -378,7 +378,8 @@ TEST_F(MembersTest, PeopleRowsTakeTheColoursOfTheThemeThatComesOverThem) {
     ASSERT_TRUE(loaded(page));
     const QStringList rows{u"join-request-asker"_s, u"invitation-inv"_s, u"blocked-user-bad"_s};
     ASSERT_TRUE(spinUntil([&] {
-        return std::all_of(rows.cbegin(), rows.cend(), [&](const QString& row) { return find(row) != nullptr; });
+        return std::all_of(rows.cbegin(), rows.cend(),
+                           [&](const QString& row) { return find(row) != nullptr; });
     }));
     const auto inkOf = [&](const QString& row, const QString& label) {
         QLabel* text = find(row)->findChild<QLabel*>(label);

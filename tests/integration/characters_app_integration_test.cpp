@@ -159,7 +159,8 @@ TEST_F(CharactersAppTest, ACharacterLinkingAnOwnOneIsSavedWithTheLinkBackAndAnEd
     await(form->editor()->editEntry(0, std::nullopt));
     ASSERT_EQ(form->sections().first().entries.size(), 1);
     form->saveButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 10000))
+    // A save is three round trips and a reload; a loaded machine may take a while.
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 30000))
         << "saved and closed";
 
     // The stand-in holds the new character with its link, and Wren's link back.

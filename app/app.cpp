@@ -267,6 +267,22 @@ void MyApp::initState() {
     auth.preferences = &preferences;
     auth.social = registry_.isRegistered<SocialAuthService>() ? &registry_.get<SocialAuthService>() : nullptr;
     authBloc_ = std::make_unique<AuthBloc>(std::move(auth));
+    // Until the first check has said whether a session exists, no token is handed out: a returning
+    // user's cached chats may show meanwhile, but nothing asks the service for an account whose
+    // session may be gone (a keyring out of reach, say).
+    AuthService& session = registry_.get<AuthService>();
+    session.holdTokensUntilSessionKnown();
+    subscriptions_.append(authBloc_->listen(this, [&session](const AuthState& state) {
+        if (!session.tokensHeld() || state.status == AuthStatus::initial ||
+            state.status == AuthStatus::loading) {
+            return;
+        }
+        if (state.status == AuthStatus::unauthenticated) {
+            session.markNotSignedIn();  // what waited ends as signed out, without asking
+        } else {
+            session.sessionKnown();
+        }
+    }));
     authBloc_->add(AuthCheckRequested{});
 
     chatsBloc_ = std::make_unique<ChatsBloc>(
@@ -1007,6 +1023,9 @@ QCoro::Task<std::optional<QStringList>> MyApp::accountGroups() {
 // ---- Dispose ----
 
 MyApp::~MyApp() {
+    if (registry_.isRegistered<AuthService>()) {
+        registry_.get<AuthService>().sessionKnown();  // nothing waits on a root that is gone
+    }
     EditProfileServices::installed().reset();  // it holds the auth state about to go
     appLifecycleNow().reset();
     delete desktopLifecycle_;

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include "host/desktop_notifier.h"
 #include "host/host_log.h"
 #include "host/host_startup.h"
+#include "libs/private_files/private_files.h"
 
 namespace zt::host {
 
@@ -157,6 +160,19 @@ std::optional<std::vector<std::uint8_t>> QtHostPlatform::readStoredPlacement() c
 }
 
 bool QtHostPlatform::writeStoredPlacement(const PlacementBytes& bytes) {
+    // The settings file and its folder are the user's alone. QSettings keeps the permissions of a
+    // file that is there, so a new one is made owner-only before the first write.
+    if (!private_files::ensureFolder(QFileInfo(settingsFile_).absolutePath())) {
+        return false;
+    }
+    if (!QFileInfo::exists(settingsFile_)) {
+        QFile created(settingsFile_);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            private_files::restrict(created);
+        }
+    } else {
+        private_files::restrict(settingsFile_);
+    }
     QSettings settings(settingsFile_, QSettings::IniFormat);
     settings.setValue(QLatin1String(kPlacementKey),
                       QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));

@@ -28,6 +28,7 @@
 #include "host/qt_host_platform.h"
 #include "host/taskbar_badge.h"
 #include "host/window_placement.h"
+#include "testing/support/file_modes.h"
 #include "testing/support/test_support.h"
 
 namespace zt::host {
@@ -336,6 +337,25 @@ TEST(QtHostPlatformTest, KeepsThePlacementAsTheSame44BytesInItsSettings) {
         .setValue(QLatin1String(QtHostPlatform::kPlacementKey), QByteArray(43, 'x'));
     EXPECT_EQ(reopened.readStoredPlacement()->size(), 43u);
     EXPECT_FALSE(restorePlacement(reopened));
+}
+
+TEST(QtHostPlatformTest, ThePlacementSettingsAndTheirFolderAreTheOwnersAlone) {
+    zt::testing::OpenUmask umask;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("config/Zantux"));
+    const QString file = folder + QStringLiteral("/zantux.ini");
+    QtHostPlatform platform(file);
+    ASSERT_TRUE(platform.writeStoredPlacement(encodePlacement(WindowPlacementRecord{})));
+    EXPECT_EQ(zt::testing::fileMode(file), 0600);
+    EXPECT_EQ(zt::testing::fileMode(folder), 0700);
+    EXPECT_EQ(zt::testing::fileMode(dir.filePath(QStringLiteral("config"))), 0700);
+
+    // A file and folder an earlier version left open to others are closed on the next save.
+    QFile::setPermissions(file, QFileDevice::Permissions(0x6644));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    ASSERT_TRUE(platform.writeStoredPlacement(encodePlacement(WindowPlacementRecord{})));
+    EXPECT_EQ(zt::testing::fileMode(file), 0600);
+    EXPECT_EQ(zt::testing::fileMode(folder), 0700);
 }
 
 TEST(QtHostPlatformTest, WindowOperationsWithoutAWindowDoNothing) {

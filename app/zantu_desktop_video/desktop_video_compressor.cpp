@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/storage/app_directories.h"
+#include "libs/private_files/private_files.h"
 #include "zantu_desktop_video/mp4_fast_start.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -106,7 +107,7 @@ QString DesktopVideoCompressor::makeWorkFolder() {
     for (int n = 1; QFileInfo::exists(folder) || madeFolders_.contains(folder); ++n) {
         folder = base + u"/zantu_video_"_s + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000 + n);
     }
-    if (!QDir().mkpath(folder)) {
+    if (!private_files::ensureFolder(folder)) {
         throw std::runtime_error("cannot create the work folder " + folder.toStdString());
     }
     madeFolders_.append(folder);

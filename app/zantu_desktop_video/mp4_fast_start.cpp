@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "libs/private_files/private_files.h"
+
 namespace zt {
 
 namespace {
@@ -166,7 +168,7 @@ bool fastStartFile(const QString& path) {
     QFile::remove(temporary);
     {
         QFile out(temporary);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !private_files::restrict(out) ||
             out.write(*rewritten) != rewritten->size() || !out.flush()) {
             const std::string why = out.errorString().toStdString();
             out.close();

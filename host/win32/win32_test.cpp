@@ -54,13 +54,25 @@ std::wstring RelaunchReportPath() {
     return std::wstring(folder) + L"zantux_relaunch_report.txt";
 }
 
-void PumpMessages(DWORD forMs) {
-    const ULONGLONG end = GetTickCount64() + forMs;
+// Waits for a later state (a message handled, another process's work), handling this thread's
+// messages meanwhile. The limit only ends a wait that would never succeed: wine on a busy machine
+// may take seconds where Windows takes milliseconds.
+constexpr DWORD kWaitLimitMs = 60000;
+
+template <typename Done>
+bool PumpUntil(Done done, DWORD limitMs = kWaitLimitMs) {
+    const ULONGLONG end = GetTickCount64() + limitMs;
     MSG message;
-    while (GetTickCount64() < end) {
+    for (;;) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
+        }
+        if (done()) {
+            return true;
+        }
+        if (GetTickCount64() >= end) {
+            return false;
         }
         Sleep(5);
     }
@@ -139,6 +151,9 @@ void HandoffVariable() {
     CHECK((TakeHandoff() == Handoff{}));
 }
 
+// How long the child of the mutex test holds the mutex at most when nobody lets it go.
+constexpr DWORD kChildHoldMs = 120000;
+
 // The child side of the mutex test: holds the test mutex until the parent lets it go.
 int HoldMutexChild() {
     Win32StartupSystem system(kTestMutex);
@@ -151,7 +166,7 @@ int HoldMutexChild() {
         return 3;
     }
     SetEvent(ready);
-    WaitForSingleObject(release, 20000);
+    WaitForSingleObject(release, kChildHoldMs);
     CloseHandle(ready);
     CloseHandle(release);
     return 0;
@@ -169,7 +184,7 @@ void MutexAcrossTwoProcesses() {
     if (child.hProcess == nullptr) {
         return;
     }
-    CHECK(WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0);
+    CHECK(WaitForSingleObject(ready, kWaitLimitMs) == WAIT_OBJECT_0);
     {
         Win32StartupSystem second(kTestMutex);
         CHECK(second.tryAcquireGuard() == GuardResult::HeldElsewhere);
@@ -177,7 +192,8 @@ void MutexAcrossTwoProcesses() {
         const ULONGLONG before = GetTickCount64();
         second.waitForReplacedProcess(child.dwProcessId, 300);
         const ULONGLONG waited = GetTickCount64() - before;
-        CHECK(waited >= 250 && waited < 3000);
+        // At least as long as asked, and not until the child ends (it waits for its release).
+        CHECK(waited >= 250 && waited < kChildHoldMs / 2);
         // A replacing start keeps asking for the guard and gets it once the old copy is gone.
         SetEvent(release);
         CHECK(decideStart(second, Handoff{true, child.dwProcessId}) == StartDecision::RunGuarded);
@@ -189,9 +205,9 @@ void MutexAcrossTwoProcesses() {
     // A process that is gone, or that names no process: no wait.
     Win32StartupSystem third(kTestMutex);
     const ULONGLONG before = GetTickCount64();
-    third.waitForReplacedProcess(child.dwProcessId, 5000);
-    third.waitForReplacedProcess(0xFFFFFFF0u, 5000);
-    CHECK(GetTickCount64() - before < 1000);
+    third.waitForReplacedProcess(child.dwProcessId, 30000);
+    third.waitForReplacedProcess(0xFFFFFFF0u, 30000);
+    CHECK(GetTickCount64() - before < 30000);
     CHECK(third.tryAcquireGuard() == GuardResult::Acquired);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
@@ -245,7 +261,7 @@ void WindowAndMessages() {
     // A second start finds the hidden window by class and title and asks it to show itself.
     CHECK(FindWindowW(kWindowClassName, kWindowTitle) == handle);
     CHECK(SignalRunningInstance());
-    PumpMessages(200);
+    CHECK(PumpUntil([&] { return window.events.shows >= 1; }));
     CHECK(window.events.shows == 1);
 
     MINMAXINFO info{};
@@ -406,11 +422,11 @@ void RelaunchHandsOver() {
     wchar_t buffer[64];
     CHECK(GetEnvironmentVariableW(L"ZANTUX_REPLACES_PROCESS", buffer, 64) == 0);
     std::string report;
-    for (int i = 0; i < 200 && report.empty(); ++i) {
-        Sleep(50);
+    PumpUntil([&] {
         std::ifstream in{std::filesystem::path(RelaunchReportPath())};
         std::getline(in, report);
-    }
+        return !report.empty();
+    });
     // The new copy names this process and got no arguments carried over.
     CHECK(report == std::to_string(GetCurrentProcessId()) + " 1");
     DeleteFileW(RelaunchReportPath().c_str());

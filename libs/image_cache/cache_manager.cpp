@@ -14,6 +14,7 @@
 
 #include "libs/async/clock.h"
 #include "libs/async/shared_result.h"
+#include "libs/private_files/private_files.h"
 #include "libs/sqlite/database.h"
 
 namespace zt::image_cache {
@@ -82,7 +83,7 @@ sqlite::Database* CacheManager::index() {
     if (index_) {
         return index_.get();
     }
-    if (!QDir().mkpath(folder_)) {
+    if (!private_files::ensureFolder(folder_)) {
         throw CacheError("could not create the cache folder");
     }
     try {
@@ -172,7 +173,8 @@ QCoro::Task<QByteArray> CacheManager::fetchAndStore(QString url, QString key) {
     }
     index();
     QSaveFile file(filePathFor(key));
-    if (!file.open(QIODevice::WriteOnly) || file.write(answer.body) != answer.body.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !private_files::restrict(file) ||
+        file.write(answer.body) != answer.body.size() || !file.commit()) {
         throw CacheError("could not store a fetched file");
     }
     record(key, url);

@@ -14,6 +14,7 @@
 #include "libs/async/shared_result.h"
 #include "libs/image_cache/cache_manager.h"
 #include "libs/image_cache/image_pipeline.h"
+#include "testing/support/file_modes.h"
 #include "testing/support/test_support.h"
 
 namespace zt::image_cache {
@@ -74,6 +75,15 @@ TEST_F(CacheManagerTest, FreshEntriesComeFromDiskAndStaleOnesAreFetchedAgain) {
     clock_.advance(61'000);
     await(cache_->getBytes(url));
     EXPECT_EQ(fetched_.size(), 2);
+}
+
+TEST_F(CacheManagerTest, StoredPicturesTheirIndexAndFolderAreTheOwnersAlone) {
+    testing::OpenUmask umask;
+    const QString url = QStringLiteral("https://cdn.example/a.png");
+    await(cache_->getBytes(url));
+    EXPECT_EQ(testing::fileMode(cache_->folder()), 0700);
+    EXPECT_EQ(testing::fileMode(cache_->filePathFor(url)), 0600);
+    EXPECT_EQ(testing::fileMode(cache_->folder() + QStringLiteral("/index.db")), 0600);
 }
 
 TEST_F(CacheManagerTest, OneFetchServesEveryCallerOfAKeyWhileItRuns) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "libs/prefs/prefs_file.h"
+#include "libs/private_files/private_files.h"
 
 Q_LOGGING_CATEGORY(lcPrefs, "zt.prefs")
 
@@ -259,7 +260,8 @@ bool Preferences::write(bool announce) {
     QString error;
     if (writesBlocked_) {
         error = QStringLiteral("the earlier file could not be kept aside and is not overwritten");
-    } else if (const QString folder = QFileInfo(filePath_).absolutePath(); !QDir().mkpath(folder)) {
+    } else if (const QString folder = QFileInfo(filePath_).absolutePath();
+               !private_files::ensureFolder(folder)) {
         error = QStringLiteral("cannot create the folder %1").arg(folder);
     } else {
         std::vector<file::Entry> entries;
@@ -269,7 +271,7 @@ bool Preferences::write(bool announce) {
         }
         const QByteArray bytes = file::encode(entries);
         QSaveFile output(filePath_);
-        if (!output.open(QIODevice::WriteOnly)) {
+        if (!output.open(QIODevice::WriteOnly) || !private_files::restrict(output)) {
             error = output.errorString();
         } else if (output.write(bytes) != bytes.size()) {
             error = output.errorString();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <limits>
 
+#include "testing/support/file_modes.h"
 #include "testing/support/test_support.h"
 
 namespace zt::prefs {
@@ -130,6 +131,24 @@ TEST_F(PreferencesTest, DestructorWritesWhatIsPending) {
         prefs.setString(QStringLiteral("cached_user_id"), QStringLiteral("u1"));
     }
     EXPECT_EQ(Preferences(path()).getString(QStringLiteral("cached_user_id")), QStringLiteral("u1"));
+}
+
+TEST_F(PreferencesTest, TheFileAndItsFolderAreTheOwnersAlone) {
+    testing::OpenUmask umask;
+    {
+        Preferences prefs(path());
+        prefs.setString(QStringLiteral("cached_user_id"), QStringLiteral("u1"));
+        ASSERT_TRUE(prefs.flush());
+    }
+    EXPECT_EQ(testing::fileMode(path()), 0600);
+    EXPECT_EQ(testing::fileMode(QFileInfo(path()).absolutePath()), 0700);
+
+    // A file an earlier version left readable is closed on the next write.
+    QFile::setPermissions(path(), QFileDevice::Permissions(0x6644));
+    Preferences prefs(path());
+    prefs.setString(QStringLiteral("cached_user_id"), QStringLiteral("u2"));
+    ASSERT_TRUE(prefs.flush());
+    EXPECT_EQ(testing::fileMode(path()), 0600);
 }
 
 TEST_F(PreferencesTest, BrokenFileIsKeptAsideAndTheStoreStartsEmpty) {

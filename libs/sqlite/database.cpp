@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "libs/private_files/private_files.h"
+
 namespace zt::sqlite {
 
 namespace {
@@ -16,10 +18,6 @@ namespace {
     throw Error(rc & 0xff, db ? sqlite3_extended_errcode(db) : rc, message);
 }
 
-constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerDir =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
 // Creates the folder and an empty file with owner-only permissions before SQLite does, so that the
@@ -28,24 +26,25 @@ const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 void prepareFiles(const QString& path, bool ownerOnly) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) {
+    const bool made = ownerOnly ? private_files::ensureFolder(folder) : QDir().mkpath(folder);
+    if (!made) {
         throw Error(SQLITE_CANTOPEN, SQLITE_CANTOPEN, QStringLiteral("cannot create the folder ") + folder);
     }
     if (!ownerOnly) {
         return;
     }
-    QFile::setPermissions(folder, kOwnerDir);
     if (!info.exists()) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            private_files::restrict(file);
             file.close();
         }
     }
-    QFile::setPermissions(path, kOwnerFile);
+    private_files::restrict(path);
     for (const char* companion : kCompanions) {
         const QString other = path + QLatin1String(companion);
         if (QFileInfo::exists(other)) {
-            QFile::setPermissions(other, kOwnerFile);
+            private_files::restrict(other);
         }
     }
 }

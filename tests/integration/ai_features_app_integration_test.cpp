@@ -109,17 +109,24 @@ TEST_F(AiFeaturesAppTest, AQuestionsAnswerArrivesInChunksAndIsThereAfterReopenin
     // The account's AI choice and age are read from the service first.
     ContentFilterService& filter = locator::locator().get<ContentFilterService>();
     ASSERT_TRUE(spinUntil([&] { return filter.synced() && filter.age() && aiFeaturesOn(); }, 10000));
+    // Every answer text the screen's state holder publishes: on a busy machine the chunks may come
+    // in faster than the list is redrawn, so the growth is read from the states, not the rows.
+    QStringList answers;
+    QObject::connect(&screen->bloc(), &bloc::BlocBase::stateChanged, screen, [&answers, screen] {
+        if (const auto* state = std::get_if<AiQaConversationState>(&screen->bloc().state())) {
+            if (!state->messages.isEmpty() && state->messages.last().role == u"assistant"_s &&
+                (answers.isEmpty() || answers.last() != state->messages.last().content)) {
+                answers.append(state->messages.last().content);
+            }
+        }
+    });
     screen->field().setPlainText(u"What happened recently?"_s);
     QTest::keyClick(&screen->field(), Qt::Key_Return);
 
     // The answer grows chunk by chunk before it is complete.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return texts(*screen).contains(u"The keeper "_s) ||
-                   texts(*screen).contains(u"The keeper relit "_s);
-        },
-        10000));
     ASSERT_TRUE(spinUntil([&] { return texts(*screen).contains(u"The keeper relit the lamp."_s); }, 10000));
+    EXPECT_TRUE(answers.contains(u"The keeper "_s) || answers.contains(u"The keeper relit "_s))
+        << answers.join(u" | "_s).toStdString();
     ASSERT_TRUE(
         spinUntil([&] { return !std::get<AiQaConversationState>(screen->bloc().state()).isLoading; }, 10000));
     EXPECT_EQ(texts(*screen), (QStringList{u"What happened recently?"_s, u"The keeper relit the lamp."_s}));

@@ -1,7 +1,8 @@
 // The whole application started against the stand-in, as the engine starts it, with an account that
 // an earlier run signed in: the start-up check finds the session, the sign-in fan-out loads the
 // account's outbox and the realtime socket connects; a sign-out then closes the socket and empties
-// the outbox.
+// the outbox. An account whose session the keyring no longer holds asks the service nothing before
+// the start-up check has said it is signed out.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,14 @@
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/widgets/auth_form.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
+#include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/home/main_navigation_screen.h"
+#include "libs/async/log_capture_for_tests.h"
+#include "libs/bloc/bloc_base.h"
+#include "libs/secure_storage/keychain_backend.h"
+#include "libs/secure_storage/keychain_secure_storage.h"
+#include "testing/fake_service/chats_routes_support.h"
+#include "testing/fake_service/chats_state.h"
 #include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
@@ -62,6 +70,136 @@ TEST_F(AppStartIntegrationTest, WithoutASessionTheSignInPageIsShownAndNothingCon
         << app->home()->metaObject()->className();
     EXPECT_FALSE(locator::locator().get<OutboxService>().loadedUser().has_value());
     EXPECT_TRUE(service_.sockets().clients().isEmpty());
+}
+
+// A keyring that is not there: its requests are held until the test lets it answer "unavailable", as a
+// session bus without a Secret Service does after its time limit.
+class AbsentKeyring : public secure_storage::KeychainBackend {
+public:
+    void start(const secure_storage::KeychainRequest&,
+               std::function<void(secure_storage::KeychainReply)> done) override {
+        waiting_->push_back(std::move(done));
+        if (*answering_) {
+            answer();
+        }
+    }
+    // From now on every request is answered at once.
+    void answerFromNowOn() {
+        *answering_ = true;
+        answer();
+    }
+    std::size_t waiting() const { return waiting_->size(); }
+
+private:
+    void answer() {
+        std::vector<std::function<void(secure_storage::KeychainReply)>> now;
+        now.swap(*waiting_);
+        for (auto& done : now) {
+            done({secure_storage::KeychainReply::Code::unavailable, {}, QStringLiteral("no keyring")});
+        }
+    }
+    std::shared_ptr<std::vector<std::function<void(secure_storage::KeychainReply)>>> waiting_ =
+        std::make_shared<std::vector<std::function<void(secure_storage::KeychainReply)>>>();
+    std::shared_ptr<bool> answering_ = std::make_shared<bool>(false);
+};
+
+// Sees every state a holder publishes before its listeners do, while it lives; the observer it
+// stands in front of still hears everything.
+class ObservedStates : public bloc::BlocObserver {
+public:
+    explicit ObservedStates(std::function<void(const bloc::BlocBase&)> seen)
+        : seen_(std::move(seen)), previous_(bloc::BlocObserver::current()) {
+        bloc::BlocObserver::setCurrent(this);
+    }
+    ~ObservedStates() override { bloc::BlocObserver::setCurrent(previous_); }
+    void onChange(const bloc::BlocBase& holder) override {
+        seen_(holder);
+        if (previous_) {
+            previous_->onChange(holder);
+        }
+    }
+    void onError(const bloc::BlocBase& holder, const QString& error) override {
+        if (previous_) {
+            previous_->onError(holder, error);
+        }
+    }
+    void onClose(const bloc::BlocBase& holder) override {
+        if (previous_) {
+            previous_->onClose(holder);
+        }
+    }
+
+private:
+    std::function<void(const bloc::BlocBase&)> seen_;
+    bloc::BlocObserver* previous_;
+};
+
+TEST_F(AppStartIntegrationTest, ASavedAccountWithoutASessionAsksTheServiceNothingBeforeTheSignInPage) {
+    // An earlier run signed in and left the account's chats in the cache.
+    fake::ChatsState& chats = service_.state<fake::ChatsState>();
+    const QJsonObject row =
+        fake::chats::newChat(chats, user_->sub, QStringLiteral("Night Watch"), 1'700'000'000);
+    chats.chats[row.value(QLatin1String("chat_id")).toString()] = row;
+    signInEarlier();
+    startApp();
+    ASSERT_NE(app(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !app()->chatsBloc().state().chats.isEmpty(); }, 10000));
+    stopApp();
+    spinUntil([] { return false; }, 500);  // the stand-in takes in what that run had sent
+
+    // This run reaches no keyring: the session, kept only there, is gone.
+    auto* keyring = new AbsentKeyring;
+    auto secrets = std::make_shared<secure_storage::KeychainSecureStorage>(
+        std::unique_ptr<secure_storage::KeychainBackend>(keyring), std::chrono::minutes(1));
+    async::testing::LogCapture logs;
+    const std::size_t requestsBefore = service_.log().requests().size();
+    const std::size_t socketsBefore = service_.log().socketConnects().size();
+    startApp(secrets);
+    ASSERT_NE(app(), nullptr) << "the start failed";
+    view().resize(1000, 760);
+    view().show();
+    // What was asked of the service, and what failed for want of a session, until the start-up check
+    // said whether there is one: read as that state is published, before anything answers it.
+    std::optional<std::size_t> requestsUntilKnown;
+    std::optional<std::size_t> socketsUntilKnown;
+    QStringList failedUntilKnown;
+    AuthBloc* auth = &app()->authBloc();
+    ObservedStates observed([&](const bloc::BlocBase& holder) {
+        const AuthStatus now = auth->state().status;
+        if (&holder != auth || requestsUntilKnown || now == AuthStatus::initial ||
+            now == AuthStatus::loading) {
+            return;
+        }
+        requestsUntilKnown = service_.log().requests().size();
+        socketsUntilKnown = service_.log().socketConnects().size();
+        for (const auto& message : logs.messages()) {
+            if (message.text.contains(QStringLiteral("not signed in"))) {
+                failedUntilKnown.append(message.text);
+            }
+        }
+    });
+    // While the keyring has not answered, the cached chats may show and their screens start.
+    ASSERT_TRUE(spinUntil([&] { return keyring->waiting() > 0; }, 10000));
+    spinUntil([] { return false; }, 1500);
+    keyring->answerFromNowOn();
+    ASSERT_TRUE(
+        spinUntil([&] { return app()->authBloc().state().status == AuthStatus::unauthenticated; }, 20000));
+    EXPECT_TRUE(
+        spinUntil([&] { return app()->home()->objectName() == QStringLiteral("SignInScreen"); }, 10000));
+    ASSERT_TRUE(requestsUntilKnown.has_value());
+
+    // The account's requests, that is; what every start reads (the app's settings and published
+    // content) the sign-in page needs as well.
+    QStringList asked;
+    for (std::size_t i = requestsBefore; i < *requestsUntilKnown; ++i) {
+        const fake::Request& request = service_.log().requests()[i];
+        if (!request.header("Authorization").isEmpty()) {
+            asked.append(request.method + QLatin1Char(' ') + request.path);
+        }
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(*socketsUntilKnown, socketsBefore);
+    EXPECT_TRUE(failedUntilKnown.isEmpty()) << failedUntilKnown.join(QStringLiteral("\n")).toStdString();
 }
 
 // What a new user does after scripts/run: the zt_fake_service program makes a world with a demo account

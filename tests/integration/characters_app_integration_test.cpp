@@ -159,7 +159,8 @@ TEST_F(CharactersAppTest, ACharacterLinkingAnOwnOneIsSavedWithTheLinkBackAndAnEd
     await(form->editor()->editEntry(0, std::nullopt));
     ASSERT_EQ(form->sections().first().entries.size(), 1);
     form->saveButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 10000))
+    // A save is three round trips and a reload; a loaded machine may take a while.
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 30000))
         << "saved and closed";
 
     // The stand-in holds the new character with its link, and Wren's link back.
@@ -292,8 +293,8 @@ TEST_F(CharactersAppTest, TheTabListsTheCharactersAndADragFilesOneInANewFolder) 
     const QPoint start = from->toPoint();
     const QPoint card = rows->rowRect(rows->indexOf(folderKey)).center().toPoint();
     QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, start);
-    QTest::qWait(int(CharactersListScreen::kHoldMs) + 80);
-    ASSERT_TRUE(list->drag().has_value()) << "held long enough to drag";
+    // The hold lasts kHoldMs on the app's clock; a busy machine may take longer to say so.
+    ASSERT_TRUE(spinUntil([&] { return list->drag().has_value(); }, 10000)) << "held long enough to drag";
     for (int dy = 4; dy <= 16; dy += 4) {
         QTest::mouseMove(rows->viewport(), start - QPoint(0, dy));
     }

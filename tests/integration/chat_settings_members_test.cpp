@@ -378,7 +378,8 @@ TEST_F(MembersTest, PeopleRowsTakeTheColoursOfTheThemeThatComesOverThem) {
     ASSERT_TRUE(loaded(page));
     const QStringList rows{u"join-request-asker"_s, u"invitation-inv"_s, u"blocked-user-bad"_s};
     ASSERT_TRUE(spinUntil([&] {
-        return std::all_of(rows.cbegin(), rows.cend(), [&](const QString& row) { return find(row) != nullptr; });
+        return std::all_of(rows.cbegin(), rows.cend(),
+                           [&](const QString& row) { return find(row) != nullptr; });
     }));
     const auto inkOf = [&](const QString& row, const QString& label) {
         QLabel* text = find(row)->findChild<QLabel*>(label);
@@ -737,6 +738,7 @@ TEST_F(MembersTest, ParticipantsOfferSortsByActivityOnlyToWhoMayKickAndAnAtAlone
         {u"mod"_s, {S::role, S::name, S::recentlyActive, S::newest, S::leastActive}},
         {u"plain"_s, {S::role, S::name, S::recentlyActive, S::newest}},
     };
+    int started = 0;  // activity reads the closed pages started
     for (const Case& c : cases) {
         me_ = c.viewer;
         ChatSettingsContent* page = open(fetch(id));
@@ -744,6 +746,7 @@ TEST_F(MembersTest, ParticipantsOfferSortsByActivityOnlyToWhoMayKickAndAnAtAlone
         ASSERT_TRUE(spinUntil([&] { return people() && people()->activity().has_value(); }));
         spinUntil([&] { return people()->offeredSorts() == c.offered; }, 2000);
         EXPECT_EQ(people()->offeredSorts(), c.offered) << c.viewer.toStdString();
+        started += people()->activityRequests();
         closeAll();
     }
     me_ = u"owner"_s;
@@ -758,7 +761,9 @@ TEST_F(MembersTest, ParticipantsOfferSortsByActivityOnlyToWhoMayKickAndAnAtAlone
     EXPECT_EQ(people()->notes(), QStringList{u"No one matches “zzz”"_s});
     people()->setQuery(QString());
     ASSERT_TRUE(spinUntil([&] { return people()->activity().has_value(); }));
-    QTest::qWait(100);  // reads started before the first answer may still be on their way
+    // Reads started before the first answer came may still be on their way: every one has arrived.
+    ASSERT_TRUE(spinUntil([&] { return activityReads(id) == started + people()->activityRequests(); }))
+        << activityReads(id) << " of " << started + people()->activityRequests();
     const int reads = activityReads(id);
     await(participantsOf()->loadParticipants());
     EXPECT_EQ(activityReads(id), reads) << "the same people: activity is not read again";

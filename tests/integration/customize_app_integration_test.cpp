@@ -82,7 +82,8 @@ TEST_F(CustomizeAppTest, PickSaveUnlockAndWearABorder) {
         return unlock != nullptr;
     }));
     unlock->click();
-    ASSERT_TRUE(spinUntil([&] { return said.contains(QStringLiteral("Saved")); }, 10000));
+    // The unlock, the save and their answers: a loaded machine may take a while.
+    ASSERT_TRUE(spinUntil([&] { return said.contains(QStringLiteral("Saved")); }, 30000));
 
     auto& registry = locator::locator();
     EXPECT_TRUE(registry.get<CosmeticsShopService>().isOwned(QStringLiteral("border.aurora")));

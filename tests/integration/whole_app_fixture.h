@@ -95,10 +95,13 @@ protected:
         preferences_->setString(QStringLiteral("cached_user_id"), user_->sub);
     }
 
-    // Starts the application in view() as the engine does, on a device that is not a fresh install.
-    void startApp() {
+    // Starts the application in view() as the engine does, on a device that is not a fresh install,
+    // with its secrets on disk unless `secrets` stands in for the keyring.
+    void startApp(std::shared_ptr<secure_storage::SecureStorage> secrets = nullptr) {
         PlatformServices platform;
-        platform.secrets = std::make_shared<secure_storage::testing::FileSecureStorage>(secretsPath());
+        platform.secrets = secrets
+                               ? std::move(secrets)
+                               : std::make_shared<secure_storage::testing::FileSecureStorage>(secretsPath());
         platform.reachability = [] { return std::make_unique<FakeReachabilitySource>(); };
         platform.databaseDirectory = dir_.filePath(QStringLiteral("db"));
         platform.isFreshInstall = [] { return false; };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "libs/private_files/private_files.h"
 #include "video_plugin/ffmpeg/ffmpeg_reader.h"
 #include "video_plugin/ffmpeg/ffmpeg_writer.h"
 #include "video_plugin/video_log.h"
@@ -108,7 +109,7 @@ bool FfmpegBackend::writeJpeg(const std::filesystem::path& path, const uint8_t* 
     const QImage image(bgr, width, height, static_cast<qsizetype>(width) * 3, QImage::Format_BGR888);
     // Written beside the target and renamed over it, so a failed write leaves no half file.
     QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !zt::private_files::restrict(file)) {
         return false;
     }
     QImageWriter writer(&file, "jpeg");

@@ -18,6 +18,7 @@
 #include "core/onboarding/new_items.h"
 #include "libs/async/fake_clock.h"
 #include "libs/dotenv/dotenv.h"
+#include "testing/support/file_modes.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -108,6 +109,16 @@ TEST(ContentAssetsTest, WithNothingInstalledBothBundlesAreTheBuild) {
     EXPECT_EQ(&ContentAssets::bundle(), &ContentAssets::builtIn());
     EXPECT_EQ(&ContentAssets::startup(), &ContentAssets::builtIn());
     ContentAssets::refresh();  // nothing to refresh
+}
+
+TEST(ContentAssetsTest, TheStoredContentAndItsFolderAreTheOwnersAlone) {
+    zt::testing::OpenUmask umask;
+    QTemporaryDir dir;
+    std::shared_ptr<ContentStore> store = openContentStore(dir.path());
+    ASSERT_NE(store, nullptr);
+    store->write("manifest.json", "{}");
+    EXPECT_EQ(zt::testing::fileMode(dir.filePath(QStringLiteral("published_content"))), 0700);
+    EXPECT_EQ(zt::testing::fileMode(dir.filePath(QStringLiteral("published_content/manifest.json"))), 0600);
 }
 
 TEST(ContentAssetsTest, OpenInstallsTheKeptManifestOfTheFolder) {

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/errors/app_exception.h"
+#include "libs/private_files/private_files.h"
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -20,7 +21,7 @@ namespace zt {
 ContentStore::~ContentStore() = default;
 
 DirectoryContentStore::DirectoryContentStore(QString folder) : folder_(std::move(folder)) {
-    QDir().mkpath(folder_);
+    private_files::ensureFolder(folder_);
 }
 
 QString DirectoryContentStore::pathOf(const QString& name) const {
@@ -41,7 +42,7 @@ void DirectoryContentStore::write(const QString& name, const QByteArray& bytes) 
     const QString target = pathOf(name);
     const QString partial = target + QStringLiteral(".partial");
     QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !private_files::restrict(file)) {
         throw Exception(QStringLiteral("cannot write %1: %2").arg(name, file.errorString()));
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
@@ -95,7 +96,7 @@ std::shared_ptr<ContentStore> openContentStore(const QString& parent) {
         return nullptr;
     }
     const QString folder = base + QStringLiteral("/published_content");
-    if (!QDir().mkpath(folder)) {
+    if (!private_files::ensureFolder(folder)) {
         return nullptr;
     }
     return std::make_shared<DirectoryContentStore>(folder);

@@ -11,6 +11,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "libs/async/clock.h"
+#include "libs/crash_reporting/crash_reporter.h"
 #include "libs/prefs/keys.h"
 #include "libs/prefs/preferences.h"
 
@@ -182,28 +183,57 @@ ContentFilterService::ContentFilterService(std::unique_ptr<HttpContentFilterApi>
 
 ContentFilterService::~ContentFilterService() = default;
 
-const QSet<QString>& ContentFilterService::words() {
-    static const QSet<QString> list = [] {
-        QSet<QString> words;
-        QFile file(u":/content_filter/profanity_words.txt"_s);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcContentFilter) << "[ContentFilter] the word list is missing";
-            return words;
+ContentFilterService::WordList ContentFilterService::readWordList(const QString& path) {
+    WordList list;
+    QFile file(path);
+    if (!file.exists()) {
+        list.error = u"the word list is missing"_s;
+        return list;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        list.error = u"the word list cannot be read: "_s + file.errorString();
+        return list;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        list.error = u"the word list was read only in part: "_s + file.errorString();
+    }
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString word = line.trimmed().toLower();
+        if (!word.isEmpty() && !word.startsWith(QLatin1Char('#'))) {
+            list.words.insert(word);
         }
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString& line : lines) {
-            const QString word = line.trimmed().toLower();
-            if (!word.isEmpty() && !word.startsWith(QLatin1Char('#'))) {
-                words.insert(word);
-            }
+    }
+    if (list.words.isEmpty() && !list.error) {
+        list.error = u"the word list has no words"_s;
+    }
+    return list;
+}
+
+const ContentFilterService::WordList& ContentFilterService::wordList() {
+    static const WordList list = [] {
+        WordList read = readWordList(u":/content_filter/profanity_words.txt"_s);
+        if (read.error) {
+            // Nothing the user can do about it, but a filter that masks less than it should must
+            // not go unnoticed.
+            qCCritical(lcContentFilter).noquote()
+                << u"[ContentFilter] %1; masking goes on with %2 words"_s.arg(*read.error)
+                       .arg(read.words.size());
+            crash_reporting::CrashReporter::instance().captureMessage(
+                u"The content filter's word list: "_s + *read.error, crash_reporting::Level::error,
+                {{u"service"_s, u"content_filter"_s}});
         }
-        return words;
+        return read;
     }();
     return list;
 }
 
 QString ContentFilterService::mask(const QString& text) {
-    const QSet<QString>& list = words();
+    return maskWith(text, words());
+}
+
+QString ContentFilterService::maskWith(const QString& text, const QSet<QString>& list) {
     QStringList pieces = text.split(QLatin1Char(' '));
     for (QString& piece : pieces) {
         if (!piece.isEmpty() && list.contains(piece.toLower())) {

@@ -154,10 +154,22 @@ public:
     bool serverStoreUnder18() const { return serverStoreUnder18_; }
     qint64 chosenAt() const { return chosenAt_; }
 
-    // The filter's words (lower case), from the shipped list.
-    static const QSet<QString>& words();
-    // The masking itself, without the memo.
+    // A word list as read: its words (lower case) and, when it was missing, unreadable, cut short or
+    // empty, what went wrong. The words read before a failure still count: masking never stops
+    // because part of the list could not be read.
+    struct WordList {
+        QSet<QString> words;
+        std::optional<QString> error;
+    };
+    static WordList readWordList(const QString& path);
+
+    // The shipped list, read once; a failure to read it is logged as an error and sent to the crash
+    // reporter at that read.
+    static const WordList& wordList();
+    static const QSet<QString>& words() { return wordList().words; }
+    // The masking itself, without the memo, with the shipped list or with `list`.
     static QString mask(const QString& text);
+    static QString maskWith(const QString& text, const QSet<QString>& list);
 
 Q_SIGNALS:
     void changed();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -128,6 +129,40 @@ TEST(ContentFilterMask, MasksWholePiecesInAnyCase) {
         EXPECT_EQ(ContentFilterService::mask(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked))
             << c.text;
     }
+}
+
+// A list that cannot be read is an error of the filter, never a quiet filter that masks nothing; what
+// was read still masks.
+TEST(ContentFilterMask, AWordListThatCannotBeReadIsAnErrorAndWhatWasReadStillMasks) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const struct {
+        QString path;
+        bool error;
+        QSet<QString> words;
+    } cases[] = {
+        {dir.filePath(u"absent.txt"_s), true, {}},
+        {dir.path(), true, {}},  // a folder in its place
+        {write(u"empty.txt"_s, "# only a comment\n\n"), true, {}},
+        {write(u"list.txt"_s, "# words\nDarn\n  heck \n"), false, {u"darn"_s, u"heck"_s}},
+    };
+    for (const auto& c : cases) {
+        const ContentFilterService::WordList list = ContentFilterService::readWordList(c.path);
+        EXPECT_EQ(list.error.has_value(), c.error) << c.path.toStdString();
+        EXPECT_EQ(list.words, c.words) << c.path.toStdString();
+    }
+    const ContentFilterService::WordList read =
+        ContentFilterService::readWordList(dir.filePath(u"list.txt"_s));
+    EXPECT_EQ(ContentFilterService::maskWith(u"oh darn it"_s, read.words), u"oh **** it"_s);
+
+    // The shipped list is there and whole.
+    EXPECT_EQ(ContentFilterService::wordList().error, std::nullopt);
+    EXPECT_FALSE(ContentFilterService::words().isEmpty());
 }
 
 TEST_F(ContentFilterTest, MasksChatTextUnderTheSwitchAndWorldTextAlways) {

@@ -1,8 +1,8 @@
 #include "core/storage/app_directories.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStandardPaths>
+
+#include "libs/private_files/private_files.h"
 
 namespace zt {
 
@@ -14,11 +14,7 @@ AppDirectories AppDirectories::system() {
 }
 
 bool ensurePrivateFolder(const QString& path) {
-    if (path.isEmpty() || !QDir().mkpath(path)) {
-        return false;
-    }
-    return QFile::setPermissions(path,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return private_files::ensureFolder(path);
 }
 
 }  // namespace zt

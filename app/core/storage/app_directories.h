@@ -20,7 +20,8 @@ struct AppDirectories {
     bool operator==(const AppDirectories&) const = default;
 };
 
-// Creates `path` (and its parents) when missing and makes it owner-only; false when it cannot be created.
+// Creates `path` (and its parents) when missing and makes it, and the parents it created, owner-only;
+// false when it cannot be created.
 bool ensurePrivateFolder(const QString& path);
 
 }  // namespace zt

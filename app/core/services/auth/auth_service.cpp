@@ -1,5 +1,6 @@
 #include "core/services/auth/auth_service.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "core/app_update/app_version.h"
@@ -190,7 +191,24 @@ QCoro::Task<void> AuthService::deleteSocialKeys() {
 
 // ---- Session state ----
 
+void AuthService::holdTokensUntilSessionKnown() {
+    if (!tokenHold_) {
+        tokenHold_ = std::make_shared<async::Completer<void>>();
+    }
+}
+
+void AuthService::sessionKnown() {
+    if (std::shared_ptr<async::Completer<void>> hold = std::move(tokenHold_)) {
+        // New callers go on at once; those that waited, on a later turn, after everything that answers
+        // the new state (the page to show first of all). Without a context object the release also
+        // comes when this service is gone meanwhile: the waiters then end as their owner gone.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [hold] { hold->complete(); }, Qt::QueuedConnection);
+    }
+}
+
 void AuthService::startSession() {
+    sessionKnown();
     ++generation_;
     tokenFetch_.drop();
     cachedToken_.reset();
@@ -269,6 +287,12 @@ QCoro::Task<void> AuthService::initialize() {
 // ---- getIdToken ----
 
 QCoro::Task<QString> AuthService::getIdToken() {
+    if (tokenHold_) {
+        async::Guard guard(this);
+        const async::SharedResult<void> known = tokenHold_->result();
+        co_await known;
+        guard.ensureAlive();
+    }
     if (knownSignedOut_ || signingOut_) {
         throw SignedOutException(texts::kNotSignedIn);
     }

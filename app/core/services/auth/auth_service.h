@@ -15,6 +15,9 @@
 // - The session generation, raised by every sign-in, social token store, sign-out and account deletion:
 //   work that started under an older value never touches the new session.
 // - `signingOut`: while set, getIdToken fails at once and waiting fetches fail after their wait.
+// - The start-up hold: while the app's first sign-in check has not said whether a session exists,
+//   getIdToken waits (the screens of a returning user may show before that), so nothing calls the
+//   service for an account that turns out to have no session.
 //
 // Sign-out is durable: the six social keys and the sign-in client's stored session are deleted (a
 // tombstone is written where a delete is refused) before `signOut` completes, so neither a quit nor a
@@ -37,6 +40,7 @@
 #include "core/services/auth/auth_http.h"
 #include "core/services/auth/id_token_source.h"
 #include "core/services/auth/keychain_move.h"
+#include "libs/async/shared_result.h"
 #include "libs/async/single_flight.h"
 #include "libs/cognito/cognito_client.h"
 
@@ -95,8 +99,20 @@ public:
     QCoro::Task<QString> getIdToken() override;
     void clearIdTokenCache() override;
     QCoro::Task<bool> isSignedIn();
-    void markSignedIn() { knownSignedOut_ = false; }
-    void markNotSignedIn() { knownSignedOut_ = true; }
+    // Also end the start-up hold: the sign-in state is known.
+    void markSignedIn() {
+        knownSignedOut_ = false;
+        sessionKnown();
+    }
+    void markNotSignedIn() {
+        knownSignedOut_ = true;
+        sessionKnown();
+    }
+    // Holds every getIdToken until `sessionKnown` (the root, while its first sign-in check runs). A
+    // sign-in, a sign-out and the marks above end the hold too.
+    void holdTokensUntilSessionKnown();
+    void sessionKnown();
+    bool tokensHeld() const { return tokenHold_ != nullptr; }
     QCoro::Task<bool> loadPersistedSocialTokens();
     QCoro::Task<void> storeSocialSignInTokens(QString accessToken, QString email, bool hasPasswordSet,
                                               QString idToken, std::optional<QString> name,
@@ -189,6 +205,7 @@ private:
     bool isSocialSignInUser_ = false;
     bool socialTokensLoaded_ = false;
     bool knownSignedOut_ = false;
+    std::shared_ptr<async::Completer<void>> tokenHold_;
     quint64 generation_ = 0;
     bool signingOut_ = false;
 

@@ -80,6 +80,8 @@ struct BrowserSignInServer::Connection {
     ChunkPart chunkPart = ChunkPart::size;
     qint64 chunkLeft = 0;
     qsizetype drained = 0;
+    quint64 arrival = 0;  // order of acceptance
+    quint64 turn = 0;     // the accept() call that took it
     std::unique_ptr<async::Timer> timer;
 };
 
@@ -145,8 +147,34 @@ void BrowserSignInServer::deleteWhenIdle() {
     }
 }
 
+QTcpSocket* BrowserSignInServer::displaceable() const {
+    const Connection* oldest = nullptr;
+    for (const auto& [socket, connection] : connections_) {
+        // Taken in this turn: its bytes may be waiting unread, as the browser's would be.
+        if (connection->turn == acceptTurn_) {
+            continue;
+        }
+        const bool stillSending = connection->phase == Phase::head || connection->phase == Phase::body ||
+                                  connection->phase == Phase::chunked;
+        if ((stillSending || connection->phase == Phase::draining) &&
+            (!oldest || connection->arrival < oldest->arrival)) {
+            oldest = connection.get();
+        }
+    }
+    return oldest ? oldest->socket : nullptr;
+}
+
 void BrowserSignInServer::accept() {
+    ++acceptTurn_;
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+        if (!shutDown_ && connections_.size() >= std::size_t(kMaxConnections)) {
+            // The oldest slow sender is the likeliest to be one of many holding the places; the
+            // newcomer may be the browser.
+            if (QTcpSocket* slowest = displaceable()) {
+                qCInfo(lcAuth) << "[BrowserSignIn] too many connections at once: the slowest was closed";
+                drop(slowest);
+            }
+        }
         if (shutDown_ || connections_.size() >= std::size_t(kMaxConnections)) {
             if (!shutDown_) {
                 qCInfo(lcAuth) << "[BrowserSignIn] too many connections at once: one was closed";
@@ -157,6 +185,8 @@ void BrowserSignInServer::accept() {
         }
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
+        connection->arrival = ++accepted_;
+        connection->turn = acceptTurn_;
         connection->timer = clock_.createTimer([this, socket] {
             const auto found = connections_.find(socket);
             if (found == connections_.end()) {

@@ -11,8 +11,12 @@
 // - the head and body must arrive within kRequestTimeoutMs of the connection (a slow client gets 408),
 //   and the head may not exceed kMaxHeadBytes (400);
 // - every answer carries "cache-control: no-store" and closes the connection (one request each);
-// - at most kMaxConnections are open at once (a browser needs one or two): any further connection is
-//   closed as it is accepted, so a flood of idle connections cannot use up the app's descriptors.
+// - at most kMaxConnections are open at once (a browser needs one or two), so a flood of idle
+//   connections cannot use up the app's descriptors. At the cap a new connection takes the place of
+//   the oldest one still sending its request (or reading and dropping after its answer): clients that
+//   drip their heads a byte at a time cannot keep the browser's redirect out. Connections whose
+//   request is being answered keep their place; when every place is held by one of those, or by a
+//   connection taken in the same turn (not read yet), the newcomer is closed as it is accepted.
 //
 // A handler that throws is answered 400. `shutDown` stops listening and drops connections still being
 // read; a request whose answer is being worked out still gets its answer, after which the server
@@ -91,6 +95,8 @@ private:
     struct Connection;
 
     void accept();
+    // The connection a newcomer displaces at the cap; none when every place must stay.
+    QTcpSocket* displaceable() const;
     void readFrom(QTcpSocket* socket);
     void parseHead(Connection& connection);
     void readBody(Connection& connection);
@@ -108,6 +114,8 @@ private:
     QString error_;
     quint16 port_ = 0;
     bool shutDown_ = false;
+    quint64 accepted_ = 0;    // connections taken so far: their order of arrival
+    quint64 acceptTurn_ = 0;  // calls of accept() so far
     std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
 };
 

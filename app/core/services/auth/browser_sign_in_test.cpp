@@ -376,6 +376,46 @@ TEST_F(BrowserSignInTest, ASlowClientIsTimedOut) {
     EXPECT_FALSE(run->done);
 }
 
+// Two hundred programs on the machine connect in waves and send their heads a byte per wave: the
+// four places stay the cap, yet the browser's redirect gets one, keeps it while it is answered and
+// gets its answer.
+TEST_F(BrowserSignInTest, ClientsDrippingTheirHeadsCannotKeepTheRedirectOut) {
+    script_->hold = true;
+    auto run = started();
+    const quint16 port = launcher_.port();
+    std::vector<std::unique_ptr<BrowserConnection>> drippers;
+    const auto closed = [&] {
+        return std::count_if(drippers.begin(), drippers.end(), [](const auto& c) { return c->isClosed(); });
+    };
+    // Each wave connects more drippers and has the open ones send one more byte of their head.
+    const auto wave = [&](int count, int placesLeft) {
+        for (auto& dripper : drippers) {
+            if (!dripper->isClosed()) {
+                dripper->send("P");
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            drippers.push_back(std::make_unique<BrowserConnection>(port, QByteArray("P")));
+        }
+        return spinUntil([&] { return closed() == qsizetype(drippers.size()) - placesLeft; });
+    };
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(wave(20, BrowserSignInServer::kMaxConnections)) << "wave " << i << ": " << closed();
+    }
+
+    BrowserConnection redirect(
+        port, rawRequest(port, "POST", "/callback", handOffForm(launcher_.state(), QStringLiteral("tok"))));
+    ASSERT_TRUE(spinUntil([&] { return script_->handOffs.size() == 1; }));
+    // While its answer is worked out, later drippers take only the other places.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(wave(20, BrowserSignInServer::kMaxConnections - 1)) << "wave " << i << ": " << closed();
+    }
+    EXPECT_FALSE(redirect.isClosed());
+    script_->gate.complete();
+    expectRedirect(redirect.finish(), QStringLiteral("done"));
+    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+}
+
 TEST_F(BrowserSignInTest, ASecondPostIsExpiredAndTheHandlerRunsOnce) {
     script_->hold = true;
     auto run = started();

@@ -1,6 +1,5 @@
 #include "features/chat/camera/camera_capture.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 #include "libs/async/clock.h"
 #include "libs/async/shared_result.h"
 #include "libs/async/timeout.h"
+#include "libs/private_files/private_files.h"
 
 Q_LOGGING_CATEGORY(lcCameraCapture, "zt.chat.camera.capture")
 
@@ -78,7 +78,7 @@ QCoro::Task<PickedFile> CameraXOpen::takePhoto() {
 }
 
 QCoro::Task<void> CameraXOpen::startRecording() {
-    if (!QDir().mkpath(workFolder_)) {
+    if (!private_files::ensureFolder(workFolder_)) {
         throw std::runtime_error("cannot create " + workFolder_.toStdString());
     }
     const QString path =

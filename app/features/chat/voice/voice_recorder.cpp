@@ -15,6 +15,7 @@
 #include "libs/async/guard.h"
 #include "libs/async/sleep.h"
 #include "libs/crash_reporting/crash_reporter.h"
+#include "libs/private_files/private_files.h"
 
 Q_LOGGING_CATEGORY(lcVoiceRecorder, "zt.chat.voice")
 
@@ -285,8 +286,8 @@ QCoro::Task<std::optional<VoiceClip>> RecordVoiceRecorder::stop() {
             clip.path =
                 dir + QStringLiteral("/voice_") + QString::number(clock_.nowMs()) + QStringLiteral(".wav");
             QFile file(clip.path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-                !file.flush())
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !private_files::restrict(file) ||
+                file.write(bytes) != bytes.size() || !file.flush())
                 throw std::runtime_error("Could not write the recording: " +
                                          file.errorString().toStdString());
             file.close();

@@ -16,6 +16,7 @@
 #include "features/chat/voice/voice_test_support.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
+#include "testing/support/file_modes.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -99,6 +100,7 @@ TEST_F(VoiceRecorderTest, ShorterThan700MsIsDroppedWithItsFile) {
 }
 
 TEST_F(VoiceRecorderTest, StreamingPathConfigurationLevelsAndWaveform) {
+    zt::testing::OpenUmask umask;
     auto r = make(QStringLiteral("linux"));
     QList<int> heard;
     QObject::connect(r.get(), &VoiceRecorder::loudness, [&](int l) { heard << l; });
@@ -120,6 +122,7 @@ TEST_F(VoiceRecorderTest, StreamingPathConfigurationLevelsAndWaveform) {
     std::exception_ptr failure;
     const auto clip = stopAfter(*r, 0, &failure);
     ASSERT_TRUE(clip);
+    EXPECT_EQ(zt::testing::fileMode(clip->path), 0600);  // a private recording, whatever the umask
     EXPECT_EQ(clip->waveform.size(), 64);
     EXPECT_EQ(clip->waveform.last(), 100);
     EXPECT_EQ(clip->waveform.first(), 0);

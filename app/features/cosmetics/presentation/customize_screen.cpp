@@ -160,13 +160,14 @@ QCoro::Task<void> CustomizeScreen::loadMine(QString userId) {
     QPointer<CustomizeScreen> self(this);
     AppearanceService* appearance = services_.appearance;
     std::optional<ProfileAppearance> mine;
+    const int savesBefore = saves_;
     try {
         mine = co_await appearance->loadMine(userId);
     } catch (...) {
         co_return;  // the start appearance stays
     }
-    // A choice the user already changed is never overwritten.
-    if (self && mine && !self->choices_.dirty()) {
+    // A choice the user already changed is never overwritten, nor one saved since the read began.
+    if (self && mine && !self->choices_.dirty() && self->saves_ == savesBefore) {
         self->adopt(*mine);
         self->stateChanged();
     }
@@ -309,6 +310,7 @@ QCoro::Task<void> CustomizeScreen::save() {
         }
     }
     saving_ = true;
+    ++saves_;
     stateChanged();
     const AppLocalizations& texts = AppLocalizations::of(this);
     try {

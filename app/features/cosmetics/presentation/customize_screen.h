@@ -170,6 +170,7 @@ private:
     CustomizeChoices choices_;
     std::optional<CosmeticItem> toBuy_;
     bool saving_ = false;
+    int saves_ = 0;  // saves started: a read begun before one is older than what it saved
     bool buying_ = false;
     bool bannerBusy_ = false;
     bool bubbleBusy_ = false;

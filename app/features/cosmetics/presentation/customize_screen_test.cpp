@@ -424,6 +424,25 @@ TEST_F(CustomizeScreenTest, ALateOwnAppearanceIsIgnoredOnceDirty) {
     EXPECT_EQ(screen->choices().saved().border, std::nullopt);
 }
 
+TEST_F(CustomizeScreenTest, AnOwnAppearanceReadBeforeASaveDoesNotUndoIt) {
+    stub_.state<fake::AppearanceState>().byUserId[u"me"_s] =
+        QJsonObject{{"border"_L1, u"border.thornrose"_s}};
+    testing::await(shop_->unlock(u"border.sakura"_s));
+    stub_.script(u"GET"_s, kAppearancePath, {fake::Step::hang()});
+    CustomizeScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount() == 1; }));
+    screen->pick(CosmeticKind::border, *catalog_->byId(u"border.sakura"_s));
+    testing::await(screen->save());
+    ASSERT_EQ(screen->choices().saved().border, u"border.sakura"_s);
+    // The read from the opening comes back with the appearance as it was before the save.
+    stub_.release();
+    ASSERT_TRUE(testing::spinUntil([&] { return stub_.heldCount() == 0; }));
+    testing::settleFor(200);
+    EXPECT_EQ(screen->choices().saved().border, u"border.sakura"_s);
+    EXPECT_FALSE(screen->dirty());
+}
+
 TEST_F(CustomizeScreenTest, TheOwnAppearanceIsAdoptedWhileClean) {
     stub_.state<fake::AppearanceState>().byUserId[u"me"_s] =
         QJsonObject{{"border"_L1, u"border.thornrose"_s}};

@@ -248,6 +248,8 @@ QCoro::Task<void> AuthBloc::onAuthCheckRequested(Emitter emit) {
         const bool social = co_await auth().loadPersistedSocialTokens();
         ensureOpen(emit);
         if (social) {
+            // A stored session was found: tokens may be asked for, this check's first.
+            auth().sessionKnown();
             const bool signedOut = co_await auth_bloc_steps::tokenSaysSignedOut(auth());
             ensureOpen(emit);
             if (signedOut) {
@@ -305,10 +307,12 @@ QCoro::Task<void> AuthBloc::onAuthCheckRequested(Emitter emit) {
                     registerPush(user->id);
                 }
             } else {
-                auth().markNotSignedIn();
                 co_await auth_bloc_steps::quietly(deleteProfileCopy(), "deleting the profile copy");
                 ensureOpen(emit);
+                // Marked with the state, not before: work held until the sign-in state is known
+                // ends as signed out once the sign-in page is there.
                 emitWith(emit, {.status = AuthStatus::unauthenticated, .clearUser = true});
+                auth().markNotSignedIn();
             }
         }
     } catch (const async::OwnerGone&) {

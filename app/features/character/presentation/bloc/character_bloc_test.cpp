@@ -163,17 +163,25 @@ TEST_F(CharacterBlocTest, AnUpdateAppliesOrRemovesThePictureOnlyWhenAsked) {
     world_.seed(u"a"_s, u"Anna"_s).insert("avatar_image_id"_L1, u"img0"_s);
     make();
     const QString avatar = world_.path(u"/a/avatar"_s);
+    // The list read after an update has been taken in: the character is there with (or without) its
+    // picture. (The read reaching the stand-in is not yet its answer taken in.)
+    const auto refreshed = [&](bool withPicture) {
+        return testing::spinUntil([&] {
+            const CharacterState& s = bloc_->state();
+            return s.status != CharacterStatus::loading && !s.isSyncing && !s.characters.isEmpty() &&
+                   s.characters.first().avatarImageId.has_value() == withPicture;
+        });
+    };
     bloc_->add(CharacterUpdateRequested{.characterId = u"a"_s, .name = u"Anna"_s, .tag = u"anna"_s});
     ASSERT_TRUE(testing::spinUntil([&] { return world_.stub.log().count(u"GET"_s, world_.path()) == 1; }));
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(refreshed(true));
     EXPECT_EQ(world_.stub.log().count(u"DELETE"_s, avatar) + world_.stub.log().count(u"PUT"_s, avatar), 0);
 
     bloc_->add(CharacterUpdateRequested{
         .characterId = u"a"_s, .name = u"Anna"_s, .avatarImageId = u""_s, .tag = u"anna"_s});
     ASSERT_TRUE(testing::spinUntil([&] { return world_.stub.log().count(u"GET"_s, world_.path()) == 2; }));
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(refreshed(false));
     EXPECT_EQ(world_.stub.log().count(u"DELETE"_s, avatar), 1);
-    EXPECT_FALSE(bloc_->state().characters.first().avatarImageId);
 
     world_.characters().avatarStatus = 402;
     bloc_->add(CharacterUpdateRequested{

@@ -26,6 +26,9 @@
 namespace zt {
 namespace {
 
+// The stand-in's answers on a busy machine: a limit only for a wait that would never end.
+constexpr int kSectionsWaitMs = 30000;
+
 using namespace Qt::Literals::StringLiterals;
 
 PickedFile pngFile() {
@@ -74,7 +77,9 @@ protected:
             made = new CharacterFormScreen(sources_, character, std::nullopt, window_.home());
             return made;
         }));
-        EXPECT_TRUE(testing::spinUntil([&] { return made->sectionsLoaded() || made->sectionsLoadFailed(); }));
+        // Waited for as long as a loaded machine may take to answer: the callers go on to the sections.
+        EXPECT_TRUE(testing::spinUntil([&] { return made->sectionsLoaded() || made->sectionsLoadFailed(); },
+                                       kSectionsWaitMs));
         return made;
     }
 

@@ -29,6 +29,9 @@
 namespace zt {
 namespace {
 
+// The stand-in's answers on a busy machine: a limit only for a wait that would never end.
+constexpr int kSectionsWaitMs = 30000;
+
 using namespace Qt::Literals::StringLiterals;
 
 ProfileSection section(const QString& title, ProfileSectionKind kind, QList<ProfileEntry> entries = {}) {
@@ -84,7 +87,9 @@ protected:
                 made = new CharacterFormScreen(sources_, character, seed, window_.home());
                 return made;
             }));
-        EXPECT_TRUE(testing::spinUntil([&] { return made->sectionsLoaded() || made->sectionsLoadFailed(); }));
+        // Waited for as long as a loaded machine may take to answer: the callers go on to the sections.
+        EXPECT_TRUE(testing::spinUntil([&] { return made->sectionsLoaded() || made->sectionsLoadFailed(); },
+                                       kSectionsWaitMs));
         return made;
     }
 

@@ -93,13 +93,15 @@ TEST_F(AvatarTest, AddressesThatAreNotWebAddressesDrawTheInitialAndAreNeverFetch
 }
 
 TEST_F(AvatarTest, APictureThatFailsTwiceIsEvictedOnceAndRebuiltOnce) {
+    // Other tests of this program evict too: count this test's own.
+    const int evictedBefore = AppImages::evictCount();
     CharacterAvatar avatar;
     avatar.setAvatar({.name = u"Wren"_s, .imageUrl = u"https://cdn.example/broken.png"_s, .radius = 20});
     ASSERT_TRUE(testing::spinUntil(
         [&] { return avatar.retryCount() == 1 && avatar.image() && avatar.image()->failed(); }));
     testing::spinUntil([] { return false; }, 50);
     EXPECT_EQ(fetched_.size(), 2);
-    EXPECT_EQ(AppImages::evictCount(), 1);
+    EXPECT_EQ(AppImages::evictCount() - evictedBefore, 1);
     EXPECT_FALSE(avatar.retryPending());
 
     avatar.setAvatar({.name = u"Wren"_s, .imageUrl = u"https://cdn.example/face.png"_s, .radius = 20});

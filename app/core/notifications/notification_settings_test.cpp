@@ -65,7 +65,8 @@ TEST(NotificationSwitchesTest, UpdateTimesReadExactlyOrFail) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        const QJsonObject answer = json((QByteArray(R"({"updated_at": )") + c.value + "}").constData());
+        const QByteArray text = QByteArray(R"({"updated_at": )") + c.value + "}";
+        const QJsonObject answer = json(text.constData());
         if (c.read) {
             EXPECT_EQ(NotificationSwitches::fromJson(answer).updatedAt(), *c.read);
             EXPECT_EQ(NotificationSwitches::fromCacheJson(answer).updatedAt(), *c.read);

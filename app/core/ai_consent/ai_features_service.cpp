@@ -7,6 +7,7 @@
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
 #include "core/utils/bool_notifier.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/keys.h"
@@ -43,7 +44,7 @@ AiPreference readDocument(const QString& method, const HttpResponse& response) {
         preference.aiFeatures = choice.toBool();
     }
     const QJsonValue updated = object.value("ai_features_updated_at"_L1);
-    preference.aiFeaturesUpdatedAt = updated.isDouble() ? static_cast<qint64>(updated.toDouble()) : 0;
+    preference.aiFeaturesUpdatedAt = wire::wholeNumber(updated).value_or(0);
     return preference;
 }
 
@@ -142,7 +143,7 @@ void AiFeaturesService::restore(const QString& userId) {
             }
             unsaved_ = entry.value("unsaved"_L1) == QJsonValue(true) && restored != AiChoice::unknown;
             const QJsonValue chosenAt = entry.value("chosen_at"_L1);
-            chosenAt_ = chosenAt.isDouble() ? static_cast<qint64>(chosenAt.toDouble()) : 0;
+            chosenAt_ = wire::wholeNumber(chosenAt).value_or(0);
         }
     }
     setChoice(restored);

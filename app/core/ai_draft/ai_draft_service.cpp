@@ -12,6 +12,7 @@
 #include "core/errors/error_messages.h"
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/shared_result.h"
@@ -35,11 +36,13 @@ int priceOf(const QJsonObject& json, QLatin1String key, int fallback) {
     if (value.isUndefined() || value.isNull()) {
         return fallback;
     }
-    if (!value.isDouble()) {
-        throw Exception(u"Malformed draft prices: \"%1\" is not a number"_s.arg(key));
+    // A price is whole credits from 0 up within 32 bits; a fraction or a number out of range is as
+    // malformed as another type.
+    const std::optional<int> n = wire::countInt(value);
+    if (!n) {
+        throw Exception(u"Malformed draft prices: \"%1\" is not a price"_s.arg(key));
     }
-    const double n = std::trunc(value.toDouble());
-    return std::isfinite(n) ? int(std::clamp(n, -1e9, 1e9)) : fallback;
+    return *n;
 }
 
 QString readText(const QJsonObject& json, QLatin1String key) {
@@ -419,14 +422,16 @@ QCoro::Task<QJsonObject> AiDraftService::requestDraft(AiDraftKind kind, QJsonObj
     }
     const QJsonObject object = doc.object();
     // A charge or balance that is not a number reads as absent: the balance is then fetched afresh.
+    // (A fraction or a number beyond 64 bits is no number here either.)
     const QJsonValue chargedValue = object.value("credits_charged"_L1);
-    const qint64 charged = chargedValue.isDouble() ? qint64(std::trunc(chargedValue.toDouble())) : 0;
+    const std::optional<qint64> chargedNumber = wire::wholeNumber(chargedValue);
+    const qint64 charged = chargedNumber.value_or(0);
     const bool free = object.value("free"_L1).toBool(false);
-    const QJsonValue balance = object.value("balance"_L1);
-    if (balance.isDouble()) {
-        credits_.applyBalance(qint64(std::trunc(balance.toDouble())));
-    } else if (charged > 0 || (!chargedValue.isUndefined() && !chargedValue.isDouble()) ||
-               (!balance.isUndefined() && !balance.isNull())) {
+    const QJsonValue balanceValue = object.value("balance"_L1);
+    if (const std::optional<qint64> balance = wire::wholeNumber(balanceValue)) {
+        credits_.applyBalance(*balance);
+    } else if (charged > 0 || (!chargedValue.isUndefined() && !chargedNumber) ||
+               (!balanceValue.isUndefined() && !balanceValue.isNull())) {
         async::detach(credits_.getBalance(), u"Drafts"_s);
     }
     if (!fieldDraft) {

@@ -47,8 +47,8 @@ struct AiDraftPrices {
     int field = 2;
     bool freeDraft = false;
 
-    // Numbers truncated (missing or null: the default), "free_draft" true only for the boolean true.
-    // A value of another type throws Exception.
+    // Prices are whole credits from 0 up within 32 bits (missing or null: the default), "free_draft"
+    // true only for the boolean true. Any other value throws Exception.
     static AiDraftPrices fromJson(const QJsonObject& json);
     bool operator==(const AiDraftPrices&) const = default;
 };

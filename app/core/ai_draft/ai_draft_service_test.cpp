@@ -96,9 +96,15 @@ TEST(AiDraftBody, TableOfRequests) {
 
 TEST(AiDraftRead, Prices) {
     EXPECT_EQ(AiDraftPrices::fromJson({}), (AiDraftPrices{8, 2, false}));
-    EXPECT_EQ(AiDraftPrices::fromJson(parse(R"({"full":5.9,"field":null,"free_draft":true})")),
+    EXPECT_EQ(AiDraftPrices::fromJson(parse(R"({"full":5,"field":null,"free_draft":true})")),
               (AiDraftPrices{5, 2, true}));
     EXPECT_THROW(AiDraftPrices::fromJson(parse(R"({"full":"5"})")), std::exception);
+    // A price is whole credits from 0 up within 32 bits, read exactly or refused.
+    EXPECT_EQ(AiDraftPrices::fromJson(parse(R"({"field":2147483647})")).field, 2147483647);
+    for (const char* prices : {R"({"full":5.9})", R"({"full":-1})", R"({"field":2147483648})",
+                               R"({"full":1e19})", R"({"field":1e300})"}) {
+        EXPECT_THROW(AiDraftPrices::fromJson(parse(prices)), std::exception) << prices;
+    }
     EXPECT_THROW(AiDraftPrices::fromJson(parse(R"({"free_draft":"yes"})")), std::exception);
 }
 

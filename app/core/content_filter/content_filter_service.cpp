@@ -10,6 +10,7 @@
 
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 #include "libs/crash_reporting/crash_reporter.h"
 #include "libs/prefs/keys.h"
@@ -48,8 +49,9 @@ QString isoLocal(const QDate& date) {
     return QDateTime(date, QTime(0, 0)).toString(Qt::ISODateWithMs);
 }
 
-qint64 truncated(const QJsonValue& value) {
-    return value.isDouble() ? static_cast<qint64>(value.toDouble()) : 0;
+// A cached time in epoch milliseconds; a value no run of ours wrote reads as not recorded.
+qint64 cachedMs(const QJsonValue& value) {
+    return wire::wholeNumber(value).value_or(0);
 }
 
 ContentFilterPreference readDocument(const QString& method, const HttpResponse& response) {
@@ -76,15 +78,33 @@ ContentFilterPreference ContentFilterPreference::fromJson(const QJsonObject& obj
     if (!object.contains("content_filter"_L1)) {
         throw ContentFilterUnavailable(u"no content_filter in the answer"_s);
     }
+    // Null is the one stand-in for "not chosen" or "not given"; a value of another type, a time that is
+    // not whole 64-bit milliseconds or a birthdate that is no date makes the answer unreadable, so
+    // that a broken answer never passes for a choice.
+    const auto unreadable = [](const char* key) {
+        return ContentFilterUnavailable(u"unreadable answer: \"%1\""_s.arg(QLatin1String(key)));
+    };
     ContentFilterPreference preference;
     const QJsonValue filter = object.value("content_filter"_L1);
     if (filter.isBool()) {
         preference.contentFilter = filter.toBool();
+    } else if (!filter.isNull()) {
+        throw unreadable("content_filter");
     }
-    preference.contentFilterUpdatedAt = truncated(object.value("content_filter_updated_at"_L1));
+    const QJsonValue updatedAt = object.value("content_filter_updated_at"_L1);
+    if (!wire::isAbsent(updatedAt)) {
+        const std::optional<qint64> ms = wire::wholeNumber(updatedAt);
+        if (!ms) {
+            throw unreadable("content_filter_updated_at");
+        }
+        preference.contentFilterUpdatedAt = *ms;
+    }
     const QJsonValue birthdate = object.value("birthdate"_L1);
-    if (birthdate.isString()) {
-        preference.birthdate = parseDate(birthdate.toString());
+    if (!wire::isAbsent(birthdate)) {
+        preference.birthdate = birthdate.isString() ? parseDate(birthdate.toString()) : std::nullopt;
+        if (!preference.birthdate) {
+            throw unreadable("birthdate");
+        }
     }
     preference.storeUnder18 = object.value("store_under_18"_L1) == QJsonValue(true);
     return preference;
@@ -111,7 +131,9 @@ QString formatDate(const QDate& date) {
 }
 
 std::optional<QDate> parseDate(const QString& text) {
-    static const QRegularExpression shape(u"^(\\d{4})-(\\d{2})-(\\d{2})$"_s);
+    // Anchored at the very end: "$" alone would also take a text with a trailing newline.
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(u"(\\d{4})-(\\d{2})-(\\d{2})"_s));
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -342,10 +364,10 @@ void ContentFilterService::restore(const QString& userId, bool migrate) {
     }
     asked_ = e.value("asked"_L1).toBool(false);
     unsaved_ = e.value("unsaved"_L1) == QJsonValue(true);
-    chosenAt_ = truncated(e.value("chosen_at"_L1));
+    chosenAt_ = cachedMs(e.value("chosen_at"_L1));
     birthdateUnsaved_ = e.value("birthdate_unsaved"_L1) == QJsonValue(true) && birthdate_.has_value();
     serverStoreUnder18_ = e.value("server_store_under_18"_L1) == QJsonValue(true);
-    storeToldAt_ = truncated(e.value("store_told_at"_L1));
+    storeToldAt_ = cachedMs(e.value("store_told_at"_L1));
     forceOnWhenUnder18();
 }
 

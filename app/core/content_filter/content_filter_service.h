@@ -47,7 +47,9 @@ struct ContentFilterPreference {
     std::optional<QDate> birthdate;     // "birthdate", YYYY-MM-DD only
     bool storeUnder18 = false;          // "store_under_18" is the JSON value true
 
-    // Throws ContentFilterUnavailable("no content_filter in the answer") without the member.
+    // Throws ContentFilterUnavailable("no content_filter in the answer") without the member, and
+    // ContentFilterUnavailable for a member of another type, an updated time that is not whole 64-bit
+    // milliseconds or a birthdate text that is no date (null stands for none in each).
     static ContentFilterPreference fromJson(const QJsonObject& object);
 };
 

@@ -97,13 +97,13 @@ TEST(ContentFilterAge, CountsWholeYearsOnTheLocalCalendar) {
 TEST(ContentFilterWire, ReadsDatesOnlyInTheirExactForm) {
     EXPECT_EQ(formatDate(QDate(987, 3, 4)), u"0987-03-04"_s);
     EXPECT_EQ(parseDate(u"2001-02-03"_s), QDate(2001, 2, 3));
-    for (const QString& text :
-         {u"2001-2-3"_s, u"2001-02-03T00:00:00"_s, u" 2001-02-03"_s, u"2001-02-30"_s, u""_s}) {
+    for (const QString& text : {u"2001-2-3"_s, u"2001-02-03T00:00:00"_s, u" 2001-02-03"_s, u"2001-02-30"_s,
+                                u""_s, u"2000-11-01\n"_s, u"2000-11-01 "_s, u"\n2000-11-01"_s}) {
         EXPECT_FALSE(parseDate(text).has_value()) << text.toStdString();
     }
     const ContentFilterPreference read =
         ContentFilterPreference::fromJson(QJsonObject{{"content_filter"_L1, false},
-                                                      {"content_filter_updated_at"_L1, 1234.9},
+                                                      {"content_filter_updated_at"_L1, 1234},
                                                       {"birthdate"_L1, u"1990-01-02"_s},
                                                       {"store_under_18"_L1, u"true"_s}});
     EXPECT_EQ(read.contentFilter, false);
@@ -112,6 +112,33 @@ TEST(ContentFilterWire, ReadsDatesOnlyInTheirExactForm) {
     EXPECT_FALSE(read.storeUnder18);  // only the JSON value true counts
     EXPECT_THROW(ContentFilterPreference::fromJson(QJsonObject{{"birthdate"_L1, u"1990-01-02"_s}}),
                  ContentFilterUnavailable);
+}
+
+// A member of another type, a time that is not whole 64-bit milliseconds or a birthdate that is no
+// date makes the document unreadable; null is the one stand-in for "no choice" or "none".
+TEST(ContentFilterWire, AnUnreadableMemberRefusesTheDocument) {
+    const auto read = [](const char* members) {
+        return ContentFilterPreference::fromJson(
+            QJsonDocument::fromJson(QByteArray(R"({"content_filter": true, )") + members + "}").object());
+    };
+    EXPECT_EQ(read(R"("content_filter_updated_at": 9007199254740993)").contentFilterUpdatedAt,
+              9007199254740993LL);
+    EXPECT_EQ(read(R"("content_filter_updated_at": null)").contentFilterUpdatedAt, 0);
+    EXPECT_FALSE(read(R"("birthdate": null)").birthdate);
+    EXPECT_FALSE(
+        ContentFilterPreference::fromJson(QJsonObject{{"content_filter"_L1, QJsonValue()}}).contentFilter);
+    for (const char* members :
+         {R"("content_filter_updated_at": 1234.9)", R"("content_filter_updated_at": 1e300)",
+          R"("content_filter_updated_at": -1e19)", R"("content_filter_updated_at": "5")",
+          R"("content_filter_updated_at": true)", R"("birthdate": "2000-11-01
+")",
+          R"("birthdate": "soon")", R"("birthdate": 20001101)", R"("birthdate": "2000-02-30")"}) {
+        EXPECT_THROW(read(members), ContentFilterUnavailable) << members;
+    }
+    for (const QJsonValue& choice : {QJsonValue(u"true"_s), QJsonValue(1), QJsonValue(QJsonObject())}) {
+        EXPECT_THROW(ContentFilterPreference::fromJson(QJsonObject{{"content_filter"_L1, choice}}),
+                     ContentFilterUnavailable);
+    }
 }
 
 TEST(ContentFilterMask, MasksWholePiecesInAnyCase) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <limits>
 
 #include "core/cosmetics/cosmetics_shop_service.h"
 #include "core/errors/format_exception.h"
@@ -118,6 +119,89 @@ TEST(ShopValuesTest, PackQuotes) {
     EXPECT_EQ(done.price, 0);
 }
 
+// Item prices at the 32-bit limit sum in 64 bits: a rest that costs more than a price can say is
+// unpriced (nothing is asked for), one just within it is exact, and the discount never overflows.
+TEST(ShopValuesTest, PackQuotesAtTheLimits) {
+    ShopPack pack;
+    pack.items = {u"a"_s, u"b"_s, u"c"_s};
+    pack.owned = {u"x"_s};  // the service saw something else: the quote is computed
+    const auto dearest = [](const QString&) { return std::numeric_limits<int>::max(); };
+    const PackQuote over = pack.quote({}, dearest);
+    EXPECT_FALSE(over.priced);
+    const auto third = [](const QString&) { return std::numeric_limits<int>::max() / 3; };
+    const PackQuote within = pack.quote({}, third);
+    EXPECT_TRUE(within.priced);
+    EXPECT_EQ(within.singleTotal, std::numeric_limits<int>::max() / 3 * 3);
+    EXPECT_EQ(within.price, (qint64(70) * within.singleTotal + 250) / 500 * 5);
+    pack.discountPercent = 100;
+    EXPECT_EQ(pack.quote({}, third).price, 0);
+    pack.discountPercent = 0;
+    EXPECT_EQ(pack.quote({}, third).price, (qint64(100) * within.singleTotal + 250) / 500 * 5);
+}
+
+// Prices, counts and the discount are whole numbers from 0 up within 32 bits (the discount at most
+// 100); anything else fails the shop's answer as a wrong type does.
+TEST(ShopValuesTest, NumbersReadExactlyOrFailTheAnswer) {
+    for (const char* value : {"10.9", "-1", "2147483648", "1e19", "1e300", "\"3\""}) {
+        SCOPED_TRACE(value);
+        const QByteArray offer = QByteArray(R"({"offers": [{"id": "a", "credits": )") + value + "}]}";
+        EXPECT_THROW(CosmeticsShop::fromJson(QJsonDocument::fromJson(offer).object()), FormatException);
+        const QByteArray owners = QByteArray(R"({"offers": [{"id": "a", "owners": )") + value + "}]}";
+        EXPECT_THROW(CosmeticsShop::fromJson(QJsonDocument::fromJson(owners).object()), FormatException);
+        for (const char* key : {"discount_percent", "credits_single", "credits", "credits_all"}) {
+            const QByteArray pack =
+                QByteArray(R"({"packs": [{"id": "p", "items": [], ")") + key + "\": " + value + "}]}";
+            EXPECT_THROW(CosmeticsShop::fromJson(QJsonDocument::fromJson(pack).object()), FormatException)
+                << key;
+        }
+    }
+    EXPECT_THROW(
+        CosmeticsShop::fromJson(json(R"({"packs": [{"id": "p", "items": [], "discount_percent": 101}]})")),
+        FormatException);
+    EXPECT_EQ(CosmeticsShop::fromJson(json(R"({"offers": [{"id": "a", "credits": 2147483647}]})"))
+                  .offers()[0]
+                  .credits,
+              2147483647);
+}
+
+// What the cache writes reads back: a zone that moves a day past year 9999 (or before year 1) keeps
+// its day instead of losing the offer's end after a restart.
+TEST(ShopValuesTest, CachedDatesReadBack) {
+    const struct {
+        const char* wire;
+        QDate day;
+    } cases[] = {
+        {"9999-12-31T23:30:00-05:00", QDate(10000, 1, 1)},
+        {"9999-12-31", QDate(9999, 12, 31)},
+        {"9999-12-31T12:00:00Z", QDate(9999, 12, 31)},
+        {"0001-01-01T00:30:00+01:00", QDate(-1, 12, 31)},  // the day before year 1
+        {"2025-03-09T23:30:00-02:00", QDate(2025, 3, 10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire);
+        const std::optional<QDateTime> read = parseShopDate(QString::fromLatin1(c.wire));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->date(), c.day);
+        EXPECT_EQ(parseShopDate(shopDateText(*read)), read) << shopDateText(*read).toStdString();
+
+        CosmeticsShop shop;
+        ShopOffer offer;
+        offer.id = u"a"_s;
+        offer.until = read;
+        shop.offersById.emplace(offer.id, offer);
+        shop.offerOrder = {offer.id};
+        ShopPack pack;
+        pack.id = u"p"_s;
+        pack.until = read;
+        shop.packs = {pack};
+        const CosmeticsShop cached = CosmeticsShop::fromJson(shop.toJson());
+        EXPECT_EQ(cached.offers()[0].until, read);
+        EXPECT_EQ(cached.packs[0].until, read);
+    }
+    EXPECT_EQ(shopDateText(QDateTime(QDate(10000, 1, 1), QTime(0, 0))), u"10000-01-01"_s);
+    EXPECT_EQ(shopDateText(QDateTime(QDate(-1, 12, 31), QTime(0, 0))), u"-0001-12-31"_s);
+}
+
 TEST(ShopValuesTest, DatesAndReadings) {
     EXPECT_EQ(parseShopDate(u"2025-03-09"_s), QDateTime(QDate(2025, 3, 9), QTime(0, 0)));
     EXPECT_EQ(parseShopDate(u"2025-03-09T23:30:00-02:00"_s), QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
@@ -126,7 +210,7 @@ TEST(ShopValuesTest, DatesAndReadings) {
     EXPECT_EQ(shopDateText(QDateTime(QDate(987, 1, 2), QTime(0, 0))), u"0987-01-02"_s);
 
     const CosmeticsShop shop = CosmeticsShop::fromJson(json(R"({"shop": "yes", "offers": [
-        {"id": "a", "credits": 10.9, "still": true, "owners": 4}, {"credits": 1}, {"id": "b"},
+        {"id": "a", "credits": 10, "still": true, "owners": 4}, {"credits": 1}, {"id": "b"},
         {"id": "a", "credits": 12}],
         "packs": [{"id": "p", "items": ["a", 3, "b"]}, {"id": "q"}]})"));
     EXPECT_FALSE(shop.shop);

@@ -14,6 +14,7 @@
 #include "core/cosmetics/art_painters.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/errors/format_exception.h"
+#include "features/chat/domain/json_values.h"
 
 namespace zt {
 
@@ -114,14 +115,6 @@ QJsonArray numbers(const QJsonValue& value, qsizetype count, const char* what) {
     return value.toArray();
 }
 
-// Whole numbers truncated toward zero; a number is required.
-std::optional<qint64> truncated(const QJsonValue& value) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return std::nullopt;
-    }
-    return qint64(std::trunc(value.toDouble()));
-}
-
 bool aspectFits(int width, int height, double target, double fraction) {
     return std::fabs(double(height) / double(width) - target) <= fraction * target;
 }
@@ -203,8 +196,8 @@ std::optional<ArtItem> ArtItem::tryParse(const QJsonValue& value) {
         const QJsonValue id = entry.value(QStringLiteral("id"));
         const QJsonValue kindText = entry.value(QStringLiteral("kind"));
         const QJsonValue picture = entry.value(QStringLiteral("picture"));
-        const std::optional<qint64> width = truncated(entry.value(QStringLiteral("width")));
-        const std::optional<qint64> height = truncated(entry.value(QStringLiteral("height")));
+        const std::optional<qint64> width = wire::wholeNumber(entry.value(QStringLiteral("width")));
+        const std::optional<qint64> height = wire::wholeNumber(entry.value(QStringLiteral("height")));
         if (!id.isString() || !picture.isString() || !width || !height) {
             return std::nullopt;
         }

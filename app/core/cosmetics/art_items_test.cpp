@@ -49,7 +49,9 @@ TEST(ArtItemsTest, EntryRulesOfTheIndex) {
         {R"({"width": 4096})", true},
         {R"({"width": 4097})", false},
         {R"({"width": 0.9})", false},
-        {R"({"height": 12.7})", true},
+        {R"({"height": 12.7})", false},  // a size is a whole number
+        {R"({"height": 1e300})", false},
+        {R"({"width": 9223372036854775807})", false},
         {R"({"picture": "assets/cosmetics/art/../secret.png"})", false},
         {R"({"picture": "assets/other/moon.png"})", false},
         {R"({"animated": "yes"})", false},

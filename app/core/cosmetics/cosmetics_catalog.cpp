@@ -6,6 +6,7 @@
 #include "core/content/content_assets.h"
 #include "core/cosmetics/art_items.h"
 #include "core/errors/format_exception.h"
+#include "features/chat/domain/json_values.h"
 
 namespace zt {
 
@@ -109,8 +110,10 @@ std::shared_ptr<CosmeticsCatalog> CosmeticsCatalog::fromJson(const QJsonObject& 
         if (!id.isString() || !name.isString()) {
             broken(i, "\"id\" and \"name\" must be texts");
         }
-        if (!price.isDouble() || !std::isfinite(price.toDouble())) {
-            broken(i, "\"price\" must be a number");
+        // A price is a whole number of credits from 0 up within 32 bits.
+        const std::optional<int> credits = wire::countInt(price);
+        if (!credits) {
+            broken(i, "\"price\" must be a whole number of credits");
         }
         for (const char* key : {"season", "added"}) {
             const QJsonValue value = entry.value(QLatin1String(key));
@@ -123,13 +126,12 @@ std::shared_ptr<CosmeticsCatalog> CosmeticsCatalog::fromJson(const QJsonObject& 
         if (!parsed) {
             continue;
         }
-        items.append(
-            CosmeticItem{id.toString(), *parsed, name.toString(), int(std::trunc(price.toDouble()))});
+        items.append(CosmeticItem{id.toString(), *parsed, name.toString(), *credits});
     }
     int animatedCredits = kDefaultAnimatedPictureCredits;
     const QJsonValue credits = json.value(QStringLiteral("animated_picture_credits"));
-    if (credits.isDouble() && std::isfinite(credits.toDouble())) {
-        animatedCredits = int(std::trunc(credits.toDouble()));
+    if (const std::optional<int> given = wire::countInt(credits)) {
+        animatedCredits = *given;
     }
     return std::make_shared<CosmeticsCatalog>(std::move(items), std::move(newItems), animatedCredits);
 }
@@ -147,7 +149,8 @@ QList<CosmeticItem> CosmeticsCatalog::addOffers(const QJsonArray& offers) {
         const QJsonValue kindText = offer.value(QStringLiteral("kind"));
         const std::optional<CosmeticKind> kind =
             kindText.isString() ? cosmeticKindFromWire(kindText.toString()) : std::nullopt;
-        if (!id.isString() || !name.isString() || !credits.isDouble() || !std::isfinite(credits.toDouble())) {
+        const std::optional<int> price = wire::countInt(credits);
+        if (!id.isString() || !name.isString() || !price) {
             continue;
         }
         if (!kind || index_.contains(id.toString())) {
@@ -157,7 +160,7 @@ QList<CosmeticItem> CosmeticsCatalog::addOffers(const QJsonArray& offers) {
         if (art == nullptr || art->kind != *kind) {
             continue;
         }
-        const CosmeticItem item{id.toString(), *kind, name.toString(), int(std::trunc(credits.toDouble()))};
+        const CosmeticItem item{id.toString(), *kind, name.toString(), *price};
         items_.append(item);
         index_.insert(item.id, item);
         added.append(item);

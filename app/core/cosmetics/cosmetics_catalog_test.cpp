@@ -1,5 +1,5 @@
-// The cosmetics catalogue: reading the file (skipped kinds, truncated prices, the default animated
-// picture price, whole-file failures), repeated ids, offers merged only for picture items, what may
+// The cosmetics catalogue: reading the file (skipped kinds, prices read exactly or refused, the default
+// animated picture price, whole-file failures), repeated ids, offers merged only for picture items, what may
 // be worn where, new items first, and the shipped file.
 
 #include "core/cosmetics/cosmetics_catalog.h"
@@ -55,7 +55,7 @@ TEST_F(CatalogTest, KindsHaveTheirWireNamesAndTexts) {
 
 TEST_F(CatalogTest, ReadsTheFileSkippingUnknownKinds) {
     const auto catalog = CosmeticsCatalog::fromJson(json(R"({"items": [
-        {"kind": "border", "id": "border.a", "name": "A", "price": 12.9, "season": "winter", "still": 3},
+        {"kind": "border", "id": "border.a", "name": "A", "price": 12, "season": "winter", "still": 3},
         {"kind": "hat", "id": "hat.b", "name": "B", "price": 1},
         {"id": "border.c", "name": "C", "price": 1},
         {"kind": "bubble", "id": "bubble.d", "name": "D", "price": 40, "added": "2025-01-01"}]})"),
@@ -63,10 +63,24 @@ TEST_F(CatalogTest, ReadsTheFileSkippingUnknownKinds) {
     EXPECT_EQ(idsOf(catalog->items()), (QStringList{u"border.a"_s, u"bubble.d"_s}));
     EXPECT_EQ(catalog->byId(u"border.a"_s)->price, 12);
     EXPECT_EQ(catalog->animatedPictureCredits(), 15);
-    EXPECT_EQ(
-        CosmeticsCatalog::fromJson(json(R"({"items": [], "animated_picture_credits": 20.7})"), NewItems())
-            ->animatedPictureCredits(),
-        20);
+    EXPECT_EQ(CosmeticsCatalog::fromJson(json(R"({"items": [], "animated_picture_credits": 20})"), NewItems())
+                  ->animatedPictureCredits(),
+              20);
+    // A price is whole credits from 0 up within 32 bits: anything else is a broken entry, and an
+    // unreadable animated-picture price is the default one.
+    for (const char* price : {"12.9", "-1", "2147483648", "1e19", "1e300", "\"12\""}) {
+        const QByteArray file =
+            QByteArray(R"({"items": [{"kind": "border", "id": "border.a", "name": "A", "price": )") + price +
+            "}]}";
+        EXPECT_THROW(CosmeticsCatalog::fromJson(QJsonDocument::fromJson(file).object(), NewItems()),
+                     FormatException)
+            << price;
+        const QByteArray animated = QByteArray(R"({"items": [], "animated_picture_credits": )") + price + "}";
+        EXPECT_EQ(CosmeticsCatalog::fromJson(QJsonDocument::fromJson(animated).object(), NewItems())
+                      ->animatedPictureCredits(),
+                  15)
+            << price;
+    }
 }
 
 TEST_F(CatalogTest, AnyOtherFaultFailsTheWholeFile) {
@@ -100,7 +114,9 @@ TEST_F(CatalogTest, OffersJoinOnlyAsPictureItemsOfTheSameKind) {
     CosmeticsCatalog catalog({{u"border.gold"_s, CosmeticKind::border, u"Gold"_s, 100}});
     QSignalSpy revisions(&catalog, &CosmeticsCatalog::revisionChanged);
     const QJsonArray offers = QJsonDocument::fromJson(R"([
-        {"id": "border.moon", "name": "Moon", "credits": 80.5, "kind": "border"},
+        {"id": "border.moon", "name": "Moon", "credits": 80, "kind": "border"},
+        {"id": "border.half", "name": "Half", "credits": 80.5, "kind": "border"},
+        {"id": "border.huge", "name": "Huge", "credits": 1e300, "kind": "border"},
         {"id": "border.text", "name": "Text", "credits": "80", "kind": "border"},
         {"id": "border.gold", "name": "Gold", "credits": 5, "kind": "border"},
         "not an object"])")
@@ -109,7 +125,8 @@ TEST_F(CatalogTest, OffersJoinOnlyAsPictureItemsOfTheSameKind) {
     EXPECT_TRUE(catalog.addOffers(offers).isEmpty());  // no picture item yet
     EXPECT_EQ(catalog.revision(), 0);
 
-    ArtItems::use({pictureBorder(u"border.moon"_s), pictureBorder(u"border.text"_s)});
+    ArtItems::use({pictureBorder(u"border.moon"_s), pictureBorder(u"border.text"_s),
+                   pictureBorder(u"border.half"_s), pictureBorder(u"border.huge"_s)});
     const QList<CosmeticItem> added = catalog.addOffers(offers);
     ASSERT_EQ(idsOf(added), QStringList{u"border.moon"_s});
     EXPECT_EQ(added.first().price, 80);

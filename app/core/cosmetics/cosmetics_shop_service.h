@@ -39,9 +39,10 @@ class CreditsService;
 class HttpService;
 
 // A text that parses as an ISO 8601 date or date and time → local midnight of that calendar day (in
-// UTC when the text names a zone or offset); anything else gives none.
+// UTC when the text names a zone or offset); anything else gives none. Plain dates whose year is not
+// four digits ("10000-01-01") read too, so that every day shopDateText writes reads back.
 std::optional<QDateTime> parseShopDate(const QJsonValue& value);
-// "2025-01-31".
+// "2025-01-31"; a year past 9999 or before 1 with its own digits and sign ("10000-01-01").
 QString shopDateText(const QDateTime& date);
 
 struct ShopOffer {
@@ -62,6 +63,8 @@ struct PackQuote {
     QStringList missing;
     int singleTotal = 0;
     int price = 0;
+    // False when the rest of the pack costs more than a price can say: nothing is asked for then.
+    bool priced = true;
     bool complete() const { return missing.isEmpty(); }
     bool operator==(const PackQuote&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "core/models/websocket_response.h"
 #include "core/services/transport_log.h"
 #include "features/chat/data/models/json_cursor.h"
+#include "features/chat/domain/json_values.h"
 
 namespace zt {
 
@@ -39,6 +40,9 @@ WebSocketMessagePayload readPayload(Cursor& c) {
             } else if (keyIs(key, "created_at")) {
                 markSeen(seen, kCreated);
                 p.createdAt = c.wholeNumber();
+                if (!wire::instantFromEither(p.createdAt)) {
+                    throw Unsupported{};  // the document reader refuses it, with its reason
+                }
             } else if (keyIs(key, "updated_at")) {
                 markSeen(seen, kUpdated);
                 if (!c.takeNull()) {

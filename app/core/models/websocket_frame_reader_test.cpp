@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include "core/models/websocket_response.h"
+#include "features/chat/data/models/json_number_cases.h"
 
 namespace zt {
 namespace {
@@ -57,6 +58,34 @@ TEST(WebSocketFrameReader, TheCommonFrameReadsAsTheDocumentReadsIt) {
     check(R"({"message":{"message_id":"m","chat_id":"c","user_id":"u","content":"","message_type":"ic",
               "created_at":-1},"action":"newMessage"})",
           true);
+}
+
+// Every number text where a frame holds numbers (times, the life time, an attachment's size, a value
+// skipped at the top or deep in the message) reads as the document reads it; a number no double holds
+// fails the frame, as there.
+TEST(WebSocketFrameReader, NumbersAgreeWithTheDocument) {
+    for (const char* n : testing::kJsonNumberCases) {
+        const QByteArray number(n);
+        const QByteArray head =
+            R"({"action":"newMessage","message":{"message_id":"m","chat_id":"c","user_id":"u",
+            "content":"x","message_type":"ic",)";
+        const QByteArray frames[] = {
+            head + "\"created_at\":" + number + "}}",
+            head + "\"created_at\":1,\"updated_at\":" + number + "}}",
+            head + "\"created_at\":1,\"ttl\":" + number + "}}",
+            head + "\"created_at\":1,\"extra\":{\"a\":[" + number + "]}}}",
+            head + R"("created_at":1,"attachments":[{"id":"a","url":"u","file_type":"image","file_name":"f",
+                "file_size":)" +
+                number + "}]}}",
+            head + "\"created_at\":1},\"extra\":" + number + "}",
+        };
+        for (const QByteArray& frame : frames) {
+            check(frame, false);
+            if (QJsonDocument::fromJson("[" + number + "]").isNull()) {
+                EXPECT_FALSE(WebSocketResponse::fromFrame(frame).has_value()) << n;
+            }
+        }
+    }
 }
 
 TEST(WebSocketFrameReader, OtherFramesAreDeclinedOrAgree) {

@@ -25,7 +25,7 @@ qint64 truncatedOr(const QJsonObject& o, QLatin1StringView key, qint64 fallback)
     if (wire::isAbsent(v)) {
         return fallback;
     }
-    const auto n = wire::truncated(v);
+    const auto n = wire::wholeNumber(v);
     if (!n) {
         wire::typeError(key, "a number");
     }
@@ -58,6 +58,9 @@ WebSocketMessagePayload WebSocketMessagePayload::fromJson(const QJsonObject& jso
     p.messageType = wire::requireText(json, "message_type"_L1);
     p.characterId = wire::optText(json, "character_id"_L1);
     p.createdAt = requireInteger(json, "created_at"_L1);
+    if (!wire::instantFromEither(p.createdAt)) {
+        wire::typeError("created_at"_L1, "a representable time");
+    }
     p.updatedAt = wire::optInteger(json, "updated_at"_L1);
     p.edited = wire::optBool(json, "edited"_L1, false);
     p.deleted = wire::optBool(json, "deleted"_L1, false);

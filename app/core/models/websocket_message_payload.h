@@ -30,7 +30,7 @@ struct WebSocketMessagePayload {
     std::optional<qint64> updatedAt;             // "updated_at", integer: epoch seconds
     bool edited = false;                         // "edited"
     bool deleted = false;                        // "deleted"
-    qint64 ttl = 0;                              // "ttl", any number cut toward zero
+    qint64 ttl = 0;                              // "ttl", a whole number
     QList<Attachment> attachments;               // "attachments"
     std::optional<QString> replyToMessageId;     // "reply_to_message_id"
     std::optional<QString> triggeredBy;          // "triggered_by"

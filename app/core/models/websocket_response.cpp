@@ -75,17 +75,6 @@ std::optional<qint64> optInteger(const Field& f) {
     return integer(f);
 }
 
-std::optional<qint64> optTruncated(const Field& f) {
-    if (wire::isAbsent(f.value)) {
-        return std::nullopt;
-    }
-    const auto n = wire::truncated(f.value);
-    if (!n) {
-        wire::typeError(f.key, "a number");
-    }
-    return n;
-}
-
 std::optional<double> optReal(const Field& f) {
     if (wire::isAbsent(f.value)) {
         return std::nullopt;
@@ -439,7 +428,7 @@ FriendEventResponse FriendEventResponse::fromJson(const QJsonObject& json) {
 CreditsChangedResponse CreditsChangedResponse::fromJson(const QJsonObject& json) {
     const QJsonObject data = dataOrFrame(json);
     CreditsChangedResponse r;
-    r.balance = optTruncated(one(data, "balance"_L1));
+    r.balance = optInteger(one(data, "balance"_L1));
     r.reason = textOr(one(data, "reason"_L1), QString());
     return r;
 }
@@ -510,7 +499,7 @@ GameUpdatedResponse GameUpdatedResponse::fromJson(const QJsonObject& json) {
     r.messageId = textOr(either(json, "message_id"_L1, "messageId"_L1), QString());
     r.content = textOr(one(json, "content"_L1), QString());
     r.game = FarkleGame::tryFromJson(json.value("game"_L1));
-    r.updatedAt = optTruncated(one(json, "updated_at"_L1)).value_or(0);
+    r.updatedAt = optInteger(one(json, "updated_at"_L1)).value_or(0);
     return r;
 }
 

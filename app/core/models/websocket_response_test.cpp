@@ -172,13 +172,21 @@ INSTANTIATE_TEST_SUITE_P(
                    })},
         DecodeCase{"friendDataNotObject", QStringLiteral(R"({"action":"friendEvent","data":"x"})"),
                    std::nullopt},
-        DecodeCase{"creditsNumberTruncated",
-                   QStringLiteral(R"({"action":"creditsChanged","data":{"balance":12.7}})"),
+        // A balance is read exactly (also beyond 2^53) or the event is refused: not cut, not saturated.
+        DecodeCase{"creditsBalanceExact",
+                   QStringLiteral(R"({"action":"creditsChanged","data":{"balance":9007199254740993}})"),
                    QStringLiteral("creditsChanged"),
                    as<CreditsChangedResponse>([](const CreditsChangedResponse& e) {
-                       EXPECT_EQ(e.balance, 12);
+                       EXPECT_EQ(e.balance, 9007199254740993LL);
                        EXPECT_EQ(e.reason, QString());
                    })},
+        DecodeCase{"creditsBalanceFraction",
+                   QStringLiteral(R"({"action":"creditsChanged","data":{"balance":12.7}})"), std::nullopt},
+        DecodeCase{"creditsBalanceHuge",
+                   QStringLiteral(R"({"action":"creditsChanged","data":{"balance":1e300}})"), std::nullopt},
+        DecodeCase{"creditsBalanceBeyond64Bits",
+                   QStringLiteral(R"({"action":"creditsChanged","data":{"balance":9223372036854775808}})"),
+                   std::nullopt},
         DecodeCase{"aiErrorNumericCode", QStringLiteral(R"({"action":"aiError","code":42})"),
                    QStringLiteral("aiError"), as<AiErrorResponse>([](const AiErrorResponse& e) {
                        EXPECT_FALSE(e.code);
@@ -233,13 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{
             "gameUpdatedSnakeFirstAndBadGame",
             QStringLiteral(
-                R"({"action":"gameUpdated","chat_id":"a","chatId":"b","messageId":"m","game":{"kind":"chess"},"updated_at":9.9})"),
+                R"({"action":"gameUpdated","chat_id":"a","chatId":"b","messageId":"m","game":{"kind":"chess"},"updated_at":9})"),
             QStringLiteral("gameUpdated"), as<GameUpdatedResponse>([](const GameUpdatedResponse& e) {
                 EXPECT_EQ(e.chatId, QStringLiteral("a"));
                 EXPECT_EQ(e.messageId, QStringLiteral("m"));
                 EXPECT_FALSE(e.game);
                 EXPECT_EQ(e.updatedAt, 9);
             })},
+        DecodeCase{
+            "gameUpdatedFractionTime",
+            QStringLiteral(R"({"action":"gameUpdated","chat_id":"a","messageId":"m","updated_at":9.9})"),
+            std::nullopt},
         DecodeCase{"safetyWithoutWarning",
                    QStringLiteral(
                        R"({"action":"messageSafety","chatId":"c1","messageId":"m1","safetyWarning":"x"})"),
@@ -308,8 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(e.message.attachments[0].id, QStringLiteral("a1"));
             })},
         DecodeCase{"attachmentsNotAList", newMessage(QStringLiteral(R"(,"attachments":"x")")), std::nullopt},
-        DecodeCase{"ttlTruncated",
-                   newMessage(QStringLiteral(R"(,"ttl":30.9,"edited":null,"updated_at":1700000001)")),
+        // Whole numbers are read exactly; a fraction fails the frame as another type does.
+        DecodeCase{"ttlFraction", newMessage(QStringLiteral(R"(,"ttl":30.9)")), std::nullopt},
+        DecodeCase{"ttlWhole",
+                   newMessage(QStringLiteral(R"(,"ttl":30,"edited":null,"updated_at":1700000001)")),
                    QStringLiteral("newMessage"), as<NewMessageResponse>([](const NewMessageResponse& e) {
                        EXPECT_EQ(e.message.ttl, 30);
                        EXPECT_FALSE(e.message.edited);

@@ -9,6 +9,7 @@
 #include "core/services/http_response.h"
 #include "core/services/http_service.h"
 #include "core/storage/account_prefs.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/prefs/keys.h"
 #include "libs/prefs/preferences.h"
 
@@ -46,15 +47,12 @@ qint64 updatedAtOf(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull()) {
         return 0;
     }
-    if (!value.isDouble()) {
-        throw std::invalid_argument("updated_at is not a number");
+    // Whole and within 64 bits, read exactly (also above 2^53); anything else fails the answer.
+    const std::optional<qint64> n = wire::wholeNumber(value);
+    if (!n) {
+        throw std::invalid_argument("updated_at is not a whole 64-bit number");
     }
-    const double number = std::trunc(value.toDouble());
-    // Beyond what 64 bits hold the value carries no meaning we could keep.
-    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) {
-        throw std::invalid_argument("updated_at is out of range");
-    }
-    return static_cast<qint64>(number);
+    return *n;
 }
 
 QString failureOf(const std::exception& error) {

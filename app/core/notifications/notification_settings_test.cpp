@@ -37,13 +37,46 @@ QJsonObject json(const char* text) {
 TEST(NotificationSwitchesTest, ServiceFormOffOnlyForFalse) {
     const NotificationSwitches read = NotificationSwitches::fromJson(
         json(R"({"group_messages": false, "mentions": null, "friends": "false", "direct_messages": true,
-                 "previews": false, "other": false, "updated_at": 17.9})"));
+                 "previews": false, "other": false, "updated_at": 17})"));
     EXPECT_EQ(read.off(), (QList<S>{S::groupMessages, S::previews}));
     EXPECT_EQ(read.updatedAt(), 17);
     EXPECT_TRUE(read.isOn(S::mentions));
     EXPECT_TRUE(read.isOn(S::friends));
     EXPECT_EQ(NotificationSwitches::fromJson(json(R"({"updated_at": null})")), NotificationSwitches());
     EXPECT_THROW(NotificationSwitches::fromJson(json(R"({"updated_at": "5"})")), std::invalid_argument);
+}
+
+// "updated_at" is read exactly, also above 2^53, in both forms; a fraction or a number beyond 64 bits
+// fails the read as another type does.
+TEST(NotificationSwitchesTest, UpdateTimesReadExactlyOrFail) {
+    const struct {
+        const char* value;
+        std::optional<qint64> read;
+    } cases[] = {
+        {"0", 0},
+        {"-1", -1},
+        {"9007199254740993", 9007199254740993LL},  // 2^53 + 1: a double would give ...992
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", std::nullopt},
+        {"17.9", std::nullopt},
+        {"1e19", std::nullopt},
+        {"1e308", std::nullopt},
+        {"-1e300", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QByteArray text = QByteArray(R"({"updated_at": )") + c.value + "}";
+        const QJsonObject answer = json(text.constData());
+        if (c.read) {
+            EXPECT_EQ(NotificationSwitches::fromJson(answer).updatedAt(), *c.read);
+            EXPECT_EQ(NotificationSwitches::fromCacheJson(answer).updatedAt(), *c.read);
+            const NotificationSwitches kept({S::friends}, *c.read);
+            EXPECT_EQ(NotificationSwitches::fromCacheJson(kept.toCacheJson()), kept);
+        } else {
+            EXPECT_THROW(NotificationSwitches::fromJson(answer), std::invalid_argument);
+            EXPECT_THROW(NotificationSwitches::fromCacheJson(answer), std::invalid_argument);
+        }
+    }
 }
 
 TEST(NotificationSwitchesTest, CacheFormSkipsUnknownEntriesAndRejectsWrongShapes) {

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <limits>
 
 #include "core/errors/error_messages.h"
 #include "features/chat/domain/json_values.h"
@@ -12,30 +13,47 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-int wholeOr(const QJsonObject& json, QLatin1StringView key, int fallback) {
-    const QJsonValue v = json.value(key);
-    if (wire::isAbsent(v)) {
-        return fallback;
+// Counts and prices are whole numbers from 0 up within 32 bits; anything else fails the read.
+int countOr(const QJsonObject& json, QLatin1StringView key, int fallback) {
+    return wire::optCount(json, key).value_or(fallback);
+}
+
+// 64-bit arithmetic that reports an overflow instead of wrapping.
+std::optional<qint64> times(qint64 a, qint64 b) {
+    qint64 r = 0;
+    if (__builtin_mul_overflow(a, b, &r)) {
+        return std::nullopt;
     }
-    if (!v.isDouble()) {
-        wire::typeError(key, "number");
+    return r;
+}
+
+std::optional<qint64> plus(std::optional<qint64> a, std::optional<qint64> b) {
+    qint64 r = 0;
+    if (!a || !b || __builtin_add_overflow(*a, *b, &r)) {
+        return std::nullopt;
     }
-    return wire::truncatedInt(v).value_or(fallback);
+    return r;
+}
+
+std::optional<int> asInt(std::optional<qint64> v) {
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return int(*v);
 }
 
 }  // namespace
 
 SlotInfo SlotInfo::fromJson(const QJsonObject& json) {
     SlotInfo s;
-    s.used = wholeOr(json, "used"_L1, 0);
-    s.limit = wholeOr(json, "limit"_L1, 0);
-    s.packSize = wholeOr(json, "pack_size"_L1, 1);
-    s.packCost = wholeOr(json, "pack_cost_credits"_L1, 0);
-    s.priceStep = wholeOr(json, "price_step"_L1, 0);
-    s.max = wholeOr(json, "max"_L1, 0);
-    if (!wire::isAbsent(json.value("packs_left"_L1))) {
-        s.packsLeft = wholeOr(json, "packs_left"_L1, 0);
-    }
+    s.used = countOr(json, "used"_L1, 0);
+    s.limit = countOr(json, "limit"_L1, 0);
+    s.packSize = countOr(json, "pack_size"_L1, 1);
+    s.packCost = countOr(json, "pack_cost_credits"_L1, 0);
+    s.priceStep = countOr(json, "price_step"_L1, 0);
+    s.max = countOr(json, "max"_L1, 0);
+    // The one field that may be negative (it then means none left).
+    s.packsLeft = wire::optInt(json, "packs_left"_L1);
     return s;
 }
 
@@ -44,7 +62,7 @@ int SlotInfo::packsLeftCount() const {
         return std::max(0, *packsLeft);
     }
     if (limit < max && packSize > 0) {
-        return (max - limit + packSize - 1) / packSize;
+        return int((qint64(max) - limit + packSize - 1) / packSize);
     }
     return 0;
 }
@@ -60,11 +78,15 @@ int SlotInfo::addedBy(int packs) const {
     return static_cast<int>(std::min<qint64>(qint64(packs) * packSize, max - limit));
 }
 
-int SlotInfo::costOf(int packs) const {
+std::optional<int> SlotInfo::costOf(int packs) const {
     if (packs <= 0) {
         return 0;
     }
-    return packs * packCost + priceStep * packs * (packs - 1) / 2;
+    // packs × cost + step × packs × (packs − 1) / 2; packs × (packs − 1) is even, so halving it first
+    // keeps the sum exact. Any step past 64 bits or a total past 32 bits is no price.
+    const qint64 pairs = qint64(packs) * (packs - 1) / 2;
+    const std::optional<qint64> stepped = times(priceStep, pairs);
+    return asInt(plus(times(packs, packCost), stepped));
 }
 
 SlotInfo SlotInfo::copyWith(int newUsed) const {
@@ -74,28 +96,42 @@ SlotInfo SlotInfo::copyWith(int newUsed) const {
 }
 
 SlotInfo SlotInfo::afterPurchase(const SlotPurchaseResult& result) const {
-    const int bought = packSize >= 1 ? (result.added + packSize - 1) / packSize : 0;
+    const int bought = packSize >= 1 ? int((qint64(result.added) + packSize - 1) / packSize) : 0;
     SlotInfo next = *this;
     next.limit = result.limit;
-    if (packsLeft && bought > 0 && *packsLeft - bought < 1 && result.limit < max) {
-        next.packCost = packCost + priceStep * (bought - 1);
+    // A next price past 32 bits is no price the client knows: nothing more is offered until the
+    // service is asked again.
+    const auto unpriced = [&] {
+        next.packsLeft = 0;
+        return next;
+    };
+    if (packsLeft && bought > 0 && qint64(*packsLeft) - bought < 1 && result.limit < max) {
+        const std::optional<int> last = asInt(plus(packCost, times(priceStep, qint64(bought) - 1)));
+        if (!last) {
+            return unpriced();
+        }
+        next.packCost = *last;
         next.priceStep = 0;
         next.packsLeft.reset();
         return next;
     }
-    next.packCost = packCost + bought * priceStep;
+    const std::optional<int> cost = asInt(plus(packCost, times(priceStep, bought)));
+    if (!cost) {
+        return unpriced();
+    }
+    next.packCost = *cost;
     if (packsLeft) {
-        next.packsLeft = std::max(0, *packsLeft - bought);
+        next.packsLeft = int(std::max<qint64>(0, qint64(*packsLeft) - bought));
     }
     return next;
 }
 
 SlotPurchaseResult SlotPurchaseResult::fromJson(const QJsonObject& json) {
     SlotPurchaseResult r;
-    r.limit = wholeOr(json, "limit"_L1, 0);
-    r.added = wholeOr(json, "added"_L1, 0);
-    r.creditsSpent = wholeOr(json, "credits_spent"_L1, 0);
-    r.newBalance = wholeOr(json, "new_balance"_L1, 0);
+    r.limit = countOr(json, "limit"_L1, 0);
+    r.added = countOr(json, "added"_L1, 0);
+    r.creditsSpent = countOr(json, "credits_spent"_L1, 0);
+    r.newBalance = countOr(json, "new_balance"_L1, 0);
     return r;
 }
 

@@ -20,7 +20,8 @@ namespace zt {
 
 struct SlotPurchaseResult;
 
-// A slot report. Every key is a JSON number cut to a whole one; absent or null gives the default.
+// A slot report. Every key is a whole JSON number within 32 bits, from 0 up but for "packs_left";
+// absent or null gives the default.
 struct SlotInfo {
     int used = 0;
     int limit = 0;
@@ -31,7 +32,7 @@ struct SlotInfo {
     std::optional<int> packsLeft;
 
     // "used", "limit", "pack_size", "pack_cost_credits", "price_step", "max", "packs_left". Throws
-    // JsonTypeError for a present value that is not a number.
+    // JsonTypeError for a present value that is no such number.
     static SlotInfo fromJson(const QJsonObject& json);
 
     // `packs_left` when sent (a negative count as 0); otherwise the packs that still fit below max.
@@ -42,7 +43,8 @@ struct SlotInfo {
     int addedBy(int packs) const;
     int nextPackSize() const { return addedBy(1); }
     // The price of `packs` packs in one purchase: each pack costs `priceStep` more than the one before.
-    int costOf(int packs) const;
+    // None when the price does not fit 32 bits: no purchase can be asked for at it.
+    std::optional<int> costOf(int packs) const;
     SlotInfo copyWith(int used) const;
     // The report right after `result`, before the service is asked again. When a purchase used up
     // the stepped packs while slots remain below max, further packs cost the last price paid.
@@ -60,7 +62,7 @@ struct SlotPurchaseResult {
     std::optional<int> requested;
 
     // "limit", "added", "credits_spent", "new_balance", each 0 when absent; throws JsonTypeError for
-    // a present value that is not a number.
+    // a present value that is not a count.
     static SlotPurchaseResult fromJson(const QJsonObject& json);
 
     bool operator==(const SlotPurchaseResult&) const = default;

@@ -294,7 +294,12 @@ QCoro::Task<void> SlotPurchaseSheet::purchase(bool isRetry) {
     }
     const int packs = packs_;
     const int added = this->added();
-    const int cost = this->cost();
+    const std::optional<int> price = this->cost();
+    if (!price) {
+        showTopErrorSnackBar(this, AppLocalizations::of(this).slotsAddFailed());
+        co_return;
+    }
+    const int cost = *price;
     CreditsService* credits = services_.credits;
     const SlotPaywall paywall = services_.paywall;
     qint64 balance = balance_.value_or(0);
@@ -403,10 +408,13 @@ void SlotPurchaseSheet::rebuild() {
         followText(balanceText_,
                    [a = *balance_](const AppLocalizations& t) { return t.chatSeatsSheetBalance(a); });
     }
-    confirm_->setText(busy_ ? QString() : texts.slotsSheetConfirm(added, cost()));
+    const std::optional<int> price = cost();
+    confirm_->setText(busy_   ? QString()
+                      : price ? texts.slotsSheetConfirm(added, *price)
+                              : texts.slotsAddFailed());
     confirm_->setIcon(busy_ ? QIcon() : glyphIcon(Glyph::add, zt(this).colors.onSecondary, 18));
     spinner_->setVisible(busy_);
-    confirm_->setEnabled(!busy_);
+    confirm_->setEnabled(!busy_ && price);
     cancel_->setEnabled(!busy_);
     Q_EMIT changed();
 }

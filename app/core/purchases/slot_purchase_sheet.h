@@ -74,7 +74,8 @@ public:
     // 0 at the maximum; else the smaller of the packs per purchase and the packs left.
     int mostPacks() const;
     int added() const { return report_.addedBy(packs_); }
-    int cost() const { return report_.costOf(packs_); }
+    // None when the price cannot be computed: the sheet then asks for nothing.
+    std::optional<int> cost() const { return report_.costOf(packs_); }
     bool busy() const { return busy_; }
 
     // Starts the purchase (the confirm button).

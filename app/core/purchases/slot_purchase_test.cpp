@@ -1,9 +1,15 @@
-// The slot helpers: the report's defaults and type rules, the purchase body, and the failure of an
-// answer by status with the server's text taken only where it may be (trimmed, blank ignored).
+// The slot helpers: the report's defaults and type rules (counts and prices read exactly or refused),
+// arithmetic at the 32-bit limits without overflow (a price that does not fit is none), the purchase body,
+// and the failure of an answer by status with the server's text taken only where it may be (trimmed, blank
+// ignored).
 
 #include "core/purchases/slot_purchase.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <limits>
 
 #include "core/errors/app_exception.h"
 #include "features/chat/domain/json_values.h"
@@ -15,9 +21,9 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(SlotPurchaseTest, ReportsReadWithTheirDefaults) {
     const SlotInfo plain =
-        SlotInfo::fromJson(QJsonObject{{"used"_L1, 2}, {"limit"_L1, 3.9}, {"max"_L1, QJsonValue()}});
+        SlotInfo::fromJson(QJsonObject{{"used"_L1, 2}, {"limit"_L1, 3}, {"max"_L1, QJsonValue()}});
     EXPECT_EQ(plain.used, 2);
-    EXPECT_EQ(plain.limit, 3) << "a real number is cut to a whole one";
+    EXPECT_EQ(plain.limit, 3);
     EXPECT_EQ(plain.packSize, 1) << "packs of one slot when the key is missing";
     EXPECT_EQ(plain.max, 0);
     EXPECT_FALSE(plain.packsLeft);
@@ -28,6 +34,80 @@ TEST(SlotPurchaseTest, ReportsReadWithTheirDefaults) {
         QJsonObject{{"limit"_L1, 4}, {"added"_L1, 1}, {"credits_spent"_L1, 50}, {"new_balance"_L1, 450}});
     EXPECT_EQ(bought, (SlotPurchaseResult{4, 1, 50, 450, std::nullopt}));
     EXPECT_EQ(slotPurchaseBody(150, 3), (QJsonObject{{"packs"_L1, 3}, {"expected_cost"_L1, 150}}));
+}
+
+// Every field is a whole number from 0 up within 32 bits ("packs_left" may be negative); a fraction, a
+// number past the limit or below 0 fails the report as a text does, instead of being cut or capped.
+TEST(SlotPurchaseTest, NumbersReadExactlyOrFailTheReport) {
+    const struct {
+        QJsonValue value;
+        std::optional<int> read;  // none: JsonTypeError
+    } cases[] = {
+        {0, 0},
+        {2147483647, 2147483647},
+        {2147483648.0, std::nullopt},
+        {3.9, std::nullopt},
+        {-1, std::nullopt},
+        {1e19, std::nullopt},
+        {1e308, std::nullopt},
+        {u"3"_s, std::nullopt},
+        {true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const char* key : {"used", "limit", "pack_size", "pack_cost_credits", "price_step", "max"}) {
+            SCOPED_TRACE(std::string(key) + " " + QJsonDocument(QJsonArray{c.value}).toJson().toStdString());
+            const QJsonObject json{{QLatin1String(key), c.value}};
+            if (c.read) {
+                EXPECT_NO_THROW(SlotInfo::fromJson(json));
+            } else {
+                EXPECT_THROW(SlotInfo::fromJson(json), JsonTypeError);
+            }
+        }
+        for (const char* key : {"limit", "added", "credits_spent", "new_balance"}) {
+            const QJsonObject json{{QLatin1String(key), c.value}};
+            if (c.read) {
+                EXPECT_NO_THROW(SlotPurchaseResult::fromJson(json)) << key;
+            } else {
+                EXPECT_THROW(SlotPurchaseResult::fromJson(json), JsonTypeError) << key;
+            }
+        }
+    }
+    EXPECT_EQ(SlotInfo::fromJson({{"packs_left"_L1, -3}}).packsLeft, -3);
+    EXPECT_THROW(SlotInfo::fromJson({{"packs_left"_L1, 2147483648.0}}), JsonTypeError);
+}
+
+// At the limits the arithmetic is done in 64 bits: no overflow, and a price that does not fit 32 bits
+// is none, so that no purchase is asked for at a wrapped price.
+TEST(SlotPurchaseTest, ArithmeticAtTheLimits) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const SlotInfo dear = SlotInfo::fromJson({{"limit"_L1, 0},
+                                              {"max"_L1, kMax},
+                                              {"pack_size"_L1, kMax},
+                                              {"pack_cost_credits"_L1, kMax},
+                                              {"price_step"_L1, kMax}});
+    EXPECT_EQ(dear.packsLeftCount(), 1);
+    EXPECT_EQ(dear.costOf(1), kMax);
+    EXPECT_EQ(dear.costOf(2), std::nullopt);
+    EXPECT_EQ(dear.costOf(kMax), std::nullopt);
+    const SlotInfo stepped = SlotInfo::fromJson({{"pack_cost_credits"_L1, 1}, {"price_step"_L1, kMax}});
+    EXPECT_EQ(stepped.costOf(65536), std::nullopt);
+    EXPECT_EQ(SlotInfo::fromJson({{"pack_cost_credits"_L1, 1000}}).costOf(2147483), 2147483000);
+    EXPECT_EQ(SlotInfo::fromJson({{"pack_cost_credits"_L1, 1000}}).costOf(2147484), std::nullopt);
+
+    // Counting the packs a purchase bought does not overflow either, and a next price past 32 bits
+    // offers nothing more until the report is asked again.
+    const SlotInfo wide = SlotInfo::fromJson({{"limit"_L1, 0},
+                                              {"max"_L1, kMax},
+                                              {"pack_size"_L1, 2},
+                                              {"pack_cost_credits"_L1, kMax},
+                                              {"price_step"_L1, 1},
+                                              {"packs_left"_L1, 5}});
+    const SlotInfo after = wide.afterPurchase({kMax, kMax, 0, 0, std::nullopt});
+    EXPECT_EQ(after.limit, kMax);
+    EXPECT_TRUE(after.isAtMax());
+    const SlotInfo unpriced = wide.afterPurchase({4, 2, 0, 0, std::nullopt});
+    EXPECT_EQ(unpriced.packsLeftCount(), 0);
+    EXPECT_TRUE(unpriced.isAtMax());
 }
 
 TEST(SlotPurchaseTest, WhatPacksAddAndCost) {

@@ -51,8 +51,7 @@ QCoro::Task<std::optional<QDateTime>> HttpChatMuteApi::mute(QString chatId, Mute
     }
     const QJsonDocument doc = QJsonDocument::fromJson(response.body.toUtf8());
     const QJsonValue until = doc.isObject() ? doc.object().value("muted_until"_L1) : QJsonValue();
-    const std::optional<qint64> seconds = wire::truncated(until);
-    co_return seconds ? wire::instantFromSeconds(*seconds) : std::nullopt;
+    co_return wire::instantOf(until, wire::EpochUnit::Seconds);
 }
 
 QCoro::Task<> HttpChatMuteApi::unmute(QString chatId) {
@@ -293,8 +292,7 @@ QHash<QString, QDateTime> ChatMuteService::restored(const QString& userId) const
     QHash<QString, QDateTime> ends;
     const QJsonObject object = doc.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const std::optional<qint64> seconds = wire::truncated(it.value());
-        const std::optional<QDateTime> end = seconds ? wire::instantFromSeconds(*seconds) : std::nullopt;
+        const std::optional<QDateTime> end = wire::instantOf(it.value(), wire::EpochUnit::Seconds);
         if (end && end->toMSecsSinceEpoch() > nowMs) {
             ends.insert(it.key(), *end);
         }

@@ -20,12 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The answer's `key` as a time; none when the body is not an object or the value not a number.
-std::optional<qint64> numberIn(const HttpResponse& response, QLatin1String key) {
+std::optional<QDateTime> timeIn(const HttpResponse& response, QLatin1String key, wire::EpochUnit unit) {
     const QJsonDocument doc = QJsonDocument::fromJson(response.body.toUtf8());
     if (!doc.isObject()) {
         return std::nullopt;
     }
-    return wire::truncated(doc.object().value(key));
+    return wire::instantOf(doc.object().value(key), unit);
 }
 
 void expectOk(const HttpResponse& response, const QString& what) {
@@ -51,8 +51,7 @@ QCoro::Task<std::optional<QDateTime>> HttpChatPlacesApi::pin(QString chatId) {
         throw PinsFull();
     }
     expectOk(response, u"PUT pin"_s);
-    const std::optional<qint64> ms = numberIn(response, "pinned_at"_L1);
-    co_return ms ? wire::instantFromMs(*ms) : std::nullopt;
+    co_return timeIn(response, "pinned_at"_L1, wire::EpochUnit::Milliseconds);
 }
 
 QCoro::Task<> HttpChatPlacesApi::unpin(QString chatId) {
@@ -63,8 +62,7 @@ QCoro::Task<> HttpChatPlacesApi::unpin(QString chatId) {
 QCoro::Task<std::optional<QDateTime>> HttpChatPlacesApi::archive(QString chatId) {
     const HttpResponse response = co_await http_.put(address(chatId, u"archive"_s));
     expectOk(response, u"PUT archive"_s);
-    const std::optional<qint64> seconds = numberIn(response, "archived_at"_L1);
-    co_return seconds ? wire::instantFromSeconds(*seconds) : std::nullopt;
+    co_return timeIn(response, "archived_at"_L1, wire::EpochUnit::Seconds);
 }
 
 QCoro::Task<> HttpChatPlacesApi::unarchive(QString chatId) {
@@ -379,8 +377,8 @@ void ChatPlacesService::restore(const QString& userId) {
     const QJsonObject pins = doc.object().value("pins"_L1).toObject();
     for (auto it = pins.constBegin(); it != pins.constEnd(); ++it) {
         const QJsonObject entry = it.value().toObject();
-        const std::optional<qint64> ms = wire::truncated(entry.value("at"_L1));
-        const std::optional<QDateTime> at = ms ? wire::instantFromMs(*ms) : std::nullopt;
+        const std::optional<QDateTime> at =
+            wire::instantOf(entry.value("at"_L1), wire::EpochUnit::Milliseconds);
         if (!it.value().isObject() || !at) {
             continue;
         }
@@ -388,8 +386,7 @@ void ChatPlacesService::restore(const QString& userId) {
     }
     const QJsonObject archived = doc.object().value("archived"_L1).toObject();
     for (auto it = archived.constBegin(); it != archived.constEnd(); ++it) {
-        const std::optional<qint64> seconds = wire::truncated(it.value());
-        if (const std::optional<QDateTime> at = seconds ? wire::instantFromSeconds(*seconds) : std::nullopt) {
+        if (const std::optional<QDateTime> at = wire::instantOf(it.value(), wire::EpochUnit::Seconds)) {
             archive_.insert(it.key(), *at);
         }
     }

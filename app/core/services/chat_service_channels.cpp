@@ -300,7 +300,7 @@ QCoro::Task<GameHistoryPage> ChatService::getGameHistory(QString chatId, std::op
     page.games = chatwire::objectsUnder(answer, u"games"_s);
     const QJsonValue next = answer.value("next_before"_L1);
     if (next.isDouble()) {
-        page.nextBefore = wire::truncated(next);
+        page.nextBefore = wire::wholeNumber(next);
     }
     co_return page;
 }

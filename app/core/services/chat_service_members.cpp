@@ -142,10 +142,10 @@ QCoro::Task<InvitationCounts> ChatService::createInvitations(QString chatId, QSt
     }
     const QJsonObject answer = decodeObject(r);
     InvitationCounts counts;
-    counts.created = wire::truncatedInt(answer.value("created"_L1)).value_or(0);
-    counts.skipped = wire::truncatedInt(answer.value("skipped"_L1)).value_or(0);
-    counts.skippedFull = wire::truncatedInt(answer.value("skipped_full"_L1)).value_or(0);
-    counts.seatsLeft = wire::truncatedInt(answer.value("seats_left"_L1)).value_or(0);
+    counts.created = wire::wholeInt(answer.value("created"_L1)).value_or(0);
+    counts.skipped = wire::wholeInt(answer.value("skipped"_L1)).value_or(0);
+    counts.skippedFull = wire::wholeInt(answer.value("skipped_full"_L1)).value_or(0);
+    counts.seatsLeft = wire::wholeInt(answer.value("seats_left"_L1)).value_or(0);
     if (counts.created > 0) {
         Analytics::invitesSent(counts.created);
     }

@@ -52,7 +52,7 @@ ChannelException ChannelException::of(const HttpResponse& response) {
         const QJsonObject body = doc.object();
         if (doc.isObject() && body.value("error"_L1).toString() == "price_changed"_L1 &&
             body.value("credits"_L1).isDouble()) {
-            price = wire::truncatedInt(body.value("credits"_L1));
+            price = wire::countInt(body.value("credits"_L1));
         }
     }
     ChannelErrorKind kind = ChannelErrorKind::other;
@@ -83,27 +83,36 @@ std::optional<SeatPack> SeatPack::fromJson(const QJsonValue& json) {
         return std::nullopt;
     }
     const QJsonObject o = json.toObject();
-    const std::optional<int> seats = wire::truncatedInt(o.value("seats_added"_L1));
+    const std::optional<int> seats = wire::wholeInt(o.value("seats_added"_L1));
     if (!seats || *seats <= 0) {
+        return std::nullopt;
+    }
+    // A price that does not read (a fraction, below 0, past 32 bits, another type) is no offer: the
+    // client never asks for a pack at a price it made up.
+    const QJsonValue credits = o.value("credits"_L1);
+    const std::optional<int> price =
+        wire::isAbsent(credits) ? std::optional<int>(0) : wire::countInt(credits);
+    if (!price) {
         return std::nullopt;
     }
     SeatPack pack;
     pack.seatsAdded = *seats;
-    pack.credits = wire::truncatedInt(o.value("credits"_L1)).value_or(0);
-    pack.seatCredits = wire::truncatedInt(o.value("seat_credits"_L1))
-                           .value_or((pack.credits + pack.seatsAdded - 1) / pack.seatsAdded);
+    pack.credits = *price;
+    // Else the price per seat rounded up, in 64 bits so that a price near the limit cannot overflow.
+    pack.seatCredits = wire::countInt(o.value("seat_credits"_L1))
+                           .value_or(int((qint64(pack.credits) + pack.seatsAdded - 1) / pack.seatsAdded));
     return pack;
 }
 
 SeatOffer SeatOffer::fromJson(const QJsonObject& json) {
     SeatOffer offer;
-    offer.maxParticipants = wire::truncatedInt(json.value("max_participants"_L1)).value_or(0);
-    offer.max = wire::truncatedInt(json.value("max"_L1)).value_or(offer.maxParticipants);
+    offer.maxParticipants = wire::wholeInt(json.value("max_participants"_L1)).value_or(0);
+    offer.max = wire::wholeInt(json.value("max"_L1)).value_or(offer.maxParticipants);
     offer.next = SeatPack::fromJson(json.value("next"_L1));
     const QJsonValue costs = json.value("costs"_L1);
     if (offer.next && costs.isArray()) {
         for (const QJsonValue& c : costs.toArray()) {
-            if (const std::optional<int> credits = wire::truncatedInt(c)) {
+            if (const std::optional<int> credits = wire::countInt(c)) {
                 offer.costs.append(*credits);
             }
         }

@@ -99,7 +99,8 @@ struct SeatPack {
     int credits = 0;
     int seatCredits = 0;  // per seat; "seat_credits", else credits ÷ seats rounded up
 
-    // None unless an object whose "seats_added" is a number above 0.
+    // None unless an object whose "seats_added" is a whole number above 0 within 32 bits and whose
+    // "credits", when given, a whole count within 32 bits (a price that does not read is no offer).
     static std::optional<SeatPack> fromJson(const QJsonValue& json);
     bool operator==(const SeatPack&) const = default;
 };

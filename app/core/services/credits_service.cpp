@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/services/http_service.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
 
@@ -25,14 +26,7 @@ struct Malformed : std::runtime_error {
 };
 
 std::optional<qint64> integerOf(const QJsonValue& value) {
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(number);
+    return wire::wholeNumber(value);
 }
 
 QJsonObject objectOf(const QString& body) {

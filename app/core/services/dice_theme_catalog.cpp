@@ -26,10 +26,7 @@ QList<DiceThemeSpec> themesOf(const QJsonArray& list) {
 }
 
 int price(const QJsonObject& o, QLatin1StringView key, int fallback) {
-    if (auto n = dice::optCutNumber(o, key)) {
-        return wire::saturateInt(*n);
-    }
-    return fallback;
+    return wire::optCount(o, key).value_or(fallback);
 }
 
 DiceThemeSpec requiredTheme(const QJsonObject& o) {
@@ -121,13 +118,13 @@ DiceThemeCatalog DiceThemeCatalog::copyWith(QList<DiceThemeSpec> newCustom,
 }
 
 DiceThemePurchase DiceThemePurchase::fromJson(const QJsonObject& o) {
-    return DiceThemePurchase{requiredTheme(o), dice::optCutNumber(o, "credits_spent"_L1).value_or(0),
-                             dice::optCutNumber(o, "new_balance"_L1).value_or(0)};
+    return DiceThemePurchase{requiredTheme(o), wire::optInteger(o, "credits_spent"_L1).value_or(0),
+                             wire::optInteger(o, "new_balance"_L1).value_or(0)};
 }
 
 DiceSetPurchase DiceSetPurchase::fromJson(const QJsonObject& o) {
-    return DiceSetPurchase{requiredTheme(o), dice::optCutNumber(o, "credits_spent"_L1).value_or(0),
-                           dice::optCutNumber(o, "new_balance"_L1)};
+    return DiceSetPurchase{requiredTheme(o), wire::optInteger(o, "credits_spent"_L1).value_or(0),
+                           wire::optInteger(o, "new_balance"_L1)};
 }
 
 }  // namespace zt

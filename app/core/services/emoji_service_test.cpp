@@ -209,7 +209,7 @@ TEST_F(EmojiServiceTest, SlotsCountTheUsersEmojis) {
     const SlotInfo slots = testing::await(service_->getEmojiSlots());
     EXPECT_EQ(slots.used, 1);
     EXPECT_GT(slots.limit, 1);
-    const SlotPurchaseResult bought = testing::await(service_->purchaseEmojiSlots(slots.costOf(1), 1));
+    const SlotPurchaseResult bought = testing::await(service_->purchaseEmojiSlots(*slots.costOf(1), 1));
     EXPECT_EQ(bought.limit, slots.limit + slots.nextPackSize());
 }
 

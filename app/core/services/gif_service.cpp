@@ -9,10 +9,12 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <cmath>
+#include <limits>
 
 #include "core/content_filter/content_filter_service.h"
 #include "core/errors/app_exception.h"
 #include "core/services/network_transfer.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
@@ -57,8 +59,8 @@ std::optional<QJsonObject> firstOf(const QJsonObject& file,
 int wholeOf(const std::optional<QJsonObject>& variant, const char* key) {
     if (!variant)
         return 0;
-    const QJsonValue value = variant->value(QLatin1String(key));
-    return value.isDouble() ? int(std::trunc(value.toDouble())) : 0;
+    // A size is a whole number from 0 up within 32 bits; anything else reads as not given.
+    return wire::countInt(variant->value(QLatin1String(key))).value_or(0);
 }
 
 QString urlOf(const std::optional<QJsonObject>& variant) {
@@ -70,10 +72,6 @@ QString firstNonEmpty(std::initializer_list<QString> texts) {
         if (!text.isEmpty())
             return text;
     return {};
-}
-
-bool isWhole(const QJsonValue& value) {
-    return value.isDouble() && std::trunc(value.toDouble()) == value.toDouble();
 }
 
 std::optional<QJsonArray> arrayIn(const std::optional<QString>& text) {
@@ -103,7 +101,7 @@ GifResult GifResult::fromKlipyJson(const QJsonObject& item) {
     else if (id.isString())
         gif.id = id.toString();
     else if (id.isDouble())
-        gif.id = isWhole(id) ? QString::number(qint64(id.toDouble())) : QString::number(id.toDouble());
+        gif.id = wire::textForm(id);
     gif.title = item.value("title"_L1).toString();
     gif.url = firstNonEmpty({urlOf(full), urlOf(preview)});
     gif.previewUrl = firstNonEmpty({urlOf(preview), urlOf(full)});
@@ -112,8 +110,9 @@ GifResult GifResult::fromKlipyJson(const QJsonObject& item) {
     gif.height = wholeOf(full, "height");
     gif.previewWidth = wholeOf(preview, "width");
     gif.previewHeight = wholeOf(preview, "height");
-    if (full && full->value("size"_L1).isDouble())
-        gif.fileSize = qint64(std::trunc(full->value("size"_L1).toDouble()));
+    if (full)
+        gif.fileSize =
+            wire::wholeNumberIn(full->value("size"_L1), 0, std::numeric_limits<qint64>::max()).value_or(0);
     return gif;
 }
 
@@ -136,9 +135,10 @@ std::optional<GifResult> GifResult::fromJson(const QJsonObject& json) {
         const QJsonValue value = json.value(QLatin1String(key));
         if (value.isUndefined() || value.isNull())
             return true;
-        if (!isWhole(value))
+        const std::optional<int> n = wire::countInt(value);
+        if (!n)
             return false;
-        into = int(value.toDouble());
+        into = *n;
         return true;
     };
     QString source = gif.source;
@@ -149,8 +149,8 @@ std::optional<GifResult> GifResult::fromJson(const QJsonObject& json) {
         return std::nullopt;
     gif.source = source;
     const QJsonValue size = json.value("file_size"_L1);
-    if (isWhole(size))
-        gif.fileSize = qint64(size.toDouble());
+    if (const std::optional<qint64> bytes = wire::wholeNumberIn(size, 0, std::numeric_limits<qint64>::max()))
+        gif.fileSize = *bytes;
     else if (!size.isUndefined() && !size.isNull())
         return std::nullopt;
     const QJsonValue duration = json.value("duration"_L1);
@@ -248,7 +248,7 @@ GifPage GifService::readPage(const QByteArray& body, int askedPage) {
             page.results.append(std::move(gif));
     }
     const QJsonValue current = data.value("current_page"_L1);
-    page.page = current.isDouble() ? int(std::trunc(current.toDouble())) : askedPage;
+    page.page = wire::wholeInt(current).value_or(askedPage);
     page.hasNext = data.value("has_next"_L1).toBool(false);
     return page;
 }

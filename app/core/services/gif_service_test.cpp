@@ -169,7 +169,8 @@ TEST_F(GifServiceTest, ReadsItemsByTheVariantOrders) {
             {"sm"_L1, QJsonObject{{"gif"_L1, pic("sm.gif", 2, 2)}}}},
         QJsonObject{{"title"_L1, u"T"_s}}));
     EXPECT_EQ(full.url, u"md.gif"_s);
-    EXPECT_EQ(full.width, 200);
+    EXPECT_EQ(full.width, 0) << "a fraction is no size";
+    EXPECT_EQ(full.height, 150);
     EXPECT_EQ(full.previewUrl, u"sm.gif"_s);
     EXPECT_EQ(full.thumbnailUrl, u"sm.gif"_s);
     EXPECT_EQ(full.fileSize, 10);
@@ -183,7 +184,11 @@ TEST_F(GifServiceTest, ReadsItemsByTheVariantOrders) {
     const GifPage noNext = GifService::readPage(R"({"data":{"data":[]}})", 3);
     EXPECT_EQ(noNext.page, 3);
     EXPECT_FALSE(noNext.hasNext);
-    EXPECT_EQ(GifService::readPage(R"({"data":{"current_page":2.9,"has_next":true}})", 1).page, 2);
+    EXPECT_EQ(GifService::readPage(R"({"data":{"current_page":2,"has_next":true}})", 1).page, 2);
+    for (const char* page : {"2.9", "1e19", "4294967298", "\"2\""}) {
+        EXPECT_EQ(GifService::readPage(QByteArray(R"({"data":{"current_page":)") + page + "}}", 1).page, 1)
+            << page;
+    }
 }
 
 TEST_F(GifServiceTest, SkipsNonObjectsAndItemsWithoutPictures) {

@@ -68,7 +68,7 @@ MediaObject MediaObject::fromJson(const QJsonObject& json) {
     object.imageId = textOf(json, "image_id"_L1);
     object.cdnUrl = textOf(json, "cdn_url"_L1);
     object.status = statusFrom(textOf(json, "status"_L1));
-    object.expiresAt = wire::truncated(json.value("expires_at"_L1));
+    object.expiresAt = wire::wholeNumber(json.value("expires_at"_L1));
     return object;
 }
 

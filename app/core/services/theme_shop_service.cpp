@@ -13,6 +13,7 @@
 #include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/theme/theme_cubit.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/prefs/preferences.h"
 
 namespace zt {
@@ -21,12 +22,23 @@ Q_LOGGING_CATEGORY(lcThemeShop, "zt.themes.shop")
 
 namespace {
 
-// A JSON number truncated to whole credits; a value of another type is a fault of the answer.
-qint64 wholeNumber(const QJsonValue& value) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
+// Whole credits within 64 bits; a fraction, a number out of range or another type is a fault of the
+// answer.
+qint64 wholeCredits(const QJsonValue& value) {
+    const std::optional<qint64> n = wire::wholeNumber(value);
+    if (!n) {
         throw std::runtime_error("a number has a wrong type");
     }
-    return qint64(std::trunc(value.toDouble()));
+    return *n;
+}
+
+// A price: whole credits from 0 up within 32 bits.
+int price(const QJsonValue& value) {
+    const std::optional<int> n = wire::countInt(value);
+    if (!n) {
+        throw std::runtime_error("a price has a wrong type");
+    }
+    return *n;
 }
 
 QStringList idsOf(const QJsonValue& value) {
@@ -179,7 +191,7 @@ QCoro::Task<bool> ThemeShopService::refresh() {
                 if (!offer.isObject() || !id.isString()) {
                     throw std::runtime_error("an offer has a wrong type");
                 }
-                next.insert(id.toString(), int(wholeNumber(object.value(QStringLiteral("credits")))));
+                next.insert(id.toString(), price(object.value(QStringLiteral("credits"))));
             }
             if (next != prices_) {
                 prices_ = next;
@@ -188,7 +200,7 @@ QCoro::Task<bool> ThemeShopService::refresh() {
         }
         const QJsonValue balance = body.value(QStringLiteral("balance"));
         if (!balance.isUndefined() && !balance.isNull()) {
-            credits_.applyBalance(wholeNumber(balance));
+            credits_.applyBalance(wholeCredits(balance));
         }
         co_return true;
     } catch (const std::exception& e) {
@@ -223,11 +235,11 @@ QCoro::Task<void> ThemeShopService::unlock(QString themeId) {
             storeOwned(idsOf(body.value(QStringLiteral("owned"))));
             const QJsonValue balance = body.value(QStringLiteral("new_balance"));
             if (!balance.isUndefined() && !balance.isNull()) {
-                credits_.applyBalance(wholeNumber(balance));
+                credits_.applyBalance(wholeCredits(balance));
             }
-            const QJsonValue spent = body.value(QStringLiteral("credits_spent"));
             Analytics::creditsSpent(CreditItem::appTheme,
-                                    spent.isDouble() ? wholeNumber(spent) : qint64(priceOf(themeId)));
+                                    wire::wholeNumber(body.value(QStringLiteral("credits_spent")))
+                                        .value_or(qint64(priceOf(themeId))));
             co_return;
         }
         case 402:

@@ -100,9 +100,17 @@ TEST_F(ThemeShopServiceTest, FreeThemesAreOwnedUnknownOnesNeverAndPricesStartFro
     EXPECT_EQ(prefs_->getStringList(u"owned_app_themes"_s), (QStringList{u"forest"_s, u"sakura"_s}));
     EXPECT_EQ(credits_->balance(), 1000);  // the answer's balance
 
-    themes().offers = QJsonArray{QJsonObject{{"id"_L1, u"nebula"_s}, {"credits"_L1, 99.7}}};
+    themes().offers = QJsonArray{QJsonObject{{"id"_L1, u"nebula"_s}, {"credits"_L1, 99}}};
     EXPECT_TRUE(testing::await(shop_->refresh()));
     EXPECT_EQ(shop_->priceOf(u"nebula"_s), 99);
+    // A price that is not whole credits within 32 bits fails the answer: the prices stay.
+    for (const QJsonValue& credits :
+         {QJsonValue(99.7), QJsonValue(4294967395.0), QJsonValue(-1), QJsonValue(1e300)}) {
+        themes().offers = QJsonArray{QJsonObject{{"id"_L1, u"nebula"_s}, {"credits"_L1, credits}}};
+        EXPECT_FALSE(testing::await(shop_->refresh()));
+        EXPECT_EQ(shop_->priceOf(u"nebula"_s), 99);
+    }
+    themes().offers = QJsonArray{QJsonObject{{"id"_L1, u"nebula"_s}, {"credits"_L1, 99}}};
     EXPECT_EQ(shop_->priceOf(u"sakura"_s), 150);  // missing from the list: the catalogue's
 
     build();  // the owned ids come back from the device

@@ -1,10 +1,13 @@
 #include "core/utils/epoch_utils.h"
 
+#include "features/chat/domain/json_values.h"
+
 namespace zt {
 
 QDateTime epochToDateTime(qint64 epoch) {
-    const qint64 ms = epoch > 10'000'000'000LL ? epoch : epoch * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    // The readers refuse times no date-time holds; anything else that reaches here is invalid, never
+    // a product that overflowed.
+    return wire::instantFromEither(epoch).value_or(QDateTime());
 }
 
 }  // namespace zt

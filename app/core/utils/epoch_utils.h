@@ -7,7 +7,7 @@
 namespace zt {
 
 // Above 10,000,000,000 the number is milliseconds, otherwise seconds. Local time, millisecond
-// precision.
+// precision. A number no date-time holds gives an invalid date-time.
 QDateTime epochToDateTime(qint64 epoch);
 
 }  // namespace zt

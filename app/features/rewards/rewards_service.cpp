@@ -30,15 +30,9 @@ Q_LOGGING_CATEGORY(lcRewards, "zt.rewards")
 
 namespace {
 
+// A count or a number of credits: whole, from 0 up, within 32 bits; anything else fails the read.
 int wholeOr(const QJsonObject& json, QLatin1StringView key, int fallback) {
-    const QJsonValue v = json.value(key);
-    if (wire::isAbsent(v)) {
-        return fallback;
-    }
-    if (!v.isDouble()) {
-        wire::typeError(key, "number");
-    }
-    return wire::truncatedInt(v).value_or(fallback);
+    return wire::optCount(json, key).value_or(fallback);
 }
 
 QString textOr(const QJsonObject& json, QLatin1StringView key, const QString& fallback) {
@@ -103,8 +97,8 @@ QString reasonOf(const QString& body) {
 }
 
 qint64 creditsOf(const QJsonObject& body) {
-    const QJsonValue v = body.value("credits"_L1);
-    return v.isDouble() ? qint64(v.toDouble()) : 150;
+    // Credits are a count within 32 bits (the offer holds an int); anything else reads as not sent.
+    return wire::countInt(body.value("credits"_L1)).value_or(150);
 }
 
 InviteOffer defaultOffer() {
@@ -144,10 +138,11 @@ RewardsState RewardsState::fromJson(const QJsonObject& json) {
         person.name = textOr(row, "name"_L1, QString());
         const QJsonValue joined = row.value("joined_at"_L1);
         if (!wire::isAbsent(joined)) {
-            if (!joined.isDouble()) {
-                wire::typeError("joined_at"_L1, "number");
+            const std::optional<qint64> seconds = wire::wholeNumber(joined);
+            if (!seconds) {
+                wire::typeError("joined_at"_L1, "a whole number");
             }
-            person.joinedAt = qint64(joined.toDouble());
+            person.joinedAt = *seconds;
         }
         s.invitedFriends.append(person);
     }
@@ -402,8 +397,8 @@ QCoro::Task<ClaimResult> RewardsService::claim(QString text) {
     const QJsonObject body = bodyObject(response.body);
     if (self) {
         preferences_.remove(kInviteCodeKey);
-        if (body.value("balance"_L1).isDouble()) {
-            credits_.applyBalance(qint64(body.value("balance"_L1).toDouble()));
+        if (const std::optional<qint64> balance = wire::wholeNumber(body.value("balance"_L1))) {
+            credits_.applyBalance(*balance);
         }
         Analytics::inviteClaimed();
         refreshLater();

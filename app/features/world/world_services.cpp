@@ -262,9 +262,9 @@ QCoro::Task<BoostResult> WorldService::boostChat(QString chatId) {
                 const QJsonObject json = objectOf(response);
                 checkNumbers(json, {"boost_count", "new_balance"});
                 BoostResult result;
-                result.expiresAt = QDateTime::fromSecsSinceEpoch(
-                    world_wire::integer(json, u"boost_expires_at"_s).value_or(0));
-                result.creditsSpent = int(world_wire::integer(json, u"credits_spent"_s).value_or(0));
+                result.expiresAt = world_wire::epoch(json, u"boost_expires_at"_s, true)
+                                       .value_or(QDateTime::fromSecsSinceEpoch(0));
+                result.creditsSpent = world_wire::count(json, u"credits_spent"_s).value_or(0);
                 Analytics::creditsSpent(CreditItem::boost, result.creditsSpent);
                 co_return result;
             }
@@ -374,7 +374,7 @@ QCoro::Task<SessionRsvp> WorldService::rsvp(QString chatId, bool going) {
                 if (!flag.isUndefined() && !flag.isNull() && !flag.isBool()) {
                     throw WorldReadError(u"\"going\" is not a flag"_s);
                 }
-                const SessionRsvp answer{int(world_wire::integer(json, u"session_rsvps"_s).value_or(0)),
+                const SessionRsvp answer{world_wire::count(json, u"session_rsvps"_s).value_or(0),
                                          flag.toBool(false)};
                 if (going) {
                     Analytics::sessionRsvped();

@@ -9,14 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 int position(const QJsonObject& character, QLatin1StringView key, int fallback) {
-    const QJsonValue v = character.value(key);
-    if (wire::isAbsent(v)) {
-        return fallback;
-    }
-    if (!v.isDouble()) {
-        wire::typeError(key, "a number");
-    }
-    return wire::truncatedInt(v).value_or(fallback);
+    // A fraction or a number beyond 32 bits fails as another type does.
+    return wire::optInt(character, key).value_or(fallback);
 }
 
 }  // namespace

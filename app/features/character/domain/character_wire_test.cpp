@@ -72,7 +72,7 @@ TEST(CharacterModel, MalformedObjectsFail) {
 
 TEST(CharacterModel, LenientKeysAndTheProseRule) {
     const CharacterModel m = CharacterModel::fromJson(
-        with(with(with(with(required(), u"description"_s, u"  quiet  "_s), u"personality_position"_s, 2.9),
+        with(with(with(with(required(), u"description"_s, u"  quiet  "_s), u"personality_position"_s, 2),
                   u"banner_hidden"_s, u"true"_s),
              u"banner_framing"_s, parse(R"({"x":0.2,"y":0.3})")));
     EXPECT_EQ(m.description, u"  quiet  "_s);
@@ -82,8 +82,14 @@ TEST(CharacterModel, LenientKeysAndTheProseRule) {
     EXPECT_FALSE(CharacterModel::fromJson(with(required(), u"banner_framing"_s, u"wide"_s)).bannerFraming);
     EXPECT_TRUE(CharacterModel::fromJson(with(required(), u"banner_hidden"_s, true)).bannerHidden);
     EXPECT_EQ(CharacterModel::fromJson(with(required(), u"avatar_image_id"_s, u""_s)).avatarImageId, u""_s);
-    EXPECT_EQ(CharacterModel::fromJson(with(required(), u"personality_position"_s, -1.7)).prosePositions,
+    EXPECT_EQ(CharacterModel::fromJson(with(required(), u"personality_position"_s, -1)).prosePositions,
               (ProsePositions{-1, 1}));
+    // A position that is not a whole 32-bit number fails the read as a wrong type does.
+    for (const QJsonValue& position :
+         {QJsonValue(2.9), QJsonValue(-1.7), QJsonValue(4294967298.0), QJsonValue(1e300)}) {
+        EXPECT_THROW(CharacterModel::fromJson(with(required(), u"personality_position"_s, position)),
+                     JsonTypeError);
+    }
 }
 
 TEST(CharacterModel, PositionsAndEmptySectionsAreWrittenOnlyWhenTheyDiffer) {

@@ -52,7 +52,7 @@ QCoro::Task<QHash<QString, qint64>> ChatActivityService::memberActivity(QString 
     const QJsonObject members =
         QJsonDocument::fromJson(response.body.toUtf8()).object().value("members"_L1).toObject();
     for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
-        if (const std::optional<qint64> seconds = wire::truncated(it.value())) {
+        if (const std::optional<qint64> seconds = wire::wholeNumber(it.value())) {
             activity.insert(it.key(), *seconds);
         }
     }

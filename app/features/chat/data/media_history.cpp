@@ -69,7 +69,7 @@ QCoro::Task<MediaHistoryPage> loadMediaPage(HttpService& http, QString chatBaseU
             // A malformed row takes down only itself.
         }
     }
-    page.nextBefore = wire::truncated(answer.value("next_before"_L1));
+    page.nextBefore = wire::wholeNumber(answer.value("next_before"_L1));
     co_return page;
 }
 

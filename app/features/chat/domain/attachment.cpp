@@ -72,7 +72,7 @@ Attachment Attachment::fromJson(const QJsonObject& json) {
         const QJsonArray arr = wave.toArray();
         levels.reserve(arr.size());
         for (const QJsonValue& v : arr) {
-            if (auto n = wire::truncated(v)) {
+            if (auto n = wire::wholeNumber(v)) {
                 levels.append(int(std::clamp<qint64>(*n, 0, 100)));
             }
         }

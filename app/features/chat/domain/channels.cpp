@@ -17,7 +17,7 @@ bool nonEmptyText(const QJsonValue& v) {
 }
 
 int wholeOr(const QJsonValue& v, int fallback) {
-    return wire::truncatedInt(v).value_or(fallback);
+    return wire::wholeInt(v).value_or(fallback);
 }
 
 }  // namespace
@@ -230,7 +230,8 @@ ChannelListing ChannelListing::fromJson(const QJsonValue& json) {
             }
         }
     }
-    listing.channelCostCredits = wholeOr(o.value("channel_cost_credits"_L1), kDefaultCost);
+    // A price is a count: a negative or unreadable one is the default price, never a made-up one.
+    listing.channelCostCredits = wire::countInt(o.value("channel_cost_credits"_L1)).value_or(kDefaultCost);
     listing.maxChannels = wholeOr(o.value("max_channels"_L1), kDefaultMax);
     return listing;
 }
@@ -240,7 +241,7 @@ std::optional<ThreadSummary> ThreadSummary::tryFromJson(const QJsonValue& json) 
         return std::nullopt;
     }
     const QJsonObject o = json.toObject();
-    auto position = wire::truncatedInt(o.value("position"_L1));
+    auto position = wire::wholeInt(o.value("position"_L1));
     if (!position) {
         return std::nullopt;
     }

@@ -14,7 +14,7 @@ TEST(ChannelRecords, ChannelRefs) {
     EXPECT_TRUE(ChannelRef::listFromJson(QStringLiteral("x")).isEmpty());
     EXPECT_TRUE(ChannelRef::listFromJson(QJsonValue()).isEmpty());
     const auto refs = ChannelRef::listFromJson(QJsonArray{
-        QJsonObject{{"id", "b"}, {"name", "B"}, {"position", 5.9}, {"access", "open"}, {"mature", true}},
+        QJsonObject{{"id", "b"}, {"name", "B"}, {"position", 5}, {"access", "open"}, {"mature", true}},
         QJsonObject{{"id", ""}, {"name", "dropped"}},
         QJsonObject{{"id", "a"}, {"name", "A"}, {"position", "1"}, {"access", "OPEN"}},
         QJsonObject{{"id", "c"}},
@@ -61,7 +61,7 @@ TEST(ChannelRecords, ListingsSummariesAndThreads) {
     EXPECT_EQ(empty.maxChannels, 10);
     const ChannelListing listing = ChannelListing::fromJson(QJsonObject{
         {"channels",
-         QJsonArray{QJsonObject{{"id", "c1"}, {"name", "One"}, {"member_count", 4.5}, {"mine", true}}, 3}},
+         QJsonArray{QJsonObject{{"id", "c1"}, {"name", "One"}, {"member_count", 4}, {"mine", true}}, 3}},
         {"channel_cost_credits", 25},
         {"max_channels", "many"}});
     ASSERT_EQ(listing.channels.size(), 1);
@@ -70,6 +70,24 @@ TEST(ChannelRecords, ListingsSummariesAndThreads) {
     EXPECT_EQ(listing.channelCostCredits, 25);
     EXPECT_EQ(listing.maxChannels, 10);
     EXPECT_EQ(ChannelListing::fromJson(QJsonArray()), ChannelListing{});
+    // Positions, counts and the price are read exactly: a fraction or a number past 32 bits is the
+    // field's default (as a text is), and a price below 0 too, never a cut or capped number.
+    for (const QJsonValue& bad : {QJsonValue(5.9), QJsonValue(4294967306.0), QJsonValue(2147483648.0),
+                                  QJsonValue(1e19), QJsonValue(1e308)}) {
+        SCOPED_TRACE(bad.toDouble());
+        EXPECT_EQ(
+            ChannelRef::tryFromJson(QJsonObject{{"id", "b"}, {"name", "B"}, {"position", bad}})->position, 0);
+        const ChannelListing odd = ChannelListing::fromJson(QJsonObject{
+            {"channels", QJsonArray{QJsonObject{{"id", "c1"}, {"name", "One"}, {"member_count", bad}}}},
+            {"channel_cost_credits", bad},
+            {"max_channels", bad}});
+        EXPECT_EQ(odd.channels[0].people, 0);
+        EXPECT_EQ(odd.channelCostCredits, 10);
+        EXPECT_EQ(odd.maxChannels, 10);
+    }
+    EXPECT_EQ(ChannelListing::fromJson(QJsonObject{{"channel_cost_credits", -5}}).channelCostCredits, 10);
+    EXPECT_EQ(ChannelListing::fromJson(QJsonObject{{"channel_cost_credits", 2147483647}}).channelCostCredits,
+              2147483647);
 
     const ChannelSummary asked = listing.channels[0].copyWith({.requested = true});
     EXPECT_TRUE(asked.requested);
@@ -106,13 +124,19 @@ TEST(StartedFrom, ReadsTheLinkWithActiveMembers) {
         QJsonObject{{"user_id", "u4"}, {"username", "123e4567-e89b-12d3-a456-426614174000"}},
     };
     const auto link = StartedFrom::fromChatJson(
-        chatWithLink({{"chat_id", "p1"}, {"player_id", "u4"}, {"position", 2.7}, {"name", "   "}}, people));
+        chatWithLink({{"chat_id", "p1"}, {"player_id", "u4"}, {"position", 2}, {"name", "   "}}, people));
     ASSERT_TRUE(link);
     ASSERT_EQ(link->members.size(), 3);
     EXPECT_EQ(link->members[0].name, QStringLiteral("Ann"));
     EXPECT_EQ(link->members[1].name, QStringLiteral("Unknown"));
     EXPECT_EQ(link->position, 2);
     EXPECT_FALSE(link->name);
+    // A position is a whole 32-bit number or none, never a cut one.
+    for (const QJsonValue& position : {QJsonValue(2.7), QJsonValue(4294967298.0), QJsonValue(1e300)}) {
+        EXPECT_FALSE(
+            StartedFrom::fromChatJson(chatWithLink({{"chat_id", "p1"}, {"position", position}}, people))
+                ->position);
+    }
 
     EXPECT_THROW(StartedFrom::fromChatJson(chatWithLink({{"chat_id", "p1"}}, QStringLiteral("all"))),
                  JsonTypeError);

@@ -101,10 +101,11 @@ ChatRole ChatRole::fromJson(const QJsonObject& json) {
     }
     const QJsonValue count = json.value("member_count"_L1);
     if (!wire::isAbsent(count)) {
-        if (!count.isDouble()) {
-            wire::typeError("member_count"_L1, "a number");
+        const std::optional<int> n = wire::countInt(count);
+        if (!n) {
+            wire::typeError("member_count"_L1, "a count");
         }
-        role.memberCount = *wire::truncatedInt(count);
+        role.memberCount = *n;
     }
     return role;
 }

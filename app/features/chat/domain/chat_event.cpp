@@ -148,8 +148,8 @@ std::optional<GameLine> GameLine::tryFromJson(const QJsonValue& json) {
     }
     GameLine line;
     line.event = *event;
-    line.points = wire::truncated(o.value("points"_L1));
-    line.total = wire::truncated(o.value("total"_L1));
+    line.points = wire::wholeNumber(o.value("points"_L1));
+    line.total = wire::wholeNumber(o.value("total"_L1));
     line.card = wire::textOr(o.value("card"_L1));
     if (line.event == GameLineEvent::banked && (!line.points || !line.total)) {
         return std::nullopt;
@@ -196,9 +196,7 @@ std::optional<ChatEvent> ChatEvent::tryFromJson(const QJsonValue& json) {
     if (on.isBool()) {
         e.on = on.toBool();
     }
-    if (auto seconds = wire::truncated(o.value("at"_L1))) {
-        e.at = wire::instantFromSeconds(*seconds);  // none when out of range
-    }
+    e.at = wire::instantOf(o.value("at"_L1), wire::EpochUnit::Seconds);  // none when out of range
     const QJsonValue characters = o.value("characters"_L1);
     if (characters.isArray()) {
         for (const QJsonValue& v : characters.toArray()) {

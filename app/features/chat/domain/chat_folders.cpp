@@ -59,7 +59,7 @@ ChatFolderSet ChatFolderSet::fromJson(const QJsonObject& json, const QString& id
             set.folders.append(f);
         }
     }
-    set.updatedAt = wire::truncated(json.value("updated_at"_L1)).value_or(0);
+    set.updatedAt = wire::wholeNumber(json.value("updated_at"_L1)).value_or(0);
     return set;
 }
 

@@ -81,8 +81,8 @@ SeatPurchaseResult SeatPurchaseResult::fromJson(const QJsonObject& json) {
         requireNumberOrAbsent(json, key);
     }
     SeatPurchaseResult r;
-    r.maxParticipants = wire::truncatedInt(json.value("max_participants"_L1)).value_or(0);
-    r.creditsSpent = wire::truncatedInt(json.value("credits_spent"_L1)).value_or(0);
+    r.maxParticipants = wire::wholeInt(json.value("max_participants"_L1)).value_or(0);
+    r.creditsSpent = wire::wholeInt(json.value("credits_spent"_L1)).value_or(0);
     return r;
 }
 

@@ -19,16 +19,14 @@ std::optional<DirectLastMessage> DirectLastMessage::fromJson(const QJsonValue& j
     m.messageId = wire::textForm(o.value("message_id"_L1));
     m.userId = wire::textForm(o.value("user_id"_L1));
     m.preview = wire::textForm(o.value("preview"_L1));
-    std::optional<qint64> seconds;
+    // A time that does not read (another type, beyond what a date-time holds) is the missing time.
     const QJsonValue created = o.value("created_at"_L1);
-    if (created.isDouble()) {
-        seconds = wire::truncated(created);
-    } else if (created.isString()) {
-        seconds = wire::parseDecimal(created.toString());
+    std::optional<QDateTime> at = wire::instantOf(created, wire::EpochUnit::Seconds);
+    if (created.isString()) {
+        const std::optional<qint64> seconds = wire::parseDecimal(created.toString());
+        at = seconds ? wire::instantFromSeconds(*seconds) : std::nullopt;
     }
-    constexpr qint64 kMaxSeconds = wire::kMaxEpochMs / 1000;
-    m.createdAt =
-        *wire::instantFromSeconds(std::clamp<qint64>(seconds.value_or(0), -kMaxSeconds, kMaxSeconds));
+    m.createdAt = at.value_or(*wire::instantFromSeconds(0));
     m.attachment = wire::optText(o, "attachment"_L1);
     m.deleted = wire::isTrue(o.value("deleted"_L1));
     m.characterId = wire::optText(o, "character_id"_L1);

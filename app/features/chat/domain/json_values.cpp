@@ -32,7 +32,9 @@ QString textForm(const QJsonValue& v) {
 }
 
 std::optional<qint64> wholeNumber(const QJsonValue& v) {
-    if (!v.isDouble()) {
+    // NaN is no JSON, but a value built in code can hold it, and toInteger turns it into the 64-bit
+    // minimum.
+    if (!v.isDouble() || std::isnan(v.toDouble())) {
         return std::nullopt;
     }
     // toInteger gives the default unless the number is whole and fits; two defaults tell it apart.
@@ -42,6 +44,28 @@ std::optional<qint64> wholeNumber(const QJsonValue& v) {
     }
     if (v.toInteger(1) == 0) {
         return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> wholeNumberIn(const QJsonValue& v, qint64 min, qint64 max) {
+    const std::optional<qint64> n = wholeNumber(v);
+    if (!n || *n < min || *n > max) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+std::optional<int> wholeInt(const QJsonValue& v) {
+    if (auto n = wholeNumberIn(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
+        return int(*n);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> countInt(const QJsonValue& v) {
+    if (auto n = wholeNumberIn(v, 0, std::numeric_limits<int>::max())) {
+        return int(*n);
     }
     return std::nullopt;
 }
@@ -57,33 +81,6 @@ qint64 saturate(double d) {
         return std::numeric_limits<qint64>::min();
     }
     return qint64(d);  // truncates toward zero; in range here
-}
-
-int saturateInt(qint64 v) {
-    if (v > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (v < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return int(v);
-}
-
-std::optional<qint64> truncated(const QJsonValue& v) {
-    if (!v.isDouble()) {
-        return std::nullopt;
-    }
-    if (auto whole = wholeNumber(v)) {
-        return whole;  // exact, also beyond 2^53
-    }
-    return saturate(v.toDouble());
-}
-
-std::optional<int> truncatedInt(const QJsonValue& v) {
-    if (auto n = truncated(v)) {
-        return saturateInt(*n);
-    }
-    return std::nullopt;
 }
 
 std::optional<qint64> parseDecimal(const QString& text) {
@@ -131,6 +128,36 @@ std::optional<qint64> integerOrDecimalText(const QJsonValue& v) {
         return parseDecimal(v.toString());
     }
     return std::nullopt;
+}
+
+std::optional<QDateTime> instantOf(const QJsonValue& v, EpochUnit unit) {
+    if (!v.isDouble()) {
+        return std::nullopt;
+    }
+    if (unit == EpochUnit::Milliseconds) {
+        if (const std::optional<qint64> whole = wholeNumber(v)) {
+            return instantFromMs(*whole);  // exact, whatever its size
+        }
+    }
+    // Every instant in range is below 2^53 milliseconds, so the double holds it exactly; the range is
+    // checked before the conversion, which therefore cannot overflow (NaN fails every comparison).
+    const double ms = unit == EpochUnit::Seconds ? v.toDouble() * 1000.0 : v.toDouble();
+    constexpr double kMax = double(kMaxEpochMs);
+    if (!(ms >= -kMax && ms <= kMax)) {
+        return std::nullopt;
+    }
+    return instantFromMs(qint64(std::floor(ms)));
+}
+
+std::optional<QDateTime> instantOfEither(const QJsonValue& v) {
+    if (!v.isDouble()) {
+        return std::nullopt;
+    }
+    return instantOf(v, v.toDouble() > 10'000'000'000.0 ? EpochUnit::Milliseconds : EpochUnit::Seconds);
+}
+
+std::optional<QDateTime> instantFromEither(qint64 secondsOrMs) {
+    return secondsOrMs > 10'000'000'000LL ? instantFromMs(secondsOrMs) : instantFromSeconds(secondsOrMs);
 }
 
 std::optional<QDateTime> instantFromMs(qint64 ms) {
@@ -199,6 +226,30 @@ std::optional<int> optInt(const QJsonObject& o, QLatin1StringView key) {
         return int(*n);
     }
     return std::nullopt;
+}
+
+std::optional<int> optCount(const QJsonObject& o, QLatin1StringView key) {
+    const QJsonValue v = o.value(key);
+    if (isAbsent(v)) {
+        return std::nullopt;
+    }
+    auto n = countInt(v);
+    if (!n) {
+        typeError(key, "a count");
+    }
+    return n;
+}
+
+std::optional<QDateTime> optInstant(const QJsonObject& o, QLatin1StringView key, EpochUnit unit) {
+    const QJsonValue v = o.value(key);
+    if (isAbsent(v)) {
+        return std::nullopt;
+    }
+    auto t = instantOf(v, unit);
+    if (!t) {
+        typeError(key, "a time");
+    }
+    return t;
 }
 
 std::optional<double> optNumber(const QJsonObject& o, QLatin1StringView key) {

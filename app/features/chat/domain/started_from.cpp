@@ -48,7 +48,7 @@ std::optional<StartedFrom> StartedFrom::fromChatJson(const QJsonObject& chat) {
     }
     s.title = wire::textOr(o.value("title"_L1)).value_or(QString());
     s.playerId = wire::textOr(o.value("player_id"_L1)).value_or(QString());
-    s.position = wire::truncatedInt(o.value("position"_L1));
+    s.position = wire::wholeInt(o.value("position"_L1));
     s.name = wire::nonBlankText(o.value("name"_L1));
     return s;
 }
@@ -90,7 +90,7 @@ std::optional<StartedFrom> StartedFrom::fromCache(const std::optional<QString>& 
     s.chatId = o.value("chat_id"_L1).toString();
     s.title = wire::textOr(o.value("title"_L1)).value_or(QString());
     s.playerId = wire::textOr(o.value("player_id"_L1)).value_or(QString());
-    s.position = wire::truncatedInt(o.value("position"_L1));
+    s.position = wire::wholeInt(o.value("position"_L1));
     s.name = wire::textOr(o.value("name"_L1));  // kept exactly as stored
     const QJsonValue members = o.value("members"_L1);
     if (!wire::isAbsent(members)) {

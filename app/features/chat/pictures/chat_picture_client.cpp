@@ -8,6 +8,7 @@
 #include "core/errors/error_messages.h"
 #include "core/services/chat_service.h"
 #include "core/services/http_service.h"
+#include "features/chat/domain/json_values.h"
 #include "l10n/app_localizations.h"
 #include "libs/async/clock.h"
 #include "libs/locator/locator.h"
@@ -18,11 +19,9 @@ namespace zt {
 
 namespace {
 
+// A whole number within 32 bits; a fraction or a larger number reads as not sent.
 std::optional<int> integerOf(const QJsonValue& value) {
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(std::trunc(value.toDouble()));
+    return wire::wholeInt(value);
 }
 
 QJsonObject objectOf(const QByteArray& body) {

@@ -56,7 +56,10 @@ QString wireName(CoinSide side) {
 int CoinFlip::seedOf(const QJsonValue& value) {
     qint64 n = 0;
     if (value.isDouble()) {
-        n = std::isfinite(value.toDouble()) ? wire::truncated(value).value_or(0) : 0;
+        // Only the low bits are kept, so a seed is the one number that may be cut and saturated.
+        n = std::isfinite(value.toDouble())
+                ? wire::wholeNumber(value).value_or(wire::saturate(value.toDouble()))
+                : 0;
     } else if (value.isString()) {
         n = integerText(value.toString()).value_or(0);
     }

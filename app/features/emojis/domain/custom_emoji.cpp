@@ -7,6 +7,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/display_text.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 
 namespace zt {
@@ -43,10 +44,11 @@ std::optional<qint64> optionalInteger(const QJsonObject& json, QLatin1StringView
     const QJsonValue v = json.value(key);
     if (absent(v))
         return std::nullopt;
-    const double d = v.toDouble();
-    if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d)
+    // Whole and within 64 bits: 1e300 is as wrong as a text, not a silent 0.
+    const std::optional<qint64> n = wire::wholeNumber(v);
+    if (!n)
         wrongKind(what, key, "an integer");
-    return v.toInteger();
+    return n;
 }
 
 std::optional<int> optionalInt(const QJsonObject& json, QLatin1StringView key, const char* what) {

@@ -82,10 +82,13 @@ FamilyRequest FamilyRequest::fromJson(const QJsonObject& json) {
     r.toCharacterAvatar = wire::optText(json, "to_character_avatar"_L1);
     r.label = wire::optText(json, "label"_L1);
     r.notes = wire::optText(json, "notes"_L1);
+    // Whole epoch seconds; a time a date-time cannot hold fails the request as another type does.
     const std::optional<qint64> seconds = wire::optInteger(json, "created_at"_L1);
-    constexpr qint64 kMaxSeconds = wire::kMaxEpochMs / 1000;
-    r.createdAt =
-        QDateTime::fromSecsSinceEpoch(std::clamp<qint64>(seconds.value_or(0), -kMaxSeconds, kMaxSeconds));
+    const std::optional<QDateTime> at = wire::instantFromSeconds(seconds.value_or(0));
+    if (!at) {
+        wire::typeError("created_at"_L1, "a representable time");
+    }
+    r.createdAt = *at;
     return r;
 }
 

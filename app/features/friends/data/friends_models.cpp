@@ -16,12 +16,14 @@ std::optional<QString> textOrNull(const QJsonObject& o, QLatin1StringView key) {
     return wire::optText(o, key);
 }
 
-qint64 requireInteger(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble()) {
-        throw JsonTypeError(u"\"%1\" must be a number"_s.arg(key));
+// Whole epoch seconds from 1970 up to the last instant a date-time holds; a fraction, a negative or a
+// larger number fails as another type does.
+qint64 requireSeconds(const QJsonObject& o, QLatin1StringView key) {
+    const std::optional<qint64> n = wire::wholeNumberIn(o.value(key), 0, wire::kMaxEpochMs / 1000);
+    if (!n) {
+        throw JsonTypeError(u"\"%1\" must be whole epoch seconds"_s.arg(key));
     }
-    return static_cast<qint64>(v.toDouble());
+    return *n;
 }
 
 // Null or missing gives the empty text; another kind is a type error.
@@ -36,7 +38,7 @@ Friend Friend::fromJson(const QJsonObject& json, QLatin1StringView sinceKey) {
     f.userId = wire::requireText(json, "user_id"_L1);
     f.username = wire::requireText(json, "username"_L1);
     f.picture = textOrNull(json, "picture"_L1);
-    f.since = requireInteger(json, sinceKey);
+    f.since = requireSeconds(json, sinceKey);
     return f;
 }
 
@@ -52,7 +54,7 @@ FriendRequest FriendRequest::fromJson(const QJsonObject& json) {
     r.username = wire::requireText(json, "username"_L1);
     r.picture = textOrNull(json, "picture"_L1);
     r.direction = wire::requireText(json, "direction"_L1);
-    r.createdAt = requireInteger(json, "created_at"_L1);
+    r.createdAt = requireSeconds(json, "created_at"_L1);
     return r;
 }
 

@@ -11,22 +11,19 @@ namespace zt {
 namespace {
 
 int number(const QJsonObject& o, QLatin1StringView key, int fallback) {
-    return wire::truncatedInt(o.value(key)).value_or(fallback);
+    return wire::wholeInt(o.value(key)).value_or(fallback);
 }
 
 QString text(const QJsonObject& o, QLatin1StringView key) {
     return wire::textOr(o.value(key)).value_or(QString());
 }
 
-// Faces 1 … 6 (cut to integers) in their order; everything else dropped.
+// Faces: whole numbers 1 … 6 in their order; everything else (fractions among it) dropped.
 QList<int> faces(const QJsonValue& v) {
     QList<int> out;
     for (const QJsonValue& e : v.toArray()) {
-        if (e.isDouble()) {
-            const double d = e.toDouble();
-            if (d >= 1 && d <= 6) {
-                out.append(int(d));
-            }
+        if (const std::optional<qint64> face = wire::wholeNumberIn(e, 1, 6)) {
+            out.append(int(*face));
         }
     }
     return out;
@@ -95,9 +92,7 @@ std::optional<FarkleGame> FarkleGame::tryFromJson(const QJsonValue& json) {
     if (g.turn < 0 || g.turn >= g.players.size()) {
         g.turn = 0;
     }
-    if (auto seconds = wire::truncated(o.value("turn_ends_at"_L1))) {
-        g.turnEndsAt = wire::instantFromSeconds(*seconds);
-    }
+    g.turnEndsAt = wire::instantOf(o.value("turn_ends_at"_L1), wire::EpochUnit::Seconds);
     g.dice = faces(o.value("dice"_L1));
     g.kept = faces(o.value("kept"_L1));
     g.turnPoints = number(o, "turn_points"_L1, 0);
@@ -110,8 +105,8 @@ std::optional<FarkleGame> FarkleGame::tryFromJson(const QJsonValue& json) {
     if (o.value("last"_L1).isObject()) {
         const QJsonObject last = o.value("last"_L1).toObject();
         g.last = FarkleLast{farkleEventOf(last.value("event"_L1)), text(last, "user_id"_L1),
-                            wire::truncatedInt(last.value("points"_L1)),
-                            wire::truncatedInt(last.value("total"_L1)), faces(last.value("dice"_L1))};
+                            wire::wholeInt(last.value("points"_L1)), wire::wholeInt(last.value("total"_L1)),
+                            faces(last.value("dice"_L1))};
     }
     g.winner = wire::textOr(o.value("winner"_L1));
     return g;

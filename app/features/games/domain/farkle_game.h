@@ -5,8 +5,8 @@
 //
 // `tryFromJson` is total: no game unless the value is an object whose "kind" is exactly "farkle"
 // with at least one player that has a non-empty "user_id"; every other fault falls back to the
-// field's default, and numbers saturate instead of overflowing. The object is kept as `game`, and
-// message writers and the cache put exactly that back (there is no writer of the typed fields).
+// field's default; a number that is not whole or does not fit 32 bits is such a fault. The object is kept as
+// `game`, and message writers and the cache put exactly that back (there is no writer of the typed fields).
 
 #include <QDateTime>
 #include <QJsonObject>

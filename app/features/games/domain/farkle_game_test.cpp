@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace zt {
 namespace {
@@ -81,15 +82,15 @@ TEST(FarkleGame, FallsBackFieldByField) {
          QJsonObject{{"event"_L1, u"hot_dice"_s}, {"points"_L1, 500}, {"dice"_L1, QJsonArray{1, 9}}}},
         {"winner"_L1, u"u2"_s},
     }));
-    EXPECT_EQ(full.rev, 4);
+    EXPECT_EQ(full.rev, 0);  // a fraction is no revision: the default
     EXPECT_EQ(full.status, FarkleStatus::turn);
     EXPECT_EQ(full.target, 5000);
     EXPECT_EQ(full.turn, 1);
-    EXPECT_EQ(full.turnEndsAt->toSecsSinceEpoch(), 1700000000);
+    EXPECT_EQ(full.turnEndsAt->toMSecsSinceEpoch(), 1700000000900);
     EXPECT_EQ(full.turnEndsAt->timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(full.dice, (QList<int>{3, 2, 6}));
+    EXPECT_EQ(full.dice, (QList<int>{3, 6}));  // 2.9 is no face
     EXPECT_EQ(full.kept, QList<int>());
-    EXPECT_EQ(full.seed, std::numeric_limits<int>::max());  // saturates
+    EXPECT_EQ(full.seed, 0);  // beyond 32 bits: the default, not a capped number
     EXPECT_EQ(full.theme, (QJsonObject{{"id"_L1, u"ember"_s}}));
     EXPECT_EQ(full.last, (FarkleLast{FarkleEvent::hotDice, QString(), 500, std::nullopt, {1}}));
     EXPECT_EQ(full.winner, u"u2"_s);
@@ -97,6 +98,50 @@ TEST(FarkleGame, FallsBackFieldByField) {
 
     for (const QJsonValue& turn : {QJsonValue(7), QJsonValue(-1), QJsonValue(2), QJsonValue(u"1"_s)}) {
         EXPECT_EQ(FarkleGame::tryFromJson(game({{"turn"_L1, turn}}))->turn, 0);
+    }
+}
+
+// Faces are whole numbers 1 … 6 and the last roll's points and total whole 32-bit numbers; a fraction
+// or a number out of range is dropped (a face) or no number (points, total), never cut or capped.
+TEST(FarkleGame, FacesAndTotalsReadExactly) {
+    const struct {
+        QJsonValue value;
+        std::optional<int> read;
+    } cases[] = {
+        {1, 1},
+        {6, 6},
+        {0, std::nullopt},
+        {7, std::nullopt},
+        {2.5, std::nullopt},
+        {5.999, std::nullopt},
+        {-1, std::nullopt},
+        {1e19, std::nullopt},
+        {1e308, std::nullopt},
+        {u"3"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.value}).toJson().toStdString());
+        const FarkleGame g = *FarkleGame::tryFromJson(
+            game({{"dice"_L1, QJsonArray{c.value}},
+                  {"kept"_L1, QJsonArray{c.value}},
+                  {"last"_L1, QJsonObject{{"event"_L1, u"banked"_s}, {"dice"_L1, QJsonArray{c.value}}}}}));
+        const QList<int> faces = c.read ? QList<int>{*c.read} : QList<int>();
+        EXPECT_EQ(g.dice, faces);
+        EXPECT_EQ(g.kept, faces);
+        EXPECT_EQ(g.last->dice, faces);
+    }
+    for (const auto& [value, read] :
+         std::initializer_list<std::pair<QJsonValue, std::optional<int>>>{{350, 350},
+                                                                          {2147483647, 2147483647},
+                                                                          {2147483648.0, std::nullopt},
+                                                                          {350.5, std::nullopt},
+                                                                          {-50, -50},
+                                                                          {1e300, std::nullopt}}) {
+        const FarkleGame g = *FarkleGame::tryFromJson(
+            game({{"last"_L1,
+                   QJsonObject{{"event"_L1, u"banked"_s}, {"points"_L1, value}, {"total"_L1, value}}}}));
+        EXPECT_EQ(g.last->points, read);
+        EXPECT_EQ(g.last->total, read);
     }
 }
 

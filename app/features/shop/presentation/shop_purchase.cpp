@@ -178,6 +178,11 @@ QCoro::Task<bool> buyShopPack(QWidget* context, ShopPackEntry entry, ShopPurchas
     if (!services.shop || gone(guard)) {
         co_return false;
     }
+    if (!entry.quote.priced) {
+        // No price to send as the expected cost: asking with a made-up one would be a wrong purchase.
+        showTopErrorSnackBar(guard.data(), AppLocalizations::of(guard.data()).shopPackFailed());
+        co_return false;
+    }
     int price = entry.quote.price;
     QCoro::Task<bool> checking = enough(guard, services, price);
     const bool mayBuy = co_await std::move(checking);

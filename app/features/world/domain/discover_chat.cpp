@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/utils/username_rules.h"
+#include "features/chat/domain/json_values.h"
 #include "features/world/domain/world_values.h"
 
 namespace zt {
@@ -43,22 +44,23 @@ bool flag(const QJsonObject& json, const QString& key) {
 }
 
 int count(const QJsonObject& json, const QString& key) {
-    return int(world_wire::integer(json, key).value_or(0));
+    return world_wire::count(json, key).value_or(0);
 }
 
-// Epoch seconds as a number (truncated) or as the decimal text of an integer; anything else none.
-std::optional<qint64> seconds(const QJsonValue& value) {
-    if (value.isDouble()) {
-        return qint64(std::trunc(value.toDouble()));
+// Epoch seconds as a number (fractions kept to the millisecond) or as the decimal text of an integer,
+// within what a date-time holds; anything else none.
+std::optional<QDateTime> seconds(const QJsonValue& value) {
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().toLongLong(&ok);
+        return ok ? wire::instantFromSeconds(parsed) : std::nullopt;
     }
-    bool ok = false;
-    const qint64 parsed = value.isString() ? value.toString().toLongLong(&ok) : 0;
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+    return wire::instantOf(value, wire::EpochUnit::Seconds);
 }
 
 std::optional<QDateTime> listedTime(const QJsonObject& json, const QString& key) {
-    const std::optional<qint64> s = seconds(json.value(key));
-    return s && *s > 0 ? std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(*s)) : std::nullopt;
+    const std::optional<QDateTime> at = seconds(json.value(key));
+    return at && at->toMSecsSinceEpoch() > 0 ? at : std::nullopt;
 }
 
 }  // namespace
@@ -100,15 +102,9 @@ DiscoverChat DiscoverChatModel::fromJson(const QJsonObject& json) {
     chat.tagline = optionalText(json, u"tagline"_s);
     chat.nameplate = optionalText(json, u"nameplate"_s);
     chat.isFull = flag(json, u"is_full"_s);
-    // An integral number as it is, else its text as a decimal integer; the epoch itself when neither.
-    const QJsonValue created = json.value("created_at"_L1);
-    std::optional<qint64> createdSecs;
-    if (created.isDouble() && created.toDouble() == std::trunc(created.toDouble())) {
-        createdSecs = qint64(created.toDouble());
-    } else if (!created.isDouble()) {
-        createdSecs = seconds(created);
-    }
-    chat.createdAt = QDateTime::fromSecsSinceEpoch(createdSecs.value_or(0));
+    // A number (fractions kept to the millisecond), else its text as a decimal integer; the epoch itself
+    // when neither or when no date-time holds it.
+    chat.createdAt = seconds(json.value("created_at"_L1)).value_or(QDateTime::fromSecsSinceEpoch(0));
     chat.sessionAt = listedTime(json, u"session_at"_s);
     chat.sessionRsvps = count(json, u"session_rsvps"_s);
     chat.going = flag(json, u"going"_s);

@@ -1,6 +1,6 @@
-// The World listing model: the reading table of a listing (defaults, kinds that fail, truncated
-// numbers, times as numbers or numeric texts, 0 or less absent, the created time's fallback, the owner
-// name), a page failing with one unreadable listing, the session and boost tests at their edges,
+// The World listing model: the reading table of a listing (defaults, kinds that fail, counts read
+// exactly or refused, times as numbers or numeric texts, 0 or less absent, the created time's fallback,
+// the owner name), a page failing with one unreadable listing, the session and boost tests at their edges,
 // `withRsvp` and the user's own sessions.
 
 #include "features/world/domain/discover_chat.h"
@@ -43,16 +43,15 @@ TEST(DiscoverChatReading, OnlyAnIdGivesTheDefaults) {
 }
 
 TEST(DiscoverChatReading, FieldRules) {
-    EXPECT_EQ(read(R"("max_participants": 12.9)").maxParticipants, 12);
-    EXPECT_EQ(read(R"("active_participant_count": -2.5)").activeParticipantCount, -2);
+    EXPECT_EQ(read(R"("max_participants": 12)").maxParticipants, 12);
     EXPECT_FALSE(read(R"("thumbnail": "")").thumbnail);
     EXPECT_EQ(read(R"("thumbnail": " ")").thumbnail, u" "_s);
     EXPECT_EQ(read(R"("title": null)").title, QString());
     EXPECT_EQ(read(R"("owner_username": "  ana  ")").ownerUsername, u"ana"_s);
     EXPECT_EQ(read(R"("owner_username": "0f8fad5b-d9cb-469f-a165-70867728950e")").ownerUsername,
               u"Unknown"_s);
-    // Listed times: a number truncated or a numeric text; 0 or less, or unreadable, none.
-    EXPECT_EQ(read(R"("boost_expires_at": 99.7)").boostExpiresAt, QDateTime::fromSecsSinceEpoch(99));
+    // Listed times: a number (fractions kept) or a numeric text; 0 or less, or unreadable, none.
+    EXPECT_EQ(read(R"("boost_expires_at": 99.7)").boostExpiresAt, QDateTime::fromMSecsSinceEpoch(99'700));
     EXPECT_EQ(read(R"("boost_expires_at": "99")").boostExpiresAt, QDateTime::fromSecsSinceEpoch(99));
     EXPECT_FALSE(read(R"("boost_expires_at": "soon")").boostExpiresAt);
     EXPECT_FALSE(read(R"("session_at": 0)").sessionAt);
@@ -62,6 +61,69 @@ TEST(DiscoverChatReading, FieldRules) {
     EXPECT_EQ(read(R"("created_at": 1700000000)").createdAt, QDateTime::fromSecsSinceEpoch(1'700'000'000));
     EXPECT_EQ(read(R"("created_at": "yesterday")").createdAt, QDateTime::fromSecsSinceEpoch(0));
     EXPECT_EQ(read(R"("created_at": null)").createdAt, QDateTime::fromSecsSinceEpoch(0));
+}
+
+// Counts are whole numbers from 0 up within 32 bits, read exactly; anything else fails the listing as a
+// wrong kind does, rather than wrapping (4294967306 is not 10) or cutting a fraction. Times are read
+// within what a date-time holds, a fraction of a second kept.
+TEST(DiscoverChatReading, NumbersAreReadExactlyOrFail) {
+    const struct {
+        const char* value;
+        std::optional<int> count;  // none: the read fails
+    } counts[] = {
+        {"0", 0},
+        {"12", 12},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"4294967306", std::nullopt},
+        {"12.9", std::nullopt},
+        {"-1", std::nullopt},
+        {"-2.5", std::nullopt},
+        {"1e19", std::nullopt},
+        {"1e308", std::nullopt},
+        {"null", 0},
+    };
+    for (const auto& c : counts) {
+        for (const char* key : {"max_participants", "active_participant_count", "message_count",
+                                "session_rsvps", "thread_count"}) {
+            const QByteArray fields = QByteArray("\"") + key + "\": " + c.value;
+            SCOPED_TRACE(fields.constData());
+            if (c.count) {
+                const DiscoverChat chat = read(fields);
+                EXPECT_EQ(std::max({chat.maxParticipants, chat.activeParticipantCount, chat.messageCount,
+                                    chat.sessionRsvps, chat.threadCount}),
+                          *c.count);
+            } else {
+                EXPECT_THROW(read(fields), WorldReadError);
+            }
+        }
+    }
+    const struct {
+        const char* value;
+        std::optional<qint64> ms;  // none: the epoch itself for "created_at", no time for "session_at"
+    } times[] = {
+        {"1700000000", 1'700'000'000'000},
+        {"1700000000.5", 1'700'000'000'500},  // not 1970
+        {"\"1700000000\"", 1'700'000'000'000},
+        {"8640000000000", 8'640'000'000'000'000},
+        {"8640000000001", std::nullopt},
+        {"9.5e18", std::nullopt},
+        {"1.5e205", std::nullopt},
+        {"1e308", std::nullopt},
+        {"\"99999999999999999999\"", std::nullopt},
+        {"\"9223372036854775807\"", std::nullopt},
+    };
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.value);
+        const DiscoverChat created = read(QByteArray("\"created_at\": ") + t.value);
+        EXPECT_EQ(created.createdAt.toMSecsSinceEpoch(), t.ms.value_or(0));
+        EXPECT_TRUE(created.createdAt.isValid());
+        const DiscoverChat session = read(QByteArray("\"session_at\": ") + t.value);
+        EXPECT_EQ(session.sessionAt.has_value(), t.ms.has_value());
+        if (session.sessionAt) {
+            EXPECT_EQ(session.sessionAt->toMSecsSinceEpoch(), *t.ms);
+        }
+    }
 }
 
 TEST(DiscoverChatReading, AWrongKindFailsTheRead) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/utils/date_formats.h"
+#include "features/chat/domain/json_values.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -113,10 +114,23 @@ std::optional<qint64> integer(const QJsonObject& json, const QString& key) {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
-    if (!value.isDouble()) {
-        throw WorldReadError(u"\"%1\" is not a number"_s.arg(key));
+    const std::optional<qint64> n = wire::wholeNumber(value);
+    if (!n) {
+        throw WorldReadError(u"\"%1\" is not a whole number"_s.arg(key));
     }
-    return qint64(std::trunc(value.toDouble()));
+    return n;
+}
+
+std::optional<int> count(const QJsonObject& json, const QString& key) {
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    const std::optional<int> n = wire::countInt(value);
+    if (!n) {
+        throw WorldReadError(u"\"%1\" is not a count"_s.arg(key));
+    }
+    return n;
 }
 
 std::optional<double> real(const QJsonObject& json, const QString& key) {
@@ -132,17 +146,14 @@ std::optional<double> real(const QJsonObject& json, const QString& key) {
 
 std::optional<QDateTime> epoch(const QJsonObject& json, const QString& key, bool strict) {
     const QJsonValue value = json.value(key);
-    if (!value.isDouble()) {
-        if (strict && !value.isUndefined() && !value.isNull()) {
-            throw WorldReadError(u"\"%1\" is not a number"_s.arg(key));
-        }
+    if (value.isDouble() && value.toDouble() < 1) {
         return std::nullopt;
     }
-    const qint64 seconds = qint64(std::trunc(value.toDouble()));
-    if (seconds <= 0) {
-        return std::nullopt;
+    const std::optional<QDateTime> at = wire::instantOf(value, wire::EpochUnit::Seconds);
+    if (!at && strict && !value.isUndefined() && !value.isNull()) {
+        throw WorldReadError(u"\"%1\" is not a time"_s.arg(key));
     }
-    return QDateTime::fromSecsSinceEpoch(seconds);
+    return at;
 }
 
 }  // namespace world_wire
@@ -150,7 +161,7 @@ std::optional<QDateTime> epoch(const QJsonObject& json, const QString& key, bool
 DiscoveryScore DiscoveryScore::fromJson(const QJsonObject& json) {
     using namespace world_wire;
     DiscoveryScore score;
-    score.strengthPercent = int(integer(json, u"strength_percent"_s).value_or(0));
+    score.strengthPercent = count(json, u"strength_percent"_s).value_or(0);
     score.completeness = real(json, u"completeness"_s).value_or(0);
     score.activity = real(json, u"activity"_s).value_or(0);
     score.owner = real(json, u"owner"_s).value_or(0);
@@ -162,17 +173,14 @@ DiscoveryScore DiscoveryScore::fromJson(const QJsonObject& json) {
     } else if (!suggestions.isUndefined() && !suggestions.isNull()) {
         throw WorldReadError(u"\"suggestions\" is not a list"_s);
     }
-    // Below 1 is no boost; integer() already refuses another kind.
-    if (const std::optional<qint64> expires = integer(json, u"boost_expires_at"_s);
-        expires && *expires >= 1) {
-        score.boostExpiresAt = QDateTime::fromSecsSinceEpoch(*expires);
-    }
+    // Below 1 is no boost; another kind, or a time no date-time holds, fails the read.
+    score.boostExpiresAt = epoch(json, u"boost_expires_at"_s, true);
     score.isFull = json.value("is_full"_L1) == QJsonValue(true);
-    score.boostCostCredits = int(integer(json, u"boost_cost_credits"_s).value_or(10));
+    score.boostCostCredits = count(json, u"boost_cost_credits"_s).value_or(10);
     score.boostDurationSecs = integer(json, u"boost_duration_secs"_s).value_or(172'800);
     score.sessionAt = epoch(json, u"session_at"_s, true);
-    score.sessionRsvps = int(integer(json, u"session_rsvps"_s).value_or(0));
-    score.sessionCostCredits = int(integer(json, u"session_cost_credits"_s).value_or(10));
+    score.sessionRsvps = count(json, u"session_rsvps"_s).value_or(0);
+    score.sessionCostCredits = count(json, u"session_cost_credits"_s).value_or(10);
     score.sessionMinLeadSecs = integer(json, u"session_min_lead_secs"_s).value_or(900);
     score.sessionMaxLeadSecs = integer(json, u"session_max_lead_secs"_s).value_or(1'209'600);
     return score;
@@ -188,9 +196,9 @@ ScheduledSession ScheduledSession::fromJson(const QJsonObject& json, const QDate
     using namespace world_wire;
     ScheduledSession session;
     session.sessionAt = epoch(json, u"session_at"_s, true).value_or(now);
-    session.creditsSpent = int(integer(json, u"credits_spent"_s).value_or(0));
+    session.creditsSpent = count(json, u"credits_spent"_s).value_or(0);
     // Read for their kind only: the client keeps neither.
-    integer(json, u"session_rsvps"_s);
+    count(json, u"session_rsvps"_s);
     integer(json, u"new_balance"_s);
     return session;
 }

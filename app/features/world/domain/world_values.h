@@ -43,12 +43,18 @@ QString genreLabel(const QString& key);
 // The language's own name; a code outside the list is answered as it is.
 QString languageLabel(const QString& code);
 
+// The World readers' numbers, on the app's checked readers (features/chat/domain/json_values.h): a
+// number is read exactly or fails as a value of another kind does.
 namespace world_wire {
-// A JSON number truncated towards zero; none when absent or null; WorldReadError for another kind.
+// A whole JSON number within 64 bits; none when absent or null; WorldReadError for anything else
+// (another kind, a fraction, a number beyond 64 bits).
 std::optional<qint64> integer(const QJsonObject& json, const QString& key);
+// A count or a number of credits: a whole JSON number from 0 up within 32 bits; none when absent or
+// null; WorldReadError for anything else.
+std::optional<int> count(const QJsonObject& json, const QString& key);
 std::optional<double> real(const QJsonObject& json, const QString& key);
-// Epoch seconds above 0 as a local date-time (a number, truncated); none otherwise. Another kind of
-// value fails when `strict`, else reads as none.
+// Epoch seconds of 1 and above as a local date-time (fractions kept to the millisecond); none for less.
+// A value of another kind or beyond what a date-time holds fails when `strict`, else reads as none.
 std::optional<QDateTime> epoch(const QJsonObject& json, const QString& key, bool strict);
 }  // namespace world_wire
 

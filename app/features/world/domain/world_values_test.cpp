@@ -1,6 +1,6 @@
 // The World's shared values: genre and language labels, the discovery score's reading table (defaults,
-// truncation, absent boosts, failing kinds), the scheduling answer, a boost's time left and the
-// session time texts at a fixed "now" (live window, minutes ahead, today, tomorrow, weekday, month).
+// numbers read exactly or refused, absent boosts, failing kinds), the scheduling answer, a boost's time left
+// and the session time texts at a fixed "now" (live window, minutes ahead, today, tomorrow, weekday, month).
 
 #include "features/world/domain/world_values.h"
 
@@ -51,8 +51,9 @@ TEST(DiscoveryScoreReading, AnEmptyAnswerGivesTheDefaults) {
 TEST(DiscoveryScoreReading, NumbersTimesAndSuggestions) {
     EXPECT_FALSE(DiscoveryScore::fromJson(json(R"({"boost_expires_at": 0})")).boostExpiresAt);
     EXPECT_EQ(DiscoveryScore::fromJson(json(R"({"boost_expires_at": 1.9})")).boostExpiresAt,
-              QDateTime::fromSecsSinceEpoch(1));
-    EXPECT_EQ(DiscoveryScore::fromJson(json(R"({"strength_percent": 37.8})")).strengthPercent, 37);
+              QDateTime::fromMSecsSinceEpoch(1'900));
+    EXPECT_FALSE(DiscoveryScore::fromJson(json(R"({"boost_expires_at": 0.9})")).boostExpiresAt);
+    EXPECT_EQ(DiscoveryScore::fromJson(json(R"({"strength_percent": 37})")).strengthPercent, 37);
     EXPECT_EQ(DiscoveryScore::fromJson(json(R"({"suggestions": [1, "title"]})")).suggestions,
               (QStringList{u"1"_s, u"title"_s}));
     EXPECT_FALSE(DiscoveryScore::fromJson(json(R"({"is_full": "true"})")).isFull);
@@ -71,7 +72,13 @@ TEST(DiscoveryScoreReading, NumbersTimesAndSuggestions) {
 TEST(DiscoveryScoreReading, AWrongKindFailsTheWholeRead) {
     for (const char* text :
          {R"({"boost_expires_at": "12"})", R"({"strength_percent": "5"})", R"({"suggestions": "title"})",
-          R"({"boost_cost_credits": true})", R"({"session_at": "100"})"}) {
+          R"({"boost_cost_credits": true})", R"({"session_at": "100"})",
+          // Numbers that do not fit what they mean fail as a wrong kind does.
+          R"({"strength_percent": 37.8})", R"({"boost_cost_credits": 4294967306})",
+          R"({"boost_cost_credits": -1})", R"({"session_cost_credits": 1e19})",
+          R"({"boost_duration_secs": 1e308})", R"({"session_rsvps": 2147483648})",
+          R"({"boost_expires_at": 1.5e205})", R"({"boost_expires_at": 9.5e18})", R"({"session_at": 1.5e205})",
+          R"({"session_at": 9.5e18})"}) {
         EXPECT_THROW(DiscoveryScore::fromJson(json(text)), WorldReadError) << text;
     }
 }
@@ -80,10 +87,13 @@ TEST(ScheduledSessionReading, MissingStartIsNowAndUnkeptNumbersAreChecked) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(5'000);
     EXPECT_EQ(ScheduledSession::fromJson({}, now).sessionAt, now);
     const ScheduledSession read =
-        ScheduledSession::fromJson(json(R"({"session_at": 9000, "credits_spent": 10.7})"), now);
+        ScheduledSession::fromJson(json(R"({"session_at": 9000, "credits_spent": 10})"), now);
     EXPECT_EQ(read.sessionAt, QDateTime::fromSecsSinceEpoch(9000));
     EXPECT_EQ(read.creditsSpent, 10);
-    EXPECT_THROW(ScheduledSession::fromJson(json(R"({"new_balance": "3"})"), now), WorldReadError);
+    for (const char* text : {R"({"new_balance": "3"})", R"({"credits_spent": 10.7})",
+                             R"({"new_balance": 1e19})", R"({"session_at": 9.5e18})"}) {
+        EXPECT_THROW(ScheduledSession::fromJson(json(text), now), WorldReadError) << text;
+    }
 }
 
 class WorldTimeTexts : public ::testing::Test {

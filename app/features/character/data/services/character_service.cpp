@@ -77,7 +77,7 @@ void putPositions(QJsonObject& body, const std::optional<ProsePositions>& positi
 }
 
 std::optional<int> optionalCount(const QJsonObject& json, QLatin1StringView key) {
-    return wire::truncatedInt(json.value(key));
+    return wire::wholeInt(json.value(key));
 }
 
 AppearanceException appearanceFailure(const std::exception_ptr& failure) {

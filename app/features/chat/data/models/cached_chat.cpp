@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <limits>
 
 #include "core/utils/username_rules.h"
 #include "features/chat/data/models/cache_json.h"
@@ -13,6 +14,14 @@ namespace zt {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// A stored number read back into a 32-bit field: a row no run of ours wrote reads as the default.
+std::optional<int> fitsInt(qint64 v) {
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return int(v);
+}
 
 std::optional<QDateTime> timeOf(const std::optional<qint64>& ms) {
     if (!ms) {
@@ -196,12 +205,12 @@ ChatModel CachedChat::toChatModel() const {
         c.thumbnail = thumbnail;
     }
     c.backgroundImages = backgroundImages;
-    c.selectedBackgroundIndex = wire::saturateInt(selectedBackgroundIndex);
+    c.selectedBackgroundIndex = fitsInt(selectedBackgroundIndex).value_or(0);
     c.allowAiCharacters = allowAiCharacters;
     c.autoAiResponses = autoAiResponses;
     c.isPublic = isPublic;
     c.discoverable = discoverable;
-    c.maxParticipants = wire::saturateInt(maxParticipants);
+    c.maxParticipants = fitsInt(maxParticipants).value_or(5);
     c.language = language;
     c.genre = genre;
     c.mature = mature;
@@ -209,7 +218,7 @@ ChatModel CachedChat::toChatModel() const {
     c.nameplate = nameplate;
     c.narratorForEveryone = !narratorOwnerOnly;
     c.boostExpiresAt = timeOf(boostExpiresAtMs);
-    c.boostCount = wire::saturateInt(boostCount);
+    c.boostCount = fitsInt(boostCount).value_or(0);
     c.startedFrom = StartedFrom::fromCache(startedFromJson);
     auto [channel, channels] = channelFieldsFromCache(channelsJson);
     c.channel = std::move(channel);

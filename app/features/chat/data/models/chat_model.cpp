@@ -23,37 +23,31 @@ QDateTime requireSeconds(const QJsonObject& json, QLatin1StringView key) {
     return *t;
 }
 
-std::optional<qint64> lenientNumber(const QJsonValue& v) {
-    if (wire::isAbsent(v)) {
-        return std::nullopt;
-    }
+// A listed time: a number (fractions of a second kept) or a decimal text; 0 or less, or another type,
+// is no time; a number beyond the instants a date-time holds fails the read.
+std::optional<QDateTime> lenientTime(const QJsonValue& v, wire::EpochUnit unit, const QString& beyond) {
     if (v.isDouble()) {
-        return wire::truncated(v);
+        if (!(v.toDouble() > 0)) {
+            return std::nullopt;
+        }
+        auto t = wire::instantOf(v, unit);
+        if (!t) {
+            throw JsonTypeError(beyond);
+        }
+        return t;
     }
-    if (v.isString()) {
-        return wire::parseDecimal(v.toString());
+    if (!v.isString()) {
+        return std::nullopt;  // a truth value, list or object has no decimal text
     }
-    return std::nullopt;  // a truth value, list or object has no decimal text
-}
-
-// A strict number made whole (fraction dropped), pinned to the 32-bit range.
-std::optional<int> strictWhole(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (wire::isAbsent(v)) {
+    const std::optional<qint64> n = wire::parseDecimal(v.toString());
+    if (!n || *n <= 0) {
         return std::nullopt;
     }
-    if (!v.isDouble()) {
-        wire::typeError(key, "a number");
+    auto t = unit == wire::EpochUnit::Seconds ? wire::instantFromSeconds(*n) : wire::instantFromMs(*n);
+    if (!t) {
+        throw JsonTypeError(beyond);
     }
-    return wire::truncatedInt(v);
-}
-
-// A strict integer pinned to the 32-bit range.
-std::optional<int> strictInt(const QJsonObject& o, QLatin1StringView key) {
-    if (auto n = wire::optInteger(o, key)) {
-        return wire::saturateInt(*n);
-    }
-    return std::nullopt;
+    return t;
 }
 
 QString ownerNameOf(const QJsonObject& json, const QString& createdBy) {
@@ -119,27 +113,13 @@ DirectInfo directOf(const QJsonObject& json) {
 }  // namespace
 
 std::optional<QDateTime> ChatModel::epochSeconds(const QJsonValue& value) {
-    const auto n = lenientNumber(value);
-    if (!n || *n <= 0) {
-        return std::nullopt;
-    }
-    auto t = wire::instantFromSeconds(*n);
-    if (!t) {
-        throw JsonTypeError(u"a time in seconds beyond the representable range"_s);
-    }
-    return t;
+    return lenientTime(value, wire::EpochUnit::Seconds,
+                       u"a time in seconds beyond the representable range"_s);
 }
 
 std::optional<QDateTime> ChatModel::epochMillis(const QJsonValue& value) {
-    const auto n = lenientNumber(value);
-    if (!n || *n <= 0) {
-        return std::nullopt;
-    }
-    auto t = wire::instantFromMs(*n);
-    if (!t) {
-        throw JsonTypeError(u"a time in milliseconds beyond the representable range"_s);
-    }
-    return t;
+    return lenientTime(value, wire::EpochUnit::Milliseconds,
+                       u"a time in milliseconds beyond the representable range"_s);
 }
 
 ChatModel ChatModel::fromJson(const QJsonObject& json) {
@@ -170,14 +150,14 @@ ChatModel ChatModel::fromJson(const QJsonObject& json) {
             c.backgroundImages.append(image.toString());
         }
     }
-    c.selectedBackgroundIndex = strictInt(json, "selected_background_index"_L1).value_or(0);
+    c.selectedBackgroundIndex = wire::optInt(json, "selected_background_index"_L1).value_or(0);
     if (!wire::isAbsent(json.value("messages_updated_at"_L1))) {
         c.messagesUpdatedAt = requireSeconds(json, "messages_updated_at"_L1);
     }
     c.boostExpiresAt = epochSeconds(json.value("boost_expires_at"_L1));
-    c.boostCount = strictWhole(json, "boost_count"_L1).value_or(0);
+    c.boostCount = wire::optInt(json, "boost_count"_L1).value_or(0);
     c.sessionAt = epochSeconds(json.value("session_at"_L1));
-    c.sessionRsvps = strictWhole(json, "session_rsvps"_L1).value_or(0);
+    c.sessionRsvps = wire::optInt(json, "session_rsvps"_L1).value_or(0);
     c.kind = json.value("kind"_L1) == QJsonValue(u"direct"_s) ? ChatKind::direct : ChatKind::group;
     c.unread = wire::isTrue(json.value("unread"_L1));
 
@@ -210,7 +190,7 @@ ChatModel ChatModel::fromJson(const QJsonObject& json) {
     c.backgroundOpacity = wire::optNumber(settings, "background_opacity"_L1).value_or(1.0);
     c.isPublic = wire::optBool(settings, "is_public"_L1, true);
     c.discoverable = wire::optBool(settings, "discoverable"_L1, false);
-    const int seats = strictWhole(settings, "max_participants"_L1).value_or(5);
+    const int seats = wire::optInt(settings, "max_participants"_L1).value_or(5);
     c.maxParticipants = seats < 1 ? 5 : seats;
     c.language = wire::optText(settings, "language"_L1);
     c.genre = wire::optText(settings, "genre"_L1);

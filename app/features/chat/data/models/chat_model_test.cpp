@@ -101,8 +101,9 @@ TEST(ChatModel, LenientKeysNeverFailTheRead) {
     }
     EXPECT_FALSE(ChatModel::fromJson(with("last_message_at", 0)).lastMessageAt);
     EXPECT_FALSE(ChatModel::fromJson(with("last_message_at", -5)).lastMessageAt);
+    // A fraction of a second is kept to the millisecond.
     EXPECT_EQ(ChatModel::fromJson(with("last_message_at", 1700000000.9)).lastMessageAt->toMSecsSinceEpoch(),
-              1700000000000);
+              1700000000900);
     EXPECT_EQ(ChatModel::fromJson(with("created_at", QStringLiteral("1700000000"))).createdAt,
               ChatModel::fromJson(minimal()).createdAt);
     EXPECT_FALSE(ChatModel::fromJson(with("thumbnail", QString())).thumbnail);
@@ -127,9 +128,15 @@ TEST(ChatModel, PinnedAtIsMillisecondsAndEverythingElseSeconds) {
 
 TEST(ChatModel, Settings) {
     EXPECT_EQ(ChatModel::fromJson(withSettings({{"max_participants", 0}})).maxParticipants, 5);
-    EXPECT_EQ(ChatModel::fromJson(withSettings({{"max_participants", 12.7}})).maxParticipants, 12);
-    EXPECT_EQ(ChatModel::fromJson(withSettings({{"max_participants", 1e300}})).maxParticipants,
+    EXPECT_EQ(ChatModel::fromJson(withSettings({{"max_participants", 12}})).maxParticipants, 12);
+    EXPECT_EQ(ChatModel::fromJson(withSettings({{"max_participants", 2147483647}})).maxParticipants,
               std::numeric_limits<int>::max());
+    // Not cut, not capped: a fraction or a number past 32 bits fails the chat as a text does.
+    for (const QJsonValue& seats : {QJsonValue(12.7), QJsonValue(2147483648.0), QJsonValue(1e300)}) {
+        EXPECT_THROW(ChatModel::fromJson(withSettings({{"max_participants", seats}})), JsonTypeError);
+        EXPECT_THROW(ChatModel::fromJson(with("boost_count", seats)), JsonTypeError);
+        EXPECT_THROW(ChatModel::fromJson(with("selected_background_index", seats)), JsonTypeError);
+    }
     EXPECT_TRUE(
         ChatModel::fromJson(withSettings({{"narrator_for_everyone", QJsonValue::Null}})).narratorForEveryone);
     EXPECT_TRUE(ChatModel::fromJson(withSettings({{"narrator_for_everyone", "no"}})).narratorForEveryone);
@@ -173,7 +180,7 @@ TEST(ChatModel, DirectFacts) {
     EXPECT_FALSE(c.direct->canMessage);
     EXPECT_FALSE(c.direct->hidden);
     ASSERT_TRUE(c.direct->lastMessage);
-    EXPECT_EQ(c.direct->lastMessage->createdAt.toMSecsSinceEpoch(), 1700000400000);
+    EXPECT_EQ(c.direct->lastMessage->createdAt.toMSecsSinceEpoch(), 1700000400700);  // a fraction kept
     EXPECT_FALSE(c.direct->lastMessage->deleted);
     EXPECT_EQ(c.mutedUntil->toMSecsSinceEpoch(), 1800000000000);
     EXPECT_EQ(c.pinnedAt->toMSecsSinceEpoch(), 1700000000000);

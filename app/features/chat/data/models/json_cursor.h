@@ -199,25 +199,34 @@ public:
             }
         }
         Number n;
-        if (!whole) {
-            return n;
-        }
-        // Accumulated as a negative number so that the 64-bit minimum is reachable.
-        const bool negative = *start == '-';
-        qint64 acc = 0;
-        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-        for (const char* d = negative ? start + 1 : start; d < p_; ++d) {
-            const int digit = *d - '0';
-            if (acc < (kMin + digit) / 10) {
-                return n;  // beyond 64 bits: the document holds it as a fraction
+        if (whole) {
+            // Accumulated as a negative number so that the 64-bit minimum is reachable.
+            const bool negative = *start == '-';
+            qint64 acc = 0;
+            constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+            bool fits = true;
+            for (const char* d = negative ? start + 1 : start; d < p_ && fits; ++d) {
+                const int digit = *d - '0';
+                if (acc < (kMin + digit) / 10) {
+                    fits = false;  // beyond 64 bits: the document holds it as a double
+                } else {
+                    acc = acc * 10 - digit;
+                }
             }
-            acc = acc * 10 - digit;
+            if (fits && (negative || acc != kMin)) {
+                n.whole = true;
+                n.value = negative ? acc : -acc;
+                return n;
+            }
         }
-        if (!negative && acc == kMin) {
-            return n;
+        // Every other number must be one the document reader takes: it reads numbers with the same
+        // conversion and refuses a text whose value no double holds (1e400, 1e-400), so this reader
+        // refuses exactly those too rather than give rows the document route would reject.
+        bool ok = false;
+        (void)QByteArrayView(start, p_ - start).toDouble(&ok);
+        if (!ok) {
+            throw Invalid{};
         }
-        n.whole = true;
-        n.value = negative ? acc : -acc;
         return n;
     }
 

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include "features/chat/data/models/json_number_cases.h"
+
 namespace zt {
 namespace {
 
@@ -98,6 +100,29 @@ TEST(MessagePageReader, TheCommonShapeIsReadAsTheDocumentReadsIt) {
                 R"(","name":"n"})";
     }
     check(many + "]}]", true);
+}
+
+// Every number text in every place a number goes (a time, an attachment's size, a skipped value, deep
+// in one) reads as the document reads it; a number no double holds fails the whole text, as there.
+TEST(MessagePageReader, NumbersAgreeWithTheDocument) {
+    for (const char* n : testing::kJsonNumberCases) {
+        const QByteArray number(n);
+        const QByteArray row = R"({"message_id":"m","chat_id":"c","user_id":"u","content":"x","created_at":)";
+        check("[" + row + number + "}]", false);
+        check("[" + row + "1,\"extra\":" + number + "}]", false);
+        check("[" + row + "1,\"extra\":{\"deep\":[[" + number + "]]}}]", false);
+        check("[" + row +
+                  R"(1,"attachments":[{"id":"a","url":"u","file_type":"image","file_name":"f","file_size":)" +
+                  number + "}]}]",
+              false);
+        // The document refuses numbers no double holds: so must this reader, for the whole text.
+        if (QJsonDocument::fromJson("[" + number + "]").isNull()) {
+            const QByteArray array = "[" + row + "1,\"extra\":" + number + "}]";
+            const QByteArray page = R"({"messages":[)" + row + "1}],\"next\":" + number + "}";
+            EXPECT_FALSE(readMessageArray(array)) << n;
+            EXPECT_FALSE(readMessagePage(page)) << n;
+        }
+    }
 }
 
 TEST(MessagePageReader, RowsTheServiceMayStillSendAgreeWithTheDocument) {

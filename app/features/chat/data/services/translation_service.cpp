@@ -9,6 +9,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/services/http_service.h"
+#include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/guard.h"
@@ -23,11 +24,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTranslation, "zt.chat.translation")
 
+// A count or price: whole, from 0 up, within 32 bits; anything else reads as not sent.
 std::optional<int> wholeNumber(const QJsonValue& value) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return std::nullopt;
-    }
-    return int(value.toDouble());
+    return wire::countInt(value);
 }
 
 TranslationStatus statusNamed(const QString& name) {

@@ -22,6 +22,7 @@
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/domain/json_values.h"
 #include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/bloc/chat_characters_bloc.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
@@ -327,9 +328,8 @@ QCoro::Task<> ChatSettingsContent::loadMainPeople() {
             }
             const QJsonValue index = answer.value(QStringLiteral("selected_background_index"));
             const QJsonValue opacity = settings.value(QStringLiteral("background_opacity"));
-            mainBackgrounds_ =
-                ChannelBackgrounds::of(images, index.isDouble() ? static_cast<int>(index.toDouble()) : 0,
-                                       opacity.isDouble() ? opacity.toDouble() : 1.0);
+            mainBackgrounds_ = ChannelBackgrounds::of(images, wire::wholeInt(index).value_or(0),
+                                                      opacity.isDouble() ? opacity.toDouble() : 1.0);
             scheduleRebuild();
         }
         if (!answer.value(QStringLiteral("participants")).isArray()) {

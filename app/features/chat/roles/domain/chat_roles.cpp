@@ -1,6 +1,8 @@
 #include "features/chat/roles/domain/chat_roles.h"
 
+#include <QJsonArray>
 #include <algorithm>
+#include <limits>
 
 #include "features/chat/domain/json_values.h"
 
@@ -8,8 +10,13 @@ namespace zt {
 
 std::optional<quint32> parseRoleColor(const QJsonValue& value) {
     if (value.isDouble()) {
-        const qint64 n = *wire::truncated(value);
-        return (quint32(quint64(n)) & 0xFFFFFFu) | 0xFF000000u;
+        // A colour number is whole and within 32 bits (ARGB or RGB); only its low 24 bits are the colour.
+        const std::optional<qint64> n = wire::wholeNumberIn(value, std::numeric_limits<qint32>::min(),
+                                                            std::numeric_limits<quint32>::max());
+        if (!n) {
+            return std::nullopt;
+        }
+        return (quint32(quint64(*n)) & 0xFFFFFFu) | 0xFF000000u;
     }
     if (!value.isString()) {
         return std::nullopt;
@@ -307,7 +314,11 @@ ChatRoles ChatRoles::withMemberRoles(const QString& user, const QStringList& rol
     members.insert(user, roleIds);
     QList<ChatRole> list;
     for (ChatRole role : roles_) {
-        role.memberCount += (roleIds.contains(role.id) ? 1 : 0) - (before.contains(role.id) ? 1 : 0);
+        // Counted in 64 bits: a count read at the 32-bit limit gains one without overflowing, and the
+        // result stays a count the reader would take.
+        const qint64 count = qint64(role.memberCount) + (roleIds.contains(role.id) ? 1 : 0) -
+                             (before.contains(role.id) ? 1 : 0);
+        role.memberCount = int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
         list.append(role);
     }
     return ChatRoles(std::move(members), createdBy_, std::move(list));

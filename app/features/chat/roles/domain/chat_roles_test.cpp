@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "features/chat/domain/json_values.h"
+
 namespace zt {
 namespace {
 
@@ -189,11 +191,36 @@ TEST(RoleColors, ReadsOnlyWhatTheWireAllows) {
         {QStringLiteral("2EAD6G"), std::nullopt},
         {true, std::nullopt},
         {QJsonValue(), std::nullopt},
+        // A colour number is whole and within 32 bits; anything else is no colour, never a guess.
+        {4294967295.0, 0xFFFFFFFFu},
+        {-1, 0xFFFFFFFFu},
+        {4294967296.0, std::nullopt},
+        {1.5, std::nullopt},
+        {1e300, std::nullopt},
     };
     for (const auto& [wire, color] : cases) {
         EXPECT_EQ(parseRoleColor(wire), color) << wire.toVariant().toString().toStdString();
     }
-    EXPECT_TRUE(parseRoleColor(1e300).has_value());  // pinned, never undefined
+}
+
+// "member_count" is a whole count from 0 up within 32 bits, else the role fails to read; the count a
+// member change gives stays a count even from the limit.
+TEST(ChatRolesWire, MemberCountsReadExactlyAndNeverOverflow) {
+    const auto read = [](const char* count) {
+        return ChatRole::fromJson(
+            QJsonDocument::fromJson(QByteArray(R"({"name":"R","member_count":)") + count + "}").object());
+    };
+    EXPECT_EQ(read("0").memberCount, 0);
+    EXPECT_EQ(read("2147483647").memberCount, 2147483647);
+    for (const char* bad : {"2147483648", "1e12", "2.5", "-1", "1e308", "\"3\""}) {
+        EXPECT_THROW(read(bad), JsonTypeError) << bad;
+    }
+    const ChatRoles full({}, "O", {role("r0", {}, 2147483647)});
+    const ChatRoles joined = full.withMemberRoles("A", {"r0"});
+    EXPECT_EQ(joined.roles()[0].memberCount, 2147483647);
+    EXPECT_EQ(joined.withMemberRoles("A", {}).roles()[0].memberCount, 2147483646);
+    const ChatRoles none({}, "O", {role("r0", {}, 0)});
+    EXPECT_EQ(none.withMemberRoles("A", {}).roles()[0].memberCount, 0);
 }
 
 TEST(RoleColors, WritesSixUpperCaseDigits) {

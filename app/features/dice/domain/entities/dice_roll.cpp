@@ -20,7 +20,7 @@ bool textOrAbsent(const QJsonValue& v) {
 
 // The roll's seed: taken as it is (no mask, no sign change); a text is read as a decimal integer.
 qint64 parseRollSeed(const QJsonValue& v) {
-    if (auto n = wire::truncated(v)) {
+    if (auto n = wire::wholeNumber(v)) {
         return *n;
     }
     if (v.isString()) {
@@ -79,14 +79,14 @@ std::optional<DiceRoll> DiceRoll::tryFromJson(const QJsonValue& json) {
         if (!die.isObject()) {
             return std::nullopt;
         }
-        const std::optional<int> sides = wire::truncatedInt(die.toObject().value("sides"_L1));
-        const std::optional<int> value = wire::truncatedInt(die.toObject().value("value"_L1));
+        const std::optional<int> sides = wire::wholeInt(die.toObject().value("sides"_L1));
+        const std::optional<int> value = wire::wholeInt(die.toObject().value("value"_L1));
         if (!sides || !value || *sides < 2 || *value < 1 || *value > *sides) {
             return std::nullopt;  // one bad die spoils the roll: dice are never skipped
         }
         roll.dice.append(DieResult{*sides, *value});
     }
-    const std::optional<qint64> total = wire::truncated(o.value("total"_L1));
+    const std::optional<qint64> total = wire::wholeNumber(o.value("total"_L1));
     if (!total) {
         return std::nullopt;
     }
@@ -96,10 +96,10 @@ std::optional<DiceRoll> DiceRoll::tryFromJson(const QJsonValue& json) {
     const QJsonValue label = o.value("label"_L1);
     const QJsonValue modifier = o.value("modifier"_L1);
     if (!textOrAbsent(notation) || !textOrAbsent(themeId) || !textOrAbsent(label) ||
-        !(wire::isAbsent(modifier) || modifier.isDouble())) {
+        !(wire::isAbsent(modifier) || wire::wholeNumber(modifier))) {
         return std::nullopt;
     }
-    roll.modifier = wire::truncated(modifier).value_or(0);
+    roll.modifier = wire::wholeNumber(modifier).value_or(0);
     roll.notation = wire::nonBlankText(notation).value_or(describeDice(roll.dice, roll.modifier));
     roll.themeId = themeId.toString();
     if (o.value("theme"_L1).isObject()) {

@@ -3,8 +3,8 @@
 // the tray and the composer ask for one. The client never rolls: it shows what the service rolled.
 //
 // `tryFromJson` is total: any fault (one bad die, a die value given as a text, a missing total, a
-// text key of another type) gives no roll, never an exception, and numbers beyond the integer range
-// saturate instead of overflowing. `toJson` writes what reads back as an equal roll.
+// text key of another type, a number that is not whole or beyond its integer range) gives no roll,
+// never an exception. `toJson` writes what reads back as an equal roll.
 
 #include <QJsonObject>
 #include <QJsonValue>

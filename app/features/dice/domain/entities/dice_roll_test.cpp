@@ -62,7 +62,7 @@ TEST(DiceRollPayload, AnyFaultGivesNoRoll) {
 
 TEST(DiceRollPayload, ReadsTheServicesRollAsGiven) {
     // An uncommon die is fine here; only the notation parser limits side counts.
-    const std::optional<DiceRoll> odd = DiceRoll::tryFromJson(roll(dice({{3, 3}, {6.7, 6}}), 99.9));
+    const std::optional<DiceRoll> odd = DiceRoll::tryFromJson(roll(dice({{3, 3}, {6, 6}}), 99));
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->dice, (QList<DieResult>{{3, 3}, {6, 6}}));
     EXPECT_EQ(odd->total, 99);  // never checked against the dice
@@ -81,19 +81,25 @@ TEST(DiceRollPayload, ReadsTheServicesRollAsGiven) {
     const std::pair<QJsonValue, qint64> seeds[] = {
         {u"42"_s, 42},
         {u"x42"_s, 0},
-        {42.9, 42},
+        {42.9, 0},  // a fraction is no seed: the default
         {-5, -5},
         {true, 0},
         {QJsonValue(), 0},
         {QJsonValue(qint64(1) << 60), qint64(1) << 60},  // not masked here
-        {1e300, std::numeric_limits<qint64>::max()},     // saturates
+        {1e300, 0},                                      // nor is a number beyond 64 bits
         {u"-9223372036854775808"_s, std::numeric_limits<qint64>::min()},
     };
     for (const auto& [seed, expected] : seeds) {
         EXPECT_EQ(DiceRoll::tryFromJson(with(roll(dice({{6, 2}})), u"seed"_s, seed))->seed, expected);
     }
-    // Huge numbers saturate rather than overflow.
-    EXPECT_TRUE(DiceRoll::tryFromJson(roll(dice({{1e300, 1e299}}), -1e300)));
+    // Numbers that are not whole or beyond their range give no roll rather than a cut or capped one.
+    EXPECT_FALSE(DiceRoll::tryFromJson(roll(dice({{1e300, 1e299}}), -1e300)));
+    EXPECT_FALSE(DiceRoll::tryFromJson(roll(dice({{6, 2}}), 2.5)));
+    EXPECT_FALSE(DiceRoll::tryFromJson(roll(dice({{6.5, 2}}), 2)));
+    EXPECT_FALSE(DiceRoll::tryFromJson(roll(dice({{4294967302.0, 2}}), 2)));
+    EXPECT_FALSE(DiceRoll::tryFromJson(with(roll(dice({{6, 2}}), 2), u"modifier"_s, 1.5)));
+    EXPECT_FALSE(DiceRoll::tryFromJson(with(roll(dice({{6, 2}}), 2), u"modifier"_s, 1e19)));
+    EXPECT_EQ(DiceRoll::tryFromJson(roll(dice({{6, 2}}), 9007199254740993LL))->total, 9007199254740993LL);
 }
 
 TEST(DiceRollPayload, WritesWhatReadsBackEqual) {

@@ -230,17 +230,6 @@ qint64 parseSeed(const QJsonValue& value) {
     return 0;
 }
 
-std::optional<qint64> optCutNumber(const QJsonObject& o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (wire::isAbsent(v)) {
-        return std::nullopt;
-    }
-    if (!v.isDouble()) {
-        wire::typeError(key, "a number");
-    }
-    return wire::truncated(v);
-}
-
 }  // namespace dice
 
 const QList<DiceThemeSpec>& builtInDiceThemes() {
@@ -310,7 +299,7 @@ std::optional<DiceSet> DiceSet::tryParse(const QJsonObject& o) {
     const QJsonValue theme = o.value("theme"_L1);
     // The keys' types are checked before the early outs, so a wrong type is an error even then.
     const std::optional<QString> name = trimmed(o, "name"_L1);
-    const std::optional<qint64> cost = dice::optCutNumber(o, "cost_credits"_L1);
+    const std::optional<int> cost = wire::optCount(o, "cost_credits"_L1);
     const bool owned = wire::optBool(o, "owned"_L1, false);
     if (!id || id->isEmpty() || !theme.isObject()) {
         return std::nullopt;
@@ -319,7 +308,7 @@ std::optional<DiceSet> DiceSet::tryParse(const QJsonObject& o) {
     set.id = *id;
     set.theme = DiceThemeSpec::fromJson(theme.toObject());
     set.name = name && !name->isEmpty() ? *name : set.theme.name;
-    set.costCredits = cost ? wire::saturateInt(*cost) : 25;
+    set.costCredits = cost.value_or(25);
     set.owned = owned;
     return set;
 }

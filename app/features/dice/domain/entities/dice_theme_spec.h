@@ -94,8 +94,6 @@ QString hexColor(QRgb colour);
 // A theme seed in 0 … 2^53-1: integers masked to their low 53 bits, other numbers by their absolute
 // value rounded down, texts read as decimal integers made positive; anything else 0.
 qint64 parseSeed(const QJsonValue& value);
-// A number cut toward zero (saturating); none when absent or null; another type throws JsonTypeError.
-std::optional<qint64> optCutNumber(const QJsonObject& o, QLatin1StringView key);
 
 }  // namespace dice
 

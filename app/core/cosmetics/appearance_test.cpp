@@ -124,7 +124,7 @@ TEST(ShopValuesTest, PackQuotes) {
 TEST(ShopValuesTest, PackQuotesAtTheLimits) {
     ShopPack pack;
     pack.items = {u"a"_s, u"b"_s, u"c"_s};
-    pack.owned = {u"x"_s};  // the service saw something else: the quote is computed
+    pack.owned = {u"a"_s};  // the service saw "a" owned, the account owns none: the quote is computed
     const auto dearest = [](const QString&) { return std::numeric_limits<int>::max(); };
     const PackQuote over = pack.quote({}, dearest);
     EXPECT_FALSE(over.priced);

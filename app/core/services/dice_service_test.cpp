@@ -321,7 +321,7 @@ TEST_F(DiceServiceTest, TheCatalogueFallsBackToTheOfflineOneWhereItCannotBeHad) 
 
     stub_.script(u"GET"_s, path(u"/dice/themes"_s),
                  {Step::respond(Reply::json(QJsonObject{{"builtin"_L1, QJsonArray()}})),
-                  Step::respond(Reply::json(QJsonObject{{"builtin"_L1, u"x"_s}, {"max_custom"_L1, 30.9}}))});
+                  Step::respond(Reply::json(QJsonObject{{"builtin"_L1, u"x"_s}, {"max_custom"_L1, 30}}))});
     EXPECT_TRUE(run(dice_->getThemes()).builtIn.isEmpty());
     const DiceThemeCatalog starters = run(dice_->getThemes());
     EXPECT_EQ(starters.builtIn, kStarterDiceThemes);

@@ -20,7 +20,7 @@ TEST(Attachment, ReadsTypesAndWaveform) {
             "duration_ms":1500.9,"generated":"yes"})"));
     EXPECT_EQ(a.type, AttachmentType::image);
     EXPECT_EQ(a.fileSize, 0);
-    EXPECT_EQ(a.waveform, QList<int>({12, 0, 100}));
+    EXPECT_EQ(a.waveform, QList<int>({0, 100}));  // a fraction is no level
     EXPECT_EQ(a.durationMs, 1500);
     EXPECT_FALSE(a.generated);  // only an exact true counts
 

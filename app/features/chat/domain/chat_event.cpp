@@ -196,7 +196,11 @@ std::optional<ChatEvent> ChatEvent::tryFromJson(const QJsonValue& json) {
     if (on.isBool()) {
         e.on = on.toBool();
     }
-    e.at = wire::instantOf(o.value("at"_L1), wire::EpochUnit::Seconds);  // none when out of range
+    // Whole seconds (a fraction dropped, as the event writes them back); none when out of range.
+    if (const std::optional<QDateTime> at = wire::instantOf(o.value("at"_L1), wire::EpochUnit::Seconds)) {
+        const qint64 ms = at->toMSecsSinceEpoch();
+        e.at = wire::instantFromMs(ms - ((ms % 1000) + 1000) % 1000);
+    }
     const QJsonValue characters = o.value("characters"_L1);
     if (characters.isArray()) {
         for (const QJsonValue& v : characters.toArray()) {

@@ -60,8 +60,11 @@ TEST(ChatRecords, InvitationsCompareByChatUserAndStatus) {
 
 TEST(ChatRecords, SeatsPendingActionsAndUploads) {
     EXPECT_EQ(SeatPurchaseResult::fromJson(parse(R"({"seats_added":2})")).maxParticipants, 0);
-    EXPECT_EQ(SeatPurchaseResult::fromJson(parse(R"({"max_participants":8.9,"credits_spent":30})")),
+    EXPECT_EQ(SeatPurchaseResult::fromJson(parse(R"({"max_participants":8,"credits_spent":30})")),
               (SeatPurchaseResult{8, 30}));
+    // A fraction is no count: the default, never a cut number.
+    EXPECT_EQ(SeatPurchaseResult::fromJson(parse(R"({"max_participants":8.9,"credits_spent":30})")),
+              (SeatPurchaseResult{0, 30}));
     EXPECT_THROW(SeatPurchaseResult::fromJson(parse(R"({"new_balance":"12"})")), JsonTypeError);
 
     const PendingAction action = PendingAction::fromJson(parse(

@@ -153,7 +153,7 @@ TEST(DiceThemeSpec, ResolvesIdsToBuiltInsWithClassicIvoryByDefault) {
 TEST(DiceSet, GivesNothingWithoutIdOrThemeAndFailsOnWrongTypes) {
     const QJsonObject theme{{"id"_L1, u"custom:set-a"_s}, {"name"_L1, u"Aurora"_s}};
     const std::optional<DiceSet> set = DiceSet::tryParse(
-        {{"id"_L1, u" a "_s}, {"name"_L1, u"  "_s}, {"theme"_L1, theme}, {"cost_credits"_L1, 30.7}});
+        {{"id"_L1, u" a "_s}, {"name"_L1, u"  "_s}, {"theme"_L1, theme}, {"cost_credits"_L1, 30}});
     ASSERT_TRUE(set);
     EXPECT_EQ(set->id, u"a"_s);
     EXPECT_EQ(set->name, u"Aurora"_s);  // a blank name takes the theme's

@@ -64,7 +64,8 @@ TEST(TranslationServiceRules, StoredFormsOfTheSettingAndTheQuota) {
     EXPECT_EQ(TranslationQuota::fromJson(QJsonValue()), (TranslationQuota{200, 100, 5}));
     const QJsonObject quota{
         {"daily_free"_L1, 50}, {"pack_size"_L1, "many"_L1}, {"pack_price"_L1, 9.7}, {"left"_L1, 3}};
-    EXPECT_EQ(TranslationQuota::fromJson(quota), (TranslationQuota{50, 100, 9}));
+    // A price that is not a whole number is no price: the default stands, as for a wrong type.
+    EXPECT_EQ(TranslationQuota::fromJson(quota), (TranslationQuota{50, 100, 5}));
 }
 
 }  // namespace

@@ -56,12 +56,13 @@ TEST_F(RussianCatalogueTexts, CountsTakeOneFewOrMany) {
     EXPECT_EQ(ru_.chatSeatsSheetBalance(12500), u"Ваш баланс: 12500 кредитов");
 }
 
-// 21 is one in Russian: a one form inserts its count, and a singular that names no number answers
+// 21 is one in Russian: a one form inserts its count (2 to 4 take the few form), and a singular that names no number answers
 // exactly 1 only.
 TEST_F(RussianCatalogueTexts, TwentyOneNeverReadsAsOne) {
     EXPECT_EQ(ru_.slotsAddHint(1, 40), u"Добавить 1 слот за 40 кредитов.");
     EXPECT_EQ(ru_.slotsAddHint(21, 40), u"Добавить 21 слот за 40 кредитов.");
-    EXPECT_EQ(ru_.slotsAddHint(3, 40), u"Добавить 3 слотов за 40 кредитов.");
+    EXPECT_EQ(ru_.slotsAddHint(3, 40), u"Добавить 3 слота за 40 кредитов.");
+    EXPECT_EQ(ru_.slotsAddHint(5, 40), u"Добавить 5 слотов за 40 кредитов.");
     EXPECT_EQ(ru_.slotsSheetConfirm(21, 900), u"Добавить 21 слот · 900 кредитов");
     EXPECT_EQ(ru_.shopPackRestFor(1, 300, 50), u"Недостающий за 300, на 50 дешевле, чем по одному");
     EXPECT_EQ(ru_.shopPackRestFor(21, 300, 50), u"Недостающие 21 за 300, на 50 дешевле, чем по одному");

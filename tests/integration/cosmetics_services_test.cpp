@@ -379,7 +379,7 @@ TEST_F(ShopServiceTest, RefreshKeepsOffersWhenTheListIsEmpty) {
     ASSERT_EQ(shop_->shop().packs.size(), 1);
     EXPECT_EQ(shop_->shop().packs[0].name, u"p"_s);  // the id stands in for a missing name
     EXPECT_TRUE(shop_->owned().isEmpty());           // no "owned": nothing owned
-    EXPECT_EQ(credits_->balance(), 12);
+    EXPECT_EQ(credits_->balance(), 95);              // 12.7 is no balance: the known one stays
 
     // A restart knows it all at once.
     auto again = makeShop();

@@ -1,5 +1,6 @@
 #include "libs/media/media_backend.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace zt::media {

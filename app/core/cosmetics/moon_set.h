@@ -82,6 +82,7 @@ private:
 // (not on a new pixel ratio).
 class SilverFiligreeFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     SilverFiligreeFrame();
 
     double stillTime() const override { return 1.6; }

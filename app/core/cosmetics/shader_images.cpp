@@ -9,6 +9,7 @@
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
 #include "libs/async/detach.h"
+#include "libs/async/ui_thread.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/picture_raster_job.h"
 
@@ -33,6 +34,10 @@ ShaderImages& ShaderImages::instance() {
 
 std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int width, int height,
                                                      const std::function<void(canvas::Canvas&)>& draw) {
+    // The registry is the UI thread's; a painter baking on a worker draws its plain form instead.
+    if (!async::isUiThread()) {
+        return nullptr;
+    }
     if (auto it = index_.find(key); it != index_.end()) {
         // A hit becomes the most recent.
         order_.splice(order_.end(), order_, it.value());

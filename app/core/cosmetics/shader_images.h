@@ -13,7 +13,8 @@
 // does not fire `ready`. `EffectPictures` holds the decoded effect pictures (".webp" files under
 // "assets/cosmetics/effects/"), each loaded at most once per process.
 //
-// UI thread only; rasterising and decoding finish as events of its loop.
+// UI thread only (`get` on another thread gives null and does nothing, so a painter baking on a worker
+// draws its plain form); rasterising and decoding finish as events of its loop.
 
 #include <qcoro/qcorotask.h>
 

@@ -83,6 +83,9 @@ public:
     // True: the frame's first paint at a new card lays out and bakes long enough to be made on a
     // worker (`CardBakes`); such a frame touches nothing of the UI thread's while it paints.
     virtual bool bakesOnWorker() const { return false; }
+    // True when the next paint of a frame laid out for this card would lay it out again for a reason
+    // of its own (a picture it drew without has arrived since); such a frame is baked anew too.
+    virtual bool needsLayout(const CardShape&) const { return false; }
     // Over the card's content at time t.
     virtual void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t);
     // Behind it; the same at every paint.

@@ -129,7 +129,8 @@ bool CardFrameDecoration::readyToPaint() {
         return true;
     }
     const CardBakeInputs inputs = bakeInputs();
-    if (bakedFor_ && bakedFor_->sameAs(inputs)) {
+    if (bakedFor_ && bakedFor_->sameAs(inputs) &&
+        !art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear))) {
         waiting_ = false;
         return true;
     }
@@ -169,6 +170,7 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 gener
     }
     bakedFor_ = baking_;
     baking_.reset();
+    waiting_ = false;
     art_ = std::move(art);
     configure();
     back_->update();

@@ -20,7 +20,8 @@
 // A frame that bakes on a worker (`CardArt::bakesOnWorker`) is never laid out by a paint here: when
 // the card's size, radius, surface, keep-clear rects or pixel ratio are new to it, a fresh frame of
 // the id is sent to `CardBakes` with those values and the passes draw nothing (the card shows plain)
-// until it comes back baked; it then replaces the frame drawn. A bake overtaken by a newer one is
+// until it comes back baked; it then replaces the frame drawn. So is a frame that would lay itself out
+// again (`CardArt::needsLayout`: a picture it waited for arrived). A bake overtaken by a newer one is
 // dropped.
 
 #include <QColor>

@@ -204,7 +204,7 @@ TEST(CardBaking, AWorkerSeesOnlyTheWindowRatioItWasHanded) {
         const PictureImages::WorkerRatio handed(1.5);
         baked = frames_b::bakeRatio();
     }).join();
-    EXPECT_EQ(seen, std::nullopt) << "no window is the worker's";
+    EXPECT_FALSE(seen.has_value()) << "no window is the worker's";
     EXPECT_EQ(baked, 1.5);
 }
 

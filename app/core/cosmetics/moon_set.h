@@ -86,6 +86,7 @@ public:
     SilverFiligreeFrame();
 
     double stillTime() const override { return 1.6; }
+    bool needsLayout(const CardShape& shape) const override;
     void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
 

@@ -14,6 +14,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/adaptive_button_row.h"
@@ -37,8 +38,9 @@ constexpr qint64 kFadeMs = 200;
 constexpr qint64 kSlideMs = 250;
 constexpr int kRadius = 20;
 
-bool& reducedMotionFlag() {
-    static bool reduced = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& reducedMotionFlag() {
+    static MotionOverride reduced;
     return reduced;
 }
 
@@ -324,11 +326,11 @@ private:
 }  // namespace
 
 void TermsGateOverlay::setReducedMotion(bool reduced) {
-    reducedMotionFlag() = reduced;
+    reducedMotionFlag().force(reduced);
 }
 
 bool TermsGateOverlay::reducedMotion() {
-    return reducedMotionFlag();
+    return reducedMotionFlag().reduced();
 }
 
 TermsGateOverlay::TermsGateOverlay(TermsGate& gate, QWidget* child, TermsSheetActions actions,

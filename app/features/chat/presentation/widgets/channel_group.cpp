@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
@@ -34,8 +35,9 @@ constexpr double kTileBottom = 8;
 constexpr double kTileGap = 6;
 constexpr double kTileRise = 14;
 
-bool& reducedFlag() {
-    static bool reduced = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& reducedFlag() {
+    static MotionOverride reduced;
     return reduced;
 }
 
@@ -164,11 +166,11 @@ GroupSettle::At GroupSettle::at(qint64 nowMs) const {
 }
 
 void ChannelGroupMotion::setReduced(bool reduced) {
-    reducedFlag() = reduced;
+    reducedFlag().force(reduced);
 }
 
 bool ChannelGroupMotion::reduced() {
-    return reducedFlag();
+    return reducedFlag().reduced();
 }
 
 // --- Values --------------------------------------------------------------------------------------------

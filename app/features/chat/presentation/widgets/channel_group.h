@@ -161,7 +161,7 @@ QList<HoldMenuAction> channelGroupHoldActions(QWidget* context, QList<ChatRowAct
                                               Chat mainChat, bool owner, QList<Chat> joinedChats,
                                               ChatListContext env);
 
-// Whether group motion jumps (tests and the reduced-motion preference).
+// Whether group motion jumps: the platform's setting (PlatformMotion) unless a test set it here.
 struct ChannelGroupMotion {
     static bool reduced();
     static void setReduced(bool reduced);

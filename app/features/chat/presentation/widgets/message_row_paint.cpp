@@ -9,6 +9,7 @@
 #include "core/images/generated_mark.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/dressed_views.h"
+#include "core/widgets/glyphs.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
 #include "features/chat/presentation/motion/chat_motion.h"
@@ -425,13 +426,23 @@ void MessageRowKind::paintChips(QPainter& painter, const QList<ReactionChipBox>&
         painter.drawRoundedRect(c.box.adjusted(0.5, 0.5, -0.5, -0.5), c.box.height() / 2, c.box.height() / 2);
         const QRectF glyph(c.box.left() + 8, c.box.center().y() - 10.5, 21, 21);
         if (const auto id = reactionEmojiId(c.key)) {
-            const std::optional<QString> url =
-                sources_.emojiUrl ? sources_.emojiUrl(id->toLower()) : std::nullopt;
-            const QImage* picture = (url && sources_.picture) ? sources_.picture(*url, 64) : nullptr;
-            if (picture && !picture->isNull())
+            const QString emojiId = id->toLower();
+            const std::optional<QString> url = sources_.emojiUrl ? sources_.emojiUrl(emojiId) : std::nullopt;
+            if (!url) {
+                // Not loaded yet: asked for once (the row repaints when it arrives), the outlined face
+                // meanwhile.
+                if (sources_.fetchEmoji)
+                    sources_.fetchEmoji(emojiId);
+                paintGlyph(painter, Glyph::emojiEmotionsOutline, glyph, tokens.colors.inkMuted);
+            } else if (const QImage* picture = sources_.picture ? sources_.picture(*url, 64) : nullptr;
+                       picture && !picture->isNull()) {
                 drawPicture(painter, *picture, glyph);
-            else
-                dissatisfiedFace(painter, glyph, 18, tokens.colors.inkMuted);
+            } else if (sources_.pictureFailed && sources_.pictureFailed(*url)) {
+                const double broken = glyph.width() * 0.8;
+                paintGlyph(painter, Glyph::brokenImage,
+                           QRectF(glyph.center() - QPointF(broken / 2, broken / 2), QSizeF(broken, broken)),
+                           tokens.colors.inkMuted);
+            }
         } else {
             QFont f;
             f.setPixelSize(16);

@@ -25,7 +25,9 @@ TEST(FlowBoxTest, ChildrenWrapIntoRunsAndHiddenOnesTakeNoRoom) {
         box.add(child);
         children.append(child);
     }
+    box.show();
     box.resize(330, box.heightForWidth(330));
+    QCoreApplication::processEvents();
     // 100 + 8 + 100 + 8 + 100 = 316 fits in 330; the fourth goes to a second run.
     EXPECT_EQ(children[1]->geometry().topLeft(), QPoint(108, 0));
     EXPECT_EQ(children[2]->geometry().topLeft(), QPoint(216, 0));
@@ -34,12 +36,14 @@ TEST(FlowBoxTest, ChildrenWrapIntoRunsAndHiddenOnesTakeNoRoom) {
     EXPECT_EQ(box.heightForWidth(100), 30 + 4 + 40 + 4 + 30 + 4 + 40) << "one child a run";
 
     children[1]->hide();
-    box.resize(330, box.heightForWidth(330));
+    box.resize(331, box.heightForWidth(331));
+    QCoreApplication::processEvents();
     EXPECT_EQ(children[2]->geometry().topLeft(), QPoint(108, 0)) << "the hidden child left no gap";
     EXPECT_EQ(box.heightForWidth(330), 40) << "all three fit in one run";
 
     box.setCentred(true);
     box.resize(400, box.heightForWidth(400));
+    QCoreApplication::processEvents();
     EXPECT_EQ(children[0]->geometry().left(), (400 - 316) / 2);
     EXPECT_EQ(box.minimumSizeHint().width(), 100);
 }

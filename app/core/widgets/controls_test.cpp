@@ -17,11 +17,16 @@ namespace {
 // Runs break where the next child would pass the width; children of a run stand `spacing` apart and
 // runs `runSpacing` apart; hidden children take no room; centred runs share their slack on both sides.
 TEST(FlowBoxTest, ChildrenWrapIntoRunsAndHiddenOnesTakeNoRoom) {
+    // Children are placed at their size hints.
+    struct Sized : QWidget {
+        QSize size;
+        QSize sizeHint() const override { return size; }
+    };
     FlowBox box(8, 4);
     QList<QWidget*> children;
     for (int i = 0; i < 4; ++i) {
-        auto* child = new QWidget;
-        child->setFixedSize(100, 30 + 10 * (i % 2));
+        auto* child = new Sized;
+        child->size = QSize(100, 30 + 10 * (i % 2));
         box.add(child);
         children.append(child);
     }

@@ -167,8 +167,8 @@ TEST_P(CharactersLookTest, TheProfileCardOfTheOwnerSomeoneElseAndAPreview) {
             return dialog && !dialog->drawnAsImage();
         }));
         keep(u"profile_"_s + QLatin1String(card.name));
-        closeRoute(dialog);
-        ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }));
+        window_.navigator()->pop();
+        ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }, 5000));
     }
 }
 

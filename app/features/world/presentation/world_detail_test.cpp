@@ -17,6 +17,7 @@
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/floating_label_field.h"
 #include "features/character/data/services/character_service.h"
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "features/chat/data/datasources/sqlite_chat_participant_cache_data_source.h"
@@ -485,6 +486,40 @@ TEST_F(WorldDetailTest, TheMoreButtonsCountIsScaledDownToFitItsButton) {
         EXPECT_LE(drawn, 40 - 2 * WorldCharacterMoreCount::kPadding + 0.01);
         EXPECT_EQ(count->scale() < 1.0, c.scaled);
     }
+}
+
+TEST_F(WorldDetailTest, TheJoinMessageIsAnOutlinedFieldWithItsLabelOnTheBorder) {
+    JoinRequestSheet sheet(listing(), {}, nullptr, window_.home());
+    FloatingLabelField* box = sheet.messageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->textEdit(), sheet.field());
+    EXPECT_EQ(box->label(), u"Message (optional)"_s);
+    // At rest the label stands where the hint would; once it floats the hint shows under it.
+    sheet.field()->clearFocus();
+    sheet.field()->clear();
+    EXPECT_FALSE(box->labelFloats());
+    EXPECT_EQ(sheet.field()->placeholderText(), QString());
+    sheet.field()->setPlainText(u"Hi"_s);
+    EXPECT_TRUE(box->labelFloats());
+    EXPECT_EQ(sheet.field()->placeholderText(),
+              u"What draws you to this story? Which character would you bring?"_s);
+    // Three lines high at least, six at most, then the text scrolls.
+    const auto heightWith = [&](int lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i) {
+            text.append(u"line"_s);
+        }
+        sheet.field()->setPlainText(text.join(u'\n'));
+        QCoreApplication::processEvents();
+        return box->sizeHint().height();
+    };
+    const int one = heightWith(1);
+    EXPECT_EQ(heightWith(3), one);
+    const int four = heightWith(4);
+    EXPECT_GT(four, one);
+    const int six = heightWith(6);
+    EXPECT_GT(six, four);
+    EXPECT_EQ(heightWith(10), six);
 }
 
 TEST_F(WorldDetailTest, TheSheetShowsTheOwnerOrUnknown) {

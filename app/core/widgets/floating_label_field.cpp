@@ -48,6 +48,13 @@ void FloatingLabelField::setText(const QString& text) {
     edit_->setText(text);
 }
 
+void FloatingLabelField::setLabel(const QString& label) {
+    label_ = label;
+    setAccessibleName(label_);
+    edit_->setAccessibleName(label_);
+    update();
+}
+
 void FloatingLabelField::setHelperText(const QString& text) {
     helper_ = text;
     setFixedHeight(sizeHint().height());

@@ -16,6 +16,8 @@ namespace zt {
 
 class FloatingLabelField : public QWidget {
     Q_OBJECT
+    // Found by a text that follows the language (followMadeText).
+    Q_PROPERTY(QString label READ label WRITE setLabel)
 
 public:
     static constexpr int kBoxHeight = 56;
@@ -25,6 +27,9 @@ public:
     QLineEdit* lineEdit() const { return edit_; }
     QString text() const;
     void setText(const QString& text);
+    const QString& label() const { return label_; }
+    void setLabel(const QString& label);
+    const QString& helperText() const { return helper_; }
     void setHelperText(const QString& text);
     // A non-empty text shows the error and its colours; empty clears it.
     void setErrorText(const QString& text);

@@ -4,7 +4,8 @@
 // replaces what it followed, and a style sheet made from the tokens follows (the application theme and
 // a chat's theme above it) without feeding on the palette changes it causes itself, unless the widget's
 // own code set another sheet since; a colour handed over after it was read from the theme follows the
-// token it is, and white, black or a colour of no token stay.
+// token it is (a colour the theme makes from its fields too), and white, black or a colour of no
+// token stay.
 
 #include "core/widgets/theme_follow.h"
 
@@ -168,6 +169,38 @@ TEST_F(ThemeFollowTest, AColourTakenFromTheThemeFollowsItsTokenAndOthersStay) {
     EXPECT_EQ(inkOf(label_), expected);
     EXPECT_EQ(inkOf(art), QColor(Qt::white)) << "white is the picture's, not the theme's";
     EXPECT_EQ(inkOf(own), QColor(0x12, 0x34, 0x56));
+}
+
+TEST_F(ThemeFollowTest, AColourMadeFromTheTokensFollowsAsAFieldDoes) {
+    // Colours the theme makes from its fields rather than holds (the overlay of dialogs, the unread
+    // mark and its ink, the ink on the warning colour, the scheme's error container), taken in the dark
+    // theme (the light one's may be plain white), then the light theme back.
+    struct Case {
+        const char* name;
+        QColor (*of)(const QWidget*);
+    };
+    const Case cases[] = {
+        {"overlay", [](const QWidget* w) { return zt(w).overlay(); }},
+        {"notice", [](const QWidget* w) { return zt(w).notice(); }},
+        {"on notice", [](const QWidget* w) { return zt(w).onNotice(); }},
+        {"on warning", [](const QWidget* w) { return ThemeScope::of(w)->scheme.onTertiary; }},
+        {"error container", [](const QWidget* w) { return ThemeScope::of(w)->scheme.errorContainer; }},
+    };
+    QList<QLabel*> labels;
+    {
+        testing::ScopedDarkAppTheme dark;
+        QCoreApplication::processEvents();
+        for (const Case& c : cases) {
+            auto* label = new QLabel(&page_);
+            followRole(label, QPalette::Window, c.of(&page_));
+            labels.append(label);
+        }
+    }
+    QCoreApplication::processEvents();
+    for (int i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(labels[i]->palette().color(QPalette::Window), cases[i].of(&page_));
+    }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ QToolButton* CharacterFormScreen::makePreviewButton(QWidget* bar) {
     preview_->setObjectName(u"character-preview"_s);
     preview_->setAutoRaise(true);
     setThemedIcon(preview_, Glyph::visibilityOff, &ThemeColors::ink, 22);
-    preview_->setToolTip(texts().characterPreview());
+    followToolTip(preview_, &AppLocalizations::characterPreview);
     connect(preview_, &QToolButton::clicked, this,
             [this] { async::detach(_openPreview(), u"CharacterPreview"_s); });
     return preview_;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_test_support.h"
@@ -173,33 +174,37 @@ TEST_F(ThemeFollowTest, AColourTakenFromTheThemeFollowsItsTokenAndOthersStay) {
 
 TEST_F(ThemeFollowTest, AColourMadeFromTheTokensFollowsAsAFieldDoes) {
     // Colours the theme makes from its fields rather than holds (the overlay of dialogs, the unread
-    // mark and its ink, the ink on the warning colour, the scheme's error container), taken in the dark
-    // theme (the light one's may be plain white), then the light theme back.
+    // mark and its ink, the ink on the warning colour, the scheme's error container), each taken in
+    // the theme where it is a colour of its own (not white, not equal to a field) and looked at in
+    // the other.
     struct Case {
         const char* name;
         QColor (*of)(const QWidget*);
+        bool takenInDark;
     };
     const Case cases[] = {
-        {"overlay", [](const QWidget* w) { return zt(w).overlay(); }},
-        {"notice", [](const QWidget* w) { return zt(w).notice(); }},
-        {"on notice", [](const QWidget* w) { return zt(w).onNotice(); }},
-        {"on warning", [](const QWidget* w) { return ThemeScope::of(w)->scheme.onTertiary; }},
-        {"error container", [](const QWidget* w) { return ThemeScope::of(w)->scheme.errorContainer; }},
+        {"overlay", [](const QWidget* w) { return zt(w).overlay(); }, false},
+        {"notice", [](const QWidget* w) { return zt(w).notice(); }, false},
+        {"on notice", [](const QWidget* w) { return zt(w).onNotice(); }, true},
+        {"on warning", [](const QWidget* w) { return ThemeScope::of(w)->scheme.onTertiary; }, true},
+        {"error container", [](const QWidget* w) { return ThemeScope::of(w)->scheme.errorContainer; }, false},
     };
-    QList<QLabel*> labels;
-    {
-        testing::ScopedDarkAppTheme dark;
-        QCoreApplication::processEvents();
-        for (const Case& c : cases) {
-            auto* label = new QLabel(&page_);
-            followRole(label, QPalette::Window, c.of(&page_));
-            labels.append(label);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* label = new QLabel(&page_);
+        std::optional<testing::ScopedDarkAppTheme> dark;
+        if (c.takenInDark) {
+            dark.emplace();
+            QCoreApplication::processEvents();
         }
-    }
-    QCoreApplication::processEvents();
-    for (int i = 0; i < labels.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(labels[i]->palette().color(QPalette::Window), cases[i].of(&page_));
+        followRole(label, QPalette::Window, c.of(&page_));
+        if (c.takenInDark) {
+            dark.reset();
+        } else {
+            dark.emplace();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(label->palette().color(QPalette::Window), c.of(&page_));
     }
 }
 

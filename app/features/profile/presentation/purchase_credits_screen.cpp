@@ -217,12 +217,11 @@ PurchaseCreditsScreen::PurchaseCreditsScreen(CreditsScreenServices services, QWi
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = followMadeText(new CreditsPageFrame(l10n.getCredits(), this), &AppLocalizations::getCredits);
     column->addWidget(frame_);
-    followToolTip(frame_->addAction(Glyph::history, l10n.purchaseHistory(),
-                                    [this] {
-                                        async::detach(PurchaseHistoryScreen::open(this, *services_.credits),
-                                                      u"PurchaseHistory"_s);
-                                    }),
-                  &AppLocalizations::purchaseHistory);
+    QToolButton* history = frame_->addAction(Glyph::history, l10n.purchaseHistory(), [this] {
+        async::detach(PurchaseHistoryScreen::open(this, *services_.credits), u"PurchaseHistory"_s);
+    });
+    followToolTip(history, &AppLocalizations::purchaseHistory);
+    followAccessibleName(history, &AppLocalizations::purchaseHistory);
     if (services_.iap) {
         connect(services_.iap, &IapService::statusChanged, this,
                 &PurchaseCreditsScreen::onPurchaseStatusChanged);

@@ -209,6 +209,9 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(12);
     auto* nameLabel = new QLabel(name.isEmpty() ? l10n.newCharacter() : name, content);
+    if (name.isEmpty()) {
+        followText(nameLabel, &AppLocalizations::newCharacter);
+    }
     nameLabel->setObjectName(u"character-card-name"_s);
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setAlignment(Qt::AlignCenter);

@@ -110,6 +110,11 @@ CharacterFormScreen::CharacterFormScreen(CharacterFormSources sources, std::opti
                 [this](const Character& c) {
                     if (awaitingOwnUpdate_ && character_ && c.id == character_->id) {
                         awaitingOwnUpdate_ = false;
+                        // The holder may have told of the save's success before the repository
+                        // announced the update; that success is this save's, so it counts now.
+                        if (saving_ && sources_.characters) {
+                            onState(sources_.characters->state());
+                        }
                     }
                 });
     }

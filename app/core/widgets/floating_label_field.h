@@ -21,6 +21,8 @@ namespace zt {
 
 class FloatingLabelField : public QWidget {
     Q_OBJECT
+    // Found by a text that follows the language (followMadeText).
+    Q_PROPERTY(QString label READ label WRITE setLabel)
 
 public:
     static constexpr int kBoxHeight = 56;
@@ -36,6 +38,9 @@ public:
     void setHint(const QString& hint);
     QString text() const;
     void setText(const QString& text);
+    const QString& label() const { return label_; }
+    void setLabel(const QString& label);
+    const QString& helperText() const { return helper_; }
     void setHelperText(const QString& text);
     // A non-empty text shows the error and its colours; empty clears it.
     void setErrorText(const QString& text);

@@ -218,7 +218,7 @@ TEST_F(ChannelGroupRowsTest, FoldedAndOpenTiles) {
 }
 
 TEST_F(ChannelGroupRowsTest, HoldEntriesOfARealMainChatAndOfAPlaceholder) {
-    const QList<ChatRowAction> folders{{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s}};
+    const QList<ChatRowAction> folders{{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s, {}}};
     EXPECT_EQ(keys(channelGroupHoldActions(list_, folders, main_, true, {lore_}, env_)),
               (QStringList{u"pin"_s, u"mute"_s, u"archive"_s, u"settings"_s, u"duplicate"_s, u"folder"_s,
                            u"delete"_s}));

@@ -95,7 +95,7 @@ TEST_F(ChatListRowsTest, HoldEntriesFollowTheStateWhenTheMenuOpens) {
     info.name = u"lore"_s;
     ownChannel.channel = info;
     serve({unreadOwned, marked, ownChannel});
-    const QList<ChatRowAction> folder{{Glyph::folder, u"Move"_s, [] {}, u"folder"_s}};
+    const QList<ChatRowAction> folder{{Glyph::folder, u"Move"_s, [] {}, u"folder"_s, {}}};
 
     struct Case {
         const char* name;

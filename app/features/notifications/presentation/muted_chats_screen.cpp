@@ -82,7 +82,9 @@ MutedChatsScreen::MutedChatsScreen(MutedChatsSources sources, QWidget* parent)
     setObjectName(QStringLiteral("muted-chats-screen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).notifMutedChats(), this);
+    auto* frame = followMadeText(
+        new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).notifMutedChats(), this),
+        &AppLocalizations::notifMutedChats);
     outer->addWidget(frame);
     auto* host = new QWidget;
     list_ = new QVBoxLayout(host);

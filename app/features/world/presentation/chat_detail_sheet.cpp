@@ -338,8 +338,10 @@ void ChatDetailSheet::rebuild() {
         column->addLayout(boostRow);
     }
     column->addSpacing(4);
-    QLabel* owner = worldLabel(texts.worldBy() + u" "_s + chat.ownerUsername, 13, QFont::Medium,
-                               tokens.colors.inkMuted, c);
+    QLabel* owner = followText(worldLabel({}, 13, QFont::Medium, tokens.colors.inkMuted, c),
+                               [name = chat.ownerUsername](const AppLocalizations& t) -> QString {
+                                   return t.worldBy() + u" "_s + name;
+                               });
     owner->setObjectName(u"world-detail-owner"_s);
     column->addWidget(owner);
 

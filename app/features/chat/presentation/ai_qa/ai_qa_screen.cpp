@@ -454,11 +454,11 @@ void AiQaScreen::followSettings() {
 }
 
 void AiQaScreen::syncSend() {
-    const ZtTokens tokens = zt(this);
     const bool hasText = !field_->toPlainText().trimmed().isEmpty();
-    QColor faint = tokens.colors.inkMuted;
-    faint.setAlphaF(0.4);
-    sendButton_->setIcon(glyphIcon(Glyph::send, hasText ? tokens.colors.primary : faint, 24));
+    // The state's colour, in the theme in effect now and after a switch.
+    setThemedIcon(sendButton_, Glyph::send,
+                  hasText ? tokenColour(&ThemeColors::primary) : tokenColour(&ThemeColors::inkMuted, 0.4),
+                  24);
     sendButton_->setEnabled(hasText && !loading_);
     sendButton_->setVisible(!loading_);
     spinner_->setVisible(loading_);

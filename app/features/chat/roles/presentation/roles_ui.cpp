@@ -175,6 +175,17 @@ QWidget* pageAppBar(QWidget* page, const QString& titleText, QLabel** title, QWi
     return bar;
 }
 
+QWidget* pageAppBar(QWidget* page, const std::function<QString(const AppLocalizations&)>& titleText,
+                    QLabel** title, QWidget* actions, std::function<void()> onBack) {
+    QLabel* label = nullptr;
+    QWidget* bar = pageAppBar(page, titleText(followedCatalogue(page)), &label, actions, std::move(onBack));
+    followText(label, titleText);
+    if (title) {
+        *title = label;
+    }
+    return bar;
+}
+
 InlineGlyphText::InlineGlyphText(QString text, QChar marker, Glyph glyph, int pixelSize, QColor colour,
                                  QWidget* parent)
     : QWidget(parent),

@@ -334,8 +334,8 @@ void EmojiTab::updateChrome() {
         half->setAutoFillBackground(on);
         half->setFlat(!on);
     }
-    customToggle_->setIcon(glyphIcon(Glyph::emojiEmotionsOutline,
-                                     showNative_ ? tokens.colors.inkMuted : tokens.colors.onPrimary, 16));
+    setThemedIcon(customToggle_, Glyph::emojiEmotionsOutline,
+                  showNative_ ? &ThemeColors::inkMuted : &ThemeColors::onPrimary, 16);
     QWidget* shown = nativeView_;
     if (searching()) {
         shown = resultsGrid_->model().size() > 0 ? static_cast<QWidget*>(resultsList_) : none_;

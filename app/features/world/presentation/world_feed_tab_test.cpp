@@ -251,5 +251,25 @@ TEST_F(WorldFeedTabTest, TabsFollowTheSessionsSwitch) {
     EXPECT_FALSE(screen.feedTabs()[0]->showing());
 }
 
+TEST_F(WorldFeedTabTest, TheTabBarIsCentredOnWideWindowsAndSpreadOverTheWidthOnNarrowOnes) {
+    WorldScreenServices services;
+    services.feed = this->services();
+    auto* screen = new WorldScreen(true, u"me"_s, services, window_.home());
+    window_.add(screen);
+    for (const int width : {900, 480}) {
+        window_.window()->resize(width, 700);
+        ASSERT_TRUE(testing::spinUntil([&] { return screen->width() == width; })) << width;
+        testing::settleFor(20);
+        const QRect bar = screen->tabBar()->geometry();
+        const QWidget* row = screen->tabBar()->parentWidget();
+        if (width >= 600) {
+            EXPECT_LT(bar.width(), row->width() / 2) << "the tabs keep their own widths";
+            EXPECT_NEAR(bar.center().x(), row->rect().center().x(), 2) << "and stand in the middle";
+        } else {
+            EXPECT_GE(bar.width(), row->width() - 1) << "the tabs share the whole width";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt

@@ -126,13 +126,13 @@ void WorldScreen::build() {
     tabBar_->setDrawBase(false);
     tabBar_->setUsesScrollButtons(true);
     // Centred on wide layouts, spread over the width otherwise (resizeEvent).
-    auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->setSpacing(0);
-    tabRow->addStretch(1);
-    tabRow->addWidget(tabBar_);
-    tabRow->addStretch(1);
-    column->addLayout(tabRow);
+    tabRow_ = new QHBoxLayout;
+    tabRow_->setContentsMargins(0, 0, 0, 0);
+    tabRow_->setSpacing(0);
+    tabRow_->addStretch(1);
+    tabRow_->addWidget(tabBar_);
+    tabRow_->addStretch(1);
+    column->addLayout(tabRow_);
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < pages_->count()) {
             pages_->setCurrentIndex(index);
@@ -323,6 +323,10 @@ void WorldScreen::resizeEvent(QResizeEvent* event) {
     const bool wide = isWideLayoutFor(event->size().width());
     tabBar_->setExpanding(!wide);
     tabBar_->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Wide: the stretches either side hold the tabs in the middle; else the tabs take the row.
+    tabRow_->setStretch(0, wide ? 1 : 0);
+    tabRow_->setStretch(1, wide ? 0 : 1);
+    tabRow_->setStretch(2, wide ? 1 : 0);
 }
 
 }  // namespace zt

@@ -272,13 +272,16 @@ TEST_F(ChannelGroupRowsTest, ATilesRightClickOpensItsOwnChatsMenu) {
     rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
     clock_.advance(GroupMotion::kForwardMs);
     list_->layoutNow();
-    const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
-    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(list_->layoutOf(groupIndex()), nullptr);
     const QPointF origin = list_->rowRect(groupIndex()).topLeft();
+    // Read where the tile is each time: a menu's coming and going lays the row out again.
     auto pointOf = [&](int tile) {
-        const std::optional<QRectF> box = ChannelGroupKind::tileBox(*layout, tile);
+        list_->layoutNow();
+        const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
+        const std::optional<QRectF> box =
+            layout ? ChannelGroupKind::tileBox(*layout, tile) : std::optional<QRectF>();
         EXPECT_TRUE(box.has_value()) << tile;
-        return (box.value_or(QRectF()).center() + origin).toPoint();
+        return (box.value_or(QRectF()).center() + list_->rowRect(groupIndex()).topLeft()).toPoint();
     };
     const QString loreKey = ChatListItem::keyFor(lore_, GroupTile::channel);
 
@@ -311,9 +314,15 @@ TEST_F(ChannelGroupRowsTest, APulledTileAsksToEndItsOwnChatOnly) {
     rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
     clock_.advance(GroupMotion::kForwardMs);
     list_->layoutNow();
-    const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
-    ASSERT_NE(layout, nullptr);
-    const QPointF origin = list_->rowRect(groupIndex()).topLeft();
+    ASSERT_NE(list_->layoutOf(groupIndex()), nullptr);
+    auto centreOf = [&](int tile) {
+        list_->layoutNow();
+        const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
+        const std::optional<QRectF> box =
+            layout ? ChannelGroupKind::tileBox(*layout, tile) : std::optional<QRectF>();
+        EXPECT_TRUE(box.has_value()) << tile;
+        return box.value_or(QRectF()).center() + list_->rowRect(groupIndex()).topLeft();
+    };
     auto send = [&](QEvent::Type type, QPointF at) {
         QWidget* viewport = list_->viewport();
         QMouseEvent event(type, at, viewport->mapToGlobal(at),
@@ -323,14 +332,14 @@ TEST_F(ChannelGroupRowsTest, APulledTileAsksToEndItsOwnChatOnly) {
     };
     const QString key = ChannelGroup::keyFor(u"m"_s);
 
-    const QPointF unjoined = ChannelGroupKind::tileBox(*layout, 2)->center() + origin;
+    const QPointF unjoined = centreOf(2);
     send(QEvent::MouseButtonPress, unjoined);
     send(QEvent::MouseMove, unjoined - QPointF(40, 0));
     send(QEvent::MouseMove, unjoined - QPointF(130, 0));
     EXPECT_EQ(list_->swipeOffset(key), 0) << "the unjoined tile stays";
-    send(QEvent::MouseButtonRelease, unjoined - QPointF(130, 0));
+    send(QEvent::MouseButtonRelease, QPointF(-10, -10));  // let go off the list: no click either
 
-    const QPointF tile = ChannelGroupKind::tileBox(*layout, 1)->center() + origin;
+    const QPointF tile = centreOf(1);
     send(QEvent::MouseButtonPress, tile);
     send(QEvent::MouseMove, tile - QPointF(40, 0));
     send(QEvent::MouseMove, tile - QPointF(130, 0));

@@ -28,6 +28,7 @@
 #include <cstdio>
 
 #include "libs/async/clock.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
 #include "testing/fake_service/lifecycle_state.h"
@@ -175,6 +176,9 @@ int main(int argc, char** argv) {
     if (!service.stateStore().save()) {
         return fail(QStringLiteral("cannot write the state to %1").arg(service.stateStore().filePath()), 1);
     }
+    // The local world has seeded sessions (a live one, an upcoming one, one long past): with the
+    // sessions feature on, the World's Upcoming tab, the session lines and the session sheet show.
+    service.state<zt::fake::ChatsState>().features.insert(QStringLiteral("sessions"), true);
     service.state<zt::fake::MailboxState>().console = [](const QString& line) {
         QTextStream(stdout) << line << Qt::endl;
     };

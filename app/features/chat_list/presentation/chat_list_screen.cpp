@@ -562,6 +562,14 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
             entry.group = family;
             if (!header && !userId.isEmpty()) {
                 entry.actions = actions_->folderActionsFor(chat, folders);
+                // Each channel tile is a chat row of its own, with that chat's folder entries.
+                for (const GroupEntry& member : family) {
+                    const auto* joined = std::get_if<JoinedEntry>(&member);
+                    if (joined && joined->chat.channel && !joined->chat.startedFrom) {
+                        entry.tileActions.insert(joined->chat.id,
+                                                 actions_->folderActionsFor(joined->chat, folders));
+                    }
+                }
             }
             return entry;
         }

@@ -17,6 +17,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
+#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"

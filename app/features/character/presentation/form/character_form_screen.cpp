@@ -196,6 +196,7 @@ void CharacterFormScreen::build() {
     auto* back = new QToolButton(bar);
     back->setObjectName(u"character-form-back"_s);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 22);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { async::detach(leave(), u"CharacterFormLeave"_s); });
     line->addWidget(back);

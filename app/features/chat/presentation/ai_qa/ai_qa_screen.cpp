@@ -238,6 +238,7 @@ QWidget* AiQaScreen::buildAppBar(const QString& title) {
     back->setObjectName(u"ai-qa-back"_s);
     back->setAutoRaise(true);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {

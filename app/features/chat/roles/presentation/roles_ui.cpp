@@ -152,6 +152,7 @@ QWidget* pageAppBar(QWidget* page, const QString& titleText, QLabel** title, QWi
     back->setObjectName(QStringLiteral("page-back"));
     back->setAutoRaise(true);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     QObject::connect(back, &QToolButton::clicked, page, [page, onBack] {

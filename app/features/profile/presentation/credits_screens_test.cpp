@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "core/content/content_assets.h"
+#include "core/services/ad_reward_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -183,6 +184,34 @@ TEST_F(CreditsScreensTest, ARefusedLauncherShowsNoDialogButTheFailure) {
     EXPECT_EQ(window_.said().last(), u"Purchase failed. Please try again."_s);
     EXPECT_EQ(top(), screen);  // back on the purchase page
     EXPECT_FALSE(screen->buying());
+}
+
+TEST(PaywallAdButton, FollowsTheAdStatus) {
+    const auto l10n = lookupAppLocalizations(u"en");
+    using S = AdRewardStatus;
+    struct Case {
+        S status;
+        bool watching;
+        PaywallAdLook look;
+    };
+    const QString watch = u"Watch Ad for 15 Credits"_s;
+    const QString loading = u"Loading ad..."_s;
+    const Case cases[] = {
+        {S::ready, false, {false, Glyph::play, watch, true}},
+        {S::idle, false, {false, Glyph::play, watch, true}},
+        {S::error, false, {false, Glyph::play, watch, true}},
+        {S::rewarded, false, {false, Glyph::play, watch, false}},
+        {S::loading, false, {true, Glyph::play, loading, false}},
+        {S::showing, false, {true, Glyph::play, loading, false}},
+        {S::ready, true, {true, Glyph::play, loading, false}},  // this dialog's ad under way
+        {S::verifying, true, {true, Glyph::play, u"Verifying reward..."_s, false}},
+        {S::capped, false, {false, Glyph::block, u"Daily limit reached"_s, false}},
+        {S::capped, true, {false, Glyph::block, u"Daily limit reached"_s, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.status) * 10 + int(c.watching));
+        EXPECT_EQ(adLookFor(c.status, c.watching, *l10n), c.look);
+    }
 }
 
 TEST(TransactionTexts, KindsAmountsAndDescriptions) {

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "core/content/content_assets.h"
@@ -20,6 +22,7 @@
 #include "core/theme/theme_catalog.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/alert_dialog.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/profile/presentation/checkout_waiting_dialog.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
@@ -154,6 +157,14 @@ TEST_F(CreditsScreensTest, ACardPurchasePaidInTheBrowserShowsTheSuccessAndTheNew
     EXPECT_EQ(credits_->balance(), 700);
     EXPECT_EQ(shown.last(), 700);
     EXPECT_FALSE(screen->buying());
+    // The check stands above the title; the content lies on the dialog's own surface, whole.
+    auto* dialog = qobject_cast<AppAlertDialog*>(top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->content()->autoFillBackground());
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    testing::settleFor(50);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "room for the 48 px icon and all content";
     // The reload ends the first-purchase offer.
     ASSERT_TRUE(testing::spinUntil([&] { return !card(screen, u"credits_100"_s)->showsRibbon(); }));
 }

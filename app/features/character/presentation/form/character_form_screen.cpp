@@ -1,5 +1,7 @@
 #include "features/character/presentation/form/character_form_screen.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -718,7 +720,14 @@ QCoro::Task<> CharacterFormScreen::finishSave(std::optional<QString> id) {
     if (!self) {
         co_return;
     }
-    if (Route* route = Route::of(this); route && route->isCurrent() && route->navigator()) {
+    // Something opened over the form while it saved (a question, a sheet): the form leaves once it is
+    // on top again, so a saved form never stays open waiting for a save that already happened.
+    QPointer<Route> route = Route::of(this);
+    while (self && route && route->navigator() && !route->isCurrent()) {
+        QPointer<Navigator> navigator = route->navigator();
+        co_await qCoro(navigator.data(), &Navigator::routesChanged, std::chrono::seconds(1));
+    }
+    if (self && route && route->isCurrent() && route->navigator()) {
         leaving_ = true;
         route->navigator()->pop(id ? QVariant(*id) : QVariant());
     }

@@ -51,6 +51,13 @@ QString whatOf(const std::exception_ptr& failure) {
     }
 }
 
+// CREDITS_API_URL, read once; "" when it is missing or no environment file was loaded (tools and
+// tests that build the service without one get the quiet empty base).
+QString configuredBase() {
+    const dotenv::DotEnv& env = dotenv::env();
+    return env.isLoaded() ? env.get(u"CREDITS_API_URL"_s, QString()) : QString();
+}
+
 void logError(const QString& line, const std::exception_ptr& failure) {
     qCWarning(lcCredits).noquote() << line + whatOf(failure);
 }
@@ -185,7 +192,7 @@ CreditsService::CreditsService(HttpService& http, prefs::Preferences& preference
     : QObject(parent),
       http_(http),
       preferences_(preferences),
-      baseUrl_(baseUrl ? std::move(*baseUrl) : dotenv::env().get(u"CREDITS_API_URL"_s, QString())) {
+      baseUrl_(baseUrl ? std::move(*baseUrl) : configuredBase()) {
     // The remembered balance shows at once on the next start, before any request.
     if (const std::optional<qint64> remembered = preferences_.getInt(kBalanceKey)) {
         balance_ = remembered;

@@ -169,8 +169,8 @@ public:
     static constexpr int kTransactionsPageSize = 30;
     static inline const QString kBalanceKey = QString::fromLatin1(kCreditsBalanceKey);
 
-    // `baseUrl` defaults to the environment's CREDITS_API_URL ("" when the key is missing), read once
-    // here: the environment file must be loaded first (dotenv's NotInitializedError otherwise).
+    // `baseUrl` defaults to the environment's CREDITS_API_URL, read once here ("" when the key is
+    // missing or no environment file was loaded yet).
     CreditsService(HttpService& http, prefs::Preferences& preferences,
                    std::optional<QString> baseUrl = std::nullopt, QObject* parent = nullptr);
 

@@ -106,9 +106,9 @@ TEST_F(CreditsServiceTest, TheBaseIsTheEnvironmentsCreditsAddressReadOnceWhenBui
     EXPECT_EQ(credits_->balance(), 75);  // the remembered balance stays
     EXPECT_EQ(requests(), before);
 
-    // Built before the environment was loaded is a fault of the start sequence.
+    // Built before any environment was loaded: the quiet empty base.
     dotenv::env().clear();
-    EXPECT_THROW({ CreditsService early(*http_, *prefs_); }, dotenv::NotInitializedError);
+    EXPECT_EQ(CreditsService(*http_, *prefs_, std::nullopt).baseUrl(), QString());
 }
 
 TEST_F(CreditsServiceTest, TheBalanceIsStoredNotifiedAndRemembered) {

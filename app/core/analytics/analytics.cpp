@@ -6,6 +6,7 @@
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/install_funnel.h"
 #include "core/errors/app_exception.h"
+#include "core/services/credits_service.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 #include "libs/async/shared_result.h"
@@ -362,12 +363,9 @@ void Analytics::createFormCopied(const QString& kind) {
     record(AnalyticsEvent::createFormCopied, {text(kind)});
 }
 
-void Analytics::creditsEarned(const QString& source, int credits) {
-    record(AnalyticsEvent::creditsEarned, {text(QStringLiteral("credits")), number(credits), text(source)});
-}
-
-void Analytics::creditsSpent(const QString& item, int credits) {
-    record(AnalyticsEvent::creditsSpent, {text(QStringLiteral("credits")), number(credits), text(item)});
+void Analytics::creditsEarned(CreditSource source, qint64 credits) {
+    record(AnalyticsEvent::creditsEarned,
+           {text(QStringLiteral("credits")), number(credits), text(creditSourceWireName(source))});
 }
 
 void Analytics::diceRolled(const QString& notation) {
@@ -588,13 +586,6 @@ void Analytics::worldChatPreviewed() {
 
 void Analytics::worldJoinRequested(bool withMessage) {
     record(AnalyticsEvent::worldJoinRequested, {yesNo(withMessage)});
-}
-
-QString creditItemWireName(CreditItem item) {
-    static const char* names[] = {"ai_draft",   "app_theme",     "boost",    "character_slot", "chat_slot",
-                                  "cosmetic",   "cosmetic_pack", "dice_set", "dice_theme",     "emoji_slot",
-                                  "image_slot", "seats",         "session",  "translations"};
-    return QString::fromLatin1(names[int(item)]);
 }
 
 void Analytics::creditsSpent(CreditItem item, qint64 credits) {

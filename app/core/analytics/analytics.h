@@ -31,26 +31,9 @@
 
 namespace zt {
 
-// What credits were spent on; carried by the spend event as its wire name.
-enum class CreditItem {
-    aiDraft,
-    appTheme,
-    boost,
-    characterSlot,
-    chatSlot,
-    cosmetic,
-    cosmeticPack,
-    diceSet,
-    diceTheme,
-    emojiSlot,
-    imageSlot,
-    seats,
-    session,
-    translations
-};
-
-// "ai_draft", "app_theme", … in snake case.
-QString creditItemWireName(CreditItem item);
+// The credits types (core/services/credits_service.h): what credits were spent on, where they came from.
+enum class CreditItem;
+enum class CreditSource;
 
 // A parameter value: text or integer.
 using AnalyticsValue = std::variant<QString, qint64>;
@@ -220,10 +203,9 @@ public:
     // ---- Credits and shop ----
 
     // "spend_virtual_currency": "credits", the credits spent, the wire name of what they bought.
-    static void creditsSpent(const QString& item, int credits);
     static void creditsSpent(CreditItem item, qint64 credits);
     // "earn_virtual_currency": "credits", the credits earned, the wire name of their source.
-    static void creditsEarned(const QString& source, int credits);
+    static void creditsEarned(CreditSource source, qint64 credits);
     static void paywallShown();
     static void shopOpened(const QString& via);
     static void shopItemViewed(const QString& item, const QString& kind);

@@ -17,6 +17,7 @@
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/install_funnel.h"
 #include "core/app_update/testing/fake_plain_http.h"
+#include "core/services/credits_service.h"
 #include "libs/async/fake_clock.h"
 #include "libs/async/log_capture_for_tests.h"
 #include "libs/prefs/preferences.h"
@@ -109,8 +110,8 @@ const std::map<QString, std::function<void()>>& everyOperation() {
         {"chatUnpinned", [] { Analytics::chatUnpinned(true); }},
         {"coinFlipped", [] { Analytics::coinFlipped(QStringLiteral("via-x")); }},
         {"createFormCopied", [] { Analytics::createFormCopied(QStringLiteral("kind-x")); }},
-        {"creditsEarned", [] { Analytics::creditsEarned(QStringLiteral("source-x"), 11); }},
-        {"creditsSpent", [] { Analytics::creditsSpent(QStringLiteral("item-x"), 11); }},
+        {"creditsEarned", [] { Analytics::creditsEarned(CreditSource::rewardedAd, 11); }},
+        {"creditsSpent", [] { Analytics::creditsSpent(CreditItem::cosmeticPack, 11); }},
         {"diceRolled", [] { Analytics::diceRolled(QStringLiteral("notation-x")); }},
         {"directMessageStarted", [] { Analytics::directMessageStarted(QStringLiteral("via-x")); }},
         {"familyLinkAccepted", [] { Analytics::familyLinkAccepted(); }},

@@ -77,6 +77,10 @@ public:
                      QWidget* parent = nullptr);
     ~AvatarDecoration() override;
 
+    // How far the two passes may paint beyond the avatar's box, for a radius: rows that keep the
+    // whole ring inside their card place the avatar at least this far from the card's edge.
+    static constexpr double reach(double radius) { return 0.75 * radius + 6; }
+
     // Whether an id has a painter (a fresh one is built to ask; the pair cache is not used).
     static bool drawsEffect(const std::optional<QString>& id);
     static bool drawsBorder(const std::optional<QString>& id);

@@ -205,7 +205,14 @@ void HaloBakeUse::update(const std::vector<HaloWords>& words, const QList<TextSh
         if (!HaloBake::marks(w.paragraph.shadows) || w.paragraph.placeholderCount() != w.boxes.size()) {
             continue;
         }
-        key.words.push_back(w.paragraph);
+        // Each inline object takes its box in the layout, so the halo of the text after it lands
+        // under the glyphs the view shows.
+        HaloParagraph laid = w.paragraph;
+        laid.objects.clear();
+        for (const QSizeF& box : w.boxes) {
+            laid.objects.append(box.isValid() ? box : QSizeF(0, 0));
+        }
+        key.words.push_back(std::move(laid));
     }
     if (key.words.empty()) {
         use(std::nullopt, nullptr);

@@ -2,7 +2,9 @@
 // within reach gets a cover only where its halo lies on the first one's glyphs; unmarked content
 // drops the bake; an equal key reuses the bake without a lookup, a changed one makes a new one; too
 // wide a bake is not made (nor tried again); an evicted bake keeps its images while used; text under
-// a step image, an inline-object mismatch and stock labels get no halo; the shadows in list order.
+// a step image, an inline-object mismatch and stock labels get no halo; an inline object takes its
+// box in the layout (the halo of the text after it moves by that width, lines break round it); the
+// shadows in list order.
 
 #include "core/cosmetics/baked_halo.h"
 
@@ -175,6 +177,43 @@ TEST_F(Halos, AnInlineObjectMismatchGetsNoHalo) {
     EXPECT_EQ(use.current(), nullptr);
     use.update({{withObject, {QSizeF(16, 16)}}}, kHalo, 1);
     EXPECT_NE(use.current(), nullptr);
+}
+
+// The rightmost column of the halo image that holds any colour.
+int rightmostInk(const QImage& image) {
+    for (int x = image.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 8) {
+                return x;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(Halos, AnInlineObjectTakesItsBoxInTheLayout) {
+    const QString text = QStringLiteral("A") + QChar::ObjectReplacementCharacter + QStringLiteral("B");
+    const HaloParagraph paragraph = marked(text, {}, 200);
+    HaloBakeUse narrow;
+    narrow.update({{paragraph, {QSizeF(0, 16)}}}, kHalo, 1);
+    HaloBakeUse wide;
+    wide.update({{paragraph, {QSizeF(40, 16)}}}, kHalo, 1);
+    ASSERT_NE(narrow.current(), nullptr);
+    ASSERT_NE(wide.current(), nullptr);
+    ASSERT_NE(narrow.current(), wide.current()) << "the boxes are part of the key";
+    EXPECT_NEAR(rightmostInk(wide.current()->halo) - rightmostInk(narrow.current()->halo), 40, 2)
+        << "the B after the object moved right by the object's width";
+
+    // Lines break round an object as wide as its box; each line keeps its object.
+    HaloParagraph wrapping =
+        marked(QStringLiteral("ab ") + QChar::ObjectReplacementCharacter + QStringLiteral(" cd"), {}, 100);
+    wrapping.maxLines = 0;
+    EXPECT_EQ(wrapping.lines().size(), 1) << "no boxes: the object takes no room";
+    wrapping.objects = {QSizeF(90, 16)};
+    const QStringList lines = wrapping.lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()).count(QChar::ObjectReplacementCharacter), 1);
+    EXPECT_GE(wrapping.lineWidth(QString(QChar::ObjectReplacementCharacter), 0), 90);
 }
 
 // A widget that paints through a step image.

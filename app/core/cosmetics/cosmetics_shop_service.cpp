@@ -14,6 +14,7 @@
 #include "core/cosmetics/cosmetics_shop_json.h"
 #include "core/errors/error_messages.h"
 #include "core/errors/format_exception.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "features/chat/domain/json_values.h"
 #include "features/shop/commerce_services.h"

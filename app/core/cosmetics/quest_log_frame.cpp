@@ -210,6 +210,32 @@ void QuestLogFrame::gem(canvas::Canvas& canvas, QPointF corner, int index) {
     }
 }
 
+// The arrow's top-left corner, bob not counted: w − (B + 9)·u, h − (B + 6)·u, moved whole cells up
+// and left along the diagonal while its outline, bobbed down, would reach into a rounded corner's
+// band (a small card with a large radius), so the arrow stays inside the frame.
+QPointF QuestLogFrame::arrowCorner(double radius, int bands) const {
+    const double u = u_;
+    const double inner = radius - bands * u;
+    const QPointF centre(w_ - radius, h_ - radius);
+    const auto fits = [&](double x0, double y0) {
+        for (int i = 0; i < 4; ++i) {
+            const QPointF end(x0 + (8 - i) * u, y0 + (i + 1) * u + u);  // a row's outer end, bobbed
+            if (end.x() > centre.x() && end.y() > centre.y() &&
+                std::hypot(end.x() - centre.x(), end.y() - centre.y()) > inner) {
+                return false;
+            }
+        }
+        return true;
+    };
+    double x0 = w_ - (bands + 9) * u;
+    double y0 = h_ - (bands + 6) * u;
+    for (int step = 0; step < 64 && inner > 0 && !fits(x0, y0); ++step) {
+        x0 -= u;
+        y0 -= u;
+    }
+    return {x0, y0};
+}
+
 void QuestLogFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     if (built_.stale(shape)) {
         build(shape);
@@ -236,8 +262,9 @@ void QuestLogFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, d
     }
     const int bands = int(lit_.size());
     const double bob = frac(1.4 * t) >= 0.5 ? u : 0;
-    const double x0 = w_ - (bands + 9) * u;
-    const double y0 = h_ - (bands + 6) * u + bob;
+    const QPointF at = arrowCorner(shape.radius(), bands);
+    const double x0 = at.x();
+    const double y0 = at.y() + bob;
     if (inClear(shape, QPointF(x0 + 3.5 * u, y0), 2)) {
         return;
     }

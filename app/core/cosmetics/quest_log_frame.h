@@ -57,6 +57,7 @@ public:
 
 private:
     void build(const CardShape& shape);
+    QPointF arrowCorner(double radius, int bands) const;
     void gem(canvas::Canvas& canvas, QPointF corner, int index);
     void fill(canvas::Canvas& canvas, QPointF from, QPointF to, canvas::Color colour);
 

@@ -197,6 +197,33 @@ TEST(QuestLogFrame, TheArrowBlinksBobsAndHidesWhereItsTopMeetsAKeepClearOval) {
     }
 }
 
+TEST(QuestLogFrame, OnASmallCardTheArrowStaysOffTheRoundedCornersBand) {
+    // 150 × 180 with the usual 24 radius: the arrow's place by the straight edges would lie on the
+    // corner's curved band.
+    const QSizeF size(150, 180);
+    const double radius = 24;
+    for (const double t : {1.0, 1.1}) {  // up, and bobbed one cell down
+        SCOPED_TRACE(t);
+        QuestLogFrame frame;
+        const auto rows = live(frame, card(size, nullptr, radius), t);
+        ASSERT_EQ(rows.size(), 8u);
+        const double inner = radius - frame.bands() * frame.unit();
+        const QPointF centre(size.width() - radius, size.height() - radius);
+        for (const auto& [rect, colour] : rows) {
+            const QPointF end = rect.bottomRight();
+            const bool inCorner = end.x() > centre.x() && end.y() > centre.y();
+            EXPECT_TRUE(!inCorner || std::hypot(end.x() - centre.x(), end.y() - centre.y()) <= inner)
+                << rect.x() << "," << rect.y();
+        }
+        // Moved along the diagonal by whole cells from the straight-edge place.
+        const double u = frame.unit();
+        const double x0 = size.width() - (frame.bands() + 9) * u;
+        const double shift = x0 - rows[4].first.left();
+        EXPECT_GT(shift, 0);
+        EXPECT_DOUBLE_EQ(std::fmod(shift, u), 0);
+    }
+}
+
 TEST(QuestLogFrame, AStretchEndsInAShorterCellAndOneUnderAHundredthDrawsNothing) {
     // At s 0.4 and ratio 2: u 0.5, seven bands, corner squares of 56 cells (28 px).
     auto cellsAt = [](double width) {

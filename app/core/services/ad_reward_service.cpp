@@ -895,7 +895,7 @@ QCoro::Task<std::optional<qint64>> AdRewardService::confirmCredits(qint64 balanc
         if (creditsEarned_) {
             creditsEarned_(*gain);
         } else {
-            Analytics::creditsEarned(creditSourceWireName(CreditSource::rewardedAd), int(*gain));
+            Analytics::creditsEarned(CreditSource::rewardedAd, *gain);
         }
         putStatus(AdRewardStatus::rewarded);
         settleAfter(2'000);
@@ -926,8 +926,7 @@ QCoro::Task<void> AdRewardService::watchForLateCredits(qint64 balanceBefore) {
             if (creditsEarned_) {
                 creditsEarned_(now - balanceBefore);
             } else {
-                Analytics::creditsEarned(creditSourceWireName(CreditSource::rewardedAd),
-                                         int(now - balanceBefore));
+                Analytics::creditsEarned(CreditSource::rewardedAd, now - balanceBefore);
             }
             co_return;
         }

@@ -8,6 +8,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/services/chat_service_wire.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/slot_limit_reached_exception.h"
 #include "features/chat/data/datasources/chat_participant_cache_data_source.h"
@@ -312,7 +313,7 @@ QCoro::Task<SlotPurchaseResult> ChatService::purchaseChatSlot(int expectedCost, 
         throw slotExceptionFor(*answer, action);
     }
     const SlotPurchaseResult result = SlotPurchaseResult::fromJson(decodeObject(*answer));
-    Analytics::creditsSpent(u"chat_slot"_s, result.creditsSpent);
+    Analytics::creditsSpent(CreditItem::chatSlot, result.creditsSpent);
     co_return result;
 }
 

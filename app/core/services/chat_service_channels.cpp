@@ -6,6 +6,7 @@
 #include "core/analytics/analytics.h"
 #include "core/services/chat_service.h"
 #include "core/services/chat_service_wire.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/utils/file_utils.h"
 #include "features/character/data/services/picture_not_allowed_exception.h"
@@ -198,7 +199,7 @@ QCoro::Task<SeatPurchaseResult> ChatService::purchaseSeats(QString chatId, int e
         throw seatExceptionFor(*answer, u"add seats"_s);
     }
     const SeatPurchaseResult result = SeatPurchaseResult::fromJson(decodeObject(*answer));
-    Analytics::creditsSpent(u"seats"_s, result.creditsSpent);
+    Analytics::creditsSpent(CreditItem::seats, result.creditsSpent);
     co_return result;
 }
 

@@ -51,11 +51,52 @@ QString whatOf(const std::exception_ptr& failure) {
     }
 }
 
+// CREDITS_API_URL, read once; "" when it is missing or no environment file was loaded (tools and
+// tests that build the service without one get the quiet empty base).
+QString configuredBase() {
+    const dotenv::DotEnv& env = dotenv::env();
+    return env.isLoaded() ? env.get(u"CREDITS_API_URL"_s, QString()) : QString();
+}
+
 void logError(const QString& line, const std::exception_ptr& failure) {
     qCWarning(lcCredits).noquote() << line + whatOf(failure);
 }
 
 }  // namespace
+
+QString creditItemWireName(CreditItem item) {
+    switch (item) {
+        case CreditItem::aiDraft:
+            return u"ai_draft"_s;
+        case CreditItem::appTheme:
+            return u"app_theme"_s;
+        case CreditItem::boost:
+            return u"boost"_s;
+        case CreditItem::characterSlot:
+            return u"character_slot"_s;
+        case CreditItem::chatSlot:
+            return u"chat_slot"_s;
+        case CreditItem::cosmetic:
+            return u"cosmetic"_s;
+        case CreditItem::cosmeticPack:
+            return u"cosmetic_pack"_s;
+        case CreditItem::diceSet:
+            return u"dice_set"_s;
+        case CreditItem::diceTheme:
+            return u"dice_theme"_s;
+        case CreditItem::emojiSlot:
+            return u"emoji_slot"_s;
+        case CreditItem::imageSlot:
+            return u"image_slot"_s;
+        case CreditItem::seats:
+            return u"seats"_s;
+        case CreditItem::session:
+            return u"session"_s;
+        case CreditItem::translations:
+            return u"translations"_s;
+    }
+    return {};
+}
 
 QString creditSourceWireName(CreditSource source) {
     switch (source) {
@@ -148,22 +189,14 @@ void BalanceNotifier::setValue(std::optional<qint64> value) {
 
 CreditsService::CreditsService(HttpService& http, prefs::Preferences& preferences,
                                std::optional<QString> baseUrl, QObject* parent)
-    : QObject(parent), http_(http), preferences_(preferences), baseUrl_(std::move(baseUrl)) {
+    : QObject(parent),
+      http_(http),
+      preferences_(preferences),
+      baseUrl_(baseUrl ? std::move(*baseUrl) : configuredBase()) {
     // The remembered balance shows at once on the next start, before any request.
     if (const std::optional<qint64> remembered = preferences_.getInt(kBalanceKey)) {
         balance_ = remembered;
         notifier_.setValue(remembered);
-    }
-}
-
-QString CreditsService::baseUrl() const {
-    if (baseUrl_) {
-        return *baseUrl_;
-    }
-    try {
-        return dotenv::env().get(u"CREDITS_API_URL"_s, QString());
-    } catch (const std::exception&) {
-        return {};
     }
 }
 

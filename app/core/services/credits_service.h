@@ -27,7 +27,6 @@
 #include <QString>
 #include <optional>
 
-#include "core/analytics/analytics.h"
 #include "core/services/ai/ai_stream_chunk.h"  // AiActionType
 
 namespace zt::prefs {
@@ -39,6 +38,26 @@ namespace zt {
 class HttpService;
 
 inline constexpr const char* kCreditsBalanceKey = "credits_balance";
+
+// What credits were spent on; carried by the spend event as its wire name.
+enum class CreditItem {
+    aiDraft,
+    appTheme,
+    boost,
+    characterSlot,
+    chatSlot,
+    cosmetic,
+    cosmeticPack,
+    diceSet,
+    diceTheme,
+    emojiSlot,
+    imageSlot,
+    seats,
+    session,
+    translations
+};
+// "ai_draft", "app_theme", … in snake case.
+QString creditItemWireName(CreditItem item);
 
 // Where credits came from; carried by the earn event as its wire name.
 enum class CreditSource { purchase, rewardedAd };
@@ -150,13 +169,12 @@ public:
     static constexpr int kTransactionsPageSize = 30;
     static inline const QString kBalanceKey = QString::fromLatin1(kCreditsBalanceKey);
 
-    // `baseUrl` defaults to the environment's CREDITS_API_URL, read when first asked, so a service
-    // made before the environment file is loaded works.
+    // `baseUrl` defaults to the environment's CREDITS_API_URL, read once here ("" when the key is
+    // missing or no environment file was loaded yet).
     CreditsService(HttpService& http, prefs::Preferences& preferences,
                    std::optional<QString> baseUrl = std::nullopt, QObject* parent = nullptr);
 
-    // The given base, else CREDITS_API_URL ("" while it is missing or no environment is loaded).
-    QString baseUrl() const;
+    const QString& baseUrl() const { return baseUrl_; }
 
     // The balance from the service; on failure the last known one (0 when none).
     QCoro::Task<qint64> getBalance();
@@ -186,7 +204,7 @@ private:
 
     HttpService& http_;
     prefs::Preferences& preferences_;
-    std::optional<QString> baseUrl_;
+    QString baseUrl_;
     std::optional<qint64> balance_;
     BalanceNotifier notifier_;
     // Counts balance writes, so an answer can tell whether a newer balance arrived meanwhile.

@@ -1,4 +1,5 @@
-// The credits service against the stand-in: the empty base answering without requests, the balance
+// The credits service against the stand-in: the base read once from the environment when it is
+// built, the empty base answering without requests, the balance
 // (remembered, failed, malformed, and an old answer arriving after a newer balance was applied), the
 // strict readers of packs, checkouts and history pages, the verification status table, and the
 // credit estimate.
@@ -14,6 +15,7 @@
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "libs/async/log_capture_for_tests.h"
+#include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/credits_state.h"
@@ -80,6 +82,33 @@ TEST_F(CreditsServiceTest, AnEmptyBaseAnswersEveryFallbackWithoutARequest) {
     EXPECT_EQ(run(credits_->verifyPurchaseDetailed(u"android"_s, u"credits_100"_s, u"r"_s)).outcome,
               VerifyOutcome::transientFailure);
     EXPECT_EQ(requests(), before);
+}
+
+TEST_F(CreditsServiceTest, TheBaseIsTheEnvironmentsCreditsAddressReadOnceWhenBuilt) {
+    struct Clear {
+        ~Clear() { dotenv::env().clear(); }
+    } clear;
+    const QString address = stub_.url(fake::base::credits).toString();
+    dotenv::env().loadFromString(u"CREDITS_API_URL="_s + address + u"\n"_s);
+    wallet().startingBalance = 75;
+    credits_ = std::make_unique<CreditsService>(*http_, *prefs_);
+    EXPECT_EQ(credits_->baseUrl(), address);
+
+    // A later load changes nothing for a service already built.
+    dotenv::env().loadFromString(u"CHAT_API_URL=http://127.0.0.1:1\n"_s);
+    EXPECT_EQ(run(credits_->getBalance()), 75);
+
+    // Without the key the base is empty: no request at all.
+    credits_ = std::make_unique<CreditsService>(*http_, *prefs_);
+    EXPECT_EQ(credits_->baseUrl(), QString());
+    const int before = requests();
+    EXPECT_EQ(run(credits_->getBalance()), 0);
+    EXPECT_EQ(credits_->balance(), 75);  // the remembered balance stays
+    EXPECT_EQ(requests(), before);
+
+    // Built before any environment was loaded: the quiet empty base.
+    dotenv::env().clear();
+    EXPECT_EQ(CreditsService(*http_, *prefs_, std::nullopt).baseUrl(), QString());
 }
 
 TEST_F(CreditsServiceTest, TheBalanceIsStoredNotifiedAndRemembered) {
@@ -352,8 +381,25 @@ TEST(CreditEstimate, FollowsTheTokenRule) {
 TEST(CreditWireNames, AreTheEventNames) {
     EXPECT_EQ(creditSourceWireName(CreditSource::purchase), u"purchase"_s);
     EXPECT_EQ(creditSourceWireName(CreditSource::rewardedAd), u"rewarded_ad"_s);
-    EXPECT_EQ(creditItemWireName(CreditItem::cosmeticPack), u"cosmetic_pack"_s);
-    EXPECT_EQ(creditItemWireName(CreditItem::emojiSlot), u"emoji_slot"_s);
+    const std::pair<CreditItem, const char*> items[] = {
+        {CreditItem::aiDraft, "ai_draft"},
+        {CreditItem::appTheme, "app_theme"},
+        {CreditItem::boost, "boost"},
+        {CreditItem::characterSlot, "character_slot"},
+        {CreditItem::chatSlot, "chat_slot"},
+        {CreditItem::cosmetic, "cosmetic"},
+        {CreditItem::cosmeticPack, "cosmetic_pack"},
+        {CreditItem::diceSet, "dice_set"},
+        {CreditItem::diceTheme, "dice_theme"},
+        {CreditItem::emojiSlot, "emoji_slot"},
+        {CreditItem::imageSlot, "image_slot"},
+        {CreditItem::seats, "seats"},
+        {CreditItem::session, "session"},
+        {CreditItem::translations, "translations"},
+    };
+    for (const auto& [item, name] : items) {
+        EXPECT_EQ(creditItemWireName(item), QLatin1String(name));
+    }
 }
 
 }  // namespace

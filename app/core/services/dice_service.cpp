@@ -8,6 +8,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/errors/error_messages.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "libs/dotenv/dotenv.h"
 

@@ -8,6 +8,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/errors/app_exception.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/slot_limit_reached_exception.h"
 #include "libs/prefs/preferences.h"

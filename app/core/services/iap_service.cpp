@@ -7,6 +7,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/credits_service.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -314,8 +315,7 @@ QCoro::Task<void> IapService::settle(StorePurchase purchase, PurchaseVerificatio
         case VerifyOutcome::success:
             lastResult_ = verdict.result;
             if (verdict.result) {
-                Analytics::creditsEarned(creditSourceWireName(CreditSource::purchase),
-                                         static_cast<int>(verdict.result->creditsAdded));
+                Analytics::creditsEarned(CreditSource::purchase, verdict.result->creditsAdded);
             }
             setStatus(PurchaseStatus::success);
             if (waited && onCreditedLater) {

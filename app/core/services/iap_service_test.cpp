@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include "core/analytics/analytics.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"

@@ -78,8 +78,10 @@ QString AppAlertDialog::title() const {
 
 void AppAlertDialog::setContent(QWidget* content) {
     content_ = content;
-    content->setAutoFillBackground(false);
+    // Set after handing it over: the scroll area turns the fill on, which paints the window colour
+    // (darker than the dialog's surface in a dark theme) behind the content.
     scroll_->setWidget(content);
+    content->setAutoFillBackground(false);
     updateGeometry();
 }
 
@@ -119,7 +121,7 @@ int AppAlertDialog::heightForWidth(int width) const {
     const int inner = width - 2 * kPadding;
     int h = 2 * kPadding;
     if (iconWidget_) {
-        h += 24 + 16;
+        h += iconWidget_->sizeHint().height() + 16;  // the icon at its size, then its gap
     }
     if (title_->isVisibleTo(this)) {
         h += title_->heightForWidth(inner);

@@ -46,18 +46,25 @@ struct HaloParagraph {
     bool softWrap = true;
     QLocale locale;
     std::optional<double> lineHeight;  // a fixed line height (a strut); none: the font's line spacing
+    // The boxes of the inline objects, one per U+FFFC in order: each stands in its line as wide as
+    // its box (the view paints the object itself; the paragraph leaves the room). Without them an
+    // object takes no room.
+    QList<QSizeF> objects;
 
     bool operator==(const HaloParagraph&) const = default;
 
     // How many inline objects the text holds (U+FFFC characters).
     int placeholderCount() const;
     // The lines as shown: wrapped at `width` when it wraps, at most `maxLines`, the last one cut with
-    // U+2026 when the text goes on and the paragraph elides.
+    // U+2026 when the text goes on and the paragraph elides. Each object keeps its U+FFFC in its line.
     QStringList lines() const;
+    // The width of a line of `lines()` whose first object is object `firstObject`.
+    double lineWidth(const QString& line, int firstObject) const;
     double lineSpacing() const;
 };
 
-// Paints the paragraph's lines in `colour` (the paragraph's own when none) with its box at `offset`.
+// Paints the paragraph's lines in `colour` (the paragraph's own when none) with its box at `offset`,
+// leaving each inline object's room empty.
 void paintParagraph(QPainter& painter, const HaloParagraph& paragraph, QPointF offset,
                     std::optional<QColor> colour = std::nullopt);
 

@@ -1,17 +1,61 @@
 #include "core/widgets/label_face.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
+#include <cmath>
 
+#include "core/layout/text_scale.h"
 #include "core/widgets/theme_follow.h"
 
 namespace zt {
 
+namespace {
+
+constexpr char kFacePixels[] = "zt_label_face_px";
+
+// The face's pixel size at the text scale in force where the label stands.
+void scaleFace(QLabel* label) {
+    const int px = label->property(kFacePixels).toInt();
+    if (px <= 0) {
+        return;
+    }
+    const int scaled = std::max(1, int(std::lround(px * TextScale::of(label))));
+    QFont f = label->font();
+    if (f.pixelSize() != scaled) {
+        f.setPixelSize(scaled);
+        label->setFont(f);
+    }
+}
+
+// Labels are made before they are placed in their window, so the scale is read again once the
+// label is polished or shown there.
+class FaceScaler : public QObject {
+public:
+    explicit FaceScaler(QLabel* label) : QObject(label), label_(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && (event->type() == QEvent::Polish || event->type() == QEvent::Show)) {
+            scaleFace(label_);
+        }
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
+}  // namespace
+
 void setLabelFace(QLabel* label, int px, QFont::Weight weight, const QColor& colour) {
     QFont f = label->font();
-    f.setPixelSize(px);
     f.setWeight(weight);
     label->setFont(f);
+    if (label->findChild<FaceScaler*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new FaceScaler(label);
+    }
+    label->setProperty(kFacePixels, px);
+    scaleFace(label);
     followRole(label, QPalette::WindowText, colour);
 }
 

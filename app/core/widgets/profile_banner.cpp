@@ -1,13 +1,12 @@
 #include "core/widgets/profile_banner.h"
 
 #include <QLinearGradient>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVariantAnimation>
 
+#include "core/images/app_images.h"
 #include "core/theme/zt_tokens.h"
 
 namespace zt {
@@ -69,7 +68,12 @@ void ProfileBanner::setPending(bool pending) {
 
 void ProfileBanner::setFraming(const std::optional<BannerFraming>& framing) {
     framing_ = framing;
-    update();  // the picture only moves
+    // The picture only moves; a zoom that asks for another size loads that one, the shown picture
+    // staying until it arrives.
+    if (url_ && !url_->isEmpty() && !failed_ && AppImages::keyOf(provider()) != loadingKey_) {
+        load();
+    }
+    update();
 }
 
 void ProfileBanner::setImage(const std::optional<QImage>& image) {
@@ -110,46 +114,64 @@ void ProfileBanner::contentChanged() {
     update();
 }
 
+// The banner image of the url for the asked width × the framing's zoom at the screen's density,
+// through the picture caches: the copy the profile warm-up decoded ahead, or any other banner
+// showing the same picture at the same size bucket, is shown at once.
+image_cache::ProviderPtr ProfileBanner::provider() const {
+    return AppImages::banner(*url_, requestWidth_ * framing().zoom);
+}
+
 void ProfileBanner::load() {
     const int generation = ++*generation_;
+    stream_.reset();
     if (!url_ || url_->isEmpty()) {
         return;
     }
     // Only web addresses are fetched: the network layer would also read file: and qrc: addresses,
     // and a banner address comes from the service.
-    const QString scheme = QUrl(*url_).scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    if (!AppImages::isFetchable(QUrl(*url_))) {
         failed_ = true;
         return;
     }
-    // The picture for the asked width at this screen's density, zoomed.
-    const int wanted = int(requestWidth_ * framing().zoom * devicePixelRatioF());
-    static QNetworkAccessManager* network = new QNetworkAccessManager;
-    QNetworkRequest request{QUrl(*url_)};
-    request.setRawHeader("X-Image-Width", QByteArray::number(wanted));
-    QNetworkReply* reply = network->get(request);
+    loadingKey_ = AppImages::keyOf(provider());
+    stream_ = image_cache::resolveImage(provider());
+    if (stream_->settledNow()) {
+        // A memory hit: in this very paint, without a fade.
+        take(*stream_, false);
+        return;
+    }
     const std::weak_ptr<int> alive = generation_;
-    QPointer<ProfileBanner> self(this);
-    connect(reply, &QNetworkReply::finished, reply, [reply, self, alive, generation] {
-        reply->deleteLater();
+    connect(stream_.get(), &image_cache::ImageStream::settled, this, [this, alive, generation] {
         const std::shared_ptr<int> current = alive.lock();
-        if (!self || !current || *current != generation) {
+        if (!current || *current != generation || !stream_) {
             return;
         }
-        QImage picture;
-        if (reply->error() == QNetworkReply::NoError) {
-            picture.loadFromData(reply->readAll());
-        }
-        if (picture.isNull()) {
-            self->failed_ = true;
-        } else {
-            self->picture_ = picture;
-        }
-        self->contentChanged();
-        if (!picture.isNull()) {
-            Q_EMIT self->pictureReady(picture.size());
-        }
+        take(*stream_, true);
     });
+}
+
+void ProfileBanner::take(const image_cache::ImageStream& stream, bool fade) {
+    const QImage picture = stream.ready() && stream.image() && !stream.image()->frames.isEmpty()
+                               ? stream.image()->frames.first()
+                               : QImage();
+    if (picture.isNull()) {
+        failed_ = true;
+        picture_ = QImage();
+        contentChanged();
+        return;
+    }
+    const bool wasShowing = !picture_.isNull();
+    picture_ = picture;
+    if (fade && !wasShowing && shownKey_ == contentKey()) {
+        // The picture fades in over the loading surface.
+        previousKey_ = shownKey_;
+        previousPicture_ = QImage();
+        fade_ = 0.0;
+        fader_->stop();
+        fader_->start();
+    }
+    contentChanged();
+    Q_EMIT pictureReady(picture.size());
 }
 
 void ProfileBanner::paintContent(QPainter& painter, const QString& key, const QImage& picture) {

@@ -10,7 +10,8 @@
 // placeholder, or a gradient from primary to tertiary (secondary) ("fallback"); a picture → the
 // picture framed ("banner:" + url, or "image" for a picture given directly, which wins over the
 // url). A picture that cannot be loaded shows the fallback. A change of framing alone only moves the
-// picture.
+// picture. The picture comes through the picture caches (AppImages::banner at the asked width × the
+// zoom): one already decoded shows at once, a later one fades in over the loading surface.
 
 #include <QImage>
 #include <QPointer>
@@ -19,8 +20,8 @@
 #include <optional>
 
 #include "core/cosmetics/banner_framing.h"
+#include "libs/image_cache/image_pipeline.h"
 
-class QNetworkAccessManager;
 class QVariantAnimation;
 
 namespace zt {
@@ -69,7 +70,9 @@ protected:
 
 private:
     void contentChanged();
+    image_cache::ProviderPtr provider() const;
     void load();
+    void take(const image_cache::ImageStream& stream, bool fade);
     void paintContent(QPainter& painter, const QString& key, const QImage& picture);
 
     void applyMask();
@@ -81,7 +84,9 @@ private:
     bool pending_ = false;
     std::optional<BannerFraming> framing_;
     std::optional<QImage> image_;
-    QImage picture_;  // the loaded picture of `url_`
+    QImage picture_;                                    // the loaded picture of `url_`
+    std::shared_ptr<image_cache::ImageStream> stream_;  // the load under way
+    std::optional<QString> loadingKey_;                 // the picture asked for last
     bool failed_ = false;
     QString shownKey_;
     QString previousKey_;

@@ -1,6 +1,7 @@
 // The profile banner: the picture drawn where its framing puts it (no scaling at zoom 1, growing from
 // the top left corner at zoom 2 with x and y 0), and the content keys of the pending, fallback,
-// given-picture and unloadable-url states.
+// given-picture and unloadable-url states, and the picture taken through the picture caches (one
+// decoded ahead shows at once, a zoom asking for another size takes that one).
 
 #include "core/widgets/profile_banner.h"
 
@@ -8,6 +9,8 @@
 
 #include <QPainter>
 
+#include "core/images/app_images.h"
+#include "core/images/images_test_support.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
@@ -62,6 +65,35 @@ TEST(ProfileBannerTest, ContentKeysFollowTheState) {
     banner.setUrl(u"http://127.0.0.1:1/banner.png"_s);
     EXPECT_EQ(banner.contentKey(), u"banner:http://127.0.0.1:1/banner.png"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return banner.contentKey() == u"fallback"_s; }));
+}
+
+TEST(ProfileBannerTest, ThePictureComesThroughThePictureCaches) {
+    const ScopedPixelRatio ratio(1);
+    const QString url = u"https://pictures.invalid/banner.png"_s;
+    // What the profile warm-up leaves in memory: the banner for 340 and, zoomed twice, for 680.
+    const std::optional<QString> plain = AppImages::keyOf(AppImages::banner(url, 340));
+    const std::optional<QString> zoomed = AppImages::keyOf(AppImages::banner(url, 680));
+    ASSERT_TRUE(plain && zoomed && *plain != *zoomed);
+    auto& memory = image_cache::ImageMemoryCache::instance();
+    memory.put(*plain, tinyPicture(Qt::red, {512, 150}));
+    memory.put(*zoomed, tinyPicture(Qt::blue, {768, 225}));
+
+    ProfileBanner banner;
+    banner.resize(340, 120);
+    banner.setRequestWidth(340);
+    banner.setUrl(url);
+    // No request: the decoded copy is there in the same turn.
+    EXPECT_TRUE(banner.loaded());
+    EXPECT_EQ(banner.pictureSize(), QSize(512, 150));
+    EXPECT_EQ(banner.contentKey(), u"banner:"_s + url);
+
+    banner.setFraming(BannerFraming{0.5, 0.5, 2});
+    EXPECT_EQ(banner.pictureSize(), QSize(768, 225));
+    banner.setFraming(BannerFraming{0.2, 0.5, 2});  // only moves: the same picture
+    EXPECT_EQ(banner.pictureSize(), QSize(768, 225));
+
+    memory.evict(*plain);
+    memory.evict(*zoomed);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/avatar_decoration.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/services/chat_service_types.h"
 #include "core/theme/zt_tokens.h"
@@ -46,6 +47,8 @@ constexpr double kPadX = 14;   // inside a card
 constexpr double kPadY = 12;
 constexpr double kInner = 10;  // between a card's parts
 constexpr double kAvatar = diameterOf(AvatarSize::large);
+// From the card's left edge to the avatar: the padding, or the ring's reach when that is more.
+constexpr double kAvatarInset = std::max(kPadX, cosmetics::AvatarDecoration::reach(kAvatar / 2));
 constexpr double kHeaderHeight = 28;
 constexpr double kShowAllHeight = 36;
 constexpr double kSpinner = 18;
@@ -209,7 +212,8 @@ std::shared_ptr<PaintedRowLayout> IncomingJoinRequestCardKind::layout(const Pain
     const double inner = std::max(40.0, width - 2 * kPadX);
     const double left = kSide + kPadX;
     double y = kPadY;
-    l->avatar = QRectF(left, y, kAvatar, kAvatar);
+    // The dressed avatar's ring stays inside the card, clear of its left edge and of the list's.
+    l->avatar = QRectF(kSide + kAvatarInset, y, kAvatar, kAvatar);
     const double textX = l->avatar.right() + 12;
     const double textW = std::max(20.0, left + inner - textX);
     l->nameText = QFontMetricsF(font(15, QFont::Bold)).elidedText(d.name, Qt::ElideRight, textW);
@@ -217,7 +221,8 @@ std::shared_ptr<PaintedRowLayout> IncomingJoinRequestCardKind::layout(const Pain
     l->whatLayout = whatLayoutOf(d.what, textW);
     l->what = QRectF(textX, l->name.bottom() + 2, textW, heightOf(*l->whatLayout));
     l->when = QRectF(textX, l->what.bottom() + 2, textW, 16);
-    l->who = QRectF(left, y, inner, std::max(l->avatar.height(), l->when.bottom() - y));
+    l->who = QRectF(l->avatar.left(), y, left + inner - l->avatar.left(),
+                    std::max(l->avatar.height(), l->when.bottom() - y));
     y = l->who.bottom() + kInner;
     if (!d.message.isEmpty()) {
         l->message = QRectF(left, y, inner, JoinRequestMessage::heightFor(d.message, inner));
@@ -264,8 +269,9 @@ QMargins IncomingJoinRequestCardKind::overhang(const PaintedRow& row, const Pain
     if (d.piece != Piece::card) {
         return {};
     }
-    const int reach = int(std::ceil(0.75 * kAvatar / 2 + 6));
-    return QMargins(reach, reach, 0, reach);
+    // Above and below the avatar it reaches into the neighbouring rows; the card leaves room beside it.
+    const int reach = int(std::ceil(cosmetics::AvatarDecoration::reach(kAvatar / 2)));
+    return QMargins(0, reach, 0, reach);
 }
 
 bool IncomingJoinRequestCardKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64) const {

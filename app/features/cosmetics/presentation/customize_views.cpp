@@ -17,6 +17,7 @@
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
+#include "core/layout/text_scale.h"
 #include "core/theme/color_utils.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
@@ -375,7 +376,7 @@ void CustomizeMoreTile::paintEvent(QPaintEvent*) {
     const QIcon icon = glyphIcon(Glyph::cart, t.colors.primary, 28);
     icon.paint(&painter, QRect((width() - 28) / 2, 28, 28, 28));
     QFont f = font();
-    f.setPixelSize(12);
+    f.setPixelSize(std::max(1, int(std::lround(12 * TextScale::of(this)))));
     painter.setFont(f);
     painter.setPen(t.colors.primary);
     const QFontMetrics metrics(f);

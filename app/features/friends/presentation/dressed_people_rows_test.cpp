@@ -1,7 +1,8 @@
 // People rows in what their people wear: a friend's card lies on the nameplate the friend wears and
 // the avatar wears the friend's border, a blocked person's card stays plain whatever they wear, a
-// direct-message row lies on the other person's nameplate, and the rows' helper tells the list when
-// a person it painted changes their look.
+// direct-message row lies on the other person's nameplate, the rows' helper tells the list when
+// a person it painted changes their look, and a worn ring stays inside its card (friend cards and
+// join-request cards leave room for its reach beside the avatar).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/dressed_views.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
+#include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/friends/presentation/friend_rows.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
@@ -61,6 +63,48 @@ protected:
         kind.paint(painter, row, *layout, context);
         return image;
     }
+    // The row painted with `room` pixels around it, as the list paints a row's overhang.
+    QImage paintWithRoom(const PaintedRowDelegate& kind, const PaintedRow& row, int width, int room) {
+        const ZtTokens tokens = zt(&host_);
+        RowLayoutContext layoutContext;
+        layoutContext.width = width;
+        layoutContext.tokens = &tokens;
+        const std::shared_ptr<PaintedRowLayout> layout = kind.layout(row, layoutContext);
+        QImage image(width + 2 * room, int(layout->height) + 2 * room, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(room, room);
+        RowPaintContext context;
+        context.tokens = &tokens;
+        context.width = width;
+        context.height = layout->height;
+        kind.paint(painter, row, *layout, context);
+        return image;
+    }
+    static int leftmostPainted(const QImage& image) {
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    return x;
+                }
+            }
+        }
+        return image.width();
+    }
+    static PaintedRow joinRequestRow(const QString& userId) {
+        IncomingJoinRequestRowData data;
+        data.piece = IncomingJoinRequestRowData::Piece::card;
+        data.request.chatId = u"c1"_s;
+        data.request.invitedUserId = userId;
+        data.request.invitedUsername = u"Ana"_s;
+        data.request.status = u"pending"_s;
+        data.name = u"Ana"_s;
+        data.what = u"Wants to join Lanternfall"_s;
+        data.when = u"12:00"_s;
+        data.decline = u"Decline"_s;
+        data.approve = u"Approve"_s;
+        return IncomingJoinRequestCard::row(std::move(data));
+    }
     static PaintedRow gridRow(FriendCell cell) {
         auto data = std::make_shared<FriendsGridRow>();
         data->cells = {std::move(cell)};
@@ -100,6 +144,32 @@ TEST_F(DressedPeopleRowsTest, FriendCardsWearTheirPeoplesLooksAndBlockedCardsSta
     EXPECT_EQ(blocked, plain) << "no nameplate or border on a blocked person's card";
     const FriendsGridKind undressed(nullptr, true);
     EXPECT_EQ(paint(undressed, gridRow(friendOf(u"u1"_s, true))), plain) << "without looks: plain";
+}
+
+TEST_F(DressedPeopleRowsTest, AWornRingStaysInsideItsCard) {
+    wear(u"u1"_s, u"border.thornrose"_s, std::nullopt);
+    const int room = 48;
+    const FriendsGridKind friends(nullptr, true, dressed_.get());
+    const IncomingJoinRequestCardKind requests(nullptr, dressed_.get(), nullptr);
+    struct Case {
+        const char* name;
+        const PaintedRowDelegate& kind;
+        PaintedRow plain;
+        PaintedRow dressed;
+    };
+    const Case cases[] = {
+        {"friend card", friends, gridRow(friendOf(u"u2"_s, true)), gridRow(friendOf(u"u1"_s, true))},
+        {"join request card", requests, joinRequestRow(u"u2"_s), joinRequestRow(u"u1"_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The card's outline is the leftmost thing a plain card paints.
+        const int cardLeft = leftmostPainted(paintWithRoom(c.kind, c.plain, 500, room));
+        const QImage dressed = paintWithRoom(c.kind, c.dressed, 500, room);
+        ASSERT_NE(dressed, paintWithRoom(c.kind, c.plain, 500, room)) << "the ring shows";
+        EXPECT_GE(leftmostPainted(dressed), cardLeft) << "nothing of the ring left of the card";
+        EXPECT_GE(cardLeft, room) << "the card starts inside the row";
+    }
 }
 
 TEST_F(DressedPeopleRowsTest, DirectMessageRowsLieOnTheOtherPersonsNameplate) {

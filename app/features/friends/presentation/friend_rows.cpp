@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/avatar_decoration.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
@@ -20,7 +21,9 @@ namespace {
 constexpr double kMargin = 6;    // around each card inside its cell
 constexpr double kPadding = 12;  // inside the card
 constexpr double kAvatar = 48;   // the large avatar
-constexpr double kPair = 56;     // the two characters of a family card
+// From the card's left edge to a person's avatar: the padding, or its ring's reach when that is more.
+constexpr double kAvatarInset = std::max(kPadding, cosmetics::AvatarDecoration::reach(kAvatar / 2));
+constexpr double kPair = 56;  // the two characters of a family card
 constexpr double kButtonHeight = 36;
 constexpr double kButtonMinWidth = 96;
 constexpr double kGap = 8;
@@ -74,7 +77,8 @@ QStringList familyLines(const FriendCell& cell) {
 Geometry geometryOf(const FriendCell& cell, double width) {
     Geometry g;
     const double side = cell.family ? kPair : kAvatar;
-    const double left = kMargin + kPadding;
+    // A person's dressed ring stays inside the card, clear of its left edge and of the list's.
+    const double left = kMargin + (cell.family ? kPadding : kAvatarInset);
     double trailingWidth = 0;
     if (cell.trailing) {
         trailingWidth = buttonWidth(*cell.trailing);
@@ -224,8 +228,9 @@ QMargins FriendsGridKind::overhang(const PaintedRow&, const PaintedRowLayout&) c
     if (!dressed_) {
         return {};
     }
-    const int reach = int(std::ceil(0.75 * kAvatar / 2 + 6 - kMargin - kPadding));
-    return reach > 0 ? QMargins(reach, reach, 0, reach) : QMargins();
+    // Above and below it may reach into the neighbouring rows; the card leaves room beside it.
+    const int reach = int(std::ceil(cosmetics::AvatarDecoration::reach(kAvatar / 2) - kMargin - kPadding));
+    return reach > 0 ? QMargins(0, reach, 0, reach) : QMargins();
 }
 
 double FriendsGridKind::cellHeight(const FriendCell& cell) {

@@ -154,14 +154,14 @@ void showPurchaseSuccessDialog(QWidget* context, const PurchaseResult& result) {
             const ZtTokens tokens = zt(parent.data());
             auto* dialog = new AppAlertDialog(parent.data());
             dialog->setObjectName(QStringLiteral("purchase-success-dialog"));
+            // The check above the title, as every alert carries its icon.
+            dialog->setIcon(Glyph::checkCircle, 48, tokens.colors.success);
             followTitle(dialog, &AppLocalizations::purchaseSuccessful);
             dialog->titleLabel()->setAlignment(Qt::AlignCenter);
             auto* body = new QWidget;
             auto* column = new QVBoxLayout(body);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(12);
-            column->addWidget(new GlyphIcon(Glyph::checkCircle, 48, tokens.colors.success, body), 0,
-                              Qt::AlignHCenter);
             QLabel* added = followMadeText(
                 label(l10n.plusCredits(shown.creditsAdded), body, tokens.colors.primary, 18, true),
                 [a = shown.creditsAdded](const AppLocalizations& t) { return t.plusCredits(a); });

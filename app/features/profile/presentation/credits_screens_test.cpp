@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "core/content/content_assets.h"
+#include "core/services/ad_reward_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -19,6 +22,7 @@
 #include "core/theme/theme_catalog.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
+#include "core/widgets/alert_dialog.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/profile/presentation/checkout_waiting_dialog.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
@@ -153,6 +157,14 @@ TEST_F(CreditsScreensTest, ACardPurchasePaidInTheBrowserShowsTheSuccessAndTheNew
     EXPECT_EQ(credits_->balance(), 700);
     EXPECT_EQ(shown.last(), 700);
     EXPECT_FALSE(screen->buying());
+    // The check stands above the title; the content lies on the dialog's own surface, whole.
+    auto* dialog = qobject_cast<AppAlertDialog*>(top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->content()->autoFillBackground());
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    testing::settleFor(50);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "room for the 48 px icon and all content";
     // The reload ends the first-purchase offer.
     ASSERT_TRUE(testing::spinUntil([&] { return !card(screen, u"credits_100"_s)->showsRibbon(); }));
 }
@@ -183,6 +195,34 @@ TEST_F(CreditsScreensTest, ARefusedLauncherShowsNoDialogButTheFailure) {
     EXPECT_EQ(window_.said().last(), u"Purchase failed. Please try again."_s);
     EXPECT_EQ(top(), screen);  // back on the purchase page
     EXPECT_FALSE(screen->buying());
+}
+
+TEST(PaywallAdButton, FollowsTheAdStatus) {
+    const auto l10n = lookupAppLocalizations(u"en");
+    using S = AdRewardStatus;
+    struct Case {
+        S status;
+        bool watching;
+        PaywallAdLook look;
+    };
+    const QString watch = u"Watch Ad for 15 Credits"_s;
+    const QString loading = u"Loading ad..."_s;
+    const Case cases[] = {
+        {S::ready, false, {false, Glyph::play, watch, true}},
+        {S::idle, false, {false, Glyph::play, watch, true}},
+        {S::error, false, {false, Glyph::play, watch, true}},
+        {S::rewarded, false, {false, Glyph::play, watch, false}},
+        {S::loading, false, {true, Glyph::play, loading, false}},
+        {S::showing, false, {true, Glyph::play, loading, false}},
+        {S::ready, true, {true, Glyph::play, loading, false}},  // this dialog's ad under way
+        {S::verifying, true, {true, Glyph::play, u"Verifying reward..."_s, false}},
+        {S::capped, false, {false, Glyph::block, u"Daily limit reached"_s, false}},
+        {S::capped, true, {false, Glyph::block, u"Daily limit reached"_s, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.status) * 10 + int(c.watching));
+        EXPECT_EQ(adLookFor(c.status, c.watching, *l10n), c.look);
+    }
 }
 
 TEST(TransactionTexts, KindsAmountsAndDescriptions) {

@@ -15,6 +15,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/services/connectivity_service.h"
+#include "core/services/credits_service.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -318,8 +319,7 @@ QCoro::Task<void> PurchaseCreditsScreen::payByCard(CreditProduct product) {
         co_return;
     }
     if (state->status == CheckoutStatus::paid && state->result) {
-        Analytics::creditsEarned(creditSourceWireName(CreditSource::purchase),
-                                 static_cast<int>(state->result->creditsAdded));
+        Analytics::creditsEarned(CreditSource::purchase, state->result->creditsAdded);
         showPurchaseSuccessDialog(this, *state->result);
         async::detach(loadProducts(), u"CreditPacks"_s);
     } else if (state->status == CheckoutStatus::expired) {

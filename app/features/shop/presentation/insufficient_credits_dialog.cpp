@@ -1,6 +1,9 @@
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 
+#include <QEvent>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -8,9 +11,13 @@
 
 #include "core/analytics/analytics.h"
 #include "core/navigation/overlays.h"
+#include "core/services/ad_reward_service.h"
+#include "core/services/ads/ad_failure_message.h"
 #include "core/services/credits_service.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/top_snackbar.h"
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/purchase_credits_screen.h"
 #include "features/rewards/presentation/earn_credits_screen.h"
@@ -71,13 +78,21 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     // Rewarded ads never show while the ad service is disabled (every desktop build); the earn
     // button waits for a rewards state that says the user can still earn.
     if (services_.ads && services_.ads->enabled() && AdsAvailability::offeredNow()) {
-        auto* ad = new QPushButton(glyphIcon(Glyph::play, tokens.colors.primary, 18),
-                                   l10n.watchAdForCredits(15), body);
-        setThemedIcon(ad, Glyph::play, &ThemeColors::primary, 18);
-        ad->setObjectName(u"paywall-watch-ad"_s);
-        ad->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
-        ad_ = ad;
-        column->addWidget(ad);
+        ad_ = new QPushButton(body);
+        ad_->setObjectName(u"paywall-watch-ad"_s);
+        ad_->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
+        ad_->setCursor(Qt::PointingHandCursor);
+        // The spinner stands where the icon does while an ad loads or its reward is checked.
+        adSpinner_ = new ProgressSpinner(16, 2, tokens.colors.primary, ad_);
+        adSpinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        adSpinner_->hide();
+        connect(ad_, &QPushButton::clicked, this, [this] { async::detach(watchAd(), u"Paywall"_s); });
+        connect(services_.ads, &AdRewardService::statusChanged, this, &InsufficientCreditsDialog::followAds);
+        followLanguageChanges(ad_, [this] { followAds(); });
+        followTheme(ad_, [this](const ZtTokens&) { followAds(); });
+        ad_->installEventFilter(this);
+        column->addWidget(ad_);
+        followAds();
     }
     if (services_.rewards) {
         auto* earn =
@@ -94,6 +109,89 @@ InsufficientCreditsDialog::InsufficientCreditsDialog(qint64 cost, PaywallService
     }
     setContent(body);
     addAction(l10n.cancel(), Action::text, [this] { closeRoute(this, false); });
+}
+
+PaywallAdLook adLookFor(AdRewardStatus status, bool watching, const AppLocalizations& l10n) {
+    PaywallAdLook look;
+    if (status == AdRewardStatus::verifying) {
+        look.spinner = true;
+        look.text = l10n.verifyingReward();
+    } else if (status == AdRewardStatus::capped) {
+        look.glyph = Glyph::block;
+        look.text = l10n.dailyLimitReachedShort();
+    } else if (watching || status == AdRewardStatus::loading || status == AdRewardStatus::showing) {
+        look.spinner = true;
+        look.text = l10n.loadingAd();
+    } else {
+        look.text = l10n.watchAdForCredits(InsufficientCreditsDialog::kAdCredits);
+    }
+    look.enabled = !watching && (status == AdRewardStatus::ready || status == AdRewardStatus::error ||
+                                 status == AdRewardStatus::idle);
+    return look;
+}
+
+void InsufficientCreditsDialog::followAds() {
+    const PaywallAdLook look = adLookFor(services_.ads->status(), watching_, AppLocalizations::of(this));
+    ad_->setText(look.text);
+    ad_->setEnabled(look.enabled);
+    if (look.spinner) {
+        // An empty icon of the glyph's size keeps the text where it stands with an icon.
+        QPixmap room(QSize(18, 18) * devicePixelRatioF());
+        room.setDevicePixelRatio(devicePixelRatioF());
+        room.fill(Qt::transparent);
+        ad_->setIcon(QIcon(room));
+    } else {
+        ad_->setIcon(glyphIcon(look.glyph, zt(this).colors.primary, 18));
+    }
+    adSpinner_->setVisible(look.spinner);
+    placeAdSpinner();
+}
+
+// Over the empty icon, left of the text: the icon and the text stand centred together.
+void InsufficientCreditsDialog::placeAdSpinner() {
+    const int textWidth = ad_->fontMetrics().horizontalAdvance(ad_->text());
+    const int x = std::max(4, (ad_->width() - textWidth - ad_->iconSize().width() - 4) / 2);
+    adSpinner_->move(x + (ad_->iconSize().width() - adSpinner_->width()) / 2,
+                     (ad_->height() - adSpinner_->height()) / 2);
+}
+
+bool InsufficientCreditsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ad_ && event->type() == QEvent::Resize) {
+        placeAdSpinner();
+    }
+    return AppAlertDialog::eventFilter(watched, event);
+}
+
+QCoro::Task<void> InsufficientCreditsDialog::watchAd() {
+    QPointer<InsufficientCreditsDialog> self(this);
+    AdRewardService* ads = services_.ads;
+    CreditsService* credits = services_.credits;
+    const qint64 cost = cost_;
+    watching_ = true;
+    followAds();
+    const std::optional<qint64> gained = co_await ads->showAd();
+    if (!self) {
+        co_return;
+    }
+    watching_ = false;
+    followAds();
+    if (!gained) {
+        if (ads->lastFailure()) {
+            showAdFailure(this, *ads->lastFailure());
+        }
+        co_return;
+    }
+    qint64 balance = 0;
+    if (credits) {
+        balance = co_await credits->getBalance();
+    }
+    if (!self || !self->isVisible()) {
+        co_return;
+    }
+    showTopSuccessSnackBar(self, AppLocalizations::of(self.data()).earnedCredits(*gained));
+    if (credits && balance >= cost) {
+        closeRoute(self, true);
+    }
 }
 
 void InsufficientCreditsDialog::followRewards() {

@@ -10,6 +10,7 @@
 #include "core/errors/error_messages.h"
 #include "core/errors/picture_exceptions.h"
 #include "core/services/chat_service_wire.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "core/services/slot_limit_reached_exception.h"
 #include "core/utils/file_utils.h"

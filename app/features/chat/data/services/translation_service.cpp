@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/analytics/analytics.h"
+#include "core/services/credits_service.h"
 #include "core/services/http_service.h"
 #include "features/chat/domain/json_values.h"
 #include "libs/async/clock.h"

@@ -1,5 +1,6 @@
 #include "core/services/push_route.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMargins>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>

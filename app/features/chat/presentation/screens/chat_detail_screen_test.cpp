@@ -18,6 +18,7 @@
 #include "core/navigation/route.h"
 #include "core/services/current_chat_service.h"
 #include "core/utils/bool_notifier.h"
+#include "core/widgets/clamped_text.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -244,6 +245,9 @@ TEST_F(ChatRouteTest, ARefusedEditOfThisChatShowsTheChangeNotSavedDialog) {
     QStringList texts;
     for (const QLabel* label : page->findChildren<QLabel*>()) {
         texts.append(label->text());
+    }
+    for (const ClampedText* text : page->findChildren<ClampedText*>()) {
+        texts.append(text->text());
     }
     EXPECT_TRUE(texts.contains(u"Your change wasn't saved"_s)) << texts.join(u" | "_s).toStdString();
     EXPECT_TRUE(texts.join(u' ').contains(u"This message has hateful content."_s))

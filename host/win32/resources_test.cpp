@@ -11,18 +11,9 @@
 
 #include "host/win32/tray_icon_win32.h"
 #include "host/win32/win32_api.h"
+#include "testing/wine/wine_check.h"
 
 namespace {
-
-int failures = 0;
-
-#define CHECK(condition)                                                            \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            ++failures;                                                             \
-            std::printf("    check failed at line %d: %s\n", __LINE__, #condition); \
-        }                                                                           \
-    } while (0)
 
 HMODULE file = nullptr;
 std::wstring filePath;
@@ -175,7 +166,7 @@ void VersionBlock() {
     for (const auto& entry : strings) {
         const std::wstring value = VersionString(block, entry.name);
         if (value != entry.value) {
-            ++failures;
+            ++zt::wine::failures;
             std::printf("    %ls is \"%ls\", not \"%ls\"\n", entry.name, value.c_str(), entry.value);
         }
     }
@@ -201,26 +192,12 @@ int main() {
         std::printf("FAILED cannot open the file (error %lu)\n0 passed, 1 failed\n", GetLastError());
         return 1;
     }
-    const struct {
-        const char* name;
-        void (*run)();
-    } tests[] = {
+    const int code = zt::wine::runChecks({
         {"icon group 101", IconGroup},
         {"icon 101 loads", IconLoads},
         {"manifest", Manifest},
         {"version block", VersionBlock},
-    };
-    int passed = 0;
-    int failed = 0;
-    for (const auto& test : tests) {
-        const int before = failures;
-        test.run();
-        const bool ok = failures == before;
-        std::printf("%s %s\n", ok ? "ok    " : "FAILED", test.name);
-        std::fflush(stdout);
-        (ok ? passed : failed) += 1;
-    }
+    });
     FreeLibrary(file);
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return code;
 }

@@ -23,19 +23,10 @@
 #include "host/win32/win32_window.h"
 #include "host/win32/window_messages.h"
 #include "host/window_placement.h"
+#include "testing/wine/wine_check.h"
 
 namespace zt::host::win32 {
 namespace {
-
-int failures = 0;
-
-#define CHECK(condition)                                                            \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            ++failures;                                                             \
-            std::printf("    check failed at line %d: %s\n", __LINE__, #condition); \
-        }                                                                           \
-    } while (0)
 
 constexpr wchar_t kTestMutex[] = L"Local\\ZantuxTestInstance";
 constexpr wchar_t kChildReady[] = L"Local\\ZantuxTestChildReady";
@@ -450,10 +441,7 @@ int main() {
     }
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const struct {
-        const char* name;
-        void (*run)();
-    } tests[] = {
+    const int code = zt::wine::runChecks({
         {"text conversions", TextConversions},
         {"hand-off variable", HandoffVariable},
         {"mutex across two processes", MutexAcrossTwoProcesses},
@@ -463,18 +451,7 @@ int main() {
         {"tray icon and balloon", TrayIconAndBalloon},
         {"badge drawing", BadgeDrawing},
         {"relaunch hands over", RelaunchHandsOver},
-    };
-    int passed = 0;
-    int failed = 0;
-    for (const auto& test : tests) {
-        const int before = failures;
-        test.run();
-        const bool ok = failures == before;
-        std::printf("%s %s\n", ok ? "ok    " : "FAILED", test.name);
-        std::fflush(stdout);
-        (ok ? passed : failed) += 1;
-    }
+    });
     CoUninitialize();
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return code;
 }

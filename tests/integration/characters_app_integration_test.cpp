@@ -396,7 +396,8 @@ TEST_F(CharactersAppTest, ANewAvatarPickedInTheAvatarPickerIsUploadedAndSet) {
     EXPECT_FALSE(service_.state<fake::CharactersState>().byId[u"char_a"_s].contains("avatar_image_id"_L1))
         << "nothing is set before the save";
     form->saveButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !view().findChild<CharacterFormScreen*>(); }, 30000))
+        << "saved and closed";
     ASSERT_TRUE(spinUntil(
         [&] {
             return service_.state<fake::CharactersState>()

@@ -15,21 +15,12 @@
 #include <fstream>
 #include <string>
 
+#include "testing/wine/wine_check.h"
 #include "video_plugin/media_foundation/mf_backend.h"
 #include "video_plugin/poster.h"
 #include "video_plugin/probe.h"
 
 namespace {
-
-int failures = 0;
-
-#define CHECK(condition)                                                            \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            ++failures;                                                             \
-            std::printf("    check failed at line %d: %s\n", __LINE__, #condition); \
-        }                                                                           \
-    } while (0)
 
 std::filesystem::path folder;
 bool underWine = false;
@@ -121,25 +112,10 @@ int wmain(int, wchar_t**) {
     GetModuleFileNameW(nullptr, own, static_cast<DWORD>(std::size(own)));
     folder = std::filesystem::path(own).parent_path();
     underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    const struct {
-        const char* name;
-        void (*run)();
-    } tests[] = {
+    return zt::wine::runChecks({
         {"probe of the clip", Probe},
         {"probe of a missing file", ProbeOfAMissingFile},
         {"poster of the clip", Poster},
         {"JPEG writer", JpegWriter},
-    };
-    int passed = 0;
-    int failed = 0;
-    for (const auto& test : tests) {
-        const int before = failures;
-        test.run();
-        const bool ok = failures == before;
-        std::printf("%s %s\n", ok ? "ok    " : "FAILED", test.name);
-        std::fflush(stdout);
-        (ok ? passed : failed) += 1;
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    });
 }

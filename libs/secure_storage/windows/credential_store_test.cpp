@@ -5,6 +5,8 @@
 #include "libs/secure_storage/windows/credential_store.h"
 
 #include <windows.h>
+
+#include "testing/wine/wine_check.h"
 // After windows.h, whose types it uses.
 #include <wincred.h>
 
@@ -18,16 +20,6 @@ using zt::secure_storage::windows::ReadCredential;
 using zt::secure_storage::windows::RemoveCredential;
 using zt::secure_storage::windows::WriteCredential;
 using Code = CredentialResult::Code;
-
-int failures = 0;
-
-#define CHECK(condition)                                                            \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            ++failures;                                                             \
-            std::printf("    check failed at line %d: %s\n", __LINE__, #condition); \
-        }                                                                           \
-    } while (0)
 
 const std::u16string kService = u"ZantuxCredentialTest";
 
@@ -66,7 +58,7 @@ void RoundTrips() {
         const CredentialResult written = WriteCredential(kService, key, c.value);
         const CredentialResult read = ReadCredential(kService, key);
         if (written.code != Code::ok || read.code != Code::ok || read.value != c.value) {
-            ++failures;
+            ++zt::wine::failures;
             std::printf("    %s: write %d (%s), read %d (%s), %zu of %zu bytes back\n", c.name,
                         static_cast<int>(written.code), written.error.c_str(), static_cast<int>(read.code),
                         read.error.c_str(), read.value.size(), c.value.size());
@@ -132,27 +124,12 @@ void KeysSharingABeginning() {
 }  // namespace
 
 int main() {
-    const struct {
-        const char* name;
-        void (*run)();
-    } tests[] = {
+    return zt::wine::runChecks({
         {"round trips", RoundTrips},
         {"missing key", MissingKey},
         {"shorter value replaces the parts", ShorterValueReplacesParts},
         {"remove takes every part", RemoveTakesEveryPart},
         {"lost part is an error", LostPartIsAnError},
         {"keys sharing a beginning", KeysSharingABeginning},
-    };
-    int passed = 0;
-    int failed = 0;
-    for (const auto& test : tests) {
-        const int before = failures;
-        test.run();
-        const bool ok = failures == before;
-        std::printf("%s %s\n", ok ? "ok    " : "FAILED", test.name);
-        std::fflush(stdout);
-        (ok ? passed : failed) += 1;
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    });
 }

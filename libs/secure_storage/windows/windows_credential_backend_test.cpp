@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "libs/secure_storage/keychain_backend.h"
+#include "testing/wine/wine_check.h"
 
 namespace {
 
@@ -16,16 +17,6 @@ using zt::secure_storage::KeychainRequest;
 using zt::secure_storage::WindowsCredentialBackend;
 using Code = KeychainReply::Code;
 using Op = KeychainRequest::Op;
-
-int failures = 0;
-
-#define CHECK(condition)                                                            \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            ++failures;                                                             \
-            std::printf("    check failed at line %d: %s\n", __LINE__, #condition); \
-        }                                                                           \
-    } while (0)
 
 // Runs one request and waits for its reply; `immediate` tells whether it came before start() returned.
 KeychainReply Run(WindowsCredentialBackend& backend, const KeychainRequest& request,
@@ -79,23 +70,8 @@ void TextAndLength() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const struct {
-        const char* name;
-        void (*run)();
-    } tests[] = {
+    return zt::wine::runChecks({
         {"operations and their replies", Operations},
         {"text and length", TextAndLength},
-    };
-    int passed = 0;
-    int failed = 0;
-    for (const auto& test : tests) {
-        const int before = failures;
-        test.run();
-        const bool ok = failures == before;
-        std::printf("%s %s\n", ok ? "ok    " : "FAILED", test.name);
-        std::fflush(stdout);
-        (ok ? passed : failed) += 1;
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    });
 }

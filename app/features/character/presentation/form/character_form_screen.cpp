@@ -1,5 +1,7 @@
 #include "features/character/presentation/form/character_form_screen.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -108,6 +110,11 @@ CharacterFormScreen::CharacterFormScreen(CharacterFormSources sources, std::opti
                 [this](const Character& c) {
                     if (awaitingOwnUpdate_ && character_ && c.id == character_->id) {
                         awaitingOwnUpdate_ = false;
+                        // The holder may have told of the save's success before the repository
+                        // announced the update; that success is this save's, so it counts now.
+                        if (saving_ && sources_.characters) {
+                            onState(sources_.characters->state());
+                        }
                     }
                 });
     }
@@ -718,7 +725,14 @@ QCoro::Task<> CharacterFormScreen::finishSave(std::optional<QString> id) {
     if (!self) {
         co_return;
     }
-    if (Route* route = Route::of(this); route && route->isCurrent() && route->navigator()) {
+    // Something opened over the form while it saved (a question, a sheet): the form leaves once it is
+    // on top again, so a saved form never stays open waiting for a save that already happened.
+    QPointer<Route> route = Route::of(this);
+    while (self && route && route->navigator() && !route->isCurrent()) {
+        QPointer<Navigator> navigator = route->navigator();
+        co_await qCoro(navigator.data(), &Navigator::routesChanged, std::chrono::seconds(1));
+    }
+    if (self && route && route->isCurrent() && route->navigator()) {
         leaving_ = true;
         route->navigator()->pop(id ? QVariant(*id) : QVariant());
     }

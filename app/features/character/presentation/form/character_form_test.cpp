@@ -269,6 +269,27 @@ TEST_F(CharacterFormTest, AnotherScreensSuccessLeavesTheFormOpen) {
     EXPECT_EQ(world_.characters().byId[u"c1"_s].value("name"_L1).toString(), u"Wren Two"_s);
 }
 
+// A question or sheet opened over the form while it saved must not keep the saved form open: it
+// leaves, with the new character's id, as soon as it is on top again.
+TEST_F(CharacterFormTest, ASaveFinishedUnderACoverClosesTheFormOnceTheCoverGoes) {
+    loadList();
+    CharacterFormScreen* form = open();
+    form->nameField()->setText(u"Tamsin"_s);
+    const async::SharedResult<QVariant> cover = window_.navigator()->push(std::make_unique<PageRoute>(
+        RouteSettings{u"cover"_s, {}}, [&] { return new QLabel(u"cover"_s, window_.home()); }));
+    testing::await(form->submit());
+    ASSERT_TRUE(testing::spinUntil([&] { return !form->isSaving(); })) << "the save ends under the cover";
+    testing::spinUntil([] { return false; }, 200);
+    EXPECT_EQ(window_.navigator()->depth(), 3) << "the cover stays where the user put it";
+
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return formClosed(); })) << "the saved form leaves once on top";
+    ASSERT_TRUE(result_.isReady());
+    const QVariant id = testing::await(result_.task());
+    ASSERT_TRUE(bloc_->state().createdCharacter.has_value());
+    EXPECT_EQ(id.toString(), bloc_->state().createdCharacter->id);
+}
+
 TEST_F(CharacterFormTest, AFailureReportedWhileOpenIsShownEvenWithoutASave) {
     CharacterFormScreen* form = open();
     form->onState(bloc_->state().copyWith({.status = CharacterStatus::failure, .error = u"Boom"_s}));

@@ -13,6 +13,7 @@
 #include "core/app_update/app_version.h"
 #include "core/app_update/update_gate.h"
 #include "core/app_update/update_gate_overlay.h"
+#include "core/code_push/patchline_code_push_updater.h"
 #include "core/connection/app_returns.h"
 #include "core/connection/connection_bloc.h"
 #include "core/content/content_assets.h"
@@ -20,6 +21,7 @@
 #include "core/desktop/desktop_integration.h"
 #include "core/desktop/desktop_window.h"
 #include "core/desktop/session_reminders.h"
+#include "core/di/service_locator.h"
 #include "core/layout/text_scale.h"
 #include "core/lifecycle/desktop_lifecycle.h"
 #include "core/locale/locale_cubit.h"
@@ -783,7 +785,7 @@ CodePushController* MyApp::codePush() {
     if (!codePush_) {
         codePush_ = std::make_unique<CodePushController>(
             [this] { return accountGroups(); }, registry_.get<prefs::Preferences>(),
-            AppVersion::current().versionHeader(), codePushUpdaterForThisBuild());
+            AppVersion::current().versionHeader(), codePushUpdaterForThisBuild(codePushDirectory()));
     }
     return codePush_.get();
 }

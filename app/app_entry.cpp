@@ -2,6 +2,7 @@
 // of the channels.
 
 #include "core/desktop/desktop_window.h"
+#include "core/platform/platform_motion.h"
 #include "engine/app_entry_abi.h"
 #include "libs/async/detach.h"
 #include "main.h"
@@ -12,6 +13,8 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     }
     // The window and pasteboard channels speak over the application's end of the messenger.
     zt::DesktopWindow::setMessenger(context->messenger);
+    // The system's animation setting, as the host put it on the view.
+    zt::PlatformMotion::follow(context->view);
     // The start runs on the event loop; a failure shows itself in the view, so the engine's own
     // start does not fail with it.
     zt::async::detach(zt::main(zt::StartContext{context->view, context->assetsPath}), QStringLiteral("main"));

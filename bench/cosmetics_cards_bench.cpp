@@ -1,9 +1,11 @@
 // Card frames. For every registered frame, one animated frame of both passes round a 340 × 480
 // profile card (with its avatar and three actions kept clear) at pixel ratio 2, after the first paint
 // has laid the frame out and baked its still layers, against a plain QPainter fill of the 360 × 500
-// pass area. First come the first paints ("first/" + id: a new frame laid out, baked and drawn once,
-// bake included) against the same fill, in table order; then the animated frames from the fastest
-// to the slowest, so "ratio=" of the slowest animated frame is last. Every card frame issue reruns it.
+// pass area. First come the hand-offs ("handoff/" + id: what the UI thread does before a first paint,
+// making the fresh frame that goes to the worker) and the first paints ("first/" + id: a new frame laid
+// out, baked and drawn once, bake included, which the view now leaves to a worker) against the same
+// fill, in table order; then the animated frames from the fastest to the slowest, so "ratio=" of the
+// slowest animated frame is last. Every card frame issue reruns it.
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +78,14 @@ void firstPaint(benchmark::State& state, const review::ReviewedCard& entry) {
     }
 }
 
+// What the UI thread spends on a frame's first paint: the fresh frame for the worker's bake.
+void handOff(benchmark::State& state, const review::ReviewedCard& entry) {
+    for (auto _ : state) {
+        auto art = entry.make();
+        benchmark::DoNotOptimize(art.get());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +94,13 @@ int main(int argc, char** argv) {
     const std::string fill = "plain_fill/360x500@2";
     benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
     std::vector<std::pair<std::string, std::string>> firsts, pairs;
+    for (const review::ReviewedCard& entry : review::cardArts()) {
+        const std::string handoff = "handoff/" + entry.id.toStdString();
+        benchmark::RegisterBenchmark(handoff.c_str(), [entry](benchmark::State& s) {
+            handOff(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        firsts.emplace_back(handoff, fill);
+    }
     for (const review::ReviewedCard& entry : review::cardArts()) {
         const std::string first = "first/" + entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(first.c_str(), [entry](benchmark::State& s) {

@@ -7,8 +7,10 @@ Every program prints "ratio=<x>" as its last line, and may print named ratios be
 ("<name> ratio=<x>"); each may be followed by the measured case's own time ("time=<t>ms"). The
 table has one row for the last ratio of each program and one for each named ratio that has a line
 of its own, with the time beside the ratio. A line is a ratio ("line", "lines") or a time per
-iteration in milliseconds ("time_line", "time_lines": frame budgets are times). Exit status 1 when a
-ratio or a time is over its line or a program fails, so a slip shows at once.
+iteration in milliseconds ("time_line", "time_lines": frame budgets are times). Programs that measure
+memory print "<name> mib=<x>" (resident MiB, what else they hold on the same line); "mib_lines" holds
+their lines, each a row of its own. Exit status 1 when a ratio, a time or a memory figure is over its
+line or a program fails, so a slip shows at once.
 """
 
 import json
@@ -19,6 +21,17 @@ import sys
 
 RATIO = re.compile(r"^(?:(?P<name>\S+) )?ratio=(?P<value>[0-9.]+(?:e[-+]?[0-9]+)?|inf|nan)"
                    r"(?: time=(?P<ms>[0-9.]+(?:e[-+]?[0-9]+)?)ms)?\s*$")
+MIB = re.compile(r"^(?P<name>\S+) mib=(?P<value>[0-9.]+)(?:\s|$)")
+
+
+def mib_in(output):
+    """The named resident-memory figures of a program's output, in MiB."""
+    figures = {}
+    for line in output.splitlines():
+        match = MIB.match(line.strip())
+        if match:
+            figures[match.group("name")] = float(match.group("value"))
+    return figures
 
 
 def ratios_in(output):
@@ -82,6 +95,17 @@ def main(argv):
         for sub in sorted(subs):
             checks.append((f"{name} {sub}", named.get(sub), entry.get("lines", {}).get(sub),
                            entry.get("time_lines", {}).get(sub)))
+        figures = mib_in(run.stdout)
+        for sub, limit in sorted(entry.get("mib_lines", {}).items()):
+            value = figures.get(sub)
+            if value is None:
+                rows.append((f"{name} {sub}", "-", "-", entry["floor"], f"{limit:g} MiB", "MISSING"))
+                failed = True
+                continue
+            big = value > limit
+            failed |= big
+            rows.append((f"{name} {sub}", f"{value:.1f} MiB", "-", entry["floor"], f"{limit:g} MiB",
+                         "BIG" if big else "ok"))
         for label, measured, line, time_line in checks:
             limits = " ".join(t for t in (f"{line:g}" if line is not None else "",
                                            f"{time_line:g} ms" if time_line is not None else "") if t)

@@ -40,6 +40,13 @@ QWidget* Engine::view() const {
     return view_.data();
 }
 
+void Engine::setAnimationsDisabled(bool disabled) {
+    animationsDisabled_ = disabled;
+    if (view_) {
+        view_->setAnimationsDisabled(disabled);
+    }
+}
+
 bool Engine::start(QString* error) {
     ZT_ASSERT_UI_THREAD();
     auto failWith = [error](const QString& reason) {
@@ -71,6 +78,7 @@ bool Engine::start(QString* error) {
     }
 
     auto* view = new EngineView();
+    view->setAnimationsDisabled(animationsDisabled_);
     view_ = view;
     connect(
         view, &EngineView::firstPaint, this,

@@ -50,6 +50,9 @@ public:
     BinaryMessenger* appMessenger() { return &link_->app(); }
     // The view, null before start() succeeds. The host makes it the content of its window.
     QWidget* view() const;
+    // Whether the system asks for no animations. Set before start() it is on the view before the
+    // application's entry runs; set later it reaches the running application through the view.
+    void setAnimationsDisabled(bool disabled);
     // The registrar of the plug-in of that name, the same one for every request of that name.
     PluginRegistrar* registrarForPlugin(const QString& name);
 
@@ -73,6 +76,7 @@ private:
     std::map<QString, PluginRegistrar*> registrarsByName_;
     bool running_ = false;
     bool firstFrameSent_ = false;
+    bool animationsDisabled_ = false;
 };
 
 }  // namespace zt::engine

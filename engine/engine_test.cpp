@@ -71,6 +71,19 @@ TEST(EngineTest, RunsTheEntryWithTheContextAndDrawsAFirstFrameWhileHidden) {
     EXPECT_FALSE(engine.start(&error));
 }
 
+TEST(EngineTest, TheSystemsAnimationSettingReachesTheEntryAndFollowsChanges) {
+    Engine engine(projectFor(QStringLiteral(ZT_TEST_APP_LIBRARY)));
+    engine.setAnimationsDisabled(true);
+    QString error;
+    ASSERT_TRUE(engine.start(&error)) << error.toStdString();
+    MethodChannel channel(engine.messenger(), QStringLiteral("test/app"));
+    EXPECT_EQ(await(channel.invoke(QStringLiteral("motion"))),
+              MethodResponse::success(EncodableMap{{"atEntry", true}, {"now", true}}));
+    engine.setAnimationsDisabled(false);
+    EXPECT_EQ(await(channel.invoke(QStringLiteral("motion"))),
+              MethodResponse::success(EncodableMap{{"atEntry", true}, {"now", false}}));
+}
+
 TEST(EngineTest, RelativePathsAreTakenFromTheProgramsFolder) {
     EXPECT_EQ(Engine::resolvePath(QStringLiteral("data/app.so")),
               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")));

@@ -24,6 +24,7 @@ public:
     // When set, balloon answers wait until a test calls finishBalloons().
     bool balloonsAnswerLater = false;
     bool relaunchStarts = true;
+    bool animationsOff = false;
     bool storeWritable = true;
     std::optional<WindowPlacementRecord> placement = WindowPlacementRecord{};
     std::optional<std::vector<std::uint8_t>> stored;
@@ -100,6 +101,7 @@ public:
         calls.push_back("relaunch");
         return relaunchStarts;
     }
+    bool animationsDisabled() const override { return animationsOff; }
 
     void finishBalloons(bool shown) {
         auto pending = std::move(pending_);

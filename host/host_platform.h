@@ -106,6 +106,10 @@ public:
 
     // Starts a new copy of the program that takes over from this one. True when it was started.
     virtual bool relaunch() = 0;
+
+    // Whether the system asks for no animations (the user's accessibility choice), read now. The
+    // engine's view carries it to the application as its reduced-motion setting.
+    virtual bool animationsDisabled() const = 0;
 };
 
 }  // namespace zt::host

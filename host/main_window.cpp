@@ -39,6 +39,8 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
     resize(size);
 
     auto engine = std::make_unique<zt::engine::Engine>(project_);
+    // The application reads the system's animation setting from its view at its start.
+    engine->setAnimationsDisabled(platform_.animationsDisabled());
     if (!engine->start(error)) {
         return false;
     }

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "host/badge_painter.h"
+#include "host/desktop_motion.h"
 #include "host/desktop_notifier.h"
 #include "host/host_log.h"
 #include "host/host_startup.h"
@@ -296,6 +297,10 @@ bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string&) {
         tray_->setIcon(currentIcon());
     }
     return true;
+}
+
+bool QtHostPlatform::animationsDisabled() const {
+    return desktopAnimationsDisabled();
 }
 
 bool QtHostPlatform::relaunch() {

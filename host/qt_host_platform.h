@@ -65,6 +65,8 @@ public:
     bool applyBadge(int count, int dpi, const std::u16string& description) override;
 
     bool relaunch() override;
+    // The desktop session's animation setting (desktop_motion.h).
+    bool animationsDisabled() const override;
 
 Q_SIGNALS:
     // The main window is to go for good (the host ends once the current call has returned).

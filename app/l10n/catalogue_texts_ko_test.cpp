@@ -100,7 +100,7 @@ TEST_F(KoreanCatalogueTexts, ArgumentsAndParticlesStandAsWritten) {
     EXPECT_EQ(ko_.familyRequestBody(u"미라"_qs, u"보"_qs, u"엘라라"_qs),
               u"미라님이 엘라라의 가족으로 보을(를) 추가해 달라고 해요");
     EXPECT_EQ(ko_.unlockCosmetic(u"별 테두리"_qs, 300), u"300 크레딧으로 별 테두리 잠금 해제");
-    EXPECT_EQ(ko_.diceErrorUnsupportedSides(u"7"_qs), u"d7는 없는 주사위입니다.");
+    EXPECT_EQ(ko_.diceErrorUnsupportedSides(u"7"_qs), u"d7은(는) 없는 주사위입니다.");
     EXPECT_EQ(ko_.actionCostsCredits(5, 40), u"이 작업은 5 크레딧이 필요합니다.\n보유 크레딧: 40 크레딧");
     EXPECT_EQ(ko_.chatLinePeopleTwo(u"미라"_qs, u"보"_qs), u"미라님과 보님");
     EXPECT_EQ(ko_.chatLineCharactersTwo(u"미라"_qs, u"보"_qs), u"미라, 보");

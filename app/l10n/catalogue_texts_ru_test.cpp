@@ -56,8 +56,8 @@ TEST_F(RussianCatalogueTexts, CountsTakeOneFewOrMany) {
     EXPECT_EQ(ru_.chatSeatsSheetBalance(12500), u"Ваш баланс: 12500 кредитов");
 }
 
-// 21 is one in Russian: a one form inserts its count (2 to 4 take the few form), and a singular that names no number answers
-// exactly 1 only.
+// 21 is one in Russian: a one form inserts its count (2 to 4 take the few form), and a singular that names no
+// number answers exactly 1 only.
 TEST_F(RussianCatalogueTexts, TwentyOneNeverReadsAsOne) {
     EXPECT_EQ(ru_.slotsAddHint(1, 40), u"Добавить 1 слот за 40 кредитов.");
     EXPECT_EQ(ru_.slotsAddHint(21, 40), u"Добавить 21 слот за 40 кредитов.");
@@ -68,6 +68,36 @@ TEST_F(RussianCatalogueTexts, TwentyOneNeverReadsAsOne) {
     EXPECT_EQ(ru_.shopPackRestFor(21, 300, 50), u"Недостающие 21 за 300, на 50 дешевле, чем по одному");
     EXPECT_EQ(ru_.shopRestOneByOne(21), u"Недостающие 21, по одному");
     EXPECT_TRUE(ru_.unlockNameToSaveBody(21).contains(u": 21."_qs));
+}
+
+// A price or balance declines "кредит" by its count wherever it stands, after "по" in the dative
+// singular; a counted word after "до" stands in the genitive.
+TEST_F(RussianCatalogueTexts, PricesAndBalancesDeclineTheCreditWord) {
+    const struct {
+        QString got;
+        const char16_t* want;
+    } table[] = {
+        {ru_.chatSeatsSheetBalance(1), u"Ваш баланс: 1 кредит"},
+        {ru_.chatSeatsSheetBalance(22), u"Ваш баланс: 22 кредита"},
+        {ru_.chatSeatsSheetBalance(0), u"Ваш баланс: 0 кредитов"},
+        {ru_.diceSetBuy(21), u"Купить за 21 кредит"},
+        {ru_.slotsAddHint(5, 21), u"Добавить 5 слотов за 21 кредит."},
+        {ru_.slotsSheetConfirm(2, 3), u"Добавить 2 слота · 3 кредита"},
+        {ru_.chatSeatsAddHint(5, 101), u"Добавить мест: 5 за 101 кредит."},
+        {ru_.actionCostsCredits(2, 1), u"Это действие стоит 2 кредита.\nВаш баланс: 1 кредит."},
+        {ru_.earnClaimSuccess(1, u"Мира"_qs), u"Вы и Мира получили по 1 кредиту!"},
+        {ru_.earnClaimSuccess(50, u"Мира"_qs), u"Вы и Мира получили по 50 кредитов!"},
+        {ru_.inviteSignUpBodyElsewhere(21).right(35), u"получите по 21 бесплатному кредиту."},
+        {ru_.includesBonusCredits(3), u"Включает 3 бонусных кредита! 🎉"},
+        {ru_.plusCredits(31), u"+31 кредит"},
+        {ru_.translateLimitBody(21, 5, 2),
+         u"Бесплатно можно переводить 21 сообщение в день. Перевести сегодня ещё 5 за 2 кредита?"},
+        {ru_.slotsChatsAdded(21), u"Готово! Теперь можно создать до 21 чата."},
+        {ru_.imagesReadyToUpload(3), u"3 изображения готовы к загрузке"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(row.got, QString::fromUtf16(row.want));
+    }
 }
 
 TEST_F(RussianCatalogueTexts, SelectsChooseTheirCase) {

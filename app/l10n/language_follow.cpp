@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QList>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -162,6 +164,13 @@ void followProperty(QObject* owner, QByteArray slot, CatalogueText text,
     if (owner == nullptr || !text) {
         return;
     }
+    // A label that shows its text cut to its width declares the whole text as its `fullText`
+    // property: that is what follows (its shown text is the cut one, which it makes again from the
+    // whole text on each resize).
+    if (slot == "text" && owner->metaObject()->indexOfProperty("fullText") >= 0) {
+        set = [owner](const QString& v) { owner->setProperty("fullText", v); };
+        get = [owner] { return owner->property("fullText").toString(); };
+    }
     // What was set last: a property that shows another text since was set by the owner's own code (a
     // state of the widget), which a language change leaves to it.
     auto shown = std::make_shared<std::optional<QString>>();
@@ -193,6 +202,29 @@ void followTextWithin(QObject* made, const CatalogueText& text) {
     QList<QObject*> parts{made};
     parts.append(made->findChildren<QObject*>());
     for (QObject* part : parts) {
+        if (auto* label = qobject_cast<QLabel*>(part);
+            label && label->metaObject()->indexOfProperty("fullText") >= 0 &&
+            label->property("fullText").toString() == now) {
+            followText(label, text);
+            return;
+        }
+        // A painted text of the app's own widgets (a clamped text, a field's floating label), which
+        // they declare as a property. Not the text of an editable field: that is the user's.
+        if (!part->inherits("QLineEdit") && !part->inherits("QTextEdit") &&
+            !part->inherits("QPlainTextEdit") && !part->inherits("QLabel") &&
+            !part->inherits("QAbstractButton") && !part->inherits("QAction")) {
+            for (const char* name : {"text", "label"}) {
+                if (part->metaObject()->indexOfProperty(name) >= 0 &&
+                    part->property(name).toString() == now) {
+                    const QByteArray property(name);
+                    l10n_detail::followProperty(
+                        part, property, text,
+                        [part, property](const QString& v) { part->setProperty(property.constData(), v); },
+                        [part, property] { return part->property(property.constData()).toString(); });
+                    return;
+                }
+            }
+        }
         if (auto* label = qobject_cast<QLabel*>(part); label && label->text() == now) {
             followText(label, text);
             return;

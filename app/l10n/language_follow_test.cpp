@@ -1,7 +1,8 @@
 // Texts that follow the language of their tree: set at once, set again after each change of the
 // scope above, never by another tree's scope; a property the widget's own code set since is left to
 // it; a slot asked again replaces; an owner made outside the tree takes the scope it is put under;
-// what the user typed stays.
+// what the user typed stays; the texts the app's own widgets draw (a label cut to its width, a
+// clamped text, a field's floating label) follow as a label's text does.
 
 #include "l10n/language_follow.h"
 
@@ -14,6 +15,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/floating_label_field.h"
+#include "features/chat/roles/presentation/roles_ui.h"
 #include "l10n/localizations.h"
 
 namespace zt {
@@ -63,6 +67,30 @@ TEST_F(LanguageFollowTest, PropertiesFollowTheScopeAboveAndKeepWhatTheUserTyped)
     EXPECT_EQ(runs, 3);
     scope_->setLanguage(u"de-AT");  // the same language: nothing runs
     EXPECT_EQ(runs, 3);
+}
+
+TEST_F(LanguageFollowTest, TheTextsTheAppsOwnWidgetsDrawFollowAndACutLabelKeepsItsWholeText) {
+    // Each found in what a helper made, as followMadeText finds them.
+    auto* holder = new QWidget(&root_);
+    auto* cut = new ElidedLabel(u"Other chats"_qs, 14, QFont::Normal, QColor(), holder);
+    auto* clamped = new ClampedText(u"Search chats..."_qs, 2, 14, QFont::Normal, std::nullopt, holder);
+    auto* field = new FloatingLabelField(u"Sort by"_qs, holder);
+    followMadeText(holder, &AppLocalizations::otherChats);
+    followMadeText(holder, &AppLocalizations::searchChats);
+    followMadeText(holder, &AppLocalizations::sortBy);
+    field->setText(u"typed"_qs);
+    cut->resize(400, 20);
+    scope_->setLanguage(u"ja");
+    EXPECT_EQ(cut->fullText(), ja_->otherChats());
+    EXPECT_EQ(clamped->text(), ja_->searchChats());
+    EXPECT_EQ(field->label(), ja_->sortBy());
+    EXPECT_EQ(field->text(), u"typed");
+    // Narrowed, the label cuts the new whole text, not the old one; widened, it shows it whole.
+    cut->resize(8, 20);
+    cut->resize(400, 20);
+    EXPECT_EQ(cut->text(), ja_->otherChats());
+    scope_->setLanguage(u"de");
+    EXPECT_EQ(cut->fullText(), de_->otherChats());
 }
 
 TEST_F(LanguageFollowTest, ALaterStateOfTheWidgetIsLeftToItAndASlotAskedAgainReplaces) {

@@ -17,17 +17,25 @@ extern "C" Q_DECL_EXPORT int zt_app_main(const ZtAppContext* context) {
     QObject::connect(context->view, &QObject::destroyed, [channel] { delete channel; });
     const QString assets = context->assetsPath;
     const QStringList arguments = context->arguments;
-    channel->setMethodCallHandler(
-        [assets, arguments](const zt::engine::MethodCall& call, zt::engine::MethodResult result) {
-            if (call.method == QLatin1String("context")) {
-                zt::engine::EncodableList list;
-                for (const auto& argument : arguments) {
-                    list.emplace_back(argument);
-                }
-                result.success(zt::engine::EncodableMap{{"assets", assets}, {"arguments", list}});
-                return;
+    // The system's animation setting as the view carried it into the entry, and as it is now.
+    const bool stillAtEntry = context->view->property("animationsDisabled").toBool();
+    QWidget* view = context->view;
+    channel->setMethodCallHandler([assets, arguments, stillAtEntry, view](const zt::engine::MethodCall& call,
+                                                                          zt::engine::MethodResult result) {
+        if (call.method == QLatin1String("motion")) {
+            result.success(zt::engine::EncodableMap{{"atEntry", stillAtEntry},
+                                                    {"now", view->property("animationsDisabled").toBool()}});
+            return;
+        }
+        if (call.method == QLatin1String("context")) {
+            zt::engine::EncodableList list;
+            for (const auto& argument : arguments) {
+                list.emplace_back(argument);
             }
-            result.notImplemented();
-        });
+            result.success(zt::engine::EncodableMap{{"assets", assets}, {"arguments", list}});
+            return;
+        }
+        result.notImplemented();
+    });
     return 0;
 }

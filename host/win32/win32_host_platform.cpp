@@ -1,5 +1,6 @@
 #include "host/win32/win32_host_platform.h"
 
+#include "host/win32/motion_win32.h"
 #include "host/win32/placement_win32.h"
 #include "host/win32/single_instance.h"
 #include "host/win32/win32_text.h"
@@ -86,6 +87,10 @@ bool Win32HostPlatform::applyBadge(int count, int dpi, const std::u16string& des
 
 bool Win32HostPlatform::relaunch() {
     return Relaunch();
+}
+
+bool Win32HostPlatform::animationsDisabled() const {
+    return ClientAreaAnimationsOff();
 }
 
 }  // namespace zt::host::win32

@@ -39,6 +39,8 @@ public:
     bool applyBadge(int count, int dpi, const std::u16string& description) override;
 
     bool relaunch() override;
+    // "Show animations in Windows" turned off.
+    bool animationsDisabled() const override;
 
 private:
     HWND window_;

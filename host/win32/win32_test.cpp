@@ -13,6 +13,7 @@
 #include "host/host_startup.h"
 #include "host/taskbar_badge.h"
 #include "host/win32/badge_win32.h"
+#include "host/win32/motion_win32.h"
 #include "host/win32/placement_win32.h"
 #include "host/win32/single_instance.h"
 #include "host/win32/title_bar_theme.h"
@@ -423,6 +424,30 @@ void RelaunchHandsOver() {
     DeleteFileW(RelaunchReportPath().c_str());
 }
 
+#ifndef SPI_GETCLIENTAREAANIMATION
+#define SPI_GETCLIENTAREAANIMATION 0x1042
+#endif
+#ifndef SPI_SETCLIENTAREAANIMATION
+#define SPI_SETCLIENTAREAANIMATION 0x1043
+#endif
+
+// The reduced-motion reading follows the system's "Show animations" setting, set for this session
+// only (no profile write) and put back.
+void AnimationSetting() {
+    BOOL before = TRUE;
+    CHECK(SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &before, 0));
+    CHECK(ClientAreaAnimationsOff() == (before == FALSE));
+    const auto set = [](BOOL value) {
+        return SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0,
+                                     reinterpret_cast<PVOID>(static_cast<INT_PTR>(value)), 0) != FALSE;
+    };
+    CHECK(set(FALSE));
+    CHECK(ClientAreaAnimationsOff());
+    CHECK(set(TRUE));
+    CHECK(!ClientAreaAnimationsOff());
+    set(before);
+}
+
 }  // namespace
 }  // namespace zt::host::win32
 
@@ -451,6 +476,7 @@ int main() {
         {"tray icon and balloon", TrayIconAndBalloon},
         {"badge drawing", BadgeDrawing},
         {"relaunch hands over", RelaunchHandsOver},
+        {"animation setting", AnimationSetting},
     });
     CoUninitialize();
     return code;

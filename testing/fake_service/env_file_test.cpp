@@ -38,6 +38,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         {"APP_CONFIG_URL", "http://127.0.0.1:4100/app-config"},
         {"STATS_FUNNEL_URL", "http://127.0.0.1:4100/stats/funnel"},
         {"CONTENT_BASE_URL", "http://127.0.0.1:4100/content"},
+        {"CODE_PUSH_URL", "http://127.0.0.1:4100/code-push"},
         {"KLIPY_API_URL", "http://127.0.0.1:4100/klipy/api/v1"},
         {"KLIPY_API_KEY_ANDROID", "zantu-local-klipy-key"},
         {"WEBSOCKET_URL", "ws://127.0.0.1:4200"},
@@ -65,7 +66,7 @@ TEST(EnvFileTest, PointsEveryServiceBaseAndTheSocketAtTheStandIn) {
         EXPECT_FALSE(keys.contains(entry.key)) << entry.key.toStdString();
         keys.insert(entry.key);
     }
-    EXPECT_EQ(keys.size(), 29);
+    EXPECT_EQ(keys.size(), 30);
 }
 
 TEST(EnvFileTest, WritesKeyValueLinesCreatingTheFolder) {

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in's app-lifecycle documents: the remote app configuration under base::appConfig, the
-// install funnel's endpoint under base::statsFunnel and published content under base::content.
+// install funnel's endpoint under base::statsFunnel, published content under base::content and
+// code-push patches under base::codePush.
 // Tests reach them through `service.state<AppConfigState>()` and its siblings; delays and hangs of
 // any of these routes are scripted as for every route (`service.script`).
 
@@ -54,6 +55,31 @@ struct ContentState {
                  const QByteArray& etag = "\"1\"");
     // The SHA-256 of the bytes in lower-case hex.
     static QString hashOf(const QByteArray& bytes);
+};
+
+// One announced code-push patch: a small data file (a JSON text, nothing that runs) and its hash.
+struct CodePushPatch {
+    qint64 number = 0;
+    QString release;  // the release key it is for, "*" for every release
+    QString track;
+    QByteArray body;  // what "files/<sha256>" serves
+    // What the announcement says the body's SHA-256 is; a damaged patch serves other bytes.
+    QString sha256;
+};
+
+struct CodePushState {
+    // "<release>/<track>" → the newest patch announced there.
+    QHash<QString, CodePushPatch> latest;
+    int checks = 0;
+    int downloads = 0;
+
+    // Announces the next patch number (one past every patch so far) on `track` for `release`
+    // ("*": every release). A damaged patch is announced with the hash of its data but served with
+    // one byte changed.
+    const CodePushPatch& announce(const QString& release, const QString& track, bool damaged = false);
+    // The patch a client of `release` finds on `track`: the release's own, else the one for every
+    // release; none when neither was announced.
+    const CodePushPatch* find(const QString& release, const QString& track) const;
 };
 
 }  // namespace zt::fake

@@ -1,11 +1,13 @@
 // zt_fake_service: runs the local stand-in service until SIGTERM or SIGINT.
 //
 //   zt_fake_service [--port N] [--port-file F] [--env-file F] [--state-dir D] [--fresh] [--quiet]
+//                   [--crowd N] [--patch]
 //
 // The world: with --state-dir the state lasts in that folder (read at start, written after changes);
 // a new folder, or one whose state file was damaged, gets the seeded world with a new demo account.
 // --fresh starts from an empty world instead (no demo account, the saved state dropped). Without a
 // state folder the seeded world lives in memory. Mails are printed as "mail to …: code …" lines.
+// --patch announces a code-push patch for every release on both tracks (the next number each time).
 //
 // Once both servers listen it prints the welcome lines (address, demo account, mailbox), writes the
 // environment file (if asked), then the port file ("<http port> <socket port>\n"), so a script that
@@ -26,8 +28,10 @@
 #include <cstdio>
 
 #include "libs/async/clock.h"
+#include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/lifecycle_state.h"
 #include "testing/fake_service/mailbox_state.h"
 #include "testing/fake_service/seed.h"
 #include "testing/fake_service/world.h"
@@ -99,8 +103,11 @@ int main(int argc, char** argv) {
         QStringLiteral("A newly seeded world's demo account also has N generated chats, with folders, "
                        "channels and threads."),
         QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions(
-        {portOption, portFileOption, envFileOption, stateDirOption, freshOption, quietOption, crowdOption});
+    const QCommandLineOption patchOption(
+        QStringLiteral("patch"),
+        QStringLiteral("Announce a code-push patch (a data file) for every release on both tracks."));
+    parser.addOptions({portOption, portFileOption, envFileOption, stateDirOption, freshOption, quietOption,
+                       crowdOption, patchOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         return fail(parser.errorText(), 2);
     }
@@ -159,9 +166,19 @@ int main(int argc, char** argv) {
             zt::fake::seedCrowd(service, service.state<zt::fake::DemoAccount>().userId, crowd);
         }
     }
+    if (parser.isSet(patchOption)) {
+        auto& patches = service.state<zt::fake::CodePushState>();
+        const qint64 stable = patches.announce(QStringLiteral("*"), QStringLiteral("stable")).number;
+        const qint64 staging = patches.announce(QStringLiteral("*"), QStringLiteral("staging")).number;
+        QTextStream(stdout) << "code push: patch " << stable << " (stable) and " << staging
+                            << " (staging) announced for every release\n";
+    }
     if (!service.stateStore().save()) {
         return fail(QStringLiteral("cannot write the state to %1").arg(service.stateStore().filePath()), 1);
     }
+    // The local world has seeded sessions (a live one, an upcoming one, one long past): with the
+    // sessions feature on, the World's Upcoming tab, the session lines and the session sheet show.
+    service.state<zt::fake::ChatsState>().features.insert(QStringLiteral("sessions"), true);
     service.state<zt::fake::MailboxState>().console = [](const QString& line) {
         QTextStream(stdout) << line << Qt::endl;
     };

@@ -26,6 +26,7 @@ void installRoutes(FakeService& service) {
     addAiSummaryRoutes(service);
     addAiReplyRoutes(service);
     addMailboxRoutes(service);
+    addSiteRoutes(service);
     addFileRoutes(service);
     addChatPlacesRoutes(service);
     addFoldersRoutes(service);

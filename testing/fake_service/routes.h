@@ -50,6 +50,9 @@ void addAiSummaryRoutes(FakeService& service);
 // GET /mailbox: the mails the service would have sent (mailbox_state.h).
 void addMailboxRoutes(FakeService& service);
 
+// GET /site/guidelines and /site/child-safety: the public site's pages the World links to.
+void addSiteRoutes(FakeService& service);
+
 // GET /files/seed/<name>: the seeded world's pictures and sounds (routes_files.cpp).
 void addFileRoutes(FakeService& service);
 // The answer with the seed file of a plain name (404 for any other name or a missing file).

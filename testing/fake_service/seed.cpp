@@ -175,6 +175,7 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
         }
         seed.archived = list.value("archived"_L1).toObject();
         seed.mutes = list.value("mutes"_L1).toObject();
+        seed.blocked = list.value("blocked"_L1).toObject();
         seed.invitations = list.value("invitations"_L1).toArray();
         seed.joinRequests = list.value("join_requests"_L1).toArray();
     }
@@ -328,6 +329,11 @@ void applySeed(FakeService& service, const SeedFixtures& seed) {
     }
     for (const QJsonValue& row : seed.joinRequests) {
         chatsState.joinRequests.append(row);
+    }
+    for (auto it = seed.blocked.constBegin(); it != seed.blocked.constEnd(); ++it) {
+        for (const QJsonValue& user : it.value().toArray()) {
+            chatsState.blocked[it.key()].append(user.toString());
+        }
     }
     seedListings(service, seed.listings, seed.withoutBoosts);
     service.stateChanged();

@@ -48,6 +48,7 @@ struct SeedFixtures {
     QJsonObject pins;      // chat id → {"pinned_at": epoch seconds}
     QJsonObject archived;  // chat id → {"archived_at": epoch seconds}
     QJsonObject mutes;     // chat id → {"until_at": epoch seconds}
+    QJsonObject blocked;   // chat id → the user ids blocked from it
     QJsonArray invitations;
     QJsonArray joinRequests;
     QJsonArray emojis;         // other users' custom emojis (extras.json)

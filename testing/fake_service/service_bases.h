@@ -27,6 +27,8 @@ inline constexpr QLatin1String appConfig{"/app-config"};
 inline constexpr QLatin1String statsFunnel{"/stats/funnel"};
 // The base of published content: "<env>/<version>/manifest.json" and "files/<sha256>" below it.
 inline constexpr QLatin1String content{"/content"};
+// The code-push service: "releases/<release>/<track>" and "files/<sha256>" below it.
+inline constexpr QLatin1String codePush{"/code-push"};
 // The outside GIF service's API base (KLIPY_API_URL), "/api/v1" as on the real one.
 inline constexpr QLatin1String klipy{"/klipy/api/v1"};
 }  // namespace base
@@ -37,7 +39,7 @@ struct ServiceBase {
 };
 
 // The HTTP settings of the environment file, in its order.
-inline constexpr std::array<ServiceBase, 13> kServiceBases{{
+inline constexpr std::array<ServiceBase, 14> kServiceBases{{
     {QLatin1String("CHAT_API_URL"), base::chat},
     {QLatin1String("MESSAGES_API_URL"), base::messages},
     {QLatin1String("MEDIA_API_URL"), base::media},
@@ -51,6 +53,7 @@ inline constexpr std::array<ServiceBase, 13> kServiceBases{{
     {QLatin1String("APP_CONFIG_URL"), base::appConfig},
     {QLatin1String("STATS_FUNNEL_URL"), base::statsFunnel},
     {QLatin1String("CONTENT_BASE_URL"), base::content},
+    {QLatin1String("CODE_PUSH_URL"), base::codePush},
 }};
 
 }  // namespace zt::fake

@@ -7,7 +7,6 @@
 
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/cosmetics_state.h"
-#include "testing/fake_service/themes_state.h"
 #include "testing/fake_service/credits_state.h"
 #include "testing/fake_service/dice_state.h"
 #include "testing/fake_service/fake_service.h"
@@ -15,6 +14,7 @@
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/seed.h"
 #include "testing/fake_service/service_clock.h"
+#include "testing/fake_service/themes_state.h"
 #include "testing/fake_service/user_pool_state.h"
 
 namespace zt::fake {
@@ -201,6 +201,8 @@ QString welcomeText(FakeService& service) {
     }
     text +=
         u"mailbox: %1 (codes of sign-up and password reset)\n"_s.arg(service.url(u"/mailbox"_s).toString());
+    text += u"code push: POST %1 announces a patch (scripts/run --patch at start)\n"_s.arg(
+        service.url(u"/code-push/announce"_s).toString());
     const StateStore& store = service.stateStore();
     text += store.isOpen() ? u"state folder: %1\n"_s.arg(store.folder()) : u"state: in memory only\n"_s;
     return text;

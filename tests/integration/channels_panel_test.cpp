@@ -6,6 +6,7 @@
 // the first rows is dropped; which row gets the menu or the leave button; the members in order with
 // the owner first, and the 400 and 403 texts after the quiet reload.
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,9 @@
 #include <QTest>
 
 #include "core/navigation/navigator.h"
+#include "core/theme/theme_scope.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/dressed_views.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/channels/channel_dialogs.h"
@@ -438,6 +441,39 @@ TEST_F(ChannelsPanelTest, TheRowToolFollowsOwnerAndMembership) {
     }
 }
 
+// The owner's edit menu of a joined channel: the entries in their order, "Delete channel" in the
+// theme's error colour (text and icon), the others in the surface's text colour.
+TEST_F(ChannelsPanelTest, TheOwnersEditMenuNamesDeleteInTheErrorColour) {
+    const QString joined = seedChannel(u"in"_s, u"open"_s, true);
+    owner_ = QString();
+    openPanel(mainChat());
+    auto* edit = panel()->findChild<QAbstractButton*>(u"channel-edit-"_s + joined);
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return (menu = panel()->findChild<QMenu*>(u"channel-edit-menu"_s)) != nullptr; }));
+    QStringList keys;
+    for (const QAction* action : menu->actions()) {
+        keys.append(action->objectName());
+    }
+    EXPECT_EQ(keys, (QStringList{u"channel-edit-rename"_s, u"channel-edit-access"_s,
+                                 u"channel-edit-members"_s, u"channel-edit-delete"_s}));
+    const auto theme = ThemeScope::of(panel());
+    auto inkOf = [&](const QString& key) {
+        auto* row = menu->findChild<QWidget*>(key + u"-row"_s);
+        auto* text = row ? row->findChild<QLabel*>(u"channel-edit-text"_s) : nullptr;
+        return text ? text->palette().color(QPalette::WindowText) : QColor();
+    };
+    EXPECT_EQ(inkOf(u"channel-edit-delete"_s), theme->scheme.error);
+    EXPECT_EQ(inkOf(u"channel-edit-rename"_s), theme->scheme.onSurface);
+    EXPECT_EQ(menu->findChild<QWidget*>(u"channel-edit-delete-row"_s)
+                  ->findChild<QLabel*>(u"channel-edit-text"_s)
+                  ->text(),
+              u"Delete channel"_s);
+    menu->close();
+}
+
 // Pictures to look at by eye when ZT_LOOK_DIR is set: the panel as a sheet at 500 px and as a dialog
 // at 1100 px, the new-channel dialog after a price change, and the members sheet.
 TEST_F(ChannelsPanelTest, Looks) {
@@ -459,12 +495,14 @@ TEST_F(ChannelsPanelTest, Looks) {
             world().channelCostCredits = 15;
             async::detach(panel()->newChannel(), u"new"_s);
             createIn(u"legends"_s);
-            testing::spinUntil(
-                [&] { return newDialog() && newDialog()->findChild<QWidget*>(u"channel-new-price-changed"_s); });
+            testing::spinUntil([&] {
+                return newDialog() && newDialog()->findChild<QWidget*>(u"channel-new-price-changed"_s);
+            });
             grab(u"new-channel-price-changed"_s);
             window_.navigator()->pop();
             async::detach(panel()->people(lore), u"people"_s);
-            testing::spinUntil([&] { return window_.window()->findChild<ChannelMembersPanel*>() != nullptr; });
+            testing::spinUntil(
+                [&] { return window_.window()->findChild<ChannelMembersPanel*>() != nullptr; });
             grab(u"members"_s);
         }
         while (window_.navigator()->depth() > 1) {
@@ -518,6 +556,10 @@ TEST_F(ChannelMembersTest, TheOwnerComesFirstThenNamesThenBlanks) {
     EXPECT_NE(sheet->findChild<QWidget*>(u"channel-member-locked-"_s + me_), nullptr);
     EXPECT_NE(sheet->findChild<QWidget*>(u"channel-member-remove-user_tess"_s), nullptr);
     EXPECT_NE(sheet->findChild<QWidget*>(u"channel-member-add-user_amy"_s), nullptr);
+    // Each member wears their own look: the dressed avatar of that user.
+    auto* tess = sheet->findChild<DressedUserAvatar*>(u"channel-member-avatar-user_tess"_s);
+    ASSERT_NE(tess, nullptr);
+    EXPECT_EQ(tess->userId(), u"user_tess"_s);
     sheet->setQuery(u"  "_s);  // only spaces filter nothing
     EXPECT_EQ(sheet->shownIds().size(), 4);
     sheet->setQuery(u" nobody "_s);

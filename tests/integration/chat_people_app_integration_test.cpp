@@ -149,7 +149,10 @@ TEST_F(ChatPeopleAppTest, AvatarsAndMentionsOpenTheProfilesAndCardsTheyName) {
     ASSERT_TRUE(spinUntil([&] { return (card = shown<CharacterProfileDialog>()) != nullptr; }, 10000));
     EXPECT_EQ(card->character().name, u"Sir Rowan"_s);
     EXPECT_NE(card->playedByRow(), nullptr) << "the card names who plays it";
-    closeRoute(card);
+    // In the profile dialog frame: it pops in, and a tap beside the card closes it.
+    ASSERT_TRUE(spinUntil([&] { return !card->drawnAsImage(); }, 5000));
+    ASSERT_GT(card->cardBox().left(), 8);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(4, card->height() / 2));
     ASSERT_TRUE(spinUntil([&] { return shown<CharacterProfileDialog>() == nullptr; }, 5000));
 
     // The mention of the reader: the reader's own profile.

@@ -140,6 +140,7 @@ TEST_F(ChatSettingsAppTest, RenameEmptyTheStorySwitchNarrationAndGoBack) {
     // Back.
     auto* back = page->findChild<QWidget*>(u"page-back"_s);
     ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->toolTip(), u"Back"_s);
     const QPointer<Route> route(Route::of(page));
     QTest::mouseClick(back, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !route || !route->isActive(); }));

@@ -1,11 +1,14 @@
 // The zt_fake_service program as scripts/run uses it: port file, environment file, clean exit on
-// SIGTERM and SIGINT, and clear failures for bad arguments.
+// SIGTERM and SIGINT, the sessions feature on for its seeded world, and clear failures for bad
+// arguments.
 
 #include <gtest/gtest.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <signal.h>
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -32,6 +35,15 @@ QCoro::Task<int> healthStatus(quint16 port) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     delete reply;
     co_return status;
+}
+
+QCoro::Task<QByteArray> bodyOf(quint16 port, QString path) {
+    QNetworkAccessManager nam;
+    QNetworkReply* reply =
+        co_await nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + path)));
+    const QByteArray body = reply->readAll();
+    delete reply;
+    co_return body;
 }
 
 TEST(FakeServiceProgramTest, WritesPortAndEnvFilesAndEndsCleanlyOnSignals) {
@@ -68,6 +80,12 @@ TEST(FakeServiceProgramTest, WritesPortAndEnvFilesAndEndsCleanlyOnSignals) {
         EXPECT_TRUE(env.contains("\nENVIRONMENT=local\n"));
 
         EXPECT_EQ(zt::testing::await(healthStatus(httpPort)), 200);
+        // The program's world runs with sessions on, so its seeded sessions show.
+        const QJsonObject features =
+            QJsonDocument::fromJson(
+                zt::testing::await(bodyOf(httpPort, QStringLiteral("/chat/chats/features"))))
+                .object();
+        EXPECT_TRUE(features.value(QStringLiteral("sessions")).toBool());
 
         ::kill(static_cast<pid_t>(program.processId()), signal);
         ASSERT_TRUE(program.waitForFinished(5000));

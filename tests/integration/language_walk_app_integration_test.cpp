@@ -27,6 +27,7 @@
 #include "features/chat/presentation/settings/chat_settings_screen.h"
 #include "features/chat/presentation/widgets/hold_menu_page.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat/presentation/widgets/reply_preview.h"
 #include "features/cosmetics/presentation/customize_screen.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/notifications/presentation/notification_settings_screen.h"
@@ -86,33 +87,6 @@ QHash<QString, QString> englishOnlyTexts(const AppLocalizations& en, const AppLo
 // The owner name the chat model gives a listing without a usable one: a value of the data, not
 // read from the catalogue.
 const QSet<QString> kModelWords{u"unknown"_s};
-
-// Texts these screens still read only while they are made, so that a switch while one is open leaves
-// them until it is made again. Take a key off once its screen follows.
-const QSet<QString> kReadWhenMade{
-    // the hold menu's entries
-    u"blockUser"_s, u"copy"_s, u"moreReactions"_s, u"reply"_s, u"translateSheetTitle"_s, u"worldReport"_s,
-    // chat settings: section headings and tiles
-    u"blockedUsers"_s, u"backgroundStory"_s, u"channels"_s, u"chatSettings"_s, u"nameplate"_s,
-    u"participants"_s, u"pendingInvitations"_s, u"pendingJoinRequests"_s, u"profilePresetAppearance"_s,
-    u"settingsCoverAndBackgrounds"_s, u"settingsSectionMembersAndRoles"_s, u"settingsSectionRules"_s,
-    u"worldAbout"_s,
-    // the World detail sheet's owner line
-    u"worldBy"_s,
-    // the character form
-    u"background"_s, u"characterPreview"_s, u"enterCharacterName"_s, u"name"_s, u"nameFonts"_s,
-    u"newCharacter"_s, u"personality"_s, u"profileDetails"_s, u"profileDetailsHint"_s, u"reorderDetails"_s,
-    // the customize page
-    u"avatarBorder"_s, u"avatarEffect"_s, u"bannerHint"_s, u"cardFrame"_s, u"changeBanner"_s, u"chatBubble"_s,
-    u"customizeProfile"_s, u"profile"_s, u"profileEffect"_s, u"showBanner"_s,
-    // the earn credits page
-    u"earnClaimPhoneOnly"_s, u"earnClaimTitle"_s, u"earnInviteShare"_s, u"earnInviteTitle"_s,
-    u"earnPostApproved"_s, u"earnPostPending"_s, u"earnPostsTitle"_s, u"earnTemporaryNote"_s,
-    u"unknownUser"_s,
-    // page titles and small pieces of the profile's pages
-    u"birthdateNotEntered"_s, u"mentionTabCharacters"_s, u"notifSettingsTitle"_s, u"powerYourRoleplayNoAi"_s,
-    u"purchaseHistory"_s, u"shopTitle"_s, u"slotsAddButton"_s, u"slotsChats"_s, u"slotsEmojis"_s,
-    u"slotsTitle"_s, u"submitReport"_s, u"viewTransactionHistory"_s, u"worldSettingLanguage"_s};
 
 class LanguageWalkAppTest : public zt::testing::WholeAppTest {
 protected:
@@ -331,7 +305,26 @@ protected:
                  return spinUntil(
                      [&] { return shown<HoldMenuPage>() && shown<HoldMenuPage>()->progress() >= 1; });
              },
-             [this] { pop(); }},
+             [] {}},
+            {"the composer replying to a message",
+             [this] {
+                 // The hold menu's reply entry, in the language shown now.
+                 const QString reply = AppLocalizations::of(app()).reply();
+                 HoldMenuPage* menu = shown<HoldMenuPage>();
+                 QPushButton* entry = nullptr;
+                 for (QPushButton* b : menu ? menu->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
+                     if (b->text() == reply) {
+                         entry = b;
+                     }
+                 }
+                 if (entry == nullptr) {
+                     pop();
+                     return false;
+                 }
+                 entry->click();
+                 return spinUntil([&] { return shown<ReplyPreview>() != nullptr; });
+             },
+             [] {}},
             {"chat settings",
              [this] {
                  clickRow(Qt::RightButton);
@@ -422,8 +415,7 @@ protected:
         }
     }
 
-    // Nothing English but what `known` lists (texts their screens still read only when they are made);
-    // a listed text that follows by now is to be taken off the list.
+    // Nothing English but what `known` lists (values of the data, not catalogue texts).
     void expectNothingEnglish(const QSet<QString>& known = {}) {
         QStringList lines;
         QStringList stillKnown;
@@ -475,7 +467,7 @@ TEST_F(LanguageWalkAppTest, SwitchedFromEnglishWhileOpenEveryMainScreenShowsNoEn
     walk(signedOutSteps(), true);
     signInThroughTheForm();
     walk(signedInSteps(), true);
-    expectNothingEnglish(kModelWords + kReadWhenMade);
+    expectNothingEnglish(kModelWords);
 }
 
 }  // namespace

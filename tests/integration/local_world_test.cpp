@@ -1,10 +1,11 @@
 // The stand-in as scripts/run starts it, over the real clients: a sign-up whose code is read off the
 // mailbox page, the account, its chat and its messages lasting across a restart of the service (the client's
 // saved session still refreshes), the demo account signing in, and the seeded world read by the
-// client's own models.
+// client's own models, and the site pages the World links to.
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "features/chat/data/models/chat_model.h"
 #include "features/chat/data/models/message_model.h"
 #include "features/chat/domain/chat_folders.h"
+#include "features/world/presentation/world_guidelines_dialog.h"
 #include "libs/async/fake_clock.h"
 #include "libs/cognito/user_pool_client.h"
 #include "libs/dotenv/dotenv.h"
@@ -153,6 +155,34 @@ TEST(LocalWorldTest, TheVerificationLinkOfTheMailboxConfirmsASignUp) {
     // The app's verification page keeps signing in; now that works.
     EXPECT_TRUE(await(repository.signIn(email, u"password1"_s)).isSignedIn);
     EXPECT_EQ(run.send("GET", path).status, 200);  // a second visit says it is done
+}
+
+// The World guidelines dialog builds its links from SITE_URL; the stand-in's site answers both, marked
+// with the asked language, and nothing else under /site.
+TEST(LocalWorldTest, TheGuidelinesPagesTheWorldLinksToAreServed) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    const QUrl site(run.env.get(u"SITE_URL"_s, QString()));
+    ASSERT_TRUE(site.isValid() && !site.isEmpty());
+    const struct {
+        const char* path;
+        const char* language;
+        QString title;
+        QString lang;
+    } cases[] = {{"/guidelines", "de", u"Community Guidelines"_s, u"de"_s},
+                 {"/child-safety", "iw", u"Child Safety Standards"_s, u"he"_s},
+                 {"/guidelines", "<x>", u"Community Guidelines"_s, u"en"_s}};
+    for (const auto& c : cases) {
+        const QUrl url = WorldGuidelinesDialog::pageUrl(site, QString::fromLatin1(c.path),
+                                                        QString::fromLatin1(c.language));
+        const AuthHttpReply page = await(run.http.send({"GET", url, {}, {}}));
+        ASSERT_EQ(page.status, 200) << url.toString().toStdString();
+        const QString html = QString::fromUtf8(page.body);
+        EXPECT_TRUE(html.contains(u"<title>"_s + c.title + u"</title>"_s)) << c.path;
+        EXPECT_TRUE(html.contains(u"<html lang=\""_s + c.lang + u"\">"_s)) << c.language;
+    }
+    EXPECT_EQ(run.send("GET", u"/site/terms-of-nothing"_s).status, 404);
 }
 
 TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
@@ -335,6 +365,28 @@ TEST(LocalWorldTest, EverySeededRecordIsReadByTheClientModels) {
                     .toObject()
                     .contains(demo.userId));
     EXPECT_FALSE(run.service.state<fake::RolesState>().chats.empty());
+}
+
+// The chat settings' member sections of the demo's own chat have something to show: a pending
+// invitation the demo sent and a member blocked from it (named as the chat knew them).
+TEST(LocalWorldTest, TheDemosOwnChatHasAPendingInvitationAndABlockedMember) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    fake::seedWorld(run.service);
+    const QString demo = run.service.state<fake::DemoAccount>().userId;
+    const AuthHttpReply chat = run.send("GET", u"/chat/chats/chat_meridian"_s, {}, demo);
+    ASSERT_EQ(chat.status, 200);
+    const QJsonObject answer = QJsonDocument::fromJson(chat.body).object();
+    EXPECT_EQ(answer.value("blocked_users"_L1).toArray(), QJsonArray{u"user_sela"_s});
+    EXPECT_EQ(answer.value("blocked_user_details"_L1).toArray().at(0).toObject().value("username"_L1),
+              u"sela"_s);
+    const AuthHttpReply invited = run.send("GET", u"/chat/chats/chat_meridian/invitations"_s, {}, demo);
+    ASSERT_EQ(invited.status, 200);
+    const QJsonArray rows = QJsonDocument::fromJson(invited.body).object().value("invitations"_L1).toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).toObject().value("invited_user_id"_L1), u"user_oren"_s);
+    EXPECT_EQ(rows.at(0).toObject().value("inviter_user_id"_L1), demo);
 }
 
 TEST(LocalWorldTest, TheLongChatPagesBackThroughItsHundredsOfMessages) {

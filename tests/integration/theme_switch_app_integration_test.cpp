@@ -4,7 +4,8 @@
 // each screen is looked at again, the theme page first, and so after going back to the light theme. Nothing
 // the user sees may keep a colour of the theme before: no text, background, field, button face, style sheet
 // colour or icon ink of it (see StaleColours). And the theme changed while a sheet and a dialog over it
-// stay open (a table of pairs, opened over the open chat, and the chat settings page with the invite
+// stay open (a table of pairs, opened over the open chat: sheets and dialogs, the slot sheet, the
+// first-run tour and the code push page among them; and the chat settings page with the invite
 // dialog over it, whose people and friend rows lie on nameplates): nothing in the window keeps a colour
 // of the theme before either.
 
@@ -17,7 +18,9 @@
 #include <QTest>
 #include <optional>
 
+#include "core/code_push/code_push_prompt.h"
 #include "core/navigation/navigator.h"
+#include "core/purchases/slot_purchase_sheet.h"
 #include "core/theme/stale_colours_test_support.h"
 #include "core/theme/theme_cubit.h"
 #include "core/theme/zt_tokens.h"
@@ -35,6 +38,7 @@
 #include "features/dice/presentation/screens/dice_studio_sheets.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "features/home/main_navigation_screen.h"
+#include "features/onboarding/presentation/first_run_tour.h"
 #include "features/profile/presentation/edit_profile_sheet.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "features/themes/presentation/theme_shop_screen.h"
@@ -112,6 +116,27 @@ const QList<SheetAndDialog>& sheetsAndDialogs() {
              co_await askToConfirm(at, u"Remove role"_s, u"Members keep their seats."_s, u"Remove"_s,
                                    u"confirm"_s, t.colors.danger, t.colors.onDanger);
          }},
+        {"the slot sheet",
+         [](QWidget* at) -> QCoro::Task<> {
+             SlotSheetInputs inputs;
+             inputs.title = [](const SlotInfo&) { return u"More chats"_s; };
+             inputs.body = [](const SlotInfo&, int added) { return u"Add %1 chats."_s.arg(added); };
+             inputs.info = SlotInfo{3, 3, 2, 100, 0, 10, std::nullopt};
+             inputs.packsPerPurchase = 3;
+             co_await SlotPurchaseSheet::show(at, inputs, SlotSheetServices{});
+         },
+         "the not enough credits dialog",
+         [](QWidget* at) -> QCoro::Task<> { co_await showInsufficientCreditsDialog(at, 300); }},
+        {"the first-run tour",
+         [](QWidget* at) -> QCoro::Task<> { co_await showFirstRunTour(at, u"profile"_s, true); },
+         "a person's profile",
+         [](QWidget* at) -> QCoro::Task<> {
+             co_await showUserProfile(at, u"Gus"_s, std::nullopt, u"guest"_s);
+         }},
+        {"the code push page",
+         [](QWidget* at) -> QCoro::Task<> { co_await showCodePushPage(rootNavigatorOf(at), {}, nullptr); },
+         "the character notes dialog",
+         [](QWidget* at) -> QCoro::Task<> { co_await showAiNotesDialog(at, u"Waits for the tide."_s); }},
         {"the dice rename dialog",
          [](QWidget* at) -> QCoro::Task<> { co_await showDiceRenameDialog(at, u"Bone dice"_s); },
          "a destructive confirmation",

@@ -104,6 +104,7 @@ protected:
                                : std::make_shared<secure_storage::testing::FileSecureStorage>(secretsPath());
         platform.reachability = [] { return std::make_unique<FakeReachabilitySource>(); };
         platform.databaseDirectory = dir_.filePath(QStringLiteral("db"));
+        platform.codePushDirectory = dir_.filePath(QStringLiteral("support"));
         platform.isFreshInstall = [] { return false; };
         setPlatformServices(platform);
         await(zt::main(StartContext{view_.get(), dir_.path()}));

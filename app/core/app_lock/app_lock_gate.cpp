@@ -73,11 +73,7 @@ AppLockScreen::AppLockScreen(std::function<void()> onUnlock, QWidget* parent) : 
     problem_->setAlignment(Qt::AlignCenter);
     problem_->setWordWrap(true);
     stack->addWidget(problem_);
-    setState(true, false, std::nullopt);
-}
-
-void AppLockScreen::setState(bool locked, bool checking, std::optional<AppLockProblem> problem) {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
+    // Once: the texts follow the language and the inks the theme from here on.
     const ZtTokens tokens = zt(this);
     followText(title_, &AppLocalizations::appLockLockedTitle);
     followText(body_, &AppLocalizations::appLockLockedBody);
@@ -85,15 +81,21 @@ void AppLockScreen::setState(bool locked, bool checking, std::optional<AppLockPr
     setInk(title_, tokens.colors.ink);
     setInk(body_, tokens.colors.inkMuted);
     setInk(problem_, tokens.colors.danger);
+    setState(true, false, std::nullopt);
+}
+
+void AppLockScreen::setState(bool locked, bool checking, std::optional<AppLockProblem> problem) {
     title_->setVisible(locked);
     body_->setVisible(locked);
     unlock_->setVisible(locked);
     unlock_->setEnabled(!checking);
-    const QString text = !problem                             ? QString()
-                         : *problem == AppLockProblem::failed ? l10n.appLockFailed()
-                                                              : l10n.appLockTooManyTries();
-    problem_->setText(text);
-    problem_->setAccessibleName(text);  // announced as it appears
+    const CatalogueText text = [problem](const AppLocalizations& l10n) {
+        return !problem                             ? QString()
+               : *problem == AppLockProblem::failed ? l10n.appLockFailed()
+                                                    : l10n.appLockTooManyTries();
+    };
+    followText(problem_, text);
+    followAccessibleName(problem_, text);  // announced as it appears
     problem_->setVisible(locked && problem.has_value());
 }
 

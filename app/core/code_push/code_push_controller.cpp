@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include "core/code_push/patchline_code_push_updater.h"
 #include "libs/async/clock.h"
 #include "libs/prefs/preferences.h"
 
@@ -35,26 +36,6 @@ QString failureText(const std::exception_ptr& failure) {
 }  // namespace
 
 CodePushUpdater::~CodePushUpdater() = default;
-
-QCoro::Task<CodePushStatus> PatchlineCodePushUpdater::checkForUpdate(QString) {
-    co_return CodePushStatus::unavailable;
-}
-
-QCoro::Task<void> PatchlineCodePushUpdater::update(QString) {
-    co_return;
-}
-
-QCoro::Task<std::optional<qint64>> PatchlineCodePushUpdater::currentPatch() {
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<qint64>> PatchlineCodePushUpdater::nextPatch() {
-    co_return std::nullopt;
-}
-
-std::unique_ptr<CodePushUpdater> codePushUpdaterForThisBuild() {
-    return std::make_unique<PatchlineCodePushUpdater>();
-}
 
 QStringList idTokenGroups(const QString& idToken) {
     const QStringList parts = idToken.split(QLatin1Char('.'));

@@ -3,6 +3,7 @@
 // already told about.
 //
 //     CodePushController controller(groups, preferences, "1.18.0+30", codePushUpdaterForThisBuild());
+//     (the updater of this build: patchline_code_push_updater.h)
 //     controller.started();                  // after the first frame
 //     controller.resumed();                  // every return to the front (at most once a minute)
 //     controller.accountChanged();           // sign-in or sign-out
@@ -16,7 +17,8 @@
 // - `changed` is emitted when a check ends with a patch to announce and when the page was recorded
 //   as shown. The record ("code_push_page_shown") is bound to the release key, so a store update
 //   announces patches again.
-// - An updater that is not available makes every call a no-op: nothing is checked, downloaded or
+// - A null updater is one that is not available. An updater that is not available makes every call a no-op:
+// nothing is checked, downloaded or
 //   announced. Failures are logged, never thrown.
 // - UI thread only.
 
@@ -55,19 +57,6 @@ public:
     virtual QCoro::Task<std::optional<qint64>> currentPatch() = 0;
     virtual QCoro::Task<std::optional<qint64>> nextPatch() = 0;
 };
-
-// The updater of this build. No code-push client is linked into the desktop build, so it is never
-// available: it checks nothing, downloads nothing and loads nothing, and no downloaded code can run.
-class PatchlineCodePushUpdater final : public CodePushUpdater {
-public:
-    bool isAvailable() const override { return false; }
-    QCoro::Task<CodePushStatus> checkForUpdate(QString track) override;
-    QCoro::Task<void> update(QString track) override;
-    QCoro::Task<std::optional<qint64>> currentPatch() override;
-    QCoro::Task<std::optional<qint64>> nextPatch() override;
-};
-
-std::unique_ptr<CodePushUpdater> codePushUpdaterForThisBuild();
 
 // The groups claim of an ID token: "cognito:groups", else "groups"; a list (its texts) or one text
 // ("[admins, code-push-testers]": brackets dropped, split at blanks and commas). Anything else, or

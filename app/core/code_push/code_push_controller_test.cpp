@@ -244,14 +244,6 @@ TEST_F(CodePushControllerTest, AnUnavailableUpdaterDoesNothing) {
     EXPECT_FALSE(controller->pagePatch());
 }
 
-TEST(CodePushUpdaterTest, ThisBuildTakesNoPatches) {
-    const std::unique_ptr<CodePushUpdater> updater = codePushUpdaterForThisBuild();
-    ASSERT_TRUE(updater);
-    EXPECT_FALSE(updater->isAvailable());
-    EXPECT_EQ(testing::await(updater->checkForUpdate(u"stable"_s)), CodePushStatus::unavailable);
-    EXPECT_FALSE(testing::await(updater->nextPatch()));
-}
-
 TEST(CodePushNotesTest, ReadingAndLookUp) {
     const QJsonObject document = QJsonDocument::fromJson(R"({
         "1.18.0+30": {

@@ -104,7 +104,9 @@ CodePushPage::CodePushPage(std::optional<QString> note, bool canRestart,
     connect(later_, &QPushButton::clicked, this, &CodePushPage::laterPressed);
     stack->addWidget(later_);
     stack->addStretch(1);
-    applyTexts();
+    // The colours follow the theme by themselves; the body is made again in a new language.
+    followLanguage(
+        this, [this](const AppLocalizations&) { applyTexts(); }, "texts");
 }
 
 void CodePushPage::applyTexts() {
@@ -150,13 +152,6 @@ QCoro::Task<void> CodePushPage::runRestart(QPointer<CodePushPage> self,
     if (self->restart_) {
         self->restart_->setEnabled(true);
     }
-}
-
-void CodePushPage::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
-        applyTexts();
-    }
-    QWidget::changeEvent(event);
 }
 
 void CodePushPage::paintEvent(QPaintEvent*) {

@@ -71,7 +71,6 @@ Q_SIGNALS:
     void laterPressed();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -303,6 +303,9 @@ BirthdateTile::BirthdateTile(QWidget* parent) : QWidget(parent), filter_(filterO
         connect(filter_, &ContentFilterService::changed, this, &BirthdateTile::refresh);
     }
     refresh();
+    // The date in the language's own pattern, the words in its words.
+    followLanguageChanges(
+        this, [this] { refresh(); }, "tile");
 }
 
 void BirthdateTile::refresh() {

@@ -14,7 +14,8 @@
 //
 // Frames are plain objects, one per card decoration (every lookup makes a new one, never shared);
 // they keep their layout and baked images per card geometry and rebuild in whichever pass runs first
-// after it changed. UI thread only.
+// after it changed. A frame belongs to one thread at a time: the UI thread, or a worker baking it
+// before anyone else holds it (see `bakesOnWorker`).
 
 #include <QColor>
 #include <QHash>
@@ -79,6 +80,12 @@ public:
     virtual double stillTime() const { return 0; }
     // True: the painter wraps each pass in a layer over the whole pass area.
     virtual bool usesLayer() const { return false; }
+    // True: the frame's first paint at a new card lays out and bakes long enough to be made on a
+    // worker (`CardBakes`); such a frame touches nothing of the UI thread's while it paints.
+    virtual bool bakesOnWorker() const { return false; }
+    // True when the next paint of a frame laid out for this card would lay it out again for a reason
+    // of its own (a picture it drew without has arrived since); such a frame is baked anew too.
+    virtual bool needsLayout(const CardShape&) const { return false; }
     // Over the card's content at time t.
     virtual void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t);
     // Behind it; the same at every paint.

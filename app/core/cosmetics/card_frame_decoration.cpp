@@ -5,6 +5,7 @@
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/performance/frame_timings.h"
 #include "core/widgets/effects.h"
@@ -39,7 +40,7 @@ protected:
         if (painter_.animating != decoration->ticking_->animating()) {
             decoration->configure();  // the motion or clock scope above changed since
         }
-        if (!painter_.art) {
+        if (!painter_.art || !decoration->readyToPaint()) {
             return;
         }
         PaintTimer timer;
@@ -122,6 +123,61 @@ void CardFrameDecoration::resolve() {
     configure();
 }
 
+bool CardFrameDecoration::readyToPaint() {
+    if (!art_ || !art_->bakesOnWorker()) {
+        waiting_ = false;
+        return true;
+    }
+    const CardBakeInputs inputs = bakeInputs();
+    if (bakedFor_ && bakedFor_->sameAs(inputs) &&
+        !art_->needsLayout(CardShape(inputs.card, inputs.radius, inputs.surface, inputs.keepClear))) {
+        waiting_ = false;
+        return true;
+    }
+    waiting_ = true;
+    if (baking_ && baking_->sameAs(inputs)) {
+        return false;
+    }
+    baking_ = inputs;
+    const quint64 generation = ++*generation_;
+    QPointer<CardFrameDecoration> self(this);
+    CardBakes::bake(
+        cardArtFor(id_), inputs,
+        [self, generation](std::shared_ptr<CardArt> art) {
+            if (self) {
+                self->adoptBaked(std::move(art), generation);
+            }
+        },
+        [latest = generation_, generation] { return latest->load() == generation; });
+    return false;
+}
+
+CardBakeInputs CardFrameDecoration::bakeInputs() const {
+    CardBakeInputs inputs;
+    inputs.card = QSizeF(size()) - QSizeF(2 * kOverhang, 2 * kOverhang);
+    inputs.radius = radius_;
+    inputs.surface = surface_;
+    inputs.keepClear = keepClear_;
+    inputs.pixelRatio = devicePixelRatioF();
+    inputs.windowRatio = PictureImages::windowRatio();
+    return inputs;
+}
+
+void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 generation) {
+    // A frame of an id since replaced, or a bake a newer one overtook, is not what the card shows.
+    if (!art || generation != generation_->load() || !baking_) {
+        return;
+    }
+    bakedFor_ = baking_;
+    baking_.reset();
+    waiting_ = false;
+    art_ = std::move(art);
+    configure();
+    back_->update();
+    front_->update();
+    Q_EMIT baked();
+}
+
 void CardFrameDecoration::configure() {
     ticking_->sync(animate_ && art_ != nullptr);
     for (Pass* pass : {back_, front_}) {
@@ -157,6 +213,10 @@ void CardFrameDecoration::setFrameId(const std::optional<QString>& id) {
     if (resolved_) {
         art_ = cardArtFor(id_);
     }
+    // What was baked or is being baked is the old id's.
+    bakedFor_.reset();
+    baking_.reset();
+    ++*generation_;
     configure();
     update();
 }

@@ -16,14 +16,23 @@
 // passes then repaint on every tick of the nearest clock scope's clock (or the capped pace's, or its
 // own ticker) and on the sprite registry's `ready`, otherwise on `ready` alone, drawing the frame's
 // still time. Every pass paint is timed as a frame. UI thread only.
+//
+// A frame that bakes on a worker (`CardArt::bakesOnWorker`) is never laid out by a paint here: when
+// the card's size, radius, surface, keep-clear rects or pixel ratio are new to it, a fresh frame of
+// the id is sent to `CardBakes` with those values and the passes draw nothing (the card shows plain)
+// until it comes back baked; it then replaces the frame drawn. So is a frame that would lay itself out
+// again (`CardArt::needsLayout`: a picture it waited for arrived). A bake overtaken by a newer one is
+// dropped.
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_frames_b.h"
 #include "core/theme/zt_tokens.h"
 
@@ -62,6 +71,8 @@ public:
     const std::optional<QString>& frameId() const { return id_; }
     // The frame drawn; null before the first show and when the id names no frame.
     CardArt* art() const { return art_.get(); }
+    // True while the frame waits for a bake for the card as it is now (the passes draw nothing).
+    bool waitingForBake() const { return waiting_; }
     bool animating() const;
     CosmeticTicking& ticking() const { return *ticking_; }
     // The card's rectangle: the widget's less the overhang.
@@ -78,6 +89,11 @@ public:
     void setKeepClear(KeepClear keepClear);
     void setAnimate(bool animate);
 
+Q_SIGNALS:
+    // A bake arrived and is drawn from now on: hosts that show the decoration through a picture of
+    // it take the picture again.
+    void baked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +105,11 @@ private:
     friend class Pass;
 
     void resolve();
+    // False, with a bake sent when none is on its way for the card as it is now, while the frame
+    // may not be drawn yet.
+    bool readyToPaint();
+    CardBakeInputs bakeInputs() const;
+    void adoptBaked(std::shared_ptr<CardArt> art, quint64 generation);
     // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
     void configure();
     // Follows the motion scope above (motion turned off or on changes the painters).
@@ -98,6 +119,11 @@ private:
     std::optional<QString> id_;
     bool resolved_ = false;
     std::shared_ptr<CardArt> art_;
+    // What `art_` was baked for (none: not baked here), the bake on its way and its number.
+    std::optional<CardBakeInputs> bakedFor_;
+    std::optional<CardBakeInputs> baking_;
+    std::shared_ptr<std::atomic<quint64>> generation_ = std::make_shared<std::atomic<quint64>>(0);
+    bool waiting_ = false;
     QColor surface_;
     double radius_;
     CardBox card_;

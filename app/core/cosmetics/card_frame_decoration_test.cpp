@@ -2,21 +2,25 @@
 // (10, 10), the passes over the whole of it and transparent to taps; the frame made once per id text
 // and kept through changes of the rest; a frame that may not move drawn at its still time with no
 // clock attached (animate off, motion off); a clock scope's time while it moves; and the sample's
-// radius, scale and plain card.
+// radius, scale and plain card; frames that bake on a worker shown plain until their bake arrives
+// (through an executor the test runs by hand), a bake per card and the newest bake winning.
 
 #include "core/cosmetics/card_frame_decoration.h"
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_frame_sample.h"
 #include "core/cosmetics/card_test_support.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/step_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
 #include "libs/async/fake_clock.h"
@@ -244,6 +248,134 @@ TEST_F(CardFrames, TheSampleFramesItsCardAtTheStillTimeWithNothingKeptClear) {
     const QImage card = shotOf(plain);
     EXPECT_EQ(plain.decoration()->art(), nullptr);
     EXPECT_NE(qAlpha(card.pixel(36, 32)), 0);  // the plain card with its box
+}
+
+// A frame that bakes on a worker: it lays itself out once per card size (counted) and marks the
+// overhang's top-left corner green in its front pass.
+class BakingCard final : public CardArt {
+public:
+    bool bakesOnWorker() const override { return true; }
+    void paintBack(canvas::Canvas&, const CardShape& shape) override { layOut(shape); }
+    void paintFront(canvas::Canvas& canvas, const CardShape& shape, double) override {
+        layOut(shape);
+        canvas.drawRect(QRectF(-10, -10, 4, 4), canvas::Paint::fill(0xFF00FF00u));
+    }
+
+    int layouts = 0;
+    std::optional<QSizeF> laidOutFor;
+
+private:
+    void layOut(const CardShape& shape) {
+        if (laidOutFor != shape.size()) {
+            laidOutFor = shape.size();
+            ++layouts;
+        }
+    }
+};
+
+// Bakes held until the test runs and delivers them.
+class CardBakesByHand : public CardFrames {
+protected:
+    struct Held {
+        CardBakes::Work work;
+        CardBakes::Deliver deliver;
+    };
+
+    void SetUp() override {
+        CardFrames::SetUp();
+        debugCardArts().insert(QStringLiteral("card.baking"), [this] {
+            auto art = std::make_shared<BakingCard>();
+            baking.push_back(art);
+            return art;
+        });
+        CardBakes::setExecutor([this](CardBakes::Work work, CardBakes::Deliver deliver) {
+            held.push_back({std::move(work), std::move(deliver)});
+        });
+    }
+    void TearDown() override {
+        CardBakes::setExecutor(nullptr);
+        CardFrames::TearDown();
+    }
+
+    static bool green(const QImage& shot) { return shot.pixel(1, 1) == 0xFF00FF00u; }
+
+    std::vector<std::shared_ptr<BakingCard>> baking;
+    std::vector<Held> held;
+};
+
+TEST_F(CardBakesByHand, TheCardShowsPlainUntilItsBakeArrivesAndThenTheBakedFrame) {
+    QWidget window;
+    CardFrameDecoration* decoration = framed(window, QStringLiteral("card.baking"), false);
+    QSignalSpy baked(decoration, &CardFrameDecoration::baked);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_FALSE(green(shotOf(*decoration)));
+    EXPECT_FALSE(green(shotOf(*decoration)));
+    ASSERT_EQ(held.size(), 1u) << "one bake for one card, however often it paints";
+    EXPECT_TRUE(decoration->waitingForBake());
+    ASSERT_EQ(baking.size(), 2u);  // the view's frame and the fresh one sent to be baked
+    EXPECT_EQ(baking[0]->layouts + baking[1]->layouts, 0) << "nothing laid out on the UI thread";
+
+    const std::shared_ptr<CardArt> result = held[0].work();
+    EXPECT_EQ(result, baking[1]);
+    EXPECT_EQ(baking[1]->laidOutFor, QSizeF(150, 180));
+    EXPECT_FALSE(green(shotOf(*decoration))) << "baked but not yet delivered";
+
+    held[0].deliver(result);
+    EXPECT_EQ(baked.count(), 1);
+    EXPECT_EQ(decoration->art(), baking[1].get());
+    EXPECT_FALSE(decoration->waitingForBake());
+    EXPECT_TRUE(green(shotOf(*decoration)));
+    EXPECT_EQ(baking[1]->layouts, 1) << "the baked frame is drawn, not laid out again";
+    EXPECT_EQ(held.size(), 1u);
+}
+
+TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
+    QWidget window;
+    CardFrameDecoration* decoration = framed(window, QStringLiteral("card.baking"), false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shotOf(*decoration);
+    ASSERT_EQ(held.size(), 1u);
+    held[0].deliver(held[0].work());
+    ASSERT_TRUE(green(shotOf(*decoration)));
+
+    decoration->resize(190, 200);
+    EXPECT_FALSE(green(shotOf(*decoration))) << "plain again until the new card is baked";
+    decoration->resize(200, 210);
+    shotOf(*decoration);
+    ASSERT_EQ(held.size(), 3u);
+
+    // The newest arrives first; the one it overtook is given up before it bakes and changes nothing.
+    const std::shared_ptr<CardArt> newest = held[2].work();
+    held[2].deliver(newest);
+    EXPECT_EQ(held[1].work(), nullptr);
+    held[1].deliver(nullptr);
+    EXPECT_EQ(decoration->art(), newest.get());
+    EXPECT_EQ(static_cast<BakingCard*>(newest.get())->laidOutFor, QSizeF(180, 190));
+    EXPECT_TRUE(green(shotOf(*decoration)));
+
+    // A bake of an id since replaced is not drawn.
+    decoration->resize(170, 200);
+    shotOf(*decoration);
+    ASSERT_EQ(held.size(), 4u);
+    decoration->setFrameId(QStringLiteral("card.spy"));
+    held[3].deliver(held[3].work());
+    EXPECT_EQ(decoration->art(), spies.back().get());
+}
+
+TEST_F(CardBakesByHand, AStillPictureOfTheCardIsTakenAgainWhenTheBakeArrives) {
+    auto* sample = new CardFrameSample(QStringLiteral("card.baking"), false);
+    sample->setFixedSize(72, 64);
+    StillSnapshotView view(sample, sample->size());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.grab();
+    ASSERT_TRUE(view.snapshot().hasSnapshot());
+    ASSERT_EQ(held.size(), 1u);
+    held[0].deliver(held[0].work());
+    EXPECT_FALSE(view.snapshot().hasSnapshot()) << "the plain picture is dropped";
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ CardFrameSample::CardFrameSample(std::optional<QString> frameId, bool animate, Q
     watch(decoration_);
     connect(&decoration_->ticking(), &CosmeticTicking::ticked, this, [this] { update(); });
     connect(&ShaderImages::instance(), &ShaderImages::ready, this, [this] { update(); });
+    connect(decoration_, &CardFrameDecoration::baked, this, [this] { update(); });
 }
 
 CardFrameSample::~CardFrameSample() = default;

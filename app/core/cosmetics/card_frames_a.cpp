@@ -38,13 +38,14 @@ namespace {
 
 using RectsKey = std::vector<std::array<double, 4>>;
 
-// A handful of cards are on screen at once; the cache only has to outlast their paints.
+// A handful of cards are on screen at once; the cache only has to outlast their paints. One per
+// thread: frames bake on a worker too.
 LruCache<RectsKey, canvas::Path>& clearPaths() {
-    static LruCache<RectsKey, canvas::Path> cache(16);
+    thread_local LruCache<RectsKey, canvas::Path> cache(16);
     return cache;
 }
 
-int pathsMade = 0;
+thread_local int pathsMade = 0;
 
 }  // namespace
 

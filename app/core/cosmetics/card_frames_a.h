@@ -60,7 +60,7 @@ canvas::Path clearPath(const std::vector<QRectF>& rects);
 // Clips the canvas to `clearPath` of the shape's keep-clear rects (nothing without any). The paths
 // are kept in a small cache keyed by the rects' values.
 void clipClear(canvas::Canvas& canvas, const CardShape& shape);
-// How many clip paths the cache has made (tests).
+// How many clip paths the calling thread's cache has made (each thread keeps its own; tests).
 int clearPathsMade();
 
 // The card's rectangle deflated by d, its corners max(0, r − d) (the gilded bubble's routine).
@@ -83,6 +83,7 @@ const canvas::Matrix4& diagonal();
 
 class GildedFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     struct Glint {
         QPointF at;
         double strength;
@@ -140,6 +141,7 @@ private:
 
 class BriarRoseFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     struct Rose {
         QPointF centre;
         double radius;
@@ -185,6 +187,7 @@ private:
 
 class HoarfrostFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     struct Flake {
         QPointF centre;
         double radius;

@@ -1,11 +1,10 @@
 #include "core/cosmetics/card_frames_b.h"
 
-#include <QGuiApplication>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/picture_images.h"
 
 namespace zt::cosmetics {
 
@@ -124,14 +123,7 @@ double bakeRatio(std::optional<double> windowRatio) {
 }
 
 double bakeRatio() {
-    std::optional<double> ratio;
-    if (qGuiApp != nullptr) {
-        const auto windows = QGuiApplication::topLevelWindows();
-        if (!windows.isEmpty()) {
-            ratio = windows.first()->devicePixelRatio();
-        }
-    }
-    return bakeRatio(ratio);
+    return bakeRatio(PictureImages::windowRatio());
 }
 
 canvas::Picture record(const CardDraw& draw) {

@@ -10,7 +10,8 @@
 //
 // Helpers that several frame files have under one name live in a namespace named after their file
 // (`frames_a::Baked` is the band baker, `frames_b::Baked` the one-image bake). Baking rasterises
-// synchronously, at `bakeRatio()` device pixels per logical pixel. UI thread only.
+// synchronously, at `bakeRatio()` device pixels per logical pixel. A frame and its painter belong to
+// one thread at a time: the UI thread, or a worker baking a frame no one else holds yet.
 
 #include <QImage>
 #include <QPointF>
@@ -98,7 +99,8 @@ bool sameRects(const std::vector<QRectF>& a, const std::vector<QRectF>& b);
 
 namespace frames_b {
 
-// The device pixel ratio of the application's first window (2 without one), within 1..3.
+// The device pixel ratio of the application's first window (2 without one), within 1..3; on a
+// worker the one its bake was handed (`PictureImages::WorkerRatio`).
 double bakeRatio();
 double bakeRatio(std::optional<double> windowRatio);
 
@@ -136,6 +138,7 @@ private:
 // A card art that keeps its layout key in itself.
 class CardCache : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     // As CardLayoutKey::stale.
     bool stale(const CardShape& shape) { return key_.stale(shape); }
 

@@ -2,15 +2,18 @@
 // pass painter (nothing at 20 px, the shape kept until the size changes, the time, the layer over the
 // whole pass, the repaint order), the bake ratio, the one-image and band bakes (when they fall back
 // to one image, device-pixel snapping, what they keep), the three layout keys, the rim walkers, the
-// keep-clear tests and clip paths, and the registry with its override map and picture fallback.
+// keep-clear tests and clip paths, the registry with its override map and picture fallback, and
+// every painted frame baked on another thread drawing as one baked in its first paint.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/art_painters.h"
 #include "core/cosmetics/card_art.h"
+#include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_frame_decoration.h"
 #include "core/cosmetics/card_frames_a.h"
 #include "core/cosmetics/card_frames_b.h"
@@ -18,6 +21,7 @@
 #include "core/cosmetics/card_test_support.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/neon_frame.h"
+#include "core/cosmetics/picture_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -190,6 +194,55 @@ TEST(CardBaking, TheRatioIsTheWindowsWithinOneToThreeAndTwoWithoutOne) {
     EXPECT_EQ(frames_b::bakeRatio(4.0), 3);
     EXPECT_EQ(frames_b::bakeRatio(0.75), 1);
     EXPECT_EQ(frames_b::bakeRatio(1.5), 1.5);
+}
+
+TEST(CardBaking, AWorkerSeesOnlyTheWindowRatioItWasHanded) {
+    std::optional<double> seen = 5.0;
+    double baked = 0;
+    std::thread([&] {
+        seen = PictureImages::windowRatio();
+        const PictureImages::WorkerRatio handed(1.5);
+        baked = frames_b::bakeRatio();
+    }).join();
+    EXPECT_FALSE(seen.has_value()) << "no window is the worker's";
+    EXPECT_EQ(baked, 1.5);
+}
+
+// Both passes of a frame round a 340 x 480 card with the avatar kept clear, at its still time.
+QImage framed(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs) {
+    QImage image = canvas::testing::blank(360, 500);
+    canvas::RasterCanvas canvas(image);
+    for (const bool front : {false, true}) {
+        CardFramePainter painter;
+        painter.art = art;
+        painter.front = front;
+        painter.surface = inputs.surface;
+        painter.radius = inputs.radius;
+        painter.keepClear = inputs.keepClear;
+        painter.paint(canvas, QSizeF(360, 500));
+    }
+    canvas.end();
+    return image;
+}
+
+TEST(CardBaking, EveryPaintedFrameBakedOnAnotherThreadDrawsAsOneBakedInItsFirstPaint) {
+    CardBakeInputs inputs;
+    inputs.card = QSizeF(340, 480);
+    inputs.radius = 24;
+    inputs.surface = QColor(0x2B2930);
+    inputs.keepClear = rects({QRectF(125, 60, 90, 90)});
+    inputs.pixelRatio = 1;
+    inputs.windowRatio = PictureImages::windowRatio();
+    for (const CardEntry& entry : cardEntries()) {
+        SCOPED_TRACE(entry.id.toStdString());
+        ASSERT_TRUE(entry.make);
+        const std::shared_ptr<CardArt> away = entry.make();
+        EXPECT_TRUE(away->bakesOnWorker());
+        std::thread([&] { CardBakes::paintOnce(away, inputs); }).join();
+        const std::shared_ptr<CardArt> here = entry.make();
+        framed(here, inputs);  // its first paint lays it out and bakes
+        EXPECT_LE(canvas::testing::maxDifference(framed(away, inputs), framed(here, inputs)), 2);
+    }
 }
 
 TEST(CardBaking, TheOneImageBakeCoversTheCardAndATwelvePixelMargin) {

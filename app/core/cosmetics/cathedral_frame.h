@@ -22,6 +22,7 @@ namespace zt::cosmetics {
 
 class CathedralFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     enum class Part { corner, edge, jewel, pale };
     struct Pane {
         canvas::Path outline;

@@ -26,6 +26,7 @@ namespace zt::cosmetics {
 
 class FoilEdgeFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     FoilEdgeFrame();
 
     double stillTime() const override { return 1.5; }

@@ -23,6 +23,7 @@ namespace zt::cosmetics {
 
 class GearworksFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     struct Gear {
         Gear(QPointF centre, int teeth, int finish, double module, bool spokes = false);
         // Turns the other way from `driver` at the same pitch speed, a gap facing its tooth at contact.

@@ -23,6 +23,7 @@ namespace zt::cosmetics {
 
 class GrimoireFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     struct Cap {
         int cx;  // 1 left, −1 right
         int cy;  // 1 top, −1 bottom

@@ -82,9 +82,11 @@ private:
 // (not on a new pixel ratio).
 class SilverFiligreeFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     SilverFiligreeFrame();
 
     double stillTime() const override { return 1.6; }
+    bool needsLayout(const CardShape& shape) const override;
     void paintBack(canvas::Canvas& canvas, const CardShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) override;
 

@@ -50,6 +50,10 @@ QPointF SilverFiligreeFrame::cornerStar(const CardShape& shape) {
     return {-3 * s + 0.147 * 108 * s, -3 * s + 0.13 * 108 * s * kAspect};
 }
 
+bool SilverFiligreeFrame::needsLayout(const CardShape& shape) const {
+    return size_.has_value() && picture_ != !cornerPicture(shape).isNull();
+}
+
 void SilverFiligreeFrame::ensure(const CardShape& shape) {
     const bool picture = !cornerPicture(shape).isNull();
     if (size_ && *size_ == shape.size() && radius_ == shape.radius() && dark_ == shape.isDark() &&

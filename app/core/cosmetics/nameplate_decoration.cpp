@@ -261,6 +261,10 @@ ZtTokens NameplateDecoration::inkedTokens(const ZtTokens& base, const NameplateA
     return t;
 }
 
+QColor NameplateDecoration::inkedAccent(const QColor& base, const NameplateArt& art) {
+    return accent(base, q(art.calm()), q(art.ink()));
+}
+
 ToolkitTheme NameplateDecoration::inkedTheme(const ToolkitTheme& base, const NameplateArt& art, bool capped,
                                              bool bakedHalo) {
     const QColor ink = q(art.ink());

@@ -59,6 +59,9 @@ public:
     // The design tokens of content painted straight onto the plate (painted rows): the colours
     // `inkedTheme` gives the tokens.
     static ZtTokens inkedTokens(const ZtTokens& base, const NameplateArt& art);
+    // An accent of the page (its primary, secondary or tertiary) as the plate shows it: itself when it
+    // stands out against the plate's calm colour, else the plate's ink.
+    static QColor inkedAccent(const QColor& base, const NameplateArt& art);
     // The halo of text on the plate: ten shadows in the calm colour, one when capped.
     static QList<TextShadow> haloOf(const NameplateArt& art, bool capped);
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -21,15 +22,18 @@ const canvas::Paint& imagePaint() {
     return paint;
 }
 
+// The ratio a worker's bake was handed; empty outside a `WorkerRatio`.
+thread_local std::optional<std::optional<double>> handedRatio;
+
 // The pixel ratio of the first top-level window. Painters ask for it several times per item and
 // frame, and listing the top-level windows builds a new list each time; the first window stays first
-// until it goes (later ones join at the end), so it is looked up again only then.
-double firstWindowRatio() {
+// until it goes (later ones join at the end), so it is looked up again only then. UI thread only.
+std::optional<double> firstWindowRatio() {
     static QPointer<QWindow> first;
     if (first.isNull()) {
         const auto windows = QGuiApplication::topLevelWindows();
         if (windows.isEmpty()) {
-            return 1;
+            return std::nullopt;
         }
         first = windows.first();
     }
@@ -42,10 +46,28 @@ double PictureImages::ratioOf(const canvas::Canvas& canvas) {
     const QTransform m = canvas.getTransform();
     const double scale = std::sqrt(m.m11() * m.m11() + m.m12() * m.m12());
     double ratio = canvas.deviceScale();
-    if (ratio == 1.0 && qGuiApp != nullptr) {
-        ratio = firstWindowRatio();
+    if (ratio == 1.0) {
+        ratio = windowRatio().value_or(1.0);
     }
     return scale * ratio;
+}
+
+std::optional<double> PictureImages::windowRatio() {
+    if (handedRatio) {
+        return *handedRatio;
+    }
+    if (qGuiApp == nullptr || QThread::currentThread() != qGuiApp->thread()) {
+        return std::nullopt;
+    }
+    return firstWindowRatio();
+}
+
+PictureImages::WorkerRatio::WorkerRatio(std::optional<double> ratio) : previous_(handedRatio) {
+    handedRatio = ratio;
+}
+
+PictureImages::WorkerRatio::~WorkerRatio() {
+    handedRatio = previous_;
 }
 
 int PictureImages::keyOf(double ratio) {

@@ -11,9 +11,11 @@
 // made (a hit keeps the order). An image made under a shared key keeps its size; every draw takes its
 // source and destination from its own side and ratio, so one image pixel covers one device pixel.
 // Sides outside 1..2048 device pixels draw the vector picture and touch no image. Rasters are made
-// synchronously at the first paint at a new scale. UI thread only.
+// synchronously at the first paint at a new scale. A `PictureImages` belongs to one thread at a time;
+// `ratioOf` and `windowRatio` may be asked on any thread.
 
 #include <QImage>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,22 @@ public:
     static double ratioOf(const canvas::Canvas& canvas);
     // round(1000 × ratio), halves away from zero.
     static int keyOf(double ratio);
+    // The pixel ratio of the application's first window; none without a window. A worker sees only
+    // what a `WorkerRatio` on its thread hands it (none outside one): windows are the UI thread's.
+    static std::optional<double> windowRatio();
+
+    // While it lives, the calling thread's painters take `ratio` as the first window's (a bake on a
+    // worker is handed the UI thread's value). Scopes nest; the innermost wins.
+    class WorkerRatio {
+    public:
+        explicit WorkerRatio(std::optional<double> ratio);
+        ~WorkerRatio();
+        WorkerRatio(const WorkerRatio&) = delete;
+        WorkerRatio& operator=(const WorkerRatio&) = delete;
+
+    private:
+        std::optional<std::optional<double>> previous_;
+    };
 
     // Draws the picture centred on the canvas's current origin.
     void draw(canvas::Canvas& canvas);

@@ -26,6 +26,7 @@ namespace zt::cosmetics {
 
 class QuestLogFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     // Corners in gem order: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right.
     struct Gem {
         QPointF corner;  // the sprite's top-left cell

@@ -30,6 +30,7 @@ namespace zt::cosmetics {
 
 class SeafoamFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     struct Hole {
         double x;
         double depth;

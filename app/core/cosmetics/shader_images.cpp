@@ -1,14 +1,17 @@
 #include "core/cosmetics/shader_images.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <cmath>
 #include <exception>
 
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
 #include "libs/async/detach.h"
+#include "libs/async/ui_thread.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/picture_raster_job.h"
 
@@ -27,12 +30,23 @@ std::shared_ptr<const canvas::Shader> ShaderImage::shader(canvas::FilterQuality 
 }
 
 ShaderImages& ShaderImages::instance() {
-    static ShaderImages* images = new ShaderImages();  // lives for the process
+    // Lives for the process, on the UI thread even when a worker's bake asks for it first.
+    static ShaderImages* images = [] {
+        auto* made = new ShaderImages();
+        if (QCoreApplication::instance() != nullptr) {
+            made->moveToThread(QCoreApplication::instance()->thread());
+        }
+        return made;
+    }();
     return *images;
 }
 
 std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int width, int height,
                                                      const std::function<void(canvas::Canvas&)>& draw) {
+    // The registry is the UI thread's; a painter baking on a worker draws its plain form instead.
+    if (!async::isUiThread()) {
+        return nullptr;
+    }
     if (auto it = index_.find(key); it != index_.end()) {
         // A hit becomes the most recent.
         order_.splice(order_.end(), order_, it.value());
@@ -127,7 +141,10 @@ QImage decodeFirstFrame(const QByteArray& bytes, QString* error) {
 namespace {
 
 struct EffectState {
+    // The decoded pictures, read by bakes on a worker too.
+    QMutex mutex;
     QHash<QString, QImage> images;
+    // The UI thread's alone.
     QSet<QString> loading;  // never emptied: every name is loaded at most once
     AssetSource* source = nullptr;
 };
@@ -152,6 +169,7 @@ QCoro::Task<void> loadEffect(QString name) {
             qCDebug(lcCosmeticImages).noquote() << "Effect picture " + name + ": " + reader.errorString();
             co_return;
         }
+        const QMutexLocker lock(&effects().mutex);
         effects().images.insert(name, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     } catch (const std::exception& e) {
         qCDebug(lcCosmeticImages).noquote() << "Effect picture " + name + ": " + QString::fromUtf8(e.what());
@@ -162,8 +180,16 @@ QCoro::Task<void> loadEffect(QString name) {
 
 QImage EffectPictures::image(const QString& name) {
     EffectState& state = effects();
-    if (auto it = state.images.constFind(name); it != state.images.constEnd()) {
-        return it.value();
+    {
+        const QMutexLocker lock(&state.mutex);
+        if (auto it = state.images.constFind(name); it != state.images.constEnd()) {
+            return it.value();
+        }
+    }
+    if (!async::isUiThread()) {
+        // Loads are the UI thread's; a bake on a worker draws without the picture meanwhile.
+        async::postToUiThread([name] { EffectPictures::image(name); });
+        return {};
     }
     if (!state.loading.contains(name)) {
         state.loading.insert(name);
@@ -186,6 +212,7 @@ void EffectPictures::useSource(AssetSource* source) {
 }
 
 void EffectPictures::reset() {
+    const QMutexLocker lock(&effects().mutex);
     effects().images.clear();
     effects().loading.clear();
 }

@@ -13,7 +13,8 @@
 // does not fire `ready`. `EffectPictures` holds the decoded effect pictures (".webp" files under
 // "assets/cosmetics/effects/"), each loaded at most once per process.
 //
-// UI thread only; rasterising and decoding finish as events of its loop.
+// UI thread only (`get` on another thread gives null and does nothing, so a painter baking on a worker
+// draws its plain form); rasterising and decoding finish as events of its loop.
 
 #include <qcoro/qcorotask.h>
 
@@ -108,6 +109,8 @@ public:
 
     // The decoded picture `name` (file name + ".webp"); a null image until loaded, and for good when
     // the file is missing or broken (logged once). The first ask starts the one load of the name.
+    // May be asked on a worker (a card frame's bake): a picture loaded is given, else the load is
+    // started on the UI thread and the worker gets a null image.
     static QImage image(const QString& name);
     // The card picture (name + "_card") when width ≥ 1.2 × size or width is not a number, else the
     // chat picture (name + "_chat").

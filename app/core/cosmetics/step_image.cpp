@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "core/cosmetics/card_frame_decoration.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/bool_notifier.h"
@@ -192,6 +193,14 @@ StillSnapshotView::StillSnapshotView(QWidget* child, QSize size, QWidget* parent
     child_->setGeometry(rect());
     // Hidden, it paints only into the snapshot (a hidden decoration does not tick either).
     child_->hide();
+    // A card frame baked on a worker shows plain in a snapshot taken before its bake arrived.
+    QList<CardFrameDecoration*> cards = child_->findChildren<CardFrameDecoration*>();
+    if (auto* card = qobject_cast<CardFrameDecoration*>(child_)) {
+        cards.append(card);
+    }
+    for (CardFrameDecoration* card : cards) {
+        connect(card, &CardFrameDecoration::baked, &snapshot_, &StillSnapshot::clear);
+    }
 }
 
 StillSnapshotView::~StillSnapshotView() = default;

@@ -30,6 +30,7 @@ struct StringLightBulb {
 
 class StringLightsFrame final : public CardArt {
 public:
+    bool bakesOnWorker() const override { return true; }
     // One glow sprite of a bulb.
     struct Glow {
         QPointF centre;

@@ -213,6 +213,10 @@ QString contentBaseUrl() {
     return configured.isEmpty() ? QStringLiteral(ZT_CONTENT_BASE_URL) : configured;
 }
 
+QString codePushDirectory() {
+    return pendingPlatform().codePushDirectory;
+}
+
 QString messagesApiUrl() {
     return setting("MESSAGES_API_URL").trimmed();
 }

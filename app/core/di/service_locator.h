@@ -53,6 +53,8 @@ struct PlatformServices {
     QString databaseDirectory;
     // The folder the published content's folder goes under; "" for the application support folder.
     QString contentDirectory;
+    // The folder the code-push folder goes under; "" for the application support folder.
+    QString codePushDirectory;
 };
 
 // Replaces what the next setupServiceLocator() takes from the machine (tests of the whole start).
@@ -71,6 +73,8 @@ void registerServerOffers(locator::Locator& registry);
 QString appConfigUrl();
 // The base of published content (see above).
 QString contentBaseUrl();
+// The folder the code-push updater keeps its patches under (the platform services' choice).
+QString codePushDirectory();
 QString messagesApiUrl();
 QString stickerApiUrl();
 QString chatApiUrl();

@@ -144,6 +144,16 @@ private:
     bool barrierDismissible_;
 };
 
+// The drag handle's bar and the room around it (the band a press drags the sheet from). The default
+// is the toolkit's: a bar 32 wide with 16 above and below, in the sheet theme's handle colour.
+struct SheetHandleLook {
+    double width = 32;
+    double above = 16;
+    double below = 16;
+    double opacity = 1;  // of the handle colour
+    bool operator==(const SheetHandleLook&) const = default;
+};
+
 struct BottomSheetOptions {
     // The sheet's height as a share of the navigator's height; absent: the content's own height,
     // at most the navigator's; content taller than that scrolls in the panel.
@@ -151,6 +161,7 @@ struct BottomSheetOptions {
     // Kept as the callers say it; every sheet may take the full height and scrolls past it.
     bool scrollControlled = false;
     bool showDragHandle = false;
+    SheetHandleLook handle = {};
     // With a height factor and a drag handle: the handle drags the sheet taller or shorter between
     // these shares of the navigator's height; let go well below the lower one, the sheet closes.
     std::optional<double> minHeightFactor = std::nullopt;

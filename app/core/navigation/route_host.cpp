@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <cmath>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
@@ -47,11 +48,11 @@ bool focusableByTab(const QWidget* w) {
 
 }  // namespace
 
-SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent)
-    : QWidget(parent), dragHandle_(dragHandle), content_(content) {
+SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent, SheetHandleLook handle)
+    : QWidget(parent), dragHandle_(dragHandle), handle_(handle), content_(content) {
     setObjectName(QStringLiteral("sheet-panel"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, dragHandle ? kHandleArea : 0, 0, 0);
+    layout->setContentsMargins(0, topArea(), 0, 0);
     layout->setSpacing(0);
     // The content fills the panel; when the window leaves it less room than its least height it
     // scrolls instead of being squeezed, so its last button can still be reached.
@@ -73,7 +74,7 @@ SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent)
 }
 
 int SheetPanel::topArea() const {
-    return dragHandle_ ? kHandleArea : 0;
+    return dragHandle_ ? int(std::ceil(handle_.above + kHandleThickness + handle_.below)) : 0;
 }
 
 QSize SheetPanel::sizeHint() const {
@@ -119,7 +120,8 @@ void SheetPanel::paintEvent(QPaintEvent*) {
         if (!handle.isValid()) {
             handle = theme->scheme.onSurfaceVariant;
         }
-        const QRectF bar((width() - 32) / 2.0, 16, 32, 4);
+        handle.setAlphaF(handle.alphaF() * handle_.opacity);
+        const QRectF bar((width() - handle_.width) / 2.0, handle_.above, handle_.width, kHandleThickness);
         painter.setPen(Qt::NoPen);
         painter.setBrush(handle);
         painter.drawRoundedRect(bar, 2, 2);
@@ -132,7 +134,7 @@ void SheetPanel::setDraggable(bool draggable) {
 }
 
 void SheetPanel::mousePressEvent(QMouseEvent* event) {
-    if (draggable_ && event->button() == Qt::LeftButton && event->position().y() < kHandleArea) {
+    if (draggable_ && event->button() == Qt::LeftButton && event->position().y() < topArea()) {
         pressY_ = event->globalPosition().y();
         event->accept();
         return;
@@ -144,7 +146,7 @@ void SheetPanel::mouseMoveEvent(QMouseEvent* event) {
     if (!pressY_) {
         // Over the handle's band the pointer shows that it can be dragged.
         if (draggable_) {
-            setCursor(event->position().y() < kHandleArea ? Qt::OpenHandCursor : Qt::ArrowCursor);
+            setCursor(event->position().y() < topArea() ? Qt::OpenHandCursor : Qt::ArrowCursor);
         }
         QWidget::mouseMoveEvent(event);
         return;
@@ -173,7 +175,7 @@ RouteHost::RouteHost(Route* route, QWidget* content, Navigator* navigator)
     if (route->kind() == Route::Kind::sheet) {
         const auto* sheet = static_cast<const BottomSheetRoute*>(route);
         const BottomSheetOptions& options = sheet->options();
-        panel_ = new SheetPanel(content, options.showDragHandle, this);
+        panel_ = new SheetPanel(content, options.showDragHandle, this, options.handle);
         if (options.heightFactor && options.minHeightFactor && options.maxHeightFactor) {
             panel_->setMouseTracking(true);
             panel_->setDraggable(true);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/navigation/route.h"
+
 class QScrollArea;
 class QVariantAnimation;
 
@@ -23,9 +25,10 @@ class SheetPanel : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kHandleArea = 36;
+    static constexpr int kHandleArea = 36;  // the default handle's band: 16 + 4 + 16
+    static constexpr double kHandleThickness = 4;
 
-    SheetPanel(QWidget* content, bool dragHandle, QWidget* parent);
+    SheetPanel(QWidget* content, bool dragHandle, QWidget* parent, SheetHandleLook handle = {});
 
     bool hasDragHandle() const { return dragHandle_; }
     // What holds the content: it scrolls once the panel is shorter than the content's least height.
@@ -52,6 +55,7 @@ private:
     int topArea() const;
 
     bool dragHandle_;
+    SheetHandleLook handle_;
     QPointer<QWidget> content_;
     QScrollArea* scroll_ = nullptr;
     bool draggable_ = false;

@@ -193,6 +193,9 @@ SlotPurchaseSheet::SlotPurchaseSheet(SlotSheetInputs inputs, SlotSheetServices s
         async::detach(fetchBalance(), u"SlotSheet"_s);
     }
     rebuild();
+    // The words made from the state are made again in a new language.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "sheet");
 }
 
 SlotPurchaseSheet::~SlotPurchaseSheet() = default;
@@ -412,7 +415,12 @@ void SlotPurchaseSheet::rebuild() {
     confirm_->setText(busy_   ? QString()
                       : price ? texts.slotsSheetConfirm(added, *price)
                               : texts.slotsAddFailed());
-    confirm_->setIcon(busy_ ? QIcon() : glyphIcon(Glyph::add, zt(this).colors.onSecondary, 18));
+    if (busy_) {
+        unfollowTheme(confirm_, "icon");
+        confirm_->setIcon(QIcon());
+    } else {
+        setThemedIcon(confirm_, Glyph::add, &ThemeColors::onSecondary, 18);
+    }
     spinner_->setVisible(busy_);
     confirm_->setEnabled(!busy_ && price);
     cancel_->setEnabled(!busy_);
@@ -499,7 +507,9 @@ SlotCard::SlotCard(Glyph icon, QString title, SlotInfo info, std::function<void(
         hint->setWordWrap(true);
         setInk(hint, tokens.colors.inkMuted);
         bottom->addWidget(hint, 1);
-        add_ = new QPushButton(glyphIcon(Glyph::add, tokens.colors.ink, 18), texts.slotsAddButton(), this);
+        add_ = followText(
+            new QPushButton(glyphIcon(Glyph::add, tokens.colors.ink, 18), texts.slotsAddButton(), this),
+            &AppLocalizations::slotsAddButton);
         setThemedIcon(add_, Glyph::add, &ThemeColors::ink, 18);
         add_->setObjectName(u"slot-card-add"_s);
         add_->setProperty(ZtStyle::kButtonKind, u"tonal"_s);

@@ -15,6 +15,8 @@ namespace zt {
 
 class ClampedText : public QWidget, public HaloText {
     Q_OBJECT
+    // Found by a text that follows the language (followMadeText).
+    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
     // `pixelSize` and `weight` set the font; `colour` absent: the palette's window-text colour; one of

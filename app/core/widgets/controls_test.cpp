@@ -6,12 +6,52 @@
 
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/floating_label_field.h"
+#include "core/widgets/flow_box.h"
 #include "core/widgets/segmented_button.h"
 #include "core/widgets/toggles.h"
 #include "testing/support/test_support.h"
 
 namespace zt {
 namespace {
+
+// Runs break where the next child would pass the width; children of a run stand `spacing` apart and
+// runs `runSpacing` apart; hidden children take no room; centred runs share their slack on both sides.
+TEST(FlowBoxTest, ChildrenWrapIntoRunsAndHiddenOnesTakeNoRoom) {
+    // Children are placed at their size hints.
+    struct Sized : QWidget {
+        QSize size;
+        QSize sizeHint() const override { return size; }
+    };
+    FlowBox box(8, 4);
+    QList<QWidget*> children;
+    for (int i = 0; i < 4; ++i) {
+        auto* child = new Sized;
+        child->size = QSize(100, 30 + 10 * (i % 2));
+        box.add(child);
+        children.append(child);
+    }
+    box.show();
+    box.resize(330, box.heightForWidth(330));
+    QCoreApplication::processEvents();
+    // 100 + 8 + 100 + 8 + 100 = 316 fits in 330; the fourth goes to a second run.
+    EXPECT_EQ(children[1]->geometry().topLeft(), QPoint(108, 0));
+    EXPECT_EQ(children[2]->geometry().topLeft(), QPoint(216, 0));
+    EXPECT_EQ(children[3]->geometry().topLeft(), QPoint(0, 40 + 4)) << "below the tallest of the first run";
+    EXPECT_EQ(box.heightForWidth(330), 44 + 40);
+    EXPECT_EQ(box.heightForWidth(100), 30 + 4 + 40 + 4 + 30 + 4 + 40) << "one child a run";
+
+    children[1]->hide();
+    box.resize(331, box.heightForWidth(331));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(children[2]->geometry().topLeft(), QPoint(108, 0)) << "the hidden child left no gap";
+    EXPECT_EQ(box.heightForWidth(330), 40) << "all three fit in one run";
+
+    box.setCentred(true);
+    box.resize(400, box.heightForWidth(400));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(children[0]->geometry().left(), (400 - 316) / 2);
+    EXPECT_EQ(box.minimumSizeHint().width(), 100);
+}
 
 TEST(SwitchControl, ClicksAndSpaceFlipItAndTheThumbSlides) {
     testing::ControlsWindow window;

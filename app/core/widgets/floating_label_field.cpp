@@ -1,10 +1,14 @@
 #include "core/widgets/floating_label_field.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "core/theme/theme_scope.h"
 
@@ -40,12 +44,88 @@ FloatingLabelField::FloatingLabelField(QString label, QWidget* parent)
     setFixedHeight(sizeHint().height());
 }
 
+FloatingLabelField::FloatingLabelField(QString label, int minLines, int maxLines, QWidget* parent)
+    : QWidget(parent),
+      label_(std::move(label)),
+      plain_(new QPlainTextEdit(this)),
+      minLines_(std::max(1, minLines)),
+      maxLines_(std::max(std::max(1, minLines), maxLines)),
+      lift_(new QVariantAnimation(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(label_);
+    plain_->setFrameShape(QFrame::NoFrame);
+    plain_->setAccessibleName(label_);
+    plain_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain_->document()->setDocumentMargin(0);
+    QPalette p = plain_->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    plain_->setPalette(p);
+    plain_->viewport()->setAutoFillBackground(false);
+    plain_->installEventFilter(this);
+    connect(plain_, &QPlainTextEdit::textChanged, this, [this] { animateLabel(); });
+    // The box grows with the lines written, from the least to the most; then the text scrolls.
+    connect(plain_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] {
+                setFixedHeight(sizeHint().height());
+                resizeEvent(nullptr);
+            });
+    lift_->setDuration(kLiftMs);
+    connect(lift_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        lifted_ = v.toDouble();
+        update();
+    });
+    lifted_ = labelFloats() ? 1 : 0;
+    setFocusProxy(plain_);
+    setFixedHeight(sizeHint().height());
+}
+
 QString FloatingLabelField::text() const {
-    return edit_->text();
+    return plain_ ? plain_->toPlainText() : edit_->text();
 }
 
 void FloatingLabelField::setText(const QString& text) {
-    edit_->setText(text);
+    if (plain_) {
+        plain_->setPlainText(text);
+    } else {
+        edit_->setText(text);
+    }
+}
+
+void FloatingLabelField::setLabel(const QString& label) {
+    label_ = label;
+    setAccessibleName(label_);
+    if (plain_) {
+        plain_->setAccessibleName(label_);
+    } else {
+        edit_->setAccessibleName(label_);
+    }
+    update();
+}
+
+void FloatingLabelField::setHint(const QString& hint) {
+    hint_ = hint;
+    syncHint();
+}
+
+void FloatingLabelField::syncHint() {
+    if (!hint_) {
+        return;
+    }
+    // The resting label stands where the hint would: the hint waits until the label floats.
+    const QString shown = labelFloats() ? *hint_ : QString();
+    if (plain_) {
+        plain_->setPlaceholderText(shown);
+    } else {
+        edit_->setPlaceholderText(shown);
+    }
+}
+
+void FloatingLabelField::setLabel(const QString& label) {
+    label_ = label;
+    setAccessibleName(label_);
+    edit_->setAccessibleName(label_);
+    update();
 }
 
 void FloatingLabelField::setHelperText(const QString& text) {
@@ -61,7 +141,21 @@ void FloatingLabelField::setErrorText(const QString& text) {
 }
 
 bool FloatingLabelField::labelFloats() const {
-    return edit_->hasFocus() || !edit_->text().isEmpty();
+    return plain_ ? plain_->hasFocus() || !plain_->document()->isEmpty()
+                  : edit_->hasFocus() || !edit_->text().isEmpty();
+}
+
+int FloatingLabelField::editHeight() const {
+    if (!plain_) {
+        return kBoxHeight - 24;
+    }
+    const int line = QFontMetrics(plain_->font()).lineSpacing();
+    const int lines = std::clamp(int(std::ceil(plain_->document()->size().height())), minLines_, maxLines_);
+    return lines * line + 4;
+}
+
+int FloatingLabelField::boxHeight() const {
+    return plain_ ? editHeight() + 28 : kBoxHeight;
 }
 
 int FloatingLabelField::belowHeight() const {
@@ -69,7 +163,7 @@ int FloatingLabelField::belowHeight() const {
 }
 
 QSize FloatingLabelField::sizeHint() const {
-    return QSize(280, kBoxHeight + 8 + belowHeight());
+    return QSize(280, boxHeight() + 8 + belowHeight());
 }
 
 QSize FloatingLabelField::minimumSizeHint() const {
@@ -77,6 +171,7 @@ QSize FloatingLabelField::minimumSizeHint() const {
 }
 
 void FloatingLabelField::animateLabel() {
+    syncHint();
     const double target = labelFloats() ? 1 : 0;
     if (target == lifted_) {
         return;
@@ -90,11 +185,13 @@ void FloatingLabelField::animateLabel() {
 void FloatingLabelField::resizeEvent(QResizeEvent*) {
     const auto theme = ThemeScope::of(this);
     const int pad = static_cast<int>(theme->input.padding);
-    edit_->setGeometry(pad, 8 + 12, std::max(0, width() - 2 * pad), kBoxHeight - 24);
+    QWidget* editor = plain_ ? static_cast<QWidget*>(plain_) : static_cast<QWidget*>(edit_);
+    editor->setGeometry(pad, 8 + (plain_ ? 14 : 12), std::max(0, width() - 2 * pad), editHeight());
 }
 
 bool FloatingLabelField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const QObject* editor = plain_ ? static_cast<QObject*>(plain_) : static_cast<QObject*>(edit_);
+    if (watched == editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         animateLabel();
         update();
     }
@@ -102,13 +199,13 @@ bool FloatingLabelField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FloatingLabelField::mousePressEvent(QMouseEvent*) {
-    edit_->setFocus(Qt::MouseFocusReason);
+    (plain_ ? static_cast<QWidget*>(plain_) : static_cast<QWidget*>(edit_))->setFocus(Qt::MouseFocusReason);
 }
 
 void FloatingLabelField::paintEvent(QPaintEvent*) {
     const auto theme = ThemeScope::of(this);
     const InputStyle& input = theme->input;
-    const bool focused = edit_->hasFocus();
+    const bool focused = plain_ ? plain_->hasFocus() : edit_->hasFocus();
     const bool error = hasError();
     QColor border = error ? input.errorBorder : focused ? input.focusedBorder : input.border;
     if (!border.isValid()) {
@@ -123,7 +220,7 @@ void FloatingLabelField::paintEvent(QPaintEvent*) {
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(borderWidth / 2, 8 + borderWidth / 2, width() - borderWidth, kBoxHeight - borderWidth);
+    const QRectF box(borderWidth / 2, 8 + borderWidth / 2, width() - borderWidth, boxHeight() - borderWidth);
     QFont small = font();
     small.setPixelSize(kBelowSize);
     const double labelSize = 16 + (kBelowSize - 16) * lifted_;
@@ -132,7 +229,9 @@ void FloatingLabelField::paintEvent(QPaintEvent*) {
     const QFontMetricsF lm(labelFont);
     const qreal pad = input.padding;
     const qreal labelX = pad;
-    const qreal restY = box.center().y();
+    // Multi-line: at rest on the first line, where the hint begins.
+    const qreal restY =
+        plain_ ? box.top() + 14 + QFontMetricsF(plain_->font()).lineSpacing() / 2 : box.center().y();
     const qreal liftedY = box.top();
     const qreal labelY = restY + (liftedY - restY) * lifted_;
     const qreal labelW = lm.horizontalAdvance(label_);

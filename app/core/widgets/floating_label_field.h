@@ -1,30 +1,46 @@
 #pragma once
 // A text field whose label sits inside the outlined box while it is empty and unfocused, and
 // floats onto the top border otherwise; below it an optional helper or error text. Painted from
-// the theme's input settings (the error colours while an error is shown).
+// the theme's input settings (the error colours while an error is shown). The multi-line form holds
+// a plain text edit `minLines` to `maxLines` high (scrolling past that), its resting label at the top
+// where the first line and the hint are; the hint shows only while the label floats.
 //
 //     auto* name = new FloatingLabelField(l10n.characterName());
 //     name->setErrorText(tooLong ? l10n.nameTooLong() : QString());
+//     auto* note = new FloatingLabelField(l10n.messageLabel(), 3, 6);   // note->textEdit()
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QVariantAnimation;
 
 namespace zt {
 
 class FloatingLabelField : public QWidget {
     Q_OBJECT
+    // Found by a text that follows the language (followMadeText).
+    Q_PROPERTY(QString label READ label WRITE setLabel)
 
 public:
     static constexpr int kBoxHeight = 56;
 
     explicit FloatingLabelField(QString label, QWidget* parent = nullptr);
+    FloatingLabelField(QString label, int minLines, int maxLines, QWidget* parent = nullptr);
 
+    // The one-line form's edit (null in the multi-line form) and the multi-line form's.
     QLineEdit* lineEdit() const { return edit_; }
+    QPlainTextEdit* textEdit() const { return plain_; }
+    const QString& label() const { return label_; }
+    void setLabel(const QString& label);
+    void setHint(const QString& hint);
     QString text() const;
     void setText(const QString& text);
+    const QString& label() const { return label_; }
+    void setLabel(const QString& label);
+    const QString& helperText() const { return helper_; }
     void setHelperText(const QString& text);
     // A non-empty text shows the error and its colours; empty clears it.
     void setErrorText(const QString& text);
@@ -44,12 +60,19 @@ protected:
 
 private:
     void animateLabel();
+    void syncHint();
     int belowHeight() const;
+    int boxHeight() const;
+    int editHeight() const;
 
     QString label_;
+    std::optional<QString> hint_;  // none: the edit's placeholder is its owner's
+    QPlainTextEdit* plain_ = nullptr;
+    int minLines_ = 1;
+    int maxLines_ = 1;
     QString helper_;
     QString error_;
-    QLineEdit* edit_;
+    QLineEdit* edit_ = nullptr;
     QVariantAnimation* lift_;
     double lifted_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/theme/color_utils.h"
 #include "core/theme/zt_tokens.h"
 
 namespace zt {
@@ -55,6 +56,30 @@ TokenColour tokenColourOf(const ZtTokens& tokens, const QColor& taken, bool back
         if (own.isValid() && own.rgb() == taken.rgb()) {
             const qreal alpha = own.alphaF() > 0 ? taken.alphaF() / own.alphaF() : 1.0;
             return tokenColour(field, alpha);
+        }
+    }
+    // The colours made from the fields (and the colour scheme's fields made so): a widget handed one
+    // of them keeps it as the theme changes, as it keeps a field.
+    using Made = QColor (*)(const ZtTokens&);
+    static constexpr Made made[] = {
+        [](const ZtTokens& t) { return t.overlay(); },
+        [](const ZtTokens& t) { return t.notice(); },
+        [](const ZtTokens& t) { return t.onNotice(); },
+        [](const ZtTokens& t) { return t.onWarning(); },
+        // The scheme's error container: the danger colour faintly over the surface.
+        [](const ZtTokens& t) { return alphaBlend(withAlpha(t.colors.danger, 0.16), t.colors.surface); },
+    };
+    for (const Made colourOf : made) {
+        const QColor own = colourOf(tokens);
+        if (own.isValid() && own.rgb() == taken.rgb()) {
+            const qreal alpha = own.alphaF() > 0 ? taken.alphaF() / own.alphaF() : 1.0;
+            return [colourOf, alpha](const ZtTokens& t) {
+                QColor colour = colourOf(t);
+                if (alpha < 1.0) {
+                    colour.setAlphaF(colour.alphaF() * alpha);
+                }
+                return colour;
+            };
         }
     }
     return {};

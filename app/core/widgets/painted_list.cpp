@@ -580,8 +580,10 @@ RowPaintContext PaintedList::contextFor(qsizetype index, qint64 now, const ZtTok
     context.dropTarget = index == dropTarget_;
     const QRectF box = rowRect(index);
     context.visible = QRectF(0, -box.top(), viewport()->width(), viewportHeight());
-    if (swipe_ && swipe_->key == keyAt(index))
+    if (swipe_ && swipe_->key == keyAt(index)) {
         context.swipeOffset = swipe_->offset;
+        context.swipePart = swipe_->part;
+    }
     return context;
 }
 
@@ -626,7 +628,9 @@ void PaintedList::paintEvent(QPaintEvent* event) {
                 continue;
             const RowPaintContext context = contextFor(i, now, tokens);
             painter.save();
-            painter.translate(rowRect(i).topLeft() + QPointF(context.swipeOffset, 0));
+            // A swiped part is moved by its kind; a swiped row by the list.
+            painter.translate(rowRect(i).topLeft() +
+                              QPointF(context.swipePart < 0 ? context.swipeOffset : 0, 0));
             d->paint(painter, row, *layout, context);
             painter.restore();
             ++rowsPainted_;
@@ -668,6 +672,7 @@ QImage PaintedList::snapshot(qsizetype index, int margin) const {
     const ZtTokens tokens = zt(this);
     RowPaintContext context = contextFor(index, nowMs(), tokens);
     context.swipeOffset = 0;
+    context.swipePart = -1;
     context.hovered = context.pressed = context.current = context.dropTarget = false;
     d->paint(painter, row, *layout, context);
     return image;
@@ -688,6 +693,7 @@ QImage PaintedList::snapshotPart(qsizetype index, const QRectF& area, const RowP
     const ZtTokens tokens = zt(this);
     RowPaintContext context = contextFor(index, nowMs(), tokens);
     context.swipeOffset = 0;
+    context.swipePart = -1;
     context.hovered = context.pressed = context.current = context.dropTarget = false;
     paint(painter, row, *layout, context);
     return image;

@@ -24,7 +24,8 @@
 // - Scroll moves are told to the nearest CosmeticClockScope; rows paint with its clock.
 // - Input: a click activates a row (`rowClicked` with the part), the keyboard moves a current row
 //   (Up, Down, Page Up/Down, Home, End) and activates it (Enter, Space); a horizontal drag swipes rows
-//   whose kind allows it and springs back over 150 ms; drags over rows that accept them mark the
+//   whose kind allows it, or the part of a row the press began on when the kind swipes parts alone,
+//   and springs back over 150 ms; drags over rows that accept them mark the
 //   target, drops are told, and a drag near an edge scrolls the list. A right click, a press held
 //   for 500 ms without moving (the release then clicks nothing) and the menu key or Shift+F10 on the
 //   current row ask for the row's menu (`rowMenuRequested`). Hovering shows the kind's tool tip for
@@ -149,6 +150,8 @@ Q_SIGNALS:
     void currentChanged(qsizetype index);
     // A swipe was let go at `offset` (before it returns to 0).
     void rowSwiped(qsizetype index, double offset);
+    // The same for a swipe of one part of the row (PartSwipe); rowSwiped is not told then.
+    void rowPartSwiped(qsizetype index, int part, double offset);
     void rowDropped(qsizetype index, const QMimeData* mime);
     // A row's menu was asked for; `local` is the pointer in row coordinates (the row's centre for the
     // keyboard).
@@ -194,6 +197,8 @@ private:
         double offset = 0;
         double releasedAt = 0;
         std::optional<qint64> releasedMs;
+        int part = -1;  // -1: the whole row
+        SwipeRange range;
     };
 
     void onInserted(qsizetype first, qsizetype count);

@@ -246,12 +246,16 @@ void PaintedList::mouseMoveEvent(QMouseEvent* event) {
         longPress_->cancel();
     const PaintedRow& row = model_->at(pressIndex_);
     const PaintedRowDelegate* d = delegateFor(row.kind);
-    const SwipeRange range = d ? d->swipeRange(row) : SwipeRange{};
-    if (!swipe_ && range.any() && std::abs(moved.x()) > kSwipeSlop &&
-        std::abs(moved.x()) > std::abs(moved.y()))
-        swipe_ = Swipe{row.key, 0, 0, std::nullopt};
+    if (!swipe_ && d && std::abs(moved.x()) > kSwipeSlop && std::abs(moved.x()) > std::abs(moved.y())) {
+        // What the swipe moves is decided where the press began.
+        const PaintedRowLayout* layout = layoutOf(pressIndex_);
+        const PartSwipe at = layout ? d->swipeAt(row, *layout, *pressPos_ - rowRect(pressIndex_).topLeft())
+                                    : PartSwipe{d->swipeRange(row), -1};
+        if (at.range.any())
+            swipe_ = Swipe{row.key, 0, 0, std::nullopt, at.part, at.range};
+    }
     if (swipe_ && swipe_->key == row.key && !swipe_->releasedMs) {
-        swipe_->offset = std::clamp(moved.x(), range.minimum, range.maximum);
+        swipe_->offset = std::clamp(moved.x(), swipe_->range.minimum, swipe_->range.maximum);
         updateRow(pressIndex_);
     }
 }
@@ -272,7 +276,10 @@ void PaintedList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (swipe_ && !swipe_->releasedMs && pressed >= 0 && swipe_->key == keyAt(pressed)) {
-        Q_EMIT rowSwiped(pressed, swipe_->offset);
+        if (swipe_->part >= 0)
+            Q_EMIT rowPartSwiped(pressed, swipe_->part, swipe_->offset);
+        else
+            Q_EMIT rowSwiped(pressed, swipe_->offset);
         swipe_->releasedAt = swipe_->offset;
         swipe_->releasedMs = nowMs();
         scheduleFrame();

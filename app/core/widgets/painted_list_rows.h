@@ -88,6 +88,7 @@ struct RowPaintContext {
     bool pressed = false;
     bool dropTarget = false;  // a drag hovers over the row and the kind accepts it
     double swipeOffset = 0;   // the row is being swiped by this much (already applied)
+    int swipePart = -1;       // ≥ 0: only that part is swiped; the kind moves it, the row stays
     QRectF visible;           // the part of the viewport the row may be seen in, row coordinates
 };
 
@@ -96,6 +97,13 @@ struct SwipeRange {
     double minimum = 0;
     double maximum = 0;
     bool any() const { return minimum < 0 || maximum > 0; }
+};
+
+// A swipe that starts at a point of a row: how far it may go, and what moves (-1: the whole row,
+// moved by the list; else one part of the row, moved by its kind).
+struct PartSwipe {
+    SwipeRange range;
+    int part = -1;
 };
 
 class PaintedRowDelegate {
@@ -151,6 +159,12 @@ public:
     virtual bool selectable(const PaintedRow&) const { return true; }
     // How far the row may be swiped sideways.
     virtual SwipeRange swipeRange(const PaintedRow&) const { return {}; }
+    // The swipe a press at `local` (row coordinates) starts: the whole row by default; a kind with
+    // parts that swipe on their own (the tiles of a group) answers one of them.
+    virtual PartSwipe swipeAt(const PaintedRow& row, const PaintedRowLayout&, QPointF local) const {
+        (void)local;
+        return {swipeRange(row), -1};
+    }
     // Whether a drag carrying `mime` may be dropped on the row.
     virtual bool acceptsDrop(const PaintedRow&, const QMimeData*) const { return false; }
 

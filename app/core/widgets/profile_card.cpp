@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/avatar_art.h"
@@ -485,6 +486,24 @@ void ProfileDialogShell::setCard(ProfileCard* card) {
     sync();
 }
 
+void ProfileDialogShell::setAbove(QWidget* above, double gap) {
+    aboveGap_ = gap;
+    if (above == above_) {
+        sync();
+        return;
+    }
+    if (QWidget* old = above_) {
+        old->hide();
+        old->deleteLater();
+    }
+    above_ = above;
+    if (above_) {
+        above_->setParent(this);
+        above_->show();
+    }
+    sync();
+}
+
 double ProfileDialogShell::scale() const {
     static const QEasingCurve outBack = cubic(QPointF(0.175, 0.885), QPointF(0.32, 1.275));
     return outBack.valueForProgress(controller_->value());
@@ -529,13 +548,50 @@ bool ProfileDialogShell::drawnAsImage() const {
     return controller_->isRunning() || controller_->value() < 1 || !tilt_.isNull() || routeProgress() < 1;
 }
 
+namespace {
+
+// The view above's size: its own, within its maximum width and the card's.
+QSize aboveSize(const QWidget* above, int cardWidth) {
+    if (!above) {
+        return {};
+    }
+    const int w = std::min({above->sizeHint().width(), above->maximumWidth(), std::max(cardWidth, 1)});
+    const int h = above->hasHeightForWidth() ? above->heightForWidth(w) : above->sizeHint().height();
+    return QSize(w, h);
+}
+
+}  // namespace
+
+QRect ProfileDialogShell::contentBox() const {
+    if (!card_) {
+        return {};
+    }
+    const QSize card = card_->sizeHint();
+    const QSize above = aboveSize(above_, card.width());
+    const int aboveH = above_ ? above.height() + int(std::round(aboveGap_)) : 0;
+    const QSize size(std::max(card.width(), above.width()), card.height() + aboveH);
+    // Centred; content taller than the screen keeps its top (banner and avatar) in view.
+    return QRect(QPoint((width() - size.width()) / 2, std::max(0, (height() - size.height()) / 2)), size);
+}
+
+QRect ProfileDialogShell::aboveBox() const {
+    if (!card_ || !above_) {
+        return {};
+    }
+    const QRect content = contentBox();
+    const QSize size = aboveSize(above_, card_->sizeHint().width());
+    return QRect(QPoint(content.left() + (content.width() - size.width()) / 2, content.top()), size);
+}
+
 QRect ProfileDialogShell::cardBox() const {
     if (!card_) {
         return {};
     }
     const QSize size = card_->sizeHint();
-    // Centred; a card taller than the screen keeps its top (banner and avatar) in view.
-    return QRect(QPoint((width() - size.width()) / 2, std::max(0, (height() - size.height()) / 2)), size);
+    const QRect content = contentBox();
+    return QRect(
+        QPoint(content.left() + (content.width() - size.width()) / 2, content.bottom() + 1 - size.height()),
+        size);
 }
 
 void ProfileDialogShell::sync() {
@@ -549,22 +605,34 @@ void ProfileDialogShell::sync() {
     }
     syncing_ = true;
     const QRect box = cardBox();
+    const QRect aboveAt = aboveBox();
+    const QRect content = contentBox();
     if (drawnAsImage()) {
         // The live card is drawn into an image and shown transformed. It stays shown (its
         // decorations keep running) but out of the shell's rectangle, where nothing of it paints.
         // The picture waits until the shell is shown.
-        card_->setGeometry(QRect(QPoint(-box.width() - 1, box.top()), box.size()));
+        card_->setGeometry(QRect(QPoint(-content.width() - 1, box.top()), box.size()));
+        if (above_) {
+            above_->setGeometry(QRect(QPoint(-content.width() - 1, aboveAt.top()), aboveAt.size()));
+        }
         snapshot_ = QImage();
         if (isVisible()) {
-            QImage image(box.size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+            QImage image(content.size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(devicePixelRatioF());
             image.fill(Qt::transparent);
-            card_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            if (above_) {
+                above_->render(&image, aboveAt.topLeft() - content.topLeft(), QRegion(),
+                               QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            }
+            card_->render(&image, box.topLeft() - content.topLeft(), QRegion(), QWidget::DrawChildren);
             snapshot_ = image;
         }
     } else {
         snapshot_ = QImage();
         card_->setGeometry(box);
+        if (above_) {
+            above_->setGeometry(aboveAt);
+        }
     }
     syncing_ = false;
     update();
@@ -595,7 +663,7 @@ void ProfileDialogShell::paintEvent(QPaintEvent*) {
     if (!snapshot_.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRect box = cardBox();
+        const QRect box = contentBox();
         painter.setTransform(transformFor(box, tilt_, scale()));
         painter.setOpacity(opacity() * routeProgress());
         painter.drawImage(box.topLeft(), snapshot_);
@@ -607,7 +675,8 @@ void ProfileDialogShell::resizeEvent(QResizeEvent*) {
 }
 
 void ProfileDialogShell::mousePressEvent(QMouseEvent* event) {
-    pressOnCard_ = card_ && card_->cardRect().translated(cardBox().topLeft()).contains(event->position());
+    pressOnCard_ = card_ && (card_->cardRect().translated(cardBox().topLeft()).contains(event->position()) ||
+                             aboveBox().contains(event->position().toPoint()));
     dragFrom_ = event->position();
     dragging_ = false;
     event->accept();

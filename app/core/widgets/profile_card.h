@@ -210,6 +210,13 @@ public:
     // Shows `card` instead of the current one (which is deleted on a later turn, so a press on it
     // may be what asked for the swap). Null shows no card.
     void setCard(ProfileCard* card);
+    // A view standing `gap` px above the card, centred over it (a caption such as a preview's label):
+    // it enters, tilts and is drawn with the card, and a tap on it does not close the dialog. The one
+    // it replaces is deleted on a later turn; null shows none.
+    void setAbove(QWidget* above, double gap);
+    QWidget* above() const { return above_; }
+    // Where the view above stands when drawn live (empty without one), in the shell's coordinates.
+    QRect aboveBox() const;
     QPointF tilt() const { return tilt_; }
     double scale() const;
     double opacity() const;
@@ -223,6 +230,8 @@ public:
     bool drawnAsImage() const;
     // Where the card stands when it is drawn live, in the shell's coordinates.
     QRect cardBox() const;
+    // The card with the view above it: what enters, tilts and takes taps.
+    QRect contentBox() const;
 
     // Drags, as the pointer reports them (tests call them too).
     void dragBy(QPointF delta);
@@ -240,6 +249,8 @@ private:
     void sync();
 
     QPointer<ProfileCard> card_;
+    QPointer<QWidget> above_;
+    double aboveGap_ = 0;
     TimedAnimation* controller_;
     RouteProgress* route_ = nullptr;
     QPointF tilt_;

@@ -18,6 +18,7 @@ target_sources(app PRIVATE
   ${_controls}/duplicate_dialog.cpp ${_controls}/duplicate_dialog.h
   ${_controls}/followed_colour.cpp ${_controls}/followed_colour.h
   ${_controls}/floating_label_field.cpp ${_controls}/floating_label_field.h
+  ${_controls}/flow_box.cpp ${_controls}/flow_box.h
   ${_controls}/folders/folder_pick_item.h
   ${_controls}/folders/folder_parts.cpp ${_controls}/folders/folder_parts.h
   ${_controls}/folders/folder_dialogs.cpp ${_controls}/folders/folder_dialogs.h

@@ -4,7 +4,8 @@
 // replaces what it followed, and a style sheet made from the tokens follows (the application theme and
 // a chat's theme above it) without feeding on the palette changes it causes itself, unless the widget's
 // own code set another sheet since; a colour handed over after it was read from the theme follows the
-// token it is, and white, black or a colour of no token stay.
+// token it is (a colour the theme makes from its fields too), and white, black or a colour of no
+// token stay.
 
 #include "core/widgets/theme_follow.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_test_support.h"
@@ -168,6 +170,42 @@ TEST_F(ThemeFollowTest, AColourTakenFromTheThemeFollowsItsTokenAndOthersStay) {
     EXPECT_EQ(inkOf(label_), expected);
     EXPECT_EQ(inkOf(art), QColor(Qt::white)) << "white is the picture's, not the theme's";
     EXPECT_EQ(inkOf(own), QColor(0x12, 0x34, 0x56));
+}
+
+TEST_F(ThemeFollowTest, AColourMadeFromTheTokensFollowsAsAFieldDoes) {
+    // Colours the theme makes from its fields rather than holds (the overlay of dialogs, the unread
+    // mark and its ink, the ink on the warning colour, the scheme's error container), each taken in
+    // the theme where it is a colour of its own (not white, not equal to a field) and looked at in
+    // the other.
+    struct Case {
+        const char* name;
+        QColor (*of)(const QWidget*);
+        bool takenInDark;
+    };
+    const Case cases[] = {
+        {"overlay", [](const QWidget* w) { return zt(w).overlay(); }, false},
+        {"notice", [](const QWidget* w) { return zt(w).notice(); }, false},
+        {"on notice", [](const QWidget* w) { return zt(w).onNotice(); }, true},
+        {"on warning", [](const QWidget* w) { return ThemeScope::of(w)->scheme.onTertiary; }, true},
+        {"error container", [](const QWidget* w) { return ThemeScope::of(w)->scheme.errorContainer; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* label = new QLabel(&page_);
+        std::optional<testing::ScopedDarkAppTheme> dark;
+        if (c.takenInDark) {
+            dark.emplace();
+            QCoreApplication::processEvents();
+        }
+        followRole(label, QPalette::Window, c.of(&page_));
+        if (c.takenInDark) {
+            dark.reset();
+        } else {
+            dark.emplace();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(label->palette().color(QPalette::Window), c.of(&page_));
+    }
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ struct CachedBloom {
     QImage image;
 };
 
+// One per thread: the briar card frame bakes its blooms on a worker too.
 std::vector<CachedBloom>& bloomCache() {
-    static std::vector<CachedBloom> cache;
+    thread_local std::vector<CachedBloom> cache;
     return cache;
 }
 

@@ -28,6 +28,7 @@ public:
     // The cached image of a bloom of radius `size` (logical pixels); `simple`: no sepals, four petal
     // rings and one heart curl.
     static QImage image(const RosePalette& palette, bool simple, double size);
+    // The images cached on the calling thread (each thread keeps its own).
     static int cachedImages();
     // Draws one bloom of radius `s` about `centre` (what the cached images hold at s = 3 × size).
     static void paint(canvas::Canvas& canvas, const RosePalette& palette, bool simple, double s,

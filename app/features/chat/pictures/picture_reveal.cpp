@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/platform/platform_motion.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/toolkit_theme.h"
 #include "core/theme/zt_tokens.h"
@@ -24,8 +25,9 @@ namespace {
 
 constexpr qint64 kTickMs = 16;
 
-bool& reducedFlag() {
-    static bool reduced = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& reducedFlag() {
+    static MotionOverride reduced;
     return reduced;
 }
 
@@ -104,11 +106,11 @@ void paintGlint(QPainter& p, const QRectF& box, double g) {
 }  // namespace
 
 bool PictureMotion::reduced() {
-    return reducedFlag();
+    return reducedFlag().reduced();
 }
 
 void PictureMotion::setReduced(bool reduced) {
-    reducedFlag() = reduced;
+    reducedFlag().force(reduced);
 }
 
 PaintingLook paintingLookAt(qint64 elapsedMs, bool reduced) {

@@ -32,7 +32,8 @@ namespace zt {
 
 struct ZtTokens;
 
-// Whether animations should stand still (the platform's reduced-motion wish; tests set it).
+// Whether animations should stand still: the platform's setting (PlatformMotion) unless a test set
+// it here.
 struct PictureMotion {
     static bool reduced();
     static void setReduced(bool reduced);

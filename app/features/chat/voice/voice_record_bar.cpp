@@ -15,6 +15,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/theme_follow.h"
 #include "features/chat/voice/voice_icons.h"
 #include "features/chat/voice/voice_playback.h"
 #include "features/chat/voice/voice_waveform.h"
@@ -200,7 +201,6 @@ VoiceRecordBar::VoiceRecordBar(std::unique_ptr<VoiceRecorder> recorder, Hooks ho
     });
     dotFrame_->startRepeating(50);
     applyTheme();
-    refresh();
 }
 
 VoiceRecordBar::~VoiceRecordBar() {
@@ -429,35 +429,33 @@ void VoiceRecordBar::refresh() {
 }
 
 void VoiceRecordBar::applyTheme() {
-    const auto theme = ThemeScope::of(this);
-    discard_->setIcon(glyphIcon(Glyph::deleteOutline, theme->scheme.onSurfaceVariant, 24));
+    // Each colour follows the theme in effect (the app's, a chat's above the bar) by itself.
+    setThemedIcon(discard_, Glyph::deleteOutline, &ThemeColors::inkMuted, 24);
     followToolTip(discard_, &AppLocalizations::voiceDiscard);
-    stop_->setIcon(voiceIcon(VoiceIcon::stopCircle, theme->scheme.primary, 24));
+    followTheme(
+        stop_,
+        [stop = stop_](const ZtTokens& t) {
+            stop->setIcon(voiceIcon(VoiceIcon::stopCircle, t.colors.primary, 24));
+        },
+        "icon");
     followToolTip(stop_, &AppLocalizations::voiceStopRecording);
-    send_->setIcon(glyphIcon(Glyph::send, theme->scheme.onPrimary, 20));
+    setThemedIcon(send_, Glyph::send, &ThemeColors::onPrimary, 20);
     followToolTip(send_, &AppLocalizations::chatPictureSend);
-    send_->setStyleSheet(QStringLiteral("QToolButton#voice-send { background: %1; border-radius: 20px; }"
-                                        "QToolButton#voice-send:disabled { background: %2; }")
-                             .arg(theme->scheme.primary.name(QColor::HexArgb),
-                                  theme->scheme.onSurface.lighter(300).name(QColor::HexArgb)));
+    setThemedStyleSheet(send_, [](const ZtTokens& t) {
+        return QStringLiteral(
+                   "QToolButton#voice-send { background: %1; border-radius: 20px; }"
+                   "QToolButton#voice-send:disabled { background: %2; }")
+            .arg(t.colors.primary.name(QColor::HexArgb), t.colors.ink.lighter(300).name(QColor::HexArgb));
+    });
     followAccessibleName(spinner_, &AppLocalizations::voiceSending);
     followAccessibleName(panel_, &AppLocalizations::voiceRecordingNow);
-    QPalette p = elapsed_->palette();
-    p.setColor(QPalette::WindowText, theme->scheme.onSurface);
-    elapsed_->setPalette(p);
+    paintRole(elapsed_, QPalette::WindowText, &ThemeColors::ink);
     elapsed_->setFont(figures(font(), 14, QFont::DemiBold));
-    p = reviewTime_->palette();
-    p.setColor(QPalette::WindowText, theme->scheme.onSurfaceVariant);
-    reviewTime_->setPalette(p);
+    paintRole(reviewTime_, QPalette::WindowText, &ThemeColors::inkMuted);
     reviewTime_->setFont(figures(font(), 13, QFont::Normal));
-    refresh();
-}
-
-void VoiceRecordBar::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::LanguageChange)
-        applyTheme();
+    // The waves and the play button's icon are drawn from the theme as the state is shown.
+    followTheme(
+        this, [this](const ZtTokens&) { refresh(); }, "state");
 }
 
 void VoiceRecordBar::paintEvent(QPaintEvent* event) {

@@ -79,7 +79,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QCoro::Task<bool> ready(VoiceClip clip);

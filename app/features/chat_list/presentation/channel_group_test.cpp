@@ -2,13 +2,18 @@
 // timing kept when unfolded again mid-fold, reduced motion jumping), the settle's swap (at once when
 // folded, 187 ms into the 400 ms clock when open), the counts and latest lines, the hold entries of a
 // real main chat and of a "threads-of:" placeholder, the swipe that deletes for the owner and leaves
-// for others, and a group on the painted list folded and open (tiles hit only once open).
+// for others, a group on the painted list folded and open (tiles hit only once open), and a tile's
+// own hold menu and swipe.
 
 #include "features/chat/presentation/widgets/channel_group.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/analytics/analytics.h"
 #include "core/services/chat_channels_open.h"
@@ -218,7 +223,7 @@ TEST_F(ChannelGroupRowsTest, FoldedAndOpenTiles) {
 }
 
 TEST_F(ChannelGroupRowsTest, HoldEntriesOfARealMainChatAndOfAPlaceholder) {
-    const QList<ChatRowAction> folders{{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s}};
+    const QList<ChatRowAction> folders{{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s, {}}};
     EXPECT_EQ(keys(channelGroupHoldActions(list_, folders, main_, true, {lore_}, env_)),
               (QStringList{u"pin"_s, u"mute"_s, u"archive"_s, u"settings"_s, u"duplicate"_s, u"folder"_s,
                            u"delete"_s}));
@@ -255,6 +260,100 @@ TEST_F(ChannelGroupRowsTest, TheSwipeDeletesForTheOwnerAndLeavesForOthers) {
     EXPECT_FALSE(group().hasHold);
     EXPECT_FALSE(group().swipeDeletes.has_value());
     EXPECT_FALSE(list_->delegateFor(ChannelGroup::kKind)->swipeRange(rows_->model().at(groupIndex())).any());
+}
+
+// A tile is a chat row of its own: a right click on the joined channel's tile opens that chat's
+// menu (with that chat's folder entries), an unjoined channel's tile opens none, and the header
+// keeps the group's menu.
+TEST_F(ChannelGroupRowsTest, ATilesRightClickOpensItsOwnChatsMenu) {
+    ChatListRows::Entry entry = groupEntry();
+    entry.tileActions.insert(u"c1"_s, {{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s}});
+    rows_->setEntries({entry});
+    rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
+    clock_.advance(GroupMotion::kForwardMs);
+    list_->layoutNow();
+    ASSERT_NE(list_->layoutOf(groupIndex()), nullptr);
+    const QPointF origin = list_->rowRect(groupIndex()).topLeft();
+    // Read where the tile is each time: a menu's coming and going lays the row out again.
+    auto pointOf = [&](int tile) {
+        list_->layoutNow();
+        const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
+        const std::optional<QRectF> box =
+            layout ? ChannelGroupKind::tileBox(*layout, tile) : std::optional<QRectF>();
+        EXPECT_TRUE(box.has_value()) << tile;
+        return (box.value_or(QRectF()).center() + list_->rowRect(groupIndex()).topLeft()).toPoint();
+    };
+    const QString loreKey = ChatListItem::keyFor(lore_, GroupTile::channel);
+
+    QTest::mouseClick(list_->viewport(), Qt::RightButton, {}, pointOf(1));
+    ASSERT_TRUE(testing::spinUntil([&] { return window_.topContent() != nullptr; }));
+    ASSERT_NE(rows_->holdState(loreKey), nullptr);
+    EXPECT_TRUE(rows_->holdState(loreKey)->isOpen());
+    EXPECT_NE(window_.topContent()->findChild<QWidget*>(u"chat-hold-folder"_s), nullptr)
+        << "the channel's own folder entry";
+    EXPECT_EQ(rows_->holdState(ChannelGroup::keyFor(u"m"_s)), nullptr) << "not the group's menu";
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return !rows_->holdState(loreKey)->isOpen(); }));
+
+    QTest::mouseClick(list_->viewport(), Qt::RightButton, {}, pointOf(2));
+    testing::spinUntil([] { return false; }, 50);
+    EXPECT_EQ(window_.topContent(), nullptr) << "an unjoined channel has no menu";
+
+    const QPoint header = (origin + QPointF(120, 30)).toPoint();
+    QTest::mouseClick(list_->viewport(), Qt::RightButton, {}, header);
+    ASSERT_TRUE(testing::spinUntil([&] { return window_.topContent() != nullptr; }));
+    ASSERT_NE(rows_->holdState(ChannelGroup::keyFor(u"m"_s)), nullptr);
+    EXPECT_TRUE(rows_->holdState(ChannelGroup::keyFor(u"m"_s))->isOpen());
+    window_.navigator()->pop();
+}
+
+// A tile pulled from the end edge asks about its own chat (here the owner's channel: delete it) and
+// ends only that chat; an unjoined channel's tile does not move.
+TEST_F(ChannelGroupRowsTest, APulledTileAsksToEndItsOwnChatOnly) {
+    rows_->setEntries({groupEntry()});
+    rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
+    clock_.advance(GroupMotion::kForwardMs);
+    list_->layoutNow();
+    ASSERT_NE(list_->layoutOf(groupIndex()), nullptr);
+    auto centreOf = [&](int tile) {
+        list_->layoutNow();
+        const PaintedRowLayout* layout = list_->layoutOf(groupIndex());
+        const std::optional<QRectF> box =
+            layout ? ChannelGroupKind::tileBox(*layout, tile) : std::optional<QRectF>();
+        EXPECT_TRUE(box.has_value()) << tile;
+        return box.value_or(QRectF()).center() + list_->rowRect(groupIndex()).topLeft();
+    };
+    auto send = [&](QEvent::Type type, QPointF at) {
+        QWidget* viewport = list_->viewport();
+        QMouseEvent event(type, at, viewport->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QString key = ChannelGroup::keyFor(u"m"_s);
+
+    const QPointF unjoined = centreOf(2);
+    send(QEvent::MouseButtonPress, unjoined);
+    send(QEvent::MouseMove, unjoined - QPointF(40, 0));
+    send(QEvent::MouseMove, unjoined - QPointF(130, 0));
+    EXPECT_EQ(list_->swipeOffset(key), 0) << "the unjoined tile stays";
+    send(QEvent::MouseButtonRelease, QPointF(-10, -10));  // let go off the list: no click either
+
+    const QPointF tile = centreOf(1);
+    send(QEvent::MouseButtonPress, tile);
+    send(QEvent::MouseMove, tile - QPointF(40, 0));
+    send(QEvent::MouseMove, tile - QPointF(130, 0));
+    EXPECT_EQ(list_->swipeOffset(key), -130);
+    send(QEvent::MouseButtonRelease, tile - QPointF(130, 0));
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        QWidget* top = window_.topContent();
+        return top && (confirm = top->findChild<QPushButton*>(u"channel-delete-confirm"_s)) != nullptr;
+    }));
+    confirm->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return !sent_.isEmpty(); }));
+    EXPECT_EQ(sent_, QStringList{u"delete:c1"_s}) << "the channel goes, not the group's main chat";
+    EXPECT_GE(groupIndex(), 0) << "the group stays listed";
 }
 
 TEST_F(ChannelGroupRowsTest, ASettlingGroupIgnoresInputAndTellsWhenItIsARow) {

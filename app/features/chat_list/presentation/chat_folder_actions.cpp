@@ -179,7 +179,7 @@ QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat, const
                                                        u"ChooseFolder"_s);
                                      }
                                  },
-                                 u"folder"_s});
+                                 u"folder"_s, &AppLocalizations::addToFolder});
     if (current) {
         const QPointer<ChatFoldersService> folders = folders_;
         const QString id = chat.id;
@@ -189,7 +189,7 @@ QList<ChatRowAction> ChatFolderActions::folderActionsFor(const Chat& chat, const
                                              async::detach(folders->removeChat(id), u"ChatFolderUnfile"_s);
                                          }
                                      },
-                                     u"unfile"_s});
+                                     u"unfile"_s, &AppLocalizations::removeFromFolder});
     }
     return actions;
 }

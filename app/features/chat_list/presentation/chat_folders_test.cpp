@@ -329,6 +329,35 @@ TEST_F(ChatFolderViewTest, PressTimingTellsTheMenuFromADrag) {
     }
 }
 
+// A main chat shown as a channel group is carried into a folder by its header, as a plain row is.
+TEST_F(ChatFolderViewTest, AGroupIsCarriedIntoAFolderByItsHeader) {
+    Chat main = chat(u"m"_s);
+    main.channels = {ChannelRef{u"c1"_s, u"lore"_s}};
+    Chat lore = chat(u"c1"_s);
+    lore.channel = ChannelInfo{};
+    lore.channel->parentId = u"m"_s;
+    lore.channel->name = u"lore"_s;
+    ChatFolderListView::Inputs in = inputs({main}, {ChatFolder{u"f1"_s, u"Work"_s, {}}});
+    in.rowBuilder = [lore](const Chat& c, const ChatRowPlace&) {
+        ChatListRows::Entry entry;
+        entry.chat = c;
+        entry.group = QList<GroupEntry>{JoinedEntry{lore}};
+        return entry;
+    };
+    show(std::move(in));
+    const QString key = ChannelGroup::keyFor(u"m"_s);
+    ASSERT_GE(list_->indexOf(key), 0);
+    const QPointF header = list_->rowRect(list_->indexOf(key)).topLeft() + QPointF(120, 30);
+    press(header);
+    clock_.advance(ChatFolderListView::kPressMs);
+    moveTo(header + QPointF(0, 12));
+    ASSERT_TRUE(view_->drag().has_value()) << "the header carries the group";
+    moveTo(centreOf(u"folder-f1"_s));
+    EXPECT_EQ(rows_->dropState().hovered, u"folder-f1"_s);
+    release(centreOf(u"folder-f1"_s));
+    EXPECT_EQ(calls_, QStringList{u"file m f1"_s});
+}
+
 TEST_F(ChatFolderViewTest, Looks) {
     const QString dir = qEnvironmentVariable("ZT_LOOK_DIR");
     if (dir.isEmpty()) {

@@ -84,10 +84,13 @@ std::optional<HoldMenuAction> markReadHoldAction(QWidget* context, const Chat& c
     if (!unread) {
         return std::nullopt;
     }
-    return HoldMenuAction{Glyph::markChatRead, AppLocalizations::of(context).chatMarkRead(),
+    return HoldMenuAction{Glyph::markChatRead,
+                          AppLocalizations::of(context).chatMarkRead(),
                           selected(context, QStringLiteral("mark_read"), isDirect(chat),
                                    [chat, env](QWidget*) { markChatRead(chat, env); }),
-                          std::nullopt, QStringLiteral("chat-hold-mark-read")};
+                          std::nullopt,
+                          QStringLiteral("chat-hold-mark-read"),
+                          &AppLocalizations::chatMarkRead};
 }
 
 std::optional<HoldMenuAction> pinHoldAction(QWidget* context, const Chat& chat, const ChatListContext& env) {
@@ -97,7 +100,8 @@ std::optional<HoldMenuAction> pinHoldAction(QWidget* context, const Chat& chat, 
     const AppLocalizations& texts = AppLocalizations::of(context);
     const bool pinned = env.places->pins().contains(chat.id);
     return HoldMenuAction{
-        pinned ? Glyph::pushPinFilled : Glyph::pushPin, pinned ? texts.chatUnpin() : texts.chatPin(),
+        pinned ? Glyph::pushPinFilled : Glyph::pushPin,
+        pinned ? texts.chatUnpin() : texts.chatPin(),
         selected(context, pinned ? QStringLiteral("unpin") : QStringLiteral("pin"), isDirect(chat),
                  [chat, env, pinned](QWidget* w) {
                      if (pinned) {
@@ -106,7 +110,9 @@ std::optional<HoldMenuAction> pinHoldAction(QWidget* context, const Chat& chat, 
                          async::detach(pinChat(w, chat, env), QStringLiteral("ChatPin"));
                      }
                  }),
-        std::nullopt, pinned ? QStringLiteral("chat-hold-unpin") : QStringLiteral("chat-hold-pin")};
+        std::nullopt,
+        pinned ? QStringLiteral("chat-hold-unpin") : QStringLiteral("chat-hold-pin"),
+        pinned ? &AppLocalizations::chatUnpin : &AppLocalizations::chatPin};
 }
 
 std::optional<HoldMenuAction> muteHoldAction(QWidget* context, const Chat& chat, const ChatListContext& env) {
@@ -125,7 +131,9 @@ std::optional<HoldMenuAction> muteHoldAction(QWidget* context, const Chat& chat,
                          async::detach(muteChatAsked(w, chat, via, mutes), QStringLiteral("ChatMute"));
                      }
                  }),
-        std::nullopt, muted ? QStringLiteral("chat-hold-unmute") : QStringLiteral("chat-hold-mute")};
+        std::nullopt,
+        muted ? QStringLiteral("chat-hold-unmute") : QStringLiteral("chat-hold-mute"),
+        muted ? &AppLocalizations::chatUnmute : &AppLocalizations::chatMute};
 }
 
 std::optional<HoldMenuAction> archiveHoldAction(QWidget* context, const Chat& chat,
@@ -136,12 +144,15 @@ std::optional<HoldMenuAction> archiveHoldAction(QWidget* context, const Chat& ch
     const AppLocalizations& texts = AppLocalizations::of(context);
     const bool archived = env.places->isArchived(chat.id);
     return HoldMenuAction{
-        archived ? Glyph::unarchive : Glyph::archive, archived ? texts.chatUnarchive() : texts.chatArchive(),
+        archived ? Glyph::unarchive : Glyph::archive,
+        archived ? texts.chatUnarchive() : texts.chatArchive(),
         selected(context, archived ? QStringLiteral("unarchive") : QStringLiteral("archive"), false,
                  [chat, env, archived](QWidget* w) {
                      async::detach(archiveChat(w, chat, !archived, env), QStringLiteral("ChatArchive"));
                  }),
-        std::nullopt, archived ? QStringLiteral("chat-hold-unarchive") : QStringLiteral("chat-hold-archive")};
+        std::nullopt,
+        archived ? QStringLiteral("chat-hold-unarchive") : QStringLiteral("chat-hold-archive"),
+        archived ? &AppLocalizations::chatUnarchive : &AppLocalizations::chatArchive};
 }
 
 std::optional<HoldMenuAction> duplicateHoldAction(QWidget* context, const Chat& chat, bool isOwner,
@@ -149,13 +160,16 @@ std::optional<HoldMenuAction> duplicateHoldAction(QWidget* context, const Chat& 
     if (!isOwner || isDirect(chat) || chat.channel) {
         return std::nullopt;
     }
-    return HoldMenuAction{Glyph::copy, AppLocalizations::of(context).duplicate(),
+    return HoldMenuAction{Glyph::copy,
+                          AppLocalizations::of(context).duplicate(),
                           selected(context, QStringLiteral("duplicate"), false,
                                    [chat, env](QWidget* w) {
                                        async::detach(duplicateChat(w, chat, QStringLiteral("hold_menu"), env),
                                                      QStringLiteral("ChatDuplicate"));
                                    }),
-                          std::nullopt, QStringLiteral("chat-hold-duplicate")};
+                          std::nullopt,
+                          QStringLiteral("chat-hold-duplicate"),
+                          &AppLocalizations::duplicate};
 }
 
 QList<HoldMenuAction> chatRowHoldActions(QWidget* context, const Chat& chat, bool isOwner,
@@ -174,7 +188,7 @@ QList<HoldMenuAction> chatRowHoldActions(QWidget* context, const Chat& chat, boo
         HoldMenuAction{Glyph::settings, texts.chatSettings(),
                        selected(context, QStringLiteral("settings"), false,
                                 [chat, env](QWidget* w) { openChatSettingsFromList(w, chat, env); }),
-                       std::nullopt, QStringLiteral("chat-hold-settings")});
+                       std::nullopt, QStringLiteral("chat-hold-settings"), &AppLocalizations::chatSettings});
     if (std::optional<HoldMenuAction> duplicate = duplicateHoldAction(context, chat, isOwner, env)) {
         entries.append(std::move(*duplicate));
     }
@@ -186,24 +200,24 @@ QList<HoldMenuAction> chatRowHoldActions(QWidget* context, const Chat& chat, boo
                                                        run();
                                                    }
                                                }),
-                                      std::nullopt, QStringLiteral("chat-hold-") + action.id});
+                                      std::nullopt, QStringLiteral("chat-hold-") + action.id, action.text});
     }
     if (isOwner) {
-        entries.append(HoldMenuAction{Glyph::deleteOutline, texts.deleteChat(),
-                                      selected(context, QStringLiteral("delete"), false,
-                                               [chat, env](QWidget* w) {
-                                                   async::detach(leaveOrDelete(w, chat, true, env),
-                                                                 QStringLiteral("ChatDelete"));
-                                               }),
-                                      tokens.colors.danger, QStringLiteral("chat-hold-delete")});
+        entries.append(HoldMenuAction{
+            Glyph::deleteOutline, texts.deleteChat(),
+            selected(context, QStringLiteral("delete"), false,
+                     [chat, env](QWidget* w) {
+                         async::detach(leaveOrDelete(w, chat, true, env), QStringLiteral("ChatDelete"));
+                     }),
+            tokens.colors.danger, QStringLiteral("chat-hold-delete"), &AppLocalizations::deleteChat});
     } else {
-        entries.append(HoldMenuAction{Glyph::logout, texts.leaveChat(),
-                                      selected(context, QStringLiteral("leave"), false,
-                                               [chat, env](QWidget* w) {
-                                                   async::detach(leaveOrDelete(w, chat, false, env),
-                                                                 QStringLiteral("ChatLeave"));
-                                               }),
-                                      tokens.colors.warning, QStringLiteral("chat-hold-leave")});
+        entries.append(HoldMenuAction{
+            Glyph::logout, texts.leaveChat(),
+            selected(context, QStringLiteral("leave"), false,
+                     [chat, env](QWidget* w) {
+                         async::detach(leaveOrDelete(w, chat, false, env), QStringLiteral("ChatLeave"));
+                     }),
+            tokens.colors.warning, QStringLiteral("chat-hold-leave"), &AppLocalizations::leaveChat});
     }
     return entries;
 }

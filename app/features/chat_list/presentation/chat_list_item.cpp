@@ -3,12 +3,14 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <limits>
 
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/row_picture.h"
@@ -18,6 +20,13 @@
 namespace zt {
 
 namespace {
+
+// `a` moved towards `b` by `t` (0..1), alpha included.
+QColor mixColour(const QColor& a, const QColor& b, double t) {
+    const auto at = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
+                            at(a.alphaF(), b.alphaF()));
+}
 
 constexpr double kPad = 12;
 constexpr double kTilePadV = 10;
@@ -63,7 +72,9 @@ struct Layout : PaintedRowLayout {
     QList<QPair<QRectF, int>> lines;  // 0 folder, 1 second line, 2 owner and count
     QString secondText;
     QString ownerText;
+    bool ownerWraps = false;  // a main tile's owner and count on two lines
     QRectF dot;
+    ChatRowFrameLook frameLook;         // what the row's values ask of its frame
     std::shared_ptr<NameplateArt> art;  // the nameplate behind the row, resolved once per layout
     int actionCap = 0;                  // an unjoined tile: the widest its Join button may be
 };
@@ -91,28 +102,62 @@ QColor quiet(const ChatListItemData& d, const ZtTokens& tokens, double alpha) {
     return d.backdrop ? tokens.colors.inkMuted : withAlpha(tokens.colors.ink, alpha);
 }
 
-void paintOwnerAndCount(QPainter& painter, const QRectF& line, const QString& owner, qint64 count,
+// The width of one group of the owner line: a 14 px icon, 4 px and the text.
+double ownerGroupWidth(const QFontMetricsF& metrics, const QString& text) {
+    return 14 + 4 + metrics.horizontalAdvance(text);
+}
+
+// The owner and the message count: in one line 12 px apart, or (`wrap`) the count on a second line
+// 2 px below the owner's.
+void paintOwnerAndCount(QPainter& painter, const QRectF& line, const QString& owner, qint64 count, bool wrap,
                         const QColor& iconColour, const QColor& textColour) {
     const QFont f = font(kOwnerPx, QFont::Normal);
     painter.setFont(f);
     const QFontMetricsF metrics(f);
     const QString countText = QString::number(count);
-    const double countWidth = 14 + 4 + metrics.horizontalAdvance(countText);
-    const double ownerRoom = std::max(0.0, line.width() - countWidth - 12 - 18);
+    const double countWidth = ownerGroupWidth(metrics, countText) - 18;
+    const double rowH = wrap ? (line.height() - 2) / 2 : line.height();
+    const double ownerRoom =
+        std::max(0.0, wrap ? line.width() - 18 : line.width() - countWidth - 12 - 18 - 18);
     const QString elided = metrics.elidedText(owner, Qt::ElideRight, ownerRoom);
-    double x = line.left();
-    const double iconTop = line.center().y() - 7;
-    paintGlyph(painter, Glyph::personOutline, QRectF(x, iconTop, 14, 14), iconColour);
-    x += 18;
-    painter.setPen(textColour);
-    painter.drawText(QRectF(x, line.top(), ownerRoom, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     elided);
-    x += metrics.horizontalAdvance(elided) + 12;
-    paintGlyph(painter, Glyph::chatBubbleOutline, QRectF(x, iconTop, 14, 14), iconColour);
-    x += 18;
-    painter.drawText(QRectF(x, line.top(), countWidth, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     countText);
+    const auto group = [&](double x, double top, Glyph glyph, const QString& text, double room) {
+        paintGlyph(painter, glyph, QRectF(x, top + rowH / 2 - 7, 14, 14), iconColour);
+        painter.setPen(textColour);
+        painter.drawText(QRectF(x + 18, top, room, rowH), Qt::AlignVCenter | Qt::AlignLeft, text);
+        return x + 18 + metrics.horizontalAdvance(text);
+    };
+    const double end = group(line.left(), line.top(), Glyph::personOutline, elided, ownerRoom);
+    if (wrap) {
+        group(line.left(), line.top() + rowH + 2, Glyph::chatBubbleOutline, countText, countWidth);
+    } else {
+        group(end + 12, line.top(), Glyph::chatBubbleOutline, countText, countWidth);
+    }
 }
+
+// Elevation 1 of the toolkit's shadows: three soft layers of black.
+const QList<BoxShadow>& raisedShadows() {
+    static const QList<BoxShadow> shadows{{QColor(0, 0, 0, 0x33), QPointF(0, 2), 1, -1},
+                                          {QColor(0, 0, 0, 0x24), QPointF(0, 1), 1, 0},
+                                          {QColor(0, 0, 0, 0x1F), QPointF(0, 1), 3, 0}};
+    return shadows;
+}
+
+QList<BoxShadow> raisedBy(double raised) {
+    QList<BoxShadow> out = raisedShadows();
+    for (BoxShadow& shadow : out) {
+        shadow.color.setAlphaF(shadow.color.alphaF() * std::clamp(raised, 0.0, 1.0));
+    }
+    return out;
+}
+
+// The boost's rocket: the scheme's tertiary (the palette's warning, secondary when there is none), in
+// the plate's accent on a nameplate.
+QColor rocketColour(const ZtTokens& tokens, const NameplateArt* art) {
+    const QColor tertiary = tokens.colors.warning.isValid() ? tokens.colors.warning : tokens.colors.secondary;
+    return art ? NameplateDecoration::inkedAccent(tertiary, *art) : tertiary;
+}
+
+constexpr qint64 kSettled = std::numeric_limits<qint64>::min() / 4;
 
 void paintDot(QPainter& painter, const QRectF& box, const ChatListItemData& d, const ZtTokens& tokens) {
     painter.setPen(Qt::NoPen);
@@ -125,6 +170,26 @@ void paintDot(QPainter& painter, const QRectF& box, const ChatListItemData& d, c
 }
 
 }  // namespace
+
+ChatRowFrameLook ChatRowFrameLook::lerp(const ChatRowFrameLook& to, double t) const {
+    t = std::clamp(t, 0.0, 1.0);
+    // A border that comes or goes keeps its colour while its alpha changes.
+    QColor fromBorder = border;
+    QColor toBorder = to.border;
+    if (fromBorder.alpha() == 0) {
+        fromBorder = toBorder;
+        fromBorder.setAlpha(0);
+    } else if (toBorder.alpha() == 0) {
+        toBorder = fromBorder;
+        toBorder.setAlpha(0);
+    }
+    ChatRowFrameLook out;
+    out.fill = mixColour(fill, to.fill, t);
+    out.border = mixColour(fromBorder, toBorder, t);
+    out.borderWidth = borderWidth + (to.borderWidth - borderWidth) * t;
+    out.raised = raised + (to.raised - raised) * t;
+    return out;
+}
 
 bool ChatListItemData::operator==(const ChatListItemData& o) const {
     return chat == o.chat && isOwner == o.isOwner && tile == o.tile && hasUser == o.hasUser &&
@@ -234,8 +299,17 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
     if (!tile || *d.tile == GroupTile::main) {
         y += second ? 6 : kLinePad;
         l->ownerText = d.ownerName;
-        l->lines.append({QRectF(textX, y, tile ? textW - timeW - 8 : linesW, ownerH), 2});
-        y += ownerH;
+        const double lineW = std::max(0.0, tile ? textW - timeW - 8 : linesW);
+        // A main tile's line flows: the count goes under the owner when both do not fit side by side.
+        if (tile) {
+            const QFontMetricsF metrics(font(kOwnerPx, QFont::Normal));
+            l->ownerWraps = ownerGroupWidth(metrics, d.ownerName) + 12 +
+                                ownerGroupWidth(metrics, QString::number(d.chat.messageCount)) >
+                            lineW;
+        }
+        const double lineH = l->ownerWraps ? 2 * ownerH + 2 : ownerH;
+        l->lines.append({QRectF(textX, y, lineW, lineH), 2});
+        y += lineH;
     }
     const double leadH =
         tile ? (*d.tile == GroupTile::main ? ChatListItem::kTileThumbnail : 32) : ChatListItem::kThumbnail;
@@ -276,7 +350,76 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
     if (d.backdrop && d.nameplate) {
         l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(d.nameplate));
     }
+    if (context.tokens) {
+        const ZtTokens& tokens = *context.tokens;
+        const bool dark = tokens.isDark();
+        const QColor container =
+            tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
+        ChatRowFrameLook& look = l->frameLook;
+        look.fill = (d.isOwner && !tile) ? blend(container, dark ? 0.3 : 0.4, tokens.colors.surface)
+                                         : tokens.colors.surface;
+        const ZtTokens face = l->art ? NameplateDecoration::inkedTokens(tokens, *l->art) : tokens;
+        if (d.selected) {
+            look.border = face.colors.primary;
+            look.borderWidth = 2;
+        } else if (!dark) {
+            look.border = face.colors.line;
+            look.borderWidth = 1;
+        } else {
+            look.border = Qt::transparent;
+        }
+        look.raised = dark ? 1 : 0;
+        aimFrame(row.key, look);
+    }
     return l;
+}
+
+ChatRowFrameLook ChatListItemKind::FrameChange::shownAt(qint64 nowMs) const {
+    if (!startMs) {
+        return from;
+    }
+    return from.lerp(to, double(nowMs - *startMs) / double(kFrameChangeMs));
+}
+
+void ChatListItemKind::aimFrame(const QString& key, const ChatRowFrameLook& look) const {
+    const auto it = frames_.find(key);
+    if (it == frames_.end()) {
+        frames_.insert(key, FrameChange{look, look, kSettled});
+        return;
+    }
+    if (it->to == look) {
+        return;
+    }
+    // From what it shows now; the clock starts at the next frame.
+    it->from = it->startMs ? it->shownAt(lastFrameMs_) : it->from;
+    it->to = look;
+    it->startMs.reset();
+}
+
+ChatRowFrameLook ChatListItemKind::frameShown(const QString& key, qint64 nowMs,
+                                              const ChatRowFrameLook& otherwise) const {
+    lastFrameMs_ = nowMs;
+    const auto it = frames_.find(key);
+    if (it == frames_.end()) {
+        return otherwise;
+    }
+    if (!it->startMs) {
+        it->startMs = nowMs;
+    }
+    return it->shownAt(nowMs);
+}
+
+std::optional<ChatRowFrameLook> ChatListItemKind::frameAt(const QString& key, qint64 nowMs) const {
+    const auto it = frames_.constFind(key);
+    if (it == frames_.cend()) {
+        return std::nullopt;
+    }
+    return it->shownAt(nowMs);
+}
+
+QMargins ChatListItemKind::overhang(const PaintedRow& row, const PaintedRowLayout&) const {
+    // The dark theme's shadow reaches past a tile (plain rows hold it in their padding).
+    return dataAs<ChatListItemData>(row).tile ? QMargins(6, 6, 6, 8) : QMargins(2, 2, 2, 4);
 }
 
 double ChatListItemKind::estimatedHeight(const PaintedRow& row, int) const {
@@ -294,6 +437,10 @@ bool ChatListItemKind::movingAt(const PaintedRow& row, const PaintedRowLayout& l
         return true;  // the join's spinner
     }
     const auto& l = static_cast<const Layout&>(layout);
+    if (const auto it = frames_.constFind(row.key);
+        it != frames_.cend() && (!it->startMs || nowMs - *it->startMs < kFrameChangeMs)) {
+        return true;  // the frame eases to its new look
+    }
     return l.picture && l.picture->moving(nowMs);
 }
 
@@ -360,16 +507,15 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                          Qt::AlignVCenter | Qt::AlignLeft, d.swipeLabel);
     }
 
-    // Frame: the row colour, the selection or light outline.
-    const QColor container =
-        tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer : tokens.colors.primary;
-    const QColor rowColour = (d.isOwner && !d.tile)
-                                 ? blend(container, dark ? 0.3 : 0.4, tokens.colors.surface)
-                                 : tokens.colors.surface;
+    // Frame: the row colour, raised in the dark theme, easing to a new look over 200 ms.
+    const ChatRowFrameLook look = frameShown(row.key, c.nowMs, l.frameLook);
     QPainterPath shape;
     shape.addRoundedRect(l.frame, radius, radius);
+    if (look.raised > 0) {
+        effects::paintBoxShadows(painter, l.frame, radius, raisedBy(look.raised));
+    }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(rowColour);
+    painter.setBrush(look.fill);
     painter.drawPath(shape);
     if (l.art) {
         painter.save();
@@ -387,15 +533,6 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
         painter.setBrush(withAlpha(face.colors.ink, c.pressed ? 0.08 : 0.04));
         painter.drawPath(shape);
     }
-    if (d.selected) {
-        painter.setPen(QPen(face.colors.primary, 2));
-    } else if (c.current) {
-        painter.setPen(QPen(withAlpha(face.colors.primary, 0.6), 2));
-    } else if (!dark) {
-        painter.setPen(QPen(face.colors.line, 1));
-    }
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(l.frame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     // Leading picture.
     const QColor ringColour = face.colors.surface;
@@ -432,8 +569,7 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                 paintGlyph(painter, Glyph::publicOutline, box, face.colors.primary);
                 break;
             case ChatRowMark::boosted:
-                paintGlyph(painter, Glyph::rocket, box,
-                           face.colors.warning.isValid() ? face.colors.warning : face.colors.secondary);
+                paintGlyph(painter, Glyph::rocket, box, rocketColour(tokens, l.art.get()));
                 break;
             case ChatRowMark::muted:
                 paintMutedChatIcon(painter, box, markColour);
@@ -466,13 +602,25 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
             painter.setPen(d.unread ? face.colors.ink : quiet(d, face, 0.7));
             painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, l.secondText);
         } else if (what == 2) {
-            paintOwnerAndCount(painter, box, l.ownerText, d.chat.messageCount, quiet(d, face, 0.5),
-                               quiet(d, face, 0.6));
+            paintOwnerAndCount(painter, box, l.ownerText, d.chat.messageCount, l.ownerWraps,
+                               quiet(d, face, 0.5), quiet(d, face, 0.6));
         }
     }
     if (d.unread) {
         paintDot(painter, l.dot, d, face);
         paintUnreadRowAccent(painter, l.frame, radius, d.muted, face);
+    }
+    // The frame's border lies over the face (the accent included); the keyboard's ring over that.
+    painter.setBrush(Qt::NoBrush);
+    if (look.borderWidth > 0 && look.border.alpha() > 0) {
+        const double inset = look.borderWidth / 2;
+        painter.setPen(QPen(look.border, look.borderWidth));
+        painter.drawRoundedRect(l.frame.adjusted(inset, inset, -inset, -inset), radius - inset,
+                                radius - inset);
+    }
+    if (c.current && !d.selected) {
+        painter.setPen(QPen(withAlpha(face.colors.primary, 0.6), 2));
+        painter.drawRoundedRect(l.frame.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
     painter.restore();
 }

@@ -10,6 +10,7 @@
 //
 // Rows are values: a change of any mark is a new row. Paint reads only the row and the context.
 
+#include <QColor>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -79,8 +80,22 @@ struct ChatListItem {
 // Which mark of the title line a point is over (its tool tip).
 enum class ChatRowMark { discoverable, boosted, muted, pinned };
 
+// The row's frame as painted: its colour, its border and how far it stands raised (the dark theme's
+// elevation, 0..1). A change of any of them eases over 200 ms.
+struct ChatRowFrameLook {
+    QColor fill;
+    QColor border;  // transparent: none
+    double borderWidth = 0;
+    double raised = 0;
+
+    bool operator==(const ChatRowFrameLook&) const = default;
+    ChatRowFrameLook lerp(const ChatRowFrameLook& to, double t) const;
+};
+
 class ChatListItemKind : public PaintedRowDelegate {
 public:
+    static constexpr qint64 kFrameChangeMs = 200;
+
     using MarkTip = std::function<QString(const ChatListItemData&, ChatRowMark)>;
 
     // `hidden`: keys of rows whose lifted picture stands in for them (painted transparent). With a
@@ -99,18 +114,35 @@ public:
     double estimatedHeight(const PaintedRow& row, int width) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     SwipeRange swipeRange(const PaintedRow& row) const override;
+    QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     QString toolTipAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     // The mark under `local`, if any; all of them with their boxes (row coordinates).
     static std::optional<ChatRowMark> markAt(const PaintedRowLayout& layout, QPointF local);
     static QList<QPair<QRectF, ChatRowMark>> marksOf(const PaintedRowLayout& layout);
+    // The frame the row of `key` shows at `nowMs` (its last look while none eases); none before it
+    // was laid out.
+    std::optional<ChatRowFrameLook> frameAt(const QString& key, qint64 nowMs) const;
 
 private:
+    // A row's frame on its way from the look it showed to the one its values ask for. The start is
+    // taken at the first frame after the change (layout has no clock).
+    struct FrameChange {
+        ChatRowFrameLook from;
+        ChatRowFrameLook to;
+        std::optional<qint64> startMs;
+        ChatRowFrameLook shownAt(qint64 nowMs) const;
+    };
+    void aimFrame(const QString& key, const ChatRowFrameLook& look) const;
+    ChatRowFrameLook frameShown(const QString& key, qint64 nowMs, const ChatRowFrameLook& otherwise) const;
+
     ChatRowPictures* pictures_;
     QPointer<PaintedList> list_;
     MarkTip tips_;
     const QSet<QString>* hidden_;
     const FolderDropState* drop_ = nullptr;
+    mutable QHash<QString, FrameChange> frames_;
+    mutable qint64 lastFrameMs_ = 0;  // the time of the last paint
 };
 
 }  // namespace zt

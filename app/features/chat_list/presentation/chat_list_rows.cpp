@@ -1,5 +1,7 @@
 #include "features/chat_list/presentation/chat_list_rows.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <utility>
 
@@ -83,8 +85,8 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
         }
     });
     connect(list_, &PaintedList::rowMenuRequested, this,
-            [this](qsizetype index, QPointF, PaintedList::MenuTrigger trigger) {
-                menuRequested(index, trigger);
+            [this](qsizetype index, QPointF local, PaintedList::MenuTrigger trigger) {
+                menuRequested(index, local, trigger);
             });
     connect(list_, &PaintedList::rowSwiped, this, [this](qsizetype index, double offset) {
         if (index < 0 || index >= model_.size() || offset > -ChatListItem::kSwipeDismiss) {
@@ -95,6 +97,14 @@ ChatListRows::ChatListRows(PaintedList* list, ChatListContext context, QObject* 
             return;
         }
         async::detach(swipedAway(model_.at(index).key), QStringLiteral("ChatRowSwipe"));
+    });
+    connect(list_, &PaintedList::rowPartSwiped, this, [this](qsizetype index, int part, double offset) {
+        if (index < 0 || index >= model_.size() || offset > -ChatListItem::kSwipeDismiss ||
+            model_.at(index).kind != ChannelGroup::kKind || part < ChannelGroup::kTilePart) {
+            return;
+        }
+        async::detach(tileSwipedAway(model_.at(index).key, part - ChannelGroup::kTilePart),
+                      QStringLiteral("ChannelTileSwipe"));
     });
     connect(&pictures_, &ChatRowPictures::arrived, this, [this](const QString&) {
         if (list_) {
@@ -304,11 +314,27 @@ void ChatListRows::tap(const QString& key) {
     }
 }
 
-void ChatListRows::menuRequested(qsizetype index, PaintedList::MenuTrigger trigger) {
+void ChatListRows::menuRequested(qsizetype index, std::optional<QPointF> local,
+                                 PaintedList::MenuTrigger trigger) {
     if (index >= 0 && index < model_.size() && model_.at(index).kind == ChannelGroup::kKind) {
         const auto& group = dataAs<ChannelGroupData>(model_.at(index));
         if (!group.hasHold || group.settle) {
             return;
+        }
+        // A pointer on a tile asks for that tile's chat: its own menu, also on a long press.
+        if (local && trigger != PaintedList::MenuTrigger::keyboard && list_) {
+            const PaintedRow& row = model_.at(index);
+            const PaintedRowDelegate* kind = list_->delegateFor(row.kind);
+            const PaintedRowLayout* layout = list_->layoutOf(index);
+            const int part = kind && layout ? kind->hitTest(row, *layout, *local) : -1;
+            if (part >= ChannelGroup::kTilePart) {
+                if (tileEntryOf(row.key, part - ChannelGroup::kTilePart)) {
+                    const QPointer<ChatHoldTargetState> state(
+                        holdForTile(row.key, part - ChannelGroup::kTilePart));
+                    async::detach(state->open(), QStringLiteral("ChannelTileHold"));
+                }
+                return;
+            }
         }
         if (const std::optional<Entry> entry = groupEntryOf(model_.at(index).key)) {
             if (trigger == PaintedList::MenuTrigger::longPress && !entry->holdOnLongPress) {
@@ -330,7 +356,88 @@ void ChatListRows::menuRequested(qsizetype index, PaintedList::MenuTrigger trigg
 }
 
 void ChatListRows::openMenuOf(const QString& key) {
-    menuRequested(model_.indexOf(key), PaintedList::MenuTrigger::pointer);
+    menuRequested(model_.indexOf(key), std::nullopt, PaintedList::MenuTrigger::pointer);
+}
+
+std::optional<ChatListRows::Entry> ChatListRows::tileEntryOf(const QString& groupKey, int tileIndex) const {
+    const std::optional<Entry> group = groupEntryOf(groupKey);
+    if (!group || !group->group || group->settle || tileIndex < 0) {
+        return std::nullopt;
+    }
+    const QString userId = context_.currentUserId();
+    const bool placeholder = ChannelGroup::isPlaceholder(group->chat);
+    Entry tile;
+    if (!placeholder && tileIndex == 0) {
+        tile.chat = group->chat;
+        tile.tile = GroupTile::main;
+        tile.actions = group->actions;
+    } else {
+        const int at = tileIndex - (placeholder ? 0 : 1);
+        if (at >= group->group->size()) {
+            return std::nullopt;
+        }
+        const auto* joined = std::get_if<JoinedEntry>(&group->group->at(at));
+        if (!joined) {
+            return std::nullopt;  // an unjoined channel's tile has only its Join button
+        }
+        tile.chat = joined->chat;
+        tile.tile =
+            joined->chat.channel && !joined->chat.startedFrom ? GroupTile::channel : GroupTile::thread;
+        if (tile.tile != GroupTile::thread) {
+            tile.actions = group->tileActions.value(joined->chat.id);
+        }
+    }
+    tile.isOwner = !userId.isEmpty() && tile.chat.createdBy == userId;
+    return tile;
+}
+
+ChatHoldTargetState* ChatListRows::holdForTile(const QString& groupKey, int tileIndex) {
+    const std::optional<Entry> tile = tileEntryOf(groupKey, tileIndex);
+    ChatHoldTarget target;
+    target.actionsBuilder = [this, groupKey, tileIndex] {
+        const std::optional<Entry> now = tileEntryOf(groupKey, tileIndex);
+        if (!now || !list_) {
+            return QList<HoldMenuAction>();
+        }
+        return chatRowHoldActions(list_, now->chat, now->isOwner, now->actions, context_);
+    };
+    target.preview = [this, groupKey, tileIndex] { return tilePreviewOf(groupKey, tileIndex); };
+    return holdWith(tile ? ChatListItem::keyFor(tile->chat, tile->tile) : groupKey, std::move(target));
+}
+
+HoldPreviewBoundary ChatListRows::tilePreviewOf(const QString& groupKey, int tileIndex) const {
+    HoldPreviewBoundary boundary;
+    if (!list_) {
+        return boundary;
+    }
+    list_->layoutNow();
+    const qsizetype index = model_.indexOf(groupKey);
+    const PaintedRowLayout* layout = index >= 0 ? list_->layoutOf(index) : nullptr;
+    const std::optional<QRectF> box = layout ? ChannelGroupKind::tileBox(*layout, tileIndex) : std::nullopt;
+    if (!box) {
+        return boundary;
+    }
+    const QPointer<PaintedList> list = list_;
+    const QRectF area = *box;
+    boundary.capture = [list, groupKey, area](double) {
+        const qsizetype at = list && list->model() ? list->model()->indexOf(groupKey) : -1;
+        const PaintedRowDelegate* kind = at >= 0 ? list->delegateFor(ChannelGroup::kKind) : nullptr;
+        if (!kind) {
+            return QImage();
+        }
+        return list->snapshotPart(at, area,
+                                  [kind](QPainter& painter, const PaintedRow& row, const PaintedRowLayout& l,
+                                         const RowPaintContext& c) { kind->paint(painter, row, l, c); });
+    };
+    boundary.rect = area.translated(list_->rowRect(index).topLeft() + list_->viewport()->pos());
+    boundary.onScreen = [list, groupKey, area]() -> std::optional<QRectF> {
+        const qsizetype at = list && list->model() ? list->model()->indexOf(groupKey) : -1;
+        if (at < 0) {
+            return std::nullopt;
+        }
+        return area.translated(list->rowRect(at).topLeft() + list->viewport()->pos());
+    };
+    return boundary;
 }
 
 HoldPreviewBoundary ChatListRows::previewOf(const QString& key) const {
@@ -378,7 +485,9 @@ ChatHoldTargetState* ChatListRows::holdFor(const Entry& entry) {
 }
 
 ChatHoldTargetState* ChatListRows::holdWith(const QString& key, ChatHoldTarget target) {
-    target.preview = [this, key] { return previewOf(key); };
+    if (!target.preview) {
+        target.preview = [this, key] { return previewOf(key); };
+    }
     ChatHoldTargetState*& state = holds_[key];
     if (!state) {
         state = new ChatHoldTargetState(list_, target);
@@ -409,7 +518,17 @@ QCoro::Task<> ChatListRows::openHold(QString key) {
 }
 
 QCoro::Task<> ChatListRows::swipedAway(QString key) {
-    const std::optional<Entry> entry = entryOf(key);
+    QCoro::Task<> asking = leaveOrDeleteSwiped(entryOf(key), key);
+    co_await std::move(asking);
+}
+
+QCoro::Task<> ChatListRows::tileSwipedAway(QString groupKey, int tileIndex) {
+    // A tile is not a row of its own: nothing to hide while the list drops its chat.
+    QCoro::Task<> asking = leaveOrDeleteSwiped(tileEntryOf(groupKey, tileIndex), QString());
+    co_await std::move(asking);
+}
+
+QCoro::Task<> ChatListRows::leaveOrDeleteSwiped(std::optional<Entry> entry, QString dismissKey) {
     if (!entry || !list_ || context_.currentUserId().isEmpty()) {
         co_return;
     }
@@ -424,8 +543,10 @@ QCoro::Task<> ChatListRows::swipedAway(QString key) {
     if (!yes || !self || !list) {
         co_return;
     }
-    dismissed_.insert(key);
-    refresh();
+    if (!dismissKey.isEmpty()) {
+        dismissed_.insert(dismissKey);
+        refresh();
+    }
     if (entry->isOwner) {
         context_.send(ChatDeleteRequested{entry->chat.id, {}});
     } else {

@@ -3,7 +3,8 @@
 // unread, muted and pinned marks, the nameplate and the pane's chat), keeps them current when any
 // mark changes, and answers the rows' input: a tap opens the chat (or runs the entry's own tap), a
 // right click, a held press (where the entry allows it) and the menu key open the hold menu, and a
-// row pulled from the end edge far enough asks to leave or delete the chat.
+// row pulled from the end edge far enough asks to leave or delete the chat. A channel group's tiles are
+// chat rows of their own: each has its chat's menu and swipe.
 //
 //     ChatListRows rows(list, context);
 //     rows.setLeading({archiveEntryRow});        // rows of other kinds above the chats
@@ -49,6 +50,9 @@ public:
         std::optional<GroupTile> tile = std::nullopt;
         // Shown as a channel group over these entries (the chat is its main chat or placeholder).
         std::optional<QList<GroupEntry>> group = std::nullopt;
+        // A group's channel tiles' folder actions, by chat id (the main tile takes `actions`; thread
+        // tiles have none).
+        QHash<QString, QList<ChatRowAction>> tileActions = {};
         // A group settling into this plain row.
         std::optional<GroupSettle> settle = std::nullopt;
         double indent = 0;  // rows listed under a folder
@@ -82,12 +86,17 @@ public:
     // A channel group's header and tiles (`part` as its kind answers).
     void tapGroup(const QString& key, int part);
     QCoro::Task<> groupSwipedAway(QString key);
+    // A joined chat's tile pulled far enough: asks to leave or delete that chat.
+    QCoro::Task<> tileSwipedAway(QString groupKey, int tileIndex);
     ChatChannelsOpen& channelsOpen();
     // The row's picture as the menu lifts it.
     HoldPreviewBoundary previewOf(const QString& key) const;
 
     // Opens the hold menu of a chat row or a group's header, as a right click does.
     void openMenuOf(const QString& key);
+    // The row a group's tile stands for (its chat, kind, owner and folder actions); none for an
+    // unjoined channel or a tile the group does not have.
+    std::optional<Entry> tileEntryOf(const QString& groupKey, int tileIndex) const;
 
     // Rebuilds every row from the marks now (the services tell it on their own; tests may call it).
     void refresh();
@@ -99,9 +108,14 @@ Q_SIGNALS:
     void settled(const QString& chatId);
 
 private:
-    void menuRequested(qsizetype index, PaintedList::MenuTrigger trigger);
+    void menuRequested(qsizetype index, std::optional<QPointF> local, PaintedList::MenuTrigger trigger);
     ChatHoldTargetState* holdFor(const Entry& entry);
     ChatHoldTargetState* holdForGroup(const Entry& entry);
+    // A tile's own hold menu, lifting the tile alone.
+    ChatHoldTargetState* holdForTile(const QString& groupKey, int tileIndex);
+    HoldPreviewBoundary tilePreviewOf(const QString& groupKey, int tileIndex) const;
+    // Asks to leave or delete the entry's chat and does it; `dismissKey` names the row hidden meanwhile.
+    QCoro::Task<> leaveOrDeleteSwiped(std::optional<Entry> entry, QString dismissKey);
     // The hold state of row `key`, made once and handed `target` (with the row's preview) each time;
     // a row hidden while held is redrawn.
     ChatHoldTargetState* holdWith(const QString& key, ChatHoldTarget target);

@@ -95,7 +95,7 @@ TEST_F(ChatListRowsTest, HoldEntriesFollowTheStateWhenTheMenuOpens) {
     info.name = u"lore"_s;
     ownChannel.channel = info;
     serve({unreadOwned, marked, ownChannel});
-    const QList<ChatRowAction> folder{{Glyph::folder, u"Move"_s, [] {}, u"folder"_s}};
+    const QList<ChatRowAction> folder{{Glyph::folder, u"Move"_s, [] {}, u"folder"_s, {}}};
 
     struct Case {
         const char* name;
@@ -344,6 +344,115 @@ TEST_F(ChatListRowsTest, FacesPaintTheirMarks) {
     }
     EXPECT_GT(nearPlate, 20);
     EXPECT_GT(nearPlate, nearPage * 4);
+}
+
+// The frame's colour, border and dark-theme lift ease over 200 ms when what the row shows changes
+// (ownership's tint, selection); a dark row stands raised on a shadow a light one does not have; the
+// border lies over the unread accent; a main tile's owner line wraps its count under the owner when
+// both do not fit.
+TEST_F(ChatListRowsTest, FramesEaseRaiseAndWrap) {
+    ChatRowPictures pictures;
+    const QSet<QString> hidden;
+    const auto paintAt = [&](const ChatListItemKind& kind, const ZtTokens& tokens, const ChatListItemData& d,
+                             qint64 nowMs, int width = 400) {
+        const PaintedRow row = ChatListItem::row(d);
+        const auto layout = kind.layout(row, RowLayoutContext{width, &tokens, 1});
+        QImage image(width, int(layout->height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RowPaintContext context;
+        context.tokens = &tokens;
+        context.width = width;
+        context.height = layout->height;
+        context.nowMs = nowMs;
+        kind.paint(painter, row, *layout, context);
+        return std::pair{image, layout};
+    };
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const ZtTokens light = zt(window_.home());
+    {
+        ChatListItemKind kind(&pictures, &hidden);
+        ChatListItemData d;
+        d.chat = chat(u"a"_s, u"me"_s);
+        d.title = u"Row"_s;
+        const QImage before = paintAt(kind, light, d, 1000).first;
+        const QPoint inside(20, before.height() - 10);  // inside the frame, left of the thumbnail
+        const QColor surface = before.pixelColor(inside);
+        d.isOwner = true;
+        const QImage owned = paintAt(kind, light, d, 5000).first;
+        EXPECT_EQ(owned.pixelColor(inside), surface) << "the change starts at its first frame";
+        const PaintedRow row = ChatListItem::row(d);
+        const auto layout = kind.layout(row, RowLayoutContext{400, &light, 1});
+        EXPECT_TRUE(kind.movingAt(row, *layout, 5100));
+        const QColor halfway = paintAt(kind, light, d, 5100).first.pixelColor(inside);
+        const QColor tinted = paintAt(kind, light, d, 5200).first.pixelColor(inside);
+        EXPECT_NE(tinted, surface);
+        EXPECT_GT(distance(halfway, surface), 4);
+        EXPECT_GT(distance(halfway, tinted), 4) << "halfway between the surface and the owned tint";
+        EXPECT_FALSE(kind.movingAt(row, *layout, 5201));
+
+        // Selection: the border turns to the 2 px primary one over the same time.
+        d.selected = true;
+        paintAt(kind, light, d, 6000);
+        const auto selectedLook = kind.frameAt(ChatListItem::keyFor(d), 6200);
+        ASSERT_TRUE(selectedLook);
+        EXPECT_EQ(selectedLook->border.rgb(), light.colors.primary.rgb());
+        EXPECT_EQ(selectedLook->borderWidth, 2);
+        const auto midLook = kind.frameAt(ChatListItem::keyFor(d), 6100);
+        EXPECT_GT(midLook->borderWidth, 1);
+        EXPECT_LT(midLook->borderWidth, 2);
+    }
+    {
+        // The border over the accent: the frame's first pixel column is the outline, the next the bar.
+        ChatListItemKind kind(&pictures, &hidden);
+        ChatListItemData d;
+        d.chat = chat(u"u"_s);
+        d.title = u"Unread"_s;
+        d.unread = true;
+        const QImage image = paintAt(kind, light, d, 1000).first;
+        EXPECT_EQ(image.pixelColor(12, image.height() / 2).rgb(), light.colors.line.rgb());
+        EXPECT_EQ(image.pixelColor(14, image.height() / 2).rgb(), light.notice().rgb());
+    }
+    {
+        // Raised in the dark theme: a shadow falls into the padding below the frame.
+        testing::installTheme(window_.window(), true);
+        const ZtTokens dark = zt(window_.home());
+        testing::installTheme(window_.window(), false);
+        ASSERT_TRUE(dark.isDark());
+        ChatListItemData d;
+        d.chat = chat(u"s"_s);
+        d.title = u"Shade"_s;
+        for (const ZtTokens* tokens : {&light, &dark}) {
+            ChatListItemKind kind(&pictures, &hidden);
+            const QImage image = paintAt(kind, *tokens, d, 1000).first;
+            const int below = image.height() - 3;  // 1 px under the frame's bottom edge
+            EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, below)) > 0, tokens->isDark())
+                << (tokens->isDark() ? "dark" : "light");
+        }
+    }
+    {
+        // A main tile's owner line: side by side when it fits, the count under the owner otherwise.
+        ChatListItemKind kind(&pictures, &hidden);
+        ChatListItemData d;
+        d.chat = chat(u"m"_s);
+        d.tile = GroupTile::main;
+        d.title = u"Main chat"_s;
+        d.ownerName = u"Al"_s;
+        const double shortOwner = paintAt(kind, light, d, 0, 300).second->height;
+        d.ownerName = u"Somebody with a very long name indeed"_s;
+        const double longOwner = paintAt(kind, light, d, 0, 300).second->height;
+        const double wide = paintAt(kind, light, d, 0, 1200).second->height;
+        EXPECT_GT(longOwner, shortOwner) << "the count went to a second line";
+        EXPECT_EQ(wide, shortOwner) << "on a wide row both stand in one line";
+        d.tile.reset();
+        EXPECT_EQ(paintAt(kind, light, d, 0, 300).second->height, [&] {
+            ChatListItemData plain = d;
+            plain.ownerName = u"Al"_s;
+            return paintAt(kind, light, plain, 0, 300).second->height;
+        }()) << "a plain row's owner line never wraps";
+    }
 }
 
 TEST_F(ChatListRowsTest, TheTitlesMarksNameThemselvesOnHover) {

@@ -116,30 +116,28 @@ bool ChatListScreen::event(QEvent* event) {
         LocalizationScope::nearest(this)) {
         build();
     }
-    // A new theme reaches the page as a palette change; the colours set on its parts follow it.
-    if (built_ && event->type() == QEvent::PaletteChange) {
-        restyle();
-    }
     return QWidget::event(event);
 }
 
 void ChatListScreen::restyle() {
+    // Once: each colour follows the theme in effect by itself from here on.
     const ZtTokens tokens = zt(this);
     failureIcon_->setColor(tokens.colors.danger);
-    retry_->setIcon(glyphIcon(Glyph::refresh, tokens.colors.primary, 18));
+    setThemedIcon(retry_, Glyph::refresh, &ThemeColors::primary, 18);
     QColor faint = tokens.colors.ink;
     faint.setAlphaF(0.3);
     emptyIcon_->setColor(faint);
     paintLabel(emptyTitle_, tokens.colors.ink, 0.6);
     paintLabel(emptyBody_, tokens.colors.ink, 0.5);
-    browseWorld_->setIcon(glyphIcon(Glyph::publicOutline, tokens.colors.primary, 18));
-    newFolder_->setIcon(glyphIcon(Glyph::createNewFolder, tokens.colors.ink, 22));
-    sortButton_->setIcon(glyphIcon(Glyph::sort, tokens.colors.ink, 22));
-    fab_->setIcon(glyphIcon(Glyph::add, tokens.colors.onPrimary, 20));
-    fab_->setStyleSheet(
-        u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-        "padding: 0 20px; font-weight: 600; }"_s.arg(tokens.colors.primary.name(),
-                                                     tokens.colors.onPrimary.name()));
+    setThemedIcon(browseWorld_, Glyph::publicOutline, &ThemeColors::primary, 18);
+    setThemedIcon(newFolder_, Glyph::createNewFolder, &ThemeColors::ink, 22);
+    setThemedIcon(sortButton_, Glyph::sort, &ThemeColors::ink, 22);
+    setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
+    setThemedStyleSheet(fab_, [](const ZtTokens& t) {
+        return u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+               "padding: 0 20px; font-weight: 600; }"_s.arg(t.colors.primary.name(),
+                                                            t.colors.onPrimary.name());
+    });
 }
 
 void ChatListScreen::resizeEvent(QResizeEvent* event) {
@@ -564,6 +562,14 @@ void ChatListScreen::rebuildList(const ChatsState& state) {
             entry.group = family;
             if (!header && !userId.isEmpty()) {
                 entry.actions = actions_->folderActionsFor(chat, folders);
+                // Each channel tile is a chat row of its own, with that chat's folder entries.
+                for (const GroupEntry& member : family) {
+                    const auto* joined = std::get_if<JoinedEntry>(&member);
+                    if (joined && joined->chat.channel && !joined->chat.startedFrom) {
+                        entry.tileActions.insert(joined->chat.id,
+                                                 actions_->folderActionsFor(joined->chat, folders));
+                    }
+                }
             }
             return entry;
         }

@@ -145,13 +145,14 @@ QColor mutedAccentColor(const ZtTokens& tokens) {
 }
 
 void paintUnreadRowAccent(QPainter& painter, const QRectF& row, qreal radius, bool muted,
-                          const ZtTokens& tokens) {
+                          const ZtTokens& tokens, Qt::LayoutDirection direction) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(row, radius, radius);
     painter.setClipPath(shape);
-    painter.fillRect(QRectF(row.left(), row.top(), 4, row.height()),
+    const double x = direction == Qt::RightToLeft ? row.right() - 4 : row.left();
+    painter.fillRect(QRectF(x, row.top(), 4, row.height()),
                      muted ? mutedAccentColor(tokens) : tokens.notice());
     painter.restore();
 }
@@ -159,14 +160,38 @@ void paintUnreadRowAccent(QPainter& painter, const QRectF& row, qreal radius, bo
 ChatRowThumbnail::ChatRowThumbnail(Chat chat, int size, QWidget* parent)
     : QWidget(parent), chat_(std::move(chat)) {
     setFixedSize(size, size);
-    connect(&pictures_, &ChatRowPictures::arrived, this, qOverload<>(&QWidget::update));
+    if (!chat_.thumbnail || chat_.thumbnail->isEmpty()) {
+        return;
+    }
+    InstantImageOptions options;
+    options.width = size;
+    options.height = size;
+    options.fit = ImageFit::cover;
+    picture_ =
+        new InstantImage(AppImages::thumbnail(*chat_.thumbnail, devicePixelRatioF(), size), options, this);
+    picture_->setObjectName(QStringLiteral("chat-row-thumbnail-picture"));
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size, size));
+    picture_->setClipPath(circle);
+    // The circle this widget paints shows through until the picture is at hand; a failure shows the
+    // chat bubble on it.
+    picture_->setErrorPainter(
+        [this](QPainter& p, const QRectF& box) { paintChatRowThumbnail(p, box, nullptr, zt(this)); });
 }
 
 void ChatRowThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QImage picture =
-        chat_.thumbnail ? pictures_.picture(*chat_.thumbnail, width(), devicePixelRatioF()) : QImage();
-    paintChatRowThumbnail(painter, QRectF(rect()), &picture, zt(this));
+    if (picture_) {
+        // The bare circle: the picture (or its failure) paints over it.
+        const ZtTokens tokens = zt(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tokens.colors.primaryContainer.isValid() ? tokens.colors.primaryContainer
+                                                                  : tokens.colors.primary);
+        painter.drawEllipse(QRectF(rect()));
+        return;
+    }
+    paintChatRowThumbnail(painter, QRectF(rect()), nullptr, zt(this));
 }
 
 ThreadFaces::ThreadFaces(QList<ThreadFace> people, QColor ringColor, QWidget* parent)
@@ -219,7 +244,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintUnreadRowAccent(painter, QRectF(rect()), radius_, muted_, zt(this));
+        paintUnreadRowAccent(painter, QRectF(rect()), radius_, muted_, zt(this), layoutDirection());
     }
 
 private:

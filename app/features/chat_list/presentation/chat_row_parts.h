@@ -28,6 +28,7 @@ class QPainter;
 namespace zt {
 
 struct ZtTokens;
+class InstantImage;
 class InstantImagePaint;
 
 // Pictures of the rows by address and size, through PaintedPictures (the memory cache's budget, a
@@ -66,23 +67,29 @@ void paintThreadFaces(QPainter& painter, QPointF origin, const QList<ThreadFace>
                       const ZtTokens& tokens, ChatRowPictures* pictures, qreal ratio);
 void paintPinnedChatIcon(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintMutedChatIcon(QPainter& painter, const QRectF& box, const QColor& colour);
-// The bar over the start edge of `row`, clipped to its rounded rectangle of `radius`.
+// The bar over the start edge of `row` (the left, or the right with `direction` right-to-left),
+// clipped to its rounded rectangle of `radius`.
 void paintUnreadRowAccent(QPainter& painter, const QRectF& row, qreal radius, bool muted,
-                          const ZtTokens& tokens);
+                          const ZtTokens& tokens, Qt::LayoutDirection direction = Qt::LeftToRight);
 // The muted unread colour: on-surface-variant at 0.6 over the surface.
 QColor mutedAccentColor(const ZtTokens& tokens);
 
+// With a thumbnail, the picture as an instant image (a 180 ms fade when it comes later than 64 ms,
+// the bare primary-container circle until then); without one, or when it fails, the chat bubble on
+// the circle.
 class ChatRowThumbnail : public QWidget {
     Q_OBJECT
 public:
     ChatRowThumbnail(Chat chat, int size = 48, QWidget* parent = nullptr);
+    // The picture's view; null without a thumbnail.
+    InstantImage* picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Chat chat_;
-    ChatRowPictures pictures_;
+    InstantImage* picture_ = nullptr;
 };
 
 class ThreadFaces : public QWidget {
@@ -123,7 +130,8 @@ private:
     std::optional<QColor> color_;
 };
 
-// The child with the bar laid over its start edge (the bar lets the pointer through).
+// The child with the bar laid over its start edge (the right one in a right-to-left layout); the bar
+// lets the pointer through.
 class UnreadRowAccent : public QWidget {
     Q_OBJECT
 public:

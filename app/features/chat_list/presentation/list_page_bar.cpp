@@ -11,6 +11,8 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
+#include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -26,6 +28,7 @@ QWidget* listPageBar(QWidget* page, const QString& title, const QString& name, d
     back->setObjectName(name + QStringLiteral("-back"));
     back->setAutoRaise(true);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     QObject::connect(back, &QToolButton::clicked, page, [page] {

@@ -651,6 +651,10 @@ void CustomizeScreen::build() {
     };
     column->addWidget(body_, 1);
     rebuild();
+    // The tabs, the page and the bars are made from the state again, in the new language; the
+    // choices, the typed bio and the scroll place stay.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "page");
 }
 
 void CustomizeScreen::resizeEvent(QResizeEvent* event) {
@@ -764,8 +768,9 @@ void CustomizeScreen::rebuildBars() {
             delete spinner;
         }
     }
-    if (title_ != nullptr && character_) {
-        title_->setText(AppLocalizations::of(this).customizeCharacter(character_->name));
+    if (title_ != nullptr) {
+        const AppLocalizations& texts = AppLocalizations::of(this);
+        title_->setText(character_ ? texts.customizeCharacter(character_->name) : texts.customizeProfile());
     }
     if (buyBar_ != nullptr) {
         // Its button may be the one whose click brought us here.

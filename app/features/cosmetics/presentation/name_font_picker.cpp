@@ -19,6 +19,7 @@
 #include "features/cosmetics/presentation/credit_price.h"
 #include "features/cosmetics/presentation/unlock_to_save.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "libs/locator/locator.h"
@@ -286,8 +287,8 @@ NameFontButton::NameFontButton(QLineEdit* controller, NameStyling* styling, Name
                                QWidget* parent)
     : QToolButton(parent), controller_(controller), styling_(styling), problemOf_(std::move(problemOf)) {
     setObjectName(QStringLiteral("name-fonts-button"));
-    setToolTip(AppLocalizations::of(parent ? static_cast<QObject*>(parent) : controller).nameFonts());
-    setIcon(glyphIcon(Glyph::fontDownloadOutline, zt(controller).colors.ink, 22));
+    followToolTip(this, &AppLocalizations::nameFonts);
+    setThemedIcon(this, Glyph::fontDownloadOutline, &ThemeColors::ink, 22);
     setAutoRaise(true);
     if (controller_) {
         connect(controller_, &QLineEdit::textChanged, this, &NameFontButton::refresh);

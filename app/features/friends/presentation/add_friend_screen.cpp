@@ -41,6 +41,7 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     auto* back = new QToolButton(bar);
     back->setObjectName(u"add-friend-back"_s);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { NavigatorUtils::popIfCurrent(this); });
     barRow->addWidget(back);

@@ -348,12 +348,12 @@ void FriendsScreen::build() {
     tabs_->addTab(texts.blocked());
     tabs_->setExpanding(true);
     // Centred on wide layouts; sharing the width on compact ones (resizeEvent).
-    auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->addStretch(1);
-    tabRow->addWidget(tabs_);
-    tabRow->addStretch(1);
-    column->addLayout(tabRow);
+    tabRow_ = new QHBoxLayout;
+    tabRow_->setContentsMargins(0, 0, 0, 0);
+    tabRow_->addStretch(1);
+    tabRow_->addWidget(tabs_);
+    tabRow_->addStretch(1);
+    column->addLayout(tabRow_);
     pages_ = new QStackedWidget(column_);
     friendsTab_ = new FriendsListTab(
         *bloc_, services_, pictures_, [this] { openAddFriend(); }, pages_);
@@ -444,6 +444,10 @@ void FriendsScreen::resizeEvent(QResizeEvent* event) {
     const bool compact = event->size().width() < 600;
     tabs_->setExpanding(compact);
     tabs_->setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The stretches either side centre the tabs; on a compact window they give the row to the tabs.
+    tabRow_->setStretch(0, compact ? 0 : 1);
+    tabRow_->setStretch(1, compact ? 1 : 0);
+    tabRow_->setStretch(2, compact ? 0 : 1);
     placeFab();
 }
 

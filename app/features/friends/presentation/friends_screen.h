@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QHBoxLayout;
 class QTabBar;
 
 namespace zt::async {
@@ -149,6 +150,7 @@ private:
     std::unique_ptr<FriendsBloc> bloc_;
     PeoplePictures* pictures_ = nullptr;
     QTabBar* tabs_ = nullptr;
+    QHBoxLayout* tabRow_ = nullptr;  // the stretches either side of the tabs
     QStackedWidget* pages_ = nullptr;
     QWidget* column_ = nullptr;
     FriendsListTab* friendsTab_ = nullptr;

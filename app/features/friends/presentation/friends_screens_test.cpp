@@ -281,6 +281,24 @@ TEST_F(FriendsScreensTest, TheFriendsListSortsSearchesAndStillCountsEveryone) {
     delete screen;
 }
 
+TEST_F(FriendsScreensTest, TheTabsStandCentredOnWideWindowsAndShareTheWidthOnCompactOnes) {
+    auto* screen = new FriendsScreen(services, 0, page);
+    screen->show();
+    for (const int width : {900, 480}) {
+        screen->resize(width, 700);
+        settle();
+        const QRect bar = screen->tabs()->geometry();
+        const QWidget* row = screen->tabs()->parentWidget();
+        if (width >= 600) {
+            EXPECT_LT(bar.width(), row->width() / 2) << "the tabs keep their own widths";
+            EXPECT_NEAR(bar.center().x(), row->rect().center().x(), 2) << "and stand in the middle";
+        } else {
+            EXPECT_GE(bar.width(), row->width() - 1) << "the tabs share the whole width";
+        }
+    }
+    delete screen;
+}
+
 TEST(DirectRowTest, PreviewsNameTheCharacterTheSenderOrTheAttachment) {
     const auto texts = lookupAppLocalizations(u"en");
     auto chatWith = [](const QString& from, const QString& preview) {

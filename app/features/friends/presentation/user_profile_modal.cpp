@@ -47,12 +47,13 @@ QSet<QString>& opening() {
     return ids;
 }
 
-QPushButton* button(const QString& label, const char* kind, std::optional<Glyph> glyph, const QColor& ink,
-                    QWidget* parent) {
+// The icon's ink is a token: the white on a filled button is the theme's too, and follows it.
+QPushButton* button(const QString& label, const char* kind, std::optional<Glyph> glyph,
+                    QColor ThemeColors::*ink, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setProperty(ZtStyle::kButtonKind, QString::fromLatin1(kind));
     if (glyph) {
-        followIcon(b, *glyph, ink, 20);
+        setThemedIcon(b, *glyph, ink, 20);
     }
     b->setMinimumHeight(44);
     return b;
@@ -280,7 +281,7 @@ void SendFriendInviteButton::rebuild() {
     const bool actionOnly = overlay_ && (status_ == Status::loading || status_ == Status::alreadyFriends);
     if (!actionOnly && status_ != Status::alreadyFriends) {
         message_ = followMadeText(
-            button(texts.dmMessage(), "outlined", Glyph::chatBubbleOutline, t.colors.primary, content_),
+            button(texts.dmMessage(), "outlined", Glyph::chatBubbleOutline, &ThemeColors::primary, content_),
             &AppLocalizations::dmMessage);
         message_->setObjectName(u"profile-message-not-friends"_s);
         connect(message_, &QPushButton::clicked, this,
@@ -318,7 +319,7 @@ void SendFriendInviteButton::rebuild() {
                 makePill(Glyph::checkCircle, texts.alreadyFriends());
             } else {
                 action_ = followMadeText(
-                    button(texts.dmMessage(), "filled", Glyph::chatBubble, t.colors.onPrimary, content_),
+                    button(texts.dmMessage(), "filled", Glyph::chatBubble, &ThemeColors::onPrimary, content_),
                     &AppLocalizations::dmMessage);
                 action_->setObjectName(u"profile-message-button"_s);
                 connect(action_, &QPushButton::clicked, this, [this] {
@@ -338,9 +339,9 @@ void SendFriendInviteButton::rebuild() {
         case Status::error:
         case Status::canSend: {
             const bool failed = status_ == Status::error;
-            action_ =
-                button(failed ? error_.value_or(texts.failedToSendRequest()) : texts.sendFriendInvite(),
-                       "filled", failed ? Glyph::errorOutline : Glyph::add, t.colors.onPrimary, content_);
+            action_ = button(failed ? error_.value_or(texts.failedToSendRequest()) : texts.sendFriendInvite(),
+                             "filled", failed ? Glyph::errorOutline : Glyph::add, &ThemeColors::onPrimary,
+                             content_);
             action_->setObjectName(u"profile-friend-action"_s);
             connect(action_, &QPushButton::clicked, this,
                     [this] { async::detach(sendRequest(), u"FriendInvite"_s); });
@@ -526,7 +527,7 @@ void UserProfileModal::rebuild() {
     actionsColumn->setContentsMargins(20, 8, 20, 0);
     if (isMe()) {
         QPushButton* customize = followMadeText(
-            button(texts.customizeProfile(), "filled", Glyph::palette, t.colors.onPrimary, actions),
+            button(texts.customizeProfile(), "filled", Glyph::palette, &ThemeColors::onPrimary, actions),
             &AppLocalizations::customizeProfile);
         customize->setObjectName(u"profile-customize"_s);
         connect(customize, &QPushButton::clicked, this, [this] {
@@ -546,9 +547,9 @@ void UserProfileModal::rebuild() {
         actionsColumn->addWidget(invite_);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        QPushButton* report =
-            followMadeText(button(texts.report(), "text", Glyph::errorOutline, t.colors.primary, actions),
-                           &AppLocalizations::report);
+        QPushButton* report = followMadeText(
+            button(texts.report(), "text", Glyph::errorOutline, &ThemeColors::primary, actions),
+            &AppLocalizations::report);
         report->setObjectName(u"profile-report"_s);
         connect(report, &QPushButton::clicked, this, [this] {
             ReportDialog::Fields fields;
@@ -559,8 +560,9 @@ void UserProfileModal::rebuild() {
             showReportDialog(this, fields, services_.moderation);
         });
         row->addWidget(report);
-        QPushButton* blockButton = followMadeText(
-            button(texts.block(), "text", Glyph::block, t.colors.warning, actions), &AppLocalizations::block);
+        QPushButton* blockButton =
+            followMadeText(button(texts.block(), "text", Glyph::block, &ThemeColors::warning, actions),
+                           &AppLocalizations::block);
         blockButton->setObjectName(u"profile-block"_s);
         paintRole(blockButton, QPalette::ButtonText, &ThemeColors::warning);
         connect(blockButton, &QPushButton::clicked, this, [this] { async::detach(block(), u"Profile"_s); });

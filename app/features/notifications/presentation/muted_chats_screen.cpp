@@ -17,6 +17,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "core/widgets/user_profile_avatar.h"
+#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/channels/channel_actions.h"
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_mute_sheet.h"
@@ -82,7 +83,9 @@ MutedChatsScreen::MutedChatsScreen(MutedChatsSources sources, QWidget* parent)
     setObjectName(QStringLiteral("muted-chats-screen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).notifMutedChats(), this);
+    auto* frame = followMadeText(
+        new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).notifMutedChats(), this),
+        &AppLocalizations::notifMutedChats);
     outer->addWidget(frame);
     auto* host = new QWidget;
     list_ = new QVBoxLayout(host);

@@ -142,8 +142,9 @@ NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServi
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame =
-        new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).notifSettingsTitle(), this);
+    auto* frame = followMadeText(
+        new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).notifSettingsTitle(), this),
+        &AppLocalizations::notifSettingsTitle);
     outer->addWidget(frame);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("notification_settings_list"));

@@ -16,6 +16,7 @@
 
 #include "core/analytics/analytics.h"
 #include "core/layout/content_box.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/app_icon_image.h"
@@ -33,8 +34,9 @@ namespace zt {
 
 namespace {
 
-bool& reducedFlag() {
-    static bool reduced = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& reducedFlag() {
+    static MotionOverride reduced;
     return reduced;
 }
 
@@ -50,11 +52,11 @@ QPushButton* barButton(const QString& objectName, const char* kind, QWidget* par
 }  // namespace
 
 bool TourMotion::reduced() {
-    return reducedFlag();
+    return reducedFlag().reduced();
 }
 
 void TourMotion::setReduced(bool reduced) {
-    reducedFlag() = reduced;
+    reducedFlag().force(reduced);
 }
 
 QString tourActionName(TourAction action) {

@@ -41,7 +41,8 @@ class TourService;
 // The analytics name of an action ("character", "world", "chat", "explore").
 QString tourActionName(TourAction action);
 
-// Whether page changes and dots move, or jump (the platform's reduced-motion wish; tests set it).
+// Whether page changes and dots move, or jump: the platform's setting (PlatformMotion) unless a test
+// set it here.
 struct TourMotion {
     static bool reduced();
     static void setReduced(bool reduced);

@@ -48,7 +48,8 @@ public:
     TagPill(Glyph glyph, Words label, QWidget* parent)
         : QWidget(parent), glyph_(glyph), label_(std::move(label)) {
         setFixedHeight(26);
-        apply();
+        followLanguage(
+            this, [this](const AppLocalizations&) { apply(); }, "label");
     }
     void apply() {
         text_ = label_(AppLocalizations::of(this));
@@ -61,12 +62,6 @@ public:
     }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange) {
-            apply();
-        }
-        QWidget::changeEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         const ZtTokens tokens = zt(this);
         QPainter p(this);
@@ -93,10 +88,16 @@ public:
         f.setPixelSize(12);
         f.setBold(true);
         setFont(f);
-        const AppLocalizations& l10n = AppLocalizations::of(this);
-        const int wanted =
-            32 + QFontMetrics(f).horizontalAdvance(MessagePresentation::typeLabel(type_, false, &l10n)) + 12;
-        setFixedSize(qMax(92, wanted), 28);
+        followLanguage(
+            this,
+            [this](const AppLocalizations& l10n) {
+                const int wanted =
+                    32 +
+                    fontMetrics().horizontalAdvance(MessagePresentation::typeLabel(type_, false, &l10n)) + 12;
+                setFixedSize(qMax(92, wanted), 28);
+                update();
+            },
+            "size");
     }
 
 protected:
@@ -198,7 +199,7 @@ public:
                 stack->addSpacing(10);
             }
         }
-        applyTexts();
+        followTexts();
     }
 
     void setWide(bool wide) {
@@ -209,15 +210,14 @@ public:
         applyTexts();
     }
 
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
-            applyTexts();
-        }
-        QWidget::changeEvent(event);
-    }
-
 private:
+    // The words and colours are set again after each change of language or theme.
+    void followTexts() {
+        followTheme(
+            this, [this](const ZtTokens&) { applyTexts(); }, "texts");
+        followLanguageChanges(
+            this, [this] { applyTexts(); }, "texts");
+    }
     void applyTexts() {
         const AppLocalizations& l10n = AppLocalizations::of(this);
         const ZtTokens tokens = zt(this);
@@ -460,18 +460,17 @@ public:
         stack->addWidget(footnote_);
         stack->addStretch(1);
         scroll->setWidget(new ContentBox(560, column));
-        applyTexts();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
-            applyTexts();
-        }
-        QWidget::changeEvent(event);
+        followTexts();
     }
 
 private:
+    // The words and colours are set again after each change of language or theme.
+    void followTexts() {
+        followTheme(
+            this, [this](const ZtTokens&) { applyTexts(); }, "texts");
+        followLanguageChanges(
+            this, [this] { applyTexts(); }, "texts");
+    }
     void applyTexts() {
         const AppLocalizations& l10n = AppLocalizations::of(this);
         const ZtTokens tokens = zt(this);

@@ -180,6 +180,7 @@ void CharacterModelScreen::build() {
     back->setObjectName(u"character-model-back"_s);
     back->setAutoRaise(true);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {

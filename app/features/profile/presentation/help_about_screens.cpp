@@ -262,6 +262,8 @@ HelpFeedbackScreen::HelpFeedbackScreen(HelpFeedbackServices services, QWidget* p
     column->addWidget(contactCard);
     column->addStretch(1);
     updateSubmit();
+    followLanguageChanges(
+        this, [this] { updateSubmit(); }, "submit");
 }
 
 HelpFeedbackScreen::~HelpFeedbackScreen() {
@@ -297,7 +299,12 @@ void HelpFeedbackScreen::updateSubmit() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     submit_->setEnabled(!submitting_ && !report_->toPlainText().trimmed().isEmpty());
     submit_->setText(submitting_ ? l10n.submitting() : l10n.submitReport());
-    submit_->setIcon(submitting_ ? QIcon() : glyphIcon(Glyph::send, zt(this).colors.onPrimary, 18));
+    if (submitting_) {
+        unfollowTheme(submit_, "icon");
+        submit_->setIcon(QIcon());
+    } else {
+        setThemedIcon(submit_, Glyph::send, &ThemeColors::onPrimary, 18);
+    }
     spinner_->setVisible(submitting_);
     counter_->setText(QStringLiteral("%1/%2").arg(report_->toPlainText().size()).arg(kMaxReportLength));
 }

@@ -18,6 +18,7 @@
 #include "features/profile/presentation/credits_page.h"
 #include "features/profile/presentation/settings_tiles.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "l10n/locale_codes.h"
 #include "l10n/localizations.h"
 
@@ -103,7 +104,9 @@ LanguageSettingsScreen::LanguageSettingsScreen(LocaleCubit& locale, QWidget* par
     setObjectName(QStringLiteral("language-settings-screen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).appLanguage(), this);
+    auto* frame =
+        followMadeText(new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).appLanguage(), this),
+                       &AppLocalizations::appLanguage);
     outer->addWidget(frame);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("language_list"));

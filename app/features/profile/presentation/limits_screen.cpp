@@ -104,7 +104,9 @@ LimitsScreen::LimitsScreen(LimitsServices services, QWidget* parent)
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).slotsTitle(), this);
+    auto* frame =
+        followMadeText(new CreditsPageFrame(AppLocalizations::of(parent ? parent : this).slotsTitle(), this),
+                       &AppLocalizations::slotsTitle);
     outer->addWidget(frame);
     host_ = new QWidget;
     auto* hostLayout = new QVBoxLayout(host_);
@@ -258,20 +260,22 @@ void LimitsScreen::rebuild() {
         const struct {
             Row row;
             Glyph glyph;
-            QString title;
+            QString (AppLocalizations::*title)() const;
         } rows[] = {
-            {Row::chats, Glyph::forumOutline, l10n.slotsChats()},
-            {Row::characters, Glyph::people, l10n.characters()},
-            {Row::emojis, Glyph::emojiEmotionsOutline, l10n.slotsEmojis()},
+            {Row::chats, Glyph::forumOutline, &AppLocalizations::slotsChats},
+            {Row::characters, Glyph::people, &AppLocalizations::characters},
+            {Row::emojis, Glyph::emojiEmotionsOutline, &AppLocalizations::slotsEmojis},
         };
         for (const auto& r : rows) {
             if (r.row != Row::chats) {
                 gap();
             }
             const Row which = r.row;
-            auto* card = new SlotCard(
-                r.glyph, r.title, *slot(r.row),
-                [this, which] { async::detach(add(which), QStringLiteral("Limits")); }, list);
+            auto* card = followMadeText(
+                new SlotCard(
+                    r.glyph, (l10n.*r.title)(), *slot(r.row),
+                    [this, which] { async::detach(add(which), QStringLiteral("Limits")); }, list),
+                r.title);
             card->setObjectName(QStringLiteral("limits-card-%1").arg(int(r.row)));
             cards_[int(r.row)] = card;
             list->addWidget(card);

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/ai_consent/ai_features_service.h"
@@ -216,9 +217,11 @@ PurchaseCreditsScreen::PurchaseCreditsScreen(CreditsScreenServices services, QWi
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = followMadeText(new CreditsPageFrame(l10n.getCredits(), this), &AppLocalizations::getCredits);
     column->addWidget(frame_);
-    frame_->addAction(Glyph::history, l10n.purchaseHistory(), [this] {
+    QToolButton* history = frame_->addAction(Glyph::history, l10n.purchaseHistory(), [this] {
         async::detach(PurchaseHistoryScreen::open(this, *services_.credits), u"PurchaseHistory"_s);
     });
+    followToolTip(history, &AppLocalizations::purchaseHistory);
+    followAccessibleName(history, &AppLocalizations::purchaseHistory);
     if (services_.iap) {
         connect(services_.iap, &IapService::statusChanged, this,
                 &PurchaseCreditsScreen::onPurchaseStatusChanged);
@@ -417,8 +420,10 @@ void PurchaseCreditsScreen::rebuild() {
                           Qt::AlignHCenter);
         column->addWidget(followMadeText(text(l10n.creditsHeading(), list, tokens.colors.ink, 1.5, true),
                                          &AppLocalizations::creditsHeading));
-        column->addWidget(text(aiFeaturesOn() ? l10n.powerYourRoleplay() : l10n.powerYourRoleplayNoAi(), list,
-                               tokens.colors.inkMuted));
+        column->addWidget(followText(text(QString(), list, tokens.colors.inkMuted),
+                                     [on = aiFeaturesOn()](const AppLocalizations& t) {
+                                         return on ? t.powerYourRoleplay() : t.powerYourRoleplayNoAi();
+                                     }));
         column->addSpacing(8);
         if (cardAvailable_) {
             for (const CreditProduct& product : *products_) {
@@ -436,8 +441,9 @@ void PurchaseCreditsScreen::rebuild() {
             column->addWidget(followMadeText(new NoteCard(Glyph::phone, l10n.creditsBuyOnPhone(), list),
                                              &AppLocalizations::creditsBuyOnPhone));
         }
-        auto* history = new QPushButton(glyphIcon(Glyph::history, tokens.colors.primary, 18),
-                                        l10n.viewTransactionHistory(), list);
+        auto* history = followText(new QPushButton(glyphIcon(Glyph::history, tokens.colors.primary, 18),
+                                                   l10n.viewTransactionHistory(), list),
+                                   &AppLocalizations::viewTransactionHistory);
         setThemedIcon(history, Glyph::history, &ThemeColors::primary, 18);
         history->setObjectName(u"credits-view-history"_s);
         history->setProperty(ZtStyle::kButtonKind, u"text"_s);

@@ -14,6 +14,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/adaptive_button_row.h"
@@ -37,8 +38,9 @@ constexpr qint64 kFadeMs = 200;
 constexpr qint64 kSlideMs = 250;
 constexpr int kRadius = 20;
 
-bool& reducedMotionFlag() {
-    static bool reduced = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& reducedMotionFlag() {
+    static MotionOverride reduced;
     return reduced;
 }
 
@@ -76,10 +78,10 @@ QPushButton* makeLinkRow(const QString& name, Glyph glyph, QWidget* parent) {
     return row;
 }
 
-void setLinkText(QPushButton* row, const QString& text, const QColor& primary, const QColor& ink) {
-    row->setAccessibleName(text);
+void setLinkText(QPushButton* row, const CatalogueText& text, const QColor& primary, const QColor& ink) {
+    followAccessibleName(row, text);
     if (auto* label = row->findChild<QLabel*>(QStringLiteral("label"))) {
-        label->setText(text);
+        followText(label, text);
         setInk(label, ink);
     }
     if (auto* lead = row->findChild<GlyphIcon*>(QStringLiteral("lead"))) {
@@ -187,6 +189,9 @@ TermsSheet::TermsSheet(TermsGate& gate, TermsSheetActions actions, QWidget* pare
     });
     applyTexts();
     applyState();
+    // The texts and colours set above follow by themselves; the agree button's text is a state.
+    followLanguageChanges(
+        this, [this] { applyState(); }, "state");
 }
 
 void TermsSheet::agree() {
@@ -227,7 +232,6 @@ int TermsSheet::preferredHeight(int width) const {
 }
 
 void TermsSheet::applyTexts() {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
     const ZtTokens tokens = zt(this);
     followText(title_, &AppLocalizations::termsUpdatedTitle);
     followText(body_, &AppLocalizations::termsUpdatedBody);
@@ -236,8 +240,8 @@ void TermsSheet::applyTexts() {
     if (auto* icon = findChild<GlyphIcon*>(QStringLiteral("terms_icon"))) {
         icon->setColor(tokens.colors.primary);
     }
-    setLinkText(termsLink_, l10n.termsOfService(), tokens.colors.primary, tokens.colors.ink);
-    setLinkText(privacyLink_, l10n.privacyPolicy(), tokens.colors.primary, tokens.colors.ink);
+    setLinkText(termsLink_, &AppLocalizations::termsOfService, tokens.colors.primary, tokens.colors.ink);
+    setLinkText(privacyLink_, &AppLocalizations::privacyPolicy, tokens.colors.primary, tokens.colors.ink);
     followText(failure_, &AppLocalizations::termsAgreeFailed);
     setInk(failure_, tokens.colors.danger);
     followAccessibleName(agree_, &AppLocalizations::termsAgreeAndContinue);
@@ -258,14 +262,6 @@ void TermsSheet::applyState() {
         // A live region: the failure is announced as soon as it shows.
         failure_->setAccessibleName(failure_->text());
     }
-}
-
-void TermsSheet::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
-        applyTexts();
-        applyState();
-    }
-    QWidget::changeEvent(event);
 }
 
 void TermsSheet::keyPressEvent(QKeyEvent* event) {
@@ -324,11 +320,11 @@ private:
 }  // namespace
 
 void TermsGateOverlay::setReducedMotion(bool reduced) {
-    reducedMotionFlag() = reduced;
+    reducedMotionFlag().force(reduced);
 }
 
 bool TermsGateOverlay::reducedMotion() {
-    return reducedMotionFlag();
+    return reducedMotionFlag().reduced();
 }
 
 TermsGateOverlay::TermsGateOverlay(TermsGate& gate, QWidget* child, TermsSheetActions actions,

@@ -59,7 +59,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -93,7 +92,8 @@ public:
     QWidget* child() const { return child_; }
     // The sheet while a status is pending, else null.
     TermsSheet* sheet() const { return sheet_; }
-    // Whether entrances are shown at their end at once.
+    // Whether entrances are shown at their end at once: the platform's setting (PlatformMotion)
+    // unless a test set it here.
     static void setReducedMotion(bool reduced);
     static bool reducedMotion();
 

@@ -273,6 +273,9 @@ EarnCreditsScreen::EarnCreditsScreen(EarnCreditsServices services, QWidget* pare
         connect(services_.rewards, &RewardsService::changed, this, &EarnCreditsScreen::rebuild);
     }
     rebuild();
+    // The list is made from the state again in the new language, at the same scroll place.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "list");
     async::detach(load(), u"EarnCredits"_s);
 }
 
@@ -308,6 +311,9 @@ QCoro::Task<void> EarnCreditsScreen::open(QWidget* context, EarnCreditsServices 
 void EarnCreditsScreen::reload() {
     loading_ = true;
     rebuild();
+    // The list is made from the state again in the new language, at the same scroll place.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "list");
     async::detach(load(), u"EarnCredits"_s);
 }
 

@@ -19,6 +19,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/shop/presentation/shop_parts.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -54,6 +55,9 @@ ShopPageFrame::ShopPageFrame(QWidget* parent, const QString& title) : QWidget(pa
     row->addWidget(back);
     auto* heading =
         new QLabel(title.isEmpty() ? AppLocalizations::of(parent ? parent : this).shopTitle() : title, bar_);
+    if (title.isEmpty()) {
+        followText(heading, &AppLocalizations::shopTitle);
+    }
     heading->setObjectName(u"shop-title"_s);
     QFont f = heading->font();
     f.setPointSizeF(f.pointSizeF() * 1.35);

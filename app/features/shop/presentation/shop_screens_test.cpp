@@ -425,6 +425,35 @@ TEST(ThemePreviewCardTest, CardsGrowByTheStackedExtra) {
     EXPECT_DOUBLE_EQ(ThemeShopScreen::cardHeight(200, 1.5), 200 / 0.82 + 36);
 }
 
+// Beside the name the status takes only its own width (at most half the line): a short status
+// leaves the name the rest, so "Zantux Dark" in a grid card is not cut beside a check mark.
+TEST(ThemePreviewCardTest, TheNameTakesWhatTheStatusLeaves) {
+    QJsonObject json = testing::themeJson(u"zantux_dark"_s, u"dark"_s, 150);
+    json[u"name"_s] = u"Zantux Dark"_s;
+    const ThemeSpec spec = ThemeSpec::fromJson(json);
+    struct Case {
+        ThemeCardStatus status;
+        QString label;
+    };
+    const Case cases[] = {{ThemeCardStatus::inUse, u"In use"_s},
+                          {ThemeCardStatus::owned, u"Owned"_s},
+                          {ThemeCardStatus::locked, QString()}};
+    for (const Case& c : cases) {
+        ThemePreviewCard card(spec, c.status, c.label, 150, c.status == ThemeCardStatus::inUse, [] {});
+        card.resize(196, 260);
+        QFont bold = card.font();
+        bold.setPixelSize(14);
+        bold.setBold(true);
+        EXPECT_GE(card.nameWidth(), QFontMetrics(bold).horizontalAdvance(spec.name)) << c.label.toStdString();
+        EXPECT_GT(card.nameWidth(), (196 - 2 * 2.5 - 20) / 2) << c.label.toStdString();
+    }
+    // A status longer than half the line is cut there; the name keeps its half.
+    ThemePreviewCard wordy(spec, ThemeCardStatus::owned, u"Owned since the first winter festival"_s, {},
+                           false, [] {});
+    wordy.resize(196, 260);
+    EXPECT_DOUBLE_EQ(wordy.nameWidth(), (196 - 2 - 20) / 2.0 - 8);
+}
+
 class ThemeShopScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {

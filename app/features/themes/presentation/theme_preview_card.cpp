@@ -96,6 +96,53 @@ void ThemePreviewCard::paintMiniature(QPainter& painter, const QRectF& box, cons
     painter.restore();
 }
 
+QFont ThemePreviewCard::nameFont(double scale) const {
+    QFont result = font();
+    result.setPixelSize(std::max(1, int(std::lround(14 * scale))));
+    result.setBold(true);
+    return result;
+}
+
+QFont ThemePreviewCard::statusFont(double scale) const {
+    QFont result = font();
+    result.setPixelSize(std::max(1, int(std::lround(11 * scale))));
+    return result;
+}
+
+double ThemePreviewCard::statusWidth(double scale, double cap) const {
+    double width = 0;
+    switch (status_) {
+        case ThemeCardStatus::locked: {
+            QFont bold = statusFont(scale);
+            bold.setBold(true);
+            const int glyph = int(std::lround(12 * scale));
+            width = 2 * glyph + 4 + QFontMetrics(bold).horizontalAdvance(QString::number(price_.value_or(0)));
+            break;
+        }
+        case ThemeCardStatus::owned:
+            width = QFontMetrics(statusFont(scale)).horizontalAdvance(statusLabel_);
+            break;
+        case ThemeCardStatus::inUse:
+            width = int(std::lround(16 * scale));
+            break;
+    }
+    return std::min(width, cap);
+}
+
+double ThemePreviewCard::lineWidth() const {
+    const double border = selected_ ? 2.5 : 1.0;
+    return width() - 2 * border - 20;
+}
+
+double ThemePreviewCard::nameWidth() const {
+    const double scale = TextScale::of(this);
+    const double line = lineWidth();
+    if (stacksStatus(scale)) {
+        return line;
+    }
+    return std::max(0.0, line - statusWidth(scale, line / 2) - 8);
+}
+
 void ThemePreviewCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -108,11 +155,8 @@ void ThemePreviewCard::paintEvent(QPaintEvent*) {
     painter.setBrush(tokens.colors.surface);
     painter.drawRoundedRect(outer, radius, radius);
 
-    QFont nameFont = font();
-    nameFont.setPixelSize(std::max(1, int(std::lround(14 * scale))));
-    nameFont.setBold(true);
-    QFont statusFont = font();
-    statusFont.setPixelSize(std::max(1, int(std::lround(11 * scale))));
+    const QFont nameFont = this->nameFont(scale);
+    const QFont statusFont = this->statusFont(scale);
     const double nameLine = 20 * scale;
     const bool stack = stacksStatus(scale);
     const double statusLine = stack ? std::max(16.0, 16 * scale) + 2 : 0;
@@ -136,7 +180,7 @@ void ThemePreviewCard::paintEvent(QPaintEvent*) {
     QRectF statusBox = stack ? QRectF(textBox.left(), textBox.bottom() + 2, textBox.width(), statusLine - 2)
                              : QRectF(textBox.center().x(), textBox.top(), textBox.width() / 2, nameLine);
     if (!stack) {
-        nameBox.setWidth(textBox.width() / 2 - 4);
+        nameBox.setWidth(nameWidth());
     }
     painter.setFont(nameFont);
     painter.setPen(tokens.colors.ink);

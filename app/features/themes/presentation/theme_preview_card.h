@@ -40,6 +40,9 @@ public:
     bool stacked() const;
     // "Name, 150" or "Name, In use".
     QString semanticLabel() const;
+    // The room the name is drawn in: the whole line when the status stacks, else what the status
+    // leaves (the status takes at most half).
+    double nameWidth() const;
 
     // 10 scaled by the text scale is at least 13.
     static bool stacksStatus(double textScale);
@@ -52,10 +55,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QFont nameFont(double scale) const;
+    QFont statusFont(double scale) const;
+    // The status's own width on its line, at most `cap`.
+    double statusWidth(double scale, double cap) const;
+    // Width of the name-and-status line inside the border.
+    double lineWidth() const;
+
     ThemeSpec theme_;
     ThemeCardStatus status_;
     QString statusLabel_;

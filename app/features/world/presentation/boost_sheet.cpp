@@ -421,7 +421,7 @@ void BoostSheet::rebuild() {
         inner->addWidget(new ProgressSpinner(16, 2, onTertiaryOf(this), button));
         inner->addStretch(1);
     } else {
-        button->setIcon(glyphIcon(Glyph::rocket, onTertiaryOf(this), 18));
+        followIcon(button, Glyph::rocket, onTertiaryOf(this), 18);
     }
     button->setEnabled(!busy_);
     connect(button, &QPushButton::clicked, this, &BoostSheet::buy);

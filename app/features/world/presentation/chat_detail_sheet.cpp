@@ -184,16 +184,25 @@ QCoro::Task<void> ChatDetailSheet::show(QWidget* context, ChatDetailRequest requ
 QCoro::Task<void> ChatDetailSheet::show(QWidget* context, ChatDetailRequest request,
                                         ChatDetailServices services) {
     QPointer<QWidget> parent(context);
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.heightFactor = 0.7;
     async::SharedResult<QVariant> shown = showAppBottomSheet(
         context,
         [request = std::move(request), services = std::move(services), parent]() mutable {
             return new ChatDetailSheet(std::move(request), std::move(services), parent.data());
         },
-        options, u"chat-detail-sheet"_s);
+        sheetOptions(), u"chat-detail-sheet"_s);
     co_await shown;
+}
+
+BottomSheetOptions ChatDetailSheet::sheetOptions() {
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    // Opens at 0.7 of the window and is dragged by its handle between 0.45 and 0.92.
+    options.heightFactor = 0.7;
+    options.showDragHandle = true;
+    options.minHeightFactor = 0.45;
+    options.maxHeightFactor = 0.92;
+    options.handle = SheetHandleLook{40, 10, 10, 0.4};
+    return options;
 }
 
 QString ChatDetailSheet::filtered(const QString& text) const {
@@ -338,8 +347,10 @@ void ChatDetailSheet::rebuild() {
         column->addLayout(boostRow);
     }
     column->addSpacing(4);
-    QLabel* owner = worldLabel(texts.worldBy() + u" "_s + chat.ownerUsername, 13, QFont::Medium,
-                               tokens.colors.inkMuted, c);
+    QLabel* owner = followText(worldLabel({}, 13, QFont::Medium, tokens.colors.inkMuted, c),
+                               [name = chat.ownerUsername](const AppLocalizations& t) -> QString {
+                                   return t.worldBy() + u" "_s + name;
+                               });
     owner->setObjectName(u"world-detail-owner"_s);
     column->addWidget(owner);
 

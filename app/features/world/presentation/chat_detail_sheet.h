@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/navigation/route.h"
 #include "features/world/domain/discover_chat.h"
 #include "features/world/presentation/world_characters.h"
 #include "features/world/presentation/world_threads_line.h"
@@ -73,6 +74,8 @@ public:
     // Completes when the sheet has closed.
     static QCoro::Task<void> show(QWidget* context, ChatDetailRequest request);
     static QCoro::Task<void> show(QWidget* context, ChatDetailRequest request, ChatDetailServices services);
+    // How the sheet opens and is dragged.
+    static BottomSheetOptions sheetOptions();
 
     // The main button's case, first that applies.
     static JoinAction joinActionOf(const ChatDetailRequest& request);

@@ -20,6 +20,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
@@ -68,19 +69,21 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     column->addWidget(greeting_);
     column->addSpacing(12);
 
-    column->addWidget(followMadeText(
-        worldLabel(texts.joinRequestMessageLabel(), 12, QFont::Medium, tokens.colors.inkMuted, this),
-        &AppLocalizations::joinRequestMessageLabel));
-    column->addSpacing(4);
-    field_ = new QPlainTextEdit(this);
+    // The outlined field: its label on the border once it floats, at the top with the hint at rest;
+    // three to six lines high, then scrolling.
+    box_ = new FloatingLabelField(texts.joinRequestMessageLabel(), 3, 6, this);
+    box_->setObjectName(u"join-request-message-box"_s);
+    followLanguage(
+        box_,
+        [box = box_](const AppLocalizations& t) {
+            box->setLabel(t.joinRequestMessageLabel());
+            box->setHint(t.joinRequestMessageHint());
+        },
+        "label");
+    field_ = box_->textEdit();
     field_->setObjectName(u"join-request-message"_s);
-    followPlaceholder(field_, &AppLocalizations::joinRequestMessageHint);
     field_->setTabChangesFocus(true);
-    const int line = field_->fontMetrics().lineSpacing();
-    field_->setMinimumHeight(line * 3 + 16);
-    field_->setMaximumHeight(line * 6 + 16);
-    field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    column->addWidget(field_);
+    column->addWidget(box_);
     counter_ = worldLabel(QString(), 12, QFont::Normal, tokens.colors.inkMuted, this);
     counter_->setObjectName(u"join-request-count"_s);
     counter_->setAlignment(Qt::AlignRight);

@@ -26,6 +26,7 @@ class QPushButton;
 namespace zt {
 
 class ContentFilterService;
+class FloatingLabelField;
 class ProgressSpinner;
 
 class JoinRequestSheet : public QWidget {
@@ -44,6 +45,7 @@ public:
 
     bool sending() const { return sending_; }
     QPlainTextEdit* field() const { return field_; }
+    FloatingLabelField* messageBox() const { return box_; }
     QPushButton* sendButton() const { return send_; }
     QPushButton* cancelButton() const { return cancel_; }
     QLabel* greeting() const { return greeting_; }
@@ -64,6 +66,7 @@ private:
     DiscoverChat chat_;
     OnSend onSend_;
     std::shared_ptr<bool> outcome_;
+    FloatingLabelField* box_ = nullptr;
     QPlainTextEdit* field_ = nullptr;
     QLabel* counter_ = nullptr;
     QLabel* greeting_ = nullptr;

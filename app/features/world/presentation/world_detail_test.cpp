@@ -1,7 +1,8 @@
 // The World's detail pieces: the six-line cut of long texts measured by the drawing layout, how many
 // character avatars fit a strip, the join request sheet (300 characters, one send at a time, the
 // owner named), the detail sheet's join action and its loads on the stand-in (a character the lookup
-// lacks, a failed characters load, a failed chat load), and every outcome of the visitor actions and
+// lacks, a failed characters load, a failed chat load), the detail sheet's drag between its bounds,
+// and every outcome of the visitor actions and
 // of World links.
 
 #include <gtest/gtest.h>
@@ -9,14 +10,18 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_host.h"
 #include "core/services/chat_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/floating_label_field.h"
 #include "features/character/data/services/character_service.h"
 #include "features/chat/data/datasources/cache_test_support.h"
 #include "features/chat/data/datasources/sqlite_chat_participant_cache_data_source.h"
@@ -26,6 +31,7 @@
 #include "features/world/presentation/world_chat_about.h"
 #include "features/world/presentation/world_chat_actions.h"
 #include "features/world/world_services.h"
+#include "libs/async/detach.h"
 #include "libs/dotenv/dotenv.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/characters_state.h"
@@ -487,6 +493,40 @@ TEST_F(WorldDetailTest, TheMoreButtonsCountIsScaledDownToFitItsButton) {
     }
 }
 
+TEST_F(WorldDetailTest, TheJoinMessageIsAnOutlinedFieldWithItsLabelOnTheBorder) {
+    JoinRequestSheet sheet(listing(), {}, nullptr, window_.home());
+    FloatingLabelField* box = sheet.messageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->textEdit(), sheet.field());
+    EXPECT_EQ(box->label(), u"Message (optional)"_s);
+    // At rest the label stands where the hint would; once it floats the hint shows under it.
+    sheet.field()->clearFocus();
+    sheet.field()->clear();
+    EXPECT_FALSE(box->labelFloats());
+    EXPECT_EQ(sheet.field()->placeholderText(), QString());
+    sheet.field()->setPlainText(u"Hi"_s);
+    EXPECT_TRUE(box->labelFloats());
+    EXPECT_EQ(sheet.field()->placeholderText(),
+              u"What draws you to this story? Which character would you bring?"_s);
+    // Three lines high at least, six at most, then the text scrolls.
+    const auto heightWith = [&](int lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i) {
+            text.append(u"line"_s);
+        }
+        sheet.field()->setPlainText(text.join(u'\n'));
+        QCoreApplication::processEvents();
+        return box->sizeHint().height();
+    };
+    const int one = heightWith(1);
+    EXPECT_EQ(heightWith(3), one);
+    const int four = heightWith(4);
+    EXPECT_GT(four, one);
+    const int six = heightWith(6);
+    EXPECT_GT(six, four);
+    EXPECT_EQ(heightWith(10), six);
+}
+
 TEST_F(WorldDetailTest, TheSheetShowsTheOwnerOrUnknown) {
     DiscoverChat nameless = listing();
     nameless.ownerUsername = u"  "_s;
@@ -512,6 +552,60 @@ TEST_F(WorldDetailTest, DetailSheetLoadsStoryAndCharactersInTheChatsOrder) {
     EXPECT_EQ(sheet.characters()[2].participant()->username, u"tobin"_s);
     EXPECT_FALSE(sheet.blockButton());
     EXPECT_TRUE(sheet.reportButton());
+}
+
+// A mouse event at `local` of `widget`, with the left button held while it moves.
+void mouse(QWidget* widget, QEvent::Type type, QPointF local) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(WorldDetailTest, TheDetailSheetOpensAtSevenTenthsAndIsDraggedByItsHandleWithinItsBounds) {
+    window_.window()->resize(900, 1000);
+    testing::settleFor(20);
+    ChatDetailRequest request;
+    request.chat = listing();
+    bool closed = false;
+    async::detach(
+        [](QCoro::Task<void> task, bool* done) -> QCoro::Task<> {
+            co_await std::move(task);
+            *done = true;
+        }(ChatDetailSheet::show(window_.home(), request, detailServices()), &closed),
+        u"test"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return window_.navigator()->depth() == 2; }));
+    auto* host = static_cast<RouteHost*>(window_.navigator()->top()->host());
+    ASSERT_TRUE(testing::spinUntil([host] { return host->entered(); }));
+    auto* panel = qobject_cast<SheetPanel*>(host->foreground());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->hasDragHandle());
+    const double tall = window_.navigator()->height();
+    EXPECT_NEAR(panel->height(), 0.7 * tall, 1);
+
+    // Its handle's band is 10 + 4 + 10: a press at 12 drags; far up stops at 0.92.
+    const QPointF handle(panel->width() / 2.0, 12);
+    mouse(panel, QEvent::MouseButtonPress, handle);
+    mouse(panel, QEvent::MouseMove, handle + QPointF(0, -600));
+    mouse(panel, QEvent::MouseButtonRelease, handle + QPointF(0, -600));
+    EXPECT_DOUBLE_EQ(host->sheetFactor().value(), 0.92);
+    // Let go a little under 0.45: back to 0.45, still open.
+    mouse(panel, QEvent::MouseButtonPress, handle);
+    mouse(panel, QEvent::MouseMove, handle + QPointF(0, (0.92 - 0.40) * tall));
+    mouse(panel, QEvent::MouseButtonRelease, handle + QPointF(0, (0.92 - 0.40) * tall));
+    EXPECT_DOUBLE_EQ(host->sheetFactor().value(), 0.45);
+    EXPECT_NEAR(panel->height(), 0.45 * tall, 1);
+    // A press under the band scrolls the content and drags nothing.
+    const QPointF below(panel->width() / 2.0, 30);
+    mouse(panel, QEvent::MouseButtonPress, below);
+    mouse(panel, QEvent::MouseMove, below + QPointF(0, -200));
+    mouse(panel, QEvent::MouseButtonRelease, below + QPointF(0, -200));
+    EXPECT_DOUBLE_EQ(host->sheetFactor().value(), 0.45);
+    // Dragged well below: the sheet closes.
+    mouse(panel, QEvent::MouseButtonPress, handle);
+    mouse(panel, QEvent::MouseMove, handle + QPointF(0, 0.3 * tall));
+    mouse(panel, QEvent::MouseButtonRelease, handle + QPointF(0, 0.3 * tall));
+    ASSERT_TRUE(testing::spinUntil([&] { return closed; }));
 }
 
 TEST_F(WorldDetailTest, DetailSheetFailures) {

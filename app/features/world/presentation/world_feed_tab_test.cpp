@@ -1,8 +1,8 @@
 // The World tab on the stand-in with a fake clock: a tab shown again refreshes after 60 s and not
 // before, Random never by itself, a filter change reloads the tab shown and marks the others, three
 // letters typed within 400 ms set the query once, a tall window pages until it scrolls, a failing
-// page does not make the tab ask again and again, one action at a time, the columns by width, and
-// the tabs following the sessions switch.
+// page does not make the tab ask again and again, one action at a time, the columns by width, the
+// tabs following the sessions switch, and the tab bar centred on wide windows.
 
 #include "features/world/presentation/world_feed_tab.h"
 
@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
+#include "core/layout/window_class.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
 #include "core/widgets/controls_test_support.h"
@@ -249,6 +250,29 @@ TEST_F(WorldFeedTabTest, TabsFollowTheSessionsSwitch) {
     EXPECT_FALSE(screen.feedTabs()[1]->showing());
     screen.setTabSelected(false);
     EXPECT_FALSE(screen.feedTabs()[0]->showing());
+}
+
+TEST_F(WorldFeedTabTest, TheTabBarIsCentredOnWideWindowsAndSpreadOverTheWidthOnNarrowOnes) {
+    WorldScreenServices services;
+    services.feed = this->services();
+    auto* screen = new WorldScreen(true, u"me"_s, services, window_.home());
+    window_.add(screen);
+    QList<bool> seen;
+    for (const int width : {900, 480}) {
+        window_.window()->resize(width, 700);
+        testing::settleFor(50);
+        const QRect bar = screen->tabBar()->geometry();
+        const QWidget* row = screen->tabBar()->parentWidget();
+        const bool wide = isWideLayoutFor(screen->width());
+        seen.append(wide);
+        if (wide) {
+            EXPECT_LT(bar.width(), row->width() / 2) << "the tabs keep their own widths";
+            EXPECT_NEAR(bar.center().x(), row->rect().center().x(), 2) << "and stand in the middle";
+        } else {
+            EXPECT_GE(bar.width(), row->width() - 1) << "the tabs share the whole width";
+        }
+    }
+    EXPECT_EQ(seen, (QList<bool>{true, false})) << "one wide and one narrow window";
 }
 
 }  // namespace

@@ -125,7 +125,14 @@ void WorldScreen::build() {
     tabBar_->setObjectName(u"world-tabs"_s);
     tabBar_->setDrawBase(false);
     tabBar_->setUsesScrollButtons(true);
-    column->addWidget(tabBar_);
+    // Centred on wide layouts, spread over the width otherwise (resizeEvent).
+    tabRow_ = new QHBoxLayout;
+    tabRow_->setContentsMargins(0, 0, 0, 0);
+    tabRow_->setSpacing(0);
+    tabRow_->addStretch(1);
+    tabRow_->addWidget(tabBar_);
+    tabRow_->addStretch(1);
+    column->addLayout(tabRow_);
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < pages_->count()) {
             pages_->setCurrentIndex(index);
@@ -313,7 +320,13 @@ void WorldScreen::resizeEvent(QResizeEvent* event) {
     const int cap = isLargeLayoutFor(window() ? window()->width() : event->size().width()) ? 1360 : 1040;
     const int side = std::max(0, (event->size().width() - cap) / 2);
     layout()->setContentsMargins(side, 0, side, 0);
-    tabBar_->setExpanding(!isWideLayoutFor(event->size().width()));
+    const bool wide = isWideLayoutFor(event->size().width());
+    tabBar_->setExpanding(!wide);
+    tabBar_->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Wide: the stretches either side hold the tabs in the middle; else the tabs take the row.
+    tabRow_->setStretch(0, wide ? 1 : 0);
+    tabRow_->setStretch(1, wide ? 0 : 1);
+    tabRow_->setStretch(2, wide ? 1 : 0);
 }
 
 }  // namespace zt

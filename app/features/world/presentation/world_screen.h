@@ -22,6 +22,7 @@
 #include "features/world/presentation/world_feed_tab.h"
 
 class QStackedWidget;
+class QHBoxLayout;
 class QTabBar;
 class QToolButton;
 
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<async::Timer> debounce_;
     QString pendingQuery_;
     QTabBar* tabBar_ = nullptr;
+    QHBoxLayout* tabRow_ = nullptr;  // the stretches either side of the tabs
     QStackedWidget* pages_ = nullptr;
     SearchField* search_ = nullptr;
     QToolButton* filtersButton_ = nullptr;

@@ -78,7 +78,7 @@ QToolButton* CharacterFormScreen::makePreviewButton(QWidget* bar) {
     preview_->setObjectName(u"character-preview"_s);
     preview_->setAutoRaise(true);
     setThemedIcon(preview_, Glyph::visibilityOff, &ThemeColors::ink, 22);
-    preview_->setToolTip(texts().characterPreview());
+    followToolTip(preview_, &AppLocalizations::characterPreview);
     connect(preview_, &QToolButton::clicked, this,
             [this] { async::detach(_openPreview(), u"CharacterPreview"_s); });
     return preview_;
@@ -209,6 +209,9 @@ ProfileCard* CharacterFormScreen::_card(double width) {
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(12);
     auto* nameLabel = new QLabel(name.isEmpty() ? l10n.newCharacter() : name, content);
+    if (name.isEmpty()) {
+        followText(nameLabel, &AppLocalizations::newCharacter);
+    }
     nameLabel->setObjectName(u"character-card-name"_s);
     nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setAlignment(Qt::AlignCenter);

@@ -196,11 +196,14 @@ void CharacterFormScreen::build() {
     auto* back = new QToolButton(bar);
     back->setObjectName(u"character-form-back"_s);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 22);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { async::detach(leave(), u"CharacterFormLeave"_s); });
     line->addWidget(back);
-    auto* title = new ClampedText(character_ ? l10n.edit() : l10n.newCharacter(), 1, 18, QFont::DemiBold,
-                                  tokens.colors.ink, bar);
+    auto* title = followText(new ClampedText({}, 1, 18, QFont::DemiBold, tokens.colors.ink, bar),
+                             [editing = character_.has_value()](const AppLocalizations& t) {
+                                 return editing ? t.edit() : t.newCharacter();
+                             });
     title->setObjectName(u"character-form-title"_s);
     line->addWidget(title, 1);
     saving_spinner_ = new ProgressSpinner(24, 2, std::nullopt, bar);
@@ -225,6 +228,14 @@ void CharacterFormScreen::build() {
         connect(menu, &QMenu::aboutToShow, menu_, [] { KeyboardReconciler::dropFocus(); });
         QAction* duplicateItem =
             menu->addAction(glyphIcon(Glyph::copy, tokens.colors.ink, 18), l10n.duplicate());
+        followText(duplicateItem, &AppLocalizations::duplicate);
+        // The menu lives as long as the page: its icon follows the theme as the bar's icons do.
+        followTheme(
+            menu,
+            [duplicateItem](const ZtTokens& t) {
+                duplicateItem->setIcon(glyphIcon(Glyph::copy, t.colors.ink, 18));
+            },
+            "duplicate-icon");
         duplicateItem->setObjectName(u"character-page-duplicate"_s);
         duplicateItem->setData(u"duplicate"_s);
         connect(duplicateItem, &QAction::triggered, this,
@@ -250,7 +261,9 @@ void CharacterFormScreen::build() {
     name_ = followMadeText(new FloatingLabelField(l10n.name(), page), &AppLocalizations::name);
     name_->setObjectName(u"character-name"_s);
     // The label sits inside the empty box, so the hint goes under it.
-    name_->setHelperText(l10n.enterCharacterName());
+    followLanguage(
+        name_, [field = name_](const AppLocalizations& t) { field->setHelperText(t.enterCharacterName()); },
+        "helper");
     name_->setText(character_ ? character_->name : seed_ ? seed_->name : QString());
     description_ = proseField(u"character-description"_s, kDescriptionMax, 3, page);
     description_->setPlainText(character_ ? character_->description.value_or(QString()) : QString());
@@ -399,10 +412,11 @@ void CharacterFormScreen::refreshEditor() {
             self->takeSections(std::move(s));
         }
     };
-    in.pinned = {PinnedProseField{l10n.personality(), Glyph::wavingHand, personality_, kPersonalityMax,
-                                  personalitySuggest_, ProseField::personality},
-                 PinnedProseField{l10n.background(), Glyph::history, background_, kBackgroundMax,
-                                  backgroundSuggest_, ProseField::background}};
+    in.pinned = {
+        PinnedProseField{l10n.personality(), Glyph::wavingHand, personality_, kPersonalityMax,
+                         personalitySuggest_, ProseField::personality, &AppLocalizations::personality},
+        PinnedProseField{l10n.background(), Glyph::history, background_, kBackgroundMax, backgroundSuggest_,
+                         ProseField::background, &AppLocalizations::background}};
     in.prosePositions = prosePositions_;
     in.onLayoutChanged = [self](QList<ProfileSection> s, ProsePositions p) {
         if (self) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "core/navigation/overlays.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
@@ -158,10 +159,16 @@ TEST_P(CharactersLookTest, TheProfileCardOfTheOwnerSomeoneElseAndAPreview) {
         options.services = services;
         options.viewerId = card.viewer;
         options.preview = card.preview;
-        auto* dialog = new CharacterProfileDialog(c, std::move(options), window_.home());
-        window_.add(dialog);
+        // In its dialog frame over the screen, once it has popped in.
+        auto shown = testing::start(showCharacterProfileDialog(window_.home(), c, std::move(options)));
+        CharacterProfileDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::spinUntil([&] {
+            dialog = window_.window()->findChild<CharacterProfileDialog*>();
+            return dialog && !dialog->drawnAsImage();
+        }));
         keep(u"profile_"_s + QLatin1String(card.name));
-        delete dialog;
+        window_.navigator()->pop();
+        ASSERT_TRUE(testing::spinUntil([&] { return shown->done; }, 5000));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "core/widgets/glyphs.h"
 #include "features/character/domain/character.h"
@@ -14,6 +15,8 @@ class QWidget;
 
 namespace zt {
 
+class AppLocalizations;
+
 struct PinnedProseField {
     QString label;
     Glyph icon = Glyph::description;
@@ -22,6 +25,8 @@ struct PinnedProseField {
     // The AI suggestion button shown at the end of the card's header line; none while drafts are off.
     QPointer<QWidget> suggestButton;
     ProseField field = ProseField::personality;
+    // Where `label` comes from: the card's title reads it again after a language switch.
+    std::function<QString(const AppLocalizations&)> text;
 };
 
 }  // namespace zt

@@ -75,8 +75,8 @@ protected:
         ProfileSectionsEditor::Inputs in;
         in.sections = sections_;
         in.prosePositions = positions_;
-        in.pinned = {PinnedProseField{u"Personality"_s, Glyph::wavingHand, personality_, 1000, nullptr,
-                                      ProseField::personality}};
+        in.pinned = {PinnedProseField{
+            u"Personality"_s, Glyph::wavingHand, personality_, 1000, nullptr, ProseField::personality, {}}};
         in.onSectionsChanged = [this](QList<ProfileSection> s) {
             ++sectionCalls_;
             show(std::move(s), positions_, true);

@@ -168,8 +168,9 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
                                                    tokens.colors.ink, this),
                                    &AppLocalizations::profileDetails),
                     1);
-    reorder_ =
-        new QPushButton(glyphIcon(Glyph::sort, tokens.colors.primary, 18), l10n.reorderDetails(), this);
+    reorder_ = followText(
+        new QPushButton(glyphIcon(Glyph::sort, tokens.colors.primary, 18), l10n.reorderDetails(), this),
+        &AppLocalizations::reorderDetails);
     setThemedIcon(reorder_, Glyph::sort, &ThemeColors::primary, 18);
     reorder_->setObjectName(u"profile-reorder"_s);
     reorder_->setFlat(true);
@@ -438,7 +439,11 @@ QWidget* ProfileSectionsEditor::makePinnedCard(const PinnedProseField& pinned, i
     column->setContentsMargins(14, 10, 10, 12);
     auto* head = new QHBoxLayout;
     head->addWidget(new GlyphIcon(pinned.icon, 20, tokens.colors.ink, card));
-    head->addWidget(new ClampedText(pinned.label, 1, 15, QFont::DemiBold, tokens.colors.ink, card), 1);
+    auto* title = new ClampedText(pinned.label, 1, 15, QFont::DemiBold, tokens.colors.ink, card);
+    if (pinned.text) {
+        followText(title, pinned.text);
+    }
+    head->addWidget(title, 1);
     if (pinned.suggestButton) {
         pinned.suggestButton->setParent(card);
         head->addWidget(pinned.suggestButton);
@@ -536,6 +541,14 @@ QWidget* ProfileSectionsEditor::makeSectionCard(int k, int shownIndex, int shown
     connect(down, &QAction::triggered, this, [this, shownIndex] { moveCard(shownIndex, +1); });
     QAction* remove =
         menu->addAction(glyphIcon(Glyph::deleteOutline, tokens.colors.danger, 18), l10n.deleteSection());
+    followText(remove, &AppLocalizations::deleteSection);
+    // The menu stays with its card: its icon follows the theme as the card's own icons do.
+    followTheme(
+        menu,
+        [remove](const ZtTokens& t) {
+            remove->setIcon(glyphIcon(Glyph::deleteOutline, t.colors.danger, 18));
+        },
+        "remove-icon");
     connect(remove, &QAction::triggered, this, [this, indexNow] {
         if (const int at = indexNow(); at >= 0) {
             async::detach(removeSection(at), u"ProfileRemove"_s);

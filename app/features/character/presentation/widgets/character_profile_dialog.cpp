@@ -117,12 +117,8 @@ CharacterProfileServices& CharacterProfileDialog::defaults() {
 }
 
 CharacterProfileDialog::CharacterProfileDialog(Character character, Options options, QWidget* parent)
-    : QWidget(parent), character_(std::move(character)), options_(std::move(options)) {
+    : ProfileDialogShell(nullptr, parent), character_(std::move(character)), options_(std::move(options)) {
     setObjectName(u"character-profile-dialog"_s);
-    setAttribute(Qt::WA_TranslucentBackground);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
     rebuild();
 }
 
@@ -212,13 +208,8 @@ double CharacterProfileDialog::pillGap() const {
 }
 
 void CharacterProfileDialog::rebuild() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // The frame deletes the card and the label it replaces on a later turn (a press on one of them
+    // may be what asked for the new card).
     card_ = nullptr;
     sections_ = nullptr;
     pill_ = nullptr;
@@ -231,8 +222,9 @@ void CharacterProfileDialog::rebuild() {
     const CharacterProfileServices& s = services();
     MediaService* media = options_.media ? options_.media : s.media;
 
+    QWidget* pill = nullptr;
     if (options_.preview) {
-        auto* pill = new QWidget(this);
+        pill = new QWidget(this);
         pill->setObjectName(u"character-preview-label"_s);
         pill->setMaximumWidth(340);
         pill->setAutoFillBackground(true);
@@ -245,8 +237,6 @@ void CharacterProfileDialog::rebuild() {
         QLabel* label =
             plainText(texts.characterPreviewLabel(), 13, QFont::DemiBold, tokens.colors.ink, pill);
         row->addWidget(label, 1);
-        column_->addWidget(pill, 0, Qt::AlignHCenter);
-        column_->addSpacing(int(pillGap()));
         pill_ = pill;
     }
 
@@ -321,8 +311,8 @@ void CharacterProfileDialog::rebuild() {
     parts.content = buildContent(this);
     card_ = new ProfileCard(std::move(parts), this);
     card_->setObjectName(u"character-card"_s);
-    column_->addWidget(card_, 0, Qt::AlignHCenter);
-    adjustSize();
+    setCard(card_);
+    setAbove(pill, pill ? pillGap() : 0);
 }
 
 QWidget* CharacterProfileDialog::buildContent(QWidget* parent) {
@@ -431,8 +421,6 @@ QWidget* CharacterProfileDialog::buildContent(QWidget* parent) {
     }
     return content;
 }
-
-void CharacterProfileDialog::paintEvent(QPaintEvent*) {}
 
 void CharacterProfileDialog::closeThen(const std::function<void()>& action) {
     const auto run = action;
@@ -593,13 +581,13 @@ QCoro::Task<void> CharacterProfileDialog::showPreview(QWidget* context, Characte
 QCoro::Task<void> showCharacterProfileDialog(QWidget* context, Character character,
                                              CharacterProfileDialog::Options options) {
     QPointer<QWidget> parent(context);
-    async::SharedResult<QVariant> shown = showAppDialog(
+    QCoro::Task<void> shown = showProfileDialogShell(
         context,
         [character = std::move(character), options = std::move(options), parent]() {
             return new CharacterProfileDialog(character, options, parent);
         },
-        true, u"character-profile"_s);
-    co_await shown;
+        u"character-profile"_s);
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> showCharacterCard(QWidget* context, Character character) {

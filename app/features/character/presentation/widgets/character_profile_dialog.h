@@ -1,5 +1,7 @@
 #pragma once
-// A character's profile card over the current screen: banner, avatar in the character's cosmetics,
+// A character's profile card over the current screen, in the profile dialog frame (the scrim, the
+// 400 ms entrance, the tilt under a drag, a tap beside the card closes it), with the preview's label
+// above the card in the editor's preview: banner, avatar in the character's cosmetics,
 // name, who wrote as it, description, the profile sections (with the prose blocks at their places)
 // and what the viewer may do: Style and Edit for the owner; the character's chat settings and its
 // removal when the opener offers them; Report and Block (on the owner's user id) for everyone else.
@@ -24,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/widgets/profile_card.h"
 #include "features/character/domain/character.h"
 
 class QLabel;
@@ -38,7 +41,6 @@ class FamilyLinksService;
 class FriendsService;
 class MediaService;
 class ModerationService;
-class ProfileCard;
 class ProfileSectionsView;
 
 // What the card reaches outside itself.
@@ -59,7 +61,7 @@ struct CharacterProfileServices {
         showUserProfile;
 };
 
-class CharacterProfileDialog : public QWidget {
+class CharacterProfileDialog : public ProfileDialogShell {
     Q_OBJECT
 
 public:
@@ -123,9 +125,6 @@ public:
                                       std::optional<QString> viewerId = std::nullopt);
     static QCoro::Task<void> showPreview(QWidget* context, Character character, std::optional<QImage> image);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void rebuild();
     void closeThen(const std::function<void()>& action);
@@ -134,7 +133,6 @@ private:
 
     Character character_;
     Options options_;
-    QVBoxLayout* column_ = nullptr;
     ProfileCard* card_ = nullptr;
     ProfileSectionsView* sections_ = nullptr;
     QWidget* pill_ = nullptr;
@@ -147,7 +145,7 @@ private:
     bool rostersAsked_ = false;
 };
 
-// Opens the card as a dialog and ends when it closes.
+// Opens the card in the profile dialog frame and ends when it closes.
 QCoro::Task<void> showCharacterProfileDialog(QWidget* context, Character character,
                                              CharacterProfileDialog::Options options);
 // The same with the tag "character_card_" + id and no chat actions.

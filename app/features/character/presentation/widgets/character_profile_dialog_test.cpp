@@ -3,7 +3,8 @@
 // sections and blank prose and empty sections taking no room; spoilers behind Reveal; people rows
 // resolving their link once (a deleted character becomes a plain row, the preview shows the mark but
 // does not open); a border the catalogue does not know dropped; Edit reading the character again from
-// the service; the report carrying the owner's id and a note; a failed block keeping the card.
+// the service; the report carrying the owner's id and a note; a failed block keeping the card; the card
+// in the profile dialog frame (entrance, tilt, a tap beside it closes it) with the preview's label above.
 
 #include "features/character/presentation/widgets/character_profile_dialog.h"
 
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/widgets/controls_test_support.h"
@@ -259,6 +261,43 @@ TEST_F(CharacterProfileDialogTest, EditReadsTheCharacterAgainFromTheService) {
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(world_.reads(u"c1"_s), before + 1) << "a forced read";
     EXPECT_EQ(dialog->character().name, u"Wren the Bold"_s);
+}
+
+TEST_F(CharacterProfileDialogTest, TheCardOpensInTheProfileFrameWithThePreviewLabelAboveIt) {
+    CharacterProfileDialog::Options options;
+    options.services = services_;
+    options.preview = true;
+    auto shown = testing::start(showCharacterProfileDialog(window_.home(), sample(), options));
+    CharacterProfileDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return (dialog = window_.window()->findChild<CharacterProfileDialog*>()) != nullptr; }));
+    EXPECT_TRUE(dialog->drawnAsImage()) << "it pops in";
+    ASSERT_TRUE(testing::spinUntil([&] { return !dialog->drawnAsImage(); }, 5000));
+
+    // The label stands centred above the card, the gap between them.
+    QWidget* pill = dialog->previewPill();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->geometry(), dialog->aboveBox());
+    EXPECT_EQ(dialog->card()->geometry(), dialog->cardBox());
+    EXPECT_EQ(dialog->cardBox().top() - dialog->aboveBox().bottom() - 1, qRound(dialog->pillGap()));
+    EXPECT_EQ(dialog->aboveBox().center().x(), dialog->cardBox().center().x());
+    EXPECT_LE(pill->width(), 340);
+
+    // A drag tilts the card and the label with it; letting go stands them up again.
+    dialog->dragBy(QPointF(30, -10));
+    EXPECT_EQ(dialog->tilt(), QPointF(20, -10));
+    EXPECT_TRUE(dialog->drawnAsImage());
+    EXPECT_LT(pill->geometry().right(), 0) << "the label is drawn with the card's picture";
+    dialog->endDrag();
+    EXPECT_EQ(pill->geometry(), dialog->aboveBox());
+
+    // Taps on the label or the card keep it; a tap beside them closes it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->aboveBox().center());
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->cardBox().center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown->done);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, dialog->height() - 4));
+    EXPECT_TRUE(testing::spinUntil([&] { return shown->done; }, 5000));
 }
 
 TEST_F(CharacterProfileDialogTest, BlockingTheOwnerClosesTheCardAndAFailureKeepsIt) {

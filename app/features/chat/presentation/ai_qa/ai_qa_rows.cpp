@@ -123,6 +123,64 @@ std::shared_ptr<PaintedRowLayout> AiQaTurnKind::layout(const PaintedRow& row,
     return out;
 }
 
+namespace {
+
+bool selectableKind(const AiQaTurnRow& data) {
+    return data.kind == AiQaTurnRow::Kind::question || data.kind == AiQaTurnRow::Kind::answer;
+}
+
+// The nearest cursor position of a plain layout to `point` (relative to its top-left).
+int plainPositionAt(const QTextLayout& layout, QPointF point) {
+    if (layout.lineCount() == 0) {
+        return 0;
+    }
+    QTextLine line = layout.lineAt(0);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine candidate = layout.lineAt(i);
+        line = candidate;
+        if (point.y() < candidate.y() + candidate.height()) {
+            break;
+        }
+    }
+    return line.xToCursor(point.x());
+}
+
+}  // namespace
+
+std::optional<int> AiQaTurnKind::positionAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                            QPointF local, bool nearest) {
+    const auto& data = dataAs<AiQaTurnRow>(row);
+    const auto& laid = static_cast<const TurnLayout&>(layout);
+    if (!selectableKind(data) || data.text.isEmpty() || (!nearest && !laid.bubble.contains(local))) {
+        return std::nullopt;
+    }
+    const QPointF at = local - laid.textAt;
+    if (laid.markdown) {
+        return laid.markdown->positionAt(at);
+    }
+    if (laid.plain) {
+        return plainPositionAt(*laid.plain, at);
+    }
+    return std::nullopt;
+}
+
+QString AiQaTurnKind::textBetween(const PaintedRow& row, const PaintedRowLayout& layout, int from, int to) {
+    const auto& data = dataAs<AiQaTurnRow>(row);
+    const auto& laid = static_cast<const TurnLayout&>(layout);
+    if (!selectableKind(data) || to <= from) {
+        return {};
+    }
+    return laid.markdown ? laid.markdown->textBetween(from, to) : data.text.mid(from, to - from);
+}
+
+std::optional<Qt::CursorShape> AiQaTurnKind::cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                                      QPointF local) const {
+    if (positionAt(row, layout, local)) {
+        return Qt::IBeamCursor;
+    }
+    return std::nullopt;
+}
+
 bool AiQaTurnKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64) const {
     return dataAs<AiQaTurnRow>(row).kind == AiQaTurnRow::Kind::thinking;
 }
@@ -157,13 +215,29 @@ void AiQaTurnKind::paint(QPainter& painter, const PaintedRow& row, const Painted
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawPath(bubblePath(laid.bubble, data.kind == AiQaTurnRow::Kind::question));
+    const bool selected = selection_ && !selection_->empty() && selection_->key == row.key;
+    // The selected range on a tint of the bubble's ink, which reads on both bubble colours.
+    QColor highlight = data.kind == AiQaTurnRow::Kind::question ? ink : colors.primary;
+    highlight.setAlphaF(0.3f);
     if (laid.markdown) {
         if (!data.text.isEmpty()) {
-            laid.markdown->paint(painter, laid.textAt);
+            std::optional<MarkdownSelection> range;
+            if (selected) {
+                range = MarkdownSelection{selection_->from(), selection_->to(), highlight};
+            }
+            laid.markdown->paint(painter, laid.textAt, range);
         }
     } else if (laid.plain) {
         painter.setPen(data.kind == AiQaTurnRow::Kind::thinking ? colors.inkMuted : ink);
-        laid.plain->draw(&painter, laid.textAt);
+        QList<QTextLayout::FormatRange> ranges;
+        if (selected) {
+            QTextLayout::FormatRange range;
+            range.start = selection_->from();
+            range.length = selection_->to() - selection_->from();
+            range.format.setBackground(highlight);
+            ranges.append(range);
+        }
+        laid.plain->draw(&painter, laid.textAt, ranges);
     }
     if (data.kind == AiQaTurnRow::Kind::thinking) {
         const QRectF arc(laid.bubble.left() + kPadX, laid.bubble.center().y() - kSpinner / 2, kSpinner,

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "core/services/credits_service.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/flow_box.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
@@ -35,7 +37,6 @@
 #include "features/chat/data/datasources/qa_store.h"
 #include "features/chat/presentation/ai_qa/ai_qa_rows.h"
 #include "features/chat/presentation/widgets/chat_theme_scope.h"
-#include "features/chat/roles/presentation/role_editor_parts.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -174,9 +175,13 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     list_ = new PaintedList(services_.clock, body_);
     list_->setObjectName(u"ai-qa-list"_s);
     list_->setFrameShape(QFrame::NoFrame);
-    auto turns = std::make_shared<AiQaTurnKind>();
-    turns->setColours({scheme.surfaceContainerHighest, scheme.errorContainer, scheme.onErrorContainer});
-    list_->setDelegate(kAiQaTurnKind, turns);
+    turns_ = std::make_shared<AiQaTurnKind>();
+    turns_->setColours({scheme.surfaceContainerHighest, scheme.errorContainer, scheme.onErrorContainer});
+    turns_->setSelection(&selection_);
+    list_->setDelegate(kAiQaTurnKind, turns_);
+    // A press and drag over a bubble's text selects it; Ctrl+C copies what is selected.
+    list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
     model_ = std::make_unique<PaintedListModel>();
     list_->setModel(model_.get());
     body_->addWidget(list_);
@@ -184,7 +189,9 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
     // A bubble's text is taken from its menu (the right button, a long press or the menu key).
     connect(list_, &PaintedList::rowMenuRequested, this,
             [this](qsizetype index, QPointF, PaintedList::MenuTrigger) {
-                const QString text = turnText(index);
+                // The selection when it lies in this bubble, else the bubble's whole text.
+                const bool inRow = !selection_.empty() && selection_.key == list_->keyAt(index);
+                const QString text = inRow ? selectedText() : turnText(index);
                 if (text.isEmpty()) {
                     return;
                 }
@@ -215,6 +222,8 @@ AiQaScreen::AiQaScreen(QString chatId, QString chatTitle, Services services, QWi
 AiQaScreen::~AiQaScreen() {
     // The list reads the model while it goes; the state holder stops its question first.
     bloc_.reset();
+    list_->viewport()->removeEventFilter(this);
+    list_->removeEventFilter(this);
     list_->setModel(nullptr);
 }
 
@@ -229,6 +238,7 @@ QWidget* AiQaScreen::buildAppBar(const QString& title) {
     back->setObjectName(u"ai-qa-back"_s);
     back->setAutoRaise(true);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] {
@@ -352,6 +362,81 @@ QWidget* AiQaScreen::buildInputBar() {
     return bar;
 }
 
+QString AiQaScreen::selectedText() const {
+    const qsizetype index = selection_.empty() ? -1 : list_->indexOf(selection_.key);
+    const PaintedRowLayout* layout = index >= 0 ? list_->layoutOf(index) : nullptr;
+    if (!layout) {
+        return {};
+    }
+    return AiQaTurnKind::textBetween(model_->at(index), *layout, selection_.from(), selection_.to());
+}
+
+bool AiQaScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (list_ && watched == list_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && !selectedText().isEmpty()) {
+            if (event->type() == QEvent::KeyPress) {
+                QGuiApplication::clipboard()->setText(selectedText());
+            }
+            event->accept();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!list_ || watched != list_->viewport()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto textPoint = [this](QPointF at, qsizetype index, bool nearest) -> std::optional<int> {
+        const PaintedRowLayout* layout = index >= 0 ? list_->layoutOf(index) : nullptr;
+        if (!layout || model_->at(index).kind != kAiQaTurnKind) {
+            return std::nullopt;
+        }
+        return AiQaTurnKind::positionAt(model_->at(index), *layout, at - list_->rowRect(index).topLeft(),
+                                        nearest);
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) {
+                break;
+            }
+            const QString before = selection_.key;
+            const qsizetype index = list_->indexAt(mouse->position());
+            const std::optional<int> at = textPoint(mouse->position(), index, false);
+            selection_ = at ? AiQaSelection{list_->keyAt(index), *at, *at} : AiQaSelection{};
+            selecting_ = at.has_value();
+            list_->updateRow(before);
+            if (at) {
+                list_->setFocus(Qt::MouseFocusReason);
+                return true;  // a press on the text selects; it opens nothing
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!selecting_ || !(mouse->buttons() & Qt::LeftButton)) {
+                break;
+            }
+            const qsizetype index = list_->indexOf(selection_.key);
+            if (const std::optional<int> at = textPoint(mouse->position(), index, true)) {
+                selection_.caret = *at;
+                list_->updateRow(index);
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (selecting_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                selecting_ = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QString AiQaScreen::turnText(qsizetype index) const {
     if (index < 0 || index >= model_->rows().size()) {
         return {};
@@ -370,11 +455,11 @@ void AiQaScreen::followSettings() {
 }
 
 void AiQaScreen::syncSend() {
-    const ZtTokens tokens = zt(this);
     const bool hasText = !field_->toPlainText().trimmed().isEmpty();
-    QColor faint = tokens.colors.inkMuted;
-    faint.setAlphaF(0.4);
-    sendButton_->setIcon(glyphIcon(Glyph::send, hasText ? tokens.colors.primary : faint, 24));
+    // The state's colour, in the theme in effect now and after a switch.
+    setThemedIcon(sendButton_, Glyph::send,
+                  hasText ? tokenColour(&ThemeColors::primary) : tokenColour(&ThemeColors::inkMuted, 0.4),
+                  24);
     sendButton_->setEnabled(hasText && !loading_);
     sendButton_->setVisible(!loading_);
     spinner_->setVisible(loading_);

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "features/chat/presentation/ai_qa/ai_qa_bloc.h"
+#include "features/chat/presentation/ai_qa/ai_qa_rows.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -68,6 +69,12 @@ public:
     void pressSuggestion(int index);
     // The text of a question or answer row, which its menu copies ("" for the other rows).
     QString turnText(qsizetype index) const;
+    // The text selected in a question or an answer (a press and drag over its text), which Ctrl+C and
+    // the bubble's menu copy; empty when none.
+    QString selectedText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildAppBar(const QString& title);
@@ -90,6 +97,9 @@ private:
     QStackedWidget* body_ = nullptr;
     PaintedList* list_ = nullptr;
     QPlainTextEdit* field_ = nullptr;
+    std::shared_ptr<AiQaTurnKind> turns_;
+    AiQaSelection selection_;
+    bool selecting_ = false;
     QToolButton* sendButton_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
     bool loading_ = false;

@@ -1,17 +1,21 @@
 // The questions screen over scripted answers: who pays (own key, or credits for a restricted user with a
 // key), a suggestion sending its full question, nothing sent while an answer loads, the credits dialog
 // asking the refused question again, clear on an empty screen; and look pictures (empty, conversation,
-// error row) at 500 and 900 px, light and dark, written to ZT_LOOK_DIR when it is set.
+// error row) at 500 and 900 px, light and dark, written to ZT_LOOK_DIR when it is set; a drag over an
+// answer's or a question's text selecting it for Ctrl+C and the bubble's menu.
 
 #include "features/chat/presentation/ai_qa/ai_qa_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -176,6 +180,47 @@ TEST_F(AiQaScreenTest, TheFieldGrowsToSixLinesEnterSendsAndABubbleIsCopied) {
     EXPECT_EQ(screen_->turnText(0), u"Who is Mara?"_s);
     EXPECT_EQ(screen_->turnText(1), u"A lighthouse keeper."_s);
     EXPECT_EQ(screen_->turnText(7), QString());
+}
+
+TEST_F(AiQaScreenTest, ADragOverABubblesTextSelectsItForCopying) {
+    open();
+    questions_.answers = {{{u"A lighthouse keeper who keeps the northern light burning."_s}}};
+    type(u"Who is Mara?"_s);
+    PaintedList& list = screen_->list();
+    list.layoutNow();
+    ASSERT_EQ(screen_->turnText(1), u"A lighthouse keeper who keeps the northern light burning."_s);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.viewport(), &event);
+    };
+    const auto drag = [&](QPointF from, QPointF to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    };
+    // From the start of the answer's first line to well past its end: the first line, from its start.
+    const QRectF answer = list.rowRect(1);
+    const QPointF start(answer.left() + 16 + AiQaTurnKind::kPadX + 1,
+                        answer.top() + AiQaTurnKind::kGap / 2 + AiQaTurnKind::kPadY + 8);
+    drag(start, start + QPointF(90, 0));
+    const QString part = screen_->selectedText();
+    EXPECT_FALSE(part.isEmpty());
+    EXPECT_TRUE(screen_->turnText(1).startsWith(part)) << part.toStdString();
+    EXPECT_LT(part.size(), screen_->turnText(1).size());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), part);
+
+    // The question selects the same way; a press beside every bubble clears the selection.
+    const QRectF question = list.rowRect(0);
+    const QPointF end(question.right() - 16 - AiQaTurnKind::kPadX - 1,
+                      question.top() + AiQaTurnKind::kGap / 2 + AiQaTurnKind::kPadY + 8);
+    drag(end, end - QPointF(400, 0));
+    EXPECT_EQ(screen_->selectedText(), u"Who is Mara?"_s);
+    drag(QPointF(list.viewport()->width() / 2.0, list.viewport()->height() - 4),
+         QPointF(list.viewport()->width() / 2.0, list.viewport()->height() - 4));
+    EXPECT_EQ(screen_->selectedText(), QString());
 }
 
 TEST_F(AiQaScreenTest, SuggestionSendsItsFullQuestionAndNothingGoesWhileLoading) {

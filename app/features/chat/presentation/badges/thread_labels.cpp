@@ -4,6 +4,7 @@
 
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
+#include "features/chat/presentation/channels/channel_actions.h"
 #include "l10n/app_localizations.h"
 
 namespace zt {
@@ -84,6 +85,10 @@ std::optional<QString> threadSubtitle(const Chat& chat, const std::optional<QStr
 
 QList<Chat> listedChats(const ChatsBloc* chats) {
     return chats ? chats->state().chats : QList<Chat>{};
+}
+
+QList<Chat> listedChats(const QWidget* context) {
+    return listedChats(ChannelChatList::of(context));
 }
 
 }  // namespace zt

@@ -2,7 +2,7 @@
 // Whether a chat shows as a thread of another chat, and the labels of a thread: its name, its title
 // ("<chat title> · <thread name>"), its people line. Threads show only while the threads switch is on.
 //
-//     const QList<Chat> listed = listedChats(chatsBloc);
+//     const QList<Chat> listed = listedChats(this);   // the chat list reachable from a widget
 //     title->setText(threadTitleFor(chat, me, listed, texts).value_or(chat.title));
 //
 // A chat started from another counts as a thread for a user who created it, or whose chat list holds
@@ -14,6 +14,8 @@
 #include <optional>
 
 #include "features/chat/domain/chat.h"
+
+class QWidget;
 
 namespace zt {
 
@@ -35,5 +37,8 @@ std::optional<QString> threadSubtitle(const Chat& chat, const std::optional<QStr
                                       const QList<Chat>& listedChats, const AppLocalizations& texts);
 // The chats of the chat list's holder; empty without one.
 QList<Chat> listedChats(const ChatsBloc* chats);
+// The chats of the chat list reachable from `context` (the one the root installs for every screen);
+// empty when none is reachable.
+QList<Chat> listedChats(const QWidget* context);
 
 }  // namespace zt

@@ -11,6 +11,7 @@
 #include "core/utils/top_snackbar.h"
 #include "features/chat/data/models/chat_model.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/roles/presentation/roles_ui.h"
 #include "features/world/world_services.h"
@@ -36,11 +37,6 @@ std::function<ChatsBloc*(const QWidget*)>& ChannelChatList::lookup() {
 
 ChatsBloc* ChannelChatList::of(const QWidget* context) {
     return lookup() ? lookup()(context) : nullptr;
-}
-
-QList<Chat> listedChats(const QWidget* context) {
-    ChatsBloc* chats = ChannelChatList::of(context);
-    return chats ? chats->state().chats : QList<Chat>();
 }
 
 bool shownAsChannel(const Chat& chat) {

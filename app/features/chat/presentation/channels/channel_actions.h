@@ -31,8 +31,6 @@ struct ChannelChatList {
     static std::function<ChatsBloc*(const QWidget* context)>& lookup();
     static ChatsBloc* of(const QWidget* context);
 };
-// The chats of the reachable chat list; empty when none is reachable.
-QList<Chat> listedChats(const QWidget* context);
 
 // The channels switch is on and the chat has channel facts.
 bool shownAsChannel(const Chat& chat);

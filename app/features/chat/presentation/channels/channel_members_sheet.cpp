@@ -18,11 +18,11 @@
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/clamped_text.h"
+#include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/theme_follow.h"
-#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/data/services/incoming_join_requests_service.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
@@ -367,10 +367,11 @@ void ChannelMembersPanel::rebuild() {
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 6, 0, 6);
             line->setSpacing(12);
-            auto* avatar = new CharacterAvatar(row);
-            avatar->setAvatar({.name = display, .imageUrl = p.profilePicture, .radius = 20});
-            avatar->setFixedSize(40, 40);
-            line->addWidget(avatar);
+            // The member as everyone sees them: their picture in the border and effect they wear.
+            auto* avatar =
+                new DressedUserAvatar(p.userId, display, p.profilePicture, AvatarSize::medium, true, row);
+            avatar->setObjectName(u"channel-member-avatar-"_s + p.userId);
+            line->addWidget(avatar, 0, Qt::AlignVCenter);
             auto* names = new QVBoxLayout;
             names->setSpacing(2);
             auto* nameText = new ClampedText(display, 1, 15, QFont::DemiBold, std::nullopt, row);

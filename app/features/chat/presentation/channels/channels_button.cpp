@@ -8,6 +8,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/badges/thread_labels.h"
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/channels/channel_actions.h"

@@ -11,9 +11,11 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include "core/layout/window_class.h"
 #include "core/navigation/overlays.h"
+#include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
@@ -22,6 +24,7 @@
 #include "features/chat/presentation/badges/unread_badges.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/channels/channels_sheet.h"
+#include "features/chat/presentation/widgets/rounded_menu.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
 #include "libs/async/detach.h"
@@ -53,6 +56,30 @@ QToolButton* iconButton(Glyph glyph, const QColor& colour, const QString& key, c
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// An entry of a channel's edit menu: its text (and icon) in the entry's colour, 48 high.
+class EditMenuRow : public MenuActionRow {
+public:
+    EditMenuRow(const QString& text, std::optional<Glyph> glyph, const QColor& ink, QAction* action,
+                QWidget* parent)
+        : MenuActionRow(action, parent) {
+        setObjectName(action->objectName() + u"-row"_s);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 4, 16, 4);
+        row->setSpacing(12);
+        if (glyph) {
+            auto* icon = new QLabel(this);
+            icon->setPixmap(glyphIcon(*glyph, ink, 20).pixmap(20, 20));
+            icon->setFixedSize(20, 20);
+            row->addWidget(icon, 0, Qt::AlignVCenter);
+        }
+        auto* label = new QLabel(text, this);
+        label->setObjectName(u"channel-edit-text"_s);
+        label->setTextFormat(Qt::PlainText);
+        followRole(label, QPalette::WindowText, ink);
+        row->addWidget(label, 1, Qt::AlignVCenter);
+    }
+};
 
 }  // namespace
 
@@ -276,18 +303,20 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
                 }
                 const AppLocalizations& t = AppLocalizations::of(this);
                 const ZtTokens k = zt(this);
-                auto* menu = new QMenu(this);
-                menu->setObjectName(u"channel-edit-menu"_s);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->setStyleSheet(u"QMenu::item { min-height: 48px; padding: 0 16px; }"_s);
+                const auto theme = ThemeScope::of(this);
+                auto* menu = new RoundedMenu(u"channel-edit-menu"_s, this);
+                // Entries are rows of their own, so the destructive ones read in their colour.
                 auto item = [&](const QString& text, const QString& key,
                                 std::function<QCoro::Task<void>()> run,
                                 std::optional<Glyph> glyph = std::nullopt, QColor colour = {}) {
-                    QAction* action =
-                        glyph ? menu->addAction(glyphIcon(*glyph, colour, 20), text) : menu->addAction(text);
+                    auto* action = new QWidgetAction(menu);
                     action->setObjectName(key);
+                    action->setText(text);
+                    const QColor ink = colour.isValid() ? colour : theme->scheme.onSurface;
+                    action->setDefaultWidget(new EditMenuRow(text, glyph, ink, action, menu));
                     connect(action, &QAction::triggered, this,
                             [run] { async::detach(run(), u"ChannelsEdit"_s); });
+                    menu->addAction(action);
                 };
                 item(t.channelRename(), u"channel-edit-rename"_s, [this, id] { return rename(id); });
                 item(t.channelWhoCanJoin(), u"channel-edit-access"_s,
@@ -296,7 +325,7 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
                 if (isOwner()) {
                     item(
                         t.channelDelete(), u"channel-edit-delete"_s, [this, id] { return remove(id); },
-                        Glyph::deleteOutline, k.colors.danger);
+                        Glyph::deleteOutline, theme->scheme.error);
                 } else if (now->mine) {
                     item(
                         t.leave(), u"channel-edit-leave"_s, [this, id] { return leave(id); }, Glyph::logout,

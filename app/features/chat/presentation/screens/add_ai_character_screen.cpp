@@ -29,6 +29,7 @@
 #include "core/widgets/theme_follow.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/presentation/widgets/character_avatar.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
 #include "libs/locator/locator.h"
@@ -115,7 +116,9 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 8, 8, 8);
     auto* backButton = new QToolButton(bar);
+    backButton_ = backButton;
     backButton->setObjectName(u"add-ai-character-back"_s);
+    followToolTip(backButton, &AppLocalizations::tourBack);
     backButton->setAutoRaise(true);
     setThemedIcon(backButton, Glyph::arrowBack, &ThemeColors::ink, 24);
     backButton->setIconSize(QSize(24, 24));
@@ -385,15 +388,25 @@ void AddAiCharacterScreen::confirm() {
 QCoro::Task<std::optional<AddAiCharacterResult>> AddAiCharacterScreen::open(
     QWidget* context, QStringList existingCharacterIds) {
     locator::Locator& registry = locator::locator();
-    CharacterBloc* characters = &registry.get<CharacterBloc>();
     MediaService* media = registry.isRegistered<MediaService>() ? &registry.get<MediaService>() : nullptr;
+    QCoro::Task<std::optional<AddAiCharacterResult>> opened =
+        open(context, std::move(existingCharacterIds), registry.get<CharacterBloc>(), media);
+    co_return co_await std::move(opened);
+}
+
+QCoro::Task<std::optional<AddAiCharacterResult>> AddAiCharacterScreen::open(QWidget* context,
+                                                                            QStringList existingCharacterIds,
+                                                                            CharacterBloc& characterBloc,
+                                                                            MediaService* media) {
+    CharacterBloc* characters = &characterBloc;
     auto result = std::make_shared<std::optional<AddAiCharacterResult>>();
     const QPointer<QWidget> from(context);
     const async::SharedResult<QVariant> shown = NavigatorUtils::pushPage(context, u"add_ai_character"_s, [=] {
         auto* screen = new AddAiCharacterScreen(*characters, media, existingCharacterIds, from.data());
         QObject::connect(screen, &AddAiCharacterScreen::confirmed, screen,
                          [result](const AddAiCharacterResult& r) { *result = r; });
-        return screen;
+        // Pushed outside the chat's subtree: it takes the chat's theme along.
+        return ChatThemeScope::carry(from.data(), screen);
     });
     co_await shown;
     co_return *result;

@@ -20,6 +20,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace zt {
@@ -47,8 +48,13 @@ public:
     ~AddAiCharacterScreen() override;
 
     // Pushes the page with the registered characters state; none when it was left without confirming.
+    // Opened from inside a chat, the page wears that chat's theme.
     static QCoro::Task<std::optional<AddAiCharacterResult>> open(QWidget* context,
                                                                  QStringList existingCharacterIds);
+    static QCoro::Task<std::optional<AddAiCharacterResult>> open(QWidget* context,
+                                                                 QStringList existingCharacterIds,
+                                                                 CharacterBloc& characters,
+                                                                 MediaService* media);
 
     const std::optional<QString>& selectedCharacterId() const { return selected_; }
     // The candidates shown in step 1, in their order.
@@ -63,6 +69,7 @@ public:
     QLabel* titleLabel() const { return title_; }
     QPlainTextEdit* instructionsField() const { return prompt_; }
     QPushButton* addButton() const { return add_; }
+    QToolButton* backButton() const { return backButton_; }
 
 Q_SIGNALS:
     void confirmed(const zt::AddAiCharacterResult& result);
@@ -82,6 +89,7 @@ private:
     QStringList candidates_;
 
     QLabel* title_ = nullptr;
+    QToolButton* backButton_ = nullptr;
     QStackedWidget* steps_ = nullptr;
     QWidget* selection_ = nullptr;
     QVBoxLayout* selectionColumn_ = nullptr;

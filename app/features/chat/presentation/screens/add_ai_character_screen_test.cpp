@@ -1,8 +1,9 @@
 // The add-AI-character page over the characters state on the stand-in: candidates are the own
 // characters not yet in the chat, ordered by the sort key of their names; all in the chat shows its
 // message and no list; the second step's back arrow empties the instructions; instructions of spaces
-// give no prompt; and look pictures of both steps at 500 and 900 px, light and dark, written to
-// ZT_LOOK_DIR when it is set.
+// give no prompt; opened from a chat the pushed page wears the chat's theme and its back arrow (tooltip
+// "Back") steps back, then leaves without an answer; and look pictures of both steps at 500 and 900 px, light
+// and dark, written to ZT_LOOK_DIR when it is set.
 
 #include "features/chat/presentation/screens/add_ai_character_screen.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "core/images/instant_image.h"
 #include "core/theme/theme_engine.h"
@@ -22,6 +24,8 @@
 #include "core/widgets/controls_test_support.h"
 #include "features/character/presentation/bloc/character_bloc.h"
 #include "features/character/testing/character_stand_in.h"
+#include "features/chat/presentation/widgets/chat_theme_scope.h"
+#include "libs/async/detach.h"
 #include "testing/support/test_support.h"
 #include "tests/integration/transport_test_support.h"
 
@@ -94,6 +98,38 @@ TEST_F(AddAiCharacterScreenTest, CandidatesBySortKeyAndTheTwoSteps) {
     screen->instructionsField()->setPlainText(u"  Be more aggressive \n"_s);
     screen->confirm();
     EXPECT_EQ(result->prompt, u"Be more aggressive"_s);
+}
+
+TEST_F(AddAiCharacterScreenTest, OpenedFromAChatThePageWearsItsThemeAndTheBackArrowSaysBack) {
+    new ChatThemeScope(window_.home(), u"chat-1"_s, nullptr);
+    std::optional<std::optional<AddAiCharacterResult>> answer;
+    async::detach(
+        [](QCoro::Task<std::optional<AddAiCharacterResult>> task,
+           std::optional<std::optional<AddAiCharacterResult>>* out) -> QCoro::Task<> {
+            *out = co_await std::move(task);
+        }(AddAiCharacterScreen::open(window_.home(), {u"c1"_s}, *bloc_, nullptr), &answer),
+        u"test"_s);
+    ASSERT_TRUE(testing::spinUntil([&] { return window_.topContent() != nullptr; }));
+    auto* screen = window_.topContent()->findChild<AddAiCharacterScreen*>();
+    if (!screen) {
+        screen = qobject_cast<AddAiCharacterScreen*>(window_.topContent());
+    }
+    ASSERT_NE(screen, nullptr);
+    const ChatThemeScope* marker = ChatThemeScope::markerOf(screen);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->parent(), screen) << "the pushed page carries a scope of its own";
+    EXPECT_EQ(marker->chatId(), u"chat-1"_s);
+    EXPECT_EQ(screen->backButton()->toolTip(), u"Back"_s);
+
+    // In step 2 the arrow goes back a step; in step 1 it leaves without an answer.
+    ASSERT_TRUE(testing::spinUntil([&] { return !screen->candidateIds().isEmpty(); }));
+    screen->select(u"c3"_s);
+    screen->backButton()->click();
+    EXPECT_FALSE(screen->selectedCharacterId());
+    EXPECT_FALSE(answer.has_value());
+    screen->backButton()->click();
+    ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
 }
 
 TEST_F(AddAiCharacterScreenTest, AllInTheChatShowsItsMessageAndNoList) {

@@ -13,6 +13,7 @@
 #include "core/layout/content_box.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/platform/platform_motion.h"
 #include "core/rating/rating_prompt.h"
 #include "core/services/chat_unread_service.h"
 #include "core/services/current_chat_service.h"
@@ -97,6 +98,8 @@ ChatDetailScreen::ChatDetailScreen(const Chat& chat, ChatScreenSources sources, 
 
     text_ = std::make_unique<MentionTextEditingController>();
     motion_ = std::make_unique<ChatMotion>(clock_);
+    // With the platform's no-animations setting every change of the chat's motion is instant.
+    motion_->setStill(PlatformMotion::animationsDisabled());
     place_ = std::make_unique<ReadingPlace>();
     mover_ = std::make_unique<ListMover>(*place_);
     pickerSearchUp_ = new BoolNotifier(false, this);

@@ -323,7 +323,7 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("character-sheet-close"));
     setThemedIcon(close_, Glyph::clear, &ThemeColors::ink);
-    close_->setToolTip(QPushButton::tr("Close"));
+    followToolTip(close_, &AppLocalizations::close);
     close_->setFlat(true);
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &QPushButton::clicked, this, [this] { closeRoute(this); });

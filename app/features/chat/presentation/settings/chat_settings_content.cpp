@@ -45,6 +45,7 @@
 #include "features/chat_list/presentation/leave_or_delete_chat.h"
 #include "features/world/presentation/listed_edits.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/async/detach.h"
 
@@ -155,28 +156,19 @@ ChatSettingsContent::ChatSettingsContent(Chat chat, ChatCharactersBloc& characte
     spinner_->setObjectName(QStringLiteral("chat-settings-loading"));
     outer->addWidget(spinner_, 1, Qt::AlignCenter);
 
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-    struct GroupName {
-        const char* id;
-        std::optional<QString> heading;
-    };
-    const QList<GroupName> names = {
-        {"about", texts.settingsSectionAbout()},
-        {"members", texts.settingsSectionMembers()},
-        {"channels", std::nullopt},
-        {"threads", std::nullopt},
-        {"appearance", texts.appearance()},
-        {"rules", texts.settingsSectionRules()},
-        {"world", texts.world()},
-        {"just-for-you", texts.settingsSectionJustForYou()},
-        {"danger-zone", texts.settingsSectionDangerZone()},
-    };
-    for (const GroupName& name : names) {
-        const QString id = QString::fromLatin1(name.id);
-        groups_.insert(id, new SettingsGroup(id, name.heading, column_));
+    for (const char* id : {"about", "members", "channels", "threads", "appearance", "rules", "world",
+                           "just-for-you", "danger-zone"}) {
+        const QString name = QString::fromLatin1(id);
+        const bool headed = name != u"channels" && name != u"threads";
+        groups_.insert(name, new SettingsGroup(
+                                 name, headed ? std::optional<QString>(QString()) : std::nullopt, column_));
     }
     startUp();
     rebuild();
+    // Every heading and title is read again from the catalogue as the page is drawn anew; what is
+    // kept (open sections, typed text, the scroll place) stays.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "page");
 }
 
 ChatSettingsContent::~ChatSettingsContent() {
@@ -487,6 +479,15 @@ void ChatSettingsContent::rebuild() {
     header_->setCharacterCount(static_cast<int>(state.characters.size()));
 
     // The groups.
+    for (const auto& [id, heading] : std::initializer_list<std::pair<const char*, QString>>{
+             {"about", texts.settingsSectionAbout()},
+             {"appearance", texts.appearance()},
+             {"rules", texts.settingsSectionRules()},
+             {"world", texts.world()},
+             {"just-for-you", texts.settingsSectionJustForYou()},
+             {"danger-zone", texts.settingsSectionDangerZone()}}) {
+        groups_.value(QString::fromLatin1(id))->setHeading(heading);
+    }
     groups_.value(QStringLiteral("about"))->setRows(aboutRows(me));
     groups_.value(QStringLiteral("rules"))->setRows(rulesRows(me));
     groups_.value(QStringLiteral("world"))->setRows(worldRows(me));

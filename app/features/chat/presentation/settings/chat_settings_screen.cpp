@@ -101,7 +101,6 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
     paintRole(this, QPalette::Window, &ThemeColors::bg);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
     // One cosmetic clock for every decoration on the page, and the chat's roles for the rights rule.
     new CosmeticClockScope(this, kFrameRate);
@@ -130,7 +129,7 @@ ChatSettingsScreen::ChatSettingsScreen(Chat chat, ChatCharactersBloc& characters
     actionRow->addWidget(more);
     more_ = more;
     column->addWidget(new ContentAppBar(
-        kMaxWidth, pageAppBar(this, texts.chatSettings(), nullptr, actions, [this] { close(); }),
+        kMaxWidth, pageAppBar(this, &AppLocalizations::chatSettings, nullptr, actions, [this] { close(); }),
         std::nullopt, this));
 
     content_ = new ChatSettingsContent(std::move(chat), characters, characterInfo, std::move(sources),

@@ -131,7 +131,6 @@ SummaryHistoryScreen::SummaryHistoryScreen(QString chatId, SummaryStore& store, 
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
     paintRole(this, QPalette::Window, &ThemeColors::bg);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +144,7 @@ SummaryHistoryScreen::SummaryHistoryScreen(QString chatId, SummaryStore& store, 
     auto* actionRow = new QHBoxLayout(actions_);
     actionRow->setContentsMargins(0, 0, 0, 0);
     QLabel* title = nullptr;
-    layout->addWidget(pageAppBar(this, texts.summaryHistory(), &title, actions_));
+    layout->addWidget(pageAppBar(this, &AppLocalizations::summaryHistory, &title, actions_));
 
     auto* scroll = new QScrollArea(column);
     scroll->setObjectName(u"summary-history-scroll"_s);

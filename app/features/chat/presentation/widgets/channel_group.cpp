@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/glyphs.h"
@@ -34,8 +35,9 @@ constexpr double kTileBottom = 8;
 constexpr double kTileGap = 6;
 constexpr double kTileRise = 14;
 
-bool& reducedFlag() {
-    static bool reduced = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& reducedFlag() {
+    static MotionOverride reduced;
     return reduced;
 }
 
@@ -164,11 +166,11 @@ GroupSettle::At GroupSettle::at(qint64 nowMs) const {
 }
 
 void ChannelGroupMotion::setReduced(bool reduced) {
-    reducedFlag() = reduced;
+    reducedFlag().force(reduced);
 }
 
 bool ChannelGroupMotion::reduced() {
-    return reducedFlag();
+    return reducedFlag().reduced();
 }
 
 // --- Values --------------------------------------------------------------------------------------------
@@ -374,6 +376,28 @@ int ChannelGroupKind::hitTest(const PaintedRow& row, const PaintedRowLayout& lay
     return l.card.contains(local) ? 0 : -1;
 }
 
+std::optional<QRectF> ChannelGroupKind::tileBox(const PaintedRowLayout& layout, int index) {
+    const auto& l = static_cast<const Layout&>(layout);
+    if (index < 0 || index >= l.tileBoxes.size()) {
+        return std::nullopt;
+    }
+    return l.tileBoxes[index].translated(l.card.left(), l.card.top() + l.headerH);
+}
+
+PartSwipe ChannelGroupKind::swipeAt(const PaintedRow& row, const PaintedRowLayout& layout,
+                                    QPointF local) const {
+    const int part = hitTest(row, layout, local);
+    if (part < ChannelGroup::kTilePart) {
+        return {swipeRange(row), -1};
+    }
+    const auto& d = dataAs<ChannelGroupData>(row);
+    const int index = part - ChannelGroup::kTilePart;
+    if (index >= d.tiles.size() || !d.tiles[index]->hasUser || d.tiles[index]->unjoined) {
+        return {};
+    }
+    return {SwipeRange{-ChatListItem::kSwipeReach, 0}, part};
+}
+
 SwipeRange ChannelGroupKind::swipeRange(const PaintedRow& row) const {
     const auto& d = dataAs<ChannelGroupData>(row);
     return d.swipeDeletes && !d.settle ? SwipeRange{-ChatListItem::kSwipeReach, 0} : SwipeRange{};
@@ -420,7 +444,7 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     const QRectF header = l.header.translated(l.card.topLeft());
 
     // Behind a header being pulled: what letting go does.
-    if (c.swipeOffset < 0 && d.swipeDeletes) {
+    if (c.swipePart < 0 && c.swipeOffset < 0 && d.swipeDeletes) {
         const QColor action = *d.swipeDeletes ? tokens.colors.danger : tokens.colors.warning;
         const QRectF behind = header.translated(-c.swipeOffset, 0);
         painter.setPen(Qt::NoPen);
@@ -521,8 +545,11 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                 continue;
             }
             const QRectF box = l.tileBoxes[i].translated(card.left(), header.bottom());
+            // A tile pulled alone slides within its place, its own band showing behind it.
+            const bool swiped = c.swipePart == ChannelGroup::kTilePart + i;
             painter.save();
-            painter.translate(box.left(), box.top() - (v >= 1 ? 0 : (1 - v) * kTileRise));
+            painter.translate(box.left() + (swiped ? c.swipeOffset : 0),
+                              box.top() - (v >= 1 ? 0 : (1 - v) * kTileRise));
             painter.setOpacity(painter.opacity() * std::min(1.0, v));
             RowPaintContext inner = c;
             inner.width = int(box.width());
@@ -530,7 +557,8 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
             inner.hovered = false;
             inner.pressed = false;
             inner.current = false;
-            inner.swipeOffset = 0;
+            inner.swipeOffset = swiped ? c.swipeOffset : 0;
+            inner.swipePart = -1;
             tiles_->paint(painter, tileRow(d.tiles[i]), *l.tileLayouts[i], inner);
             painter.restore();
         }

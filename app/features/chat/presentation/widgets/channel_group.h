@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -142,6 +143,11 @@ public:
     bool movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
     SwipeRange swipeRange(const PaintedRow& row) const override;
+    // A press on a tile of a joined chat swipes that tile alone (to leave or delete its chat); one on
+    // an unjoined channel's tile swipes nothing; anywhere else the group.
+    PartSwipe swipeAt(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    // Tile `index`'s box in row coordinates, as laid out (open or not); none past the last tile.
+    static std::optional<QRectF> tileBox(const PaintedRowLayout& layout, int index);
 
 private:
     const ChatListItemKind* tiles_;
@@ -161,7 +167,7 @@ QList<HoldMenuAction> channelGroupHoldActions(QWidget* context, QList<ChatRowAct
                                               Chat mainChat, bool owner, QList<Chat> joinedChats,
                                               ChatListContext env);
 
-// Whether group motion jumps (tests and the reduced-motion preference).
+// Whether group motion jumps: the platform's setting (PlatformMotion) unless a test set it here.
 struct ChannelGroupMotion {
     static bool reduced();
     static void setReduced(bool reduced);

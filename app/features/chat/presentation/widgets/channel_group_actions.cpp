@@ -94,7 +94,8 @@ QList<HoldMenuAction> channelGroupHoldActions(QWidget* context, QList<ChatRowAct
                                                          markChatRead(c, env);
                                                      }
                                                  }),
-                                          std::nullopt, u"chat-hold-mark-read"_s});
+                                          std::nullopt, u"chat-hold-mark-read"_s,
+                                          &AppLocalizations::chatMarkRead});
         }
     }
     if (!placeholder) {
@@ -112,7 +113,8 @@ QList<HoldMenuAction> channelGroupHoldActions(QWidget* context, QList<ChatRowAct
                                                      openChatSettingsFromList(w, mainChat, env);
                                                  }
                                              }),
-                                      std::nullopt, u"chat-hold-settings"_s});
+                                      std::nullopt, u"chat-hold-settings"_s,
+                                      &AppLocalizations::chatSettings});
         if (std::optional<HoldMenuAction> duplicate = duplicateHoldAction(context, mainChat, owner, env)) {
             entries.append(std::move(*duplicate));
         }
@@ -124,12 +126,13 @@ QList<HoldMenuAction> channelGroupHoldActions(QWidget* context, QList<ChatRowAct
                                                          run();
                                                      }
                                                  }),
-                                          std::nullopt, u"chat-hold-"_s + action.id});
+                                          std::nullopt, u"chat-hold-"_s + action.id, action.text});
         }
     }
     const QString option = owner ? u"delete"_s : u"leave"_s;
-    const QString label = owner ? (placeholder ? texts.deleteThreads() : texts.deleteChat())
-                                : (placeholder ? texts.leaveThreads() : texts.leaveChat());
+    const auto text = owner ? (placeholder ? &AppLocalizations::deleteThreads : &AppLocalizations::deleteChat)
+                            : (placeholder ? &AppLocalizations::leaveThreads : &AppLocalizations::leaveChat);
+    const QString label = (texts.*text)();
     auto finish = [mainChat, owner, joinedChats, env](QWidget* w) {
         if (!w->isVisible()) {
             return;
@@ -148,7 +151,7 @@ QList<HoldMenuAction> channelGroupHoldActions(QWidget* context, QList<ChatRowAct
     entries.append(HoldMenuAction{owner ? Glyph::deleteOutline : Glyph::logout, label,
                                   chosen(context, option, finish),
                                   owner ? tokens.colors.danger : tokens.colors.warning,
-                                  owner ? u"chat-hold-delete"_s : u"chat-hold-leave"_s});
+                                  owner ? u"chat-hold-delete"_s : u"chat-hold-leave"_s, text});
     return entries;
 }
 

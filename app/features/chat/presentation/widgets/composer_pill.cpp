@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "core/platform/platform_motion.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/timed_animation.h"
 
@@ -16,8 +17,9 @@ namespace zt {
 
 namespace {
 
-bool& animationsDisabledFlag() {
-    static bool disabled = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& animationsDisabledFlag() {
+    static MotionOverride disabled;
     return disabled;
 }
 
@@ -28,11 +30,11 @@ double eased(QEasingCurve::Type type, double t) {
 }  // namespace
 
 bool composerAnimationsDisabled() {
-    return animationsDisabledFlag();
+    return animationsDisabledFlag().reduced();
 }
 
 void setComposerAnimationsDisabled(bool disabled) {
-    animationsDisabledFlag() = disabled;
+    animationsDisabledFlag().force(disabled);
 }
 
 qint64 composerSwitchMs() {

@@ -22,7 +22,8 @@ namespace zt {
 
 class TimedAnimation;
 
-// Whether the platform asks for no animations; the composer's switches then take 1 ms.
+// Whether the platform asks for no animations (PlatformMotion, unless a test set the composer's own
+// switch); the composer's switches then take 1 ms.
 bool composerAnimationsDisabled();
 void setComposerAnimationsDisabled(bool disabled);
 // 200 ms, or 1 ms without animations.

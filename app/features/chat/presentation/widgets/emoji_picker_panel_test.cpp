@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/platform/platform_motion.h"
 #include "core/services/emoji_service.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -210,11 +212,102 @@ TEST_F(EmojiPickerPanelTest, TheCategoryBarJumpsAndFollowsTheGrid) {
     auto* list = tab->findChild<PaintedList*>(u"emoji-grid"_s);
     ASSERT_TRUE(list);
     EXPECT_EQ(tab->nativeGrid().sectionOfRow(0), u"recent-none"_s) << "no recents yet";
+    EmojiCategoryBar* bar = tab->categoryBar();
+    const auto slot = [bar](int index) { return bar->buttons().at(index)->geometry(); };
+    EXPECT_EQ(bar->indicatorRect().left(), slot(0).left());
+    EXPECT_EQ(bar->indicatorRect().bottom(), bar->height()) << "along the bar's bottom";
+
     tab->findChild<QToolButton*>(u"emoji-category-8"_s)->click();
     EXPECT_EQ(tab->nativeGrid().sectionOfRow(list->visibleRange()->first), u"category-7"_s);
+    // The indicator moves there in 300 ms.
+    EXPECT_EQ(bar->indicatorRect().left(), slot(0).left());
+    clock_.advance(150);
+    EXPECT_GT(bar->indicatorRect().left(), slot(1).left());
+    EXPECT_LT(bar->indicatorRect().left(), slot(7).left());
+    clock_.advance(150);
+    EXPECT_EQ(bar->indicatorRect().left(), slot(8).left());
+
     list->jumpTo(tab->nativeGrid().rowOfSection(u"category-1"_s));
     EXPECT_TRUE(tab->findChild<QToolButton*>(u"emoji-category-2"_s)->isChecked());
     EXPECT_FALSE(tab->findChild<QToolButton*>(u"emoji-category-8"_s)->isChecked());
+    clock_.advance(EmojiCategoryBar::kIndicatorMs);
+    EXPECT_EQ(bar->indicatorRect().left(), slot(2).left());
+
+    // With the platform's no-animations setting it is there at once.
+    PlatformMotion::setAnimationsDisabled(true);
+    tab->findChild<QToolButton*>(u"emoji-category-5"_s)->click();
+    EXPECT_EQ(bar->indicatorRect().left(), slot(5).left());
+    PlatformMotion::setAnimationsDisabled(false);
+}
+
+TEST_F(EmojiPickerPanelTest, APressedCustomEmojiIsHighlightedWithRoundedCorners) {
+    loadEmojis({wire(u"e1"_s, u"laughcat"_s), wire(u"e2"_s, u"dog"_s)});
+    EmojiTab* tab = open(false)->emojiTab();
+    tab->setShowNative(false);
+    ASSERT_EQ(tab->shownView(), u"custom"_s);
+    auto* list = tab->findChild<PaintedList*>(u"emoji-custom-grid"_s);
+    ASSERT_TRUE(list);
+    testing::spinUntil([] { return false; }, 20);
+    PickerCell first;
+    for (const PickerCell& cell : tab->customGrid().cells())
+        if (cell.emoji && cell.emoji->id == u"e1"_s)
+            first = cell;
+    const QRect box = tab->customGrid().cellRect(first.key).toAlignedRect();
+    ASSERT_FALSE(box.isEmpty());
+    const auto pixelsAt = [&] {
+        const QImage shot = list->viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const auto at = [&](QPoint p) { return shot.pixelColor((QPointF(p) * ratio).toPoint()); };
+        // In the 4 px margin around the picture: on the edge's middle, and in the very corner.
+        return std::pair{at(QPoint(box.left() + 1, box.center().y())), at(box.topLeft())};
+    };
+    const auto [edgeBefore, cornerBefore] = pixelsAt();
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(box.center()),
+                      list->viewport()->mapToGlobal(QPointF(box.center())), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &press);
+    const auto [edgePressed, cornerPressed] = pixelsAt();
+    EXPECT_NE(edgePressed, edgeBefore) << "the pressed cell is highlighted";
+    EXPECT_EQ(cornerPressed, cornerBefore) << "but not in its rounded-off corner";
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(box.center()),
+                        list->viewport()->mapToGlobal(QPointF(box.center())), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &release);
+    EXPECT_EQ(pixelsAt().first, edgeBefore) << "and no longer once released";
+    ASSERT_EQ(host_.customs.size(), 1);
+    EXPECT_EQ(host_.customs.first().id, u"e1"_s);
+}
+
+TEST_F(EmojiPickerPanelTest, EmojisWithSkinTonesCarryAGreyCornerMark) {
+    EmojiRecents(prefs_.get()).add(u"👍"_s);
+    EmojiRecents(prefs_.get()).add(u"😀"_s);
+    EmojiTab* tab = open(false)->emojiTab();
+    auto* list = tab->findChild<PaintedList*>(u"emoji-grid"_s);
+    ASSERT_TRUE(list);
+    testing::spinUntil([] { return false; }, 20);
+    std::optional<PickerCell> toned, plain;
+    for (const PickerCell& cell : tab->nativeGrid().cells()) {
+        if (cell.key == u"recent:👍"_s)
+            toned = cell;
+        if (cell.key == u"recent:😀"_s)
+            plain = cell;
+    }
+    ASSERT_TRUE(toned && plain);
+    EXPECT_TRUE(toned->tones);
+    EXPECT_FALSE(plain->tones);
+
+    const QImage shot = list->viewport()->grab().toImage();
+    const auto cornerOf = [&](const PickerCell& cell) {
+        const QRectF box = tab->nativeGrid().cellRect(cell.key);
+        const QPointF inMark = box.bottomRight() - QPointF(3.5, 3.5);
+        return shot.pixelColor((inMark * shot.devicePixelRatio()).toPoint());
+    };
+    const QColor mark = cornerOf(*toned);
+    EXPECT_NEAR(mark.red(), 0x9E, 24) << mark.name().toStdString();
+    EXPECT_NEAR(mark.red(), mark.blue(), 6) << "grey";
+    EXPECT_NE(cornerOf(*plain), mark);
 }
 
 TEST_F(EmojiPickerPanelTest, CustomSectionEmptyEvenOnError) {
@@ -225,6 +318,41 @@ TEST_F(EmojiPickerPanelTest, CustomSectionEmptyEvenOnError) {
     tab->setShowNative(false);
     EXPECT_EQ(tab->shownView(), u"custom-empty"_s);
     EXPECT_TRUE(window_.findChild<QPushButton*>(u"emoji-manage"_s));
+}
+
+TEST_F(EmojiPickerPanelTest, TheStickersScrollPlaceIsKeptByTheEnclosingScreen) {
+    for (int i = 0; i < 60; ++i)
+        stub_.state<fake::EmojisState>().emojis[u"s%1"_s.arg(i)] =
+            wire(u"s%1"_s.arg(i), u"sticker%1"_s.arg(i));
+    bloc_->add(LoadUserEmojis{});
+    ASSERT_TRUE(testing::spinUntil([&] { return bloc_->state().status == EmojiStatus::loaded; }));
+    // As the composer does: every opening in a wrapper of its own, inside the same screen.
+    const auto openWrapped = [this] {
+        auto* wrapper = new QWidget(home_);
+        (new QVBoxLayout(wrapper))->setContentsMargins(0, 0, 0, 0);
+        auto* panel = new EmojiPickerPanel(host_.callbacks(false), {300, false, false}, services(), wrapper);
+        panel->setObjectName(u"emoji-picker-panel"_s);
+        wrapper->layout()->addWidget(panel);
+        home_->layout()->addWidget(wrapper);
+        wrapper->show();
+        testing::spinUntil([] { return false; }, 30);
+        return std::pair{wrapper, panel};
+    };
+    auto [wrapper, panel] = openWrapped();
+    PaintedList* list = panel->stickersTab()->sectionsList();
+    panel->setCurrentTab(1);
+    testing::spinUntil([] { return false; }, 20);
+    list->setOffset(120);
+    const double kept = list->offset();
+    ASSERT_GT(kept, 0);
+    delete wrapper;
+
+    // Opened again on the emoji tab: the stickers are where they were once their tab shows.
+    auto [again, reopened] = openWrapped();
+    reopened->setCurrentTab(1);
+    testing::spinUntil([] { return false; }, 30);
+    EXPECT_EQ(reopened->stickersTab()->sectionsList()->offset(), kept);
+    delete again;
 }
 
 TEST_F(EmojiPickerPanelTest, StickerSections) {

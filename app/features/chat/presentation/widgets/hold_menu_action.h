@@ -12,6 +12,8 @@
 
 namespace zt {
 
+class AppLocalizations;
+
 struct HoldMenuAction {
     Glyph icon = Glyph::moreVert;
     QString label;
@@ -20,6 +22,9 @@ struct HoldMenuAction {
     std::optional<QColor> color;
     // The test key ("chat-hold-mute"); the entry's widget carries it as its object name.
     QString key;
+    // Where `label` comes from when it is a catalogue text: the open menu reads it again after a
+    // language switch. Empty for a label of the user's own (a folder's name).
+    std::function<QString(const AppLocalizations&)> text;
 };
 
 // An entry a list adds to each of its chat rows; the row turns it into a HoldMenuAction keyed
@@ -29,6 +34,8 @@ struct ChatRowAction {
     QString label;
     std::function<void()> onSelected;
     QString id;
+    // As HoldMenuAction::text.
+    std::function<QString(const AppLocalizations&)> text;
 };
 
 }  // namespace zt

@@ -23,6 +23,7 @@
 #include "core/widgets/glyphs.h"
 #include "features/chat/domain/reactions.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/clock.h"
 #include "libs/locator/locator.h"
 
@@ -170,6 +171,28 @@ HoldMenuPage::HoldMenuPage(Setup setup, QWidget* parent) : QWidget(parent), setu
         target->setAccessibleName(a.label);
         rowTargets_.append(target);
     }
+    // The entries from the catalogue and the more button read it again after a language switch,
+    // the menu staying open.
+    followLanguageChanges(
+        this,
+        [this] {
+            const AppLocalizations& texts = followedCatalogue(this);
+            for (int i = 0; i < setup_.actions.size() && i < rowTargets_.size(); ++i) {
+                HoldMenuAction& a = setup_.actions[i];
+                if (auto* row = qobject_cast<QPushButton*>(rowTargets_[i]); a.text && row) {
+                    a.label = a.text(texts);
+                    row->setText(a.label);
+                    row->setAccessibleName(a.label);
+                }
+            }
+            if (setup_.reactions && !barTargets_.isEmpty()) {
+                setup_.moreLabel = texts.moreReactions();
+                barTargets_.last()->setToolTip(setup_.moreLabel);
+                barTargets_.last()->setAccessibleName(setup_.moreLabel);
+            }
+            update();
+        },
+        QByteArrayLiteral("entries"));
 }
 
 HoldMenuPage::~HoldMenuPage() {

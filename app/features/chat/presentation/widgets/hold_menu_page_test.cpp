@@ -55,7 +55,7 @@ TEST_F(HoldMenuTest, WithoutAPictureTheMenuOpensCentredAndNothingIsLifted) {
     int lifts = 0;
     bool picked = false;
     const QList<HoldMenuAction> actions = {
-        {Glyph::copy, u"Copy"_s, [&] { picked = true; }, std::nullopt, u"copy"_s}};
+        {Glyph::copy, u"Copy"_s, [&] { picked = true; }, std::nullopt, u"copy"_s, {}}};
     async::detach(showMessageHoldMenu(
                       window_.home(), actions, false, [&](bool) { ++lifts; }, HoldPreviewBoundary{}, 21),
                   u"test"_s);

@@ -11,6 +11,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/effects.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -30,8 +31,9 @@ namespace {
 // The backdrop grab is this small: it is blurred anyway.
 constexpr double kBackdropScale = 0.25;
 
-bool& animationsOffFlag() {
-    static bool off = false;
+// Unset: the platform's setting; tests force it.
+MotionOverride& animationsOffFlag() {
+    static MotionOverride off;
     return off;
 }
 
@@ -46,11 +48,11 @@ struct HoldChoice {
 }  // namespace
 
 bool holdMenuAnimationsDisabled() {
-    return animationsOffFlag();
+    return animationsOffFlag().reduced();
 }
 
 void setHoldMenuAnimationsDisabled(bool disabled) {
-    animationsOffFlag() = disabled;
+    animationsOffFlag().force(disabled);
 }
 
 bool HoldMenuHandle::isOpen() const {

@@ -76,7 +76,8 @@ struct HoldMenuOptions {
     std::optional<HoldMenuReactions> reactions;
 };
 
-// Whether the platform asks for no animations: the menu then opens and closes in 1 ms.
+// Whether the platform asks for no animations (PlatformMotion, unless a test set the menu's own
+// switch): the menu then opens and closes in 1 ms.
 bool holdMenuAnimationsDisabled();
 void setHoldMenuAnimationsDisabled(bool disabled);
 

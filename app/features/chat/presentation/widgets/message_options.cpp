@@ -43,9 +43,13 @@ constexpr double kPreviewMargin = 21;
 constexpr double kBarInset = 52;
 constexpr int kReportedGraphemes = 400;
 
-HoldMenuAction entry(Glyph icon, QString label, std::function<void()> onSelected,
+// An entry whose label is a catalogue text, read again by the open menu after a language switch.
+HoldMenuAction entry(const AppLocalizations& texts, Glyph icon,
+                     std::function<QString(const AppLocalizations&)> text, std::function<void()> onSelected,
                      std::optional<QColor> color = std::nullopt, QString key = {}) {
-    return HoldMenuAction{icon, std::move(label), std::move(onSelected), color, std::move(key)};
+    QString label = text(texts);
+    return HoldMenuAction{icon,  std::move(label), std::move(onSelected),
+                          color, std::move(key),   std::move(text)};
 }
 
 bool isOwn(const Message& m, const std::optional<QString>& me) {
@@ -308,13 +312,13 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
         HoldMenuAction a;
         switch (option) {
             case MessageOption::reply:
-                a = entry(Glyph::undo, l10n.reply(), [onReply = env.onReply, message] {
+                a = entry(l10n, Glyph::undo, &AppLocalizations::reply, [onReply = env.onReply, message] {
                     if (onReply)
                         onReply(message);
                 });
                 break;
             case MessageOption::copy:
-                a = entry(Glyph::copy, l10n.copy(), [view, message] {
+                a = entry(l10n, Glyph::copy, &AppLocalizations::copy, [view, message] {
                     QApplication::clipboard()->setText(message.content);
                     if (view)
                         showTopSnackBar(view, AppLocalizations::of(view).copiedToClipboard());
@@ -322,10 +326,13 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                 break;
             case MessageOption::translate:
                 a = entry(
-                    Glyph::translate,
-                    translated ? (translation->showingOriginal ? l10n.translateShowTranslation()
-                                                               : l10n.translateShowOriginal())
-                               : l10n.translateSheetTitle(),
+                    l10n, Glyph::translate,
+                    [translated,
+                     original = translated && translation->showingOriginal](const AppLocalizations& t) {
+                        return translated
+                                   ? (original ? t.translateShowTranslation() : t.translateShowOriginal())
+                                   : t.translateSheetTitle();
+                    },
                     [view, translations, translated, message, onTranslate = env.onTranslate] {
                         if (translated) {
                             if (translations)
@@ -338,7 +345,7 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                 break;
             case MessageOption::info:
                 a = entry(
-                    Glyph::infoOutline, l10n.messageInfoAction(),
+                    l10n, Glyph::infoOutline, &AppLocalizations::messageInfoAction,
                     [onInfo = env.onInfo, message] {
                         if (onInfo)
                             onInfo(message);
@@ -346,7 +353,7 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                     std::nullopt, QStringLiteral("message-info-option"));
                 break;
             case MessageOption::edit:
-                a = entry(Glyph::editNote, l10n.edit(), [view, message, messages] {
+                a = entry(l10n, Glyph::editNote, &AppLocalizations::edit, [view, message, messages] {
                     if (view)
                         async::detach(showEditMessageDialog(view, message, messages),
                                       QStringLiteral("EditMessage"));
@@ -354,7 +361,7 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                 break;
             case MessageOption::pictureThis:
                 a = entry(
-                    Glyph::autoAwesome, l10n.chatPicturePictureThis(),
+                    l10n, Glyph::autoAwesome, &AppLocalizations::chatPicturePictureThis,
                     [view, message, messages] {
                         if (view)
                             async::detach(pictureThis(view, messages.data(), message),
@@ -364,7 +371,7 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                 break;
             case MessageOption::remove:
                 a = entry(
-                    Glyph::deleteOutline, l10n.delete_(),
+                    l10n, Glyph::deleteOutline, &AppLocalizations::delete_,
                     [view, message, messages] {
                         if (view)
                             async::detach(showDeleteMessageConfirmation(view, message, messages),
@@ -373,15 +380,17 @@ QCoro::Task<> openMessageOptions(MessageListView* list, Message message, Message
                     theme.scheme.error);
                 break;
             case MessageOption::report:
-                a = entry(Glyph::errorOutline, l10n.report(), [view, message, participantName, moderation] {
-                    if (view)
-                        showReportDialog(view, ReportDialog::Fields::forMessage(message, participantName),
-                                         moderation);
-                });
+                a = entry(l10n, Glyph::errorOutline, &AppLocalizations::report,
+                          [view, message, participantName, moderation] {
+                              if (view)
+                                  showReportDialog(view,
+                                                   ReportDialog::Fields::forMessage(message, participantName),
+                                                   moderation);
+                          });
                 break;
             case MessageOption::block:
                 a = entry(
-                    Glyph::block, l10n.blockUser(),
+                    l10n, Glyph::block, &AppLocalizations::blockUser,
                     [view, message, participantName, friends, moderation] {
                         if (view)
                             async::detach(

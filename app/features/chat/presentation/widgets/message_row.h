@@ -334,6 +334,9 @@ private:
     bool picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
     // What is inside the bubble changes from frame to frame (a throw, a fade, a placeholder, a spinner).
     bool bodyMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const;
+    // The bubble's shadow, fill, worn decoration and what it holds, as it stands settled.
+    void paintWholeBubble(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
+                          const RowPaintContext& context, const QColor& fill, double radius) const;
     // The bubble's text, pictures and translation line in row coordinates.
     void paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
                       const RowPaintContext& context) const;

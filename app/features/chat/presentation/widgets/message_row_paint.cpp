@@ -9,8 +9,10 @@
 #include "core/images/generated_mark.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/dressed_views.h"
+#include "core/widgets/glyphs.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
+#include "features/chat/presentation/motion/bubble_reveal.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/motion/double_avatar.h"
 #include "features/chat/presentation/motion/message_entrance.h"
@@ -27,6 +29,13 @@
 namespace zt {
 
 namespace {
+
+// `a` moved towards `b` by `t` (0..1), alpha included.
+QColor mixColour(const QColor& a, const QColor& b, double t) {
+    const auto at = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
+                            at(a.alphaF(), b.alphaF()));
+}
 
 QColor withAlpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
@@ -221,6 +230,17 @@ void paintAvatar(QPainter& painter, const MessageRowLayout& l, const ZtTokens& t
     }
 }
 
+// Another person's line that grows out of their typing row: the entrance as its bubble and its time
+// row see it; none for every other line.
+std::optional<EntranceClock> typingReveal(const MessageRow& r, const MessageRowLayout& l) {
+    if (l.own || !r.motion)
+        return std::nullopt;
+    EntranceClock clock = EntranceClock::read(*r.motion, r.motionKey);
+    if (!clock.entrance || clock.entrance->kind != EntranceKind::fromTyping)
+        return std::nullopt;
+    return clock;
+}
+
 // The time worn art is drawn at: the list's clock while it runs for worn art, else the still time.
 DressedRowTime dressedTimeOf(const MessageRowSources& sources, const RowPaintContext& context) {
     DressedRowTime time = sources.dressedTicker ? sources.dressedTicker->time() : DressedRowTime{};
@@ -323,13 +343,41 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         }
     }
 
-    // Meta pill.
+    // Meta pill. On a line growing out of its typing row the time row (label, time, edited mark)
+    // opens from its start with the spring and fades in, and the pill widens with it.
     if (!l.meta.isEmpty()) {
-        MetadataPill::paint(painter, l.pill, tokens, sources_.backdrop);
+        using Piece = MessageRowLayout::Piece;
+        const auto inTimeRow = [](const Piece& p) { return p.role != Piece::name && p.role != Piece::tag; };
+        std::optional<QRectF> timeShown;
+        double timeOpacity = 1;
+        QRectF pill = l.pill;
+        if (const std::optional<EntranceClock> reveal = typingReveal(r, l)) {
+            double left = 0, right = 0;
+            bool any = false;
+            for (const Piece& p : l.meta) {
+                if (!inTimeRow(p))
+                    continue;
+                left = any ? std::min(left, p.box.left()) : p.box.left();
+                right = any ? std::max(right, p.box.right()) : p.box.right();
+                any = true;
+            }
+            if (any) {
+                const double factor = std::clamp(reveal->value, 0.0, 1.0);
+                pill.setRight(pill.right() - (right - left) * (1 - factor));
+                timeShown = QRectF(left, l.pill.top(), (right - left) * factor, l.pill.height());
+                timeOpacity = std::clamp((reveal->progress - 0.2) / 0.5, 0.0, 1.0);
+            }
+        }
+        MetadataPill::paint(painter, pill, tokens, sources_.backdrop);
         for (const MessageRowLayout::Piece& p : l.meta) {
             if (p.role == MessageRowLayout::Piece::tag) {
                 RoleTag::paint(painter, p.box, p.text, 10, l.tagFill, tokens.colors.ink, QFont());
                 continue;
+            }
+            painter.save();
+            if (timeShown && inTimeRow(p)) {
+                painter.setClipRect(*timeShown, Qt::IntersectClip);
+                painter.setOpacity(painter.opacity() * timeOpacity);
             }
             painter.setFont(p.font);
             QColor c = tokens.colors.inkMuted;
@@ -342,6 +390,7 @@ void MessageRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             painter.setPen(c);
             painter.drawText(p.box, Qt::AlignLeft | Qt::AlignVCenter,
                              QFontMetricsF(p.font).elidedText(p.text, Qt::ElideRight, p.box.width() + 0.5));
+            painter.restore();
         }
     }
 
@@ -425,13 +474,23 @@ void MessageRowKind::paintChips(QPainter& painter, const QList<ReactionChipBox>&
         painter.drawRoundedRect(c.box.adjusted(0.5, 0.5, -0.5, -0.5), c.box.height() / 2, c.box.height() / 2);
         const QRectF glyph(c.box.left() + 8, c.box.center().y() - 10.5, 21, 21);
         if (const auto id = reactionEmojiId(c.key)) {
-            const std::optional<QString> url =
-                sources_.emojiUrl ? sources_.emojiUrl(id->toLower()) : std::nullopt;
-            const QImage* picture = (url && sources_.picture) ? sources_.picture(*url, 64) : nullptr;
-            if (picture && !picture->isNull())
+            const QString emojiId = id->toLower();
+            const std::optional<QString> url = sources_.emojiUrl ? sources_.emojiUrl(emojiId) : std::nullopt;
+            if (!url) {
+                // Not loaded yet: asked for once (the row repaints when it arrives), the outlined face
+                // meanwhile.
+                if (sources_.fetchEmoji)
+                    sources_.fetchEmoji(emojiId);
+                paintGlyph(painter, Glyph::emojiEmotionsOutline, glyph, tokens.colors.inkMuted);
+            } else if (const QImage* picture = sources_.picture ? sources_.picture(*url, 64) : nullptr;
+                       picture && !picture->isNull()) {
                 drawPicture(painter, *picture, glyph);
-            else
-                dissatisfiedFace(painter, glyph, 18, tokens.colors.inkMuted);
+            } else if (sources_.pictureFailed && sources_.pictureFailed(*url)) {
+                const double broken = glyph.width() * 0.8;
+                paintGlyph(painter, Glyph::brokenImage,
+                           QRectF(glyph.center() - QPointF(broken / 2, broken / 2), QSizeF(broken, broken)),
+                           tokens.colors.inkMuted);
+            }
         } else {
             QFont f;
             f.setPixelSize(16);
@@ -463,6 +522,29 @@ void MessageRowKind::paintBubble(QPainter& painter, const PaintedRow& row, const
     if (l.own && sending)
         fill.setAlphaF(fill.alphaF() * 0.7);
     const double radius = tokens.borderRadius(12);
+    const auto bubble = [&](QPainter& p) { paintWholeBubble(p, r, l, context, fill, radius); };
+    if (const std::optional<EntranceClock> clock = typingReveal(r, l)) {
+        // The line takes the place of its typing row: the typing bubble grows into this one.
+        BubbleReveal reveal;
+        reveal.fromTyping = true;
+        reveal.progress = clock->progress;
+        reveal.value = clock->value;
+        reveal.fromColor = mixColour(tokens.colors.bubbleOoc, tokens.colors.bubbleIc, clock->entrance->icMix);
+        reveal.toColor = l.bare ? QColor(Qt::transparent) : fill;
+        reveal.radius = radius;
+        reveal.ink = tokens.colors.bubbleInk;
+        if (!l.bare)
+            reveal.shadows = {BoxShadow{QColor(0, 0, 0, 38), QPointF(0, 2), 6, 0}};
+        reveal.paint(painter, l.bubble, bubble);
+        return;
+    }
+    bubble(painter);
+}
+
+void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,
+                                      const RowPaintContext& context, const QColor& fill,
+                                      double radius) const {
+    const ZtTokens& tokens = *context.tokens;
     if (!l.bare) {
         softShadow(painter, l.bubble, radius);
         painter.setPen(Qt::NoPen);

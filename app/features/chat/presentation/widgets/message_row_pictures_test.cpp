@@ -100,6 +100,37 @@ protected:
     QImage picture_;
 };
 
+TEST_F(RowPicturesTest, ACustomEmojiReactionShowsItsPictureAndAMissingOneIsAskedFor) {
+    const QString known = u"aaaaaaaa-1111-4222-8333-444444444444"_s;
+    const QString unknown = u"bbbbbbbb-1111-4222-8333-444444444444"_s;
+    QStringList asked;
+    MessageRowSources sources;
+    sources.emojiUrl = [known](const QString& id) -> std::optional<QString> {
+        return id == known ? std::optional<QString>(u"https://cdn.example.com/wave.png"_s) : std::nullopt;
+    };
+    sources.fetchEmoji = [&asked](const QString& id) { asked.append(id); };
+    const MessageRowKind k = kind(sources);
+    auto r = std::make_shared<MessageRow>();
+    r->me = u"me"_s;
+    r->message.messageId = u"m1"_s;
+    r->message.userId = u"bob"_s;
+    r->message.content = u"Hello"_s;
+    r->message.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    r->message.reactions.insert(u"bob"_s, {u":e:"_s + known.toUpper() + u':', u":e:"_s + unknown + u':'});
+    r->motionKey = u"m1"_s;
+    const auto layout = lay(k, r);
+    const auto& l = static_cast<const MessageRowLayout&>(*layout);
+    ASSERT_EQ(l.chips.size(), 2);
+    const QImage image = paint(k, r);
+    const auto glyphCentre = [&](int chip) {
+        const QRectF box = l.chips.at(chip).box;
+        return image.pixelColor(QPointF(box.left() + 8 + 10.5, box.center().y()).toPoint());
+    };
+    EXPECT_EQ(glyphCentre(0), picture_.pixelColor(32, 32)) << "the known emoji's picture, ids in any case";
+    EXPECT_NE(glyphCentre(1), picture_.pixelColor(32, 32));
+    EXPECT_EQ(asked, QStringList{unknown}) << "the missing one is asked for";
+}
+
 TEST_F(RowPicturesTest, AnAiPictureCarriesItsMarkInTheBottomEndCorner) {
     const MessageRowKind k = kind({});
     const QImage plain = paint(k, imageRow(false));

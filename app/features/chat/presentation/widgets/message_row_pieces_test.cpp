@@ -1,13 +1,15 @@
 // The message row's moving pieces: the reactions area growing in and shrinking away over 220 ms (at
 // once without motion) with the row's shown height following it; the translation footer (a spinner
 // while pending, the source note and the switch, which alone takes taps); and the typist's avatar
-// tucking away behind the character's while a line grows out of its typing row.
+// tucking away behind the character's while a line grows out of its typing row; that line's bubble
+// growing out of the typing bubble (its size, colour and dots) while its time row opens.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
 #include "core/theme/zt_tokens.h"
+#include "features/chat/presentation/motion/bubble_reveal.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/widgets/message_row.h"
 #include "features/chat/presentation/widgets/message_row_layout.h"
@@ -196,6 +198,82 @@ TEST_F(MessageRowPiecesTest, TheTypistsAvatarTucksAwayBehindTheCharacters) {
     const QImage settled = paint(r, l);
     EXPECT_EQ(qAlpha(settled.pixel(behind)), 0) << "only the character's avatar is left";
     EXPECT_GT(qAlpha(settled.pixel(l.avatar.center().toPoint())), 200);
+}
+
+TEST_F(MessageRowPiecesTest, ALineFromTypingGrowsOutOfTheTypingBubbleAndOpensItsTimeRow) {
+    async::FakeClock clock;
+    clock.advance(10'000);
+    ChatMotion motion(clock);
+    QList<Message> history = {line(u"h1"_s, u"bob"_s)};
+    motion.observe(history, u"me"_s);
+    motion.setPeopleTyping({{u"bob"_s, u"Bob"_s}}, {}, u"me"_s);
+    motion.reportTypingHeight(u"user:bob"_s, 60);
+    Message m = line(u"n1"_s, u"bob"_s);
+    m.messageType = MessageType::ic;  // no character: the bubble is the in-character colour
+    m.content =
+        u"A reply long enough to make its bubble wider and taller than the typing one, "
+        u"running over a second line at this width for sure."_s;
+    m.createdAt = m.createdAt.addSecs(60);
+    history.append(m);
+    motion.observe(history, u"me"_s);
+    ASSERT_TRUE(motion.entranceFor(u"n1"_s));
+    ASSERT_EQ(motion.entranceFor(u"n1"_s)->kind, EntranceKind::fromTyping);
+    ASSERT_EQ(motion.entranceFor(u"n1"_s)->icMix, 0.0);
+
+    const auto r = row(m, &motion);
+    r->showTypeLabels = true;
+    const auto laid = lay(r);
+    const auto& l = static_cast<const MessageRowLayout&>(*laid);
+    ASSERT_GT(l.bubble.width(), 2 * BubbleReveal::kTypingWidth);
+    ASSERT_GT(l.bubble.height(), BubbleReveal::kTypingHeight + 10);
+    QRectF time;
+    for (const MessageRowLayout::Piece& p : l.meta)
+        if (p.role == MessageRowLayout::Piece::time)
+            time = p.box;
+    ASSERT_FALSE(time.isEmpty());
+    const auto near = [](QRgb a, const QColor& b) {
+        return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) <
+               12;
+    };
+    // Pixels of the time piece that are not the pill's own colour: the time's text.
+    const auto timeInk = [&](const QImage& image) {
+        const QRgb pill = image.pixel(QPointF(time.left() - 2, time.center().y()).toPoint());
+        int inked = 0;
+        for (int y = int(time.top()); y < int(time.bottom()); ++y)
+            for (int x = int(time.left()); x < int(time.right()); ++x)
+                inked += image.pixel(x, y) != pill && qAlpha(image.pixel(x, y)) > 0;
+        return inked;
+    };
+    const QPoint farCorner = (l.bubble.bottomRight() - QPointF(8, 8)).toPoint();
+    const QPoint inTyping = (l.bubble.topLeft() + QPointF(6, 6)).toPoint();
+    const QPoint middleDot =
+        (l.bubble.topLeft() + QPointF(BubbleReveal::kTypingWidth / 2, BubbleReveal::kTypingHeight / 2))
+            .toPoint();
+
+    // Its first frame: the typing bubble (62 × 36, the out-of-character colour, the still dots).
+    const QImage start = paint(r, l);
+    EXPECT_EQ(qAlpha(start.pixel(farCorner)), 0) << "nothing beyond the typing bubble yet";
+    EXPECT_TRUE(near(start.pixel(inTyping), tokens_.colors.bubbleOoc));
+    EXPECT_FALSE(near(start.pixel(middleDot), tokens_.colors.bubbleOoc)) << "a dot in the middle";
+    EXPECT_EQ(timeInk(start), 0) << "the time row is still closed";
+
+    // Settled: the message's own bubble, its text and the whole time row.
+    motion.arm(u"n1"_s);
+    clock.advance(5'000);
+    const QImage settled = paint(r, l);
+    EXPECT_TRUE(near(settled.pixel(farCorner), tokens_.colors.bubbleIc));
+    EXPECT_TRUE(near(settled.pixel(inTyping), tokens_.colors.bubbleIc));
+    EXPECT_GT(timeInk(settled), 10);
+
+    // Anyone else's line (no entrance from typing) never shows the typing bubble.
+    Message other = line(u"n2"_s, u"amy"_s);
+    other.messageType = MessageType::ic;
+    other.content = m.content;
+    const auto plain = row(other, &motion);
+    const auto plainLaid = lay(plain);
+    const auto& p = static_cast<const MessageRowLayout&>(*plainLaid);
+    EXPECT_TRUE(near(paint(plain, p).pixel((p.bubble.bottomRight() - QPointF(8, 8)).toPoint()),
+                     tokens_.colors.bubbleIc));
 }
 
 }  // namespace

@@ -297,8 +297,7 @@ void ReplyPreview::buildBody() {
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     column->setContentsMargins(0, 0, 0, 0);
-    // A fixed text: the composer's own words, the same in every language.
-    auto* title = new QLabel(u"Replying to"_s, body_);
+    auto* title = followText(new QLabel(body_), &AppLocalizations::replyingTo);
     QFont titleFont = title->font();
     titleFont.setPixelSize(12);
     titleFont.setWeight(QFont::DemiBold);

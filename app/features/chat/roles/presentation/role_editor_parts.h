@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/widgets/flow_box.h"
 #include "features/chat/domain/chat_participant.h"
 #include "features/chat/roles/domain/chat_roles.h"
 
@@ -29,29 +30,6 @@ class SearchField;
 const QList<quint32>& rolePalette();
 // "#" and the low 24 bits as six upper-case hexadecimal digits.
 QString swatchLabel(quint32 argb);
-
-// Children placed left to right, wrapping, with one spacing both ways; each run centred when asked.
-class FlowBox : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit FlowBox(int spacing, QWidget* parent = nullptr);
-    void add(QWidget* child);
-    void setCentred(bool centred);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    int place(int width, bool move) const;
-    int spacing_;
-    bool centred_ = false;
-    QList<QWidget*> children_;
-};
 
 // One 36 px round swatch: the fill, a 3 px on-surface ring when on, a thin outline when off, a
 // check in the ink of the fill when on (else its icon, when it has one).

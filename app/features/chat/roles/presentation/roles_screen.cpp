@@ -102,13 +102,11 @@ RolesScreen::RolesScreen(Chat chat, std::optional<QString> viewer, ChatRolesStor
     setAutoFillBackground(true);
     const ZtTokens tokens = zt(parent ? parent : this);
     paintRole(this, QPalette::Window, &ThemeColors::bg);
-    const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        new ContentAppBar(kMaxWidth, pageAppBar(this, texts.rolesTitle(), nullptr), std::nullopt, this));
+    column->addWidget(new ContentAppBar(kMaxWidth, pageAppBar(this, &AppLocalizations::rolesTitle, nullptr),
+                                        std::nullopt, this));
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("roles-body"));

@@ -152,6 +152,7 @@ QWidget* pageAppBar(QWidget* page, const QString& titleText, QLabel** title, QWi
     back->setObjectName(QStringLiteral("page-back"));
     back->setAutoRaise(true);
     setThemedIcon(back, Glyph::arrowBack, &ThemeColors::ink, 24);
+    followToolTip(back, &AppLocalizations::tourBack);
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     QObject::connect(back, &QToolButton::clicked, page, [page, onBack] {
@@ -172,6 +173,17 @@ QWidget* pageAppBar(QWidget* page, const QString& titleText, QLabel** title, QWi
         *title = label;
     }
     Flash::setAppBar(page, bar);
+    return bar;
+}
+
+QWidget* pageAppBar(QWidget* page, const std::function<QString(const AppLocalizations&)>& titleText,
+                    QLabel** title, QWidget* actions, std::function<void()> onBack) {
+    QLabel* label = nullptr;
+    QWidget* bar = pageAppBar(page, titleText(followedCatalogue(page)), &label, actions, std::move(onBack));
+    followText(label, titleText);
+    if (title) {
+        *title = label;
+    }
     return bar;
 }
 

@@ -18,12 +18,16 @@ class QToolButton;
 
 namespace zt {
 
+class AppLocalizations;
+
 // A label that shows its text as written, at a pixel size and weight, in `colour` when given.
 QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight = QFont::Normal,
                    const QColor& colour = QColor(), QWidget* parent = nullptr);
 // One line cut with an ellipsis at the end when there is less room.
 class ElidedLabel : public QLabel {
     Q_OBJECT
+    // What follows the language (see followText): the whole text, not the cut one.
+    Q_PROPERTY(QString fullText READ fullText WRITE setFullText)
 
 public:
     ElidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
@@ -59,6 +63,9 @@ QPushButton* kindButton(const QString& label, const char* kind, QWidget* parent 
 // plain pop.
 QWidget* pageAppBar(QWidget* page, const QString& titleText, QLabel** title, QWidget* actions = nullptr,
                     std::function<void()> onBack = {});
+// The same with the title from the catalogue, read again after a language switch.
+QWidget* pageAppBar(QWidget* page, const std::function<QString(const AppLocalizations&)>& titleText,
+                    QLabel** title, QWidget* actions = nullptr, std::function<void()> onBack = {});
 
 // A text in which every `marker` character is drawn as `glyph` (the text's font size plus 4,
 // vertically centred, in the text's colour); words wrap.

@@ -224,8 +224,8 @@ QCoro::Task<> DiceInkColorRow::pickCustom() {
 
 void DiceInkColorRow::rebuild() {
     const AppLocalizations& texts = AppLocalizations::of(this);
-    delete findChild<DiceWrap*>();
-    auto* wrap = new DiceWrap(6, 6, this);
+    delete findChild<FlowBox*>();
+    auto* wrap = new FlowBox(6, 6, this);
     layout()->addWidget(wrap);
     const std::optional<QRgb> ink = current();
     auto* automatic =
@@ -296,7 +296,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         column->addWidget(followMadeText(diceLabel(texts.diceStyleFinish(), inner, 1.0, QFont::DemiBold),
                                          &AppLocalizations::diceStyleFinish));
         column->addSpacing(6);
-        auto* finishes = new DiceWrap(6, 2, inner);
+        auto* finishes = new FlowBox(6, 2, inner);
         for (DiceFinish f : {DiceFinish::matte, DiceFinish::gloss, DiceFinish::metallic, DiceFinish::glass,
                              DiceFinish::holographic, DiceFinish::prismatic}) {
             QPushButton* c = chip(finishText(f, texts), f == theme_.finish, finishes);
@@ -310,7 +310,7 @@ DiceDieSheet::DiceDieSheet(DieSheetInputs inputs, DiceAtlasSource atlases, QWidg
         column->addWidget(followMadeText(diceLabel(texts.diceStyleNumbers(), inner, 1.0, QFont::DemiBold),
                                          &AppLocalizations::diceStyleNumbers));
         column->addSpacing(6);
-        auto* glyphs = new DiceWrap(6, 2, inner);
+        auto* glyphs = new FlowBox(6, 2, inner);
         for (DiceGlyph g : {DiceGlyph::numerals, DiceGlyph::pips, DiceGlyph::runic}) {
             QPushButton* c = chip(glyphText(g, texts), g == theme_.glyph, glyphs);
             c->setObjectName(u"dice-glyph-"_s + wireName(g));

@@ -23,60 +23,6 @@ namespace zt {
 
 using namespace Qt::Literals::StringLiterals;
 
-// ---- DiceWrap ----
-
-DiceWrap::DiceWrap(int spacing, int runSpacing, QWidget* parent)
-    : QWidget(parent), spacing_(spacing), runSpacing_(runSpacing) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void DiceWrap::add(QWidget* child) {
-    child->setParent(this);
-    child->show();
-    items_.append(child);
-    updateGeometry();
-    place(width(), true);
-}
-
-int DiceWrap::heightForWidth(int width) const {
-    return place(width, false);
-}
-
-QSize DiceWrap::sizeHint() const {
-    return {400, heightForWidth(400)};
-}
-
-QSize DiceWrap::minimumSizeHint() const {
-    return {60, heightForWidth(std::max(60, width()))};
-}
-
-void DiceWrap::resizeEvent(QResizeEvent* event) {
-    place(event->size().width(), true);
-}
-
-int DiceWrap::place(int width, bool move) const {
-    int x = 0;
-    int y = 0;
-    int run = 0;
-    for (const QPointer<QWidget>& item : items_) {
-        if (!item || item->isHidden()) {
-            continue;
-        }
-        const QSize size = item->sizeHint();
-        if (x > 0 && x + size.width() > width) {
-            x = 0;
-            y += run + runSpacing_;
-            run = 0;
-        }
-        if (move) {
-            item->setGeometry(x, y, size.width(), size.height());
-        }
-        x += size.width() + spacing_;
-        run = std::max(run, size.height());
-    }
-    return y + run;
-}
-
 // ---- DiceNotationBar ----
 
 DiceNotationBar::DiceNotationBar(QWidget* parent) : QWidget(parent) {

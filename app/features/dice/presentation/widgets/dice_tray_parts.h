@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/services/dice_theme_catalog.h"
+#include "core/widgets/flow_box.h"
 #include "features/dice/presentation/widgets/dice_roll_view.h"
 
 class QLabel;
@@ -26,30 +27,6 @@ namespace zt {
 class DiceThemeSwatch;
 class NewFeatureDot;
 class ProgressSpinner;
-
-// Children placed left to right, wrapping into runs `spacing` apart; as tall as its runs.
-class DiceWrap : public QWidget {
-    Q_OBJECT
-public:
-    DiceWrap(int spacing, int runSpacing, QWidget* parent = nullptr);
-    void add(QWidget* child);
-    const QList<QPointer<QWidget>>& items() const { return items_; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    int place(int width, bool move) const;
-
-    int spacing_;
-    int runSpacing_;
-    QList<QPointer<QWidget>> items_;
-};
 
 // The notation on the left (or the "nothing picked" text), the error or the range on the right.
 class DiceNotationBar : public QWidget {

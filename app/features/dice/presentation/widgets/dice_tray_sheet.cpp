@@ -188,7 +188,7 @@ DiceTraySheet::DiceTraySheet(QString chatId, std::optional<QString> initialText,
     diceHeading->addWidget(followMadeText(muted(texts.diceTrayAddRemoveHint(), content),
                                           &AppLocalizations::diceTrayAddRemoveHint));
     column->addLayout(diceHeading);
-    auto* shapes = new DiceWrap(8, 8, content);
+    auto* shapes = new FlowBox(8, 8, content);
     for (int sides : kSides) {
         auto* chip = new DiceShapeChip(sides, shapes);
         chip->onAdd = [this, sides] { addDie(sides); };

@@ -50,11 +50,12 @@ PaintedList* pickerList(async::Clock& clock, const QString& name, QWidget* paren
     return list;
 }
 
-PickerCell glyphCell(const QString& key, const QString& text) {
+PickerCell glyphCell(const QString& key, const QString& text, bool tones = false) {
     PickerCell cell;
     cell.kind = PickerCell::Kind::glyph;
     cell.key = key;
     cell.text = text;
+    cell.tones = tones;
     return cell;
 }
 
@@ -174,11 +175,9 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
     auto* nativeColumn = new QVBoxLayout(nativeView_);
     nativeColumn->setContentsMargins(0, 0, 0, 0);
     nativeColumn->setSpacing(0);
-    categoryBar_ = new QWidget(nativeView_);
+    categoryBar_ = new EmojiCategoryBar(clock, nativeView_);
+    categoryBar_->setObjectName(u"emoji-categories"_s);
     categoryBar_->setFixedHeight(int(PickerMetrics::kCategoryBarHeight));
-    auto* categories = new QHBoxLayout(categoryBar_);
-    categories->setContentsMargins(4, 0, 4, 0);
-    categories->setSpacing(0);
     for (int i = 0; i <= EmojiData::kCategoryCount; ++i) {
         auto* button = new QToolButton(categoryBar_);
         button->setObjectName(u"emoji-category-"_s + QString::number(i));
@@ -191,8 +190,7 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
         else
             button->setIcon(
                 QIcon(PickerGrid::glyphPixmap(kCategoryMarks.at(i - 1), 20, devicePixelRatioF())));
-        categories->addWidget(button, 1);
-        categoryButtons_.append(button);
+        categoryBar_->addButton(button);
         connect(button, &QToolButton::clicked, this, [this, i] {
             const QString key = i == 0 ? u"recent"_s : sectionOf(EmojiCategory(i - 1));
             qsizetype row = nativeGrid_->rowOfSection(key);
@@ -200,11 +198,9 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
                 row = nativeGrid_->rowOfSection(u"recent-none"_s);
             if (row >= 0)
                 nativeList_->jumpTo(row);
-            for (int b = 0; b < categoryButtons_.size(); ++b)
-                categoryButtons_.at(b)->setChecked(b == i);
+            categoryBar_->select(i);
         });
     }
-    categoryButtons_.first()->setChecked(true);
     nativeColumn->addWidget(categoryBar_);
     nativeList_ = pickerList(clock, u"emoji-grid"_s, nativeView_);
     nativeGrid_ = new PickerGrid(*nativeList_, clock);
@@ -220,8 +216,7 @@ EmojiTab::EmojiTab(PickerServices services, std::function<void(const QString&)> 
         for (int i = 0; i < EmojiData::kCategoryCount; ++i)
             if (section == sectionOf(EmojiCategory(i)))
                 shown = i + 1;
-        for (int b = 0; b < categoryButtons_.size(); ++b)
-            categoryButtons_.at(b)->setChecked(b == shown);
+        categoryBar_->select(shown);
     });
     nativeGrid_->setParent(this);
     connect(nativeGrid_, &PickerGrid::cellClicked, this, &EmojiTab::pickCell);
@@ -320,8 +315,7 @@ void EmojiTab::setShowNative(bool native) {
         // The grid starts afresh on its recent category.
         rebuildNative();
         nativeList_->jumpTo(0);
-        for (int b = 0; b < categoryButtons_.size(); ++b)
-            categoryButtons_.at(b)->setChecked(b == 0);
+        categoryBar_->select(0);
     }
     updateChrome();
 }
@@ -340,8 +334,8 @@ void EmojiTab::updateChrome() {
         half->setAutoFillBackground(on);
         half->setFlat(!on);
     }
-    customToggle_->setIcon(glyphIcon(Glyph::emojiEmotionsOutline,
-                                     showNative_ ? tokens.colors.inkMuted : tokens.colors.onPrimary, 16));
+    setThemedIcon(customToggle_, Glyph::emojiEmotionsOutline,
+                  showNative_ ? &ThemeColors::inkMuted : &ThemeColors::onPrimary, 16);
     QWidget* shown = nativeView_;
     if (searching()) {
         shown = resultsGrid_->model().size() > 0 ? static_cast<QWidget*>(resultsList_) : none_;
@@ -380,7 +374,7 @@ void EmojiTab::rebuildNative() {
     QList<PickerSection> sections;
     QList<PickerCell> recent;
     for (const Emoji& emoji : recents_->list())
-        recent.append(glyphCell(u"recent:"_s + emoji.emoji, emoji.emoji));
+        recent.append(glyphCell(u"recent:"_s + emoji.emoji, emoji.emoji, emoji.hasSkinTone));
     if (recent.isEmpty())
         sections.append(PickerSection::note(u"recent-none"_s, AppLocalizations::of(this).noRecents(), 96));
     else
@@ -390,7 +384,7 @@ void EmojiTab::rebuildNative() {
         QList<PickerCell> cells;
         for (const Emoji& emoji : category.emojis)
             if (!supported || supported->contains(emoji.emoji))
-                cells.append(glyphCell(u"emoji:"_s + emoji.emoji, emoji.emoji));
+                cells.append(glyphCell(u"emoji:"_s + emoji.emoji, emoji.emoji, emoji.hasSkinTone));
         sections.append(PickerSection::space(sectionOf(category.category) + u"-gap"_s, 6));
         sections.append(PickerSection::grid(sectionOf(category.category), cells, style));
     }

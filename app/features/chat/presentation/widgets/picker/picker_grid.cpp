@@ -2,8 +2,10 @@
 
 #include <QCache>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "core/images/app_images.h"
@@ -59,6 +61,9 @@ QRectF cellBox(const CellRow& row, const CellLayout& layout, int column) {
                   layout.cell.width(), layout.cell.height());
 }
 
+// The mark of an emoji with skin tones is the grid component's own grey, whatever the theme.
+const QColor kToneMark(0x9E, 0x9E, 0x9E);
+
 void paintRing(QPainter& painter, const QRectF& box, const QColor& colour, double side) {
     const QRectF ring(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     painter.save();
@@ -77,7 +82,8 @@ void paintBroken(QPainter& painter, const QRectF& box, const QColor& colour, dou
 
 class CellRowKind : public PaintedRowDelegate {
 public:
-    CellRowKind(QPointer<PaintedList> list, async::Clock& clock) : list_(std::move(list)), clock_(clock) {}
+    CellRowKind(QPointer<PaintedList> list, async::Clock& clock, std::shared_ptr<const QString> pressedKey)
+        : list_(std::move(list)), clock_(clock), pressedKey_(std::move(pressedKey)) {}
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override {
@@ -132,9 +138,28 @@ public:
                     painter.drawPixmap(
                         QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), glyph,
                         QRectF(glyph.rect()));
+                    if (cell.tones) {
+                        const double mark = std::clamp(box.width() * 0.14, 4.0, 7.0);
+                        const QPointF corner = box.bottomRight() - QPointF(2, 2);
+                        QPainterPath triangle;
+                        triangle.moveTo(corner);
+                        triangle.lineTo(corner - QPointF(mark, 0));
+                        triangle.lineTo(corner - QPointF(0, mark));
+                        triangle.closeSubpath();
+                        painter.fillPath(triangle, kToneMark);
+                    }
                     break;
                 }
                 case PickerCell::Kind::emoji: {
+                    if (context.pressed && *pressedKey_ == cell.key) {
+                        // The press highlight follows the cell's rounded corners.
+                        QColor press = tokens.colors.ink;
+                        press.setAlphaF(0.12);
+                        painter.setPen(Qt::NoPen);
+                        painter.setBrush(press);
+                        const qreal radius = tokens.borderRadius(8);
+                        painter.drawRoundedRect(box, radius, radius);
+                    }
                     const QRectF picture = box.adjusted(4, 4, -4, -4);
                     const QColor ink = tokens.colors.inkMuted;
                     layout.pictures.at(i)->paint(
@@ -253,6 +278,7 @@ public:
 private:
     QPointer<PaintedList> list_;
     async::Clock& clock_;
+    std::shared_ptr<const QString> pressedKey_;
 };
 
 class HeaderRowKind : public PaintedRowDelegate {
@@ -344,7 +370,7 @@ PickerSection PickerSection::space(QString key, double height) {
 }
 
 PickerGrid::PickerGrid(PaintedList& list, async::Clock& clock) : list_(&list) {
-    list.setDelegate(kCellRowKind, std::make_shared<CellRowKind>(list_, clock));
+    list.setDelegate(kCellRowKind, std::make_shared<CellRowKind>(list_, clock, pressedKey_));
     list.setDelegate(kHeaderRowKind, std::make_shared<HeaderRowKind>());
     list.setModel(&model_);
     list.viewport()->installEventFilter(this);
@@ -378,6 +404,15 @@ bool PickerGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && list_ && watched == list_->viewport() &&
         list_->viewport()->width() != width_)
         relayout();
+    // Which cell the press is on, for its highlight; the list repaints the pressed row itself.
+    if (list_ && watched == list_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const std::optional<PickerCell> cell = cellAt(static_cast<QMouseEvent*>(event)->position());
+            *pressedKey_ = cell ? cell->key : QString();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressedKey_->clear();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

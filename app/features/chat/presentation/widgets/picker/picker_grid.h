@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 #include "core/services/gif_service.h"
@@ -42,6 +43,9 @@ struct PickerCell {
     std::optional<CustomEmoji> emoji;
     std::optional<GifResult> gif;
     bool favorite = false;
+    // A standard emoji of the grid with skin-tone variants (offered on a long press): its cell
+    // carries a small grey mark in the bottom-right corner.
+    bool tones = false;
 
     bool operator==(const PickerCell&) const = default;
 };
@@ -115,6 +119,7 @@ private:
     QList<PickerSection> sections_;
     bool wide_ = false;
     int width_ = -1;
+    std::shared_ptr<QString> pressedKey_ = std::make_shared<QString>();
 };
 
 }  // namespace zt

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/picker/picker_parts.h"
 
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +14,13 @@
 #include <QVBoxLayout>
 
 #include "core/navigation/overlays.h"
+#include "core/platform/platform_motion.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
+#include "core/widgets/timed_animation.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "features/emojis/presentation/screens/edit_emoji_screen.h"
 #include "features/emojis/presentation/screens/emoji_screen_parts.h"
@@ -26,6 +29,69 @@
 namespace zt {
 
 using namespace Qt::Literals::StringLiterals;
+
+EmojiCategoryBar::EmojiCategoryBar(async::Clock& clock, QWidget* parent)
+    : QWidget(parent), motion_(std::make_unique<TimedAnimation>(clock, 1)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    connect(motion_.get(), &TimedAnimation::valueChanged, this, [this] { update(); });
+}
+
+EmojiCategoryBar::~EmojiCategoryBar() = default;
+
+void EmojiCategoryBar::addButton(QToolButton* button) {
+    button->setParent(this);
+    static_cast<QHBoxLayout*>(layout())->addWidget(button, 1);
+    buttons_.append(button);
+    button->setChecked(buttons_.size() - 1 == selected_);
+}
+
+QRectF EmojiCategoryBar::slotOf(int index) const {
+    if (index < 0 || index >= buttons_.size()) {
+        return {};
+    }
+    const QRect button = buttons_.at(index)->geometry();
+    return QRectF(button.left(), height() - kIndicatorHeight, button.width(), kIndicatorHeight);
+}
+
+void EmojiCategoryBar::select(int index) {
+    if (index < 0 || index >= buttons_.size()) {
+        return;
+    }
+    for (int b = 0; b < buttons_.size(); ++b) {
+        buttons_.at(b)->setChecked(b == index);
+    }
+    if (index == selected_) {
+        return;
+    }
+    from_ = indicatorRect();
+    selected_ = index;
+    if (PlatformMotion::animationsDisabled() || !isVisible()) {
+        motion_->setValue(1);
+    } else {
+        motion_->setValue(0);
+        motion_->forward(kIndicatorMs);
+    }
+    update();
+}
+
+QRectF EmojiCategoryBar::indicatorRect() const {
+    const QRectF to = slotOf(selected_);
+    const double t = motion_->value();
+    if (t >= 1 || from_.isNull()) {
+        return to;
+    }
+    const double eased = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t);
+    return QRectF(from_.left() + (to.left() - from_.left()) * eased, to.top(),
+                  from_.width() + (to.width() - from_.width()) * eased, to.height());
+}
+
+void EmojiCategoryBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), zt(this).colors.surface);
+    painter.fillRect(indicatorRect(), zt(this).colors.primary);
+}
 
 PickerSearchField::PickerSearchField(const QString& identity, const QString& hint, bool clearButton,
                                      QWidget* parent)

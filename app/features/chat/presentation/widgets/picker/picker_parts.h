@@ -3,18 +3,59 @@
 // out at least a given height (clipping what falls below), a centred note that scrolls when short
 // of room, and the sticker menu (favourite, edit, delete with its confirmation) of a custom emoji.
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "features/emojis/domain/custom_emoji.h"
 
 class QLineEdit;
 class QToolButton;
 
+namespace zt::async {
+class Clock;
+}
+
 namespace zt {
 
 class EmojiBloc;
+class TimedAnimation;
+
+// The standard grid's category bar: a row of buttons, the selected one marked by an indicator in
+// the theme's primary colour along the bar's bottom that moves to a newly selected button in 300 ms
+// (at once when the platform asks for no animations).
+class EmojiCategoryBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kIndicatorMs = 300;
+    static constexpr double kIndicatorHeight = 2;
+
+    EmojiCategoryBar(async::Clock& clock, QWidget* parent = nullptr);
+    ~EmojiCategoryBar() override;
+
+    // Lays the button out as the next one, taking an equal share of the width.
+    void addButton(QToolButton* button);
+    const QList<QToolButton*>& buttons() const { return buttons_; }
+    int selected() const { return selected_; }
+    // Checks the button at `index` and moves the indicator there.
+    void select(int index);
+    // Where the indicator is drawn now.
+    QRectF indicatorRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRectF slotOf(int index) const;
+
+    QList<QToolButton*> buttons_;
+    std::unique_ptr<TimedAnimation> motion_;
+    QRectF from_;
+    int selected_ = 0;
+};
 
 // A dense single-line field on the muted surface colour with a search icon in front and, while it
 // holds any text (spaces too), a clear button named after the field's identity + "-clear".

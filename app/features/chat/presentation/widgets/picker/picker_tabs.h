@@ -34,6 +34,7 @@ namespace zt {
 
 class PaintedList;
 class PickerSearchField;
+class EmojiCategoryBar;
 class EmojiRecents;
 
 struct PickerServices {
@@ -64,6 +65,7 @@ public:
     bool toggleBarShown() const;
     PickerSearchField* searchField() const { return search_; }
     PickerGrid& nativeGrid() const { return *nativeGrid_; }
+    EmojiCategoryBar* categoryBar() const { return categoryBar_; }
     PickerGrid& customGrid() const { return *customGrid_; }
     PickerGrid& resultsGrid() const { return *resultsGrid_; }
     // Which view shows: "native", "custom-loading", "custom-empty", "custom", "results", "none".
@@ -99,8 +101,7 @@ private:
     QPushButton* customToggle_ = nullptr;
     QStackedLayout* content_ = nullptr;
     QWidget* nativeView_ = nullptr;
-    QWidget* categoryBar_ = nullptr;
-    QList<QToolButton*> categoryButtons_;
+    EmojiCategoryBar* categoryBar_ = nullptr;
     PaintedList* nativeList_ = nullptr;
     PickerGrid* nativeGrid_ = nullptr;
     QWidget* customLoading_ = nullptr;
@@ -130,10 +131,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onState(const EmojiState& state);
     void rebuild();
+    // Puts the sections view at the kept place once it is on screen with its real size.
+    void restoreOffset();
     PickerGridStyle style() const;
     QList<PickerCell> cellsFor(const QString& section, const QList<CustomEmoji>& emojis, bool withAdd) const;
 
@@ -143,6 +147,7 @@ private:
     QString query_;
     EmojiState state_;
     std::optional<int> columns_;
+    std::optional<double> keptOffset_;  // the place to restore, until it is restored
     QStackedLayout* stack_ = nullptr;
     QWidget* empty_ = nullptr;
     QWidget* main_ = nullptr;

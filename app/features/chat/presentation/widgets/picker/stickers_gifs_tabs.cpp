@@ -3,11 +3,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/layout/window_class.h"
+#include "core/navigation/route.h"
 #include "core/services/image_warmup_service.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
@@ -30,8 +32,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The stickers tab's scroll place, kept on the widget that hosts the panel (it lives as long as
-// the screen), so a new opening in the same screen shows the stickers where they were.
+// The stickers tab's scroll place, kept by the enclosing screen (its route lives as long as the
+// screen), so a new opening in the same screen shows the stickers where they were. The panel's own
+// parent will not do: hosts wrap each opening in a widget of its own.
 const char* kStickersOffset = "stickers-tab";
 
 PaintedList* tabList(async::Clock& clock, const QString& name, QWidget* parent) {
@@ -50,8 +53,10 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QWidget* panelHost(QWidget* tab) {
-    // The tab sits in the panel's body inside the panel; the panel's parent is the host.
+QObject* panelHost(QWidget* tab) {
+    if (Route* route = Route::of(tab))
+        return route;
+    // Outside any route (a bare host): the panel's parent.
     QWidget* w = tab;
     while (w && w->objectName() != u"emoji-picker-panel"_s)
         w = w->parentWidget();
@@ -148,7 +153,10 @@ StickersTab::StickersTab(PickerServices services, std::function<void(const Custo
         });
     }
     connect(sectionsList_, &PaintedList::offsetChanged, this, [this](double offset) {
-        if (QWidget* host = panelHost(this))
+        // Not before the kept place is back: a hidden list's first layout must not overwrite it.
+        if (keptOffset_)
+            return;
+        if (QObject* host = panelHost(this))
             host->setProperty(kStickersOffset, offset);
     });
     if (services_.emojis) {
@@ -159,12 +167,28 @@ StickersTab::StickersTab(PickerServices services, std::function<void(const Custo
     QTimer::singleShot(0, this, [this] {
         if (locator::locator().isRegistered<ImageWarmupService>())
             locator::locator().get<ImageWarmupService>().warmEmojis();
-        if (QWidget* host = panelHost(this)) {
+        if (QObject* host = panelHost(this)) {
             const QVariant kept = host->property(kStickersOffset);
-            if (kept.isValid())
-                sectionsList_->setOffset(kept.toDouble());
+            if (kept.isValid()) {
+                keptOffset_ = kept.toDouble();
+                restoreOffset();
+            }
         }
     });
+}
+
+void StickersTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (keptOffset_)
+        QTimer::singleShot(0, this, &StickersTab::restoreOffset);
+}
+
+void StickersTab::restoreOffset() {
+    if (!keptOffset_ || !sectionsList_->isVisible())
+        return;
+    const double offset = *keptOffset_;
+    keptOffset_.reset();
+    sectionsList_->setOffset(offset);
 }
 
 StickersTab::~StickersTab() = default;

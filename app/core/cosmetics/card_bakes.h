@@ -1,0 +1,58 @@
+#pragma once
+// Where a card frame makes its first paint at a new card. That paint lays the frame out and bakes its
+// still layers, which takes tens to hundreds of milliseconds for the painted frames, so it is not
+// made on the UI thread: a fresh frame (held by no one else) goes with the card's values to the
+// executor, both passes are painted once into a scratch image there, and the frame, its pictures
+// baked, comes back to the UI thread. The view shows the card without its frame until then.
+//
+//     CardBakes::bake(cardArtFor(id), inputs, [guard](std::shared_ptr<CardArt> baked) {
+//         if (guard && baked) guard->adopt(std::move(baked));    // on the UI thread
+//     });
+//
+// The executor is handed the work (values in, the baked frame out; a null frame when the bake was
+// given up) and calls `deliver` with its result on the UI thread, now or on a later turn. The default
+// runs the bakes one after another on a worker thread of their own and posts each delivery; tests put
+// an executor of their own to decide when work runs and arrives. The executor is set and used on the
+// UI thread.
+
+#include <QColor>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/cosmetics/card_art.h"
+
+namespace zt::cosmetics {
+
+// The card a frame is baked for, as values a worker may read.
+struct CardBakeInputs {
+    QSizeF card;  // without the 10 px overhang
+    double radius = 0;
+    QColor surface;
+    KeepClear keepClear;                // immutable and shared
+    double pixelRatio = 1;              // of the surface the frame will be drawn on
+    std::optional<double> windowRatio;  // the first window's, as the UI thread sees it
+
+    // Equal cards and ratios (the keep-clear rects by value).
+    bool sameAs(const CardBakeInputs& other) const;
+};
+
+class CardBakes {
+public:
+    using Work = std::function<std::shared_ptr<CardArt>()>;
+    using Deliver = std::function<void(std::shared_ptr<CardArt>)>;
+    using Executor = std::function<void(Work, Deliver)>;
+
+    // Null puts the worker back.
+    static void setExecutor(Executor executor);
+    // Sends `art` to be baked for `inputs`; `deliver` gets it back (or null, when `wanted` says the
+    // bake is no longer wanted before it began).
+    static void bake(std::shared_ptr<CardArt> art, CardBakeInputs inputs, Deliver deliver,
+                     std::function<bool()> wanted = nullptr);
+    // The bake itself on the calling thread: both passes once, at the inputs' ratios, into a scratch
+    // image that is dropped.
+    static void paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs);
+};
+
+}  // namespace zt::cosmetics

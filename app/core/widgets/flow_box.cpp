@@ -1,0 +1,87 @@
+#include "core/widgets/flow_box.h"
+
+#include <algorithm>
+
+namespace zt {
+
+FlowBox::FlowBox(int spacing, int runSpacing, QWidget* parent)
+    : QWidget(parent), spacing_(spacing), runSpacing_(runSpacing) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+FlowBox::FlowBox(int spacing, QWidget* parent) : FlowBox(spacing, spacing, parent) {}
+
+void FlowBox::add(QWidget* child) {
+    child->setParent(this);
+    child->show();
+    items_.append(child);
+    updateGeometry();
+    place(width(), true);
+}
+
+void FlowBox::setCentred(bool centred) {
+    centred_ = centred;
+    place(width(), true);
+}
+
+int FlowBox::place(int width, bool move) const {
+    int y = 0;
+    QList<QWidget*> run;
+    int runWidth = 0;
+    int runHeight = 0;
+    const auto lay = [&] {
+        int x = centred_ ? std::max(0, (width - runWidth) / 2) : 0;
+        for (QWidget* child : run) {
+            const QSize hint = child->sizeHint();
+            if (move) {
+                child->setGeometry(x, y, hint.width(), hint.height());
+            }
+            x += hint.width() + spacing_;
+        }
+    };
+    for (const QPointer<QWidget>& child : items_) {
+        if (!child || child->isHidden()) {
+            continue;
+        }
+        const QSize hint = child->sizeHint();
+        if (!run.isEmpty() && runWidth + spacing_ + hint.width() > width) {
+            lay();
+            y += runHeight + runSpacing_;
+            run.clear();
+            runWidth = 0;
+            runHeight = 0;
+        }
+        runWidth += (run.isEmpty() ? 0 : spacing_) + hint.width();
+        runHeight = std::max(runHeight, hint.height());
+        run.append(child);
+    }
+    lay();
+    return y + runHeight;
+}
+
+int FlowBox::heightForWidth(int width) const {
+    return place(std::max(1, width), false);
+}
+
+QSize FlowBox::sizeHint() const {
+    return {320, heightForWidth(320)};
+}
+
+QSize FlowBox::minimumSizeHint() const {
+    // The widest child decides how narrow the box may get.
+    int widest = 1;
+    for (const QPointer<QWidget>& child : items_) {
+        if (child && !child->isHidden()) {
+            widest = std::max(widest, child->sizeHint().width());
+        }
+    }
+    return {widest, heightForWidth(std::max(widest, width()))};
+}
+
+void FlowBox::resizeEvent(QResizeEvent*) {
+    place(width(), true);
+}
+
+}  // namespace zt

@@ -1,0 +1,177 @@
+// Resident memory of the client's two big lists, with what the picture caches hold at that moment:
+//  - the chat list of the crowded account (2,000 chats as the stand-in's --crowd makes them: one in
+//    25 with two channels, shown open, ten in each of 40 folders) at 900 px, laid out and painted,
+//    then scrolled from top to bottom;
+//  - a chat of 10,000 messages at 600 px, scrolled from the newest to the oldest a viewport at a
+//    time, painting every step.
+// The floor is the process's resident memory with the application object made and nothing else.
+// Prints, for each, "<name> mib=<resident MiB>" with the caches' bytes beside it, "<name> ratio=" of
+// its resident memory to the floor, and last "ratio=" of the chat.
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "bench/message_list_bench_support.h"
+#include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/decoration_pass.h"
+#include "core/services/chat_channels_open.h"
+#include "core/widgets/painted_list.h"
+#include "features/chat/domain/feature_switches.h"
+#include "features/chat/presentation/widgets/message_list_view.h"
+#include "features/chat_list/presentation/chat_folder_list_view.h"
+#include "features/chat_list/presentation/chat_list_rows.h"
+#include "l10n/localizations.h"
+#include "libs/async/clock.h"
+#include "libs/image_cache/image_pipeline.h"
+
+namespace {
+
+constexpr int kCrowd = 2000;
+constexpr int kMessages = 10000;
+
+// VmRSS of this process in KiB (-1 when it cannot be read).
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+void report(const char* name, long floorKb) {
+    const long rss = residentKb();
+    std::printf("%s mib=%.1f picture_cache_bytes=%lld still_art_bytes=%lld still_decoration_bytes=%lld\n",
+                name, rss / 1024.0,
+                static_cast<long long>(zt::image_cache::ImageMemoryCache::instance().currentBytes()),
+                static_cast<long long>(zt::cosmetics::StillArt::cachedBytes()),
+                static_cast<long long>(zt::cosmetics::StillDecorations::bytes()));
+    std::printf("%s ratio=%.3f\n", name, double(rss) / double(floorKb));
+}
+
+// Paints the list's viewport, then moves by `step` until the offset stops changing.
+void scrollThrough(zt::PaintedList& list, double step) {
+    QImage frame(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    double last = -1;
+    for (int guard = 0; guard < 100000 && list.offset() != last; ++guard) {
+        last = list.offset();
+        list.viewport()->render(&frame);
+        list.scrollByReader(step);
+        QCoreApplication::processEvents();
+    }
+}
+
+struct CrowdList {
+    CrowdList() : list(zt::async::systemClock()) {
+        zt::ChannelsSwitch::on().setValue(true);
+        new zt::LocalizationScope(u"en", &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&list);
+        context.userId = [] { return QStringLiteral("me"); };
+        context.channelsOpen = &open;
+        rows = std::make_unique<zt::ChatListRows>(&list, context);
+        view = std::make_unique<zt::ChatFolderListView>(*rows);
+        const QDateTime now = QDateTime::currentDateTime();
+        zt::ChatFolderListView::Inputs in;
+        QHash<QString, QList<zt::GroupEntry>> groups;
+        for (int i = 0; i < kCrowd; ++i) {
+            zt::Chat chat;
+            chat.id = QStringLiteral("crowd_%1").arg(i);
+            chat.title = QStringLiteral("Crowded chat %1").arg(i + 1);
+            chat.description = QStringLiteral("A chat of the crowded account.");
+            chat.ownerName = QStringLiteral("mira");
+            chat.createdBy = i % 3 == 0 ? QStringLiteral("me") : QStringLiteral("mira");
+            chat.updatedAt = now.addSecs(-600 * i);
+            in.chats.append(chat);
+            if (i % 25 == 0) {
+                QList<zt::GroupEntry> entries;
+                for (const char* name : {"lore", "yard"}) {
+                    zt::Chat channel = chat;
+                    channel.id = chat.id + QLatin1Char('_') + QLatin1String(name);
+                    zt::ChannelInfo info;
+                    info.parentId = chat.id;
+                    info.name = QLatin1String(name);
+                    channel.channel = info;
+                    entries.append(zt::JoinedEntry{channel});
+                }
+                groups.insert(chat.id, entries);
+                open.toggle(chat.id);
+            }
+        }
+        for (int f = 0; f < kCrowd / 50; ++f) {
+            zt::ChatFolder folder;
+            folder.id = QStringLiteral("crowd_folder_%1").arg(f);
+            folder.name = QStringLiteral("Crowd %1").arg(f + 1);
+            for (int k = 0; k < 10; ++k) {
+                folder.chatIds.append(QStringLiteral("crowd_%1").arg(f * 10 + k));
+            }
+            in.folders.folders.append(folder);
+        }
+        in.rowBuilder = [groups](const zt::Chat& chat, const zt::ChatRowPlace& place) {
+            zt::ChatListRows::Entry entry;
+            entry.chat = chat;
+            entry.isOwner = chat.createdBy == QStringLiteral("me");
+            entry.holdOnLongPress = !place.inFolderView;
+            if (groups.contains(chat.id)) {
+                entry.group = groups.value(chat.id);
+            }
+            return entry;
+        };
+        view->setInputs(in);
+        window.resize(900, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        list.layoutNow();
+    }
+    QWidget window;
+    zt::ChatChannelsOpen open;
+    zt::ChatListContext context;
+    zt::PaintedList list;
+    std::unique_ptr<zt::ChatListRows> rows;
+    std::unique_ptr<zt::ChatFolderListView> view;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long floorKb = residentKb();
+    if (floorKb <= 0) {
+        std::fprintf(stderr, "/proc/self/status has no resident size\n");
+        return 1;
+    }
+    std::printf("floor (the application object alone): %.1f MiB\n", floorKb / 1024.0);
+
+    // Both are left to the process's end: their widgets must not outlive the application object.
+    auto* crowd = new CrowdList;
+    {
+        QImage frame(crowd->list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        crowd->list.viewport()->render(&frame);
+    }
+    report("crowd_chat_list", floorKb);
+    scrollThrough(crowd->list, 800);
+    report("crowd_chat_list_scrolled", floorKb);
+    crowd->window.hide();
+
+    auto* chat = new zt::bench::ChatListWindow(QSize(600, 800));
+    chat->view->setState(zt::bench::stateOf(zt::bench::mixedMessages(0, kMessages)));
+    zt::PaintedList& list = chat->view->list();
+    list.layoutNow();
+    // The list opens at the newest message; the reader goes back to the oldest.
+    list.setOffset(list.maxOffset());
+    scrollThrough(list, -800);
+    report("chat_10000_scrolled", floorKb);
+    const long rss = residentKb();
+    std::printf("ratio=%.3f\n", double(rss) / double(floorKb));
+    return 0;
+}

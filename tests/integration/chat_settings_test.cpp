@@ -607,6 +607,20 @@ TEST_F(ChatSettingsTest, TheStoryIsKeptWhileEditingAndAnEmptiedStoryClearsTheSav
     EXPECT_EQ(world().chats[chat.id].value("background"_L1).toString(), QString());
     EXPECT_EQ(content(screen)->currentChat().background.value_or(QString()), QString());
     EXPECT_FALSE(window_.said().contains(u"Failed to save background"_s));
+
+    // Refused: the edit form of the refusal dialog, the typed text and the editing mark kept.
+    story->field()->setPlainText(u"A forbidden tale"_s);
+    async::detach(story->saveBackground(), u"t"_s);
+    ASSERT_TRUE(spinUntil([&] { return window_.navigator()->top()->name() == u"content_refusal"_s; }));
+    EXPECT_FALSE(story->saving());
+    EXPECT_TRUE(story->editing());
+    EXPECT_EQ(story->text(), u"A forbidden tale"_s);
+    QStringList shown;
+    for (const QLabel* label : window_.navigator()->top()->host()->findChildren<QLabel*>()) {
+        shown.append(label->text());
+    }
+    EXPECT_TRUE(shown.contains(u"Your change wasn't saved"_s)) << shown.join(u" | "_s).toStdString();
+    window_.navigator()->pop();
 }
 
 TEST_F(ChatSettingsTest, TheEditSheetSendsNoTitleForAChannelAndRefusesABlankTitle) {

@@ -1,7 +1,8 @@
 // The flows behind a held message against the stand-in, with their dialogs clicked as a user would:
 // translating one line (already translated, same language, limited then buy then retry, a 402 retried
-// once, too few credits), reporting it (the child-safety resend, the refusals with and without a
-// message), and who has read it (receipts, the readers request, live read-up-to events).
+// once, too few credits), turning a chat's automatic translation on (consent, then the language) and
+// off from the translating bar, reporting it (the child-safety resend, the refusals with and without
+// a message), and who has read it (receipts, the readers request, live read-up-to events).
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/translation/translate_flow.h"
+#include "features/chat/presentation/translation/translating_bar.h"
 #include "features/chat/presentation/widgets/list_mover.h"
 #include "features/chat/presentation/widgets/message_info_screen.h"
 #include "features/chat/presentation/widgets/message_list_view.h"
@@ -26,6 +28,7 @@
 #include "features/chat/presentation/widgets/reading_place.h"
 #include "features/chat/presentation/widgets/report_dialog.h"
 #include "libs/async/detach.h"
+#include "libs/locator/locator.h"
 #include "testing/fake_service/chat_extras_state.h"
 #include "testing/fake_service/cosmetics_state.h"
 #include "testing/fake_service/translation_state.h"
@@ -195,6 +198,55 @@ TEST_F(ConversationFlowsTest, TheSheetHandsBackTheLanguageAndWhetherToTranslateN
     QTest::mouseClick(button(u"translate_new_messages"_s), Qt::LeftButton);
     ASSERT_TRUE(testing::spinUntil([&] { return picked.has_value(); }));
     EXPECT_EQ(*picked, (QStringList{u"de"_s, u"auto"_s}));
+}
+
+TEST_F(ConversationFlowsTest, AutomaticTranslationAsksConsentThenTheLanguageAndTheBarTurnsItOff) {
+    locator::locator().registerSingleton<prefs::Preferences>(
+        std::shared_ptr<prefs::Preferences>(&prefs_.preferences, [](auto*) {}));
+    auto turnOn = [&](const QString& chatId) {
+        return setChatTranslation(window_.home(), *translations_, chatId, true, u"owner"_s);
+    };
+    auto target = [&](const QString& chatId) {
+        const std::optional<AutoTranslate> setting = translations_->autoFor(chatId).value();
+        return setting ? setting->target : QString();
+    };
+    auto dismissTop = [&](const QString& name) {
+        ASSERT_TRUE(testing::spinUntil([&] {
+            return window_.topContent() && window_.topContent()->objectName() == name;
+        })) << name.toStdString();
+        window_.navigator()->pop();
+    };
+
+    // Consent declined: nothing is turned on, and the next time asks again.
+    run(turnOn(u"c1"_s), [&] { dismissTop(u"translate-consent"_s); });
+    EXPECT_EQ(target(u"c1"_s), QString());
+    // Allowed; the languages offer the app's one checked; dismissing them changes nothing.
+    run(turnOn(u"c1"_s), [&] {
+        ASSERT_TRUE(click(u"translate_consent_allow"_s));
+        ASSERT_TRUE(testing::spinUntil([&] { return button(u"translate-into-en"_s) != nullptr; }));
+        EXPECT_NE(button(u"translate-into-en"_s)->findChild<QLabel*>(u"translate-into-check"_s), nullptr);
+        EXPECT_EQ(button(u"translate-into-de"_s)->findChild<QLabel*>(u"translate-into-check"_s), nullptr);
+        window_.navigator()->pop();
+    });
+    EXPECT_EQ(target(u"c1"_s), QString());
+    // Consent is kept: straight to the languages; the choice turns the chat's translation on.
+    run(turnOn(u"c1"_s), [&] { ASSERT_TRUE(click(u"translate-into-de"_s)); });
+    EXPECT_EQ(target(u"c1"_s), u"de"_s);
+    run(turnOn(u"c2"_s), [&] { ASSERT_TRUE(click(u"translate-into-fr"_s)); });
+
+    // The bar says so while the chat translates; "Turn off" stops that chat only.
+    auto* bar = new TranslatingBar(u"c1"_s, *translations_, window_.home());
+    window_.add(bar);
+    EXPECT_TRUE(bar->isVisibleTo(window_.window()));
+    EXPECT_EQ(bar->label()->text(), u"Translating to German"_s);
+    QTest::mouseClick(bar->turnOffButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return target(u"c1"_s).isEmpty(); }));
+    EXPECT_FALSE(bar->isVisibleTo(window_.window())) << "no room once the chat no longer translates";
+    EXPECT_EQ(target(u"c2"_s), u"fr"_s);
+    // Turning off from elsewhere (the menu) needs no dialog.
+    run(setChatTranslation(window_.home(), *translations_, u"c2"_s, false, u"owner"_s));
+    EXPECT_EQ(target(u"c2"_s), QString());
+    locator::locator().unregister<prefs::Preferences>();
 }
 
 TEST_F(ConversationFlowsTest, ARowShowsItsTranslationOnceTheChatTranslatesNewLines) {

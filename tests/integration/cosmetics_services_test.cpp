@@ -272,13 +272,14 @@ TEST_F(AppearanceServiceTest, BannerAttachWaitsWhileThePictureIsProcessed) {
         EXPECT_EQ(AppearanceService::bannerWaitMs(n), waits[n]);
     }
     run(service_->loadMine(u"me"_s));
-    QFile picture(dir_.filePath(u"banner.png"_s));
+    // Named as if it were a JPEG: the type read from its bytes is the one that goes.
+    QFile picture(dir_.filePath(u"banner.jpg"_s));
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x'));
     picture.close();
     stub_.state<fake::AppearanceState>().bannerNotReady = 5;
-    auto upload =
-        testing::start(service_->uploadBanner(PickedFile(picture.fileName()), BannerFraming{0.2, 0.3, 1.5}));
+    auto upload = testing::start(service_->uploadBanner(
+        PickedFile(picture.fileName()).withMimeType(u"image/png"_s), BannerFraming{0.2, 0.3, 1.5}));
     const QString attach = fake::base::profile + "/profile/banner"_L1;
     const auto attaches = [&] { return stub_.log().count(u"PUT"_s, attach); };
     ASSERT_TRUE(testing::spinUntil([&] { return attaches() == 1; }));
@@ -300,8 +301,13 @@ TEST_F(AppearanceServiceTest, BannerAttachWaitsWhileThePictureIsProcessed) {
     for (const auto& request : stub_.log().requests()) {
         if (request.method == u"PUT"_s && request.path.startsWith(u"/storage/"_s)) {
             EXPECT_TRUE(request.header("Authorization").isEmpty());
+            EXPECT_EQ(request.header("Content-Type"), QByteArray("image/png"));
         }
     }
+    const auto asked = stub_.log().requests(u"POST"_s, fake::base::profile + "/profile/banner/upload-url"_L1);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().jsonObject().value_or(QJsonObject()).value("file_type"_L1),
+              QJsonValue(u"image/png"_s));
     const ProfileAppearance cleared = run(service_->clearBanner());
     EXPECT_FALSE(cleared.bannerUrl);
 }

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <cmath>
 
@@ -383,9 +382,9 @@ QCoro::Task<ProfileAppearance> AppearanceService::clearBanner() {
 QCoro::Task<ProfileAppearance> AppearanceService::uploadBanner(PickedFile file,
                                                                std::optional<BannerFraming> framing) {
     QPointer<AppearanceService> self(this);
-    const QString type = QMimeDatabase().mimeTypeForFile(file.path()).name();
+    // The type the screen read from the picture's bytes; a file without one goes as JPEG.
     const QString contentType =
-        type.startsWith(QStringLiteral("image/")) ? type : QStringLiteral("image/jpeg");
+        file.mimeType().value_or(QString()).isEmpty() ? QStringLiteral("image/jpeg") : *file.mimeType();
     const QJsonObject askBody{{QStringLiteral("file_type"), contentType}};
     const HttpResponse ask =
         co_await guarded(Method::post, QStringLiteral("/profile/banner/upload-url"), askBody);

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/navigation/overlays.h"
 #include "core/theme/theme_scope.h"
@@ -192,6 +194,8 @@ DateRangePickerDialog::DateRangePickerDialog(DatePickerOptions options, QWidget*
     column->addWidget(calendar_);
     setContent(body);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& date) { choose(date); });
+    // The span is marked on the page shown, so turning to another month marks its days too.
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this](int, int) { markSpan(); });
     addAction(l10n.cancel(), Action::text, [this] { closeRoute(this); });
     ok_ = addAction(l10n.ok(), Action::filled, [this] {
         if (const std::optional<DateRange> picked = range()) {
@@ -226,6 +230,38 @@ void DateRangePickerDialog::refresh() {
                : QString());
     if (ok_) {
         ok_->setEnabled(picked.has_value());
+    }
+    markSpan();
+}
+
+QColor DateRangePickerDialog::spanFill() const {
+    return ThemeScope::of(this)->scheme.primaryContainer;
+}
+
+QColor DateRangePickerDialog::endFill() const {
+    return ThemeScope::of(this)->scheme.primary;
+}
+
+void DateRangePickerDialog::markSpan() {
+    calendar_->setDateTextFormat(QDate(), QTextCharFormat());  // forgets every earlier mark
+    const std::optional<DateRange> picked = range();
+    if (!picked) {
+        return;
+    }
+    const ColorScheme& scheme = ThemeScope::of(this)->scheme;
+    QTextCharFormat inside;
+    inside.setBackground(spanFill());
+    inside.setForeground(scheme.onPrimaryContainer);
+    QTextCharFormat end;
+    end.setBackground(endFill());
+    end.setForeground(scheme.onPrimary);
+    end.setFontWeight(QFont::DemiBold);
+    // Only the days the page can show (its month and the weeks around it): a span may cover centuries.
+    const QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
+    const QDate from = std::max(picked->start, first.addDays(-7));
+    const QDate to = std::min(picked->end, first.addMonths(1).addDays(13));
+    for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
+        calendar_->setDateTextFormat(day, day == picked->start || day == picked->end ? end : inside);
     }
 }
 

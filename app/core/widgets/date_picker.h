@@ -10,10 +10,12 @@
 // `pick` answers none when the user cancels or dismisses the dialog, or when no window can show it.
 // `pickRange` does the same for a span of days: the first click on the calendar starts the span, the
 // next one ends it (a click before the start starts it again there); a span of one day answers the
-// same date twice. Tests install their own picker with `setCurrent`.
+// same date twice. The calendar marks the chosen span, its two ends stronger than the days between. Tests
+// install their own picker with `setCurrent`.
 
 #include <qcoro/qcorotask.h>
 
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -89,8 +91,13 @@ public:
     QCalendarWidget* calendar() const { return calendar_; }
     QPushButton* okButton() const { return ok_; }
 
+    // The fills of the days inside the span and of its two ends.
+    QColor spanFill() const;
+    QColor endFill() const;
+
 private:
     void refresh();
+    void markSpan();
 
     DatePickerOptions options_;
     QDate start_;

@@ -88,6 +88,18 @@ TEST_F(DatePickerTest, ARangeTakesTwoClicksAndADayAlone) {
     EXPECT_EQ(range->range(), (DateRange{QDate(2009, 1, 1), QDate(2009, 1, 1)}));
     range->choose(QDate(2015, 6, 7));
     EXPECT_EQ(range->range(), (DateRange{QDate(2009, 1, 1), QDate(2015, 6, 7)}));
+    // The calendar marks the span on the page it shows: the ends, the days between, nothing after.
+    range->calendar()->setCurrentPage(2015, 6);
+    const auto fill = [&](const QDate& day) {
+        return range->calendar()->dateTextFormat(day).background().color();
+    };
+    EXPECT_EQ(fill(QDate(2015, 6, 7)), range->endFill());
+    EXPECT_EQ(fill(QDate(2015, 6, 3)), range->spanFill());
+    EXPECT_EQ(fill(QDate(2015, 5, 28)), range->spanFill()) << "the weeks before the month, shown on its page";
+    EXPECT_NE(fill(QDate(2015, 6, 8)), range->spanFill());
+    EXPECT_NE(fill(QDate(2015, 6, 8)), range->endFill());
+    range->calendar()->setCurrentPage(2012, 2);
+    EXPECT_EQ(fill(QDate(2012, 2, 29)), range->spanFill()) << "another page of the span is marked once shown";
     range->okButton()->click();
     ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
     EXPECT_EQ(*picked->value, (DateRange{QDate(2009, 1, 1), QDate(2015, 6, 7)}));

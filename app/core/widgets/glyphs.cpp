@@ -423,6 +423,24 @@ QPainterPath shapeOf(Glyph glyph) {
             basket.lineTo(6, 7);
             return stroked(basket, 1.8).united(circle(9, 19, 1.8)).united(circle(17, 19, 1.8));
         }
+        case Glyph::volumeUp: {
+            // A speaker sounding: its box and cone, then two waves beside it.
+            QPainterPath speaker;
+            speaker.moveTo(3, 9);
+            speaker.lineTo(7, 9);
+            speaker.lineTo(12, 4);
+            speaker.lineTo(12, 20);
+            speaker.lineTo(7, 15);
+            speaker.lineTo(3, 15);
+            speaker.closeSubpath();
+            QPainterPath waves;
+            for (const qreal r : {3.5, 7.0}) {
+                const QRectF box(12 - r, 12 - r, 2 * r, 2 * r);
+                waves.arcMoveTo(box, -55);
+                waves.arcTo(box, -55, 110);
+            }
+            return speaker.united(stroked(waves, 1.8));
+        }
         case Glyph::wifiOff: {
             QPainterPath arcs;
             for (const qreal r : {9.0, 6.0, 3.0}) {

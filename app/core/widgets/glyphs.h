@@ -89,6 +89,7 @@ enum class Glyph {
     logout,
     bell,
     bellOff,
+    volumeUp,
     visibilityOff,
     // Chat list: rows, hold menu, sheets.
     pushPin,

@@ -292,10 +292,11 @@ void NotificationSettingsScreen::rebuild() {
                                          &AppLocalizations::notifSectionSounds));
         column->addSpacing(8);
         auto* card = new SettingsCard(list_);
-        sounds_ = followMadeText(followMadeText(new SettingsSwitchTile(Glyph::bell, l10n.notifChatSounds(),
-                                                                       l10n.notifChatSoundsSubtitle(), card),
-                                                &AppLocalizations::notifChatSounds),
-                                 &AppLocalizations::notifChatSoundsSubtitle);
+        sounds_ =
+            followMadeText(followMadeText(new SettingsSwitchTile(Glyph::volumeUp, l10n.notifChatSounds(),
+                                                                 l10n.notifChatSoundsSubtitle(), card),
+                                          &AppLocalizations::notifChatSounds),
+                           &AppLocalizations::notifChatSoundsSubtitle);
         sounds_->setObjectName(QStringLiteral("notif_switch_chat_sounds"));
         ChatSounds* chatSounds = services_.sounds;
         connect(sounds_, &SettingsSwitchTile::switched, this, [chatSounds](bool on) {

@@ -499,7 +499,9 @@ QCoro::Task<QJsonObject> CharacterService::updateCharacterStyle(QString id, Char
 
 QCoro::Task<QJsonObject> CharacterService::uploadCharacterBanner(QString id, PickedFile file,
                                                                  std::optional<BannerFraming> framing) {
-    const QString contentType = u"image/jpeg"_s;  // a picked file carries no type of its own yet
+    // The type the picker (or the screen that looked at the bytes) named; a file without one goes as JPEG.
+    const QString contentType =
+        file.mimeType().value_or(QString()).isEmpty() ? u"image/jpeg"_s : *file.mimeType();
     const QJsonObject askBody{{"file_type"_L1, contentType}};
     const QJsonObject target = co_await style(u"POST"_s, characterUrl(id, u"/banner/upload-url"_s), askBody);
     const QString uploadUrl = wire::requireText(target, "upload_url"_L1);

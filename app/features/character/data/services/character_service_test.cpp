@@ -206,8 +206,9 @@ TEST_F(CharacterServiceTest, TheBannerAttachBacksOffAndGivesUpAfterFortyFiveSeco
     picture.close();
 
     const qint64 start = clock_.monotonicMs();
-    auto result = testing::started(service_->uploadCharacterBanner(u"c0"_s, PickedFile(picture.fileName()),
-                                                                   BannerFraming{0.2, 0.4, 1.5}));
+    // The type the screen read from the bytes goes with the picture, whatever the file is called.
+    auto result = testing::started(service_->uploadCharacterBanner(
+        u"c0"_s, PickedFile(picture.fileName()).withMimeType(u"image/gif"_s), BannerFraming{0.2, 0.4, 1.5}));
     const QString attach = kPath + "/c0/banner"_L1;
     QList<qint64> waits;
     for (int attempt = 1;; ++attempt) {
@@ -237,6 +238,14 @@ TEST_F(CharacterServiceTest, TheBannerAttachBacksOffAndGivesUpAfterFortyFiveSeco
     }
     const QJsonObject body = stub_.log().requests(u"PUT"_s, attach).back().jsonObject().value();
     EXPECT_EQ(body.value("framing"_L1).toObject().value("zoom"_L1).toDouble(), 1.5);
+    const auto asked = stub_.log().requests(u"POST"_s, kPath + "/c0/banner/upload-url"_L1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().jsonObject().value().value("file_type"_L1).toString(), u"image/gif"_s);
+    for (const auto& request : stub_.log().requests()) {
+        if (request.method == u"PUT"_s && request.path.startsWith(u"/storage/"_s)) {
+            EXPECT_EQ(request.header("Content-Type"), QByteArray("image/gif"));
+        }
+    }
     EXPECT_EQ(CharacterService::bannerRetryDelayMs(3), 3375);
     EXPECT_EQ(CharacterService::bannerRetryDelayMs(40), 4000);
 }

@@ -15,7 +15,11 @@ bool CharacterPictureAddresses::shows(const MediaObject& object) {
 }
 
 std::optional<QString> CharacterPictureAddresses::of(const Character& character) {
-    const QString id = character.avatarImageId.value_or(QString());
+    return ofImage(character.avatarImageId);
+}
+
+std::optional<QString> CharacterPictureAddresses::ofImage(const std::optional<QString>& imageId) {
+    const QString id = imageId.value_or(QString());
     if (id.isEmpty() || media_ == nullptr) {
         return std::nullopt;
     }

@@ -34,6 +34,8 @@ public:
     explicit CharacterPictureAddresses(MediaService* media, QObject* parent = nullptr);
 
     std::optional<QString> of(const Character& character);
+    // The same for a picture known only by its image id (none or empty: no picture).
+    std::optional<QString> ofImage(const std::optional<QString>& imageId);
 
 Q_SIGNALS:
     void resolved(const QString& imageId);

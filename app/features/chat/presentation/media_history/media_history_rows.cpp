@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
+#include <algorithm>
 
 #include "core/images/app_images.h"
 #include "core/widgets/glyphs.h"
@@ -273,7 +274,8 @@ public:
     }
     int embedKind(const PaintedRow& row) const override { return voice(row) ? 1 : 0; }
     QWidget* createEmbed(int, QWidget* parent) const override { return new VoiceMessageBubble(parent); }
-    QRectF bindEmbed(QWidget* embed, const PaintedRow& row, const PaintedRowLayout&, double) const override {
+    QRectF bindEmbed(QWidget* embed, const PaintedRow& row, const PaintedRowLayout& base,
+                     double) const override {
         const auto& r = dataAs<MediaFileRow>(row);
         auto* bubble = qobject_cast<VoiceMessageBubble*>(embed);
         if (bubble) {
@@ -281,8 +283,15 @@ public:
                             u"media-history/"_s + r.item.message.messageId + u'/' + r.item.attachment->id,
                             false);
         }
-        return QRectF(16, kVoiceTop, VoiceMessageBubble::kMaxWidth, VoiceMessageBubble::kHeight);
+        return QRectF(16, kVoiceTop, voiceWidth(static_cast<const WideLayout&>(base).width, r.showInChat),
+                      VoiceMessageBubble::kHeight);
     }
+    // The bubble's width on a row: at most its own, and short of the show-in-chat button.
+    static double voiceWidth(double rowWidth, bool showInChat) {
+        const double room = rowWidth - 16 - (showInChat ? 60 : 16);
+        return std::clamp(room, kVoiceMinWidth, double(VoiceMessageBubble::kMaxWidth));
+    }
+    static constexpr double kVoiceMinWidth = 120;
 };
 
 class FooterKind final : public PaintedRowDelegate {

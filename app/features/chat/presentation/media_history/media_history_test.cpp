@@ -22,6 +22,7 @@
 #include "features/chat/presentation/media_history/media_history_screen.h"
 #include "features/chat/video/video_full_screen.h"
 #include "features/chat/video/video_playback.h"
+#include "features/chat/voice/voice_message_bubble.h"
 #include "libs/async/detach.h"
 #include "libs/async/fake_clock.h"
 #include "testing/fake_service/chat_extras_state.h"
@@ -104,6 +105,42 @@ TEST(MediaHistoryItemsTest, TwoPicturesAndAPdfGiveTwoTilesAndOneFileRow) {
     EXPECT_EQ(keys, (QStringList{u"media-m1-a1"_s, u"media-m1-a2"_s}));
     ASSERT_EQ(files.items().size(), 1);
     EXPECT_EQ(files.items().front().key, u"file-m1-a3"_s);
+}
+
+// A voice message's row plays in its own bubble, which keeps clear of the show-in-chat button on a
+// narrow list and is never wider than a bubble in the chat.
+TEST(MediaHistoryItemsTest, AVoiceRowsBubbleFitsBesideTheShowInChatButton) {
+    const std::shared_ptr<PaintedRowDelegate> kind = makeMediaFileKind(u"Show in chat"_s);
+    const MessageModel m = message(u"m1"_s, {attachment(u"a1"_s, AttachmentType::audio)});
+    MediaHistoryItem item;
+    item.key = u"file-m1-a1"_s;
+    item.message = m;
+    item.attachment = m.attachments.front();
+    testing::ControlsWindow window;
+    const ZtTokens tokens = zt(window.home());
+    const struct {
+        int width;
+        bool showInChat;
+        double bubble;
+    } cases[] = {{300, true, 300 - 16 - 60},
+                 {300, false, VoiceMessageBubble::kMaxWidth},
+                 {1000, true, VoiceMessageBubble::kMaxWidth}};
+    for (const auto& c : cases) {
+        auto data = std::make_shared<MediaFileRow>();
+        data->item = item;
+        data->showInChat = c.showInChat;
+        const PaintedRow row{item.key, kMediaFileKind, data};
+        const std::shared_ptr<PaintedRowLayout> layout =
+            kind->layout(row, RowLayoutContext{c.width, &tokens, 1});
+        ASSERT_EQ(kind->embedKind(row), 1);
+        std::unique_ptr<QWidget> bubble(kind->createEmbed(1, window.home()));
+        const QRectF at = kind->bindEmbed(bubble.get(), row, *layout, layout->height);
+        EXPECT_EQ(at.width(), c.bubble) << c.width;
+        if (c.showInChat) {
+            EXPECT_LE(at.right(), c.width - 52 - 8) << "clear of the button at " << c.width;
+        }
+        EXPECT_EQ(bubble->objectName(), u"voice-bubble-media-history/m1/a1"_s);
+    }
 }
 
 TEST(MediaHistoryItemsTest, SizeTexts) {

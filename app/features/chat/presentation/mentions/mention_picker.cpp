@@ -3,13 +3,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/display_text.h"
+#include "core/widgets/avatar_size.h"
 #include "core/widgets/painted_list.h"
+#include "core/widgets/row_picture.h"
+#include "features/character/presentation/list/character_picture_addresses.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/presentation/widgets/composer_keys.h"
 #include "l10n/app_localizations.h"
@@ -105,24 +110,72 @@ struct MentionRowData : PaintedRowData {
     MentionCandidate candidate;
     bool highlighted = false;
     QString ownerLine;
+    std::optional<QString> faceUrl;
+};
+
+struct MentionRowLayout : PaintedRowLayout {
+    std::shared_ptr<InstantImagePaint> face;   // null: the initial
+    std::shared_ptr<InstantImagePaint> owner;  // the player's tiny face; null: their initial
 };
 
 constexpr int kMentionRowKind = 1;
+constexpr double kFace = diameterOf(AvatarSize::medium);
+constexpr double kOwnerFace = 16;
+
+// A round face: the picture over its initial (the initial alone while there is none or it fails).
+void paintFace(QPainter& painter, const QRectF& at, const std::shared_ptr<InstantImagePaint>& picture,
+               const QString& name, qint64 nowMs, const ZtTokens& tokens) {
+    auto initial = [&](QPainter& p, const QRectF& box) {
+        _Initial::paint(p, box, name, box.width() / 2, std::nullopt, tokens);
+    };
+    if (!picture) {
+        initial(painter, at);
+        return;
+    }
+    painter.save();
+    QPainterPath round;
+    round.addEllipse(at);
+    painter.setClipPath(round, Qt::IntersectClip);
+    picture->paint(painter, at, nowMs, initial, initial);
+    painter.restore();
+}
 
 class MentionRowKind : public PaintedRowDelegate {
 public:
-    explicit MentionRowKind(QFont font) : font_(std::move(font)) {}
+    MentionRowKind(QFont font, PaintedList* list) : font_(std::move(font)), list_(list) {}
 
-    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
-        auto layout = std::make_shared<PaintedRowLayout>();
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
+                                             const RowLayoutContext& context) const override {
+        const MentionRowData& data = dataAs<MentionRowData>(row);
+        auto layout = std::make_shared<MentionRowLayout>();
         layout->height = MentionPicker::kRowHeight;
+        auto picture = [&](const std::optional<QString>& url,
+                           double side) -> std::shared_ptr<InstantImagePaint> {
+            if (!list_ || !CharacterAvatar::isValidUrl(url)) {
+                return nullptr;
+            }
+            InstantImageOptions options;
+            options.width = side;
+            options.height = side;
+            return rowPicture(AppImages::avatar(*url, side, context.pixelRatio), options, list_->clock(),
+                              list_, row.key, true);
+        };
+        layout->face = picture(data.faceUrl, kFace);
+        if (!data.candidate.isAi && !data.ownerLine.isEmpty()) {
+            layout->owner = picture(data.candidate.ownerPicture, kOwnerFace);
+        }
         return layout;
     }
     double estimatedHeight(const PaintedRow&, int) const override { return MentionPicker::kRowHeight; }
+    bool movingAt(const PaintedRow&, const PaintedRowLayout& layout, qint64 nowMs) const override {
+        const auto& l = static_cast<const MentionRowLayout&>(layout);
+        return (l.face && l.face->moving(nowMs)) || (l.owner && l.owner->moving(nowMs));
+    }
 
-    void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout&,
+    void paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& layout,
                const RowPaintContext& context) const override {
         const MentionRowData& data = dataAs<MentionRowData>(row);
+        const auto& faces = static_cast<const MentionRowLayout&>(layout);
         const MentionCandidate& c = data.candidate;
         const ThemeColors& colors = context.tokens->colors;
         painter.setRenderHint(QPainter::Antialiasing);
@@ -134,9 +187,9 @@ public:
             painter.setBrush(tint);
             painter.drawRoundedRect(box, 12, 12);
         }
-        _Initial::paint(painter, QRectF(box.left() + 12, box.center().y() - 18, 36, 36), c.name(), 18,
-                        std::nullopt, *context.tokens);
-        const qreal textLeft = box.left() + 12 + 36 + 16;
+        paintFace(painter, QRectF(box.left() + 12, box.center().y() - kFace / 2, kFace, kFace), faces.face,
+                  c.name(), context.nowMs, *context.tokens);
+        const qreal textLeft = box.left() + 12 + kFace + 16;
         const qreal textWidth = box.right() - 12 - textLeft;
         const bool twoLines = c.isAi || !data.ownerLine.isEmpty();
         const QFont title = sized(font_, 15, QFont::DemiBold);
@@ -155,8 +208,8 @@ public:
             painter.setFont(sized(font_, 10, QFont::Bold));
             painter.drawText(pill, Qt::AlignCenter, u"AI"_s);
         } else if (!data.ownerLine.isEmpty()) {
-            _Initial::paint(painter, QRectF(textLeft, box.top() + 32, 16, 16),
-                            c.ownerName.value_or(data.ownerLine), 8, std::nullopt, *context.tokens);
+            paintFace(painter, QRectF(textLeft, box.top() + 32, kOwnerFace, kOwnerFace), faces.owner,
+                      c.ownerName.value_or(data.ownerLine), context.nowMs, *context.tokens);
             const QFont small = sized(font_, 12);
             painter.setFont(small);
             painter.setPen(colors.inkMuted);
@@ -168,16 +221,20 @@ public:
 
 private:
     QFont font_;
+    PaintedList* list_;
 };
 
 MentionPicker::MentionPicker(QString query, MentionCandidates candidates, OnPick onPick, int maxHeight,
-                             async::Clock& clock, QWidget* parent)
+                             async::Clock& clock, QWidget* parent, MediaService* media)
     : QWidget(parent),
       query_(std::move(query)),
       candidates_(std::move(candidates)),
       onPick_(std::move(onPick)),
       maxHeight_(maxHeight) {
     setObjectName(u"mention_picker"_s);
+    pictures_ = new CharacterPictureAddresses(media, this);
+    // A character's picture address arrived: its row draws the picture instead of the initial.
+    connect(pictures_, &CharacterPictureAddresses::resolved, this, [this] { fillRows(); });
     if (LocalizationScope::nearest(parent != nullptr ? static_cast<QObject*>(parent) : this) != nullptr) {
         setAccessibleName(AppLocalizations::of(parent != nullptr ? static_cast<QObject*>(parent) : this)
                               .mentionPopupLabel());
@@ -196,7 +253,7 @@ MentionPicker::MentionPicker(QString query, MentionCandidates candidates, OnPick
     rowsView_->setAutoFillBackground(false);
     rowsView_->viewport()->setAutoFillBackground(false);
     rowsView_->viewport()->setCursor(Qt::PointingHandCursor);
-    rowsView_->setDelegate(kMentionRowKind, std::make_shared<MentionRowKind>(font()));
+    rowsView_->setDelegate(kMentionRowKind, std::make_shared<MentionRowKind>(font(), rowsView_));
     rowsView_->setModel(rowsModel_);
     connect(rowsView_, &PaintedList::rowClicked, this, [this](qsizetype index, int, QPointF) {
         const QList<MentionCandidate>& rows = rowsOf(tab_);
@@ -218,6 +275,13 @@ MentionPicker::~MentionPicker() = default;
 
 QString MentionPicker::rowKey(const MentionCandidate& candidate) {
     return u"mention_"_s + mentionKindName(candidate.mention.kind) + u'_' + candidate.mention.id;
+}
+
+std::optional<QString> MentionPicker::faceUrl(const MentionCandidate& candidate) {
+    if (candidate.mention.kind == MentionKind::character) {
+        return pictures_->ofImage(candidate.avatarImageId);
+    }
+    return candidate.picture;
 }
 
 const QList<MentionCandidate>& MentionPicker::rowsOf(int tab) const {
@@ -360,6 +424,7 @@ void MentionPicker::fillRows() {
         auto data = std::make_shared<MentionRowData>();
         data->candidate = rows.at(i);
         data->highlighted = i == highlighted_;
+        data->faceUrl = faceUrl(rows.at(i));
         if (!rows.at(i).isAi && rows.at(i).ownerName) {
             data->ownerLine =
                 rows.at(i).mine && l10n != nullptr ? l10n->tourSampleYou() : *rows.at(i).ownerName;

@@ -10,6 +10,8 @@
 // and back; Enter, numpad Enter and Tab pick the highlighted row, Escape closes. Until the user
 // chooses a tab (a tap, or arrows carried into the other tab) the picker shows the tab that has
 // matches. The picker lives as long as the panel shows; its tab, highlight and choice with it.
+// Faces are the people's pictures and the characters' avatars (the player's tiny face beside a
+// character someone plays), each its initial until the picture is at hand.
 
 #include <QList>
 #include <QString>
@@ -27,6 +29,8 @@ class Clock;
 namespace zt {
 
 struct ComposerKey;
+class CharacterPictureAddresses;
+class MediaService;
 class MentionTabBar;
 class PaintedList;
 class PaintedListModel;
@@ -40,8 +44,9 @@ public:
 
     using OnPick = std::function<void(const Mention& mention)>;
 
+    // `media` (may be null: characters show their initials) gives characters' picture addresses.
     MentionPicker(QString query, MentionCandidates candidates, OnPick onPick, int maxHeight,
-                  async::Clock& clock, QWidget* parent = nullptr);
+                  async::Clock& clock, QWidget* parent = nullptr, MediaService* media = nullptr);
     ~MentionPicker() override;
 
     // New inputs from the composer (a changed query, candidates loaded meanwhile).
@@ -60,6 +65,9 @@ public:
     void chooseTab(int tab);
     // The row's key: "mention_" + kind + "_" + id.
     static QString rowKey(const MentionCandidate& candidate);
+    // The address of the candidate's face as the rows draw it: a person's picture, a character's
+    // avatar once its address is known; none draws the initial.
+    std::optional<QString> faceUrl(const MentionCandidate& candidate);
     // The rows on the app's painted list, and the empty line (shown while the tab has no rows).
     PaintedList* rowsView() const { return rowsView_; }
     QLabel* emptyLine() const { return empty_; }
@@ -87,6 +95,7 @@ private:
     PaintedListModel* rowsModel_ = nullptr;
     PaintedList* rowsView_ = nullptr;
     QLabel* empty_ = nullptr;
+    CharacterPictureAddresses* pictures_ = nullptr;
 };
 
 }  // namespace zt

@@ -1,18 +1,27 @@
 // The mention picker's keys and tabs: the highlight crossing from the last person to the first
 // character and back, Enter and Tab picking, Enter on an empty tab going on to the composer, the tab
-// with matches shown until the user chooses one, and the rows on the painted list.
+// with matches shown until the user chooses one, and the rows on the painted list with their faces
+// (a person's picture, a character's avatar by its image id, the initial while neither is at hand).
 
 #include "features/chat/presentation/mentions/mention_picker.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include "core/images/images_test_support.h"
+#include "core/services/http_service.h"
+#include "core/services/media_service.h"
+#include "core/services/testing/fake_id_token_source.h"
+#include "core/widgets/avatar_size.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/presentation/widgets/composer_keys.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
+#include "libs/dotenv/dotenv.h"
+#include "libs/prefs/preferences.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,10 +44,10 @@ MentionCandidates both() {
 
 class MentionPickerTest : public ::testing::Test {
 protected:
-    MentionPicker* make(const QString& query, MentionCandidates candidates) {
+    MentionPicker* make(const QString& query, MentionCandidates candidates, MediaService* media = nullptr) {
         picker_ = new MentionPicker(
             query, std::move(candidates), [this](const Mention& m) { picked_.append(m.name); }, 320, clock_,
-            &host_);
+            &host_, media);
         host_.resize(420, 320);
         picker_->resize(420, 320);
         host_.show();
@@ -107,6 +116,59 @@ TEST_F(MentionPickerTest, ANewQueryPutsTheHighlightBackOnTheFirstRow) {
     EXPECT_EQ(picker_->highlighted(), 1);
     picker_->setInputs(u"a"_s, both());
     EXPECT_EQ(picker_->highlighted(), 0);
+}
+
+TEST_F(MentionPickerTest, RowsShowPeoplesPicturesAndCharactersAvatarsOverTheirInitials) {
+    ScopedPixelRatio ratio(1.0);
+    image_cache::ImageMemoryCache& memory = image_cache::ImageMemoryCache::instance();
+    memory.clear();
+    const QString ann = u"https://cdn.example/ann.png"_s;
+    const QString cyd = u"https://cdn.example/cyd.png"_s;
+    const QString player = u"https://cdn.example/player.png"_s;
+    const double face = diameterOf(AvatarSize::medium);
+    memory.put(*AppImages::avatar(ann, face, 1.0)->immediateKey(), tinyPicture(Qt::red));
+    memory.put(*AppImages::avatar(cyd, face, 1.0)->immediateKey(), tinyPicture(Qt::green));
+    memory.put(*AppImages::avatar(player, 16, 1.0)->immediateKey(), tinyPicture(Qt::blue));
+
+    QTemporaryDir dir;
+    testing::FakeIdTokenSource tokens;
+    HttpService http(tokens, HttpService::UpgradeRequired{}, &clock_);
+    prefs::Preferences preferences(dir.filePath(u"prefs.json"_s));
+    dotenv::DotEnv env;
+    env.loadFromString(u"MEDIA_API_URL=http://127.0.0.1:9/media"_s);
+    MediaService media(http, preferences, &clock_, &env);
+    media.remember(MediaObject{u"img-cyd"_s, cyd, MediaStatus::active, std::nullopt});
+
+    MentionCandidates c = both();
+    c.people[0].picture = ann;                     // Ann: her picture
+    c.characters[0].avatarImageId = u"img-cyd"_s;  // Cyd: the avatar behind the image id
+    c.characters[0].ownerName = u"Pat"_s;
+    c.characters[0].ownerPicture = player;
+    make(QString(), c, &media);
+    // The middle of row `row`'s face, and of the player's tiny face under a character's name.
+    auto colourAt = [&](int row, QPointF at) {
+        picker_->rowsView()->layoutNow();
+        const QImage shot = picker_->rowsView()->viewport()->grab().toImage();
+        return shot.pixelColor((at + QPointF(0, row * MentionPicker::kRowHeight)).toPoint());
+    };
+    const QPointF faceMiddle(4 + 12 + face / 2, MentionPicker::kRowHeight / 2.0);
+    const QPointF ownerMiddle(4 + 12 + face + 16 + 8, 2 + 32 + 8);
+    EXPECT_EQ(colourAt(0, faceMiddle), QColor(Qt::red)) << "Ann's picture";
+    const QColor boInitial = colourAt(1, faceMiddle);
+    EXPECT_NE(boInitial, QColor(Qt::red)) << "Bo has no picture: his initial";
+    EXPECT_TRUE(picker_->faceUrl(c.people[1]) == std::nullopt);
+
+    picker_->chooseTab(MentionPicker::characters);
+    EXPECT_EQ(picker_->faceUrl(c.characters[0]), std::optional<QString>(cyd));
+    EXPECT_EQ(colourAt(0, faceMiddle), QColor(Qt::green)) << "Cyd's avatar";
+    EXPECT_EQ(colourAt(0, ownerMiddle), QColor(Qt::blue)) << "the player's face beside their name";
+
+    // Without a media service a character keeps its initial.
+    make(QString(), c);
+    picker_->chooseTab(MentionPicker::characters);
+    EXPECT_FALSE(picker_->faceUrl(c.characters[0]).has_value());
+    EXPECT_NE(colourAt(0, faceMiddle), QColor(Qt::green));
+    memory.clear();
 }
 
 }  // namespace

@@ -358,6 +358,9 @@ void ChatDetailScreen::build() {
     if (isDirect() && PeopleServices::current().friends) {
         contentColumn->addWidget(buildDirectSafetyNotice(content));
     }
+    // The message area asks for no height of its own: a short window takes room from it first, and
+    // from the composer's picker space only once it has none left.
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     contentColumn->addWidget(area, 1);
 
     MessageListView::Config config;

@@ -15,6 +15,7 @@
 #include "features/chat/presentation/motion/chat_motion.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/screens/chat_detail_screen.h"
+#include "features/chat/presentation/widgets/content_refusal_dialog.h"
 #include "features/chat/presentation/widgets/message_input_bar.h"
 #include "features/shop/presentation/insufficient_credits_dialog.h"
 #include "l10n/app_localizations.h"
@@ -120,6 +121,16 @@ void ChatDetailScreen::onParticipantChanged(const ChatParticipantChangedResponse
 }
 
 void ChatDetailScreen::onError(const ErrorResponse& error) {
+    // An edit of a line already sent that moderation refused: the line keeps its old text, so the
+    // user hears why their change did not land.
+    if (!error.tempMessageId && error.messageId && error.chatId == currentChat_.id) {
+        if (const std::optional<ContentRefusal> refusal = error.refusal();
+            refusal && refusal->reason == RefusalReason::notAllowedAnywhere) {
+            async::detach(showContentRefusalDialog(this, *refusal, RefusalSubject::message, true),
+                          QStringLiteral("ChatEditRefusal"));
+            return;
+        }
+    }
     if (error.code == QLatin1String("narrator_owner_only") && error.tempMessageId && sources_.outbox) {
         const std::optional<OutboxEntry> entry = sources_.outbox->byId(*error.tempMessageId);
         if (!entry || entry->chatId != currentChat_.id) {

@@ -18,6 +18,7 @@
 #include "core/navigation/route.h"
 #include "core/services/current_chat_service.h"
 #include "core/utils/bool_notifier.h"
+#include "core/widgets/clamped_text.h"
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/channels/channel_tiles.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
@@ -207,6 +208,50 @@ TEST_F(ChatRouteTest, KickedClosesTheChatAndWhatItPushed) {
 TEST_F(ChatRouteTest, ADeletedChatClosesWhoeverIsTargeted) {
     frame(u"chat_deleted"_s, u"u-ann"_s);
     EXPECT_EQ(navigator_->depth(), 1);
+}
+
+// A refused edit of a sent line of this chat explains itself in the edit form of the refusal dialog;
+// a refused new line (it has a temporary id), another chat's edit or another kind of refusal does not.
+TEST_F(ChatRouteTest, ARefusedEditOfThisChatShowsTheChangeNotSavedDialog) {
+    auto refused = [](std::optional<QString> chatId, std::optional<QString> tempId, const QString& code) {
+        auto error = std::make_shared<ErrorResponse>();
+        error->error = u"refused"_s;
+        error->code = code;
+        error->category = u"hate"_s;
+        error->chatId = std::move(chatId);
+        error->messageId = u"m-7"_s;
+        error->tempMessageId = std::move(tempId);
+        return error;
+    };
+    const struct {
+        std::shared_ptr<ErrorResponse> error;
+        const char* why;
+    } quiet[] = {
+        {refused(u"c-1"_s, u"temp_1"_s, u"content_not_allowed"_s), "a new line, not an edit"},
+        {refused(u"c-2"_s, std::nullopt, u"content_not_allowed"_s), "another chat"},
+        {refused(u"c-1"_s, std::nullopt, u"listing_not_allowed"_s), "not a refusal of the text itself"},
+    };
+    for (const auto& c : quiet) {
+        screen_->handleResponse(c.error);
+        QApplication::processEvents();
+        EXPECT_EQ(navigator_->depth(), 3) << c.why;
+    }
+    screen_->handleResponse(refused(u"c-1"_s, std::nullopt, u"content_not_allowed"_s));
+    QApplication::processEvents();
+    ASSERT_EQ(navigator_->depth(), 4);
+    EXPECT_EQ(navigator_->top()->name(), u"content_refusal"_s);
+    QWidget* page = navigator_->top()->host();
+    ASSERT_NE(page, nullptr);
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    for (const ClampedText* text : page->findChildren<ClampedText*>()) {
+        texts.append(text->text());
+    }
+    EXPECT_TRUE(texts.contains(u"Your change wasn't saved"_s)) << texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(texts.join(u' ').contains(u"This message has hateful content."_s))
+        << texts.join(u" | "_s).toStdString();
 }
 
 TEST_F(ChatDetailScreenTest, AnAiErrorOfAnyChatEndsTheWaitWithoutADialogBelowTheTop) {

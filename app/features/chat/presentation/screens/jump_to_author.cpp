@@ -18,14 +18,6 @@
 
 namespace zt {
 
-namespace {
-
-bool sameAuthor(const ChatAuthor& a, const ChatAuthor& b) {
-    return a.id == b.id && a.isCharacter == b.isCharacter;
-}
-
-}  // namespace
-
 std::optional<Message> latestLoadedBy(const QList<Message>& messages, const ChatAuthor& author) {
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->deleted || it->messageType == MessageType::system) {
@@ -171,14 +163,8 @@ void JumpToAuthorSheet::refill() {
         authors.append(e.author);
     }
     const QList<ChatAuthor> kept = authorsMatching(authors, query_);
-    auto isKept = [&kept](const ChatAuthor& a) {
-        for (const ChatAuthor& k : kept) {
-            if (sameAuthor(k, a)) {
-                return true;
-            }
-        }
-        return false;
-    };
+    // Authors are one per id and kind, whatever name they carry.
+    auto isKept = [&kept](const ChatAuthor& a) { return kept.contains(a); };
     rows_->clear();
     for (const bool characters : {false, true}) {
         bool headed = false;

@@ -18,8 +18,8 @@
 #include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/content_refusal.h"
+#include "features/chat/presentation/widgets/content_refusal_dialog.h"
 #include "features/chat/roles/presentation/roles_ui.h"
-#include "features/world/presentation/listing_refusal_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
 #include "libs/async/detach.h"
@@ -56,7 +56,7 @@ BackgroundStorySection::BackgroundStorySection(Chat chat, bool canEdit, ChatRepo
       onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("chat-settings-background-story"));
     showRefusal = [](QWidget* context, ContentRefusal refusal) -> QCoro::Task<> {
-        co_await showListingRefusalDialog(context, refusal, false, true, false, false);
+        co_await showContentRefusalDialog(context, refusal, RefusalSubject::chat, true);
     };
     const ZtTokens tokens = zt(parent ? parent : this);
     const AppLocalizations& texts = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);

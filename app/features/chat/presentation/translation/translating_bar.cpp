@@ -37,6 +37,10 @@ TranslatingBar::TranslatingBar(QString chatId, TranslationService& translations,
     row->addWidget(icon);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
+    QFont labelMedium = label_->font();  // the label-medium style
+    labelMedium.setPixelSize(12);
+    labelMedium.setWeight(QFont::Medium);
+    label_->setFont(labelMedium);
     followRole(label_, QPalette::WindowText, theme.scheme.onSecondaryContainer);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label_, 1);
@@ -147,6 +151,7 @@ QCoro::Task<> setChatTranslation(QWidget* context, TranslationService& translati
         options.append({code, translationLanguageName(texts, code)});
     }
     const QString title = texts.translateInto();
+    const QColor checkColour = ThemeScope::of(context)->scheme.primary;
     const async::SharedResult<QVariant> shown = showAppDialog(context, [=] {
         auto* dialog = new AppAlertDialog;
         dialog->setTitle(title);
@@ -155,10 +160,28 @@ QCoro::Task<> setChatTranslation(QWidget* context, TranslationService& translati
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         for (const auto& [code, name] : options) {
-            auto* option = new QPushButton(code == preselected ? name + QStringLiteral("  ✓") : name, list);
+            // The name, and after it the check of the language the chat would take.
+            auto* option = new QPushButton(list);
             option->setObjectName(QStringLiteral("translate-into-") + code);
+            option->setAccessibleName(name);
             option->setFlat(true);
             option->setCursor(Qt::PointingHandCursor);
+            option->setMinimumHeight(40);
+            auto* line = new QHBoxLayout(option);
+            line->setContentsMargins(16, 8, 16, 8);
+            line->setSpacing(8);
+            auto* text = new QLabel(name, option);
+            text->setTextFormat(Qt::PlainText);
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+            line->addWidget(text);
+            if (code == preselected) {
+                auto* check = new QLabel(option);
+                check->setObjectName(QStringLiteral("translate-into-check"));
+                check->setPixmap(glyphIcon(Glyph::check, checkColour, 18).pixmap(18, 18));
+                check->setAttribute(Qt::WA_TransparentForMouseEvents);
+                line->addWidget(check);
+            }
+            line->addStretch(1);
             const QString picked = code;
             QObject::connect(option, &QPushButton::clicked, dialog,
                              [dialog, picked] { closeRoute(dialog, picked); });

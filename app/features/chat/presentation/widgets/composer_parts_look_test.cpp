@@ -90,6 +90,8 @@ protected:
         column->setSpacing(0);
         list_ = new QLabel(u"(messages)"_s, &window_);
         list_->setAlignment(Qt::AlignCenter);
+        // As the chat screen's message area: it asks for no height of its own.
+        list_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         column->addWidget(list_, 1);
         window_.setAutoFillBackground(true);
         window_.resize(GetParam(), 720);
@@ -197,31 +199,46 @@ TEST_P(ComposerPartsLookTest, TheEmojiPickerFullAndTight) {
     shot(u"picker_full"_s);
     EXPECT_EQ(bar_->pickerSpace()->height(), 400);
     EXPECT_FALSE(bar_->pickerTight());
-    // A short window leaves less than 200 px: the panel is tight, at least 120 high.
-    // Closed first: the open 400 px panel holds the window taller than the short size.
-    bar_->closeEmojiPicker();
-    settle();
-    window_.resize(GetParam(), 300);
-    // The room is measured after a frame: under load the resize and that frame can come late. A
-    // window whose contents will not let it be that short leaves the tight case untested here.
-    if (!testing::spinUntil(
-            [&] {
-                settle();
-                return window_.height() == 300;
-            },
-            2000)) {
-        GTEST_SKIP() << "the test window cannot be made 300 px high (it stays " << window_.height() << ")";
-    }
-    bar_->toggleEmojiPicker();
-    if (!testing::spinUntil(
-            [&] {
-                settle();
-                return bar_->pickerTight();
-            },
-            2000)) {
-        // Open fault: a picker opened after the window got shorter can still measure the old room.
-        GTEST_SKIP() << "the reopened picker did not see the 300 px window";
-    }
+    // The window made short while the picker is open: nothing holds it tall, and the space takes the
+    // room that is left (the message list gives up its own first).
+    const int bar = bar_->height() - bar_->pickerSpace()->height();
+    window_.resize(GetParam(), bar + 240);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            settle();
+            return window_.height() == bar + 240 && bar_->pickerSpace()->height() == 240;
+        },
+        2000))
+        << "window " << window_.height() << " px, space " << bar_->pickerSpace()->height() << ", list "
+        << list_->height();
+    EXPECT_FALSE(bar_->pickerTight());
+    EXPECT_EQ(list_->height(), 0);
+    // Less than 200 px left: the panel is tight, at least 120 high.
+    window_.resize(GetParam(), bar + 150);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            settle();
+            return window_.height() == bar + 150 && bar_->pickerTight();
+        },
+        2000))
+        << "window " << window_.height() << " px, space " << bar_->pickerSpace()->height();
+    EXPECT_EQ(bar_->pickerSpace()->height(), 150);
+    // Taller again: the full space comes back, and the list has the rest.
+    window_.resize(GetParam(), 720);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            settle();
+            return !bar_->pickerTight() && bar_->pickerSpace()->height() == 400;
+        },
+        2000));
+    EXPECT_EQ(list_->height(), 720 - bar - 400);
+    window_.resize(GetParam(), bar + 150);
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            settle();
+            return bar_->pickerTight();
+        },
+        2000));
     shot(u"picker_tight"_s);
     EXPECT_TRUE(bar_->pickerTight());
     EXPECT_GE(bar_->pickerPanel()->height(), 120);

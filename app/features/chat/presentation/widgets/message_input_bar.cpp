@@ -53,6 +53,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace zt {
 
+// The picker's space asks for its height but holds nothing open: a window made shorter than the chat
+// column needs squeezes it (the message list, which asks for no height, is gone first), and the next
+// room check sizes it, tight when little is left, to the room there is.
+class PickerSpaceBox final : public QWidget {
+public:
+    explicit PickerSpaceBox(QWidget* parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return {0, maximumHeight()}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+void MessageInputBarState::setPickerSpaceHeight(int height) {
+    if (pickerSpace_->maximumHeight() == height && pickerSpace_->minimumHeight() == 0) {
+        return;
+    }
+    pickerSpace_->setMinimumHeight(0);
+    pickerSpace_->setMaximumHeight(height);
+    pickerSpace_->updateGeometry();
+}
+
 void showComposerContextMenu(MessageInputBarState* composer, MentionTextField* field, const QPoint& globalAt);
 
 namespace {
@@ -296,15 +315,15 @@ void MessageInputBarState::build() {
     column->addWidget(bar_);
 
     // The emoji picker's space lies below the bar, the way an on-screen keyboard would.
-    pickerSpace_ = new QWidget(this);
+    pickerSpace_ = new PickerSpaceBox(this);
     pickerSpace_->setObjectName(u"composer-picker-space"_s);
-    pickerSpace_->setFixedHeight(0);
+    setPickerSpaceHeight(0);
     pickerSpace_->setAutoFillBackground(false);
     column->addWidget(pickerSpace_);
     spaceAnimation_ = new TimedAnimation(clock_, 1, this);
     connect(spaceAnimation_, &TimedAnimation::valueChanged, this, [this](double t) {
         const double eased = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
-        pickerSpace_->setFixedHeight(int(std::lround(spaceFrom_ + (spaceTo_ - spaceFrom_) * eased)));
+        setPickerSpaceHeight(int(std::lround(spaceFrom_ + (spaceTo_ - spaceFrom_) * eased)));
     });
 }
 

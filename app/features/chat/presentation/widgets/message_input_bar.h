@@ -413,6 +413,8 @@ private:
     bool reducedMotion() const;
     // Emoji picker.
     void applyPickerSpace();
+    // The space's asked height (it may be squeezed below it until the room is checked again).
+    void setPickerSpaceHeight(int height);
     void scheduleRoomCheck();
     void buildPickerPanel();
     void onEmojiTextChanged();

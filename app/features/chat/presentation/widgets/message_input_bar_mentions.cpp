@@ -144,7 +144,7 @@ int MessageInputBarState::mentionPanelMaxHeight() const {
 QWidget* MessageInputBarState::buildMentionPanel(const MentionQuery& query) {
     auto* picker = new MentionPicker(
         query.query, mentionCandidates(query.query), [this](const Mention& mention) { pickMention(mention); },
-        mentionPanelMaxHeight(), clock_, this);
+        mentionPanelMaxHeight(), clock_, this, context_.media);
     // Taps on the panel leave the focus in the text field.
     picker->setFocusPolicy(Qt::NoFocus);
     for (QWidget* child : picker->findChildren<QWidget*>()) {

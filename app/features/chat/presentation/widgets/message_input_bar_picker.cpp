@@ -113,7 +113,7 @@ void MessageInputBarState::applyPickerSpace() {
     if (measure.instant || composerAnimationsDisabled()) {
         spaceAnimation_->stop();
         spaceAnimation_->setValue(1);
-        pickerSpace_->setFixedHeight(int(std::lround(target)));
+        setPickerSpaceHeight(int(std::lround(target)));
     } else {
         spaceAnimation_->setValue(0);
         spaceAnimation_->forward(kPickerSpaceMs);

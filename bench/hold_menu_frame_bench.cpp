@@ -36,7 +36,7 @@ struct Fixture {
         setup.reactions =
             zt::HoldMenuReactions{{u"👍"_qs, u"❤️"_qs, u"😂"_qs, u"😮"_qs, u"😢"_qs, u"🙏"_qs}, {}, {}, {}};
         for (const QString& label : {u"Reply"_qs, u"Copy"_qs, u"Info"_qs, u"Edit"_qs, u"Delete"_qs})
-            setup.actions.append(zt::HoldMenuAction{zt::Glyph::copy, label, {}, std::nullopt, {}});
+            setup.actions.append(zt::HoldMenuAction{zt::Glyph::copy, label, {}, std::nullopt, {}, {}});
         page = new zt::HoldMenuPage(setup);
         page->resize(kArea);
         page->setProgress(1, false);

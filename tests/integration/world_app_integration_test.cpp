@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "core/navigation/app_tab.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/home/main_navigation_screen.h"
 #include "features/world/presentation/boost_sheet.h"
 #include "features/world/presentation/discover_chat_card.h"
@@ -159,6 +161,17 @@ TEST_F(WorldAppTest, AnApprovedRequestClearsThroughTheChatListAndTheCardOffersOp
     hot()->pullToRefresh();
     ASSERT_TRUE(spinUntil(
         [&] { return card(u"w_other"_s) && card(u"w_other"_s)->action == CardAction::open; }, 8000));
+
+    // Open on a wide window: the chat lands in the chats tab's pane, and the user is taken there
+    // rather than left on World with the chat out of sight.
+    view().resize(1500, 860);
+    ChatPaneController& pane = ChatPaneController::instance();
+    ASSERT_TRUE(spinUntil([&] { return pane.isShowingPane(); }, 8000));
+    const std::optional<DiscoverChat> other = listing(u"w_other"_s);
+    ASSERT_TRUE(other.has_value());
+    async::detach(hot()->openChat(*other), u"test"_s);
+    ASSERT_TRUE(spinUntil([&] { return pane.currentChatId() == u"w_other"_s; }, 8000));
+    EXPECT_EQ(main->currentIndex(), static_cast<int>(AppTab::chats));
 }
 
 TEST_F(WorldAppTest, BoostAnOwnListingAfterA402) {

@@ -121,13 +121,6 @@ void FloatingLabelField::syncHint() {
     }
 }
 
-void FloatingLabelField::setLabel(const QString& label) {
-    label_ = label;
-    setAccessibleName(label_);
-    edit_->setAccessibleName(label_);
-    update();
-}
-
 void FloatingLabelField::setHelperText(const QString& text) {
     helper_ = text;
     setFixedHeight(sizeHint().height());

@@ -38,8 +38,6 @@ public:
     void setHint(const QString& hint);
     QString text() const;
     void setText(const QString& text);
-    const QString& label() const { return label_; }
-    void setLabel(const QString& label);
     const QString& helperText() const { return helper_; }
     void setHelperText(const QString& text);
     // A non-empty text shows the error and its colours; empty clears it.

@@ -267,7 +267,7 @@ TEST_F(ChannelGroupRowsTest, TheSwipeDeletesForTheOwnerAndLeavesForOthers) {
 // keeps the group's menu.
 TEST_F(ChannelGroupRowsTest, ATilesRightClickOpensItsOwnChatsMenu) {
     ChatListRows::Entry entry = groupEntry();
-    entry.tileActions.insert(u"c1"_s, {{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s}});
+    entry.tileActions.insert(u"c1"_s, {{Glyph::folder, u"Move to folder"_s, [] {}, u"folder"_s, {}}});
     rows_->setEntries({entry});
     rows_->tapGroup(ChannelGroup::keyFor(u"m"_s), ChannelGroup::kHeaderPart);
     clock_.advance(GroupMotion::kForwardMs);

@@ -11,6 +11,7 @@
 #include "core/content_filter/content_filter_service.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/layout/window_class.h"
+#include "core/navigation/app_tab.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
@@ -21,6 +22,7 @@
 #include "features/chat/domain/feature_switches.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/settings/open_thread.h"
+#include "features/home/main_navigation_screen.h"
 #include "features/world/presentation/discover_chat_card.h"
 #include "features/world/presentation/discovery_filter.h"
 #include "features/world/presentation/world_card_grid.h"
@@ -75,7 +77,15 @@ WorldFeedServices WorldFeedServices::fromLocator() {
     services.world = locator::find<WorldService>();
     services.actions = WorldActionServices::fromLocator();
     services.threads = WorldThreadsLine::fromLocator();
-    services.openChat = [](QWidget* context, const Chat& chat) { zt::openChat(context, chat); };
+    services.openChat = [](QWidget* context, const Chat& chat) {
+        // On a wide window the chat shows in the chats tab's pane, which World covers: the user is
+        // taken there, as a chat link into World does; on a narrow one it opens over World as before.
+        openChatFrom(rootNavigatorOf(context), chat, [] {
+            if (MainNavigationScreen* screen = MainNavigationScreen::globalKey()) {
+                screen->switchToTab(static_cast<int>(AppTab::chats));
+            }
+        });
+    };
     services.openThread = [](QWidget* context, QString chatId) {
         async::detach(zt::openThread(context, std::move(chatId)), u"WorldFeed"_s);
     };

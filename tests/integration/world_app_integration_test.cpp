@@ -166,7 +166,10 @@ TEST_F(WorldAppTest, AnApprovedRequestClearsThroughTheChatListAndTheCardOffersOp
     // rather than left on World with the chat out of sight.
     view().resize(1500, 860);
     ChatPaneController& pane = ChatPaneController::instance();
+    main->switchToTab(static_cast<int>(AppTab::chats));
     ASSERT_TRUE(spinUntil([&] { return pane.isShowingPane(); }, 8000));
+    main->switchToTab(static_cast<int>(AppTab::world));
+    ASSERT_TRUE(spinUntil([&] { return card(u"w_other"_s) != nullptr; }, 8000));
     const std::optional<DiscoverChat> other = listing(u"w_other"_s);
     ASSERT_TRUE(other.has_value());
     async::detach(hot()->openChat(*other), u"test"_s);

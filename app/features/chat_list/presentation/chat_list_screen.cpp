@@ -67,9 +67,13 @@ QLabel* centredLabel(QWidget* parent, const QString& name, int px, QFont::Weight
     return label;
 }
 
-void paintLabel(QLabel* label, QColor colour, double alpha) {
-    colour.setAlphaF(alpha);
-    followRole(label, QPalette::WindowText, colour);
+// The theme's ink, faded: kept up as that token through theme changes.
+void paintLabel(QLabel* label, double alpha) {
+    paintRole(label, QPalette::WindowText, [alpha](const ZtTokens& t) {
+        QColor colour = t.colors.ink;
+        colour.setAlphaF(alpha);
+        return colour;
+    });
 }
 
 }  // namespace
@@ -127,8 +131,8 @@ void ChatListScreen::restyle() {
     QColor faint = tokens.colors.ink;
     faint.setAlphaF(0.3);
     emptyIcon_->setColor(faint);
-    paintLabel(emptyTitle_, tokens.colors.ink, 0.6);
-    paintLabel(emptyBody_, tokens.colors.ink, 0.5);
+    paintLabel(emptyTitle_, 0.6);
+    paintLabel(emptyBody_, 0.5);
     setThemedIcon(browseWorld_, Glyph::publicOutline, &ThemeColors::primary, 18);
     setThemedIcon(newFolder_, Glyph::createNewFolder, &ThemeColors::ink, 22);
     setThemedIcon(sortButton_, Glyph::sort, &ThemeColors::ink, 22);

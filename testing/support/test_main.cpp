@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 int main(int argc, char** argv) {
@@ -14,6 +15,16 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zantu-tests"));
-    QApplication::setApplicationName(QStringLiteral("zantu-tests"));
-    return RUN_ALL_TESTS();
+    // Each test program gets folders of its own: CTest runs them side by side, and one emptying the
+    // shared picture cache pulled the files from under another one's test.
+    QApplication::setApplicationName(QStringLiteral("zantu-tests-%1").arg(QApplication::applicationPid()));
+    const int result = RUN_ALL_TESTS();
+    for (const auto location : {QStandardPaths::CacheLocation, QStandardPaths::AppDataLocation,
+                                QStandardPaths::AppLocalDataLocation, QStandardPaths::AppConfigLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (folder.contains(QApplication::applicationName())) {
+            QDir(folder).removeRecursively();
+        }
+    }
+    return result;
 }

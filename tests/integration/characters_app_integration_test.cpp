@@ -42,6 +42,7 @@
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/folders_state.h"
+#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/fake_service/upload_store.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -55,6 +56,14 @@ using zt::testing::spinUntil;
 
 class CharactersAppTest : public zt::testing::WholeAppTest {
 protected:
+    void SetUp() override {
+        WholeAppTest::SetUp();
+        // The account answered the first-run questions before: on a loaded machine a question that
+        // arrived late stood over the form these tests drive, and the saved form waited under it.
+        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] =
+            QJsonObject{{"ai_features"_L1, false}, {"content_filter"_L1, true}};
+    }
+
     void TearDown() override {
         info_.reset();
         WholeAppTest::TearDown();
@@ -249,7 +258,7 @@ TEST_F(CharactersAppTest, TheTabListsTheCharactersAndADragFilesOneInANewFolder) 
     ASSERT_TRUE(spinUntil([&] { return list->shownOrder() == QStringList({u"char_b"_s, u"char_a"_s}); }));
     ASSERT_TRUE(spinUntil([&] { return list->list()->indexOf(u"character-row-char_a"_s) >= 0; }));
     spinUntil([] { return false; }, 300);
-    // The start-up questions stand over the tab.
+    // A prompt of the start (the notifications question) may stand over the tab.
     while (Navigator* root = rootNavigatorOf(list)) {
         if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
             break;

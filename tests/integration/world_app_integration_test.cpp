@@ -26,6 +26,7 @@
 #include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
 #include "testing/fake_service/chats_state.h"
+#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -57,6 +58,14 @@ QJsonObject listed(const QString& id, const QString& title, const QString& owner
 
 class WorldAppTest : public zt::testing::WholeAppTest {
 protected:
+    void SetUp() override {
+        WholeAppTest::SetUp();
+        // The account answered the first-run questions before: on a loaded machine a question that
+        // arrived late stood over the join sheet these tests drive, and the sheet stayed under it.
+        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] =
+            QJsonObject{{"ai_features"_L1, false}, {"content_filter"_L1, true}};
+    }
+
     MainNavigationScreen* startSignedIn() {
         auto& chats = service_.state<fake::ChatsState>().chats;
         chats[u"w_other"_s] = listed(u"w_other"_s, u"The Lighthouse"_s, u"user_keeper"_s);

@@ -42,7 +42,6 @@
 #include "testing/fake_service/characters_state.h"
 #include "testing/fake_service/chat_events.h"
 #include "testing/fake_service/folders_state.h"
-#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/service_bases.h"
 #include "testing/fake_service/upload_store.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -58,10 +57,7 @@ class CharactersAppTest : public zt::testing::WholeAppTest {
 protected:
     void SetUp() override {
         WholeAppTest::SetUp();
-        // The account answered the first-run questions before: on a loaded machine a question that
-        // arrived late stood over the form these tests drive, and the saved form waited under it.
-        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] =
-            QJsonObject{{"ai_features"_L1, false}, {"content_filter"_L1, true}};
+        answeredFirstRunQuestionsEarlier();
     }
 
     void TearDown() override {

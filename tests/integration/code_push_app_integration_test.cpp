@@ -22,7 +22,6 @@
 #include "core/navigation/route.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
 #include "testing/fake_service/lifecycle_state.h"
-#include "testing/fake_service/profile_preferences_state.h"
 #include "tests/integration/whole_app_fixture.h"
 
 namespace zt {
@@ -35,9 +34,7 @@ class CodePushAppTest : public zt::testing::WholeAppTest {
 protected:
     void SetUp() override {
         WholeAppTest::SetUp();
-        // The account answered the first-run questions before, so none stands over the main screen.
-        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] =
-            QJsonObject{{QStringLiteral("ai_features"), false}, {QStringLiteral("content_filter"), true}};
+        answeredFirstRunQuestionsEarlier();
     }
 
     // Starts the app signed in, in a shown and active window, and waits for the main screen.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "main.h"
 #include "testing/fake_service/env_file.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/user_pool_state.h"
 #include "testing/support/test_support.h"
 
@@ -93,6 +95,14 @@ protected:
         AuthRepository repository(auth);
         ASSERT_TRUE(await(repository.signIn(email_, password())).isSignedIn);
         preferences_->setString(QStringLiteral("cached_user_id"), user_->sub);
+    }
+
+    // The account answered the first-run questions in an earlier run (AI features off, the content
+    // filter on), so no question comes to stand over what a test drives: on a loaded machine one that
+    // arrived late covered a sheet or form, and what closes itself only when on top stayed open.
+    void answeredFirstRunQuestionsEarlier() {
+        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] =
+            QJsonObject{{QStringLiteral("ai_features"), false}, {QStringLiteral("content_filter"), true}};
     }
 
     // Starts the application in view() as the engine does, on a device that is not a fresh install,

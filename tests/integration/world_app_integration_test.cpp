@@ -26,7 +26,6 @@
 #include "libs/async/fake_clock.h"
 #include "libs/locator/locator.h"
 #include "testing/fake_service/chats_state.h"
-#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/routes.h"
 #include "testing/fake_service/service_bases.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -60,10 +59,7 @@ class WorldAppTest : public zt::testing::WholeAppTest {
 protected:
     void SetUp() override {
         WholeAppTest::SetUp();
-        // The account answered the first-run questions before: on a loaded machine a question that
-        // arrived late stood over the join sheet these tests drive, and the sheet stayed under it.
-        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] =
-            QJsonObject{{"ai_features"_L1, false}, {"content_filter"_L1, true}};
+        answeredFirstRunQuestionsEarlier();
     }
 
     MainNavigationScreen* startSignedIn() {

@@ -45,10 +45,17 @@ void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& 
     if (image) {
         image->clampTo(localSamples ? nullptr : clamp);
     }
+    // Over and plus leave a pixel as it is under a clear source (the values convert back exactly), and
+    // modulating a clear image sample by the vertex colours keeps it clear.
+    const bool clearKeeps = !*src.filter && (!t.color[0] || src.vertexMode == BlendMode::Modulate) &&
+                            (src.blendMode == BlendMode::SrcOver || src.blendMode == BlendMode::Plus);
     rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
         Premul s = src.opaqueColor;
         if (image) {
             s = image->at(t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2);
+            if (clearKeeps && s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) {
+                return;
+            }
         } else if (src.shader) {
             const QPointF at = t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2;
             s = localSamples ? src.shader->sample(at) : src.shader->sampleShaderSpace(at, clamp);
@@ -74,17 +81,24 @@ void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& 
             const Premul d = Premul::fromRgb(*px);
             const float k = 1.0f - s.a;
             *px = Premul{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k}.toRgb();
+        } else if (src.blendMode == BlendMode::Plus) {
+            // The glows' mode, written out as `blend` has it.
+            const Premul d = Premul::fromRgb(*px);
+            *px = Premul{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g), std::min(1.0f, s.b + d.b),
+                         std::min(1.0f, s.a + d.a)}
+                      .toRgb();
         } else {
             *px = blend(src.blendMode, s, Premul::fromRgb(*px)).toRgb();
         }
     });
 }
 
-TriangleSource sourceFor(const Paint& paint, BlendMode vertexMode, bool localSamples) {
+TriangleSource sourceFor(const Paint& paint, BlendMode vertexMode, bool localSamples,
+                         bool keepTexels = false) {
     TriangleSource src;
     src.shader = paint.shader && paint.shader->isValid() ? paint.shader.get() : nullptr;
     if (src.shader) {
-        src.image = src.shader->imageSampler(localSamples);
+        src.image = src.shader->imageSampler(localSamples, keepTexels);
     }
     src.opaqueColor = Premul::fromColor(paint.color.opaque());
     src.alpha = float(paint.color.opacity());
@@ -154,7 +168,8 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
     if (region.isEmpty()) {
         return;
     }
-    TriangleSource src = sourceFor(paint, vertexMode, true);
+    // A vertex batch's image shader is the same sprite frame after frame: its pixels are kept converted.
+    TriangleSource src = sourceFor(paint, vertexMode, true, true);
     const std::vector<QPointF>& samples =
         vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
     const std::vector<Premul>& colors = vertices.colors();

@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "libs/canvas/canvas_log.h"
@@ -300,6 +301,7 @@ std::shared_ptr<const Shader> Shader::image(const QImage& image, TileMode tileX,
                     ? image
                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     s->opaque_ = !image.hasAlphaChannel() && tileX != TileMode::Decal && tileY != TileMode::Decal;
+    s->texels_ = std::make_shared<Texels>();
     if (tileX == TileMode::Repeat && tileY == TileMode::Repeat) {
         // Only a pattern that repeats both ways is a QPainter texture brush; every other tiling is sampled.
         QBrush brush(s->image_);
@@ -514,7 +516,12 @@ Premul Shader::sampleShaderSpace(QPointF p, const QRectF* clamp) const {
     return {};
 }
 
-std::optional<ImageSampler> Shader::imageSampler(bool local) const {
+struct Shader::Texels {
+    std::once_flag once;
+    std::vector<Premul> pixels;
+};
+
+std::optional<ImageSampler> Shader::imageSampler(bool local, bool keepTexels) const {
     if (!isValid() || kind_ != Kind::Image || (local && inverse_.type() == QTransform::TxProject)) {
         return std::nullopt;
     }
@@ -535,6 +542,19 @@ std::optional<ImageSampler> Shader::imageSampler(bool local) const {
     s.dx_ = inverse_.dx();
     s.dy_ = inverse_.dy();
     s.clampTo(nullptr);
+    if (keepTexels && texels_ && image_.width() <= 256 && image_.height() <= 256) {
+        Texels& kept = *texels_;
+        std::call_once(kept.once, [&] {
+            kept.pixels.resize(size_t(image_.width()) * size_t(image_.height()));
+            for (int y = 0; y < image_.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+                for (int x = 0; x < image_.width(); ++x) {
+                    kept.pixels[size_t(y) * size_t(image_.width()) + size_t(x)] = Premul::fromRgb(row[x]);
+                }
+            }
+        });
+        s.texels_ = kept.pixels.data();
+    }
     return s;
 }
 

@@ -104,8 +104,15 @@ public:
         const int y0 = int(fly);
         const float wx = float(fx - flx);
         const float wy = float(fy - fly);
-        return lerp(lerp(pixel(x0, y0), pixel(x0 + 1, y0), wx),
-                    lerp(pixel(x0, y0 + 1), pixel(x0 + 1, y0 + 1), wx), wy);
+        const Premul p00 = pixel(x0, y0);
+        const Premul p10 = pixel(x0 + 1, y0);
+        const Premul p01 = pixel(x0, y0 + 1);
+        const Premul p11 = pixel(x0 + 1, y0 + 1);
+        // Premultiplied: four clear pixels blend to clear (the rims of the glow sprites).
+        if (p00.a == 0 && p10.a == 0 && p01.a == 0 && p11.a == 0) {
+            return {};
+        }
+        return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
     }
 
     static Premul lerp(const Premul& a, const Premul& b, float t) {
@@ -135,10 +142,14 @@ private:
         if (ix < 0 || iy < 0) {
             return {};
         }
+        if (texels_ != nullptr) {
+            return texels_[size_t(iy) * size_t(width_) + size_t(ix)];
+        }
         return Premul::fromRgb(reinterpret_cast<const QRgb*>(bits_ + stride_ * iy)[ix]);
     }
 
     const uchar* bits_ = nullptr;
+    const Premul* texels_ = nullptr;  // the image's pixels already converted, when the shader keeps them
     qsizetype stride_ = 0;
     int width_ = 0;
     int height_ = 0;
@@ -201,7 +212,9 @@ public:
     const QTransform& inverseMatrix() const { return inverse_; }
     // A valid image shader taken apart for sampling at local points (`local`) or at points of its own
     // space; nothing for other shaders and for a perspective matrix.
-    std::optional<ImageSampler> imageSampler(bool local) const;
+    // With `keepTexels`, an image of at most 256 × 256 pixels is converted once for the shader's
+    // lifetime and sampled from that copy (vertex batches drawn from one sprite frame after frame).
+    std::optional<ImageSampler> imageSampler(bool local, bool keepTexels = false) const;
 
 private:
     Shader() = default;
@@ -230,6 +243,8 @@ private:
     bool degenerate_ = false;
     std::vector<Premul> lut_;
     QImage image_;
+    struct Texels;
+    std::shared_ptr<Texels> texels_;  // image shaders only; filled on the first sampler that keeps them
     std::shared_ptr<const FragmentShader> program_;
     std::optional<QBrush> brush_;
 };

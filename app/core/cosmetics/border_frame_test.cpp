@@ -2,7 +2,8 @@
 // and paintOrnaments runs ornaments then movers; the head room loan cleared even when a painter
 // throws, and clearTurn(s) without a room; softArc's sampling; GradientLut's ends; the registry's
 // 27 ids in order and an unknown id's reach and gap; StillArt's sharing, insertion-order eviction,
-// key numbers and unitAt.
+// key numbers and unitAt; StillLayer's images against the vector drawing at sub-pixel places, ratio
+// 2 and a turned canvas, and its four places.
 
 #include "core/cosmetics/borders/border_frame.h"
 
@@ -16,6 +17,8 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -206,6 +209,73 @@ TEST(StillArt, SharedByKeyEvictedLeastRecentlyUsedFirst) {
     EXPECT_EQ(unitAt(0), QPointF(1, 0));
     EXPECT_NEAR(unitAt(-M_PI / 2).y(), -1, 1e-15);
     StillArt::clearCache();
+}
+
+}  // namespace
+}  // namespace zt::cosmetics
+
+namespace zt::cosmetics {
+namespace {
+
+// Thin strokes and a filled path with anti-aliased edges: what the sub-pixel place changes most.
+void drawStems(canvas::Canvas& c) {
+    canvas::Paint stroke = strokePaint();
+    stroke.strokeWidth = 0.7;
+    stroke.color = 0xE68A4563;
+    c.drawCircle(QPointF(0, 0), 20.3, stroke);
+    canvas::Path thorn;
+    thorn.moveTo(QPointF(3.2, -24.1));
+    thorn.quadraticBezierTo(7.9, -30.4, 5.1, -33.7);
+    thorn.lineTo(1.3, -23.9);
+    thorn.close();
+    canvas::Paint fill = fillPaint();
+    fill.color = 0xFF14070E;
+    c.drawPath(thorn, fill);
+}
+
+QImage drawn(bool still, QPointF centre, double ratio, double turn, StillLayer* layer) {
+    QImage image = canvas::testing::blank(int(100 * ratio), int(100 * ratio), 0xFF203040u);
+    canvas::RasterCanvas c(image);
+    c.scale(ratio);
+    if (turn != 0) {
+        c.translate(50, 50);
+        c.rotate(turn);
+        c.translate(-50, -50);
+    }
+    if (still) {
+        layer->draw(c, centre);
+    } else {
+        c.translate(centre.x(), centre.y());
+        drawStems(c);
+    }
+    return image;
+}
+
+TEST(StillLayer, DrawsThePixelsOfTheVectorDrawingAtEveryPlace) {
+    struct Case {
+        QPointF centre;
+        double ratio;
+        double turn;
+        int images;  // held after the case
+    };
+    StillLayer layer;
+    layer.record(36, [](canvas::Canvas& c) { drawStems(c); });
+    const Case cases[] = {
+        {{50, 50}, 1, 0, 1},        {{50.25, 49.6}, 1, 0, 2}, {{50.25, 49.6}, 1, 0, 2},  // the same place again
+        {{50.3, 50.7}, 2, 0, 3},    {{49.9, 50.1}, 1.5, 0, 4}, {{50.5, 50.5}, 1, 0, 4},  // the oldest goes
+        {{50.2, 50.4}, 1, 0.3, 4},  // turned: the vector drawing, nothing made
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.centre.x() << "," << c.centre.y() << " @" << c.ratio << " turn "
+                                        << c.turn);
+        const QImage still = drawn(true, c.centre, c.ratio, c.turn, &layer);
+        const QImage vector = drawn(false, c.centre, c.ratio, c.turn, nullptr);
+        // Composited as one image instead of shape by shape: a rounding apart at most.
+        EXPECT_LE(canvas::testing::maxDifference(still, vector), 2);
+        EXPECT_EQ(layer.images(), c.images);
+    }
+    layer.record(36, [](canvas::Canvas& c) { drawStems(c); });
+    EXPECT_EQ(layer.images(), 0);  // a new recording drops the old images
 }
 
 }  // namespace

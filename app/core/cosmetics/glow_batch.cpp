@@ -13,7 +13,9 @@ using canvas::Color;
 using canvas::Paint;
 
 GlowRamp::GlowRamp(std::vector<Color> colors, double core, int steps)
-    : colors_(std::move(colors)), core_(core) {
+    : colors_(std::move(colors)),
+      core_(core),
+      spriteKey_(QStringLiteral("glow-ramp:") + QString::number(std::llround(core * 10000))) {
     steps = std::max(2, steps);
     stepShaders_.reserve(size_t(steps));
     stepColors_.reserve(size_t(steps));
@@ -69,9 +71,8 @@ void GlowRamp::draw(canvas::Canvas& canvas, Paint& paint, QPointF centre, double
 }
 
 std::shared_ptr<const ShaderImage> GlowRamp::sprite() const {
-    const QString key = QStringLiteral("glow-ramp:") + QString::number(std::llround(core_ * 10000));
     const double core = core_;
-    return ShaderImages::instance().get(key, 128, 128, [core](canvas::Canvas& c) {
+    return ShaderImages::instance().get(spriteKey_, 128, 128, [core](canvas::Canvas& c) {
         Paint p = fillPaint();
         p.shader = gradientOf(0xFFFFFFFFu, core, QPointF(64, 64), 63);
         c.drawCircle(QPointF(64, 64), 63, p);

@@ -14,6 +14,7 @@
 // range (16,383 quads). Positions are read in the transform current at `flush`. UI thread only.
 
 #include <QPointF>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -57,6 +58,7 @@ private:
     double core_;
     std::vector<std::shared_ptr<const canvas::Shader>> stepShaders_;
     std::vector<canvas::Color> stepColors_;
+    QString spriteKey_;  // made once: batches ask for the sprite every frame
 };
 
 class GlowBatch {

@@ -86,6 +86,8 @@ private:
     GlowRamp sparkRamp_;
     canvas::Paint spritePaint_;
     canvas::Paint glowPaint_;
+    GlowBatch flames_;  // the flames' puffs and cores, one vertex batch a frame
+    GlowBatch sparks_;
 };
 
 std::unique_ptr<NameplateArt> makeGlacierPlate();

@@ -27,7 +27,9 @@ HearthfirePlate::HearthfirePlate()
       flameRamp_({0x00500A02u, 0xFF8E1604u, 0xFFE23E0Cu, 0xFFFF8A1Eu, 0xFFFFCF66u, 0xFFFFF4D8u}, 0.3),
       sparkRamp_({0xFFFFF4C2u, 0xFFFFC14Du, 0xFFFF6A1Fu, 0xFFB0230Cu}),
       spritePaint_(lightPaint()),
-      glowPaint_(lightPaint()) {}
+      glowPaint_(lightPaint()),
+      flames_(flameRamp_),
+      sparks_(sparkRamp_) {}
 
 QPointF HearthfirePlate::fire(const PlateShape& shape) {
     return {shape.width() - 1.55 * shape.unit(), 0.8 * shape.height()};
@@ -254,6 +256,8 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
     canvas.clipPath(arch);
     ellipseGlow(canvas, F + QPointF(0, 0.02 * h), rgbo(255, 170, 70, 0.3 + 0.12 * noise1(578, 3 * t)),
                 1.15 * u, 0.13 * h, &glowPaint_);
+    // Every puff is one sprite of one additive batch: the sum does not depend on the order.
+    flames_.begin(canvas, spritePaint_);
     for (int b = 0; b < 9; ++b) {
         const double c = (b - 4) / 4.0;
         const double xb = F.x() + 0.85 * u * c + 0.12 * u * (hash01(572, b) - 0.5);
@@ -282,14 +286,14 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
             const double young = std::min(a / 0.06, 1.0);
             const double r =
                 h * (0.12 + 0.08 * (1 - std::abs(c))) * std::pow(1 - a, 1.05) * std::min(5 * a + 0.55, 1.0);
-            flameRamp_.draw(canvas, spritePaint_, p, r, std::pow(1 - a, 0.95),
-                            0.58 * young * std::pow(1 - a, 0.35), angle, 2 * a + 1.25);
+            flames_.add(p, r, std::pow(1 - a, 0.95), 0.58 * young * std::pow(1 - a, 0.35), angle,
+                        2 * a + 1.25);
             if (a < 0.4) {
-                flameRamp_.draw(canvas, spritePaint_, p, 0.6 * r, 1, 0.32 * (1 - a / 0.4) * young, angle,
-                                1.4);
+                flames_.add(p, 0.6 * r, 1, 0.32 * (1 - a / 0.4) * young, angle, 1.4);
             }
         }
     }
+    flames_.flush();
     canvas.restore();
     drawImageOver(canvas,
                   texture(shape, QStringLiteral("logs"), shape.size,
@@ -297,6 +301,7 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
                   shape.rect());
     canvas.save();
     canvas.clipPath(arch);
+    sparks_.begin(canvas, spritePaint_);
     for (int i = 0; i < 16; ++i) {
         const auto [p, alpha] = spark(shape, i, t);
         if (alpha <= 0.01) {
@@ -304,9 +309,10 @@ void HearthfirePlate::paintMoving(canvas::Canvas& canvas, const PlateShape& shap
         }
         const double ph = frac(t / (2.4 + 1.6 * hash01(580, i)) + hash01(581, i));
         const double z = (1 - 0.5 * ph) * s;
-        sparkRamp_.draw(canvas, spritePaint_, p, 4.5 * z, 0.85 * ph, 0.8 * alpha);
-        sparkRamp_.draw(canvas, spritePaint_, p, 1.4 * z, 0.5 * ph, alpha);
+        sparks_.add(p, 4.5 * z, 0.85 * ph, 0.8 * alpha);
+        sparks_.add(p, 1.4 * z, 0.5 * ph, alpha);
     }
+    sparks_.flush();
     canvas.restore();
 }
 

@@ -25,17 +25,31 @@ const canvas::Paint& imagePaint() {
 // The ratio a worker's bake was handed; empty outside a `WorkerRatio`.
 thread_local std::optional<std::optional<double>> handedRatio;
 
+// The first top-level window, the one `QGuiApplication::topLevelWindows` lists first, found without
+// building that list: `allWindows` hands out the application's own list, shared and not copied. That
+// list holds the newest window first, so the oldest top-level one is its last.
+QWindow* firstTopLevelWindow() {
+    const QWindowList all = QGuiApplication::allWindows();
+    QWindow* found = nullptr;
+    for (QWindow* window : all) {
+        if (window->isTopLevel() && window->type() != Qt::Desktop) {
+            found = window;
+        }
+    }
+    return found;
+}
+
 // The pixel ratio of the first top-level window. Painters ask for it several times per item and
-// frame, and listing the top-level windows builds a new list each time; the first window stays first
-// until it goes (later ones join at the end), so it is looked up again only then. UI thread only.
+// frame, so the window is held and looked up again only once it goes; without any window the scan
+// above costs no allocation either. The ratio itself is read from the window each time, so a move to
+// another screen is seen at once. UI thread only.
 std::optional<double> firstWindowRatio() {
     static QPointer<QWindow> first;
     if (first.isNull()) {
-        const auto windows = QGuiApplication::topLevelWindows();
-        if (windows.isEmpty()) {
+        first = firstTopLevelWindow();
+        if (first.isNull()) {
             return std::nullopt;
         }
-        first = windows.first();
     }
     return first->devicePixelRatio();
 }

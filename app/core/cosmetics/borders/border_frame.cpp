@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/soft_line.h"
 
 namespace zt::cosmetics {
@@ -122,6 +123,76 @@ void Border::spunRing(canvas::Canvas& canvas, QPointF centre, const Paint& paint
     canvas.rotate(turn);
     canvas.drawCircle(QPointF(0, 0), radius, paint);
     canvas.restore();
+}
+
+void StillLayer::setPicture(canvas::Picture picture, double half) {
+    picture_ = std::move(picture);
+    half_ = half;
+    places_.clear();
+}
+
+void StillLayer::draw(canvas::Canvas& canvas, QPointF centre) {
+    if (picture_.isEmpty()) {
+        return;
+    }
+    const QTransform m = canvas.getTransform();
+    // The device pixels per logical unit, as every cosmetic image is sized by.
+    double device = canvas.deviceScale();
+    if (device == 1.0) {
+        device = PictureImages::windowRatio().value_or(1.0);
+    }
+    const double s = m.m11() * device;
+    // Only a plain scale and shift keeps the image's pixels on the device's.
+    if (m.type() > QTransform::TxScale || !(s > 0) || std::abs(m.m22() * device - s) > 1e-9 * s) {
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.drawPicture(picture_);
+        canvas.restore();
+        return;
+    }
+    const QPointF at = m.map(centre) * device;
+    const double reach = half_ * s;
+    const double left = std::floor(at.x() - reach);
+    const double top = std::floor(at.y() - reach);
+    const int side = int(std::ceil(std::max(at.x() + reach - left, at.y() + reach - top)));
+    if (!(side >= 1 && side <= kMaxSide)) {
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        canvas.drawPicture(picture_);
+        canvas.restore();
+        return;
+    }
+    const QPointF phase(at.x() - left, at.y() - top);
+    auto same = [&](const Place& p) {
+        return p.scale == s && std::abs(p.phase.x() - phase.x()) < 1.0 / 512 &&
+               std::abs(p.phase.y() - phase.y()) < 1.0 / 512;
+    };
+    auto it = std::find_if(places_.begin(), places_.end(), same);
+    if (it == places_.end()) {
+        if (int(places_.size()) >= kPlaces) {
+            places_.erase(places_.begin());
+        }
+        Place place{s, phase, QImage()};
+        canvas::PictureRecorder recorder;
+        canvas::Canvas& c = recorder.beginRecording();
+        c.translate(phase.x(), phase.y());
+        c.scale(s, s);
+        c.drawPicture(picture_);
+        place.image = recorder.endRecording().toImage(side, side);
+        places_.push_back(std::move(place));
+        it = places_.end() - 1;
+    } else if (it + 1 != places_.end()) {
+        std::rotate(it, it + 1, places_.end());
+        it = places_.end() - 1;
+    }
+    static const Paint blit = [] {
+        Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    const double n = it->image.width();
+    const QPointF corner = centre - it->phase / s;
+    canvas.drawImageRect(it->image, QRectF(0, 0, n, n), QRectF(corner.x(), corner.y(), n / s, n / s), blit);
 }
 
 double angleDistance(double a, double b) {

@@ -16,6 +16,7 @@
 // `SetBorder`, the base of the angel wings and the border sets, behaves the same. Painters keep no
 // state between frames but per-radius geometry. UI thread only (`softArc` shares one soft line).
 
+#include <QImage>
 #include <QPointF>
 #include <array>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/head_room.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/picture.h"
 
 namespace zt::cosmetics {
 
@@ -85,6 +87,44 @@ protected:
 private:
     double builtRadius_ = -1;
     std::optional<RingMetrics> m_;
+};
+
+// The parts of a border that do not move, recorded once per radius about the avatar centre and
+// rasterised at the device scale and sub-pixel place of the canvas they land on, so a frame draws
+// them as one image whose pixels are the ones the vector drawing makes there. Up to four places are
+// kept (a row scrolled by a fraction of a device pixel, the same border twice in one list), the least
+// recently used going first. A turned, skewed or unevenly scaled canvas, or an image over 1024
+// pixels a side, gets the vector drawing.
+//
+//     stems_.record(m.ring() + 2 * m.width, [&](canvas::Canvas& c) { … });   // in build
+//     stems_.draw(canvas, centre);                                          // each frame
+class StillLayer {
+public:
+    static constexpr int kPlaces = 4;
+    static constexpr int kMaxSide = 1024;
+
+    // Records the drawing (about the origin, inside ±half) and drops the images of the last one.
+    template <typename Draw>
+    void record(double half, Draw&& draw) {
+        canvas::PictureRecorder recorder;
+        draw(recorder.beginRecording());
+        setPicture(recorder.endRecording(), half);
+    }
+    void setPicture(canvas::Picture picture, double half);
+    void draw(canvas::Canvas& canvas, QPointF centre);
+
+    int images() const { return int(places_.size()); }
+
+private:
+    struct Place {
+        double scale = 0;
+        QPointF phase;  // the centre's offset from the image's top-left corner, device pixels
+        QImage image;
+    };
+
+    canvas::Picture picture_;
+    double half_ = 0;
+    std::vector<Place> places_;  // most recent last
 };
 
 // The base of the angel wings and the border sets: the same protocol as `Border`.

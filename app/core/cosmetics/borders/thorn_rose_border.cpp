@@ -102,6 +102,8 @@ void ThornRoseBorder::build(const RingMetrics& m) {
     ribPaint_.strokeWidth = std::max(0.09 * w, 0.4);
     ribPaint_.color = kLeafRib;
     loosePetalPaint_.color = palette_.loosePetal;
+    // The stems and thorns never move: one image per place on the screen.
+    still_.record(ring + 2.5 * w, [this](canvas::Canvas& c) { drawStill(c); });
 }
 
 void ThornRoseBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
@@ -109,9 +111,11 @@ void ThornRoseBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
 }
 
 void ThornRoseBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
+    still_.draw(canvas, centre);
+}
+
+void ThornRoseBorder::drawStill(canvas::Canvas& canvas) {
     const double w = m().width;
-    canvas.save();
-    canvas.translate(centre.x(), centre.y());
     for (const Path* stem : {&stemB_, &stemA_}) {
         stemPaint_.strokeWidth = std::max(0.42 * w, 1.0);
         stemPaint_.color = kStem;
@@ -130,7 +134,6 @@ void ThornRoseBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
         stemPaint_.color = kThornOutline;
         canvas.drawPath(thorns_, stemPaint_);
     }
-    canvas.restore();
 }
 
 std::vector<double> ThornRoseBorder::turns() const {
@@ -158,6 +161,15 @@ std::vector<double> ThornRoseBorder::turns() const {
     return clearTurns(elements);
 }
 
+const std::vector<double>& ThornRoseBorder::currentTurns() {
+    if (room) {
+        turns_ = turns();
+    } else {
+        turns_.assign(roses_.size() + buds_.size(), 0.0);  // in place: nothing allocated per frame
+    }
+    return turns_;
+}
+
 void ThornRoseBorder::drawLeaf(canvas::Canvas& canvas, QPointF at, double angle, double size) {
     leafPaint_.color = kLeafDark;
     drawUnit(canvas, roseLeafShape(), leafPaint_, at, angle, 0.8 * size, 1.5 * size);
@@ -169,7 +181,7 @@ void ThornRoseBorder::drawLeaf(canvas::Canvas& canvas, QPointF at, double angle,
 void ThornRoseBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    const std::vector<double> tau = turns();
+    const std::vector<double>& tau = currentTurns();
     for (size_t k = 0; k < roses_.size(); ++k) {
         const Rose& rose = roses_[k];
         const double a = rose.angle + tau[k];
@@ -215,7 +227,7 @@ void ThornRoseBorder::movers(canvas::Canvas& canvas, QPointF centre, double t) {
     }
     const double w = m().width;
     const double ring = m().ring();
-    const std::vector<double> tau = turns();
+    const std::vector<double>& tau = currentTurns();
     for (int i = 0; i < 2; ++i) {
         const double c = t / 4.6 + i / 2.0;
         const double p = c - std::floor(c);

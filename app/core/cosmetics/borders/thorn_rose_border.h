@@ -6,9 +6,9 @@
 //     auto border = std::make_shared<ThornRoseBorder>(whitethornPalette());
 //
 // Below an avatar radius of 30 a smaller variant is built (two simple roses, no buds, 12 thorns, 5
-// waves of 72 stem segments, no thorn outlines). Stems and thorns are paths built once per radius;
-// the roses are shared bloom images (rose_bloom.h). The roses and buds turn one by one off the
-// keep-clear region of worn headwear. UI thread only.
+// waves of 72 stem segments, no thorn outlines). Stems and thorns are paths built once per radius
+// and drawn from one still image (`StillLayer`); the roses are shared bloom images (rose_bloom.h). The roses
+// and buds turn one by one off the keep-clear region of worn headwear. UI thread only.
 
 #include <vector>
 
@@ -50,6 +50,8 @@ protected:
 
 private:
     void drawLeaf(canvas::Canvas& canvas, QPointF at, double angle, double size);
+    void drawStill(canvas::Canvas& canvas);
+    const std::vector<double>& currentTurns();
 
     RosePalette palette_;
     bool small_ = false;
@@ -71,6 +73,8 @@ private:
     canvas::Paint ribPaint_;
     canvas::Paint loosePetalPaint_;
     canvas::Paint leafPaint_;
+    StillLayer still_;
+    std::vector<double> turns_;
 };
 
 }  // namespace zt::cosmetics

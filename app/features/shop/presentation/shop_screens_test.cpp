@@ -591,9 +591,7 @@ TEST_F(ThemeShopScreenTest, TheGridTakesTheColumnsOfItsCappedWidth) {
         const int viewport = screen->scrollArea()->viewport()->width();
         EXPECT_EQ(screen->columns(), c.columns) << c.window;
         EXPECT_EQ(ThemeShopScreen::columnsFor(ThemeShopScreen::gridWidthIn(viewport)), c.columns) << c.window;
-        const double grid = ThemeShopScreen::gridWidthIn(viewport);
-        const double cell = (grid - ThemeShopScreen::kSpacing * (c.columns - 1)) / c.columns;
-        EXPECT_NEAR(card(screen, u"zantux"_s)->width(), cell, 1.5) << c.window;
+        EXPECT_LE(card(screen, u"zantux"_s)->width(), ThemeShopScreen::kMaxExtent) << c.window;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/layout/window_class.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/navigation_bar.h"
 #include "core/widgets/notice_badge.h"
 
 namespace zt {
@@ -104,6 +105,24 @@ TEST_F(AdaptiveNavigationTest, ARailLabelTooWideForTheRailStepsDownBeforeItIsCut
     QFont shown = characters->font();
     shown.setPixelSize(characters->shownLabelPixelSize());
     EXPECT_LE(QFontMetrics(shown).horizontalAdvance(characters->label()), characters->width() - 4);
+}
+
+// A focus that lands on a destination by itself (the focused page went away) draws no frame for a
+// mouse user; after a key press it does, and the next click takes it away again.
+TEST_F(AdaptiveNavigationTest, TheFocusFrameFollowsTheKeyboardOnly) {
+    resizeTo(900);
+    ASSERT_EQ(frame_->mode(), AdaptiveNavigation::Mode::rail);
+    NavigationDestinationButton* chats = frame_->rail()->button(0);
+    QTest::mouseClick(field_, Qt::LeftButton);
+    chats->setFocus(Qt::TabFocusReason);  // as the focus chain moves it when the focused page hides
+    ASSERT_TRUE(chats->hasFocus());
+    EXPECT_FALSE(chats->showsFocusFrame());
+    QTest::keyClick(chats, Qt::Key_Shift);
+    EXPECT_TRUE(chats->showsFocusFrame());
+    QTest::mousePress(field_, Qt::LeftButton);
+    QTest::mouseRelease(field_, Qt::LeftButton);
+    chats->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(chats->showsFocusFrame());
 }
 
 TEST_F(AdaptiveNavigationTest, EveryPlaceReportsTapsAlsoOnTheSelectedDestination) {

@@ -1,10 +1,12 @@
 #include "core/widgets/navigation_bar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/theme/theme_scope.h"
@@ -37,6 +39,49 @@ QColor overlay(const QColor& given, const QColor& content, double alpha) {
 
 }  // namespace
 
+namespace {
+
+// Whether the user last pressed a key (rather than a mouse button or the screen).
+class LastInput : public QObject {
+public:
+    static LastInput& instance() {
+        static QPointer<LastInput> watch;
+        if (!watch) {
+            watch = new LastInput(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return *watch;
+    }
+    bool keyboard() const { return keyboard_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                keyboard_ = true;
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::TouchBegin:
+                if (keyboard_) {
+                    keyboard_ = false;
+                    if (QWidget* focused = QApplication::focusWidget()) {
+                        focused->update();  // a frame it shows goes
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool keyboard_ = false;
+};
+
+}  // namespace
+
 void AdaptiveDestination::buildIcons(QWidget* button, QWidget*& built, QWidget*& builtSelected) const {
     built = icon ? icon() : nullptr;
     builtSelected = selectedIcon ? selectedIcon() : nullptr;
@@ -56,6 +101,7 @@ NavigationDestinationButton::NavigationDestinationButton(const AdaptiveDestinati
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
+    LastInput::instance();  // watching from the start, so the first key is seen
     destination.buildIcons(this, icon_, selectedIcon_);
     labelSize_ = static_cast<int>(style().labelSize);
     setSelected(false);
@@ -183,6 +229,10 @@ void NavigationDestinationButton::keyPressEvent(QKeyEvent* event) {
     QAbstractButton::keyPressEvent(event);
 }
 
+bool NavigationDestinationButton::showsFocusFrame() const {
+    return hasFocus() && LastInput::instance().keyboard();
+}
+
 void NavigationDestinationButton::paintEvent(QPaintEvent*) {
     const NavigationStyle s = style();
     QPainter painter(this);
@@ -202,7 +252,7 @@ void NavigationDestinationButton::paintEvent(QPaintEvent*) {
         painter.setBrush(overlay(s.hoverOverlay, content, 0.08));
         painter.drawRoundedRect(indicator, r, r);
     }
-    if (hasFocus()) {
+    if (showsFocusFrame()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(s.selectedIcon, 2));
         painter.drawRoundedRect(indicator.adjusted(-2, -2, 2, 2), r + 2, r + 2);

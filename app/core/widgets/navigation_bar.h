@@ -45,6 +45,9 @@ public:
     // The size the label is painted at: up to two pixels smaller when the label is too wide.
     int shownLabelPixelSize() const;
     QString label() const { return text(); }
+    // The focus frame shows while the button has the focus and the keyboard is what the user last
+    // used: a focus that moved here by itself (the focused page went away) shows none to a mouse user.
+    bool showsFocusFrame() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -339,13 +339,8 @@ std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row
             m.first.translate(by);
         }
     }
-    if (list_ && d.chat.thumbnail && !d.chat.thumbnail->isEmpty() && (!tile || *d.tile == GroupTile::main)) {
-        InstantImageOptions options;
-        options.width = l->lead.width();
-        options.height = l->lead.height();
-        l->picture =
-            rowPicture(AppImages::thumbnail(*d.chat.thumbnail, context.pixelRatio, int(l->lead.width())),
-                       options, list_->clock(), list_, row.key, true);
+    if (!tile || *d.tile == GroupTile::main) {
+        l->picture = thumbnailFor(d.chat.thumbnail, l->lead.width(), context.pixelRatio, row.key);
     }
     if (d.backdrop && d.nameplate) {
         l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(d.nameplate));
@@ -442,6 +437,19 @@ bool ChatListItemKind::movingAt(const PaintedRow& row, const PaintedRowLayout& l
         return true;  // the frame eases to its new look
     }
     return l.picture && l.picture->moving(nowMs);
+}
+
+std::shared_ptr<InstantImagePaint> ChatListItemKind::thumbnailFor(const std::optional<QString>& url,
+                                                                  double size, qreal pixelRatio,
+                                                                  const QString& rowKey) const {
+    if (!list_ || !url || url->isEmpty()) {
+        return nullptr;
+    }
+    InstantImageOptions options;
+    options.width = size;
+    options.height = size;
+    return rowPicture(AppImages::thumbnail(*url, pixelRatio, int(size)), options, list_->clock(), list_,
+                      rowKey, true);
 }
 
 QList<QPair<QRectF, ChatRowMark>> ChatListItemKind::marksOf(const PaintedRowLayout& layout) {

@@ -26,6 +26,7 @@
 
 namespace zt {
 
+class InstantImagePaint;
 class PaintedList;
 
 enum class GroupTile { main, channel, thread };
@@ -123,6 +124,10 @@ public:
     // The frame the row of `key` shows at `nowMs` (its last look while none eases); none before it
     // was laid out.
     std::optional<ChatRowFrameLook> frameAt(const QString& key, qint64 nowMs) const;
+    // A chat thumbnail `size` wide as an instant image that repaints the row of `rowKey` (a row of
+    // another kind may take one for a picture of its own); null without a list or an address.
+    std::shared_ptr<InstantImagePaint> thumbnailFor(const std::optional<QString>& url, double size,
+                                                    qreal pixelRatio, const QString& rowKey) const;
 
 private:
     // A row's frame on its way from the look it showed to the one its values ask for. The start is

@@ -576,6 +576,25 @@ TEST_F(ThemeShopScreenTest, ChatModeHasNoAutomaticTileAndMarksTheChatsTheme) {
     EXPECT_EQ(cubit_->state().selectedId, u"auto"_s);  // the app's theme stays
 }
 
+// The grid is measured in the page's viewport within the 1040 content: five columns wherever that
+// is wide enough, however the window came to its size (opened small and widened, or the reverse).
+TEST_F(ThemeShopScreenTest, TheGridTakesTheColumnsOfItsCappedWidth) {
+    ThemeShopScreen* screen = openScreen(std::nullopt, std::nullopt);
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        int window;
+        int columns;
+    } cases[] = {{1300, 5}, {480, 3}, {1600, 5}, {700, 4}, {900, 5}, {300, 2}, {1300, 5}};
+    for (const auto& c : cases) {
+        window_.resize(c.window, 800);
+        testing::settleFor(20);
+        const int viewport = screen->scrollArea()->viewport()->width();
+        EXPECT_EQ(screen->columns(), c.columns) << c.window;
+        EXPECT_EQ(ThemeShopScreen::columnsFor(ThemeShopScreen::gridWidthIn(viewport)), c.columns) << c.window;
+        EXPECT_LE(card(screen, u"zantux"_s)->width(), ThemeShopScreen::kMaxExtent) << c.window;
+    }
+}
+
 // Renders the shop's pages over the seeded shop and the shipped catalogues, light and dark, for a
 // look by eye: ZT_SHOP_SHOTS names the folder.
 TEST(ShopShotsTest, ShotsForTheEye) {

@@ -167,6 +167,10 @@ private:
 
 }  // namespace
 
+double ThemeShopScreen::gridWidthIn(int viewportWidth) {
+    return std::min(1040.0, double(std::max(200, viewportWidth))) - 32;
+}
+
 int ThemeShopScreen::columnsFor(double width) {
     return std::max(1, int(std::ceil((width + kSpacing) / (kMaxExtent + kSpacing))));
 }
@@ -224,6 +228,7 @@ ThemeShopScreen::ThemeShopScreen(std::optional<QString> featuredThemeId, std::op
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
     outer->addWidget(scroll_, 1);
     bar_ = new QWidget;
     bar_->setObjectName(u"theme-preview-holder"_s);
@@ -338,11 +343,14 @@ void ThemeShopScreen::reveal(int attempt) {
     });
 }
 
-void ThemeShopScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (columnsFor(scroll_->viewport()->width() - 32) != columnsFor(builtWidth_ - 32)) {
+// The viewport, not the page, is what the grid is measured in: it takes its size only after the
+// page has had its own resize (when the page is shown, or the scroll bar comes or goes).
+bool ThemeShopScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
+        columnsFor(gridWidthIn(scroll_->viewport()->width())) != columnsFor(gridWidthIn(builtWidth_))) {
         rebuild();
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ThemeShopScreen::rebuild() {
@@ -407,7 +415,7 @@ QWidget* ThemeShopScreen::grid(const QList<ThemeSpec>& themes, const std::option
     auto* layout = new QGridLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(kSpacing));
-    const double width = std::min(1040.0, double(std::max(200, scroll_->viewport()->width()))) - 32;
+    const double width = gridWidthIn(builtWidth_);
     const int columns = columnsFor(width);
     const double height = cardHeight(width, TextScale::of(this));
     for (qsizetype i = 0; i < themes.size(); ++i) {

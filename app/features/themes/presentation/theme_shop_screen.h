@@ -59,6 +59,10 @@ public:
 
     // Columns and card height for a grid `width` wide at `textScale`.
     static int columnsFor(double width);
+    // The grid's width in a page `viewportWidth` wide: within the 1040 content, 16 in from each side.
+    static double gridWidthIn(int viewportWidth);
+    // The columns the grids show now.
+    int columns() const { return columnsFor(gridWidthIn(builtWidth_)); }
     static double cardHeight(double width, double textScale);
 
     // What a tap does: apply an owned theme, preview one not owned.
@@ -66,7 +70,7 @@ public:
     void unlock(const QString& themeId);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -609,6 +609,18 @@ std::optional<QString> DiscoverChatCardKind::threadChatOf(const PaintedRow& row,
     return d.threads->rows[index].openChatId;
 }
 
+void DiscoverChatCardKind::stretchTo(PaintedRowLayout& layout, double height) {
+    auto& l = static_cast<CardLayout&>(layout);
+    if (height > l.height) {
+        l.frame.setBottom(l.frame.bottom() + (height - l.height));
+        l.height = height;
+    }
+}
+
+QRectF DiscoverChatCardKind::frameOf(const PaintedRowLayout& layout) {
+    return static_cast<const CardLayout&>(layout).frame;
+}
+
 double DiscoverChatCardKind::shownHeight(const PaintedRow& row, const PaintedRowLayout& layout,
                                          qint64 nowMs) const {
     return layout.height +

@@ -113,6 +113,11 @@ public:
 
     // The open chat id of a thread-open part (`part` − threadOpen is the thread's index).
     static std::optional<QString> threadChatOf(const PaintedRow& row, int part);
+    // Makes a laid-out card `height` tall (never shorter): its frame reaches down to the same margin
+    // below, its content stays where it is. Cards side by side in a grid row share the tallest height.
+    static void stretchTo(PaintedRowLayout& layout, double height);
+    // The card's frame in its layout.
+    static QRectF frameOf(const PaintedRowLayout& layout);
 
 private:
     PaintedList* list_;

@@ -39,7 +39,19 @@ std::shared_ptr<PaintedRowLayout> WorldCardGridKind::layout(const PaintedRow& ro
         l->cells.append(one);
         l->layouts.append(laid);
     }
+    // Equal cells of equal height: every card of the row reaches down as far as the tallest.
+    for (const auto& laid : l->layouts) {
+        DiscoverChatCardKind::stretchTo(*laid, l->height);
+    }
     return l;
+}
+
+QList<QRectF> WorldCardGridKind::cardFrames(const PaintedRowLayout& layout) {
+    QList<QRectF> frames;
+    for (const auto& laid : static_cast<const GridLayout&>(layout).layouts) {
+        frames.append(DiscoverChatCardKind::frameOf(*laid));
+    }
+    return frames;
 }
 
 void WorldCardGridKind::paint(QPainter& painter, const PaintedRow&, const PaintedRowLayout& layout,

@@ -9,6 +9,7 @@
 // A click's part names the cell: column × kPartStride + the card's own part. UI thread only.
 
 #include <QList>
+#include <QRectF>
 #include <memory>
 
 #include "core/widgets/painted_list_rows.h"
@@ -35,6 +36,8 @@ struct WorldCardGrid {
 class WorldCardGridKind : public PaintedRowDelegate {
 public:
     explicit WorldCardGridKind(std::shared_ptr<DiscoverChatCardKind> cards);
+    // The frames of a laid-out row's cards, each in its own cell's coordinates.
+    static QList<QRectF> cardFrames(const PaintedRowLayout& layout);
 
     std::shared_ptr<PaintedRowLayout> layout(const PaintedRow& row,
                                              const RowLayoutContext& context) const override;

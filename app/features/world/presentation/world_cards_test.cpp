@@ -8,6 +8,7 @@
 
 #include "core/widgets/controls_test_support.h"
 #include "features/world/presentation/discover_chat_card.h"
+#include "features/world/presentation/world_card_grid.h"
 #include "features/world/presentation/world_threads_line.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
@@ -223,6 +224,35 @@ TEST(WorldThreadsLineTest, AFailureStaysAndNoThreadsSaysZero) {
 
 // Unfolding and folding in again: the line and its card grow and shrink over the fold's 220 ms from
 // the height before the toggle to the settled one, and stop moving once it is over.
+// Side by side in a grid row the cards are equal cells of equal height: a card without a tagline
+// reaches down as far as its neighbour that has one.
+TEST_F(CardTextsTest, CardsOfAGridRowShareTheTallestHeight) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    auto cards = std::make_shared<DiscoverChatCardKind>(nullptr, clock);
+    WorldCardGridKind grid(cards);
+    const ZtTokens tokens = zt(window.home());
+    DiscoverChat plain = listing();
+    DiscoverChat told = listing();
+    told.chatId = u"c2"_s;
+    told.tagline = u"Pull up a chair by the fire, the night is long and the stories are longer still"_s;
+    const PaintedRow row = WorldCardGrid::row(u"world-grid-0"_s, {make(plain), make(told), make(plain)}, 3);
+    const auto layout = grid.layout(row, RowLayoutContext{1200, &tokens, 1});
+    const QList<QRectF> frames = WorldCardGridKind::cardFrames(*layout);
+    ASSERT_EQ(frames.size(), 3);
+    const double alone = DiscoverChatCardKind::frameOf(*cards->layout(DiscoverChatCard::row(make(plain)),
+                                                                      RowLayoutContext{400, &tokens, 1}))
+                             .height();
+    EXPECT_GT(frames[1].height(), alone) << "the tagline makes the middle card taller";
+    for (const QRectF& frame : frames) {
+        EXPECT_DOUBLE_EQ(frame.top(), frames[1].top());
+        EXPECT_DOUBLE_EQ(frame.height(), frames[1].height());
+    }
+    EXPECT_DOUBLE_EQ(
+        layout->height,
+        cards->layout(DiscoverChatCard::row(make(told)), RowLayoutContext{400, &tokens, 1})->height);
+}
+
 TEST_F(CardTextsTest, TheThreadsLineFoldsOutAndInOverItsTime) {
     testing::ControlsWindow window;
     async::FakeClock clock;

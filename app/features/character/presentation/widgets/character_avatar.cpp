@@ -112,6 +112,23 @@ void _Initial::paint(QPainter& painter, const QRectF& box, const QString& name, 
     painter.restore();
 }
 
+void _Initial::paintUnder(QPainter& painter, const QRectF& box, const InstantImagePaint* picture,
+                          const QString& name, qint64 nowMs, const ZtTokens& tokens) {
+    const auto initial = [&](QPainter& p, const QRectF& at) {
+        paint(p, at, name, at.width() / 2, std::nullopt, tokens);
+    };
+    if (!picture) {
+        initial(painter, box);
+        return;
+    }
+    painter.save();
+    QPainterPath round;
+    round.addEllipse(box);
+    painter.setClipPath(round, Qt::IntersectClip);
+    picture->paint(painter, box, nowMs, initial, initial);
+    painter.restore();
+}
+
 // ---- CharacterAvatar ----
 
 CharacterAvatar::CharacterAvatar(QWidget* parent) : QWidget(parent) {

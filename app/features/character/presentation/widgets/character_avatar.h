@@ -28,6 +28,7 @@ class QPainter;
 namespace zt {
 
 class InstantImage;
+class InstantImagePaint;
 class ProgressSpinner;
 struct ZtTokens;
 
@@ -43,6 +44,10 @@ public:
     // A circle of `radius`, or a 2 × radius square with `cornerRadius`, centred in `box`.
     static void paint(QPainter& painter, const QRectF& box, const QString& name, double radius,
                       std::optional<double> cornerRadius, const ZtTokens& tokens);
+    // The round face of a painted row: `picture` (clipped to the circle of `box`) fading in over the
+    // initial, which stays while the picture loads, when it fails, and alone without a picture.
+    static void paintUnder(QPainter& painter, const QRectF& box, const InstantImagePaint* picture,
+                           const QString& name, qint64 nowMs, const ZtTokens& tokens);
 };
 
 class CharacterAvatar : public QWidget {

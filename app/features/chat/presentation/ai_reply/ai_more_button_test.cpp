@@ -56,5 +56,40 @@ TEST(AiMoreButton, SaysWhatGoingOnCosts) {
     EXPECT_FALSE(badge.isHidden());
 }
 
+// The badge stays 4 px outside the reply button's top-right corner at the width of its number: on a
+// narrow chat (the button 12 px in from the edge) it is whole inside the area, as the price grows,
+// when the button moves, and it goes and comes with the button.
+TEST(AiReplyCostBadgeTest, ItSitsWholeBesideTheButtonAtTheWidthOfItsNumber) {
+    QWidget area;
+    area.resize(480, 600);
+    auto* button = new QWidget(&area);
+    button->setFixedSize(40, 40);
+    button->move(area.width() - 12 - 40, 12);
+    ModelSettings priced = pricedAtThree(std::nullopt, ModelRestriction::none);
+    ModelSettingsNotifier settings(priced);
+    auto* badge = new AiReplyCostBadge(&settings, &area);
+    badge->pinTo(button);
+    area.show();
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(badge->size(), badge->sizeHint()) << "as wide as its number";
+        EXPECT_EQ(badge->geometry().right(), button->geometry().right() + 4);
+        EXPECT_EQ(badge->geometry().top(), button->geometry().top() - 4);
+        EXPECT_TRUE(area.rect().contains(badge->geometry())) << "nothing of it cut";
+    };
+    check("3 credits");
+    priced.characterModels[0].replyCredits = 1250;
+    settings.setValue(priced);
+    check("1250 credits");
+    area.resize(900, 600);
+    button->move(area.width() - 12 - 40, 12);
+    check("moved");
+    EXPECT_TRUE(badge->isVisible());
+    button->hide();
+    EXPECT_FALSE(badge->isVisible());
+    button->show();
+    EXPECT_TRUE(badge->isVisible());
+}
+
 }  // namespace
 }  // namespace zt

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -122,24 +121,6 @@ constexpr int kMentionRowKind = 1;
 constexpr double kFace = diameterOf(AvatarSize::medium);
 constexpr double kOwnerFace = 16;
 
-// A round face: the picture over its initial (the initial alone while there is none or it fails).
-void paintFace(QPainter& painter, const QRectF& at, const std::shared_ptr<InstantImagePaint>& picture,
-               const QString& name, qint64 nowMs, const ZtTokens& tokens) {
-    auto initial = [&](QPainter& p, const QRectF& box) {
-        _Initial::paint(p, box, name, box.width() / 2, std::nullopt, tokens);
-    };
-    if (!picture) {
-        initial(painter, at);
-        return;
-    }
-    painter.save();
-    QPainterPath round;
-    round.addEllipse(at);
-    painter.setClipPath(round, Qt::IntersectClip);
-    picture->paint(painter, at, nowMs, initial, initial);
-    painter.restore();
-}
-
 class MentionRowKind : public PaintedRowDelegate {
 public:
     MentionRowKind(QFont font, PaintedList* list) : font_(std::move(font)), list_(list) {}
@@ -187,8 +168,8 @@ public:
             painter.setBrush(tint);
             painter.drawRoundedRect(box, 12, 12);
         }
-        paintFace(painter, QRectF(box.left() + 12, box.center().y() - kFace / 2, kFace, kFace), faces.face,
-                  c.name(), context.nowMs, *context.tokens);
+        _Initial::paintUnder(painter, QRectF(box.left() + 12, box.center().y() - kFace / 2, kFace, kFace),
+                             faces.face.get(), c.name(), context.nowMs, *context.tokens);
         const qreal textLeft = box.left() + 12 + kFace + 16;
         const qreal textWidth = box.right() - 12 - textLeft;
         const bool twoLines = c.isAi || !data.ownerLine.isEmpty();
@@ -208,8 +189,9 @@ public:
             painter.setFont(sized(font_, 10, QFont::Bold));
             painter.drawText(pill, Qt::AlignCenter, u"AI"_s);
         } else if (!data.ownerLine.isEmpty()) {
-            paintFace(painter, QRectF(textLeft, box.top() + 32, kOwnerFace, kOwnerFace), faces.owner,
-                      c.ownerName.value_or(data.ownerLine), context.nowMs, *context.tokens);
+            _Initial::paintUnder(painter, QRectF(textLeft, box.top() + 32, kOwnerFace, kOwnerFace),
+                                 faces.owner.get(), c.ownerName.value_or(data.ownerLine), context.nowMs,
+                                 *context.tokens);
             const QFont small = sized(font_, 12);
             painter.setFont(small);
             painter.setPen(colors.inkMuted);

@@ -502,7 +502,7 @@ void ChatDetailScreen::build() {
     aiButton_->setToolTip(aiNextTooltip());
     if (sources_.modelSettings) {
         aiCost_ = new AiReplyCostBadge(sources_.modelSettings, area);
-        aiCost_->hide();
+        aiCost_->pinTo(aiButton_);
     }
     paintRole(aiButton_, QPalette::Button, &ThemeColors::primary);
     paintRole(aiButton_, QPalette::ButtonText, &ThemeColors::onPrimary);
@@ -532,8 +532,7 @@ void ChatDetailScreen::build() {
         aiButton_->setVisible(anyAi && on);
         aiButton_->raise();
         if (aiCost_) {
-            aiCost_->setVisible(anyAi && on);
-            aiCost_->raise();
+            aiCost_->raise();  // it follows the button's showing and hiding
         }
     };
     if (characters_) {
@@ -670,11 +669,6 @@ bool ChatDetailScreen::eventFilter(QObject* watched, QEvent* event) {
                watched == (aiButton_ ? aiButton_->parentWidget() : nullptr)) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         aiButton_->move(size.width() - 12 - aiButton_->width(), 12);
-        if (aiCost_) {
-            // 4 px outside the button's top-right corner.
-            aiCost_->adjustSize();
-            aiCost_->move(aiButton_->geometry().right() + 1 + 4 - aiCost_->width(), 12 - 4);
-        }
         bottomButton_->move(size.width() - 12 - bottomButton_->width(),
                             size.height() - 12 - bottomButton_->height());
         if (gameChip_) {

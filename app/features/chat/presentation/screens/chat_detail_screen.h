@@ -51,6 +51,7 @@ class MessageListView;
 class MessagesBloc;
 class MediaService;
 
+class AiReplyCostBadge;
 class AiReplyFailureWatch;
 class AppLocalizations;
 class BoolNotifier;
@@ -416,7 +417,7 @@ private:
     QToolButton* aiButton_ = nullptr;
     QToolButton* bottomButton_ = nullptr;
     QToolButton* menuButton_ = nullptr;
-    QWidget* aiCost_ = nullptr;
+    AiReplyCostBadge* aiCost_ = nullptr;
     QWidget* gameChip_ = nullptr;
     QWidget* safetyNotice_ = nullptr;
     ChatBackgroundLayer* background_ = nullptr;

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/widgets/ai_reply_cost_badge.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "core/ai_features/model_settings.h"
@@ -36,9 +37,42 @@ int AiReplyCostBadge::credits() const {
 }
 
 void AiReplyCostBadge::follow() {
-    setVisible(credits() >= 1);
+    // Only beside a shown button, and only while a reply costs something.
+    setVisible(credits() >= 1 && (!button_ || !button_->isHidden()));
     updateGeometry();
+    place();
     update();
+}
+
+void AiReplyCostBadge::pinTo(QWidget* button) {
+    if (button_) {
+        button_->removeEventFilter(this);
+    }
+    button_ = button;
+    if (button_) {
+        button_->installEventFilter(this);
+    }
+    follow();
+}
+
+void AiReplyCostBadge::place() {
+    resize(sizeHint());
+    if (button_) {
+        const QRect at = button_->geometry();
+        move(at.right() + 1 + 4 - width(), at.top() - 4);
+        raise();
+    }
+}
+
+bool AiReplyCostBadge::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == button_) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            follow();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize AiReplyCostBadge::sizeHint() const {

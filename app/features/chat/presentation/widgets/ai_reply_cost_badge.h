@@ -1,7 +1,8 @@
 #pragma once
 // The price of an AI reply beside the chat screen's AI reply button.
 //
-//     auto* badge = new AiReplyCostBadge(&modelSettings, replyButton);   // over its top-right corner
+//     auto* badge = new AiReplyCostBadge(&modelSettings, area);
+//     badge->pinTo(replyButton);   // 4 px outside its top-right corner, wherever it moves
 
 #include <QPointer>
 #include <QWidget>
@@ -19,13 +20,20 @@ public:
 
     int credits() const;
     QSize sizeHint() const override;
+    // Keeps the badge, at the width of its number, 4 px outside the top-right corner of `button` (a
+    // sibling): placed again whenever the button moves or resizes and whenever the price changes;
+    // shown only while the button is.
+    void pinTo(QWidget* button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();
+    void place();
     QPointer<ModelSettingsNotifier> settings_;
+    QPointer<QWidget> button_;
 };
 
 }  // namespace zt

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/images/instant_image.h"
 #include "core/platform/platform_motion.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/backdrop.h"
@@ -77,6 +78,7 @@ struct Layout : PaintedRowLayout {
     // The main chat's nameplate, drawn still behind the header and down the body.
     std::optional<QString> drawable;
     std::shared_ptr<NameplateArt> art;
+    std::shared_ptr<InstantImagePaint> picture;  // the header's thumbnail, fading in as the rows' do
 };
 
 PaintedRow tileRow(const std::shared_ptr<const ChatListItemData>& tile) {
@@ -317,6 +319,9 @@ std::shared_ptr<PaintedRowLayout> ChannelGroupKind::layout(const PaintedRow& row
         l->rowLayout = tiles_->layout(tileRow(d.settledRow), context);
     }
     l->height = l->headerH + l->tilesH + 2 * kMarginV;
+    if (tiles_) {
+        l->picture = tiles_->thumbnailFor(d.chat.thumbnail, kThumb, context.pixelRatio, row.key);
+    }
     l->drawable = Backdrop::drawable(d.chat.nameplate);
     if (l->drawable) {
         l->art = std::shared_ptr<NameplateArt>(nameplateArtFor(l->drawable));
@@ -350,9 +355,11 @@ double ChannelGroupKind::shownHeight(const PaintedRow& row, const PaintedRowLayo
     return start + (l.rowLayout->height - start) * *at.factor;
 }
 
-bool ChannelGroupKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64 nowMs) const {
+bool ChannelGroupKind::movingAt(const PaintedRow& row, const PaintedRowLayout& layout, qint64 nowMs) const {
     const auto& d = dataAs<ChannelGroupData>(row);
-    return d.motion.runningAt(nowMs) || (d.settle && !d.settle->at(nowMs).done);
+    const auto& l = static_cast<const Layout&>(layout);
+    return d.motion.runningAt(nowMs) || (d.settle && !d.settle->at(nowMs).done) ||
+           (l.picture && l.picture->moving(nowMs));
 }
 
 int ChannelGroupKind::hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const {
@@ -495,10 +502,14 @@ void ChannelGroupKind::paint(QPainter& painter, const PaintedRow& row, const Pai
                tokens.colors.inkMuted);
     painter.restore();
     const QRectF thumb(chevron.right() + 8, midY - kThumb / 2, kThumb, kThumb);
-    const QImage picture = d.chat.thumbnail && pictures_
-                               ? pictures_->picture(*d.chat.thumbnail, int(kThumb), c.pixelRatio)
-                               : QImage();
-    paintChatRowThumbnail(painter, thumb, &picture, tokens);
+    if (l.picture) {
+        paintChatRowThumbnail(painter, thumb, nullptr, tokens, l.picture.get(), c.nowMs);
+    } else {
+        const QImage picture = d.chat.thumbnail && pictures_
+                                   ? pictures_->picture(*d.chat.thumbnail, int(kThumb), c.pixelRatio)
+                                   : QImage();
+        paintChatRowThumbnail(painter, thumb, &picture, tokens);
+    }
     const double textX = thumb.right() + 12;
     const double textR = header.right() - kPad;
     const QFont titleFont = font(15, QFont::Bold);

@@ -327,6 +327,9 @@ bool MessageRowKind::bodyMoving(const MessageRow& r, const MessageRowLayout& l, 
 }
 
 bool MessageRowKind::picturesMoving(const MessageRow& r, const MessageRowLayout& l, qint64 nowMs) const {
+    if (!l.linkImage.isEmpty() && sources_.pictureOpacity &&
+        sources_.pictureOpacity(l.linkImageUrl, l.linkImagePixels, nowMs) < 1)
+        return true;  // the link card's picture
     if (l.attachments.isEmpty())
         return false;
     if (sources_.revealFor && sources_.revealFor(r.message.messageId))

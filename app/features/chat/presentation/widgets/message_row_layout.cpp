@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/images/app_images.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/dressed_views.h"
+#include "core/widgets/halo_text.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/domain/reactions.h"
 #include "features/chat/pictures/picture_reveal.h"
@@ -42,6 +44,48 @@ QFont footerToggleFont() {
     QFont f = sized(12, QFont::DemiBold);
     f.setUnderline(true);
     return f;
+}
+
+// The link card's type: its header in label-small, the title in title-small at weight 600, the
+// description in body-small; their line heights; the text block's side room; the picture's shape.
+constexpr double kLinkCardSide = 10;
+constexpr double kLinkHeaderLine = 16;
+constexpr double kLinkTitleLine = 20;
+constexpr double kLinkSmallLine = 16;
+constexpr double kLinkImageAspect = 1.91;
+
+}  // namespace
+
+QString linkPreviewHeader(const LinkPreview& preview) {
+    const QString site = preview.siteName.value_or(QString());
+    if (site.isEmpty() || site.toLower() == preview.domain)
+        return preview.domain;
+    if (preview.domain.isEmpty())
+        return site;
+    return site + QStringLiteral(" \u00B7 ") + preview.domain;
+}
+
+QFont linkCardHeaderFont() {
+    return sized(11, QFont::Medium);
+}
+
+QFont linkCardTitleFont() {
+    return sized(14, QFont::DemiBold);
+}
+
+QFont linkCardSmallFont() {
+    return sized(12);
+}
+
+namespace {
+
+QStringList linkCardLines(const QString& text, const QFont& font, double width) {
+    HaloParagraph paragraph;
+    paragraph.text = text;
+    paragraph.font = font;
+    paragraph.width = width;
+    paragraph.maxLines = 2;
+    return paragraph.lines();
 }
 
 // Wraps `layout` at `width`; returns its height.
@@ -433,19 +477,35 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
                 firstLink = p.link;
                 break;
             }
-    double cardTop = 0, cardHeight = 64;
+    double cardTop = 0, cardHeight = 0, imageHeight = 0;
+    std::optional<LinkPreview> preview;
     if (firstLink) {
         l.link = *firstLink;
         if (sources_.linkPreview)
-            if (const std::optional<LinkPreview> preview = sources_.linkPreview(firstLink->toString())) {
-                l.previewed = true;
-                l.linkSite = preview->siteName.value_or(preview->domain);
-                l.linkTitle = preview->title;
-                l.linkDescription = preview->description.value_or(QString());
-                cardHeight = 10 + 16 + 4 + 18 + (l.linkDescription.isEmpty() ? 0 : 4 + 16) + 10;
-            }
-        cardTop = bodyH + 8;
+            preview = sources_.linkPreview(firstLink->toString());
+    }
+    if (preview) {
+        // Nothing until the preview is known (and nothing for an address without one).
         const double cw = std::min(kLinkCardMax, bodyMax);
+        l.previewed = true;
+        l.linkHeader = linkPreviewHeader(*preview);
+        l.linkTitle = preview->title;
+        l.linkDescription = preview->description.value_or(QString());
+        const double textW = std::max(1.0, cw - 2 * kLinkCardSide);
+        l.linkTitleLines = linkCardLines(l.linkTitle, linkCardTitleFont(), textW);
+        l.linkDescriptionLines = l.linkDescription.isEmpty()
+                                     ? QStringList()
+                                     : linkCardLines(l.linkDescription, linkCardSmallFont(), textW);
+        if (preview->imageUrl && !preview->imageUrl->isEmpty()) {
+            l.linkImageUrl = *preview->imageUrl;
+            l.linkImagePixels =
+                AppImages::bucketFor(kLinkCardMax * std::max<qreal>(1, context.pixelRatio)).value_or(600);
+            imageHeight = std::round(cw / kLinkImageAspect);
+        }
+        cardHeight =
+            imageHeight + 8 + kLinkHeaderLine + 2 + kLinkTitleLine * l.linkTitleLines.size() +
+            (l.linkDescriptionLines.isEmpty() ? 0 : 2 + kLinkSmallLine * l.linkDescriptionLines.size()) + 10;
+        cardTop = bodyH + 8;
         bodyW = std::max(bodyW, cw);
         bodyH = cardTop + cardHeight;
     }
@@ -507,9 +567,16 @@ std::shared_ptr<PaintedRowLayout> MessageRowKind::layout(const PaintedRow& row,
     }
     if (paintingTop >= 0)
         l.painting = QRectF(bodyAt.x(), bodyAt.y() + paintingTop, paintingSide, paintingSide);
-    if (firstLink) {
+    if (l.previewed) {
         l.linkCard = QRectF(bodyAt.x(), bodyAt.y() + cardTop, std::min(kLinkCardMax, bodyMax), cardHeight);
-        l.hits.append({l.linkCard, MessageRowKind::link, firstLink->toString()});
+        if (imageHeight > 0)
+            l.linkImage = QRectF(l.linkCard.topLeft(), QSizeF(l.linkCard.width(), imageHeight));
+        // A tap opens the preview's own address when it reads as one, else the link's.
+        const std::optional<LinkPreview> shown =
+            sources_.linkPreview ? sources_.linkPreview(firstLink->toString()) : std::nullopt;
+        const QUrl own(shown ? shown->url : QString(), QUrl::StrictMode);
+        l.hits.append({l.linkCard, MessageRowKind::link,
+                       own.isValid() && !own.scheme().isEmpty() ? own.toString() : firstLink->toString()});
     }
     if (footerTop >= 0) {
         l.footer = QRectF(bodyAt.x(), bodyAt.y() + footerTop, bodyW, 16);

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <QUrl>
 #include <memory>
@@ -106,10 +107,18 @@ struct MessageRowLayout final : PaintedRowLayout {
     QString footerToggle;        // "Show original" / "Show translation"
     QRectF footerToggleBox;
     QUrl link;
-    bool previewed = false;  // the card shows the preview's site, title and description
-    QString linkSite;
+    // The card of the first link, only once its preview is known: the picture (1.91 wide to 1 high)
+    // when the preview has one, then the header, the title and the description (each at most two
+    // lines, in card coordinates from the text block's top).
+    bool previewed = false;
+    QString linkHeader;  // the domain, or "site · domain"
     QString linkTitle;
     QString linkDescription;
+    QString linkImageUrl;
+    int linkImagePixels = 0;
+    QRectF linkImage;  // row coordinates; empty without a picture
+    QStringList linkTitleLines;
+    QStringList linkDescriptionLines;
 
     BadgeKind badge = BadgeKind::none;
     QRectF badgeBox;
@@ -133,5 +142,12 @@ struct MessageRowLayout final : PaintedRowLayout {
     };
     QList<Hit> hits;  // the first that contains a point wins
 };
+
+// The link card's header: the domain alone when there is no site name or it is the domain in other
+// letters, else "site · domain".
+QString linkPreviewHeader(const LinkPreview& preview);
+QFont linkCardHeaderFont();
+QFont linkCardTitleFont();
+QFont linkCardSmallFont();
 
 }  // namespace zt

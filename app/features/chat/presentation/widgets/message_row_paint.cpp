@@ -738,49 +738,67 @@ void MessageRowKind::paintBody(QPainter& painter, const MessageRow& r, const Pai
     }
 
     if (!l.linkCard.isEmpty()) {
-        // The card of the first link: the preview's site, title and description once its answer is
-        // held, the address until then (and when the address has no preview).
-        QColor ink = l.own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk;
-        painter.setPen(QPen(withAlpha(ink, 0.25), 1));
-        painter.setBrush(withAlpha(tokens.colors.surface, 0.35));
-        painter.drawRoundedRect(l.linkCard, tokens.borderRadius(10), tokens.borderRadius(10));
+        // The card of the first link, in the bubble's ink: the preview's picture over the header, the
+        // title and the description.
+        const QColor ink = l.own ? tokens.colors.onPrimaryContainer : tokens.colors.bubbleInk;
+        const double radius = 10;
+        QPainterPath shape;
+        shape.addRoundedRect(l.linkCard, radius, radius);
+        painter.save();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(ink, 0.6));
-        painter.drawRoundedRect(QRectF(l.linkCard.left(), l.linkCard.top() + 8, 3, l.linkCard.height() - 16),
-                                1.5, 1.5);
-        QFont host;
-        host.setPixelSize(13);
-        host.setBold(true);
-        QFont small;
-        small.setPixelSize(11);
-        const double tx = l.linkCard.left() + 12, tw = l.linkCard.width() - 22;
-        if (l.previewed) {
-            double y = l.linkCard.top() + 10;
-            painter.setFont(small);
-            painter.setPen(withAlpha(ink, 0.7));
-            painter.drawText(QRectF(tx, y, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(small).elidedText(l.linkSite, Qt::ElideRight, tw));
-            y += 20;
-            painter.setFont(host);
-            painter.setPen(ink);
-            painter.drawText(QRectF(tx, y, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(host).elidedText(l.linkTitle, Qt::ElideRight, tw));
-            y += 22;
-            if (!l.linkDescription.isEmpty()) {
-                painter.setFont(small);
-                painter.setPen(withAlpha(ink, 0.8));
-                painter.drawText(QRectF(tx, y, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                                 QFontMetricsF(small).elidedText(l.linkDescription, Qt::ElideRight, tw));
+        painter.setBrush(withAlpha(ink, 0.06));
+        painter.drawPath(shape);
+        painter.setClipPath(shape, Qt::IntersectClip);
+        if (!l.linkImage.isEmpty()) {
+            painter.fillRect(l.linkImage, withAlpha(ink, 0.05));
+            const QImage* picture =
+                sources_.picture ? sources_.picture(l.linkImageUrl, l.linkImagePixels) : nullptr;
+            if (picture && !picture->isNull()) {
+                const double shown =
+                    sources_.pictureOpacity
+                        ? sources_.pictureOpacity(l.linkImageUrl, l.linkImagePixels, context.nowMs)
+                        : 1.0;
+                // Cover: the middle of the picture at the box's shape.
+                const QSizeF size = picture->size();
+                const double scale =
+                    std::max(l.linkImage.width() / size.width(), l.linkImage.height() / size.height());
+                const QSizeF taken(l.linkImage.width() / scale, l.linkImage.height() / scale);
+                const QRectF source(
+                    QPointF((size.width() - taken.width()) / 2, (size.height() - taken.height()) / 2), taken);
+                painter.save();
+                painter.setOpacity(painter.opacity() * shown);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(l.linkImage, *picture, source);
+                painter.restore();
             }
-        } else {
-            painter.setFont(host);
-            painter.setPen(ink);
-            painter.drawText(QRectF(tx, l.linkCard.top() + 12, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(host).elidedText(l.link.host(), Qt::ElideRight, tw));
-            painter.setFont(small);
+        }
+        painter.restore();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(withAlpha(ink, 0.14), 1));
+        painter.drawRoundedRect(l.linkCard.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+
+        const double tx = l.linkCard.left() + 10, tw = l.linkCard.width() - 20;
+        double y = (l.linkImage.isEmpty() ? l.linkCard.top() : l.linkImage.bottom()) + 8;
+        const QFont header = linkCardHeaderFont();
+        painter.setFont(header);
+        painter.setPen(withAlpha(ink, 0.7));
+        painter.drawText(QRectF(tx, y, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(header).elidedText(l.linkHeader, Qt::ElideRight, tw));
+        y += 16 + 2;
+        painter.setFont(linkCardTitleFont());
+        painter.setPen(ink);
+        for (const QString& line : l.linkTitleLines) {
+            painter.drawText(QRectF(tx, y, tw, 20), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += 20;
+        }
+        if (!l.linkDescriptionLines.isEmpty()) {
+            y += 2;
+            painter.setFont(linkCardSmallFont());
             painter.setPen(withAlpha(ink, 0.7));
-            painter.drawText(QRectF(tx, l.linkCard.top() + 34, tw, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetricsF(small).elidedText(l.link.toString(), Qt::ElideMiddle, tw));
+            for (const QString& line : l.linkDescriptionLines) {
+                painter.drawText(QRectF(tx, y, tw, 16), Qt::AlignLeft | Qt::AlignVCenter, line);
+                y += 16;
+            }
         }
     }
 }

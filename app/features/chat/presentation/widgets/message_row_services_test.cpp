@@ -150,7 +150,8 @@ TEST_F(MessageRowServicesTest, ALinkGetsItsCardOnce) {
     EXPECT_EQ(card->linkTitle, u"Storm on the flats"_s);
     const MessageRowLayout* other = layoutOf(u"place:m2"_s);
     ASSERT_TRUE(other);
-    EXPECT_FALSE(other->previewed);  // that address has no preview: the card shows the address
+    EXPECT_FALSE(other->previewed);  // that address has no preview: no card
+    EXPECT_TRUE(other->linkCard.isEmpty());
 }
 
 TEST_F(MessageRowServicesTest, ALatePictureFadesInAndOneThatComesAtOnceShowsWhole) {

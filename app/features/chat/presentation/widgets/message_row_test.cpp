@@ -399,12 +399,74 @@ TEST_F(MessageRowKindTest, LinkAndMentionHitsAreKeyedByUriAndKindId) {
     EXPECT_TRUE(keys.contains(QString::number(MessageRowKind::mention) + u"=user:u-ann"_s))
         << keys.join(u' ').toStdString();
     EXPECT_TRUE(keys.contains(QString::number(MessageRowKind::link) + u"=https://example.com/a"_s));
-    EXPECT_FALSE(l.linkCard.isEmpty());  // the card of the first link
-    // A line still sending shows no card.
-    m.userId = u"me"_s;
-    m.status = MessageStatus::sending;
-    auto sending = lay(row(m));
-    EXPECT_TRUE(static_cast<const MessageRowLayout&>(*sending).linkCard.isEmpty());
+    EXPECT_TRUE(l.linkCard.isEmpty());  // no card while the address has no known preview
+}
+
+// The first link's card once its preview is known: the picture at 1.91 to 1 across the card, the
+// header by the site name's rule, the title and the description cut at two lines; nothing for an
+// address without a preview, nor on a line still sending.
+TEST_F(MessageRowKindTest, TheLinkCardShowsThePreviewsPictureHeaderAndTwoLinesOfTitle) {
+    const QString longTitle =
+        u"The Lantern Inn and its roads, its rivers, its fords, its bridges and every "
+        u"lane that leads away from the harbour towards the hills"_s;
+    MessageRowSources sources;
+    sources.linkPreview = [&](const QString& url) -> std::optional<LinkPreview> {
+        LinkPreview p;
+        p.url = url;
+        p.domain = QUrl(url).host();
+        p.title = longTitle;
+        if (url.contains(u"maps"_s)) {
+            p.siteName = u"Maps"_s;
+            p.description = u"Roads, rivers and the inn at the ford."_s;
+            p.imageUrl = u"https://cdn.example/inn.png"_s;
+        } else if (url.contains(u"plain"_s)) {
+            p.siteName = u"PLAIN.EXAMPLE"_s;
+        } else {
+            return std::nullopt;
+        }
+        return p;
+    };
+    MessageRowKind kind(
+        MessageRowTexts{}, [] { return QDateTime(QDate(2024, 5, 1), QTime(13, 0)); }, sources);
+    const auto layOut = [&](const QString& text, MessageStatus status = MessageStatus::sent) {
+        Message m = ownLine();
+        m.userId = u"bob"_s;
+        m.content = text;
+        m.status = status;
+        RowLayoutContext context;
+        context.width = 600;
+        context.tokens = &tokens_;
+        return kind.layout(PaintedRow{u"place:k"_s, 2, row(m)}, context);
+    };
+
+    const auto pictured = layOut(u"see https://maps.example/lantern"_s);
+    const auto& a = static_cast<const MessageRowLayout&>(*pictured);
+    ASSERT_TRUE(a.previewed);
+    EXPECT_EQ(a.linkHeader, u"Maps \u00B7 maps.example"_s);
+    EXPECT_EQ(a.linkCard.width(), MessageRowKind::kLinkCardMax);
+    EXPECT_EQ(a.linkImage.width(), a.linkCard.width());
+    EXPECT_NEAR(a.linkImage.height(), a.linkCard.width() / 1.91, 1);
+    EXPECT_EQ(a.linkImage.topLeft(), a.linkCard.topLeft());
+    EXPECT_EQ(a.linkImageUrl, u"https://cdn.example/inn.png"_s);
+    ASSERT_EQ(a.linkTitleLines.size(), 2) << "the long title wraps and stops at two lines";
+    EXPECT_TRUE(a.linkTitleLines[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(a.linkDescriptionLines, QStringList{u"Roads, rivers and the inn at the ford."_s});
+    EXPECT_NEAR(a.linkCard.height(), a.linkImage.height() + 8 + 16 + 2 + 2 * 20 + 2 + 16 + 10, 1);
+
+    // A site name that is the domain in capitals gives the domain alone; no picture, no description.
+    const auto plain = layOut(u"https://plain.example/a"_s);
+    const auto& b = static_cast<const MessageRowLayout&>(*plain);
+    ASSERT_TRUE(b.previewed);
+    EXPECT_EQ(b.linkHeader, u"plain.example"_s);
+    EXPECT_TRUE(b.linkImage.isEmpty());
+    EXPECT_TRUE(b.linkDescriptionLines.isEmpty());
+    EXPECT_NEAR(b.linkCard.height(), 8 + 16 + 2 + 2 * 20 + 10, 1);
+
+    EXPECT_TRUE(
+        static_cast<const MessageRowLayout&>(*layOut(u"https://none.example/x"_s)).linkCard.isEmpty());
+    EXPECT_TRUE(static_cast<const MessageRowLayout&>(
+                    *layOut(u"see https://maps.example/lantern"_s, MessageStatus::sending))
+                    .linkCard.isEmpty());
 }
 
 TEST_F(MessageRowKindTest, HighlightFadesFromThirtyToFifteenAndSwipesActAtSixty) {

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -60,24 +59,6 @@ struct SpeakerLayout : PaintedRowLayout {
     std::shared_ptr<InstantImagePaint> picture;  // null: the initial or the placeholder
     double width = 0;                            // the width it was measured at
 };
-
-// The avatar, the picture if one is there, else the initial (or the placeholder passed in).
-void paintFace(QPainter& painter, const QRectF& at, const std::shared_ptr<InstantImagePaint>& picture,
-               const QString& name, qint64 nowMs, const ZtTokens& tokens) {
-    auto initial = [&](QPainter& p, const QRectF& box) {
-        _Initial::paint(p, box, name, box.width() / 2, std::nullopt, tokens);
-    };
-    if (!picture) {
-        initial(painter, at);
-        return;
-    }
-    painter.save();
-    QPainterPath round;
-    round.addEllipse(at);
-    painter.setClipPath(round);
-    picture->paint(painter, at, nowMs, initial);
-    painter.restore();
-}
 
 void paintGlyphCircle(QPainter& painter, const QRectF& at, Glyph glyph, const QColor& fill, const QColor& ink,
                       double glyphSize) {
@@ -339,7 +320,7 @@ void SpeakerRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             const QRectF face(kSide, (h - SpeakerRows::kAvatar) / 2, SpeakerRows::kAvatar,
                               SpeakerRows::kAvatar);
             if (d.loaded) {
-                paintFace(painter, face, l.picture, d.title, context.nowMs, *context.tokens);
+                _Initial::paintUnder(painter, face, l.picture.get(), d.title, context.nowMs, *context.tokens);
             } else {
                 paintGlyphCircle(painter, face, Glyph::person, d.look.placeholder, d.look.inkMuted, 20);
             }
@@ -362,7 +343,7 @@ void SpeakerRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             if (d.known) {
                 const QRectF face(kSide, top + (lineHeight - SpeakerRows::kSmallAvatar) / 2,
                                   SpeakerRows::kSmallAvatar, SpeakerRows::kSmallAvatar);
-                paintFace(painter, face, l.picture, d.name, context.nowMs, *context.tokens);
+                _Initial::paintUnder(painter, face, l.picture.get(), d.name, context.nowMs, *context.tokens);
                 left = face.right() + 8;
             }
             drawLine(painter, QRectF(left, top, w - kSide - left, lineHeight),

@@ -726,12 +726,14 @@ QPainterPath shapeOf(Glyph glyph) {
             }
             return drawn;
         }
+        case Glyph::visibility:
         case Glyph::visibilityOff: {
             QPainterPath eye;
             eye.moveTo(2.5, 12);
             eye.cubicTo(6, 6, 18, 6, 21.5, 12);
             eye.cubicTo(18, 18, 6, 18, 2.5, 12);
-            return outline(eye).united(outline(circle(12, 12, 3))).united(stroked(line(4, 4, 20, 20), 1.8));
+            const QPainterPath open = outline(eye).united(outline(circle(12, 12, 3)));
+            return glyph == Glyph::visibility ? open : open.united(stroked(line(4, 4, 20, 20), 1.8));
         }
         case Glyph::moreVert: {
             QPainterPath dots;

@@ -90,6 +90,7 @@ enum class Glyph {
     bell,
     bellOff,
     volumeUp,
+    visibility,
     visibilityOff,
     // Chat list: rows, hold menu, sheets.
     pushPin,

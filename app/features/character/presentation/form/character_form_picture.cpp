@@ -77,7 +77,7 @@ QToolButton* CharacterFormScreen::makePreviewButton(QWidget* bar) {
     preview_ = new QToolButton(bar);
     preview_->setObjectName(u"character-preview"_s);
     preview_->setAutoRaise(true);
-    setThemedIcon(preview_, Glyph::visibilityOff, &ThemeColors::ink, 22);
+    setThemedIcon(preview_, Glyph::visibility, &ThemeColors::ink, 22);
     followToolTip(preview_, &AppLocalizations::characterPreview);
     connect(preview_, &QToolButton::clicked, this,
             [this] { async::detach(_openPreview(), u"CharacterPreview"_s); });

@@ -233,7 +233,7 @@ void CharacterProfileDialog::rebuild() {
                                                             : withAlpha(tokens.colors.primary, 0.2));
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(14, 8, 14, 8);
-        row->addWidget(new GlyphIcon(Glyph::visibilityOff, 16, tokens.colors.primary, pill));
+        row->addWidget(new GlyphIcon(Glyph::visibility, 16, tokens.colors.primary, pill));
         QLabel* label =
             plainText(texts.characterPreviewLabel(), 13, QFont::DemiBold, tokens.colors.ink, pill);
         row->addWidget(label, 1);

@@ -16,6 +16,7 @@
 
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/glyphs.h"
 #include "core/widgets/profile_card.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/presentation/profile/profile_sections_view.h"
@@ -282,6 +283,9 @@ TEST_F(CharacterProfileDialogTest, TheCardOpensInTheProfileFrameWithThePreviewLa
     EXPECT_EQ(dialog->cardBox().top() - dialog->aboveBox().bottom() - 1, qRound(dialog->pillGap()));
     EXPECT_EQ(dialog->aboveBox().center().x(), dialog->cardBox().center().x());
     EXPECT_LE(pill->width(), 340);
+    const GlyphIcon* eye = pill->findChild<GlyphIcon*>();
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->glyph(), Glyph::visibility) << "the open eye: this is what others see";
 
     // A drag tilts the card and the label with it; letting go stands them up again.
     dialog->dragBy(QPointF(30, -10));

@@ -118,7 +118,18 @@ protected:
         const qreal r = tokens.borderRadius(10);
         painter.drawRoundedRect(QRectF(rect()), r, r);
     }
-    void resizeEvent(QResizeEvent*) override {
+    void resizeEvent(QResizeEvent*) override { place(); }
+    // The tag's words can grow after the panel was laid out (its font is settled once it is shown, a
+    // new language says it longer): it is placed again, so that it shows them whole.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    void place() {
         const QSize natural = thumbnail_->sizeHint().isValid() ? thumbnail_->sizeHint() : thumbnail_->size();
         const double scale = std::min({1.0, double(width()) / std::max(1, natural.width()),
                                        double(height()) / std::max(1, natural.height())});
@@ -131,7 +142,6 @@ protected:
         }
     }
 
-private:
     QWidget* thumbnail_;
     ShopTag* tag_;
 };

@@ -118,18 +118,7 @@ protected:
         const qreal r = tokens.borderRadius(10);
         painter.drawRoundedRect(QRectF(rect()), r, r);
     }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    // The tag's words can grow after the panel was laid out (its font is settled once it is shown, a
-    // new language says it longer): it is placed again, so that it shows them whole.
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) {
-            place();
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    void place() {
+    void resizeEvent(QResizeEvent*) override {
         const QSize natural = thumbnail_->sizeHint().isValid() ? thumbnail_->sizeHint() : thumbnail_->size();
         const double scale = std::min({1.0, double(width()) / std::max(1, natural.width()),
                                        double(height()) / std::max(1, natural.height())});
@@ -142,6 +131,7 @@ private:
         }
     }
 
+private:
     QWidget* thumbnail_;
     ShopTag* tag_;
 };
@@ -305,8 +295,10 @@ std::pair<QColor, QColor> ShopTag::colorsOf(ShopTone tone, const QWidget* contex
 }
 
 QSize ShopTag::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_) + 16, metrics.height() + 6};
+    // The word's exact width rounded up: a width rounded down is a hair short of what the elision
+    // in paintEvent measures, and the word is cut to "N…".
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(text_))) + 17, int(std::ceil(metrics.height())) + 6};
 }
 
 QSize ShopTag::minimumSizeHint() const {

@@ -1,4 +1,5 @@
-// The whole application against the stand-in, in a real window, walked screen by screen in Japanese:
+// The whole application against the stand-in, in a real window, walked screen by screen in Japanese
+// (the questions of a first sign-in among them):
 // once started in Japanese (the account chose it in an earlier run), once started in English and
 // switched to Japanese at run time while each screen is open. On every screen each text a person can
 // read (drawn texts of widgets and painters, tool tips, placeholders, accessible names, menu entries;
@@ -14,7 +15,11 @@
 #include <iostream>
 #include <memory>
 
+#include "core/ai_consent/ai_features_views.h"
+#include "core/content_filter/content_filter_service.h"
+#include "core/content_filter/content_filter_views.h"
 #include "core/locale/locale_cubit.h"
+#include "core/navigation/overlays.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/painted_list.h"
 #include "features/auth/presentation/sign_in_screen.h"
@@ -43,10 +48,12 @@
 #include "l10n/app_localizations_index.h"
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
+#include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/messages_state.h"
+#include "testing/fake_service/profile_preferences_state.h"
 #include "tests/integration/shown_texts.h"
 #include "tests/integration/transport_test_support.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -74,6 +81,7 @@ QHash<QString, QString> englishOnlyTexts(const AppLocalizations& en, const AppLo
         english.insert(en.channelGroupMainAndChannels(n), u"channelGroupMainAndChannels"_s);
         english.insert(en.threadGroupMainAndThreads(n), u"threadGroupMainAndThreads"_s);
     }
+    english.insert(en.joinRequestWantsToJoinChat(u"Tavern"_s), u"joinRequestWantsToJoinChat"_s);
     english.insert(en.chatsEmptyBrowseWorld(en.world()), u"chatsEmptyBrowseWorld"_s);
     // The language page names each language in itself.
     english.remove(en.languageEnglish());
@@ -146,6 +154,17 @@ protected:
                                               {"status"_L1, u"pending"_s},
                                               {"created_at"_L1, at},
                                               {"message"_L1, u"May I?"_s}});
+        // Someone asks to join the user's own chat: the list shows the request as a card.
+        chats.joinRequests.append(QJsonObject{{"chat_id"_L1, tavernId_},
+                                              {"invited_user_id"_L1, u"user_cleo"_s},
+                                              {"invited_username"_L1, u"cleo"_s},
+                                              {"inviter_user_id"_L1, user_->sub},
+                                              {"chat_title"_L1, u"Tavern"_s},
+                                              {"status"_L1, u"pending"_s},
+                                              {"created_at"_L1, at - 3 * 86400}});
+        // AI features on: the character form shows its draft card with its price.
+        service_.state<fake::ProfilePreferencesState>().documents[user_->sub] = {
+            {"ai_features"_L1, true}, {"ai_features_updated_at"_L1, at * 1000}};
         service_.state<fake::MessagesState>().chats[tavernId_] = {
             QJsonObject{{"message_id"_L1, u"m1"_s},
                         {"chat_id"_L1, tavernId_},
@@ -153,6 +172,7 @@ protected:
                         {"username"_L1, u"bob"_s},
                         {"content"_L1, u"The lanterns swing as the tide comes in."_s},
                         {"message_type"_L1, u"ic"_s},
+                        {"edited"_L1, true},
                         {"created_at"_L1, at + 60}}};
     }
 
@@ -205,6 +225,12 @@ protected:
         pending_.append(zt::testing::start(std::move(task)));
         settle(800);
         return root() && root()->depth() > 1;
+    }
+    // Opens a dialog over the main screen.
+    bool openDialog(Route::Builder builder) {
+        const int below = root() ? root()->depth() : 0;
+        showAppDialog(main(), std::move(builder));
+        return spinUntil([&] { return root() && root()->depth() > below; }, 5000);
     }
     PaintedList* chatRows() {
         ChatsTab* tab = view().findChild<ChatsTab*>();
@@ -368,6 +394,17 @@ protected:
              },
              [this] { pop(); }},
             {"Profile", [this] { return tab(AppTab::profile), true; }, [] {}},
+            // The questions of a first sign-in, asked over the main screen.
+            {"the AI features question",
+             [this] { return openDialog([this] { return new AiFeaturesChoiceDialog(main()); }); },
+             [this] { pop(); }},
+            {"the content filter question",
+             [this] {
+                 ContentFilterService* filter = locator::find<ContentFilterService>();
+                 return filter != nullptr &&
+                        openDialog([this, filter] { return new ContentFilterChoiceDialog(*filter, main()); });
+             },
+             [this] { pop(); }},
             {"more settings", [this] { return openPage(MoreSettingsScreen::open(main())); },
              [this] { pop(); }},
             {"notification settings", [this] { return openPage(NotificationSettingsScreen::open(main())); },

@@ -5,9 +5,10 @@
 // the user sees may keep a colour of the theme before: no text, background, field, button face, style sheet
 // colour or icon ink of it (see StaleColours). And the theme changed while a sheet and a dialog over it
 // stay open (a table of pairs, opened over the open chat: sheets and dialogs, the slot sheet, the
-// first-run tour and the code push page among them; and the chat settings page with the invite
-// dialog over it, whose people and friend rows lie on nameplates): nothing in the window keeps a colour
-// of the theme before either.
+// first-run tour, the code push page and the questions of a first sign-in among them; and the chat
+// settings page with the invite dialog over it, whose people and friend rows lie on nameplates):
+// nothing in the window keeps a colour of the theme before either. The app lock's cover, which is
+// no route, likewise while it covers the window.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,12 @@
 #include <QTest>
 #include <optional>
 
+#include "core/ai_consent/ai_features_views.h"
+#include "core/app_lock/app_lock_gate.h"
 #include "core/code_push/code_push_prompt.h"
+#include "core/content_filter/content_filter_service.h"
+#include "core/content_filter/content_filter_views.h"
+#include "core/navigation/overlays.h"
 #include "core/navigation/navigator.h"
 #include "core/purchases/slot_purchase_sheet.h"
 #include "core/theme/stale_colours_test_support.h"
@@ -137,6 +143,18 @@ const QList<SheetAndDialog>& sheetsAndDialogs() {
          [](QWidget* at) -> QCoro::Task<> { co_await showCodePushPage(rootNavigatorOf(at), {}, nullptr); },
          "the character notes dialog",
          [](QWidget* at) -> QCoro::Task<> { co_await showAiNotesDialog(at, u"Waits for the tide."_s); }},
+        {"the edit profile sheet", [](QWidget* at) -> QCoro::Task<> { co_await showEditProfileSheet(at); },
+         "the AI features question",
+         [](QWidget* at) -> QCoro::Task<> {
+             co_await showAppDialog(at, [at] { return new AiFeaturesChoiceDialog(at); });
+         }},
+        {"the mute sheet", [](QWidget* at) -> QCoro::Task<> { co_await showMuteDurationSheet(at, true); },
+         "the content filter question",
+         [](QWidget* at) -> QCoro::Task<> {
+             if (ContentFilterService* filter = locator::find<ContentFilterService>()) {
+                 co_await showAppDialog(at, [at, filter] { return new ContentFilterChoiceDialog(*filter, at); });
+             }
+         }},
         {"the dice rename dialog",
          [](QWidget* at) -> QCoro::Task<> { co_await showDiceRenameDialog(at, u"Bone dice"_s); },
          "a destructive confirmation",
@@ -418,6 +436,29 @@ TEST_F(ThemeSwitchAppTest, OpenSheetsAndDialogsTakeTheNewThemeWhereTheyStand) {
         EXPECT_TRUE(left.isEmpty()) << "the chat settings with the invite dialog:\n"
                                     << left.join(u'\n').toStdString();
     }
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// What opens as no route: the app lock's cover over the whole window.
+TEST_F(ThemeSwitchAppTest, TheAppLockCoverTakesTheNewThemeWhileItCovers) {
+    startAndVisit();
+    auto* cover = new AppLockScreen([] {}, main());
+    cover->setGeometry(main()->rect());
+    cover->show();
+    cover->raise();
+    cover->setState(true, false, AppLockProblem::failed);
+    settle(300);
+    for (const char* theme : {"zantux_dark", "zantux"}) {
+        SCOPED_TRACE(theme);
+        const QStringList left = switchTheme(QString::fromLatin1(theme));
+        EXPECT_TRUE(left.isEmpty()) << "the app lock cover:\n" << left.join(u'\n').toStdString();
+    }
+    delete cover;
 }
 
 }  // namespace

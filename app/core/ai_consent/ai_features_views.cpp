@@ -152,27 +152,41 @@ AiFeaturesChoiceDialog::AiFeaturesChoiceDialog(QWidget* parent) : AppAlertDialog
     setObjectName(u"ai_features_choice"_s);
     const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     setIcon(Glyph::autoAwesome);
-    setTitle(l10n.aiFeaturesChoiceTitle());
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(followMadeText(dialogText(l10n.aiFeaturesChoiceBody(), body),
-                                     &AppLocalizations::aiFeaturesChoiceBody));
+    column->addWidget(dialogText(l10n.aiFeaturesChoiceBody(), body));
     column->addLayout(iconRow(Glyph::smartToyOutline, l10n.aiFeaturesChoiceCharacters(), body));
     column->addLayout(iconRow(Glyph::summarizeOutline, l10n.aiFeaturesChoiceSummaries(), body));
     column->addLayout(iconRow(Glyph::editNote, l10n.aiFeaturesChoiceDrafts(), body));
     column->addLayout(iconRow(Glyph::brushOutline, l10n.aiFeaturesChoicePictures(), body));
     column->addSpacing(6);
-    column->addWidget(followMadeText(dialogText(l10n.aiFeaturesChoiceFooter(), body, true),
-                                     &AppLocalizations::aiFeaturesChoiceFooter));
+    column->addWidget(dialogText(l10n.aiFeaturesChoiceFooter(), body, true));
+    for (const CatalogueText& text :
+         {CatalogueText(&AppLocalizations::aiFeaturesChoiceBody),
+          CatalogueText(&AppLocalizations::aiFeaturesChoiceCharacters),
+          CatalogueText(&AppLocalizations::aiFeaturesChoiceSummaries),
+          CatalogueText(&AppLocalizations::aiFeaturesChoiceDrafts),
+          CatalogueText(&AppLocalizations::aiFeaturesChoicePictures),
+          CatalogueText(&AppLocalizations::aiFeaturesChoiceFooter)}) {
+        followTextWithin(body, text);
+    }
     setContent(body);
-    addAction(l10n.aiFeaturesKeepOff(), Action::text, [this] {
-        closeRoute(this, false);
-    })->setObjectName(u"ai_features_keep_off"_s);
-    addAction(l10n.aiFeaturesTurnOn(), Action::filled, [this] {
-        async::detach(turnOn(), u"AiFeaturesChoice"_s);
-    })->setObjectName(u"ai_features_turn_on"_s);
+    QPushButton* keepOffButton = addAction(QString(), Action::text, [this] { closeRoute(this, false); });
+    keepOffButton->setObjectName(u"ai_features_keep_off"_s);
+    QPushButton* turnOnButton =
+        addAction(QString(), Action::filled, [this] { async::detach(turnOn(), u"AiFeaturesChoice"_s); });
+    turnOnButton->setObjectName(u"ai_features_turn_on"_s);
+    // The title and the answers read again whenever the language changes while the question is open.
+    followLanguage(
+        this,
+        [this, keepOffButton, turnOnButton](const AppLocalizations& t) {
+            setTitle(t.aiFeaturesChoiceTitle());
+            keepOffButton->setText(t.aiFeaturesKeepOff());
+            turnOnButton->setText(t.aiFeaturesTurnOn());
+        },
+        "question");
 }
 
 void AiFeaturesChoiceDialog::setBusy(bool busy) {

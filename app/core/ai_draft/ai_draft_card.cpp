@@ -255,14 +255,14 @@ void AiDraftCard::showPrices() {
 }
 
 void AiDraftCard::refresh() {
-    const AppLocalizations& texts = AppLocalizations::of(this);
     const auto theme = ThemeScope::of(this);
     openButton_->setVisible(!open_);
     openButton_->setEnabled(settings_.enabled);
     box_->setVisible(open_);
     collapse_->setEnabled(!writing_);
     collapse_->setIcon(glyphIcon(Glyph::clear, theme->scheme.onSurfaceVariant, 20));
-    hint_->setText(undo_ ? texts.aiDraftAdded() : texts.aiDraftHint());
+    // Read from the catalogue the card follows: the card is made before its form is placed.
+    followText(hint_, [this](const AppLocalizations& t) { return undo_ ? t.aiDraftAdded() : t.aiDraftHint(); });
     idea_->setEnabled(!writing_ && settings_.enabled);
     writingRow_->setVisible(writing_);
     chipsRow_->setVisible(!writing_ && undo_);

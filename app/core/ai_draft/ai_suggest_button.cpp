@@ -11,6 +11,7 @@
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -56,8 +57,10 @@ void AiSuggestButton::refresh() {
     refreshing_ = true;
     const auto theme = ThemeScope::of(this);
     const int price = service_ ? service_->prices(settings_.kind).value().field : AiDraftPrices{}.field;
-    setToolTip(AppLocalizations::of(this).aiSuggestTooltip(price));
-    setAccessibleName(toolTip());
+    // From the catalogue the button follows: it is made before its form is placed.
+    const CatalogueText tip = [price](const AppLocalizations& t) { return t.aiSuggestTooltip(price); };
+    followToolTip(this, tip);
+    followAccessibleName(this, tip);
     QColor ink = settings_.enabled ? theme->scheme.primary : theme->scheme.onSurfaceVariant;
     if (!settings_.enabled) {
         ink.setAlphaF(0.38);

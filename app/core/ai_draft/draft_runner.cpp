@@ -186,7 +186,13 @@ void AiCreditPrice::changeEvent(QEvent* event) {
 
 void AiCreditPrice::refresh() {
     diamond_->setVisible(amount_ >= 1);
-    label_->setText(amount_ < 1 ? AppLocalizations::of(this).free() : QString::number(amount_));
+    // A price made before its screen is placed (a form builds its cards first) reads the word once
+    // it is, and again in each new language.
+    if (amount_ < 1) {
+        followText(label_, &AppLocalizations::free);
+    } else {
+        label_->setText(QString::number(amount_));
+    }
     adjustSize();
 }
 

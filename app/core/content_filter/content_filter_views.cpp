@@ -170,21 +170,29 @@ QCoro::Task<> askContentFilterChoiceIfNeeded(QWidget* context) {
 ContentFilterChoiceDialog::ContentFilterChoiceDialog(ContentFilterService& filter, QWidget* parent)
     : AppAlertDialog(parent), filter_(filter) {
     setObjectName(u"content_filter_choice"_s);
-    const AppLocalizations& l10n = AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this);
     setIcon(Glyph::filterList);
-    keepOn_ = addAction(l10n.contentFilterKeepOn(), Action::text, [this] { closeRoute(this, false); });
+    keepOn_ = addAction(QString(), Action::text, [this] { closeRoute(this, false); });
     keepOn_->setObjectName(u"content_filter_keep_on"_s);
-    turnOff_ = addAction(l10n.contentFilterTurnOff(), Action::filled,
-                         [this] { async::detach(turnOff(), u"ContentFilterChoice"_s); });
+    turnOff_ = addAction(QString(), Action::filled, [this] { async::detach(turnOff(), u"ContentFilterChoice"_s); });
     turnOff_->setObjectName(u"content_filter_turn_off"_s);
-    close_ = addAction(l10n.close(), Action::filled, [this] { closeRoute(this, false); });
+    close_ = addAction(QString(), Action::filled, [this] { closeRoute(this, false); });
     close_->setObjectName(u"content_filter_refused_ok"_s);
     build();
+    // The question, or the refusal that took its place, in the language of the moment.
+    followLanguageChanges(
+        this, [this] { build(); }, "question");
 }
 
 void ContentFilterChoiceDialog::build() {
     const AppLocalizations& l10n =
         AppLocalizations::of(parentWidget() ? static_cast<QObject*>(parentWidget()) : this);
+    keepOn_->setText(l10n.contentFilterKeepOn());
+    turnOff_->setText(l10n.contentFilterTurnOff());
+    close_->setText(l10n.close());
+    refusal_.reset();
+    if (refusalText_) {
+        refusal_ = (l10n.*refusalText_)();
+    }
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -194,12 +202,9 @@ void ContentFilterChoiceDialog::build() {
         column->addWidget(dialogText(*refusal_, body));
     } else {
         setTitle(l10n.contentFilterChoiceTitle());
-        column->addWidget(followMadeText(dialogText(l10n.contentFilterChoiceBody(), body),
-                                         &AppLocalizations::contentFilterChoiceBody));
-        column->addWidget(followMadeText(dialogText(l10n.contentFilterChoiceAge(), body, true),
-                                         &AppLocalizations::contentFilterChoiceAge));
-        column->addWidget(followMadeText(dialogText(l10n.contentFilterChoiceFooter(), body, true),
-                                         &AppLocalizations::contentFilterChoiceFooter));
+        column->addWidget(dialogText(l10n.contentFilterChoiceBody(), body));
+        column->addWidget(dialogText(l10n.contentFilterChoiceAge(), body, true));
+        column->addWidget(dialogText(l10n.contentFilterChoiceFooter(), body, true));
     }
     setContent(body);
     keepOn_->setVisible(!refusal_);
@@ -221,12 +226,11 @@ QCoro::Task<> ContentFilterChoiceDialog::turnOff() {
         co_return;
     }
     setBusy(true);
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    const QString under18 = l10n.contentFilterUnder18();
-    const QString under13 = l10n.contentFilterUnder13();
+    const Refusal under18 = &AppLocalizations::contentFilterUnder18;
+    const Refusal under13 = &AppLocalizations::contentFilterUnder13;
     ContentFilterService* filter = &filter_;
     if (filter->storeUnder18() || filter->serverStoreUnder18()) {
-        refusal_ = under18;
+        refusalText_ = under18;
         build();
     } else if (filter->birthdate()) {
         if (filter->canDisableFilter()) {
@@ -236,7 +240,7 @@ QCoro::Task<> ContentFilterChoiceDialog::turnOff() {
                 closeRoute(this, done);
             }
         } else {
-            refusal_ = under18;
+            refusalText_ = under18;
             build();
         }
     } else {
@@ -258,7 +262,7 @@ QCoro::Task<> ContentFilterChoiceDialog::turnOff() {
                     closeRoute(this, done);
                 }
             } else {
-                refusal_ = age >= 13 ? under18 : under13;
+                refusalText_ = age >= 13 ? under18 : under13;
                 build();
             }
         }
@@ -323,18 +327,19 @@ void BirthdateTile::refresh() {
         return;  // the texts follow once the row is placed in a window
     }
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    followText(title_, &AppLocalizations::birthdateTitle);
+    title_->setText(l10n.birthdateTitle());
     const std::optional<QDate> birthdate = filter_->birthdate();
     value_->setText(birthdate ? dateFormat(abbreviatedDatePattern(l10n.localeName()), l10n.localeName())
                                     .format(QDateTime(*birthdate, QTime(0, 0)))
                               : l10n.birthdateNotEntered());
-    followText(storeNote_, &AppLocalizations::birthdateStoreUnder18);
+    storeNote_->setText(l10n.birthdateStoreUnder18());
     change_->setText(birthdate ? l10n.birthdateChange() : l10n.add());
 }
 
 void BirthdateTile::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::LanguageChange) {
+    // Placed in a window: the texts can be read now (a change of language re-runs refresh itself).
+    if (event->type() == QEvent::ParentChange) {
         refresh();
     }
 }

@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace zt {
 
+class AppLocalizations;
 class ContentFilterService;
 class ProgressSpinner;
 
@@ -48,12 +49,16 @@ public:
     QPushButton* closeButton() const { return close_; }
 
 private:
+    // The catalogue text of a refusal, read again when the language changes.
+    using Refusal = QString (AppLocalizations::*)() const;
+
     void build();
     void setBusy(bool busy);
     QCoro::Task<> turnOff();
 
     ContentFilterService& filter_;
     bool busy_ = false;
+    Refusal refusalText_ = nullptr;
     std::optional<QString> refusal_;
     QPushButton* keepOn_ = nullptr;
     QPushButton* turnOff_ = nullptr;

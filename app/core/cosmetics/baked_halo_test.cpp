@@ -4,15 +4,18 @@
 // wide a bake is not made (nor tried again); an evicted bake keeps its images while used; text under
 // a step image, an inline-object mismatch and stock labels get no halo; an inline object takes its
 // box in the layout (the halo of the text after it moves by that width, lines break round it); the
-// shadows in list order.
+// shadows in list order; the lines of a paragraph are drawn one under another, with or without
+// objects.
 
 #include "core/cosmetics/baked_halo.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/cosmetics/step_image.h"
 #include "core/theme/theme_scope.h"
@@ -214,6 +217,40 @@ TEST_F(Halos, AnInlineObjectTakesItsBoxInTheLayout) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.join(QString()).count(QChar::ObjectReplacementCharacter), 1);
     EXPECT_GE(wrapping.lineWidth(QString(QChar::ObjectReplacementCharacter), 0), 90);
+}
+
+TEST_F(Halos, EachLineOfAParagraphIsDrawnUnderTheOneBefore) {
+    for (const bool withObject : {false, true}) {
+        SCOPED_TRACE(withObject ? "with an object" : "text only");
+        HaloParagraph p = marked(withObject ? QStringLiteral("wide words ") + QChar::ObjectReplacementCharacter +
+                                                  QStringLiteral(" here wrap onto three lines")
+                                            : QStringLiteral("wide words here wrap onto three lines"),
+                                 {}, 90);
+        p.maxLines = 0;
+        if (withObject) {
+            p.objects = {QSizeF(10, 16)};
+        }
+        const QStringList lines = p.lines();
+        ASSERT_GE(lines.size(), 3);
+        const double spacing = p.lineSpacing();
+        p.size = QSizeF(90, spacing * lines.size());
+        QImage image(90, int(std::ceil(p.size.height())), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paintParagraph(painter, p, QPointF(0, 0), QColor(Qt::white));
+        }
+        // Ink in the band of every line.
+        for (int line = 0; line < lines.size(); ++line) {
+            int inked = 0;
+            for (int y = int(line * spacing); y < int((line + 1) * spacing) && y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(inked, 0) << "line " << line << " (" << lines[line].toStdString() << ")";
+        }
+    }
 }
 
 // A widget that paints through a step image.

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
@@ -13,6 +14,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 
 namespace zt {
 
@@ -21,6 +23,14 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const QString kTypedFormat = u"yyyy-MM-dd"_s;
+
+// The calendar names its months and days and starts its weeks as the app's language does, not as
+// the system's locale does, and again after the language changes while it is open.
+void followCalendarLanguage(QCalendarWidget* calendar) {
+    followLanguage(
+        calendar, [calendar](const AppLocalizations& t) { calendar->setLocale(QLocale(t.localeName())); },
+        "locale");
+}
 
 QDate clampedTo(const QDate& date, const DatePickerOptions& options) {
     if (!date.isValid()) {
@@ -103,6 +113,7 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget* parent)
 
     calendar_ = new QCalendarWidget(body);
     calendar_->setObjectName(u"date_picker_calendar"_s);
+    followCalendarLanguage(calendar_);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     if (options_.first.isValid()) {
@@ -184,6 +195,7 @@ DateRangePickerDialog::DateRangePickerDialog(DatePickerOptions options, QWidget*
     column->addWidget(shown_);
     calendar_ = new QCalendarWidget(body);
     calendar_->setObjectName(u"date_range_picker_calendar"_s);
+    followCalendarLanguage(calendar_);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     if (options_.first.isValid()) {
         calendar_->setMinimumDate(options_.first);

@@ -1,6 +1,7 @@
 // The in-window date picker: the initial date kept within the bounds, typed dates taken only when
 // they are real dates within the bounds, and the answers of OK and Cancel. Its range form: a start
-// alone answers a one-day range, a click before the start starts again, OK waits for a start.
+// alone answers a one-day range, a click before the start starts again, OK waits for a start. Both
+// calendars speak the app's language, also after it changes while they are open.
 
 #include "core/widgets/date_picker.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "core/widgets/controls_test_support.h"
+#include "l10n/localizations.h"
 #include "tests/integration/transport_test_support.h"
 
 namespace zt {
@@ -103,6 +105,36 @@ TEST_F(DatePickerTest, ARangeTakesTwoClicksAndADayAlone) {
     range->okButton()->click();
     ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
     EXPECT_EQ(*picked->value, (DateRange{QDate(2009, 1, 1), QDate(2015, 6, 7)}));
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST_F(DatePickerTest, BothCalendarsSpeakTheAppsLanguageAndFollowItsChange) {
+    auto* scope = window_.window()->findChild<LocalizationScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setLanguage(u"de"_s);
+    auto picked = open(QDate(2007, 6, 15));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->calendar()->locale().language(), QLocale::German);
+    scope->setLanguage(u"ja"_s);
+    EXPECT_EQ(dialog()->calendar()->locale().language(), QLocale::Japanese);
+    QTest::mouseClick(dialog()->actions().value(0), Qt::LeftButton);
+    ASSERT_TRUE(testing::spinUntil([&] { return picked->done; }));
+
+    auto range = testing::start(DatePicker::current().pickRange(
+        window_.home(), DatePickerOptions{QDate(), QDate(1, 1, 1), QDate(9999, 1, 1), u"Pick a span"_s}));
+    DateRangePickerDialog* spans = nullptr;
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return (spans = qobject_cast<DateRangePickerDialog*>(window_.topContent())) != nullptr; }, 2000));
+    EXPECT_EQ(spans->calendar()->locale().language(), QLocale::Japanese);
+    scope->setLanguage(u"de"_s);
+    EXPECT_EQ(spans->calendar()->locale().language(), QLocale::German);
+    QTest::mouseClick(spans->actions().value(0), Qt::LeftButton);
+    EXPECT_TRUE(testing::spinUntil([&] { return range->done; }));
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ void paintParagraph(QPainter& painter, const HaloParagraph& paragraph, QPointF o
             }
         }
         object += int(line.count(kObject));
+        y += spacing;
     }
     painter.restore();
 }

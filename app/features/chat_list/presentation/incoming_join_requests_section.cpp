@@ -22,6 +22,7 @@
 #include "features/friends/presentation/people_pictures.h"
 #include "features/friends/presentation/user_profile_modal.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_follow.h"
 #include "libs/async/detach.h"
 
 namespace zt {
@@ -418,6 +419,9 @@ IncomingJoinRequestsSection::IncomingJoinRequestsSection(IncomingJoinRequestsSer
     connect(pictures_.get(), &PeoplePictures::arrived, this, [this] { repaint(); });
     connect(dressed_.get(), &DressedRows::lookChanged, this, [this] { repaint(); });
     rebuild();
+    // The cards carry the language's words and its way of saying when: made again in a new one.
+    followLanguageChanges(
+        this, [this] { rebuild(); }, "cards");
 }
 
 IncomingJoinRequestsSection::~IncomingJoinRequestsSection() = default;

@@ -92,7 +92,11 @@ void CharacterModelTile::build() {
     row->addLayout(titles, 1);
     row->addWidget(new GlyphIcon(Glyph::chevronRight, 20, tokens.colors.inkMuted, this));
     followAccessibleName(this, &AppLocalizations::characterModelTitle);
-    auto follow = [this] { subtitle_->setText(subtitleFor(service_.settings().value(), this)); };
+    // The model's name, or the catalogue's words for the standard one, again in a new language.
+    auto follow = [this] {
+        followText(subtitle_,
+                   [this](const AppLocalizations&) { return subtitleFor(service_.settings().value(), this); });
+    };
     connect(&service_.settings(), &ModelSettingsNotifier::changed, this, follow);
     follow();
 }

@@ -295,8 +295,10 @@ std::pair<QColor, QColor> ShopTag::colorsOf(ShopTone tone, const QWidget* contex
 }
 
 QSize ShopTag::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_) + 16, metrics.height() + 6};
+    // The word's exact width rounded up: a width rounded down is a hair short of what the elision
+    // in paintEvent measures, and the word is cut to "N…".
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(text_))) + 17, int(std::ceil(metrics.height())) + 6};
 }
 
 QSize ShopTag::minimumSizeHint() const {

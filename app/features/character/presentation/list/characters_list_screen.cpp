@@ -177,13 +177,13 @@ void CharactersListScreen::build() {
     sortMenu->setObjectName(u"characters-sort-menu"_s);
     const struct {
         CharacterSortBy sort;
-        QString label;
+        QString (AppLocalizations::*label)() const;
         QString key;
-    } sorts[] = {{CharacterSortBy::name, l10n.name2(), u"name"_s},
-                 {CharacterSortBy::createdAt, l10n.recentlyCreated(), u"createdAt"_s},
-                 {CharacterSortBy::updatedAt, l10n.recentlyUpdated(), u"updatedAt"_s}};
+    } sorts[] = {{CharacterSortBy::name, &AppLocalizations::name2, u"name"_s},
+                 {CharacterSortBy::createdAt, &AppLocalizations::recentlyCreated, u"createdAt"_s},
+                 {CharacterSortBy::updatedAt, &AppLocalizations::recentlyUpdated, u"updatedAt"_s}};
     for (const auto& entry : sorts) {
-        QAction* action = sortMenu->addAction(entry.label);
+        QAction* action = followText(sortMenu->addAction(QString()), entry.label);
         action->setObjectName(u"characters-sort-"_s + entry.key);
         action->setCheckable(true);
         const CharacterSortBy sort = entry.sort;
@@ -235,6 +235,8 @@ void CharactersListScreen::build() {
     emptyColumn->addSpacing(120);
     addNoCharactersTexts(emptyColumn, emptyBox, tokens, l10n.noCharactersYet(), l10n.createFirstCharacter(),
                          u"characters-empty"_s);
+    followTextWithin(emptyBox, &AppLocalizations::noCharactersYet);
+    followTextWithin(emptyBox, &AppLocalizations::createFirstCharacter);
     emptyColumn->addStretch(1);
     empty_->addWidget(emptyBox);
     pages_->addWidget(empty_);

@@ -32,12 +32,10 @@ QString ChatLineText::when(const QDateTime& time) const {
     const QDateTime local = time.toLocalTime();
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     const bool thisYear = local.date().year() == now.toLocalTime().date().year();
-    const QLocale locale(localeName);
-    // The skeletons "MMMEd" / "yMMMEd" and "jm" in the locale's own order of pieces.
-    const QString date = thisYear ? QStringLiteral("ddd, MMM d") : QStringLiteral("ddd, MMM d, yyyy");
-    QString clockPattern = locale.timeFormat(QLocale::ShortFormat);
-    return dateFormat(date, localeName).format(local) + QLatin1Char(' ') +
-           dateFormat(clockPattern, localeName).format(local);
+    // The skeletons "MMMEd" / "yMMMEd" and "jm" in the locale's own order of pieces ("Sat, Dec 19",
+    // "Sa., 19. Dez.").
+    return skeletonDate(thisYear ? QStringLiteral("MMMEd") : QStringLiteral("yMMMEd"), localeName, local) +
+           QLatin1Char(' ') + skeletonDate(QStringLiteral("jm"), localeName, local);
 }
 
 namespace {

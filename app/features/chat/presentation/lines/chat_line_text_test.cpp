@@ -127,6 +127,12 @@ TEST_F(ChatLineTextTest, CharactersAddedAndSessionTimes) {
     EXPECT_TRUE(thisYear.startsWith(u"Sat, Dec 21 "_s)) << thisYear.toStdString();
     EXPECT_FALSE(thisYear.contains(u"2024"_s));
     EXPECT_TRUE(nextYear.contains(u"2025"_s)) << nextYear.toStdString();
+    // Another language orders the pieces its own way.
+    ChatLineText de = t;
+    de.localeName = u"de"_s;
+    const QString german = de.when(QDateTime(QDate(2024, 12, 21), QTime(15, 4)));
+    EXPECT_TRUE(german.startsWith(u"Sa., 21. Dez."_s)) << german.toStdString();
+    EXPECT_TRUE(german.endsWith(u"15:04"_s)) << german.toStdString();
 }
 
 TEST(ChatLineDetailsTest, WhomALineNames) {

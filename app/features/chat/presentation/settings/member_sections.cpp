@@ -355,11 +355,14 @@ void PendingJoinRequestsSection::rebuild() {
             }
         });
         row->trailing()->addWidget(approve);
-        dangerButton(row, texts.reject(), QStringLiteral("join-request-reject-") + userId, [self, userId] {
-            if (self) {
-                async::detach(self->reject(userId), QStringLiteral("JoinRequestReject"));
-            }
-        });
+        followMadeText(
+            dangerButton(row, texts.reject(), QStringLiteral("join-request-reject-") + userId,
+                         [self, userId] {
+                             if (self) {
+                                 async::detach(self->reject(userId), QStringLiteral("JoinRequestReject"));
+                             }
+                         }),
+            &AppLocalizations::reject);
         if (canBlock_) {
             auto* more = new QToolButton(row);
             more->setObjectName(QStringLiteral("join-request-menu-") + userId);
@@ -535,12 +538,14 @@ void PendingInvitationsSection::rebuild() {
                                                  texts.pendingInvite(), &ThemeColors::primary, {}, body),
                                    &AppLocalizations::pendingInvite);
         row->setObjectName(QStringLiteral("invitation-") + userId);
-        dangerButton(
-            row, texts.revokeInvitation(), QStringLiteral("invitation-revoke-") + userId, [self, userId] {
-                if (self) {
-                    async::detach(self->revokeInvitation(userId), QStringLiteral("InvitationRevoke"));
-                }
-            });
+        followMadeText(
+            dangerButton(row, texts.revokeInvitation(), QStringLiteral("invitation-revoke-") + userId,
+                         [self, userId] {
+                             if (self) {
+                                 async::detach(self->revokeInvitation(userId), QStringLiteral("InvitationRevoke"));
+                             }
+                         }),
+            &AppLocalizations::revokeInvitation);
         // The invitation lies on the invitee's nameplate.
         column->addWidget(new UserNameplate(userId, row, {}, std::nullopt, true, body));
     }

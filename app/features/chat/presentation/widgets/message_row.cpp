@@ -67,6 +67,7 @@ MessageRowTexts MessageRowTexts::of(const AppLocalizations& l10n) {
     t.today = l10n.today();
     t.yesterday = l10n.yesterday();
     t.unknownUser = l10n.unknownUser();
+    t.edited = l10n.messageEdited();
     t.failed = l10n.messageFailed();
     t.narrator = l10n.narrator();
     t.yesterdayAt = l10n.yesterdayAtTime(QStringLiteral("%1"));

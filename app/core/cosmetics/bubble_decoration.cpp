@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstring>
 
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -49,7 +50,7 @@ QImage blankImage(QSize pixels, double scale) {
 
 // ---- BubblePainter ----
 
-void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds) {
+void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds, bool ownLayer) {
     if (!art || !(size.width() > 0 && size.height() > 0)) {
         return;
     }
@@ -63,7 +64,7 @@ void BubblePainter::paint(canvas::Canvas& canvas, QSizeF size, double seconds) {
         canvas.scale(-1, 1);
     }
     if (front) {
-        const bool layer = art->layered();
+        const bool layer = ownLayer && art->layered();
         if (layer) {
             canvas.saveLayer(QRectF(QPointF(0, 0), size).marginsAdded(kBubbleOverhang), canvas::Paint());
         }
@@ -163,8 +164,20 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         renderFrame(look, scale, t);
         frameSeconds_ = t;
     }
-    const QSizeF drawn(frame_.width() / scale, frame_.height() / scale);
-    painter.drawImage(QRectF(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()), drawn), frame_);
+    const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
+                        QSizeF(frame_.width() / scale, frame_.height() / scale));
+    if (art_->layered()) {
+        // Source-over composes the same either way: the back pass, the still, the front pass's layer.
+        if (movingBack()) {
+            painter.drawImage(target, behind_);
+        }
+        painter.drawImage(target, still_);
+    }
+    painter.drawImage(target, frame_);
+}
+
+bool BubbleLayers::movingBack() const {
+    return !art_->inheritsEmptyBack();
 }
 
 void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content) {
@@ -194,20 +207,52 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
 }
 
 void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seconds) {
-    if (frame_.size() != still_.size() || frame_.devicePixelRatio() != scale) {
-        frame_ = blankImage(still_.size(), scale);
-    } else {
-        frame_.fill(0);
-    }
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
-    canvas::RasterCanvas c(frame_);
-    c.translate(origin.x(), origin.y());
-    back_.paint(c, look.size, seconds);
-    c.drawImageRect(still_, QRectF(QPointF(0, 0), QSizeF(still_.size())),
-                    QRectF(-origin, QSizeF(still_.width() / scale, still_.height() / scale)),
-                    canvas::Paint());
-    front_.paint(c, look.size, seconds);
-    c.end();
+    auto clear = [&](QImage& image) {
+        if (image.size() != still_.size() || image.devicePixelRatio() != scale) {
+            image = blankImage(still_.size(), scale);
+        } else {
+            image.fill(0);
+        }
+    };
+    auto pass = [&](QImage& image, BubblePainter& painter, bool ownLayer) {
+        canvas::RasterCanvas c(image);
+        c.translate(origin.x(), origin.y());
+        painter.paint(c, look.size, seconds, ownLayer);
+    };
+    if (art_->layered()) {
+        // The front pass draws into its own clear image, which is the layer it asks for; `paint`
+        // lays the three images over each other.
+        if (movingBack()) {
+            clear(behind_);
+            pass(behind_, back_, true);
+        }
+        if (!movingBack()) {
+            behind_ = QImage();  // the art's back pass turned out to be the empty inherited one
+        }
+        clear(frame_);
+        pass(frame_, front_, false);
+        ++frameRenders_;
+        return;
+    }
+    behind_ = QImage();
+    if (!movingBack()) {
+        // Without a moving back pass the frame starts as the still itself.
+        if (frame_.size() != still_.size() || frame_.devicePixelRatio() != scale) {
+            frame_ = blankImage(still_.size(), scale);
+        }
+        std::memcpy(frame_.bits(), still_.constBits(), size_t(still_.sizeInBytes()));
+    } else {
+        clear(frame_);
+        canvas::RasterCanvas c(frame_);
+        c.translate(origin.x(), origin.y());
+        back_.paint(c, look.size, seconds);
+        c.drawImageRect(still_, QRectF(QPointF(0, 0), QSizeF(still_.size())),
+                        QRectF(-origin, QSizeF(still_.width() / scale, still_.height() / scale)),
+                        canvas::Paint());
+        c.end();
+    }
+    pass(frame_, front_, true);
     ++frameRenders_;
 }
 

@@ -13,7 +13,10 @@
 // keep the still back pass, the content and the still front pass as one cached image per bubble
 // (`BubbleLayers`), redone only when the size, colour, radius, mirroring, pixel scale, content key
 // (theme, text) or the sprite registry's `ready` changed; a clock tick redraws only the moving
-// passes over it, and a frame whose time did not change is drawn from the last one. The bubble's
+// passes, and a frame whose time did not change is drawn from the last one. A layered art's moving
+// front pass is kept in a clear image of its own (the layer it draws in, allocated once) drawn over
+// the still, and its moving back pass, when the art has one, in another under it; any other art's
+// frame starts from a copy of the still with the moving front drawn over it. The bubble's
 // own fill and shadow are the caller's, drawn before. Each paint runs under a `PaintTimer`.
 // UI thread only.
 
@@ -54,8 +57,9 @@ public:
     // Draws the pass for a bubble of `size` at the canvas origin: nothing for an empty size; t is
     // `seconds` while animating, else the art's still time; mirrored bubbles are flipped about their
     // middle first; a front pass of a `layered` art runs inside a layer over the bubble grown by the
-    // overhang.
-    void paint(canvas::Canvas& canvas, QSizeF size, double seconds);
+    // overhang (`ownLayer` false: the caller draws the pass into a clear image of its own, which is that
+    // layer).
+    void paint(canvas::Canvas& canvas, QSizeF size, double seconds, bool ownLayer = true);
     // False only for the same art and clock and equal flags, colour, radius and mirroring.
     bool shouldRepaint(const BubblePainter& old) const;
     const std::optional<BubbleShape>& shape() const { return shape_; }
@@ -102,6 +106,7 @@ public:
 private:
     void renderStill(const BubbleLook& look, double scale, const Content& content);
     void renderFrame(const BubbleLook& look, double scale, double seconds);
+    bool movingBack() const;
 
     std::optional<QString> id_;
     bool resolved_ = false;
@@ -112,7 +117,8 @@ private:
     quint64 contentKey_ = 0;
     quint64 readyGeneration_ = 0;
     QImage still_;
-    QImage frame_;
+    QImage frame_;   // the frame, or (layered arts) the moving front pass alone
+    QImage behind_;  // layered arts: the moving back pass
     std::optional<double> frameSeconds_;
     int stillRenders_ = 0;
     int frameRenders_ = 0;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -19,6 +20,7 @@
 #include "core/cosmetics/bubble_sample.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_steps.h"
+#include "core/cosmetics/shader_images.h"
 #include "core/theme/zt_tokens.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
@@ -194,6 +196,98 @@ TEST(BubbleLayersTest, TheStillIsRedoneOnlyWhenWhatItShowsChanged) {
         f.paint(3.0, c.look, c.content);
         EXPECT_EQ(f.layers.stillRenders(), c.stills);
         EXPECT_EQ(f.art->backStill, c.stills);
+    }
+}
+
+// The frame as one image: the moving back pass, the still (its back pass, the content, its front
+// pass) and the moving front pass drawn into one clear image, which then goes over the ground.
+QImage oneImageFrame(const std::shared_ptr<BubbleArt>& art, const BubbleLook& look, double t,
+                     const BubbleLayers::Content& content, QSize ground) {
+    const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
+    const QSizeF full = QRectF(QPointF(0, 0), look.size).marginsAdded(kBubbleOverhang).size();
+    auto pass = [&](bool front, bool still) {
+        BubblePainter p = painterFor(art, front, still, look.mirrored);
+        p.color = look.color;
+        p.radius = look.radius;
+        p.animating = !still;
+        return p;
+    };
+    QImage stillImage = canvas::testing::blank(int(std::ceil(full.width())), int(std::ceil(full.height())));
+    {
+        canvas::RasterCanvas c(stillImage);
+        c.translate(origin.x(), origin.y());
+        pass(false, true).paint(c, look.size, t);
+    }
+    {
+        QPainter p(&stillImage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(origin);
+        content(p);
+    }
+    {
+        canvas::RasterCanvas c(stillImage);
+        c.translate(origin.x(), origin.y());
+        pass(true, true).paint(c, look.size, t);
+    }
+    QImage frame = canvas::testing::blank(stillImage.width(), stillImage.height());
+    {
+        canvas::RasterCanvas c(frame);
+        c.translate(origin.x(), origin.y());
+        pass(false, false).paint(c, look.size, t);
+        c.drawImage(stillImage, -origin, canvas::Paint());
+        pass(true, false).paint(c, look.size, t);
+    }
+    QImage out(ground, QImage::Format_ARGB32_Premultiplied);
+    out.fill(0xFF808890u);
+    QPainter p(&out);
+    p.drawImage(QPointF(20, 20) - origin, frame);
+    return out;
+}
+
+TEST(BubbleLayersTest, EveryRegisteredBubbleLooksAsIfItsFrameWereOneImage) {
+    // The layers keep a layered art's moving passes in images of their own and start any other art's
+    // frame from a copy of the still; the result stays within rounding of the single image.
+    const auto content = [](QPainter& p) {
+        p.fillRect(QRectF(12, 12, 150, 6), QColor(0x55000000));
+        p.fillRect(QRectF(12, 28, 90, 6), QColor(0x55000000));
+    };
+    const QSize ground(360, 140);
+    for (const BubbleEntry& entry : bubbleEntries()) {
+        if (!entry.make) {
+            continue;
+        }
+        for (const QColor& colour : {QColor(0xE4E8FF), QColor(0x2B2D42)}) {
+            for (bool mirrored : {false, true}) {
+                SCOPED_TRACE(qPrintable(entry.id + QLatin1Char(' ') + colour.name() +
+                                        (mirrored ? QStringLiteral(" mirrored") : QString())));
+                const BubbleLook look{QSizeF(304, 85), colour, 12, mirrored};
+                oneImageFrame(entry.make(), look, 1, content, ground);  // starts every sprite it needs
+                for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                }
+                BubbleLayers layers;
+                layers.setArt(entry.make());
+                QImage shown(ground, QImage::Format_ARGB32_Premultiplied);
+                for (double t : {1.0, 1.37, 2.9}) {
+                    shown.fill(0xFF808890u);
+                    QPainter p(&shown);
+                    layers.paint(p, QPointF(20, 20), look, t, 1, content);
+                    p.end();
+                    const QImage expected = oneImageFrame(entry.make(), look, t, content, ground);
+                    int worst = 0;
+                    for (int y = 0; y < ground.height(); ++y) {
+                        for (int x = 0; x < ground.width(); ++x) {
+                            const QRgb a = px(shown, x, y), b = px(expected, x, y);
+                            for (int shift : {0, 8, 16, 24}) {
+                                const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                                worst = std::max(worst, std::abs(d));
+                            }
+                        }
+                    }
+                    EXPECT_LE(worst, 4) << "at t " << t;  // source-over regrouped rounds apart by a few levels
+                }
+            }
+        }
     }
 }
 

@@ -266,7 +266,9 @@ bool Sized::stale(const BubbleShape& shape) {
 
 BubbleArt::~BubbleArt() = default;
 
-void BubbleArt::paintBack(canvas::Canvas&, const BubbleShape&, double) {}
+void BubbleArt::paintBack(canvas::Canvas&, const BubbleShape&, double) {
+    emptyBack_ = true;
+}
 void BubbleArt::paintBackStill(canvas::Canvas&, const BubbleShape&) {}
 void BubbleArt::paintFrontStill(canvas::Canvas&, const BubbleShape&) {}
 void BubbleArt::paintFront(canvas::Canvas&, const BubbleShape&, double) {}

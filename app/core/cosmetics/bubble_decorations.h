@@ -209,6 +209,13 @@ public:
     virtual void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape);
     virtual void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape);
     virtual void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+
+    // True once the inherited moving back pass (which draws nothing) has run: the view stops giving
+    // that pass an image of its own.
+    bool inheritsEmptyBack() const { return emptyBack_; }
+
+private:
+    bool emptyBack_ = false;
 };
 
 struct BubbleEntry {

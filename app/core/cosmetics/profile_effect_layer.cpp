@@ -72,10 +72,17 @@ void ScenePainter::paint(Canvas& canvas, QSizeF size) {
             mask_.blendMode = canvas::BlendMode::DstIn;
             maskMade_ = true;
         }
+        // Both masks are opaque between their bands, where destination-in leaves the scene as it is,
+        // so only the bands (and two pixels past them, where the gradient's table still leans
+        // toward the edge) are drawn: two full-card passes became four strips.
+        const double band = std::min(f + 2, size.width() / 2);
+        const double bandDown = std::min(f + 2, size.height() / 2);
         mask_.shader = across_;
-        canvas.drawRect(area, mask_);
+        canvas.drawRect(QRectF(0, 0, band, size.height()), mask_);
+        canvas.drawRect(QRectF(size.width() - band, 0, band, size.height()), mask_);
         mask_.shader = down_;
-        canvas.drawRect(area, mask_);
+        canvas.drawRect(QRectF(0, 0, size.width(), bandDown), mask_);
+        canvas.drawRect(QRectF(0, size.height() - bandDown, size.width(), bandDown), mask_);
         canvas.restore();
         return;
     }

@@ -75,9 +75,10 @@ TEST(ScenePainter, TheFadeBandAndTheFrameFields) {
     EXPECT_FALSE(scene.onDark());
     EXPECT_EQ(scene.times[0], scene.stillTime());  // not animating
     const auto masks = log.named(u"drawRect"_s);
-    ASSERT_EQ(masks.size(), 3u);  // the scene, then the two mask fills
-    EXPECT_EQ(masks[1].blendMode, canvas::BlendMode::DstIn);
-    EXPECT_EQ(masks[2].blendMode, canvas::BlendMode::DstIn);
+    ASSERT_EQ(masks.size(), 5u);  // the scene, then the masks' four edge strips
+    for (size_t i = 1; i < masks.size(); ++i) {
+        EXPECT_EQ(masks[i].blendMode, canvas::BlendMode::DstIn);
+    }
     EXPECT_EQ(log.count(u"saveLayer"_s), 1);
     EXPECT_EQ(painter.fadeSize(), QSizeF(340, 480));
 

@@ -402,7 +402,6 @@ void ZtStyle::drawControl(ControlElement element, const QStyleOption* option, QP
                 own.palette.setColor(QPalette::Text, ink);
                 own.palette.setColor(QPalette::WindowText, ink);
                 own.palette.setColor(QPalette::ButtonText, ink);
-                own.palette.setColor(QPalette::HighlightedText, ink);
             }
             if (const std::optional<MenuGlyph> glyph = menuGlyphOf(item->icon)) {
                 const QColor tint = t.icon.isValid() ? t.icon : t.popupMenu.text;

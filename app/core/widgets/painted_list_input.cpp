@@ -220,10 +220,8 @@ void PaintedList::moveCurrent(qsizetype to) {
 void PaintedList::movePart(int step) {
     if (!model_ || model_->size() == 0)
         return;
-    if (current_ < 0) {
-        moveCurrent(visibleRange() ? visibleRange()->first : 0);
+    if (current_ < 0)
         return;
-    }
     const QList<AccessiblePart> parts = focusablePartsOf(current_);
     qsizetype at = -1;
     for (qsizetype i = 0; i < parts.size(); ++i)
@@ -265,8 +263,8 @@ void PaintedList::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Left:
         case Qt::Key_Right: {
             const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
-            if (current_ >= 0 && focusablePartsOf(current_).isEmpty()) {
-                // A row without parts: the keys belong to whoever wants them.
+            if (current_ < 0 || focusablePartsOf(current_).isEmpty()) {
+                // No part to move from: the keys belong to whoever wants them.
                 QAbstractScrollArea::keyPressEvent(event);
                 return;
             }

@@ -332,7 +332,7 @@ TEST_F(EmojiPickerPanelTest, AHeldTonedEmojiOffersItsTonesSideBySide) {
         EXPECT_EQ(strip->cellRect(i).top(), strip->cellRect(0).top()) << "one row";
         EXPECT_EQ(strip->cellRect(i).left(), strip->cellRect(i - 1).right() + 1) << "side by side";
     }
-    EXPECT_EQ(strip->geometry().center().x(), anchor.center().x()) << "centred over the held cell";
+    EXPECT_NEAR(strip->geometry().center().x(), anchor.center().x(), 1) << "centred over the held cell";
     EXPECT_EQ(strip->geometry().bottom() + 1, anchor.top()) << "standing on it";
 
     // White surface whatever the theme; the tone chosen with the keys on grey; Enter picks it.

@@ -3,10 +3,17 @@
 // setting: GNOME's "enable-animations" (org.gnome.desktop.interface), read through the desktop's
 // settings portal when one answers on the session bus, else through the gsettings tool. Neither
 // reachable (no session bus, no GNOME schema, a bare X server): animations stay on.
+// `DesktopMotionWatch` follows the same setting while the program runs.
 
+#include <QByteArray>
+#include <QObject>
 #include <QProcessEnvironment>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QDBusVariant;
+class QProcess;
 
 namespace zt::host {
 
@@ -24,5 +31,38 @@ bool desktopAnimationsDisabled(const std::function<std::optional<bool>()>& porta
                                const std::function<std::optional<bool>()>& gsettings);
 // The same with the two readers above and this process's environment.
 bool desktopAnimationsDisabled();
+
+// Tells `changed` each new reading of the session's animation setting (whether it asks for no
+// animations) while it lives: through the settings portal's change signal when the portal knows the
+// key, else through a `gsettings monitor` child, which it ends when it goes. Neither: it tells
+// nothing. A reading may repeat the one before.
+class DesktopMotionWatch : public QObject {
+    Q_OBJECT
+public:
+    using Changed = std::function<void(bool disabled)>;
+
+    explicit DesktopMotionWatch(Changed changed, QObject* parent = nullptr);
+    // Follows gsettings alone, run with `environment` (tests).
+    DesktopMotionWatch(Changed changed, const QProcessEnvironment& environment, QObject* parent = nullptr);
+    ~DesktopMotionWatch() override;
+
+    // What it follows: "portal", "gsettings", or empty for nothing.
+    QString source() const { return source_; }
+    // The value in a line `gsettings monitor` prints for the key ("enable-animations: false"); none
+    // for any other line.
+    static std::optional<bool> monitorLine(const QByteArray& line);
+
+private Q_SLOTS:
+    void portalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+
+private:
+    void follow(const QProcessEnvironment& environment);
+    void readMonitor();
+
+    Changed changed_;
+    QString source_;
+    std::unique_ptr<QProcess> monitor_;
+    QByteArray pending_;
+};
 
 }  // namespace zt::host

@@ -8,7 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <vector>
+
+#include "testing/support/test_support.h"
 
 namespace zt::host {
 namespace {
@@ -46,6 +50,46 @@ TEST(DesktopMotionTest, GsettingsTellsTheSessionsAnimationSetting) {
     QProcessEnvironment bare = keyFileSettings(noSchemas, "");
     bare.insert(QStringLiteral("XDG_DATA_DIRS"), noSchemas.path());
     EXPECT_EQ(gsettingsEnableAnimations(bare), std::nullopt);
+}
+
+// A change made while the program runs reaches the watch; gsettings here writes the private key file,
+// which the watch's own gsettings monitors.
+TEST(DesktopMotionTest, AChangeWhileRunningIsFollowed) {
+    QTemporaryDir dir;
+    const QProcessEnvironment settings =
+        keyFileSettings(dir, "[org/gnome/desktop/interface]\nenable-animations=true\n");
+    std::vector<bool> told;
+    DesktopMotionWatch watch([&](bool disabled) { told.push_back(disabled); }, settings);
+    ASSERT_EQ(watch.source(), QStringLiteral("gsettings"));
+    const auto set = [&](const char* value) {
+        QProcess tool;
+        tool.setProcessEnvironment(settings);
+        tool.start(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.interface"),
+                                                 QStringLiteral("enable-animations"), QString::fromLatin1(value)});
+        ASSERT_TRUE(tool.waitForFinished(3000));
+    };
+    // The monitor may still be starting when the first switch is made: switch until it is heard.
+    bool heard = false;
+    for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+        set("true");
+        set("false");
+        heard = zt::testing::spinUntil([&] { return !told.empty() && told.back(); }, 500);
+    }
+    ASSERT_TRUE(heard) << "the switch to no animations was not told";
+    set("true");
+    EXPECT_TRUE(zt::testing::spinUntil([&] { return !told.back(); }, 3000)) << "nor the switch back";
+
+    const struct {
+        QByteArray line;
+        std::optional<bool> value;
+    } lines[] = {{"enable-animations: false", false},
+                 {"enable-animations: true\r", true},
+                 {"enable-animations: 'yes'", std::nullopt},
+                 {"gtk-theme: 'Adwaita'", std::nullopt},
+                 {"", std::nullopt}};
+    for (const auto& l : lines) {
+        EXPECT_EQ(DesktopMotionWatch::monitorLine(l.line), l.value) << l.line.toStdString();
+    }
 }
 
 TEST(DesktopMotionTest, TheFirstSourceThatKnowsDecidesElseAnimationsStayOn) {

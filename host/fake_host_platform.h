@@ -102,6 +102,14 @@ public:
         return relaunchStarts;
     }
     bool animationsDisabled() const override { return animationsOff; }
+    // The user switches the system's animation setting while the program runs.
+    void switchAnimations(bool off) {
+        animationsOff = off;
+        if (events != nullptr) {
+            events->animationSettingChanged(off);
+        }
+    }
+    HostEvents* events = nullptr;
 
     void finishBalloons(bool shown) {
         auto pending = std::move(pending_);

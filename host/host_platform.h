@@ -56,6 +56,9 @@ public:
     virtual bool taskbarCreated() = 0;
     // The main window's taskbar button exists (again).
     virtual void taskbarButtonCreated() = 0;
+    // The system's animation setting may have changed while the program runs; `disabled` is what it
+    // says now (as `HostPlatform::animationsDisabled` would read it). It may come when nothing changed.
+    virtual void animationSettingChanged(bool disabled) = 0;
 };
 
 class HostPlatform {
@@ -108,7 +111,8 @@ public:
     virtual bool relaunch() = 0;
 
     // Whether the system asks for no animations (the user's accessibility choice), read now. The
-    // engine's view carries it to the application as its reduced-motion setting.
+    // engine's view carries it to the application as its reduced-motion setting; later changes come
+    // as `HostEvents::animationSettingChanged`.
     virtual bool animationsDisabled() const = 0;
 };
 

@@ -48,6 +48,9 @@ bool MainWindow::Open(const QString& title, const QPoint& origin, const QSize& s
     RegisterAllPlugins(*engine_);
     // After the plug-ins, so the window channel is the last one installed.
     handler_ = std::make_unique<WindowChannelHandler>(engine_->messenger(), platform_);
+    // Later changes of the system's animation setting reach the running application through the view.
+    handler_->setAnimationSettingSink(
+        [engine = engine_.get()](bool disabled) { engine->setAnimationsDisabled(disabled); });
     platform_.setEvents(handler_.get());
 
     auto* layout = new QVBoxLayout(this);

@@ -66,6 +66,21 @@ void QtHostPlatform::attachWindow(QWidget* window) {
     window_ = window;
 }
 
+void QtHostPlatform::setEvents(HostEvents* events) {
+    events_ = events;
+    if (events_ == nullptr) {
+        motion_.reset();
+        return;
+    }
+    if (!motion_) {
+        motion_ = std::make_unique<DesktopMotionWatch>([this](bool disabled) {
+            if (events_ != nullptr) {
+                events_->animationSettingChanged(disabled);
+            }
+        });
+    }
+}
+
 PixelRect QtHostPlatform::primaryWorkArea() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {

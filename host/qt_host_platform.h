@@ -19,6 +19,7 @@ class QWidget;
 
 namespace zt::host {
 
+class DesktopMotionWatch;
 class DesktopNotifier;
 
 class QtHostPlatform : public QObject, public HostPlatform {
@@ -37,7 +38,8 @@ public:
     // The window the window operations act on, and who hears the tray and window events. Both may be
     // cleared (null) and must be before they go.
     void attachWindow(QWidget* window);
-    void setEvents(HostEvents* events) { events_ = events; }
+    // With events, the desktop's animation setting is followed and its changes told to them.
+    void setEvents(HostEvents* events);
 
     // The tray icon while it is shown (for tests), else null.
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -84,6 +86,7 @@ private:
     QAction* quitAction_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<DesktopNotifier> notifier_;
+    std::unique_ptr<DesktopMotionWatch> motion_;
     int badgeCount_ = 0;
     int badgeDpi_ = 96;
 };

@@ -202,4 +202,10 @@ void WindowChannelHandler::taskbarButtonCreated() {
     }
 }
 
+void WindowChannelHandler::animationSettingChanged(bool disabled) {
+    if (animationSink_) {
+        animationSink_(disabled);
+    }
+}
+
 }  // namespace zt::host

@@ -1,7 +1,8 @@
 #pragma once
 // The host's end of the window channel "com.zantu.zantu_app/window": the tray icon and its menu,
 // balloons, hiding to the tray on close, show, quit, relaunch and the taskbar badge count. It also
-// takes the platform's window and tray events (`HostEvents`) and decides what each means.
+// takes the platform's window and tray events (`HostEvents`) and decides what each means; a change of
+// the system's animation setting goes on to its sink.
 //
 // Calls from the application (each gets exactly one reply; "notify" may answer on a later turn when
 // the notification service answers late):
@@ -17,6 +18,7 @@
 // text is empty, a non-integer integer is 0, a non-bool bool is false).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +61,11 @@ public:
     bool closeRequested() override;
     bool taskbarCreated() override;
     void taskbarButtonCreated() override;
+    void animationSettingChanged(bool disabled) override;
+
+    // Where a change of the system's animation setting goes (the engine, which hands it to the
+    // application's view).
+    void setAnimationSettingSink(std::function<void(bool disabled)> sink) { animationSink_ = std::move(sink); }
 
 private:
     void HandleCall(const zt::engine::MethodCall& call, zt::engine::MethodResult result);
@@ -74,6 +81,7 @@ private:
     // The id of the balloon last shown with one; 0 means none (the application never uses 0).
     std::int64_t notificationId_ = 0;
     int badgeCount_ = 0;
+    std::function<void(bool)> animationSink_;
     // Lets a late balloon answer know whether this handler still exists.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

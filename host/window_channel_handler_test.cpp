@@ -314,5 +314,15 @@ TEST_F(WindowChannelTest, TheHandlerRemovesItsTrayIconWhenDestroyed) {
     EXPECT_EQ(other.calls.back(), "trayRemove");
 }
 
+TEST_F(WindowChannelTest, TheSystemsAnimationSettingGoesOnToItsSink) {
+    std::vector<bool> sunk;
+    handler.setAnimationSettingSink([&](bool disabled) { sunk.push_back(disabled); });
+    platform.events = &handler;
+    platform.switchAnimations(true);
+    platform.switchAnimations(false);
+    EXPECT_EQ(sunk, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(received.empty()) << "nothing goes over the window channel";
+}
+
 }  // namespace
 }  // namespace zt::host

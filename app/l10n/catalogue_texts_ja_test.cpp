@@ -109,8 +109,9 @@ TEST_F(JapaneseCatalogueTexts, PlainTextsKeepTheirCharacters) {
     EXPECT_FALSE(feedback.endsWith(u'\n'));
     EXPECT_EQ(ja_.alreadyHaveAccount(), u"既にアカウントをお持ちですか？ ");
     EXPECT_EQ(ja_.and_(), u"と");
-    EXPECT_EQ(ja_.bySigningInAgree(), u"サインインすることで、");
-    EXPECT_EQ(ja_.byCreatingAccountAgree(), u"アカウントを作成することで、");
+    // The terms line ends with the documents' titles: the opening carries the verb.
+    EXPECT_EQ(ja_.bySigningInAgree(), u"サインインすると、次の内容に同意したことになります：");
+    EXPECT_EQ(ja_.byCreatingAccountAgree(), u"アカウントを作成すると、次の内容に同意したことになります：");
     EXPECT_EQ(ja_.loading(), u"読み込み中...");
     EXPECT_EQ(ja_.translating(), u"翻訳中…");
     EXPECT_EQ(ja_.deleteThread(), u"スレッドを削除");

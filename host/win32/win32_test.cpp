@@ -87,6 +87,8 @@ struct RecordingEvents : HostEvents {
         return true;
     }
     void taskbarButtonCreated() override { ++buttons; }
+    std::vector<bool> animationReadings;
+    void animationSettingChanged(bool disabled) override { animationReadings.push_back(disabled); }
 };
 
 // A window that hooks its messages the way the main window does.
@@ -445,6 +447,18 @@ void AnimationSetting() {
     CHECK(ClientAreaAnimationsOff());
     CHECK(set(TRUE));
     CHECK(!ClientAreaAnimationsOff());
+
+    // A change while the window runs reaches the host's events with the new reading; other settings
+    // changes do not.
+    TestWindow window;
+    CHECK(window.Open(kWindowTitle, 0, 0, 400, 600));
+    CHECK(set(FALSE));
+    SendMessageW(window.Handle(), WM_SETTINGCHANGE, SPI_SETCLIENTAREAANIMATION, 0);
+    SendMessageW(window.Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    CHECK(set(TRUE));
+    SendMessageW(window.Handle(), WM_SETTINGCHANGE, SPI_SETCLIENTAREAANIMATION, 0);
+    CHECK((window.events.animationReadings == std::vector<bool>{true, false}));
+    window.Teardown();
     set(before);
 }
 

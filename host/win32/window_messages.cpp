@@ -1,8 +1,13 @@
 #include "host/win32/window_messages.h"
 
+#include "host/win32/motion_win32.h"
 #include "host/win32/single_instance.h"
 #include "host/win32/tray_icon_win32.h"
 #include "host/win32/win32_api.h"
+
+#ifndef SPI_SETCLIENTAREAANIMATION
+#define SPI_SETCLIENTAREAANIMATION 0x1043
+#endif
 
 namespace zt::host::win32 {
 
@@ -17,7 +22,7 @@ UINT TaskbarButtonCreatedMessage() {
 }
 
 std::optional<LRESULT> HandleWindowMessage(HostEvents& events, TrayIcon& tray, HWND window, UINT message,
-                                           WPARAM, LPARAM lparam) {
+                                           WPARAM wparam, LPARAM lparam) {
     if (message == ShowRequestMessage()) {
         events.showRequested();
         return 0;
@@ -32,6 +37,12 @@ std::optional<LRESULT> HandleWindowMessage(HostEvents& events, TrayIcon& tray, H
     switch (message) {
         case WM_CLOSE:
             return events.closeRequested() ? std::optional<LRESULT>(0) : std::nullopt;
+        case WM_SETTINGCHANGE:
+            // "Show animations in Windows" was switched: read it anew. Everyone else still hears it.
+            if (wparam == SPI_SETCLIENTAREAANIMATION) {
+                events.animationSettingChanged(ClientAreaAnimationsOff());
+            }
+            return std::nullopt;
         case WM_GETMINMAXINFO: {
             const UINT dpi = GetDpiForWindow(window);
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's messages that the host decides before the engine sees them: the show request of
-// a second start, the taskbar's restart and button messages, the close request, the minimum size and
-// the tray icon's events. Each is turned into a `HostEvents` call.
+// a second start, the taskbar's restart and button messages, the close request, the minimum size,
+// the tray icon's events and a change of the system's animation setting. Each is turned into a `HostEvents` call.
 
 #include <optional>
 

@@ -269,6 +269,8 @@ TEST(InkedThemes, ReInkTextSurfacesAndControls) {
         EXPECT_EQ(baked.scheme.surfaceContainerHighest.rgba(), c.tone);
         EXPECT_EQ(baked.dialog.background.rgba(), c.tone);
         EXPECT_EQ(baked.popupMenu.color.rgba(), c.tone);
+        EXPECT_EQ(baked.icon, muted) << "menu glyphs too";
+        EXPECT_EQ(baked.popupMenu.text, ink);
         EXPECT_EQ(baked.bottomSheet.modalBackground.rgba(), c.tone);
         EXPECT_EQ(baked.scheme.onSurface, ink);
         EXPECT_EQ(baked.scheme.onSurfaceVariant, muted);

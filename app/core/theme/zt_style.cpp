@@ -20,6 +20,8 @@
 #include "core/theme/color_utils.h"
 #include "core/theme/theme_scope.h"
 #include "core/widgets/effects.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/menu_glyph.h"
 
 namespace zt {
 
@@ -384,6 +386,31 @@ void ZtStyle::drawControl(ControlElement element, const QStyleOption* option, QP
                 return;
             }
             break;
+        }
+        case CE_MenuItem: {
+            // Entries in the popup menu's ink; their glyphs in the icon colour of the theme where the
+            // menu opened (the ink; over a nameplate the plate's muted ink, as its menus ask).
+            const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            if (item == nullptr || item->menuItemType == QStyleOptionMenuItem::Separator) {
+                break;
+            }
+            const ToolkitTheme& t = themeOf(widget, holder);
+            QStyleOptionMenuItem own = *item;
+            const bool enabled = option->state & State_Enabled;
+            if (t.popupMenu.text.isValid()) {
+                const QColor ink = enabled ? t.popupMenu.text : t.disabled;
+                own.palette.setColor(QPalette::Text, ink);
+                own.palette.setColor(QPalette::WindowText, ink);
+                own.palette.setColor(QPalette::ButtonText, ink);
+            }
+            if (const std::optional<MenuGlyph> glyph = menuGlyphOf(item->icon)) {
+                const QColor tint = t.icon.isValid() ? t.icon : t.popupMenu.text;
+                if (tint.isValid()) {
+                    own.icon = glyphIcon(glyph->glyph, enabled ? tint : withAlpha(tint, 0.38), glyph->size);
+                }
+            }
+            QProxyStyle::drawControl(element, &own, painter, widget);
+            return;
         }
         case CE_ProgressBarGroove: {
             const ToolkitTheme& t = themeOf(widget, holder);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +16,8 @@
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_test_support.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/menu_glyph.h"
 
 namespace zt {
 namespace {
@@ -298,6 +301,40 @@ TEST(ZtStyleTest, AButtonsOwnInkAndFillShowOverItsKind) {
     const QImage image = render(*child);
     EXPECT_TRUE(shows(image, app->scheme.primary));
     EXPECT_FALSE(shows(image, danger));
+}
+
+TEST(ZtStyleTest, MenuGlyphsTakeTheIconColourOfTheMenusTheme) {
+    ThemeScope::setAppTheme(theme("style-menu", "#3366CC"));
+    const QColor red("#D01010");
+    const QColor ink("#102030");
+    const QColor baked("#10A010");
+    struct Case {
+        const char* name;
+        QColor icon;  // the theme's icon colour (unset: the menu's text colour)
+        QColor shown;
+    };
+    for (const Case& c : {Case{"icon colour", red, red}, Case{"no icon colour: the ink", QColor(), ink}}) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_shared<ToolkitTheme>(*theme("style-menu-owner", "#3366CC"));
+        owned->icon = c.icon;
+        owned->popupMenu.text = ink;
+        QWidget owner;
+        ThemeScope::install(&owner, owned);
+        QMenu menu(&owner);
+        menu.addAction(menuGlyphIcon(Glyph::check, 24), QStringLiteral("Mark read"));
+        // A glyph baked in its own colour keeps it.
+        menu.addAction(glyphIcon(Glyph::check, baked, 24), QStringLiteral("Keep"));
+        menu.popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        const QImage image = render(menu);
+        EXPECT_TRUE(shows(image, c.shown));
+        EXPECT_TRUE(shows(image, baked));
+        if (c.icon.isValid()) {
+            EXPECT_EQ(menuGlyphOf(menu.actions().at(0)->icon())->glyph, Glyph::check);
+            EXPECT_FALSE(menuGlyphOf(menu.actions().at(1)->icon()));
+        }
+        menu.close();
+    }
 }
 
 TEST(ZtStyleTest, ChangingThemesRepaintsWithoutRepolishing) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/widgets/painted_list_accessible.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/timed_animation.h"
 #include "l10n/language_follow.h"
@@ -45,6 +46,7 @@ PaintedList::PaintedList(async::Clock& clock, QWidget* parent)
     : QAbstractScrollArea(parent), clock_(clock), ticker_(clock.createTimer([this] { frame(); })) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    painted_list_accessible::install();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -195,6 +197,8 @@ void PaintedList::onRemoved(qsizetype first, qsizetype count) {
         else if (*index >= first)
             *index = -1;
     }
+    if (current_ < 0)
+        currentPart_ = -1;
     for (qsizetype* index : {&reachLo_, &reachHi_})
         if (*index >= first)
             *index = std::max(first, *index - count);
@@ -222,6 +226,7 @@ void PaintedList::onReset() {
     heights_.reset(estimates);
     slots_ = QList<Slot>(n);
     current_ = hover_ = pressIndex_ = dropTarget_ = -1;
+    currentPart_ = -1;
     swipe_.reset();
     offset_ = 0;
     relayout();
@@ -575,6 +580,7 @@ RowPaintContext PaintedList::contextFor(qsizetype index, qint64 now, const ZtTok
     context.width = viewport()->width();
     context.height = heightOf(index);
     context.current = index == current_ && hasFocus();
+    context.currentPart = context.current ? currentPart_ : -1;
     context.hovered = index == hover_;
     context.pressed = index == pressIndex_ && pressPos_.has_value();
     context.dropTarget = index == dropTarget_;

@@ -29,7 +29,12 @@
 //   target, drops are told, and a drag near an edge scrolls the list. A right click, a press held
 //   for 500 ms without moving (the release then clicks nothing) and the menu key or Shift+F10 on the
 //   current row ask for the row's menu (`rowMenuRequested`). Hovering shows the kind's tool tip for
-//   the part under the pointer and its pointer shape.
+//   the part under the pointer and its pointer shape. Rows with focusable parts (tiles of a grid)
+//   are reached part by part: Left and Right move between the parts (on to the rows before and
+//   after), Up and Down keep the column as near as they can, Enter and Space click the part.
+// - Accessibility: the list is a list for assistive technology, its rows are its items (named by
+//   their kind), their parts the items' children; the keyboard's row or part has the focus, and an
+//   assistive press clicks a part as the keyboard does (painted_list_accessible.h).
 // UI thread only.
 
 #include <QAbstractScrollArea>
@@ -134,6 +139,13 @@ public:
     // The keyboard's current row (-1 = none).
     qsizetype currentIndex() const { return current_; }
     void setCurrentIndex(qsizetype index);
+    // The keyboard's part of the current row (AccessiblePart::part; -1 = the row itself).
+    int currentPart() const { return currentPart_; }
+    // The row's parts as its kind tells them (none for a row not laid out).
+    QList<AccessiblePart> partsOf(qsizetype index) const;
+    // Clicks a part as the keyboard does: `rowClicked` with the part at its box's centre. False when
+    // the row has no such enabled part.
+    bool clickPart(qsizetype index, int part);
     double swipeOffset(const QString& key) const;
     // Embeds bound now (tests): row key → widget.
     QHash<QString, QWidget*> boundEmbeds() const;
@@ -224,6 +236,15 @@ private:
     double viewportYOf(double scrollY) const;
     void noteDefaultAnchor();
     void moveCurrent(qsizetype to);
+    // Steps the keyboard's part by `step` within the current row, on to the next reachable row's
+    // parts at its ends.
+    void movePart(int step);
+    // Whether the keyboard may stop on the row: a selectable row, or one with focusable parts.
+    bool reachable(qsizetype index);
+    QList<AccessiblePart> focusablePartsOf(qsizetype index);
+    // Sets the keyboard's place and tells assistive technology.
+    void setCurrent(qsizetype index, int part);
+    void notifyFocus();
     void updateDropTarget(QPointF pos, const QMimeData* mime);
     // The row under `pos` with its kind and layout, and `pos` in its coordinates; nullopt over no
     // laid-out row.
@@ -270,6 +291,7 @@ private:
     // The viewport's own cursor while a kind's shape is shown over it (restored when it ends).
     std::optional<std::optional<QCursor>> cursorBefore_;
     qsizetype current_ = -1;
+    int currentPart_ = -1;
     qsizetype dropTarget_ = -1;
     double edgeScrollSpeed_ = 0;
     qint64 lastFrameMs_ = 0;

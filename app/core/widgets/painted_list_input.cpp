@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/widgets/painted_list.h"
+#include "core/widgets/painted_list_accessible.h"
 #include "core/widgets/painted_list_model.h"
 #include "libs/async/clock.h"
 
@@ -107,13 +108,69 @@ void PaintedList::wheelEvent(QWheelEvent* event) {
 void PaintedList::setCurrentIndex(qsizetype index) {
     if (index < -1 || index >= heights_.size())
         index = -1;
-    if (index == current_)
+    setCurrent(index, -1);
+}
+
+void PaintedList::notifyFocus() {
+    painted_list_accessible::focusMoved(*this);
+}
+
+void PaintedList::setCurrent(qsizetype index, int part) {
+    if (index < 0)
+        part = -1;
+    if (index == current_ && part == currentPart_)
         return;
     const qsizetype before = current_;
     current_ = index;
+    currentPart_ = part;
     updateRow(before);
-    updateRow(current_);
-    Q_EMIT currentChanged(current_);
+    if (current_ != before)
+        updateRow(current_);
+    if (current_ != before)
+        Q_EMIT currentChanged(current_);
+    notifyFocus();
+}
+
+QList<AccessiblePart> PaintedList::partsOf(qsizetype index) const {
+    if (!model_ || index < 0 || index >= model_->size())
+        return {};
+    const PaintedRow& row = model_->at(index);
+    const PaintedRowDelegate* d = delegateFor(row.kind);
+    const PaintedRowLayout* layout = layoutOf(index);
+    if (!d || !layout)
+        return {};
+    return d->accessibleParts(row, *layout);
+}
+
+QList<AccessiblePart> PaintedList::focusablePartsOf(qsizetype index) {
+    if (!model_ || index < 0 || index >= model_->size())
+        return {};
+    const PaintedRow& row = model_->at(index);
+    const PaintedRowDelegate* d = delegateFor(row.kind);
+    const PaintedRowLayout* layout = d ? ensureLayout(index) : nullptr;
+    if (!layout)
+        return {};
+    QList<AccessiblePart> parts = d->accessibleParts(row, *layout);
+    parts.removeIf([](const AccessiblePart& p) { return !p.focusable; });
+    return parts;
+}
+
+bool PaintedList::reachable(qsizetype index) {
+    if (!model_ || index < 0 || index >= model_->size())
+        return false;
+    const PaintedRow& row = model_->at(index);
+    const PaintedRowDelegate* d = delegateFor(row.kind);
+    return d && (d->selectable(row) || !focusablePartsOf(index).isEmpty());
+}
+
+bool PaintedList::clickPart(qsizetype index, int part) {
+    for (const AccessiblePart& p : partsOf(index)) {
+        if (p.part == part && p.enabled) {
+            Q_EMIT rowClicked(index, part, p.box.center());
+            return true;
+        }
+    }
+    return false;
 }
 
 void PaintedList::moveCurrent(qsizetype to) {
@@ -121,19 +178,34 @@ void PaintedList::moveCurrent(qsizetype to) {
         return;
     const qsizetype n = model_->size();
     to = std::clamp<qsizetype>(to, 0, n - 1);
+    // Up and Down keep the column of the part they leave, as near as the new row allows.
+    std::optional<double> column;
+    for (const AccessiblePart& p : partsOf(current_))
+        if (p.part == currentPart_)
+            column = p.box.center().x();
     // Step over rows that cannot be current, in the direction of travel.
     const qsizetype step = to >= current_ ? 1 : -1;
     qsizetype at = to;
-    while (at >= 0 && at < n) {
-        const PaintedRow& row = model_->at(at);
-        const PaintedRowDelegate* d = delegateFor(row.kind);
-        if (d && d->selectable(row))
-            break;
+    while (at >= 0 && at < n && !reachable(at))
         at += step;
-    }
     if (at < 0 || at >= n)
         return;
-    setCurrentIndex(at);
+    int part = -1;
+    const QList<AccessiblePart> parts = focusablePartsOf(at);
+    if (!parts.isEmpty()) {
+        part = parts.first().part;
+        if (column) {
+            double best = std::abs(parts.first().box.center().x() - *column);
+            for (const AccessiblePart& p : parts) {
+                const double distance = std::abs(p.box.center().x() - *column);
+                if (distance < best) {
+                    best = distance;
+                    part = p.part;
+                }
+            }
+        }
+    }
+    setCurrent(at, part);
     // Bring it fully on screen with the least move.
     const double edge = edgeOf(at);
     const double h = heightOf(at);
@@ -143,6 +215,33 @@ void PaintedList::moveCurrent(qsizetype to) {
         applyOffset(edge + h - viewportHeight(), true);
     }
     relayout();
+}
+
+void PaintedList::movePart(int step) {
+    if (!model_ || model_->size() == 0)
+        return;
+    if (current_ < 0)
+        return;
+    const QList<AccessiblePart> parts = focusablePartsOf(current_);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts.at(i).part == currentPart_)
+            at = i;
+    if (at >= 0 && at + step >= 0 && at + step < parts.size()) {
+        setCurrent(current_, parts.at(at + step).part);
+        return;
+    }
+    // Past the row's ends: the next row in reading order.
+    const qsizetype next = reversed_ ? -step : step;
+    for (qsizetype row = current_ + next; row >= 0 && row < model_->size(); row += next) {
+        if (!reachable(row))
+            continue;
+        const QList<AccessiblePart> there = focusablePartsOf(row);
+        moveCurrent(row);
+        if (!there.isEmpty())
+            setCurrent(row, step > 0 ? there.first().part : there.last().part);
+        return;
+    }
 }
 
 void PaintedList::keyPressEvent(QKeyEvent* event) {
@@ -161,6 +260,17 @@ void PaintedList::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down:
             moveCurrent(current_ < 0 ? from : from - up);
             break;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+            if (current_ < 0 || focusablePartsOf(current_).isEmpty()) {
+                // No part to move from: the keys belong to whoever wants them.
+                QAbstractScrollArea::keyPressEvent(event);
+                return;
+            }
+            movePart(forward ? 1 : -1);
+            break;
+        }
         case Qt::Key_PageUp:
             moveCurrent(from + up * page);
             break;
@@ -190,7 +300,9 @@ void PaintedList::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            if (current_ >= 0)
+            if (current_ >= 0 && currentPart_ >= 0)
+                clickPart(current_, currentPart_);
+            else if (current_ >= 0)
                 Q_EMIT rowActivated(current_);
             break;
         default:

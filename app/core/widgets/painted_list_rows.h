@@ -29,6 +29,7 @@
 //   keeps a pool of such widgets and binds them only to rows on screen.
 // UI thread only.
 
+#include <QList>
 #include <QMargins>
 #include <QPointF>
 #include <QRectF>
@@ -84,12 +85,28 @@ struct RowPaintContext {
     int width = 0;
     double height = 0;     // the height shown now (may be animating)
     bool current = false;  // the keyboard's current row, while the list has focus
+    int currentPart = -1;  // its keyboard part (AccessiblePart::part), while the list has focus
     bool hovered = false;
     bool pressed = false;
     bool dropTarget = false;  // a drag hovers over the row and the kind accepts it
     double swipeOffset = 0;   // the row is being swiped by this much (already applied)
     int swipePart = -1;       // ≥ 0: only that part is swiped; the kind moves it, the row stays
     QRectF visible;           // the part of the viewport the row may be seen in, row coordinates
+};
+
+// A part of a row as assistive technology and the keyboard see it (a tile of a grid, a coin in a
+// message). A focusable part is reached with Left and Right once its row is current, and Enter or
+// Space (or an assistive "press") clicks it: the list tells `rowClicked` with `part` at the box's
+// centre.
+struct AccessiblePart {
+    enum class Role { button, text, image };
+    int part = 0;  // the hit part it stands for
+    QRectF box;    // row coordinates
+    QString name;
+    Role role = Role::button;
+    bool selected = false;
+    bool enabled = true;
+    bool focusable = true;
 };
 
 // Where a horizontal swipe may take a row: [minimum, maximum] px; {0, 0} = no swipe.
@@ -157,6 +174,13 @@ public:
     }
     // Whether a pointer or the keyboard may make the row current and activate it.
     virtual bool selectable(const PaintedRow&) const { return true; }
+    // What assistive technology reads for the row as a whole; empty: nothing of its own.
+    virtual QString accessibleName(const PaintedRow&) const { return {}; }
+    // The row's parts for assistive technology and keyboard reach, in reading order. A row that is not
+    // selectable but has focusable parts is still reached by the keyboard, part by part.
+    virtual QList<AccessiblePart> accessibleParts(const PaintedRow&, const PaintedRowLayout&) const {
+        return {};
+    }
     // How far the row may be swiped sideways.
     virtual SwipeRange swipeRange(const PaintedRow&) const { return {}; }
     // The swipe a press at `local` (row coordinates) starts: the whole row by default; a kind with

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -336,6 +337,175 @@ TEST_F(ListFixture, KeyboardMovesTheCurrentRowOverUnselectableRows) {
     QTest::keyClick(list.get(), Qt::Key_Return);
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(activated[0][0].value<qsizetype>(), 29);
+}
+
+// Rows of tiles (parts 1, 2, … at 100 px steps, 90 wide), none selectable as a whole, and a row with
+// a picture that is read but not reached by the keyboard.
+constexpr int kTiles = 3;
+struct Tiles : PaintedRowData {
+    QString name;
+    QStringList tiles;
+    int selected = -1;
+    int disabled = -1;
+    bool picture = false;
+};
+class TilesKind : public PaintedRowDelegate {
+public:
+    std::shared_ptr<PaintedRowLayout> layout(const PaintedRow&, const RowLayoutContext&) const override {
+        auto l = std::make_shared<PaintedRowLayout>();
+        l->height = 60;
+        return l;
+    }
+    void paint(QPainter&, const PaintedRow&, const PaintedRowLayout&, const RowPaintContext& c) const override {
+        painted.insert(c.index, c.currentPart);
+    }
+    bool selectable(const PaintedRow&) const override { return false; }
+    QString accessibleName(const PaintedRow& row) const override { return dataAs<Tiles>(row).name; }
+    QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout&) const override {
+        const Tiles& t = dataAs<Tiles>(row);
+        QList<AccessiblePart> parts;
+        for (int i = 0; i < t.tiles.size(); ++i) {
+            AccessiblePart p;
+            p.part = 1 + i;
+            p.box = QRectF(i * 100, 5, 90, 50);
+            p.name = t.tiles.at(i);
+            p.selected = i == t.selected;
+            p.enabled = i != t.disabled;
+            parts.append(p);
+        }
+        if (t.picture) {
+            AccessiblePart coin;
+            coin.box = QRectF(0, 0, 60, 60);
+            coin.name = t.name;
+            coin.role = AccessiblePart::Role::image;
+            coin.focusable = false;
+            parts.append(coin);
+        }
+        return parts;
+    }
+    mutable QHash<int, int> painted;  // row index → the part painted as current
+};
+
+PaintedRow tiles(const QString& key, const QString& name, QStringList names, int selected = -1,
+                 int disabled = -1, bool picture = false) {
+    auto t = std::make_shared<Tiles>();
+    t->name = name;
+    t->tiles = std::move(names);
+    t->selected = selected;
+    t->disabled = disabled;
+    t->picture = picture;
+    return PaintedRow{key, kTiles, t};
+}
+
+struct PartsFixture : ListFixture {
+    std::shared_ptr<TilesKind> tileKind = std::make_shared<TilesKind>();
+    QList<PaintedRow> rows;
+    void SetUp() override {
+        ListFixture::SetUp();
+        list->setDelegate(kTiles, tileKind);
+        rows = {box("heading", sized(30, false)),
+                tiles("a", "Dice", {"Ruby", "Jade", "Onyx"}, 1),
+                tiles("b", "Sets", {"Fire", "Ice"}, -1, 1),
+                tiles("coin", "Coin flip: Heads", {}, -1, -1, true)};
+        model.update(rows);
+        list->layoutNow();
+        list->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+        list->setFocus();
+    }
+};
+
+TEST_F(PartsFixture, TheKeyboardReachesTilesPartByPartAndClicksThem) {
+    QSignalSpy clicked(list.get(), &PaintedList::rowClicked);
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex(), 1) << "the heading is passed over";
+    EXPECT_EQ(list->currentPart(), 1);
+    const auto at = [&] { return std::pair{list->currentIndex(), list->currentPart()}; };
+    const struct {
+        Qt::Key key;
+        std::pair<qsizetype, int> lands;
+    } steps[] = {
+        {Qt::Key_Right, {1, 2}}, {Qt::Key_Right, {1, 3}},
+        {Qt::Key_Right, {2, 1}},  // on past the row's end
+        {Qt::Key_Left, {1, 3}},  {Qt::Key_Left, {1, 2}},
+        {Qt::Key_Down, {2, 2}},  // the column kept: Ice lies under Jade
+        {Qt::Key_Down, {2, 2}},  // the coin's row holds nothing to reach
+        {Qt::Key_Up, {1, 2}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(list.get(), step.key);
+        EXPECT_EQ(at(), step.lands) << "after key " << int(step.key);
+    }
+    list->viewport()->repaint();
+    EXPECT_EQ(tileKind->painted.value(1), 2) << "the row paints its keyboard part";
+    QTest::keyClick(list.get(), Qt::Key_Return);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].value<qsizetype>(), 1);
+    EXPECT_EQ(clicked[0][1].toInt(), 2);
+    EXPECT_EQ(clicked[0][2].toPointF(), QPointF(145, 30));
+    // A disabled tile is reached but not clicked.
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    QTest::keyClick(list.get(), Qt::Key_Space);
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST_F(PartsFixture, AssistiveTechnologySeesRowsAndTheirParts) {
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(list.get());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->role(), QAccessible::List);
+    ASSERT_EQ(root->childCount(), 4);
+    QAccessibleInterface* dice = root->child(1);
+    ASSERT_TRUE(dice);
+    EXPECT_EQ(dice->role(), QAccessible::ListItem);
+    EXPECT_EQ(dice->text(QAccessible::Name), "Dice");
+    EXPECT_EQ(dice->parent(), root);
+    EXPECT_EQ(root->indexOfChild(dice), 1);
+    ASSERT_EQ(dice->childCount(), 3);
+    QAccessibleInterface* jade = dice->child(1);
+    EXPECT_EQ(jade->role(), QAccessible::Button);
+    EXPECT_EQ(jade->text(QAccessible::Name), "Jade");
+    EXPECT_TRUE(jade->state().selected);
+    EXPECT_FALSE(dice->child(0)->state().selected);
+    EXPECT_EQ(jade->parent(), dice);
+    EXPECT_EQ(dice->indexOfChild(jade), 1);
+    const QRect rowOnScreen(list->viewport()->mapToGlobal(QPoint(0, 30)), QSize(300, 60));
+    EXPECT_EQ(jade->rect(), QRect(rowOnScreen.topLeft() + QPoint(100, 5), QSize(90, 50)));
+    EXPECT_EQ(root->childAt(jade->rect().center().x(), jade->rect().center().y()), jade);
+    EXPECT_EQ(root->child(1), dice) << "one interface per row";
+
+    // The coin's row: one picture node with its label, not a keyboard stop.
+    QAccessibleInterface* coin = root->child(3)->child(0);
+    EXPECT_EQ(coin->role(), QAccessible::Graphic);
+    EXPECT_EQ(coin->text(QAccessible::Name), "Coin flip: Heads");
+    EXPECT_FALSE(coin->state().focusable);
+    EXPECT_TRUE(coin->actionInterface()->actionNames().isEmpty());
+
+    // A press clicks the tile as Enter does; a disabled one offers no press.
+    QSignalSpy clicked(list.get(), &PaintedList::rowClicked);
+    ASSERT_TRUE(jade->actionInterface());
+    jade->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][1].toInt(), 2);
+    EXPECT_TRUE(root->child(2)->child(1)->state().disabled);
+    EXPECT_TRUE(root->child(2)->child(1)->actionInterface()->actionNames().isEmpty());
+
+    // The keyboard's tile has the focus.
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    QTest::keyClick(list.get(), Qt::Key_Right);
+    EXPECT_EQ(root->focusChild(), jade);
+    EXPECT_TRUE(jade->state().focused);
+
+    // Rows are followed by key: the tile stays right when a row goes before it, and goes with its row.
+    rows.removeFirst();
+    model.update(rows);
+    list->layoutNow();
+    EXPECT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->indexOfChild(dice), 0);
+    EXPECT_EQ(jade->text(QAccessible::Name), "Jade");
+    rows.removeFirst();
+    model.update(rows);
+    EXPECT_FALSE(dice->isValid());
+    EXPECT_FALSE(jade->isValid());
 }
 
 TEST_F(ListFixture, SwipesAreClampedToldAndSpringBack) {

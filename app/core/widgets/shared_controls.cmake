@@ -25,6 +25,7 @@ target_sources(app PRIVATE
   ${_controls}/folders/add_to_folder_sheet.cpp ${_controls}/folders/add_to_folder_sheet.h
   ${_controls}/glyph_paths.h
   ${_controls}/glyphs.cpp ${_controls}/glyphs.h
+  ${_controls}/menu_glyph.cpp ${_controls}/menu_glyph.h
   ${_controls}/glyphs_earn_shapes.cpp ${_controls}/glyphs_earn_shapes.h
   ${_controls}/glyphs_world_shapes.cpp ${_controls}/glyphs_world_shapes.h
   ${_controls}/glyphs_list_shapes.cpp ${_controls}/glyphs_list_shapes.h

@@ -20,6 +20,7 @@
 #include "core/utils/username_rules.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/menu_glyph.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/theme_follow.h"
@@ -256,13 +257,13 @@ void FriendsListTab::openMenu(const Friend& f) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<FriendsListTab> self(this);
     menu->addAction(
-        glyphIcon(Glyph::chatBubbleOutline, t.colors.ink, 18), texts.dmMessage(), this, [this, f] {
+        menuGlyphIcon(Glyph::chatBubbleOutline, 18), texts.dmMessage(), this, [this, f] {
             async::detach(openDirectMessage(this, services_.direct, f.userId, u"friends"_s), u"Friends"_s);
         });
-    menu->addAction(glyphIcon(Glyph::person, t.colors.ink, 18), texts.dmViewProfile(), this, [this, f] {
+    menu->addAction(menuGlyphIcon(Glyph::person, 18), texts.dmViewProfile(), this, [this, f] {
         async::detach(showUserProfile(this, f.username, f.picture, f.userId), u"Friends"_s);
     });
-    menu->addAction(glyphIcon(Glyph::remove, t.colors.ink, 18), texts.removeFriend(), this, [this, f] {
+    menu->addAction(menuGlyphIcon(Glyph::remove, 18), texts.removeFriend(), this, [this, f] {
         auto ask = [](QPointer<FriendsListTab> tab, Friend f) -> QCoro::Task<void> {
             const AppLocalizations& texts = AppLocalizations::of(tab);
             const bool yes = co_await confirmFriendsAction(

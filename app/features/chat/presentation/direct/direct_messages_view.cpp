@@ -26,6 +26,7 @@
 #include "core/utils/username_rules.h"
 #include "core/widgets/dressed_views.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/menu_glyph.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
@@ -517,14 +518,14 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
     menu->setObjectName(u"dm-hold-menu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (row.unread) {
-        menu->addAction(glyphIcon(Glyph::check, t.colors.ink, 18), texts.chatMarkRead(), this,
+        menu->addAction(menuGlyphIcon(Glyph::check, 18), texts.chatMarkRead(), this,
                         [this, chatId] { services_.direct->markRead(chatId); });
     }
     if (places_) {
         QPointer<ChatPlacesService> places = places_;
         const Chat c = *chat;
         menu->addAction(
-            glyphIcon(Glyph::tag, t.colors.ink, 18), row.pinned ? texts.chatUnpin() : texts.chatPin(), this,
+            menuGlyphIcon(Glyph::tag, 18), row.pinned ? texts.chatUnpin() : texts.chatPin(), this,
             [places, c, pinned = row.pinned] {
                 if (places) {
                     async::detach(pinned ? places->unpin(c) : places->pin(c), u"DirectMessages"_s);
@@ -534,7 +535,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
     if (mutes_) {
         QPointer<ChatMuteService> mutes = mutes_;
         menu->addAction(
-            glyphIcon(Glyph::hideImageOutline, t.colors.ink, 18),
+            menuGlyphIcon(Glyph::hideImageOutline, 18),
             row.muted ? texts.chatUnmute() : texts.chatMute(), this, [mutes, chatId, muted = row.muted] {
                 if (mutes) {
                     async::detach(muted ? mutes->unmute(chatId, true, u"hold"_s)
@@ -544,7 +545,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
             });
     }
     if (!row.otherId.isEmpty()) {
-        menu->addAction(glyphIcon(Glyph::person, t.colors.ink, 18), texts.dmViewProfile(), this,
+        menu->addAction(menuGlyphIcon(Glyph::person, 18), texts.dmViewProfile(), this,
                         [this, row] {
                             Analytics::chatHoldOption(u"profile"_s, true);
                             async::detach(showUserProfile(this, row.name, row.picture, row.otherId),
@@ -552,7 +553,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
                         })
             ->setObjectName(u"chat-hold-profile"_s);
     }
-    menu->addAction(glyphIcon(Glyph::hideImageOutline, t.colors.ink, 18), texts.dmRemoveFromList(), this,
+    menu->addAction(menuGlyphIcon(Glyph::hideImageOutline, 18), texts.dmRemoveFromList(), this,
                     [this, chatId] {
                         Analytics::chatHoldOption(u"remove"_s, true);
                         async::detach(remove(chatId), u"DirectMessages"_s);

@@ -13,6 +13,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/dressed_views.h"
+#include "core/widgets/menu_glyph.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
 #include "core/widgets/progress_spinner.h"
@@ -575,7 +576,7 @@ void ChatParticipantsSection::openMenu(const QString& userId, QPointF at) {
     for (const QString& entry : entries) {
         QAction* action = nullptr;
         if (entry == QLatin1String("roles")) {
-            action = menu->addAction(glyphIcon(Glyph::shield, tokens.colors.ink), texts.rolesTitle());
+            action = menu->addAction(menuGlyphIcon(Glyph::shield), texts.rolesTitle());
             action->setObjectName(QStringLiteral("participant-roles-") + userId);
         } else if (entry == QLatin1String("kick")) {
             action = menu->addAction(glyphIcon(Glyph::personOff, tokens.colors.warning), texts.kick());

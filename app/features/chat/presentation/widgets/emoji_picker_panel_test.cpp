@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -310,6 +312,49 @@ TEST_F(EmojiPickerPanelTest, EmojisWithSkinTonesCarryAGreyCornerMark) {
     EXPECT_NE(cornerOf(*plain), mark);
 }
 
+TEST_F(EmojiPickerPanelTest, AHeldTonedEmojiOffersItsTonesSideBySide) {
+    EmojiRecents(prefs_.get()).add(u"👍"_s);
+    EmojiTab* tab = open(false)->emojiTab();
+    testing::spinUntil([] { return false; }, 20);
+    std::optional<PickerCell> toned;
+    for (const PickerCell& cell : tab->nativeGrid().cells()) {
+        if (cell.key == u"recent:👍"_s)
+            toned = cell;
+    }
+    ASSERT_TRUE(toned);
+    const QRect anchor(QPoint(200, 300), QSize(40, 40));
+    Q_EMIT tab->nativeGrid().cellMenu(*toned, anchor);
+    auto* strip = tab->findChild<EmojiToneStrip*>(u"emoji-tones"_s);
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->variants().size(), 6) << "the plain emoji and five tones";
+    EXPECT_EQ(strip->variants().first(), u"👍"_s);
+    for (int i = 1; i < strip->variants().size(); ++i) {
+        EXPECT_EQ(strip->cellRect(i).top(), strip->cellRect(0).top()) << "one row";
+        EXPECT_EQ(strip->cellRect(i).left(), strip->cellRect(i - 1).right() + 1) << "side by side";
+    }
+    EXPECT_NEAR(strip->geometry().center().x(), anchor.center().x(), 1) << "centred over the held cell";
+    EXPECT_EQ(strip->geometry().bottom() + 1, anchor.top()) << "standing on it";
+
+    // White surface whatever the theme; the tone chosen with the keys on grey; Enter picks it.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &right);
+    }
+    EXPECT_EQ(strip->highlighted(), 2);
+    const QImage shot = strip->grab().toImage();
+    const auto at = [&](QPoint p) { return shot.pixelColor((QPointF(p) * shot.devicePixelRatio()).toPoint()); };
+    EXPECT_EQ(at(strip->cellRect(0).topLeft() + QPoint(2, 2)), QColor(Qt::white));
+    EXPECT_EQ(at(strip->cellRect(2).topLeft() + QPoint(5, 5)), QColor(0xE0, 0xE0, 0xE0));
+    const QPointer<EmojiToneStrip> alive(strip);
+    const QString chosen = strip->variants().at(2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &enter);
+    EXPECT_EQ(host_.emojis, QStringList{chosen});
+    testing::spinUntil([&] { return alive.isNull(); }, 200);
+    EXPECT_TRUE(alive.isNull()) << "closed and gone";
+    EXPECT_EQ(EmojiRecents(prefs_.get()).texts().first(), u"👍"_s) << "the recents keep the plain emoji";
+}
+
 TEST_F(EmojiPickerPanelTest, CustomSectionEmptyEvenOnError) {
     stub_.script(u"GET"_s, fake::base::sticker + "/emojis/me"_L1, {fake::Step::status(500)});
     bloc_->add(LoadUserEmojis{});
@@ -424,8 +469,20 @@ TEST_F(EmojiPickerPanelTest, SearchOverlayOffersEightAndRecordsThePick) {
         u"cat"_s, [&](const CustomEmoji& e) { picked = e; }, home_, bloc_.get(), emojis_.get(), &clock_);
     EXPECT_EQ(overlay.shown().size(), 8);
     EXPECT_EQ(overlay.heading(), u"Emojis matching \"cat\""_s);
-    EXPECT_LE(overlay.sizeHint().height(), EmojiSearchOverlay::kMaxHeight);
-    EXPECT_EQ(overlay.sizeHint().width(), EmojiSearchOverlay::kWidth);
+    // The card is at most 320 × 260; the widget holds its elevation shadow around it, falling below.
+    const QMargins room = EmojiSearchOverlay::shadowRoom();
+    EXPECT_GT(room.bottom(), room.top());
+    EXPECT_EQ(overlay.sizeHint(), overlay.card().size().grownBy(room));
+    EXPECT_LE(overlay.card().height(), EmojiSearchOverlay::kMaxHeight);
+    EXPECT_EQ(overlay.card().width(), EmojiSearchOverlay::kWidth);
+    overlay.resize(overlay.sizeHint());
+    const QImage shot = overlay.grab().toImage();
+    const QRect card = overlay.card();
+    const int below = shot.pixelColor(card.center().x(), card.bottom() + 4).alpha();
+    const int above = shot.pixelColor(card.center().x(), card.top() - 4).alpha();
+    EXPECT_GT(below, 0) << "a shadow under the card";
+    EXPECT_GT(below, above) << "the light comes from above";
+    EXPECT_EQ(shot.pixelColor(card.center()).alpha(), 255) << "the card itself is solid";
     const CustomEmoji third = overlay.shown().at(2);
     overlay.select(2);
     EXPECT_EQ(picked.id, third.id);

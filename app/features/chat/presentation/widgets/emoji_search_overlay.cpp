@@ -4,11 +4,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/services/emoji_service.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/effects.h"
 #include "core/widgets/glyphs.h"
 #include "features/chat/presentation/widgets/picker/picker_layout.h"
 #include "libs/async/clock.h"
@@ -80,14 +83,50 @@ void EmojiSearchOverlay::onState(const EmojiState& state) {
     update();
 }
 
-QSize EmojiSearchOverlay::sizeHint() const {
+QList<BoxShadow> EmojiSearchOverlay::shadows() {
+    // Elevation 8: a close umbra, a wider penumbra and a soft ambient shadow.
+    return {BoxShadow{QColor(0, 0, 0, 0x33), QPointF(0, 5), 5, -3},
+            BoxShadow{QColor(0, 0, 0, 0x24), QPointF(0, 8), 10, 1},
+            BoxShadow{QColor(0, 0, 0, 0x1F), QPointF(0, 3), 14, 2}};
+}
+
+QMargins EmojiSearchOverlay::shadowRoom() {
+    QMarginsF room;
+    for (const BoxShadow& shadow : shadows()) {
+        const QMarginsF m = effects::shadowMargins(shadow);
+        room = QMarginsF(std::max(room.left(), m.left()), std::max(room.top(), m.top()),
+                         std::max(room.right(), m.right()), std::max(room.bottom(), m.bottom()));
+    }
+    return QMargins(int(std::ceil(room.left())), int(std::ceil(room.top())), int(std::ceil(room.right())),
+                    int(std::ceil(room.bottom())));
+}
+
+QSize EmojiSearchOverlay::cardSize() const {
     if (shown_.isEmpty())
         return QSize(0, 0);
     const double content = headingHeight() + shown_.size() * kRowHeight + 4;
     return QSize(kWidth, int(std::ceil(std::min<double>(kMaxHeight, content))));
 }
 
-int EmojiSearchOverlay::rowAt(QPointF point) const {
+QSize EmojiSearchOverlay::sizeHint() const {
+    if (shown_.isEmpty())
+        return QSize(0, 0);
+    const QMargins room = shadowRoom();
+    return cardSize().grownBy(room);
+}
+
+QRect EmojiSearchOverlay::card() const {
+    if (shown_.isEmpty())
+        return {};
+    const QMargins room = shadowRoom();
+    return QRect(QPoint(room.left(), room.top()), cardSize());
+}
+
+int EmojiSearchOverlay::rowAt(QPointF at) const {
+    const QRect box = card();
+    if (!box.contains(at.toPoint()))
+        return -1;
+    const QPointF point = at - box.topLeft();
     const double y = point.y() - headingHeight() + scroll_;
     if (point.y() < headingHeight() || y < 0)
         return -1;
@@ -101,8 +140,14 @@ void EmojiSearchOverlay::paintEvent(QPaintEvent*) {
     const ZtTokens tokens = zt(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRect box = this->card();
     const qreal radius = tokens.borderRadius(12);
+    effects::paintBoxShadows(painter, QRectF(box), radius, shadows());
+    // The card's own coordinates from here on.
+    painter.translate(box.topLeft());
+    const int width = box.width();
+    const int height = box.height();
+    const QRectF card = QRectF(0, 0, width, height).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(card, radius, radius);
     QColor border = tokens.colors.line;
@@ -118,16 +163,16 @@ void EmojiSearchOverlay::paintEvent(QPaintEvent*) {
     painter.setFont(small);
     painter.setPen(tokens.colors.inkMuted);
     const QFontMetricsF smallMetrics(small);
-    painter.drawText(QRectF(12, 8, width() - 24, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     smallMetrics.elidedText(heading(), Qt::ElideRight, width() - 24));
+    painter.drawText(QRectF(12, 8, width - 24, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     smallMetrics.elidedText(heading(), Qt::ElideRight, width - 24));
 
     QFont body = font();
     body.setWeight(QFont::Medium);
     const QFontMetricsF metrics(body);
-    painter.setClipRect(QRectF(0, headingHeight(), width(), height() - headingHeight()), Qt::IntersectClip);
+    painter.setClipRect(QRectF(0, headingHeight(), width, height - headingHeight()), Qt::IntersectClip);
     const qint64 now = clock_->monotonicMs();
     for (int i = 0; i < shown_.size(); ++i) {
-        const QRectF row(0, headingHeight() + i * kRowHeight - scroll_, width(), kRowHeight);
+        const QRectF row(0, headingHeight() + i * kRowHeight - scroll_, width, kRowHeight);
         if (i == 0) {
             QColor best = tokens.colors.primary;
             best.setAlphaF(0.1);
@@ -148,7 +193,7 @@ void EmojiSearchOverlay::paintEvent(QPaintEvent*) {
             });
         painter.setFont(body);
         painter.setPen(tokens.colors.ink);
-        const QRectF name(picture.right() + 12, row.top(), width() - picture.right() - 24, row.height());
+        const QRectF name(picture.right() + 12, row.top(), width - picture.right() - 24, row.height());
         painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
                          metrics.elidedText(shown_.at(i).name, Qt::ElideRight, name.width()));
     }
@@ -168,7 +213,7 @@ void EmojiSearchOverlay::mouseReleaseEvent(QMouseEvent* event) {
 
 void EmojiSearchOverlay::wheelEvent(QWheelEvent* event) {
     const double content = headingHeight() + shown_.size() * kRowHeight + 4;
-    const double most = std::max(0.0, content - height());
+    const double most = std::max(0.0, content - card().height());
     scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 4.0, 0.0, most);
     update();
 }

@@ -1,16 +1,20 @@
 #pragma once
 // The small floating list the composer shows above its field while a custom-emoji code is typed
 // after a colon: up to eight of the user's own emojis matching the query (right after the colon,
-// the recently used ones), the first row marked as the best match. A click on a row records the
+// the recently used ones), the first row marked as the best match. The card floats at elevation 8:
+// the widget is larger than the card by `shadowRoom` on every side, for its shadow. A click on a row records the
 // emoji as recent (the emoji service's list and the state holder's) and hands it to `onSelect`.
 // It keeps no state and redraws on every new state of the emoji state holder; with nothing to
 // offer it shows nothing and takes no room. The rows are painted in one widget (no widget per row).
 // UI thread only.
 
+#include <QList>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "core/theme/zt_tokens.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 
 namespace zt::async {
@@ -41,7 +45,14 @@ public:
     QString heading() const;
     // Picks the row as a click would.
     void select(int row);
+    // The whole widget: the card and the room for its shadow around it.
     QSize sizeHint() const override;
+    // The card's box in the widget; empty while nothing is shown.
+    QRect card() const;
+    // How far the card's shadow reaches past it, on each side.
+    static QMargins shadowRoom();
+    // The shadow of a card at elevation 8.
+    static QList<BoxShadow> shadows();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +64,7 @@ private:
     void onState(const EmojiState& state);
     int rowAt(QPointF point) const;
     double headingHeight() const;
+    QSize cardSize() const;
 
     QString query_;
     std::function<void(const CustomEmoji&)> onSelect_;

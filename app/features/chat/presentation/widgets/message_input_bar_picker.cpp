@@ -322,11 +322,14 @@ void MessageInputBarState::placeEmojiSearchOverlay() {
         overlay->hide();
         return;
     }
-    overlay->setFixedWidth(kEmojiSearchWidth);
+    // The card's bottom-left corner 8 px above the pill's top-left corner; its shadow lies around it.
+    const auto* card = qobject_cast<EmojiSearchOverlay*>(overlay);
+    const QMargins room = card ? EmojiSearchOverlay::shadowRoom() : QMargins();
+    overlay->setFixedWidth(kEmojiSearchWidth + room.left() + room.right());
     overlay->adjustSize();
-    // Its bottom-left corner 8 px above the pill's top-left corner.
     const QPoint pillTopLeft = pill_->mapTo(host, QPoint(0, 0));
-    overlay->move(pillTopLeft.x(), pillTopLeft.y() - kEmojiSearchGap - overlay->height());
+    overlay->move(pillTopLeft.x() - room.left(),
+                  pillTopLeft.y() - kEmojiSearchGap - overlay->height() + room.bottom());
     overlay->show();
     overlay->raise();
 }

@@ -140,6 +140,22 @@ void MessageRowKind::swiped(const MessageRow& row, double offset) {
         row.onInfo();
 }
 
+QList<AccessiblePart> MessageRowKind::accessibleParts(const PaintedRow& row,
+                                                      const PaintedRowLayout& base) const {
+    const auto& l = static_cast<const MessageRowLayout&>(base);
+    if (l.body != MessageRowLayout::Body::coin)
+        return {};
+    const auto& r = dataAs<MessageRow>(row);
+    if (!r.message.coinFlip)
+        return {};
+    AccessiblePart coin;
+    coin.box = l.block;
+    coin.name = coinViewOf(r).accessibleLabel({texts_.coinFlipName, texts_.heads, texts_.tails});
+    coin.role = AccessiblePart::Role::image;
+    coin.focusable = false;
+    return {coin};
+}
+
 int MessageRowKind::hitTest(const PaintedRow&, const PaintedRowLayout& base, QPointF local) const {
     const auto& l = static_cast<const MessageRowLayout&>(base);
     if (local.y() < 0 || local.y() >= l.height)

@@ -237,6 +237,9 @@ public:
     QMargins overhang(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     SwipeRange swipeRange(const PaintedRow& row) const override;
     int hitTest(const PaintedRow& row, const PaintedRowLayout& layout, QPointF local) const override;
+    // A coin flip is one node for assistive technology: the tag, the result word and the label read
+    // as one, its texts not apart.
+    QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     // A hand over what a tap opens: links, mentions, avatars of someone, chips, pictures, the badge.
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
                                             QPointF local) const override;

@@ -6,6 +6,7 @@
 // show; with ZT_LOOK_DIR set they are also written there as PNG files.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -263,6 +264,19 @@ TEST_P(MessageRowLookTest, EveryRowKind) {
     EXPECT_GT(countOf(image, tokens.colors.primaryContainer), 2000);  // own bubbles
     EXPECT_GT(countOf(image, tokens.colors.bubbleOoc), 500);
     EXPECT_GT(countOf(image, tokens.colors.bubbleNarrator), 500);
+
+    // The coin flip is one node for assistive technology, inside its message's item.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view->list());
+    ASSERT_TRUE(list);
+    QStringList pictures;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        for (int j = 0; row && j < row->childCount(); ++j) {
+            if (row->child(j)->role() == QAccessible::Graphic)
+                pictures.append(row->child(j)->text(QAccessible::Name));
+        }
+    }
+    EXPECT_EQ(pictures, QStringList{u"Coin flip: Heads, Who keeps watch"_s});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MessageRowLookTest,

@@ -272,7 +272,47 @@ void DiceStudioGridKind::paint(QPainter& painter, const PaintedRow& row, const P
                 break;
             }
         }
+        if (context.currentPart == int(i) + 1) {
+            // The keyboard's tile: the focus layer over the tile, in the ink.
+            QColor layer = tokens.colors.ink;
+            layer.setAlphaF(0.10);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(layer);
+            const qreal radius = tokens.borderRadius(12);
+            painter.drawRoundedRect(box, radius, radius);
+        }
     }
+}
+
+QList<AccessiblePart> DiceStudioGridKind::accessibleParts(const PaintedRow& row,
+                                                          const PaintedRowLayout& layout) const {
+    const auto& data = dataAs<DiceStudioGridData>(row);
+    QList<AccessiblePart> parts;
+    for (qsizetype i = 0; i < data.cells.size(); ++i) {
+        const DiceStudioCell& cell = data.cells.at(i);
+        if (!cell.tappable()) {
+            continue;
+        }
+        AccessiblePart part;
+        part.part = int(i) + 1;
+        part.box = cellBox(layout, int(i));
+        switch (cell.kind) {
+            case DiceStudioCell::Kind::die:
+                part.name = cell.name;
+                part.selected = cell.selected;
+                break;
+            case DiceStudioCell::Kind::set:
+                part.name = cell.name + u", "_s + cell.label;
+                break;
+            case DiceStudioCell::Kind::add:
+                part.name = cell.spoken.isEmpty() ? cell.name : cell.spoken;
+                break;
+            case DiceStudioCell::Kind::painting:
+                break;
+        }
+        parts.append(part);
+    }
+    return parts;
 }
 
 bool DiceStudioGridKind::movingAt(const PaintedRow& row, const PaintedRowLayout&, qint64 nowMs) const {
@@ -322,6 +362,11 @@ std::shared_ptr<PaintedRowLayout> DiceStudioTextKind::layout(const PaintedRow& r
     layout->firstLine = metrics.height();
     layout->height = data.above + layout->box.height() + data.below;
     return layout;
+}
+
+QString DiceStudioTextKind::accessibleName(const PaintedRow& row) const {
+    const auto& data = dataAs<DiceStudioTextData>(row);
+    return data.dot && !data.dotLabel.isEmpty() ? data.text + u", "_s + data.dotLabel : data.text;
 }
 
 void DiceStudioTextKind::paint(QPainter& painter, const PaintedRow& row, const PaintedRowLayout& base,

@@ -11,6 +11,11 @@
 //     rows.append(DiceStudioGridRow::row(u"dice-grid:0"_s, cells, style, columns, /*below=*/0));
 //     // hit parts: 1 + the cell's index in its row, for the cells that can be tapped
 //
+// For assistive technology and the keyboard every tappable tile is a button of its row: a theme
+// named by its theme and selected while chosen, a set by its name and label ("Owned" or the price),
+// the add tile by its title; Left, Right, Up and Down move between them and Enter opens one, as a
+// tap does. The tile under the keyboard wears the focus layer.
+//
 // Swatches are paint forms kept by the page per cell key (`DiceStudioSwatches`), so a turning die
 // keeps turning while the page is rebuilt. Paint reads only the row and the context. UI thread only.
 
@@ -70,6 +75,7 @@ struct DiceStudioCell {
     DiceSet set;          // a set
     QString name;         // the name shown (a die's theme, a set); the text of the others
     QString label;        // a die's badge ("Painting…" while repainted); a set's "Owned" or price
+    QString spoken;       // what assistive technology reads for the add tile (its title)
     bool selected = false;
     bool busy = false;  // a die being repainted, a set being bought
     std::shared_ptr<const DiceSwatchPaint> swatch;
@@ -108,6 +114,7 @@ public:
     std::optional<Qt::CursorShape> cursorAt(const PaintedRow& row, const PaintedRowLayout& layout,
                                             QPointF local) const override;
     bool selectable(const PaintedRow&) const override { return false; }
+    QList<AccessiblePart> accessibleParts(const PaintedRow& row, const PaintedRowLayout& layout) const override;
     // The box of a cell of a laid-out row (row coordinates).
     static QRectF cellBox(const PaintedRowLayout& layout, int cell);
 };
@@ -124,6 +131,7 @@ struct DiceStudioTextData : PaintedRowData {
     double above = 0;
     double below = 0;
     bool dot = false;
+    QString dotLabel;  // what assistive technology reads for the dot ("New")
 };
 
 struct DiceStudioTextRow {
@@ -140,6 +148,8 @@ public:
                const RowPaintContext& context) const override;
     double estimatedHeight(const PaintedRow&, int) const override { return 24; }
     bool selectable(const PaintedRow&) const override { return false; }
+    // The text, and with the dot its label after a comma.
+    QString accessibleName(const PaintedRow& row) const override;
     int hitTest(const PaintedRow&, const PaintedRowLayout&, QPointF) const override { return -1; }
 };
 

@@ -432,6 +432,7 @@ void DiceThemeStudioScreen::rebuild() {
     add.kind = DiceStudioCell::Kind::add;
     add.key = u"dice-add"_s;
     add.name = texts.diceAdd();
+    add.spoken = texts.diceAddTitle();
     diceCells_.append(add);
 
     QList<DiceSet> sets = catalog_.sets;
@@ -470,6 +471,7 @@ void DiceThemeStudioScreen::rebuild() {
         data.above = above;
         data.below = below;
         data.dot = dot;
+        data.dotLabel = dot ? texts.featureBadgeNew() : QString();
         return DiceStudioTextRow::row(key, std::move(data));
     };
     rowOfCell_.clear();

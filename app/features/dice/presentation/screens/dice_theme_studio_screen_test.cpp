@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "core/layout/text_scale.h"
 #include "core/widgets/controls_test_support.h"
@@ -184,6 +186,57 @@ TEST_F(DiceStudioTest, TilesAreRowsOfTheListThatATapOpens) {
         window_.navigator()->pop();
         ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice_studio"_s; }));
     }
+}
+
+TEST_F(DiceStudioTest, TilesAreReachedByTheKeyboardAndNamedForAssistiveTechnology) {
+    window_.window()->resize(1300, 900);
+    DiceThemeStudioScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    PaintedList* list = s->list();
+    list->layoutNow();
+    // Every tile is a button named as the tiles say; the chosen theme is selected.
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(root);
+    QHash<QString, QAccessibleInterface*> tiles;
+    QStringList texts;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* row = root->child(i);
+        if (!row->text(QAccessible::Name).isEmpty())
+            texts.append(row->text(QAccessible::Name));
+        for (int j = 0; j < row->childCount(); ++j) {
+            EXPECT_EQ(row->child(j)->role(), QAccessible::Button);
+            tiles.insert(row->child(j)->text(QAccessible::Name), row->child(j));
+        }
+    }
+    const QString ivory = themeOf(s, u"classic-ivory"_s).name;
+    ASSERT_TRUE(tiles.contains(ivory));
+    EXPECT_TRUE(tiles.value(ivory)->state().selected);
+    EXPECT_FALSE(tiles.value(themeOf(s, u"ruby"_s).name)->state().selected);
+    ASSERT_TRUE(tiles.contains(u"Add dice"_s)) << "the add tile reads its title";
+    const auto set = std::find_if(s->setCells().begin(), s->setCells().end(),
+                                  [](const DiceStudioCell& c) { return c.key == u"dice-set-reef"_s; });
+    ASSERT_NE(set, s->setCells().end());
+    EXPECT_TRUE(tiles.contains(set->name + u", "_s + set->label)) << "a set reads its name and its label";
+    EXPECT_TRUE(texts.contains(u"Ready-made sets"_s) || texts.contains(u"Ready-made sets, New"_s));
+
+    // The keyboard walks the tiles and Enter opens the one it is on, as a tap does.
+    list->activateWindow();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_GE(list->currentPart(), 1) << "the first tile of the first row";
+    const auto onNow = [&] {
+        for (const AccessiblePart& p : list->partsOf(list->currentIndex()))
+            if (p.part == list->currentPart())
+                return p.name;
+        return QString();
+    };
+    EXPECT_EQ(onNow(), s->diceCells().first().name);
+    for (int step = 0; step < 40 && onNow() != u"Add dice"_s; ++step)
+        QTest::keyClick(list, Qt::Key_Right);
+    ASSERT_EQ(onNow(), u"Add dice"_s);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice-add"_s; }));
+    window_.navigator()->pop();
 }
 
 TEST_F(DiceStudioTest, TilesGrowWithTheUsersTextScale) {

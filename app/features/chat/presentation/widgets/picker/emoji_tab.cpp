@@ -1,7 +1,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
@@ -463,25 +463,18 @@ void EmojiTab::showTones(const PickerCell& cell, const QRect& anchor) {
     const Emoji* record = EmojiData::builtIn().find(cell.text);
     if (!record || !record->hasSkinTone)
         return;
-    auto* menu = new QMenu(this);
-    menu->setObjectName(u"emoji-tones"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Tone variants stand on a white surface whatever the theme.
-    menu->setStyleSheet(u"QMenu { background: white; color: black; }"_s);
     const QString base = record->emoji;
-    for (const QString& variant : QStringList{base} + record->tones) {
-        QAction* action =
-            menu->addAction(QIcon(PickerGrid::glyphPixmap(variant, 28, devicePixelRatioF())), QString());
-        action->setObjectName(u"emoji-tone-"_s + variant);
-        connect(action, &QAction::triggered, this, [this, variant, base] {
-            recents_->add(base);
-            if (searching())
-                rebuildNative();
-            if (onEmoji_)
-                onEmoji_(variant);
-        });
-    }
-    menu->popup(anchor.bottomLeft());
+    const QPointer<EmojiTab> self(this);
+    auto* strip = new EmojiToneStrip(QStringList{base} + record->tones, [self, base](const QString& variant) {
+        if (!self)
+            return;
+        self->recents_->add(base);
+        if (self->searching())
+            self->rebuildNative();
+        if (self->onEmoji_)
+            self->onEmoji_(variant);
+    }, this);
+    strip->popupOver(anchor);
 }
 
 }  // namespace zt

@@ -1,6 +1,9 @@
 #include "features/chat/presentation/widgets/picker/picker_parts.h"
 
 #include <QEasingCurve>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +12,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/navigation/overlays.h"
 #include "core/platform/platform_motion.h"
@@ -19,8 +24,10 @@
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/menu_glyph.h"
 #include "core/widgets/theme_follow.h"
 #include "core/widgets/timed_animation.h"
+#include "features/chat/presentation/widgets/picker/picker_grid.h"
 #include "features/emojis/presentation/bloc/emoji_bloc.h"
 #include "features/emojis/presentation/screens/edit_emoji_screen.h"
 #include "features/emojis/presentation/screens/emoji_screen_parts.h"
@@ -254,14 +261,14 @@ void showStickerMenu(QWidget* context, const CustomEmoji& emoji, const QRect& an
     QAction* header = menu->addAction(u':' + emoji.name + u':');
     header->setEnabled(false);
     const bool favorite = bloc->state().isFavorite(emoji.id);
-    QAction* favour = menu->addAction(glyphIcon(Glyph::favorite, tokens.colors.ink, 20),
+    QAction* favour = menu->addAction(menuGlyphIcon(Glyph::favorite, 20),
                                       favorite ? l10n.stickerUnfavorite() : l10n.stickerFavorite());
     favour->setObjectName(u"sticker-menu-favorite"_s);
     QObject::connect(favour, &QAction::triggered, context, [holder, self, emoji] {
         if (self && holder && !holder->isClosed())
             holder->add(ToggleFavorite{emoji.id});
     });
-    QAction* edit = menu->addAction(glyphIcon(Glyph::editNote, tokens.colors.ink, 20), l10n.edit());
+    QAction* edit = menu->addAction(menuGlyphIcon(Glyph::editNote, 20), l10n.edit());
     edit->setObjectName(u"sticker-menu-edit"_s);
     QObject::connect(edit, &QAction::triggered, context, [holder, self, emoji] {
         if (!self)
@@ -280,6 +287,137 @@ void showStickerMenu(QWidget* context, const CustomEmoji& emoji, const QRect& an
             confirmDelete(self, emoji, holder);
     });
     menu->popup(anchor.bottomLeft());
+}
+
+EmojiToneStrip::EmojiToneStrip(QStringList variants, std::function<void(const QString&)> onPick,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      variants_(std::move(variants)),
+      onPick_(std::move(onPick)) {
+    setObjectName(u"emoji-tones"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(variants_.value(0));
+    setFixedSize(sizeHint());
+}
+
+QSize EmojiToneStrip::sizeHint() const {
+    return QSize(2 * kPadding + int(variants_.size()) * kCell, 2 * kPadding + kCell);
+}
+
+QRect EmojiToneStrip::cellRect(int index) const {
+    if (index < 0 || index >= variants_.size())
+        return {};
+    return QRect(kPadding + index * kCell, kPadding, kCell, kCell);
+}
+
+int EmojiToneStrip::cellAt(QPoint point) const {
+    for (int i = 0; i < variants_.size(); ++i) {
+        if (cellRect(i).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void EmojiToneStrip::popupOver(const QRect& anchor) {
+    const QSize size = sizeHint();
+    QPoint at(anchor.center().x() - size.width() / 2, anchor.top() - size.height());
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() < room.top())
+            at.setY(anchor.bottom() + 1);
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    }
+    move(at);
+    show();
+    setFocus(Qt::PopupFocusReason);
+}
+
+void EmojiToneStrip::pick(int index) {
+    if (index < 0 || index >= variants_.size())
+        return;
+    const QString variant = variants_.at(index);
+    // The pick may end the strip's owner: take what it needs first.
+    std::function<void(const QString&)> onPick = onPick_;
+    close();
+    if (onPick)
+        onPick(variant);
+}
+
+void EmojiToneStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(QColor(0, 0, 0, 0x1F), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(box, 8, 8);
+    if (highlighted_ >= 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+        painter.drawRoundedRect(QRectF(cellRect(highlighted_)).adjusted(2, 2, -2, -2), 6, 6);
+    }
+    const qreal ratio = devicePixelRatioF();
+    for (int i = 0; i < variants_.size(); ++i) {
+        const QPixmap glyph = PickerGrid::glyphPixmap(variants_.at(i), kGlyph, ratio);
+        const QSizeF shown = QSizeF(glyph.size()) / glyph.devicePixelRatio();
+        const QRectF cell = cellRect(i);
+        painter.drawPixmap(QRectF(cell.center() - QPointF(shown.width(), shown.height()) / 2, shown), glyph,
+                           QRectF(glyph.rect()));
+    }
+}
+
+void EmojiToneStrip::mouseMoveEvent(QMouseEvent* event) {
+    const int over = cellAt(event->position().toPoint());
+    setCursor(over >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (over != highlighted_) {
+        highlighted_ = over;
+        update();
+    }
+}
+
+void EmojiToneStrip::leaveEvent(QEvent*) {
+    if (highlighted_ >= 0) {
+        highlighted_ = -1;
+        update();
+    }
+}
+
+void EmojiToneStrip::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int at = cellAt(event->position().toPoint());
+    if (at >= 0)
+        pick(at);
+    else if (!rect().contains(event->position().toPoint()))
+        close();
+}
+
+void EmojiToneStrip::keyPressEvent(QKeyEvent* event) {
+    const int n = int(variants_.size());
+    switch (event->key()) {
+        case Qt::Key_Left:
+            highlighted_ = highlighted_ <= 0 ? 0 : highlighted_ - 1;
+            update();
+            break;
+        case Qt::Key_Right:
+            highlighted_ = std::min(n - 1, highlighted_ + 1);
+            update();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            pick(highlighted_);
+            break;
+        case Qt::Key_Escape:
+            close();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }
 
 }  // namespace zt

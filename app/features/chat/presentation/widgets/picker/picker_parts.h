@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -113,5 +114,45 @@ QWidget* fitCentered(QWidget* child, QWidget* parent = nullptr);
 // Opens the favourite / edit / delete menu of a custom emoji at `anchor` (global coordinates of the
 // pressed cell) over `context`; acts through the emoji state holder while `context` still shows.
 void showStickerMenu(QWidget* context, const CustomEmoji& emoji, const QRect& anchor, EmojiBloc* bloc);
+
+// The skin tones of a standard emoji, offered on a long press: the plain emoji and its toned forms
+// side by side in one strip on a white surface whatever the theme, the one under the pointer (or
+// chosen with Left and Right) on a grey highlight. A click, Enter or Space picks it and closes the
+// strip; Escape or a click elsewhere closes it. It floats centred over the pressed cell, inside the
+// screen, and deletes itself once closed.
+class EmojiToneStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCell = 40;
+    static constexpr int kPadding = 4;
+    static constexpr int kGlyph = 28;
+
+    EmojiToneStrip(QStringList variants, std::function<void(const QString&)> onPick, QWidget* parent);
+
+    const QStringList& variants() const { return variants_; }
+    // A variant's box in the strip.
+    QRect cellRect(int index) const;
+    int highlighted() const { return highlighted_; }
+    // Opens over `anchor` (global coordinates): centred on it, its bottom on the anchor's top, below
+    // the anchor when there is no room above.
+    void popupOver(const QRect& anchor);
+    // Picks the variant as a click would.
+    void pick(int index);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int cellAt(QPoint point) const;
+
+    QStringList variants_;
+    std::function<void(const QString&)> onPick_;
+    int highlighted_ = -1;
+};
 
 }  // namespace zt

@@ -1,7 +1,6 @@
 #include "features/character/presentation/widgets/character_row_parts.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
@@ -25,19 +24,7 @@ std::shared_ptr<InstantImagePaint> characterRowPicture(PaintedList* list, const 
 
 void paintCharacterFace(QPainter& painter, const QRectF& box, const InstantImagePaint* picture,
                         const QString& name, qint64 nowMs, const ZtTokens& tokens) {
-    auto initial = [&](QPainter& p, const QRectF& at) {
-        _Initial::paint(p, at, name, at.width() / 2, std::nullopt, tokens);
-    };
-    if (!picture) {
-        initial(painter, box);
-        return;
-    }
-    painter.save();
-    QPainterPath round;
-    round.addEllipse(box);
-    painter.setClipPath(round);
-    picture->paint(painter, box, nowMs, initial);
-    painter.restore();
+    _Initial::paintUnder(painter, box, picture, name, nowMs, tokens);
 }
 
 }  // namespace zt

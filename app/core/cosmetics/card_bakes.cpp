@@ -85,6 +85,12 @@ void CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInp
     scratch.setDevicePixelRatio(r);
     scratch.fill(0);
     canvas::RasterCanvas canvas(scratch);
+    paintPasses(canvas, art, inputs, pass);
+    canvas.end();
+}
+
+void CardBakes::paintPasses(canvas::Canvas& canvas, const std::shared_ptr<CardArt>& art,
+                            const CardBakeInputs& inputs, const QSizeF& pass) {
     for (const bool front : {false, true}) {
         CardFramePainter painter;
         painter.art = art;
@@ -94,7 +100,6 @@ void CardBakes::paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInp
         painter.keepClear = inputs.keepClear;
         painter.paint(canvas, pass);
     }
-    canvas.end();
 }
 
 }  // namespace zt::cosmetics

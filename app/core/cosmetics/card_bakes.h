@@ -23,6 +23,10 @@
 
 #include "core/cosmetics/card_art.h"
 
+namespace zt::canvas {
+class Canvas;
+}
+
 namespace zt::cosmetics {
 
 // The card a frame is baked for, as values a worker may read.
@@ -53,6 +57,10 @@ public:
     // The bake itself on the calling thread: both passes once, at the inputs' ratios, into a scratch
     // image that is dropped.
     static void paintOnce(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs);
+    // Both passes of `art` round the card of `inputs`, over an area of `pass` (the card and its
+    // overhang), as a card view paints them.
+    static void paintPasses(canvas::Canvas& canvas, const std::shared_ptr<CardArt>& art,
+                            const CardBakeInputs& inputs, const QSizeF& pass);
 };
 
 }  // namespace zt::cosmetics

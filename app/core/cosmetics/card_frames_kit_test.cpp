@@ -212,15 +212,7 @@ TEST(CardBaking, AWorkerSeesOnlyTheWindowRatioItWasHanded) {
 QImage framed(const std::shared_ptr<CardArt>& art, const CardBakeInputs& inputs) {
     QImage image = canvas::testing::blank(360, 500);
     canvas::RasterCanvas canvas(image);
-    for (const bool front : {false, true}) {
-        CardFramePainter painter;
-        painter.art = art;
-        painter.front = front;
-        painter.surface = inputs.surface;
-        painter.radius = inputs.radius;
-        painter.keepClear = inputs.keepClear;
-        painter.paint(canvas, QSizeF(360, 500));
-    }
+    CardBakes::paintPasses(canvas, art, inputs, QSizeF(360, 500));
     canvas.end();
     return image;
 }

@@ -805,6 +805,22 @@ class Given:
 
     def read_fragments(self, prose: str):
         q = QUOTE_RE
+        # A glossary term with one sample, then the further keys that use the term: "portada"
+        # ("Añade una imagen de portada" for `a`, `b`). The sample is the first key's text; the
+        # others hold the term, not the sample.
+        term_sample = rf'{q} \({q} (?:for|in) (?P<keys>`[A-Za-z0-9_]+`(?:, `[A-Za-z0-9_]+`)+)\)'
+        read = []
+        for m in re.finditer(term_sample, prose):
+            term, sample = m.group(1), m.group(2)
+            if not contains(unescape(sample), unescape(term)):
+                continue
+            first, *others = re.findall(KEY_RE, m.group("keys"))
+            self.add_fragment(first, self.cited_label(first, sample))
+            for k in others:
+                self.add_fragment(k, self.cited_label(k, term))
+            read.append(m.span())
+        for start, end in reversed(read):
+            prose = prose[:start] + prose[end:]
         forms = [
             rf"{q} (?:for|in) (?P<keys>{KEY_LIST})",
             rf"{q} \((?P<keys>{KEY_LIST})[),;]",

@@ -353,6 +353,12 @@ class GivenTexts(unittest.TestCase):
                                           "farkleJoin": "Rejoindre", "worldJoin": "Rejoindre"})
         self.assertEqual(given["fragments"], {"forgotPassword": ["Mot de passe oublié ?"]})
 
+    def test_a_glossary_sample_belongs_to_its_first_key_and_the_others_hold_the_term(self):
+        prose = '- Pin: "fijar" ("Fijar arriba" for `chatPin`, `channelJoin`, `worldJoin`) beside "Unir".\n'
+        given = self.read("es", "# Section 1.1: Spanish catalogue texts\n\n" + prose)
+        self.assertEqual(given["fragments"], {"chatPin": ["Fijar arriba"], "channelJoin": ["fijar"],
+                                              "worldJoin": ["fijar"]})
+
     def test_message_notations(self):
         want = {
             "de": {"count": "{1, plural, =0{Keine} one{1 Chat} other{{1} Chats}}",

@@ -31,7 +31,7 @@ TEST_F(GermanCatalogueTexts, CountsChooseTheirFormAndStayUngrouped) {
     EXPECT_EQ(de_.addToFolderButton(0), u"Hinzufügen");
     EXPECT_EQ(de_.addToFolderButton(1), u"1 hinzufügen");
     EXPECT_EQ(de_.chatSeatsSheetConfirm(1, 40), u"1 Platz hinzufügen · 40 Credits");
-    EXPECT_EQ(de_.chatSeatsSheetConfirm(3, 1), u"3 Plätze hinzufügen · 1 Credits");
+    EXPECT_EQ(de_.chatSeatsSheetConfirm(3, 1), u"3 Plätze hinzufügen · 1 Credit");
 }
 
 TEST_F(GermanCatalogueTexts, NumbersIgnoreAGermanDefaultLocale) {

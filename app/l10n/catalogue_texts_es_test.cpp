@@ -32,7 +32,9 @@ TEST_F(SpanishCatalogueTexts, CountsChooseTheirFormAndStayUngrouped) {
     EXPECT_EQ(es_.addToFolderButton(1), u"Añadir 1");
     // Whole millions take the "many" form in Spanish rules, but no message has one: "other" answers.
     EXPECT_EQ(es_.friendsCount(1000000), u"1000000 amigos");
-    EXPECT_EQ(es_.chatSeatsSheetConfirm(1, 1), u"Añadir 1 plaza · 1 créditos");
+    // Seats and credits are each counted.
+    EXPECT_EQ(es_.chatSeatsSheetConfirm(1, 1), u"Añadir 1 plaza · 1 crédito");
+    EXPECT_EQ(es_.chatSeatsSheetConfirm(1, 0), u"Añadir 1 plaza · 0 créditos");
     EXPECT_EQ(es_.chatSeatsSheetConfirm(3, 40), u"Añadir 3 plazas · 40 créditos");
 }
 

@@ -34,8 +34,10 @@ TEST_F(FrenchCatalogueTexts, CountsChooseTheirForm) {
     // A noun-only plural beside the number: French counts 0 in the one form.
     EXPECT_EQ(fr_.nResults(0), u"0 résultat");
     EXPECT_EQ(fr_.nResults(2), u"2 résultats");
-    // Only the seats are counted; the credits stand plural whatever their number.
-    EXPECT_EQ(fr_.chatSeatsSheetConfirm(1, 1), u"Ajouter 1 place · 1 crédits");
+    // Seats and credits are each counted: one credit (and none) in the singular.
+    EXPECT_EQ(fr_.chatSeatsSheetConfirm(1, 1), u"Ajouter 1 place · 1 crédit");
+    EXPECT_EQ(fr_.chatSeatsSheetConfirm(2, 0), u"Ajouter 2 places · 0 crédit");
+    EXPECT_EQ(fr_.chatSeatsSheetConfirm(2, 40), u"Ajouter 2 places · 40 crédits");
 }
 
 // French puts 0 in the one category: a one form inserts the count, so 0 never reads "1", and a

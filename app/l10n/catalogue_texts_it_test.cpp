@@ -35,7 +35,9 @@ TEST_F(ItalianCatalogueTexts, CountsChooseTheirForm) {
     EXPECT_EQ(it_.addToFolderButton(0), u"Aggiungi");
     EXPECT_EQ(it_.addToFolderButton(1), u"Aggiungi 1");
     EXPECT_EQ(it_.chatCharacterCount(0), u"0 personaggi");
-    EXPECT_EQ(it_.chatSeatsSheetConfirm(1, 1), u"Aggiungi 1 posto · 1 crediti");
+    // Seats and credits are each counted.
+    EXPECT_EQ(it_.chatSeatsSheetConfirm(1, 1), u"Aggiungi 1 posto · 1 credito");
+    EXPECT_EQ(it_.chatSeatsSheetConfirm(2, 40), u"Aggiungi 2 posti · 40 crediti");
 }
 
 TEST_F(ItalianCatalogueTexts, NumbersIgnoreAnItalianDefaultLocale) {

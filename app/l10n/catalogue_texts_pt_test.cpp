@@ -15,14 +15,15 @@ protected:
     AppLocalizationsPt pt_;
 };
 
-// Portuguese puts 0 in the "one" category: every one form inserts the count, so 0 never reads "1".
-TEST_F(PortugueseCatalogueTexts, CountsChooseTheirFormAndNeverShowOneForZero) {
+// Portuguese puts 0 in the "one" category, yet 0 takes the plural noun: the singular is the form for
+// exactly 1, so 0 reads neither "1" nor a singular.
+TEST_F(PortugueseCatalogueTexts, CountsChooseTheirFormAndZeroTakesThePlural) {
     const struct {
         qint64 n;
         const char16_t* pieces;
         const char16_t* members;
     } table[] = {
-        {0, u"0 item", u"Ninguém ainda"},
+        {0, u"0 itens", u"Ninguém ainda"},
         {1, u"1 item", u"1 pessoa"},
         {2, u"2 itens", u"2 pessoas"},
         {21, u"21 itens", u"21 pessoas"},
@@ -45,14 +46,19 @@ TEST_F(PortugueseCatalogueTexts, CountsChooseTheirFormAndNeverShowOneForZero) {
     EXPECT_EQ(pt_.addToFolderButton(1), u"Adicionar 1");
     // The count is the second argument; the first is only shown.
     EXPECT_EQ(pt_.channelPeopleOfChat(7, 1), u"7 de 1 pessoa deste chat");
-    EXPECT_EQ(pt_.channelPeopleOfChat(7, 0), u"7 de 0 pessoa deste chat");
+    EXPECT_EQ(pt_.channelPeopleOfChat(7, 0), u"7 de 0 pessoas deste chat");
     EXPECT_EQ(pt_.channelPeopleOfChat(1, 7), u"1 de 7 pessoas deste chat");
-    EXPECT_EQ(pt_.chatLinePeopleMore(u"Mira"_qs, u"Bo"_qs, 0), u"Mira, Bo e mais 0 pessoa");
-    EXPECT_EQ(pt_.nResults(0), u"0 resultado");
+    EXPECT_EQ(pt_.chatLinePeopleMore(u"Mira"_qs, u"Bo"_qs, 0), u"Mira, Bo e mais 0 pessoas");
+    EXPECT_EQ(pt_.nResults(0), u"0 resultados");
+    EXPECT_EQ(pt_.nResults(1), u"1 resultado");
+    EXPECT_EQ(pt_.friendsCount(0), u"0 amigos");
+    EXPECT_EQ(pt_.channelCost(0), u"Custa 0 créditos");
+    EXPECT_EQ(pt_.channelCost(1), u"Custa 1 crédito");
     EXPECT_EQ(pt_.nResults(2), u"2 resultados");
-    // Only the seats are counted; the credits stand plural whatever their number.
-    EXPECT_EQ(pt_.chatSeatsSheetConfirm(1, 1), u"Adicionar 1 vaga · 1 créditos");
-    EXPECT_EQ(pt_.chatSeatsSheetConfirm(0, 40), u"Adicionar 0 vaga · 40 créditos");
+    // Seats and credits are each counted.
+    EXPECT_EQ(pt_.chatSeatsSheetConfirm(1, 1), u"Adicionar 1 vaga · 1 crédito");
+    EXPECT_EQ(pt_.chatSeatsSheetConfirm(0, 40), u"Adicionar 0 vagas · 40 créditos");
+    EXPECT_EQ(pt_.chatSeatsSheetConfirm(2, 0), u"Adicionar 2 vagas · 0 créditos");
     // The numberless singular is the form for exactly 1; 0 takes the other form.
     EXPECT_EQ(pt_.shopPackRestFor(1, 300, 50), u"O que falta por 300, 50 a menos que um por um");
     EXPECT_EQ(pt_.shopPackRestFor(0, 300, 50), u"Os 0 que faltam por 300, 50 a menos que um por um");

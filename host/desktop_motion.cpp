@@ -66,26 +66,27 @@ std::optional<bool> gsettingsEnableAnimations(const QProcessEnvironment& environ
     return std::nullopt;
 }
 
-bool desktopAnimationsDisabled(const std::function<std::optional<bool>()>& portal,
-                               const std::function<std::optional<bool>()>& gsettings) {
-    for (const auto& source : {portal, gsettings}) {
-        if (const std::optional<bool> enabled = source ? source() : std::nullopt) {
-            return !*enabled;
-        }
+DesktopMotionReading readDesktopMotion(const std::function<std::optional<bool>()>& portal,
+                                       const std::function<std::optional<bool>()>& gsettings) {
+    if (const std::optional<bool> enabled = portal ? portal() : std::nullopt) {
+        return {!*enabled, true};
     }
-    return false;
+    if (const std::optional<bool> enabled = gsettings ? gsettings() : std::nullopt) {
+        return {!*enabled, false};
+    }
+    return {};
 }
 
-bool desktopAnimationsDisabled() {
-    return desktopAnimationsDisabled(portalEnableAnimations, [] {
+DesktopMotionReading readDesktopMotion() {
+    return readDesktopMotion(portalEnableAnimations, [] {
         return gsettingsEnableAnimations(QProcessEnvironment::systemEnvironment());
     });
 }
 
-DesktopMotionWatch::DesktopMotionWatch(Changed changed, QObject* parent)
+DesktopMotionWatch::DesktopMotionWatch(Changed changed, bool portalKnows, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && portalEnableAnimations().has_value() &&
+    if (portalKnows && bus.isConnected() &&
         bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                     SLOT(portalSettingChanged(QString, QString, QDBusVariant)))) {
         source_ = QStringLiteral("portal");

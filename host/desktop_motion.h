@@ -25,12 +25,17 @@ std::optional<bool> portalEnableAnimations();
 // "true" or "false".
 std::optional<bool> gsettingsEnableAnimations(const QProcessEnvironment& environment);
 
-// Whether the session asks for no animations: the first source that knows, its setting turned
-// round; false when none knows.
-bool desktopAnimationsDisabled(const std::function<std::optional<bool>()>& portal,
-                               const std::function<std::optional<bool>()>& gsettings);
+// One reading of the session's setting: whether it asks for no animations (the first source that
+// knows, its setting turned round; false when none knows), and whether the portal was the one that
+// knew, which is what the watch needs to choose what it follows.
+struct DesktopMotionReading {
+    bool disabled = false;
+    bool portalKnows = false;
+};
+DesktopMotionReading readDesktopMotion(const std::function<std::optional<bool>()>& portal,
+                                       const std::function<std::optional<bool>()>& gsettings);
 // The same with the two readers above and this process's environment.
-bool desktopAnimationsDisabled();
+DesktopMotionReading readDesktopMotion();
 
 // Tells `changed` each new reading of the session's animation setting (whether it asks for no
 // animations) while it lives: through the settings portal's change signal when the portal knows the
@@ -41,7 +46,9 @@ class DesktopMotionWatch : public QObject {
 public:
     using Changed = std::function<void(bool disabled)>;
 
-    explicit DesktopMotionWatch(Changed changed, QObject* parent = nullptr);
+    // `portalKnows` is what a reading just made found (`DesktopMotionReading::portalKnows`), so the
+    // portal is not asked a second time: true follows the portal's change signal, false gsettings.
+    DesktopMotionWatch(Changed changed, bool portalKnows, QObject* parent = nullptr);
     // Follows gsettings alone, run with `environment` (tests).
     DesktopMotionWatch(Changed changed, const QProcessEnvironment& environment, QObject* parent = nullptr);
     ~DesktopMotionWatch() override;

@@ -92,7 +92,7 @@ TEST(DesktopMotionTest, AChangeWhileRunningIsFollowed) {
     }
 }
 
-TEST(DesktopMotionTest, TheFirstSourceThatKnowsDecidesElseAnimationsStayOn) {
+TEST(DesktopMotionTest, TheFirstSourceThatKnowsDecidesAndTheReadingSaysWhetherThePortalKnew) {
     using Source = std::function<std::optional<bool>()>;
     const auto says = [](std::optional<bool> value) -> Source { return [value] { return value; }; };
     const struct {
@@ -100,16 +100,19 @@ TEST(DesktopMotionTest, TheFirstSourceThatKnowsDecidesElseAnimationsStayOn) {
         Source portal;
         Source gsettings;
         bool disabled;
+        bool portalKnows;
     } cases[] = {
-        {"portal says off", says(false), says(true), true},
-        {"portal says on", says(true), says(false), false},
-        {"no portal, gsettings says off", says(std::nullopt), says(false), true},
-        {"nobody knows", says(std::nullopt), says(std::nullopt), false},
-        {"no readers at all", Source{}, Source{}, false},
+        {"portal says off", says(false), says(true), true, true},
+        {"portal says on", says(true), says(false), false, true},
+        {"no portal, gsettings says off", says(std::nullopt), says(false), true, false},
+        {"nobody knows", says(std::nullopt), says(std::nullopt), false, false},
+        {"no readers at all", Source{}, Source{}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(desktopAnimationsDisabled(c.portal, c.gsettings), c.disabled);
+        const DesktopMotionReading reading = readDesktopMotion(c.portal, c.gsettings);
+        EXPECT_EQ(reading.disabled, c.disabled);
+        EXPECT_EQ(reading.portalKnows, c.portalKnows);
     }
 }
 

@@ -73,11 +73,16 @@ void QtHostPlatform::setEvents(HostEvents* events) {
         return;
     }
     if (!motion_) {
-        motion_ = std::make_unique<DesktopMotionWatch>([this](bool disabled) {
-            if (events_ != nullptr) {
-                events_->animationSettingChanged(disabled);
-            }
-        });
+        // The start-up read already asked the portal; a watch made before any read asks it now.
+        const bool portalKnows =
+            portalKnows_.has_value() ? *portalKnows_ : portalEnableAnimations().has_value();
+        motion_ = std::make_unique<DesktopMotionWatch>(
+            [this](bool disabled) {
+                if (events_ != nullptr) {
+                    events_->animationSettingChanged(disabled);
+                }
+            },
+            portalKnows);
     }
 }
 
@@ -315,7 +320,9 @@ bool QtHostPlatform::applyBadge(int count, int dpi, const std::u16string&) {
 }
 
 bool QtHostPlatform::animationsDisabled() const {
-    return desktopAnimationsDisabled();
+    const DesktopMotionReading reading = readDesktopMotion();
+    portalKnows_ = reading.portalKnows;
+    return reading.disabled;
 }
 
 bool QtHostPlatform::relaunch() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "host/host_platform.h"
 
@@ -87,6 +88,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<DesktopMotionWatch> motion_;
+    // Whether the portal knew the animation setting at the last read, so the watch need not ask it.
+    mutable std::optional<bool> portalKnows_;
     int badgeCount_ = 0;
     int badgeDpi_ = 96;
 };

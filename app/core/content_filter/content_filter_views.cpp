@@ -183,23 +183,30 @@ ContentFilterChoiceDialog::ContentFilterChoiceDialog(ContentFilterService& filte
         this, [this] { build(); }, "question");
 }
 
+const AppLocalizations& ContentFilterChoiceDialog::l10n() const {
+    return AppLocalizations::of(parentWidget() ? static_cast<const QObject*>(parentWidget()) : this);
+}
+
+std::optional<QString> ContentFilterChoiceDialog::refusal() const {
+    if (!refusalText_) {
+        return std::nullopt;
+    }
+    return (l10n().*refusalText_)();
+}
+
 void ContentFilterChoiceDialog::build() {
-    const AppLocalizations& l10n =
-        AppLocalizations::of(parentWidget() ? static_cast<QObject*>(parentWidget()) : this);
+    const AppLocalizations& l10n = this->l10n();
     keepOn_->setText(l10n.contentFilterKeepOn());
     turnOff_->setText(l10n.contentFilterTurnOff());
     close_->setText(l10n.close());
-    refusal_.reset();
-    if (refusalText_) {
-        refusal_ = (l10n.*refusalText_)();
-    }
+    const std::optional<QString> refusal = this->refusal();
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    if (refusal_) {
+    if (refusal) {
         setTitle(l10n.contentFilter());
-        column->addWidget(dialogText(*refusal_, body));
+        column->addWidget(dialogText(*refusal, body));
     } else {
         setTitle(l10n.contentFilterChoiceTitle());
         column->addWidget(dialogText(l10n.contentFilterChoiceBody(), body));
@@ -207,11 +214,11 @@ void ContentFilterChoiceDialog::build() {
         column->addWidget(dialogText(l10n.contentFilterChoiceFooter(), body, true));
     }
     setContent(body);
-    keepOn_->setVisible(!refusal_);
-    turnOff_->setVisible(!refusal_);
-    close_->setVisible(refusal_.has_value());
-    close_->setDefault(refusal_.has_value());
-    turnOff_->setDefault(!refusal_);
+    keepOn_->setVisible(!refusal);
+    turnOff_->setVisible(!refusal);
+    close_->setVisible(refusal.has_value());
+    close_->setDefault(refusal.has_value());
+    turnOff_->setDefault(!refusal);
 }
 
 void ContentFilterChoiceDialog::setBusy(bool busy) {

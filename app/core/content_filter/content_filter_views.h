@@ -43,7 +43,8 @@ public:
     explicit ContentFilterChoiceDialog(ContentFilterService& filter, QWidget* parent = nullptr);
 
     bool busy() const { return busy_; }
-    const std::optional<QString>& refusal() const { return refusal_; }
+    // The refusal shown in place of the question, in the language of the moment; none while asking.
+    std::optional<QString> refusal() const;
     QPushButton* keepOnButton() const { return keepOn_; }
     QPushButton* turnOffButton() const { return turnOff_; }
     QPushButton* closeButton() const { return close_; }
@@ -52,6 +53,7 @@ private:
     // The catalogue text of a refusal, read again when the language changes.
     using Refusal = QString (AppLocalizations::*)() const;
 
+    const AppLocalizations& l10n() const;
     void build();
     void setBusy(bool busy);
     QCoro::Task<> turnOff();
@@ -59,7 +61,6 @@ private:
     ContentFilterService& filter_;
     bool busy_ = false;
     Refusal refusalText_ = nullptr;
-    std::optional<QString> refusal_;
     QPushButton* keepOn_ = nullptr;
     QPushButton* turnOff_ = nullptr;
     QPushButton* close_ = nullptr;

@@ -111,6 +111,8 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::sort:
         case Glyph::menuBook:
         case Glyph::infoOutline:
+        case Glyph::helpOutline:
+        case Glyph::mapOutline:
         case Glyph::searchOff:
         case Glyph::alternateEmail:
         case Glyph::favorite:

@@ -111,6 +111,8 @@ enum class Glyph {
     sort,
     menuBook,
     infoOutline,
+    helpOutline,
+    mapOutline,
     searchOff,
     alternateEmail,
     // Slots and earning credits.

@@ -8,6 +8,7 @@ namespace zt {
 
 namespace {
 
+using glyph_paths::circle;
 using glyph_paths::line;
 using glyph_paths::stroked;
 
@@ -218,6 +219,31 @@ QPainterPath listGlyphShape(Glyph glyph) {
             QPainterPath dot;
             dot.addEllipse(QPointF(12, 7.8), 1.2, 1.2);
             return stroked(p).united(stroked(line(12, 11, 12, 16.5), 2)).united(dot);
+        }
+        case Glyph::helpOutline: {
+            // A question mark in a ring.
+            QPainterPath mark;
+            mark.moveTo(9.2, 9.6);
+            mark.cubicTo(9.2, 7.9, 10.5, 6.8, 12, 6.8);
+            mark.cubicTo(13.6, 6.8, 14.8, 7.9, 14.8, 9.4);
+            mark.cubicTo(14.8, 11.4, 12, 11.6, 12, 13.9);
+            QPainterPath dot;
+            dot.addEllipse(QPointF(12, 17), 1.2, 1.2);
+            return stroked(circle(12, 12, 9)).united(stroked(mark, 2)).united(dot);
+        }
+        case Glyph::mapOutline: {
+            // A map folded in three panels.
+            QPainterPath sheet;
+            sheet.moveTo(3, 6.2);
+            sheet.lineTo(9, 4);
+            sheet.lineTo(15, 6.2);
+            sheet.lineTo(21, 4);
+            sheet.lineTo(21, 17.8);
+            sheet.lineTo(15, 20);
+            sheet.lineTo(9, 17.8);
+            sheet.lineTo(3, 20);
+            sheet.closeSubpath();
+            return stroked(sheet).united(stroked(line(9, 4, 9, 17.8))).united(stroked(line(15, 6.2, 15, 20)));
         }
         case Glyph::searchOff: {
             QPainterPath p;

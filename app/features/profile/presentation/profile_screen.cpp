@@ -572,10 +572,10 @@ void ProfileScreen::rebuildSettings() {
             [this](bool on) { async::detach(changeContentFilter(on), QStringLiteral("Profile")); });
     settings_->addRow(filterTile_);
     tile(
-        Glyph::explore, l10n.tourAppTour(), l10n.tourAppTourSubtitle(), true,
+        Glyph::mapOutline, l10n.tourAppTour(), l10n.tourAppTourSubtitle(), true,
         [this] { async::detach(runAppTour(), QStringLiteral("Profile")); }, "profile_app_tour");
     tile(
-        Glyph::infoOutline, l10n.helpFeedback(), QString(), true, [this] { go(ProfileDestination::help); },
+        Glyph::helpOutline, l10n.helpFeedback(), QString(), true, [this] { go(ProfileDestination::help); },
         "profile-help");
     tile(
         Glyph::infoOutline, l10n.about(), QString(), true, [this] { go(ProfileDestination::about); },

@@ -78,6 +78,9 @@ protected:
         ASSERT_TRUE(testing::spinUntil([&] { return window_.topContent() != nullptr; }));
         auto* pressed = window_.topContent()->findChild<QPushButton*>(button);
         ASSERT_NE(pressed, nullptr);
+        ASSERT_TRUE(testing::spinUntil([&] { return pressed->isVisible(); }));
+        // Rounded ends need the button at least twice its 18 px corner radius tall.
+        EXPECT_GE(pressed->height(), 36);
         QTest::mouseClick(pressed, Qt::LeftButton);
         ASSERT_TRUE(testing::spinUntil([&] { return flow->done; }));
     }

@@ -426,6 +426,10 @@ InvitationResponseModal::InvitationResponseModal(const ChatInvitation& invitatio
                    "18px; padding: 8px 16px; }")
             .arg(t.colors.onPrimary.name(), t.colors.primary.name());
     });
+    // Qt draws a style sheet's corners square once the radius passes half the height, so the pills are
+    // kept at least twice their 18 px radius tall.
+    reject->setMinimumHeight(36);
+    accept->setMinimumHeight(36);
     row->addWidget(reject);
     row->addWidget(accept);
     column->addWidget(buttons);

@@ -235,8 +235,9 @@ QString welcomeText(FakeService& service) {
     }
     const NewcomerAccount& newcomer = service.state<NewcomerAccount>();
     if (newcomer.exists() && service.state<UserPoolState>().users.contains(newcomer.userId)) {
-        text += u"newcomer account: %1   password: %2 (its first sign-in asks the AI features and "
-                u"content filter questions)\n"_s.arg(newcomer.email, newcomer.password);
+        text +=
+            u"newcomer account: %1   password: %2 (its first sign-in asks the AI features and "
+            u"content filter questions)\n"_s.arg(newcomer.email, newcomer.password);
     }
     text +=
         u"mailbox: %1 (codes of sign-up and password reset)\n"_s.arg(service.url(u"/mailbox"_s).toString());

@@ -424,17 +424,15 @@ TEST_F(AiGatesTest, TheQuestionsShowWholeWhereTheWindowHasRoom) {
             SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(size.width()));
             window_.window()->resize(size);
             auto shown = testing::start(
-                [&]() -> QCoro::Task<void> {
-                    co_await showUndismissibleDialog(window_.home(), d.make);
-                }());
+                [&]() -> QCoro::Task<void> { co_await showUndismissibleDialog(window_.home(), d.make); }());
             auto* dialog = waitForDialog<AppAlertDialog>();
             ASSERT_NE(dialog, nullptr);
             pump([] { return false; });
             auto* scroll = dialog->findChild<QScrollArea*>();
             ASSERT_NE(scroll, nullptr);
             EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
-                << "dialog " << dialog->height() << " content " << dialog->content()->height()
-                << " viewport " << scroll->viewport()->height();
+                << "dialog " << dialog->height() << " content " << dialog->content()->height() << " viewport "
+                << scroll->viewport()->height();
             closeRoute(dialog);
             ASSERT_TRUE(settle(shown));
         }

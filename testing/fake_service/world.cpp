@@ -132,38 +132,55 @@ void profilesFromJson(ProfilesState& state, const QJsonObject& json) {
 
 }  // namespace
 
-const DemoAccount& seedDemoAccount(FakeService& service) {
-    DemoAccount& demo = service.state<DemoAccount>();
+namespace {
+
+// A confirmed account with its user name, display name (and picture, when given) and a profile, that
+// has agreed to the terms on offer. Keeps an account that exists; otherwise makes one with a fresh
+// password (taking over a pool user of the same e-mail). Answers whether it made one.
+bool seedAccount(FakeService& service, DemoAccount& account, const char* email, const char* username,
+                 const char* displayName, const char* avatarPath) {
     UserPoolState& pool = service.state<UserPoolState>();
-    if (demo.exists() && pool.users.contains(demo.userId)) {
-        return demo;
+    if (account.exists() && pool.users.contains(account.userId)) {
+        return false;
     }
-    demo.email = QString::fromLatin1(kDemoEmail);
-    demo.password = readablePassword();
-    PoolUser* user = pool.find(demo.email);
+    account.email = QString::fromLatin1(email);
+    account.password = readablePassword();
+    PoolUser* user = pool.find(account.email);
     if (user) {
-        pool.setPassword(*user, demo.password);
+        pool.setPassword(*user, account.password);
         user->confirmed = true;
     } else {
-        user = &pool.addUser(demo.email, demo.password);
+        user = &pool.addUser(account.email, account.password);
     }
-    user->attributes = {{u"email"_s, demo.email},
-                        {u"preferred_username"_s, QString::fromLatin1(kDemoUsername)},
-                        {u"name"_s, QString::fromLatin1(kDemoDisplayName)},
-                        {u"picture"_s, QString::fromLatin1(kDemoAvatarPath)},
+    user->attributes = {{u"email"_s, account.email},
+                        {u"preferred_username"_s, QString::fromLatin1(username)},
+                        {u"name"_s, QString::fromLatin1(displayName)},
                         {u"custom:password_set"_s, u"true"_s}};
-    demo.userId = user->sub;
-    service.state<ProfilesState>().byUserId[demo.userId] = {
-        {"user_id"_L1, demo.userId},
-        {"username"_L1, QString::fromLatin1(kDemoUsername)},
-        {"display_name"_L1, QString::fromLatin1(kDemoDisplayName)},
-        {"avatar_url"_L1, QString::fromLatin1(kDemoAvatarPath)}};
-    // The terms on offer; the demo account agreed to them when it was made.
+    account.userId = user->sub;
+    QJsonObject profile{{"user_id"_L1, account.userId},
+                        {"username"_L1, QString::fromLatin1(username)},
+                        {"display_name"_L1, QString::fromLatin1(displayName)}};
+    if (avatarPath) {
+        user->attributes.insert(3, {u"picture"_s, QString::fromLatin1(avatarPath)});
+        profile.insert("avatar_url"_L1, QString::fromLatin1(avatarPath));
+    }
     ProfilesState& profiles = service.state<ProfilesState>();
+    profiles.byUserId[account.userId] = profile;
+    // The terms on offer; the account agreed to them when it was made.
     if (profiles.termsVersion.isEmpty()) {
         profiles.termsVersion = QString::fromLatin1(kSeedTermsVersion);
     }
-    profiles.acceptedTerms[demo.userId] = profiles.termsVersion;
+    profiles.acceptedTerms[account.userId] = profiles.termsVersion;
+    return true;
+}
+
+}  // namespace
+
+const DemoAccount& seedDemoAccount(FakeService& service) {
+    DemoAccount& demo = service.state<DemoAccount>();
+    if (!seedAccount(service, demo, kDemoEmail, kDemoUsername, kDemoDisplayName, kDemoAvatarPath)) {
+        return demo;
+    }
     // An account that has been used: its first-run questions are answered (AI on, the filter on)
     // and it has taken the tour.
     const qint64 now = service.state<ServiceClock>().nowMs();
@@ -176,8 +193,25 @@ const DemoAccount& seedDemoAccount(FakeService& service) {
     return demo;
 }
 
+const NewcomerAccount& seedNewcomerAccount(FakeService& service) {
+    NewcomerAccount& newcomer = service.state<NewcomerAccount>();
+    if (!seedAccount(service, newcomer, kNewcomerEmail, kNewcomerUsername, kNewcomerDisplayName, nullptr)) {
+        return newcomer;
+    }
+    // Its first sign-in is still to come: neither first-run question answered, so both are asked
+    // one after the other. The tour counts as taken so that nothing stands between them.
+    service.state<ProfilePreferencesState>().documents[newcomer.userId] = {
+        {"ai_features"_L1, QJsonValue::Null},
+        {"content_filter"_L1, QJsonValue::Null},
+        {"tour_completed_at"_L1, service.state<ServiceClock>().nowMs()},
+        {"rating_asked_at"_L1, 0}};
+    service.stateChanged();
+    return newcomer;
+}
+
 void seedWorld(FakeService& service) {
     const DemoAccount& demo = seedDemoAccount(service);
+    seedNewcomerAccount(service);
     applySeed(service, readSeed(seedDirectory(), demo.userId, service.state<ServiceClock>().nowSeconds()));
     QFile dice(seedDirectory() + u"/dice.json"_s);
     if (dice.open(QIODevice::ReadOnly)) {
@@ -199,6 +233,12 @@ QString welcomeText(FakeService& service) {
     } else {
         text += u"demo account: none (an empty world: sign up, the code arrives in the mailbox)\n"_s;
     }
+    const NewcomerAccount& newcomer = service.state<NewcomerAccount>();
+    if (newcomer.exists() && service.state<UserPoolState>().users.contains(newcomer.userId)) {
+        text +=
+            u"newcomer account: %1   password: %2 (its first sign-in asks the AI features and "
+            u"content filter questions)\n"_s.arg(newcomer.email, newcomer.password);
+    }
     text +=
         u"mailbox: %1 (codes of sign-up and password reset)\n"_s.arg(service.url(u"/mailbox"_s).toString());
     text += u"code push: POST %1 announces a patch (scripts/run --patch at start)\n"_s.arg(
@@ -214,6 +254,7 @@ QString seedDirectory() {
 
 void addWorldStates(FakeService& service) {
     service.persist<DemoAccount>(u"demo"_s, demoToJson, demoFromJson);
+    service.persist<NewcomerAccount>(u"newcomer"_s, demoToJson, demoFromJson);
     service.persist<ProfilesState>(u"profiles"_s, profilesToJson, profilesFromJson);
     service.persist<CharactersState>(u"characters"_s, charactersToJson, charactersFromJson);
 }

@@ -28,20 +28,34 @@ inline constexpr char kDemoDisplayName[] = "Demo Wanderer";
 inline constexpr char kSeedTermsVersion[] = "2026-12-01";
 inline constexpr char kDemoAvatarPath[] = "/files/seed/avatar_demo.png";
 
+// A second account of the world, made with it like the demo account, that has not signed in yet: its
+// first sign-in asks the first-run questions (AI features, content filter). Lasts as "newcomer".
+struct NewcomerAccount : DemoAccount {};
+
+inline constexpr char kNewcomerEmail[] = "newcomer@example.com";
+inline constexpr char kNewcomerUsername[] = "newcomer";
+inline constexpr char kNewcomerDisplayName[] = "New Arrival";
+
 // Makes the demo account (confirmed, with user name, display name and avatar picture, its AI and
 // content-filter choices made) unless it exists; answers it. Marks the state changed.
 const DemoAccount& seedDemoAccount(FakeService& service);
 
-// Seeds a new world: the demo account and the seed's people, chats and messages.
+// Makes the newcomer account (confirmed, with user name and display name, the terms agreed and the
+// tour taken, neither first-run question answered) unless it exists; answers it. Marks the state
+// changed.
+const NewcomerAccount& seedNewcomerAccount(FakeService& service);
+
+// Seeds a new world: the demo and newcomer accounts and the seed's people, chats and messages.
 void seedWorld(FakeService& service);
 
-// The lines zt_fake_service prints at start: the service's address, the demo account and the mailbox.
+// The lines zt_fake_service prints at start: the service's address, the demo and newcomer accounts and
+// the mailbox.
 QString welcomeText(FakeService& service);
 
 // The folder of the seed's fixture files and of "files/" (testing/fake_service/seed of the checkout).
 QString seedDirectory();
 
-// Registers DemoAccount, ProfilesState and CharactersState with the state store.
+// Registers DemoAccount, NewcomerAccount, ProfilesState and CharactersState with the state store.
 void addWorldStates(FakeService& service);
 
 }  // namespace zt::fake

@@ -214,6 +214,54 @@ TEST(LocalWorldTest, TheDemoAccountSignsInWithItsProfile) {
     EXPECT_EQ(QJsonDocument::fromJson(preferences.body).object().value("content_filter"_L1), true);
 }
 
+// The world's second account is made with it and lasts with it, and its first sign-in is still to
+// come: signed in, it has a name and has agreed to the terms, but neither first-run question has an
+// answer, so the client asks both; the tour counts as taken so that nothing comes between them.
+TEST(LocalWorldTest, TheNewcomerSignsInWithItsFirstRunQuestionsUnanswered) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    const QString stateDir = dir.filePath(u"state"_s);
+    const QString secrets = dir.filePath(u"secrets.json"_s);
+    QString password;
+    {
+        ServiceRun run(stateDir, secrets, clock);
+        fake::seedWorld(run.service);
+        password = run.service.state<fake::NewcomerAccount>().password;
+    }
+    ServiceRun run(stateDir, secrets, clock);
+    ASSERT_EQ(run.opened, fake::StateStore::Opened::loaded);
+    const fake::NewcomerAccount& newcomer = fake::seedNewcomerAccount(run.service);
+    EXPECT_EQ(newcomer.password, password);
+    EXPECT_GE(newcomer.password.size(), 8);
+    EXPECT_NE(newcomer.userId, run.service.state<fake::DemoAccount>().userId);
+    // scripts/run prints it under the demo account.
+    const QString welcome = fake::welcomeText(run.service);
+    EXPECT_TRUE(welcome.contains(u"newcomer account: %1   password: %2"_s.arg(newcomer.email, password)))
+        << welcome.toStdString();
+    EXPECT_LT(welcome.indexOf(u"demo account:"_s), welcome.indexOf(u"newcomer account:"_s));
+
+    AuthRepository repository(*run.auth);
+    ASSERT_TRUE(await(repository.signIn(newcomer.email, newcomer.password)).isSignedIn);
+    const QString token = await(run.auth->getIdToken());
+    const AuthHttpReply terms = run.send("GET", u"/profile/profile/terms"_s, {}, token);
+    ASSERT_EQ(terms.status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(terms.body).object().value("required"_L1), false);
+    QMap<QString, QString> attributes;
+    for (const cognito::UserAttribute& attribute : await(run.auth->getUserAttributes())) {
+        attributes.insert(attribute.key, attribute.value);
+    }
+    EXPECT_EQ(attributes.value(u"preferred_username"_s), QString::fromLatin1(fake::kNewcomerUsername));
+    EXPECT_EQ(attributes.value(u"name"_s), QString::fromLatin1(fake::kNewcomerDisplayName));
+    const AuthHttpReply preferences = run.send("GET", u"/profile/profile/preferences"_s, {}, token);
+    ASSERT_EQ(preferences.status, 200);
+    const QJsonObject document = QJsonDocument::fromJson(preferences.body).object();
+    EXPECT_TRUE(document.contains("ai_features"_L1));
+    EXPECT_TRUE(document.value("ai_features"_L1).isNull());
+    EXPECT_TRUE(document.contains("content_filter"_L1));
+    EXPECT_TRUE(document.value("content_filter"_L1).isNull());
+    EXPECT_GT(document.value("tour_completed_at"_L1).toDouble(), 0);
+}
+
 // The crowded account: every generated chat, channel and thread is the demo user's and reads as a
 // chat; the new folders are appended to the seeded ones, ten chats each.
 TEST(LocalWorldTest, ACrowdedAccountListsEveryChatAndItsFolders) {

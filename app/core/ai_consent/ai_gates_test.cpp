@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@
 #include "core/ai_consent/ai_features_views.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/content_filter/content_filter_views.h"
+#include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/services/http_service.h"
 #include "core/services/preferences_read.h"
@@ -401,6 +404,39 @@ TEST_F(AiGatesTest, TheSwitchRowSaysWhenAChoiceStaysOnTheDevice) {
     EXPECT_TRUE(ai().unsaved());
     EXPECT_TRUE(
         window_.said().contains(u"Saved on this device. Your account gets it when you're back online."_s));
+}
+
+// Both questions stand whole when the window has room for them, narrow and wide: their content
+// scrolls only in a window too short for it.
+TEST_F(AiGatesTest, TheQuestionsShowWholeWhereTheWindowHasRoom) {
+    remember(kUser);
+    testing::await(filter().useAccount(kUser));
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } dialogs[] = {
+        {"AI features", [this] { return new AiFeaturesChoiceDialog(window_.home()); }},
+        {"content filter", [this] { return new ContentFilterChoiceDialog(filter(), window_.home()); }},
+    };
+    const QSize windows[] = {{480, 860}, {1400, 900}};
+    for (const auto& d : dialogs) {
+        for (const QSize& size : windows) {
+            SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(size.width()));
+            window_.window()->resize(size);
+            auto shown = testing::start(
+                [&]() -> QCoro::Task<void> { co_await showUndismissibleDialog(window_.home(), d.make); }());
+            auto* dialog = waitForDialog<AppAlertDialog>();
+            ASSERT_NE(dialog, nullptr);
+            pump([] { return false; });
+            auto* scroll = dialog->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
+                << "dialog " << dialog->height() << " content " << dialog->content()->height() << " viewport "
+                << scroll->viewport()->height();
+            closeRoute(dialog);
+            ASSERT_TRUE(settle(shown));
+        }
+    }
 }
 
 }  // namespace

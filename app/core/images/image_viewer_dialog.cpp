@@ -10,16 +10,20 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 
 #include "core/errors/app_exception.h"
 #include "core/images/app_images.h"
 #include "core/images/generated_mark.h"
 #include "core/images/instant_image.h"
+#include "core/navigation/navigator.h"
 #include "core/navigation/overlays.h"
+#include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/effects.h"
@@ -36,6 +40,8 @@ namespace {
 
 constexpr qint64 kTickMs = 16;
 constexpr qreal kCardRadius = 16;
+// The backdrop fades as the route of a dialog page would.
+constexpr double kBackdropFadeMs = 150;
 
 class RoundButton : public QToolButton {
 public:
@@ -291,9 +297,11 @@ void ImageViewerDialog::resizeEvent(QResizeEvent*) {
 
 void ImageViewerDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    // A flying picture stays whole while the backdrop darkens under it.
+    // A flying picture stays whole while the backdrop darkens under it; under a picture that pops in
+    // the backdrop fades in over the first moments (and out over the last ones when closing).
     const bool flying = flies();
-    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.9 * (flying ? popValue() : 1.0))));
+    const double shade = flying ? popValue() : std::min(1.0, popValue() * kPopMs / kBackdropFadeMs);
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.9 * shade)));
     // The card is drawn through the transform: its widgets stay where layout put them (they take the
     // input), the painting follows the pop-in, the zoom and the tilt.
     if (image_->hasPicture() != !spinner_->isHidden()) {
@@ -446,11 +454,21 @@ QCoro::Task<void> ImageViewerDialog::downloadImage() {
 }
 
 QCoro::Task<void> openImageViewer(QWidget* context, ImageViewerOptions options) {
+    Navigator* navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator) {
+        co_return;
+    }
     QPointer<QWidget> guard(context);
-    async::SharedResult<QVariant> closed = showAppDialog(context, [guard, options]() -> QWidget* {
-        // Built under the caller for its catalogue; the route takes it over.
-        return new ImageViewerDialog(options, guard.data());
-    });
+    // A layer over the whole page, not a dialog card inset from the edges: the viewer's backdrop is
+    // the page's, and it runs its own pop-in and closing.
+    auto route = std::make_unique<OverlayRoute>(
+        RouteSettings{QStringLiteral("image_viewer"), {}},
+        [guard, options]() -> QWidget* {
+            // Built under the caller for its catalogue; the route takes it over.
+            return new ImageViewerDialog(options, guard.data());
+        },
+        0, 0);
+    async::SharedResult<QVariant> closed = navigator->push(std::move(route));
     co_await closed;
 }
 

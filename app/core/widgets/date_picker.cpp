@@ -1,17 +1,23 @@
 #include "core/widgets/date_picker.h"
 
 #include <QCalendarWidget>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/navigation/overlays.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -30,6 +36,44 @@ void followCalendarLanguage(QCalendarWidget* calendar) {
     followLanguage(
         calendar, [calendar](const AppLocalizations& t) { calendar->setLocale(QLocale(t.localeName())); },
         "locale");
+}
+
+// The month arrows: the app's chevron, turned for the way back.
+QIcon monthArrow(bool back, const QColor& colour) {
+    const QIcon forward = glyphIcon(Glyph::chevronRight, colour, 24);
+    if (!back) {
+        return forward;
+    }
+    QIcon turned;
+    for (const int size : {24, 48}) {
+        turned.addPixmap(forward.pixmap(size, size).transformed(QTransform::fromScale(-1, 1)));
+    }
+    return turned;
+}
+
+// The calendar in the theme's colours, and again after the theme changes while it is open: every day
+// in the text colour (the toolkit marks weekends red), the day names muted, and the month arrows as
+// the app's chevrons in the icon colour (the toolkit's own arrows are green pictures).
+void followCalendarTheme(QCalendarWidget* calendar) {
+    followTheme(
+        calendar,
+        [calendar](const ZtTokens& t) {
+            QTextCharFormat day;
+            day.setForeground(t.colors.ink);
+            for (int weekday = Qt::Monday; weekday <= Qt::Sunday; ++weekday) {
+                calendar->setWeekdayTextFormat(Qt::DayOfWeek(weekday), day);
+            }
+            QTextCharFormat header;
+            header.setForeground(t.colors.inkMuted);
+            calendar->setHeaderTextFormat(header);
+            for (const auto& [name, back] :
+                 {std::pair{"qt_calendar_prevmonth", true}, std::pair{"qt_calendar_nextmonth", false}}) {
+                if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name))) {
+                    arrow->setIcon(monthArrow(back, t.colors.inkMuted));
+                }
+            }
+        },
+        "calendar");
 }
 
 QDate clampedTo(const QDate& date, const DatePickerOptions& options) {
@@ -114,6 +158,7 @@ DatePickerDialog::DatePickerDialog(DatePickerOptions options, QWidget* parent)
     calendar_ = new QCalendarWidget(body);
     calendar_->setObjectName(u"date_picker_calendar"_s);
     followCalendarLanguage(calendar_);
+    followCalendarTheme(calendar_);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     if (options_.first.isValid()) {
@@ -196,6 +241,7 @@ DateRangePickerDialog::DateRangePickerDialog(DatePickerOptions options, QWidget*
     calendar_ = new QCalendarWidget(body);
     calendar_->setObjectName(u"date_range_picker_calendar"_s);
     followCalendarLanguage(calendar_);
+    followCalendarTheme(calendar_);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     if (options_.first.isValid()) {
         calendar_->setMinimumDate(options_.first);

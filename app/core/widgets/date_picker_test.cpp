@@ -12,7 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_test_support.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "l10n/localizations.h"
 #include "tests/integration/transport_test_support.h"
@@ -129,12 +133,53 @@ TEST_F(DatePickerTest, BothCalendarsSpeakTheAppsLanguageAndFollowItsChange) {
         window_.home(), DatePickerOptions{QDate(), QDate(1, 1, 1), QDate(9999, 1, 1), u"Pick a span"_s}));
     DateRangePickerDialog* spans = nullptr;
     ASSERT_TRUE(testing::spinUntil(
-        [&] { return (spans = qobject_cast<DateRangePickerDialog*>(window_.topContent())) != nullptr; }, 2000));
+        [&] { return (spans = qobject_cast<DateRangePickerDialog*>(window_.topContent())) != nullptr; },
+        2000));
     EXPECT_EQ(spans->calendar()->locale().language(), QLocale::Japanese);
     scope->setLanguage(u"de"_s);
     EXPECT_EQ(spans->calendar()->locale().language(), QLocale::German);
     QTest::mouseClick(spans->actions().value(0), Qt::LeftButton);
     EXPECT_TRUE(testing::spinUntil([&] { return range->done; }));
+}
+
+// The calendar is drawn in the theme's colours, not the toolkit's (red weekends, green arrows), and
+// takes the new theme's when the theme changes while it is open.
+TEST_F(DatePickerTest, TheCalendarFollowsTheTheme) {
+    ThemeScope::setAppTheme(ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(u"light"_s))));
+    auto picked = open(QDate(2007, 6, 15));
+    ASSERT_NE(dialog(), nullptr);
+    QCalendarWidget* calendar = dialog()->calendar();
+    auto inArrow = [calendar](const char* name) {
+        auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name));
+        EXPECT_NE(arrow, nullptr) << name;
+        const QImage image = arrow ? arrow->icon().pixmap(24, 24).toImage() : QImage();
+        QColor ink;
+        for (int y = 0; y < image.height() && !ink.isValid(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() == 255) {
+                    ink = image.pixelColor(x, y);
+                    break;
+                }
+            }
+        }
+        return ink.rgb();
+    };
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        ThemeScope::setAppTheme(
+            ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(QString::fromLatin1(theme)))));
+        QCoreApplication::processEvents();
+        const ZtTokens tokens = zt(calendar);
+        for (const Qt::DayOfWeek day : {Qt::Monday, Qt::Saturday, Qt::Sunday}) {
+            EXPECT_EQ(calendar->weekdayTextFormat(day).foreground().color(), tokens.colors.ink) << day;
+        }
+        EXPECT_EQ(calendar->headerTextFormat().foreground().color(), tokens.colors.inkMuted);
+        EXPECT_EQ(inArrow("qt_calendar_prevmonth"), tokens.colors.inkMuted.rgb());
+        EXPECT_EQ(inArrow("qt_calendar_nextmonth"), tokens.colors.inkMuted.rgb());
+    }
+    QTest::mouseClick(dialog()->actions().value(0), Qt::LeftButton);
+    EXPECT_TRUE(testing::spinUntil([&] { return picked->done; }));
+    ThemeScope::setAppTheme(ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(u"light"_s))));
 }
 
 }  // namespace

@@ -334,6 +334,13 @@ TEST_F(ImageViewerTest, ShowsTheCaptionAndTheMarkAndDownloadsOnceIntoTheFolder) 
               std::nullopt});
     ASSERT_TRUE(viewer);
     look(window_.window(), u"image_viewer_ltr"_s);
+    // Its backdrop is the whole page's, to every edge, with nothing of the page showing around it.
+    EXPECT_EQ(viewer->geometry(), window_.navigator()->rect());
+    const QImage page = window_.navigator()->grab().toImage();
+    for (const QPoint& edge : {QPoint(1, 1), QPoint(page.width() - 2, page.height() / 2),
+                               QPoint(page.width() / 2, page.height() - 2)}) {
+        EXPECT_LT(qGray(page.pixel(edge)), 30) << edge.x() << "," << edge.y();
+    }
     QTemporaryDir dir;
     viewer->setFolderForTests(dir.path());
     int fetches = 0;

@@ -1,9 +1,11 @@
 #include "core/layout/content_box.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/layout/window_class.h"
 #include "core/theme/theme_scope.h"
@@ -66,7 +68,11 @@ bool ContentBox::event(QEvent* event) {
 
 ContentAppBar::ContentAppBar(double maxWidth, QWidget* appBar, std::optional<QColor> backgroundColor,
                              QWidget* parent)
-    : QWidget(parent), maxWidth_(maxWidth), appBar_(appBar) {
+    : ContentAppBar([maxWidth](double) { return maxWidth; }, appBar, std::move(backgroundColor), parent) {}
+
+ContentAppBar::ContentAppBar(MaxWidthFor maxWidthFor, QWidget* appBar, std::optional<QColor> backgroundColor,
+                             QWidget* parent)
+    : QWidget(parent), maxWidthFor_(std::move(maxWidthFor)), appBar_(appBar) {
     background_.set(this, backgroundColor, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (appBar_) {
@@ -75,11 +81,15 @@ ContentAppBar::ContentAppBar(double maxWidth, QWidget* appBar, std::optional<QCo
     }
 }
 
+double ContentAppBar::maxWidth() const {
+    return maxWidthFor_(windowWidthOf(this));
+}
+
 int ContentAppBar::sideInset(int width) const {
     if (!isLargeLayout(this)) {
         return 0;
     }
-    return std::max(0, static_cast<int>(std::floor((width - maxWidth_) / 2)));
+    return std::max(0, static_cast<int>(std::floor((width - maxWidth()) / 2)));
 }
 
 QColor ContentAppBar::bandColor() const {
@@ -94,7 +104,8 @@ QColor ContentAppBar::bandColor() const {
 }
 
 QSize ContentAppBar::sizeHint() const {
-    return appBar_ ? appBar_->sizeHint() : QSize(0, 0);
+    // The bar's own least and greatest size count, as a layout holding it would count them.
+    return appBar_ ? QLayout::closestAcceptableSize(appBar_, appBar_->sizeHint()) : QSize(0, 0);
 }
 
 QSize ContentAppBar::minimumSizeHint() const {

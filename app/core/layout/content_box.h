@@ -8,11 +8,13 @@
 // `ContentAppBar` wraps a page's app bar so that, in a large window (1200 and more), the bar's
 // content lines up with a `ContentBox` of the same `maxWidth` below it: the bar is inset by half of
 // what exceeds the cap on each side, on a band of the bar's colour. Elsewhere, or when nothing
-// exceeds the cap, the bar is shown as it is. It is as tall as the bar.
+// exceeds the cap, the bar is shown as it is. It is as tall as the bar. A screen whose column is
+// wider on a large layout gives the cap as a rule of the window's width, and the bar follows it.
 
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/widgets/followed_colour.h"
@@ -55,8 +57,14 @@ public:
     // the surface colour.
     ContentAppBar(double maxWidth, QWidget* appBar, std::optional<QColor> backgroundColor = std::nullopt,
                   QWidget* parent = nullptr);
+    // The cap for a window `windowWidth` wide, asked again whenever the bar is placed.
+    using MaxWidthFor = std::function<double(double windowWidth)>;
+    ContentAppBar(MaxWidthFor maxWidthFor, QWidget* appBar,
+                  std::optional<QColor> backgroundColor = std::nullopt, QWidget* parent = nullptr);
 
     QWidget* appBar() const { return appBar_; }
+    // The cap in the window the bar is in now.
+    double maxWidth() const;
     // The inset on each side for a bar `width` wide in this window (0: the plain bar).
     int sideInset(int width) const;
     QColor bandColor() const;
@@ -72,7 +80,7 @@ protected:
 private:
     void place();
 
-    double maxWidth_;
+    MaxWidthFor maxWidthFor_;
     QPointer<QWidget> appBar_;
     FollowedColour background_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -143,6 +144,31 @@ TEST(ContentAppBarWidget, InsetsOnlyInALargeWindow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(wrapper->sideInset(wrapper->width()), 0);
     EXPECT_EQ(bar->geometry(), QRect(0, 0, 1100, 56));
+}
+
+TEST(ContentAppBarWidget, ACapThatFollowsTheLayoutIsAskedAgainAsTheWindowChanges) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // A bar whose row wants less height than the bar's own least height.
+    auto* bar = new QWidget;
+    (new QHBoxLayout(bar))->addWidget(new QLabel(QStringLiteral("Title")));
+    bar->setMinimumHeight(56);
+    auto* wrapper =
+        new ContentAppBar([](double windowWidth) { return windowWidth >= 1600 ? 1360.0 : 1040.0; }, bar);
+    layout->addWidget(wrapper);
+    layout->addStretch(1);
+    window.show();
+    const struct {
+        int window;
+        QRect bar;
+    } cases[] = {{1400, QRect(180, 0, 1040, 56)}, {1800, QRect(220, 0, 1360, 56)},
+                 {1300, QRect(130, 0, 1040, 56)}, {1100, QRect(0, 0, 1100, 56)}};
+    for (const auto& c : cases) {
+        window.resize(c.window, 600);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->geometry(), c.bar) << c.window;
+    }
 }
 
 QCoro::Task<> waitFor(async::SharedResult<void> gate, int* runs) {

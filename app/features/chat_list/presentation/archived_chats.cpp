@@ -124,6 +124,8 @@ ArchivedChatsScreen::ArchivedChatsScreen(ChatListContext context, QWidget* from,
 
     list_ = new PaintedList(context_.clockOrDefault(), this);
     list_->setObjectName(QStringLiteral("archived-chats-list"));
+    // The row cards stand on the page itself, not on a panel of their own.
+    list_->viewport()->setAutoFillBackground(false);
     column->addWidget(new ContentBox(kMaxWidth, list_, this), 1);
 
     empty_ = new QWidget(this);

@@ -137,6 +137,12 @@ TEST(ArchivedChatsPage, UnarchivingTheLastChatShowsTheEmptyView) {
     ASSERT_TRUE(testing::spinUntil([&] { return page->rows() != nullptr; }));
     EXPECT_EQ(page->rows()->model().indexOf(u"chat-row-old"_s), 0);
     EXPECT_FALSE(page->emptyView()->isVisible());
+    // Below the row the list shows the page, as the margin beside the capped column does.
+    const QImage shot = page->grab().toImage();
+    QWidget* list = page->list();
+    const QPoint under = list->mapTo(page, QPoint(list->width() / 2, list->height() - 20));
+    ASSERT_GT(list->mapTo(page, QPoint()).x(), 4) << "a margin beside the column";
+    EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(2, under.y()).name());
     async::detach(places.unarchive(archived), u"test"_s);
     ASSERT_TRUE(testing::spinUntil([&] { return page->emptyView()->isVisible(); }));
     EXPECT_EQ(page->rows()->model().size(), 0);

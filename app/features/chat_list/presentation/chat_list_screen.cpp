@@ -235,6 +235,8 @@ void ChatListScreen::build() {
 
     list_ = new PaintedList(context_.clockOrDefault(), body_);
     list_->setObjectName(u"chat-list-rows"_s);
+    // The row cards stand on the page itself, not on a panel of their own.
+    list_->viewport()->setAutoFillBackground(false);
     rows_ = std::make_unique<ChatListRows>(list_, context_);
     list_->setDelegate(ArchivedChatsEntry::kKind, std::make_shared<ArchivedChatsEntryKind>());
     list_->setDelegate(InvitationListItem::kKind,

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/layout/content_box.h"
 #include "core/layout/refreshable_column.h"
 #include "core/layout/window_class.h"
 #include "core/navigation/overlays.h"
@@ -197,8 +198,9 @@ void CharactersListScreen::build() {
     });
     sortButton_->setMenu(sortMenu);
     barRow->addWidget(sortButton_);
+    appBar_ = new ContentAppBar(&CharactersListScreen::contentWidthFor, bar, std::nullopt, this);
+    column->addWidget(appBar_);
     QList<QWidget*> cappedOnes;
-    column->addWidget(capped(bar, this, cappedOnes));
 
     pages_ = new QStackedWidget(this);
     column->addWidget(pages_, 1);
@@ -260,6 +262,8 @@ void CharactersListScreen::build() {
     listColumn->addWidget(body_, 1);
     list_ = new PaintedList(clock);
     list_->setObjectName(u"characters-list-rows"_s);
+    // The cards stand on the page itself, not on a panel of their own.
+    list_->viewport()->setAutoFillBackground(false);
     model_ = std::make_unique<PaintedListModel>();
     list_->setModel(model_.get());
     list_->setDelegate(CharacterLetterHeader::kKind, std::make_shared<CharacterLetterHeaderKind>());

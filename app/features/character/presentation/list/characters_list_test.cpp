@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/layout/content_box.h"
 #include "core/services/media_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/utils/haptics.h"
@@ -262,6 +263,28 @@ TEST_F(CharactersListScreenTest, FoldersLayTheirMembersOutBeforeTheRest) {
     EXPECT_FALSE(rowKeys().contains(u"character-folder-f1"_s));
     const auto& first = dataAs<CharacterCardsRowData>(screen_->list()->model()->at(1));
     EXPECT_EQ(first.cards.first().folderName, u"In Crew"_s);
+}
+
+TEST_F(CharactersListScreenTest, ALargeWindowsBarLinesUpWithTheColumnAndTheCardsStandOnThePage) {
+    open(1400);
+    auto* bar = screen_->findChild<QWidget*>(u"characters-app-bar"_s);
+    ASSERT_NE(bar, nullptr);
+    auto* band = qobject_cast<ContentAppBar*>(bar->parentWidget());
+    ASSERT_NE(band, nullptr) << "the bar is carried by the content app bar";
+    QWidget* list = screen_->list();
+    EXPECT_EQ(bar->width(), 1040) << "the large layout's column";
+    EXPECT_EQ(bar->mapTo(screen_, QPoint()).x(), list->mapTo(screen_, QPoint()).x());
+    EXPECT_EQ(bar->height(), 56);
+    const QImage shot = screen_->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(4, 28).name(), band->bandColor().name()) << "the band reaches the window's edge";
+    // Below the last card: the list shows the page, as the margin beside the column does.
+    const QPoint under = list->mapTo(screen_, QPoint(list->width() / 2, list->height() - 120));
+    EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(4, under.y()).name());
+
+    window_.window()->resize(1000, 700);
+    testing::spinUntil([&] { return list->width() == 720; }, 2000);
+    EXPECT_EQ(bar->width(), band->width()) << "below a large window the bar is the plain bar";
+    EXPECT_EQ(list->width(), 720) << "and the column the smaller layout's";
 }
 
 TEST_F(CharactersListScreenTest, AFolderMosaicShowsItsFirstThreeMembersPicturesResolved) {

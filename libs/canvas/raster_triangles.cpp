@@ -65,67 +65,81 @@ void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSourc
     const Premul* c2 = t.color[2];
     const bool modulate = src.vertexMode == BlendMode::Modulate;
     const bool scaled = src.alpha != 1.0f;
+    // Read once: the pixel writes below could alias them as far as the compiler knows.
+    const BlendMode blendMode = src.blendMode;
+    const BlendMode vertexMode = src.vertexMode;
+    const float alpha = src.alpha;
+    const Premul opaqueColor = src.opaqueColor;
+    const ColorFilter* filter = *src.filter ? &**src.filter : nullptr;
+    const Shader* shader = src.shader;
+    bool stepped = false;
+    QPointF step;
+    QPointF texelStep;
+    Premul vcStep;
+    // Flattened, so the image sample is inlined into the pixel loop.
     rasterizeTriangleSpans(t.p[0], t.p[1], t.p[2], bounds, [&](int y, int xa, int xb, const double* w,
-                                                               const double* d) {
+                                                               const double* d) __attribute__((flatten)) {
         // The sample point and the vertex colour are linear across the triangle: their value at the
-        // run's first pixel and their change per pixel.
-        const QPointF at0 = t.sample[0] * w[0] + t.sample[1] * w[1] + t.sample[2] * w[2];
-        const QPointF step = t.sample[0] * d[0] + t.sample[1] * d[1] + t.sample[2] * d[2];
-        QPointF texel0;
-        QPointF texelStep;
-        if (image) {
-            texel0 = image->texelPoint(at0);
-            texelStep = image->texelStep(step);
+        // run's first pixel, and their change per pixel, which is the same on every row.
+        if (!stepped) {
+            step = t.sample[0] * d[0] + t.sample[1] * d[1] + t.sample[2] * d[2];
+            if (image) {
+                texelStep = image->texelStep(step);
+            }
+            if (c0) {
+                const float d0 = float(d[0]), d1 = float(d[1]), d2 = float(d[2]);
+                vcStep = {c0->r * d0 + c1->r * d1 + c2->r * d2, c0->g * d0 + c1->g * d1 + c2->g * d2,
+                          c0->b * d0 + c1->b * d1 + c2->b * d2, c0->a * d0 + c1->a * d1 + c2->a * d2};
+            }
+            stepped = true;
         }
+        const QPointF at0 = t.sample[0] * w[0] + t.sample[1] * w[1] + t.sample[2] * w[2];
+        const QPointF texel0 = image ? image->texelPoint(at0) : QPointF();
         Premul vc0;
-        Premul vcStep;
         if (c0) {
             const float w0 = float(w[0]), w1 = float(w[1]), w2 = float(w[2]);
-            const float d0 = float(d[0]), d1 = float(d[1]), d2 = float(d[2]);
             vc0 = {c0->r * w0 + c1->r * w1 + c2->r * w2, c0->g * w0 + c1->g * w1 + c2->g * w2,
                    c0->b * w0 + c1->b * w1 + c2->b * w2, c0->a * w0 + c1->a * w1 + c2->a * w2};
-            vcStep = {c0->r * d0 + c1->r * d1 + c2->r * d2, c0->g * d0 + c1->g * d1 + c2->g * d2,
-                      c0->b * d0 + c1->b * d1 + c2->b * d2, c0->a * d0 + c1->a * d1 + c2->a * d2};
         }
         QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (y - tileOrigin.y())) - tileOrigin.x();
         for (int x = xa; x <= xb; ++x) {
             const double k = x - xa;
-            Premul s = src.opaqueColor;
+            Premul s = opaqueColor;
             if (image) {
                 s = image->atTexel(texel0 + texelStep * k);
                 if (clearKeeps && s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) {
                     continue;
                 }
-            } else if (src.shader) {
+            } else if (shader) {
                 const QPointF at = at0 + step * k;
-                s = localSamples ? src.shader->sample(at) : src.shader->sampleShaderSpace(at, clamp);
+                s = localSamples ? shader->sample(at) : shader->sampleShaderSpace(at, clamp);
             }
             if (c0) {
                 const float kf = float(k);
                 const Premul vc{vc0.r + vcStep.r * kf, vc0.g + vcStep.g * kf, vc0.b + vcStep.b * kf,
                                 vc0.a + vcStep.a * kf};
-                s = modulate ? s * vc : blend(src.vertexMode, s, vc);
+                s = modulate ? s * vc : blend(vertexMode, s, vc);
             }
             if (scaled) {
-                s = s.scaled(src.alpha);
+                s = s.scaled(alpha);
             }
-            if (*src.filter) {
-                s = (*src.filter)->apply(s);
+            if (filter) {
+                s = filter->apply(s);
             }
             QRgb* px = row + x;
-            if (src.blendMode == BlendMode::SrcOver) {
+            if (blendMode == BlendMode::SrcOver) {
                 // The common case, without the general dispatch.
                 const Premul d = Premul::fromRgb(*px);
                 const float k1 = 1.0f - s.a;
                 *px = Premul{s.r + d.r * k1, s.g + d.g * k1, s.b + d.b * k1, s.a + d.a * k1}.toRgb();
-            } else if (src.blendMode == BlendMode::Plus) {
+            } else if (blendMode == BlendMode::Plus) {
                 // The glows' mode, written out as `blend` has it.
                 const Premul d = Premul::fromRgb(*px);
                 *px = Premul{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g), std::min(1.0f, s.b + d.b),
                              std::min(1.0f, s.a + d.a)}
                           .toRgb();
             } else {
-                *px = blend(src.blendMode, s, Premul::fromRgb(*px)).toRgb();
+                *px = blend(blendMode, s, Premul::fromRgb(*px)).toRgb();
             }
         }
     });

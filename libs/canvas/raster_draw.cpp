@@ -81,7 +81,8 @@ const QPainterPath* fadedDiscOutline(QPointF centre, double radius, const Paint&
             return nullptr;
         }
     }
-    static const std::array<QPainterPath, 6> outlines = [] {
+    // One set per thread: a path keeps caches it fills on first use, which threads must not share.
+    thread_local const std::array<QPainterPath, 6> outlines = [] {
         std::array<QPainterPath, 6> out;
         for (size_t k = 0; k < out.size(); ++k) {
             const int sides = 16 << k;

@@ -1,6 +1,7 @@
 #include "libs/canvas/raster_canvas.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -262,6 +263,24 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     if (rect.isEmpty() || dev.discard) {
         return;
     }
+    QPainter& p = *dev.painter;
+    const QPaintEngine* engine = p.paintEngine();
+    // Without a clip, or with whole-pixel rectangles alone that hold `rect`, the write-back
+    // would replace the rectangle's pixels as they are: the drawing changes them in place instead,
+    // without a copy each way. Only an image no one shares: writing into a shared one would part it
+    // from the painter's.
+    const auto& clips = state().clips;
+    const bool rectClips = std::all_of(clips.begin(), clips.end(), [](const RasterClip& c) { return c.rect.has_value(); });
+    const bool inPlace = (!p.hasClipping() || rectClips) && (engine == nullptr || engine->systemClip().isEmpty()) &&
+                         dev.image->format() == QImage::Format_ARGB32_Premultiplied && dev.image->isDetached() &&
+                         writableRect().contains(rect);
+    if (inPlace) {
+        const qsizetype stride = dev.image->bytesPerLine();
+        QImage view(dev.image->bits() + stride * rect.top() + qsizetype(rect.left()) * 4, rect.width(),
+                    rect.height(), stride, QImage::Format_ARGB32_Premultiplied);
+        blendPixels(view);
+        return;
+    }
     QImage tile = dev.image->copy(rect);
     if (tile.format() != QImage::Format_ARGB32_Premultiplied) {
         tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -273,7 +292,6 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     // The copy keeps a hi-dpi image's pixel ratio, which would draw it back at a fraction of its size.
     tile.setDevicePixelRatio(1);
     blendPixels(tile);
-    QPainter& p = *dev.painter;
     p.save();
     setPainterTransform(dev, QTransform());
     p.setOpacity(1.0);

@@ -10,6 +10,7 @@
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/image_bytes.h"
 #include "libs/canvas/picture.h"
+#include "libs/canvas/vertices.h"
 
 namespace zt::canvas {
 namespace {
@@ -242,6 +243,35 @@ TEST(RasterCanvasTest, SoftwareDrawingStaysInsideTheClip) {
         }
         EXPECT_TRUE(untouchedOutside(image, QRect(10, 10, 20, 20)));
         EXPECT_NE(px(image, 20, 20), kBackdrop);
+    }
+    // A layer composited in software and a vertex batch, which change a whole-pixel clip's pixels in
+    // place and write a fractional clip's back through the painter; then an unclipped batch.
+    for (const QRectF& clip : {QRectF(10, 10, 20, 20), QRectF(10.5, 10.5, 19, 19)}) {
+        QImage image = blank(40, 40, kBackdrop);
+        {
+            RasterCanvas canvas(image);
+            canvas.save();
+            canvas.clipRect(clip);
+            Paint layer;
+            layer.blendMode = BlendMode::Modulate;
+            canvas.saveLayer(std::nullopt, layer);
+            canvas.drawRect(QRectF(0, 0, 40, 40), Paint::fill(0xFF808080));
+            canvas.restore();
+            canvas.drawVertices(Vertices::make(VertexMode::Triangles, {{0, 0}, {40, 0}, {0, 40}}),
+                                BlendMode::Modulate, modulate);
+            canvas.restore();
+            canvas.drawVertices(Vertices::make(VertexMode::Triangles, {{36, 36}, {40, 36}, {40, 40}}),
+                                BlendMode::Modulate, Paint::fill(0xFF00FF00));
+        }
+        QImage outsideCorner = image.copy();
+        for (int y = 36; y < 40; ++y) {
+            for (int x = 36; x < 40; ++x) {
+                outsideCorner.setPixel(x, y, kBackdrop);
+            }
+        }
+        EXPECT_TRUE(untouchedOutside(outsideCorner, QRect(10, 10, 20, 20)));
+        EXPECT_NE(px(image, 20, 12), kBackdrop);
+        EXPECT_EQ(px(image, 39, 37), 0xFF00FF00u);
     }
 }
 

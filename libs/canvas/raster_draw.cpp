@@ -1,9 +1,11 @@
 // Shapes, images and text on the raster canvas: QPainter where it draws the paint exactly, the software
 // coverage path otherwise.
 
+#include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +14,7 @@
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/raster_canvas_p.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::canvas {
 
@@ -59,6 +62,46 @@ QPainterPath strokeOutline(const QPainterPath& local, const Paint& paint, const 
     QPainterPath outline = stroker.createStroke(toDevice.map(local));
     outline.setFillRule(Qt::WindingFill);
     return outline;
+}
+
+// The outline to fill for a unit circle about the origin whose paint is a radial gradient clear at the
+// rim (the glows): a polygon with its corners on the circle, fine enough that a side strays at most 1/20
+// device pixel inside it under `toDevice`. The pixels along the rim are clear either way, so they are
+// the circle's, without flattening four curves at every glow. Null for any other circle.
+const QPainterPath* fadedDiscOutline(QPointF centre, double radius, const Paint& paint,
+                                     const QTransform& toDevice) {
+    if (centre != QPointF(0, 0) || radius != 1 || paint.style != PaintStyle::Fill || !paint.shader ||
+        paint.shader->kind() != Shader::Kind::Radial || paint.maskFilter || paint.imageFilter) {
+        return nullptr;
+    }
+    constexpr int kRimSamples = 16;
+    for (int i = 0; i < kRimSamples; ++i) {
+        const double a = 2 * std::numbers::pi * i / kRimSamples;
+        if (paint.shader->sample(QPointF(std::cos(a), std::sin(a))).a != 0) {
+            return nullptr;
+        }
+    }
+    // One set per thread: a path keeps caches it fills on first use, which threads must not share.
+    thread_local const std::array<QPainterPath, 6> outlines = [] {
+        std::array<QPainterPath, 6> out;
+        for (size_t k = 0; k < out.size(); ++k) {
+            const int sides = 16 << k;
+            out[k].moveTo(1, 0);
+            for (int i = 1; i < sides; ++i) {
+                const double a = 2 * std::numbers::pi * i / sides;
+                out[k].lineTo(std::cos(a), std::sin(a));
+            }
+            out[k].closeSubpath();
+        }
+        return out;
+    }();
+    const double reach =
+        std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
+    size_t k = 0;
+    while (k + 1 < outlines.size() && reach * (1 - std::cos(std::numbers::pi / double(16 << k))) > 0.05) {
+        ++k;
+    }
+    return &outlines[k];
 }
 
 }  // namespace
@@ -297,6 +340,10 @@ void RasterCanvas::drawOval(const QRectF& rect, const Paint& paint) {
 }
 
 void RasterCanvas::drawCircle(QPointF centre, double radius, const Paint& paint) {
+    if (const QPainterPath* outline = fadedDiscOutline(centre, radius, paint, d_->deviceMatrix())) {
+        d_->drawShape(*outline, paint);
+        return;
+    }
     Path path;
     path.addCircle(centre, radius);
     d_->drawShape(path.qpath(), paint);

@@ -36,11 +36,22 @@ struct DeviceTriangle {
     const Premul* color[3] = {nullptr, nullptr, nullptr};
 };
 
-void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t, TriangleSource& src,
-                  bool localSamples, const QRectF* clamp) {
-    const QRect bounds(tileOrigin, tile.size());
-    uchar* bits = tile.bits();
-    const qsizetype stride = tile.bytesPerLine();
+// The pixels being drawn into, taken once per batch (QImage::bits() checks for sharing every call).
+struct TilePixels {
+    explicit TilePixels(QImage& tile, QPoint origin)
+        : bits(tile.bits()), stride(tile.bytesPerLine()), origin(origin), bounds(origin, tile.size()) {}
+    uchar* bits;
+    qsizetype stride;
+    QPoint origin;
+    QRect bounds;
+};
+
+void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSource& src, bool localSamples,
+                  const QRectF* clamp) {
+    const QRect& bounds = tile.bounds;
+    const QPoint& tileOrigin = tile.origin;
+    uchar* bits = tile.bits;
+    const qsizetype stride = tile.stride;
     ImageSampler* image = src.image ? &*src.image : nullptr;
     if (image) {
         image->clampTo(localSamples ? nullptr : clamp);
@@ -49,46 +60,87 @@ void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& 
     // modulating a clear image sample by the vertex colours keeps it clear.
     const bool clearKeeps = !*src.filter && (!t.color[0] || src.vertexMode == BlendMode::Modulate) &&
                             (src.blendMode == BlendMode::SrcOver || src.blendMode == BlendMode::Plus);
-    rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
-        Premul s = src.opaqueColor;
-        if (image) {
-            s = image->at(t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2);
-            if (clearKeeps && s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) {
-                return;
+    const Premul* c0 = t.color[0];
+    const Premul* c1 = t.color[1];
+    const Premul* c2 = t.color[2];
+    const bool modulate = src.vertexMode == BlendMode::Modulate;
+    const bool scaled = src.alpha != 1.0f;
+    // Read once: the pixel writes below could alias them as far as the compiler knows.
+    const BlendMode blendMode = src.blendMode;
+    const BlendMode vertexMode = src.vertexMode;
+    const float alpha = src.alpha;
+    const Premul opaqueColor = src.opaqueColor;
+    const ColorFilter* filter = *src.filter ? &**src.filter : nullptr;
+    const Shader* shader = src.shader;
+    bool stepped = false;
+    QPointF step;
+    QPointF texelStep;
+    Premul vcStep;
+    // Flattened, so the image sample is inlined into the pixel loop.
+    rasterizeTriangleSpans(t.p[0], t.p[1], t.p[2], bounds, [&](int y, int xa, int xb, const double* w,
+                                                               const double* d) __attribute__((flatten)) {
+        // The sample point and the vertex colour are linear across the triangle: their value at the
+        // run's first pixel, and their change per pixel, which is the same on every row.
+        if (!stepped) {
+            step = t.sample[0] * d[0] + t.sample[1] * d[1] + t.sample[2] * d[2];
+            if (image) {
+                texelStep = image->texelStep(step);
             }
-        } else if (src.shader) {
-            const QPointF at = t.sample[0] * l0 + t.sample[1] * l1 + t.sample[2] * l2;
-            s = localSamples ? src.shader->sample(at) : src.shader->sampleShaderSpace(at, clamp);
+            if (c0) {
+                const float d0 = float(d[0]), d1 = float(d[1]), d2 = float(d[2]);
+                vcStep = {c0->r * d0 + c1->r * d1 + c2->r * d2, c0->g * d0 + c1->g * d1 + c2->g * d2,
+                          c0->b * d0 + c1->b * d1 + c2->b * d2, c0->a * d0 + c1->a * d1 + c2->a * d2};
+            }
+            stepped = true;
         }
-        if (t.color[0]) {
-            const float w0 = float(l0);
-            const float w1 = float(l1);
-            const float w2 = float(l2);
-            const Premul& c0 = *t.color[0];
-            const Premul& c1 = *t.color[1];
-            const Premul& c2 = *t.color[2];
-            const Premul vc{c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
-                            c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
-            s = src.vertexMode == BlendMode::Modulate ? s * vc : blend(src.vertexMode, s, vc);
+        const QPointF at0 = t.sample[0] * w[0] + t.sample[1] * w[1] + t.sample[2] * w[2];
+        const QPointF texel0 = image ? image->texelPoint(at0) : QPointF();
+        Premul vc0;
+        if (c0) {
+            const float w0 = float(w[0]), w1 = float(w[1]), w2 = float(w[2]);
+            vc0 = {c0->r * w0 + c1->r * w1 + c2->r * w2, c0->g * w0 + c1->g * w1 + c2->g * w2,
+                   c0->b * w0 + c1->b * w1 + c2->b * w2, c0->a * w0 + c1->a * w1 + c2->a * w2};
         }
-        s = s.scaled(src.alpha);
-        if (*src.filter) {
-            s = (*src.filter)->apply(s);
-        }
-        QRgb* px = reinterpret_cast<QRgb*>(bits + stride * (y - tileOrigin.y())) + (x - tileOrigin.x());
-        if (src.blendMode == BlendMode::SrcOver) {
-            // The common case, without the general dispatch.
-            const Premul d = Premul::fromRgb(*px);
-            const float k = 1.0f - s.a;
-            *px = Premul{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k}.toRgb();
-        } else if (src.blendMode == BlendMode::Plus) {
-            // The glows' mode, written out as `blend` has it.
-            const Premul d = Premul::fromRgb(*px);
-            *px = Premul{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g), std::min(1.0f, s.b + d.b),
-                         std::min(1.0f, s.a + d.a)}
-                      .toRgb();
-        } else {
-            *px = blend(src.blendMode, s, Premul::fromRgb(*px)).toRgb();
+        QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (y - tileOrigin.y())) - tileOrigin.x();
+        for (int x = xa; x <= xb; ++x) {
+            const double k = x - xa;
+            Premul s = opaqueColor;
+            if (image) {
+                s = image->atTexel(texel0 + texelStep * k);
+                if (clearKeeps && s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) {
+                    continue;
+                }
+            } else if (shader) {
+                const QPointF at = at0 + step * k;
+                s = localSamples ? shader->sample(at) : shader->sampleShaderSpace(at, clamp);
+            }
+            if (c0) {
+                const float kf = float(k);
+                const Premul vc{vc0.r + vcStep.r * kf, vc0.g + vcStep.g * kf, vc0.b + vcStep.b * kf,
+                                vc0.a + vcStep.a * kf};
+                s = modulate ? s * vc : blend(vertexMode, s, vc);
+            }
+            if (scaled) {
+                s = s.scaled(alpha);
+            }
+            if (filter) {
+                s = filter->apply(s);
+            }
+            QRgb* px = row + x;
+            if (blendMode == BlendMode::SrcOver) {
+                // The common case, without the general dispatch.
+                const Premul d = Premul::fromRgb(*px);
+                const float k1 = 1.0f - s.a;
+                *px = Premul{s.r + d.r * k1, s.g + d.g * k1, s.b + d.b * k1, s.a + d.a * k1}.toRgb();
+            } else if (blendMode == BlendMode::Plus) {
+                // The glows' mode, written out as `blend` has it.
+                const Premul d = Premul::fromRgb(*px);
+                *px = Premul{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g), std::min(1.0f, s.b + d.b),
+                             std::min(1.0f, s.a + d.a)}
+                          .toRgb();
+            } else {
+                *px = blend(blendMode, s, Premul::fromRgb(*px)).toRgb();
+            }
         }
     });
 }
@@ -174,7 +226,8 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
         vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
     const std::vector<Premul>& colors = vertices.colors();
     const std::vector<int>& tris = vertices.triangles();
-    d_->softwareComposite(region, [&](QImage& tile) {
+    d_->softwareComposite(region, [&](QImage& image) {
+        const TilePixels tile(image, region.topLeft());
         DeviceTriangle t;
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
             const int a = tris[i];
@@ -189,7 +242,7 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
                 t.sample[k] = samples[size_t(idx[k])];
                 t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
             }
-            drawTriangle(tile, region.topLeft(), t, src, true, nullptr);
+            drawTriangle(tile, t, src, true, nullptr);
         }
     });
 }
@@ -243,7 +296,8 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
     for (size_t i = 0; i < colors.size(); ++i) {
         tints[i] = Premul::fromColor(colors[i]);
     }
-    d_->softwareComposite(region, [&](QImage& tile) {
+    d_->softwareComposite(region, [&](QImage& image) {
+        const TilePixels tile(image, region.topLeft());
         for (size_t i = 0; i < n; ++i) {
             const QRectF& r = rects[i];
             const QPointF uv[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
@@ -259,7 +313,7 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
                     t.sample[k] = uv[tri[size_t(k)]];
                     t.color[k] = tint;
                 }
-                drawTriangle(tile, region.topLeft(), t, src, false, &r);
+                drawTriangle(tile, t, src, false, &r);
             }
         }
     });

@@ -8,17 +8,33 @@
 
 #include <QPointF>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
 namespace zt::canvas {
 
-// Calls pixel(x, y, la, lb, lc) for every device pixel of `bounds` whose centre lies inside the triangle
-// (a, b, c) (device coordinates), with the barycentric weights of a, b and c at that centre. Degenerate
-// triangles and triangles with coordinates beyond ±8 million pixels draw nothing.
-template <typename PixelFn>
-void rasterizeTriangle(QPointF a, QPointF b, QPointF c, const QRect& bounds, PixelFn&& pixel) {
+// std::llround (halves away from zero) without the library call: the snap runs for every triangle.
+inline std::int64_t roundToFixed(double v) {
+    auto t = std::int64_t(v);
+    const double f = v - double(t);
+    if (f >= 0.5) {
+        ++t;
+    } else if (f <= -0.5) {
+        --t;
+    }
+    return t;
+}
+
+// Every device pixel of `bounds` whose centre lies inside the triangle (a, b, c) (device coordinates), a
+// row's run at a time: span(y, x0, x1, w, step) for every run of covered pixels x0..x1 of row y, with the
+// barycentric weights w[3] of a, b and c at the centre of x0 and what they change by per pixel to the
+// right (step[3]). The per-pixel loop is the caller's, so it steps its interpolants instead of weighing
+// three vertices at every pixel. Degenerate triangles and triangles with coordinates beyond ±8 million
+// pixels draw nothing.
+template <typename SpanFn>
+void rasterizeTriangleSpans(QPointF a, QPointF b, QPointF c, const QRect& bounds, SpanFn&& span) {
     constexpr double kLimit = 8388608.0;
     for (const QPointF& p : {a, b, c}) {
         if (!(std::abs(p.x()) < kLimit) || !(std::abs(p.y()) < kLimit)) {
@@ -29,7 +45,7 @@ void rasterizeTriangle(QPointF a, QPointF b, QPointF c, const QRect& bounds, Pix
         std::int64_t x;
         std::int64_t y;
     };
-    auto fix = [](QPointF p) { return Fixed{std::llround(p.x() * 256.0), std::llround(p.y() * 256.0)}; };
+    auto fix = [](QPointF p) { return Fixed{roundToFixed(p.x() * 256.0), roundToFixed(p.y() * 256.0)}; };
     Fixed v0 = fix(a);
     Fixed v1 = fix(b);
     Fixed v2 = fix(c);
@@ -54,10 +70,9 @@ void rasterizeTriangle(QPointF a, QPointF b, QPointF c, const QRect& bounds, Pix
         const std::int64_t dy = p1.y - p0.y;
         return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
     };
-    const std::int64_t bias0 = bias(v1, v2);  // edge opposite v0
+    const std::int64_t bias0 = bias(v1, v2);
     const std::int64_t bias1 = bias(v2, v0);
     const std::int64_t bias2 = bias(v0, v1);
-
     const std::int64_t minX = std::min({v0.x, v1.x, v2.x});
     const std::int64_t maxX = std::max({v0.x, v1.x, v2.x});
     const std::int64_t minY = std::min({v0.y, v1.y, v2.y});
@@ -77,27 +92,43 @@ void rasterizeTriangle(QPointF a, QPointF b, QPointF c, const QRect& bounds, Pix
     const std::int64_t step0 = -(v2.y - v1.y) * 256;
     const std::int64_t step1 = -(v0.y - v2.y) * 256;
     const std::int64_t step2 = -(v1.y - v0.y) * 256;
+    // The weights' steps in the caller's vertex order.
+    double steps[3] = {double(step0) * invArea, double(step1) * invArea, double(step2) * invArea};
+    if (swapped) {
+        std::swap(steps[1], steps[2]);
+    }
     for (int y = y0; y <= y1; ++y) {
         const std::int64_t py = std::int64_t(y) * 256 + 128;
         const std::int64_t px = std::int64_t(x0) * 256 + 128;
         std::int64_t e0 = edge(v1, v2, px, py);
         std::int64_t e1 = edge(v2, v0, px, py);
         std::int64_t e2 = edge(v0, v1, px, py);
-        for (int x = x0; x <= x1; ++x) {
-            if (e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
-                const double w0 = double(e0) * invArea;
-                const double w1 = double(e1) * invArea;
-                const double w2 = double(e2) * invArea;
-                if (swapped) {
-                    pixel(x, y, w0, w2, w1);
-                } else {
-                    pixel(x, y, w0, w1, w2);
-                }
-            }
+        // The covered pixels of a row are one run: skip to its start, then count it.
+        int x = x0;
+        while (x <= x1 && !(e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0)) {
             e0 += step0;
             e1 += step1;
             e2 += step2;
+            ++x;
         }
+        if (x > x1) {
+            continue;
+        }
+        const std::int64_t s0 = e0;
+        const std::int64_t s1 = e1;
+        const std::int64_t s2 = e2;
+        const int start = x;
+        while (x <= x1 && e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0) {
+            e0 += step0;
+            e1 += step1;
+            e2 += step2;
+            ++x;
+        }
+        double w[3] = {double(s0) * invArea, double(s1) * invArea, double(s2) * invArea};
+        if (swapped) {
+            std::swap(w[1], w[2]);
+        }
+        span(y, start, x - 1, w, steps);
     }
 }
 

@@ -83,10 +83,27 @@ public:
     }
 
     // The colour at `p`: a local point when made with `local`, else a point of the shader's space.
-    Premul at(QPointF p) const {
-        if (local_) {
-            p = mapped(p);
+    Premul at(QPointF p) const { return atTexel(texelPoint(p)); }
+
+    // A sample point in the image's pixels: `at(p)` is `atTexel(texelPoint(p))`. The map is affine, so
+    // a loop along a line can step by `texelStep` of the line's step instead of mapping every point.
+    QPointF texelPoint(QPointF p) const { return local_ ? mapped(p) : p; }
+    QPointF texelStep(QPointF v) const {
+        if (!local_) {
+            return v;
         }
+        switch (type_) {
+            case QTransform::TxNone:
+            case QTransform::TxTranslate:
+                return v;
+            case QTransform::TxScale:
+                return {m11_ * v.x(), m22_ * v.y()};
+            default:
+                return {m11_ * v.x() + m21_ * v.y(), m12_ * v.x() + m22_ * v.y()};
+        }
+    }
+
+    Premul atTexel(QPointF p) const {
         if (empty_) {
             return {};
         }
@@ -104,6 +121,18 @@ public:
         const int y0 = int(fly);
         const float wx = float(fx - flx);
         const float wy = float(fy - fly);
+        if (texels_ != nullptr && x0 >= lox_ && x0 + 1 < hix_ && y0 >= loy_ && y0 + 1 < hiy_) {
+            // All four inside: no tiling to decide.
+            const Premul* row = texels_ + size_t(y0) * size_t(width_) + size_t(x0);
+            const Premul& q00 = row[0];
+            const Premul& q10 = row[1];
+            const Premul& q01 = row[width_];
+            const Premul& q11 = row[width_ + 1];
+            if (q00.a == 0 && q10.a == 0 && q01.a == 0 && q11.a == 0) {
+                return {};
+            }
+            return lerp(lerp(q00, q10, wx), lerp(q01, q11, wx), wy);
+        }
         const Premul p00 = pixel(x0, y0);
         const Premul p10 = pixel(x0 + 1, y0);
         const Premul p01 = pixel(x0, y0 + 1);

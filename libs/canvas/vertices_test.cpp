@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/rasterizer.h"
 
 namespace zt::canvas {
 namespace {
@@ -68,6 +72,56 @@ TEST(VerticesTest, MeshesAreSeamFree) {
     }
     EXPECT_EQ(px(image, 2, 2), 0u);
     EXPECT_EQ(px(image, 88, 50), 0u);
+}
+
+TEST(RasterizerTest, RunsHoldThePixelsWhoseCentresAreInsideWithTheirWeights) {
+    // Either winding, slivers, a triangle cut by the bounds: every pixel whose centre is clearly
+    // inside is in exactly one run, none clearly outside is, and a run's weights stepped to a pixel are
+    // that centre's barycentric weights.
+    struct Case {
+        QPointF a, b, c;
+    };
+    const Case cases[] = {
+        {{2.3, 1.7}, {17.9, 4.2}, {6.1, 15.4}}, {{6.1, 15.4}, {17.9, 4.2}, {2.3, 1.7}},
+        {{1, 1}, {19, 1.4}, {10, 2.9}},         {{-6.2, -3.1}, {25.7, 8.8}, {3.3, 30.2}},
+        {{3.25, 2.75}, {14.75, 9.25}, {8.5, 18.5}},
+    };
+    const QRect bounds(0, 0, 20, 20);
+    for (const Case& c : cases) {
+        const QPointF v[3] = {c.a, c.b, c.c};
+        auto cross = [](QPointF p, QPointF q, QPointF r) {
+            return (q.x() - p.x()) * (r.y() - p.y()) - (q.y() - p.y()) * (r.x() - p.x());
+        };
+        const double area = cross(v[0], v[1], v[2]);
+        auto weights = [&](QPointF p) {
+            return std::array<double, 3>{cross(v[1], v[2], p) / area, cross(v[2], v[0], p) / area,
+                                         cross(v[0], v[1], p) / area};
+        };
+        std::map<std::pair<int, int>, int> seen;
+        rasterizeTriangleSpans(c.a, c.b, c.c, bounds, [&](int y, int x0, int x1, const double* w,
+                                                          const double* step) {
+            for (int x = x0; x <= x1; ++x) {
+                ++seen[{x, y}];
+                const std::array<double, 3> expected = weights(QPointF(x + 0.5, y + 0.5));
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_NEAR(w[k] + step[k] * (x - x0), expected[size_t(k)], 1e-3) << x << "," << y;
+                }
+            }
+        });
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const std::array<double, 3> l = weights(QPointF(x + 0.5, y + 0.5));
+                const double least = std::min({l[0], l[1], l[2]});
+                const auto it = seen.find({x, y});
+                const int count = it == seen.end() ? 0 : it->second;
+                if (least > 1e-3) {
+                    EXPECT_EQ(count, 1) << x << "," << y;
+                } else if (least < -1e-3) {
+                    EXPECT_EQ(count, 0) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(VerticesTest, OverlappingTrianglesBlendOneAfterTheOther) {

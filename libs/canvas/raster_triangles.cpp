@@ -36,8 +36,52 @@ struct DeviceTriangle {
     const Premul* color[3] = {nullptr, nullptr, nullptr};
 };
 
+// A triangle of vertex colours alone (no shader, no filter) modulating the paint's colour, drawn over or
+// added: the curtains and meshes of the scenes. The same sums per pixel as the general path below, set
+// out for its one case so that the pixel step is inlined into the scan.
+template <BlendMode kBlend>
+[[gnu::flatten]] void drawColouredTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t,
+                                           const TriangleSource& src) {
+    const QRect bounds(tileOrigin, tile.size());
+    uchar* bits = tile.bits();
+    const qsizetype stride = tile.bytesPerLine();
+    const Premul& c0 = *t.color[0];
+    const Premul& c1 = *t.color[1];
+    const Premul& c2 = *t.color[2];
+    const Premul base = src.opaqueColor;
+    const float alpha = src.alpha;
+    rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
+        const float w0 = float(l0);
+        const float w1 = float(l1);
+        const float w2 = float(l2);
+        const Premul vc{c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
+                        c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
+        const Premul s = (base * vc).scaled(alpha);
+        QRgb* px = reinterpret_cast<QRgb*>(bits + stride * (y - tileOrigin.y())) + (x - tileOrigin.x());
+        const Premul d = Premul::fromRgb(*px);
+        if constexpr (kBlend == BlendMode::SrcOver) {
+            const float k = 1.0f - s.a;
+            *px = Premul{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k}.toRgb();
+        } else {
+            *px = Premul{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g), std::min(1.0f, s.b + d.b),
+                         std::min(1.0f, s.a + d.a)}
+                      .toRgb();
+        }
+    });
+}
+
 void drawTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t, TriangleSource& src,
                   bool localSamples, const QRectF* clamp) {
+    if (!src.image && !src.shader && !*src.filter && t.color[0] && src.vertexMode == BlendMode::Modulate) {
+        if (src.blendMode == BlendMode::SrcOver) {
+            drawColouredTriangle<BlendMode::SrcOver>(tile, tileOrigin, t, src);
+            return;
+        }
+        if (src.blendMode == BlendMode::Plus) {
+            drawColouredTriangle<BlendMode::Plus>(tile, tileOrigin, t, src);
+            return;
+        }
+    }
     const QRect bounds(tileOrigin, tile.size());
     uchar* bits = tile.bits();
     const qsizetype stride = tile.bytesPerLine();

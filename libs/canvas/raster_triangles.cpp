@@ -36,36 +36,57 @@ struct DeviceTriangle {
     const Premul* color[3] = {nullptr, nullptr, nullptr};
 };
 
+// Four channels (r, g, b, a) in one register: each lane's sums are the ones the scalar `Premul` makes.
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int __attribute__((vector_size(16)));
+
+inline Lanes lanesOf(const Premul& p) {
+    return Lanes{p.r, p.g, p.b, p.a};
+}
+
+inline Lanes lanesOfPixel(QRgb p) {
+    constexpr float k = 1.0f / 255.0f;
+    const IntLanes bytes{int(qRed(p)), int(qGreen(p)), int(qBlue(p)), int(qAlpha(p))};
+    return __builtin_convertvector(bytes, Lanes) * k;
+}
+
+// As `Premul::toRgb`: each channel rounded to the nearest byte (0 at or below 0, 255 at or above 1),
+// colour channels never above alpha.
+inline QRgb pixelOfLanes(Lanes v) {
+    const Lanes zero{0, 0, 0, 0};
+    const Lanes one{1, 1, 1, 1};
+    v = v > zero ? v : zero;
+    v = v < one ? v : one;
+    const IntLanes b = __builtin_convertvector(v * 255.0f + 0.5f, IntLanes);
+    const int a = b[3];
+    return qRgba(std::min(a, b[0]), std::min(a, b[1]), std::min(a, b[2]), a);
+}
+
 // A triangle of vertex colours alone (no shader, no filter) modulating the paint's colour, drawn over or
 // added: the curtains and meshes of the scenes. The same sums per pixel as the general path below, set
-// out for its one case so that the pixel step is inlined into the scan.
+// out for its one case, four channels at a time, so that the pixel step is inlined into the scan.
 template <BlendMode kBlend>
 [[gnu::flatten]] void drawColouredTriangle(QImage& tile, const QPoint& tileOrigin, const DeviceTriangle& t,
                                            const TriangleSource& src) {
     const QRect bounds(tileOrigin, tile.size());
     uchar* bits = tile.bits();
     const qsizetype stride = tile.bytesPerLine();
-    const Premul& c0 = *t.color[0];
-    const Premul& c1 = *t.color[1];
-    const Premul& c2 = *t.color[2];
-    const Premul base = src.opaqueColor;
+    const Lanes c0 = lanesOf(*t.color[0]);
+    const Lanes c1 = lanesOf(*t.color[1]);
+    const Lanes c2 = lanesOf(*t.color[2]);
+    const Lanes base = lanesOf(src.opaqueColor);
     const float alpha = src.alpha;
     rasterizeTriangle(t.p[0], t.p[1], t.p[2], bounds, [&](int x, int y, double l0, double l1, double l2) {
-        const float w0 = float(l0);
-        const float w1 = float(l1);
-        const float w2 = float(l2);
-        const Premul vc{c0.r * w0 + c1.r * w1 + c2.r * w2, c0.g * w0 + c1.g * w1 + c2.g * w2,
-                        c0.b * w0 + c1.b * w1 + c2.b * w2, c0.a * w0 + c1.a * w1 + c2.a * w2};
-        const Premul s = (base * vc).scaled(alpha);
+        const Lanes vc = c0 * float(l0) + c1 * float(l1) + c2 * float(l2);
+        const Lanes s = (base * vc) * alpha;
         QRgb* px = reinterpret_cast<QRgb*>(bits + stride * (y - tileOrigin.y())) + (x - tileOrigin.x());
-        const Premul d = Premul::fromRgb(*px);
+        const Lanes d = lanesOfPixel(*px);
         if constexpr (kBlend == BlendMode::SrcOver) {
-            const float k = 1.0f - s.a;
-            *px = Premul{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k}.toRgb();
+            *px = pixelOfLanes(s + d * (1.0f - s[3]));
         } else {
-            *px = Premul{std::min(1.0f, s.r + d.r), std::min(1.0f, s.g + d.g), std::min(1.0f, s.b + d.b),
-                         std::min(1.0f, s.a + d.a)}
-                      .toRgb();
+            const Lanes one{1, 1, 1, 1};
+            const Lanes sum = s + d;
+            *px = pixelOfLanes(one < sum ? one : sum);
         }
     });
 }

@@ -38,10 +38,13 @@ int tileIndex(int j, int n, TileMode mode) {
     return -1;
 }
 
-// Blurs lines of `n` samples, each sample `channels` interleaved floats, along the line.
+// The filter of one axis: three running-sum boxes from sigma 2 up, the sampled Gaussian below. It
+// works on padded lines: `pad()` samples before and after the `n` that are kept, filled by the caller
+// as the tile mode says, every sample `C` interleaved floats. A line may also be a block of columns
+// side by side (`C` the floats of one row of the block), which runs the same sums column for column.
 class LineBlur {
 public:
-    LineBlur(double sigma, TileMode mode, int channels) : mode_(mode), channels_(channels) {
+    explicit LineBlur(double sigma) {
         if (sigma >= kBoxSigmaLimit) {
             boxes_ = boxPassesForSigma(sigma);
             useBoxes_ = true;
@@ -65,178 +68,250 @@ public:
         pad_ += 1;
     }
 
-    // Blurs the `n` samples at `line` in place.
-    void run(float* line, int n) {
-        const int c = channels_;
-        const int len = n + 2 * pad_;
-        a_.resize(size_t(len) * size_t(c));
-        b_.resize(size_t(len) * size_t(c));
-        // The line itself, then what the tile mode puts beyond each end.
-        std::copy(line, line + size_t(n) * size_t(c), a_.begin() + ptrdiff_t(pad_) * c);
-        for (int j = 0; j < pad_; ++j) {
-            fillPad(line, n, j, j - pad_);
-            fillPad(line, n, pad_ + n + j, n + j);
-        }
-        const float* out = useBoxes_ ? boxes(len) : gaussian(len);
-        std::copy(out + ptrdiff_t(pad_) * c, out + ptrdiff_t(pad_ + n) * c, line);
+    int pad() const { return pad_; }
+
+    // Filters the padded line `a` of `len` samples of `c` floats, using `b` (as long) as scratch; returns
+    // the one of the two that holds the result, whose samples [pad, len − pad) are the kept ones. `c` is
+    // fixed at compile time, so the sums of a sample's floats run side by side.
+    template <int c>
+    float* run(float* a, float* b, int len) const {
+        return useBoxes_ ? boxes<c>(a, b, len) : gaussian<c>(a, b, len);
     }
 
 private:
-    void fillPad(const float* line, int n, int at, int source) {
-        const int src = tileIndex(source, n, mode_);
-        float* dst = a_.data() + size_t(at) * size_t(channels_);
-        for (int k = 0; k < channels_; ++k) {
-            dst[k] = src < 0 ? 0.0f : line[size_t(src) * size_t(channels_) + size_t(k)];
-        }
-    }
-
     // Three running-sum box filters; samples beyond the padded line count as 0 (the padding keeps them
     // out of reach of the samples that are kept).
-    const float* boxes(int len) { return channels_ == 4 ? boxesOf<4>(len) : boxesOf<1>(len); }
-
-    template <int C>
-    const float* boxesOf(int len) {
-        float* src = a_.data();
-        float* dst = b_.data();
+    template <int c>
+    float* boxes(float* a, float* b, int len) const {
+        float* src = a;
+        float* dst = b;
         for (const BoxFilter& box : boxes_.pass) {
-            // Float sums: over a few hundred samples of 0..255 they drift by about 0.01, far below one step.
-            const float inv = 1.0f / float(box.size);
-            float sum[C] = {};
-            // The window of output j is [j − left, j − left + size): sample j − left + size − 1 enters at j,
-            // sample j − left − 1 leaves.
-            const int ahead = box.size - box.left - 1;
-            for (int t = 0; t < ahead && t < len; ++t) {
-                for (int k = 0; k < C; ++k) {
-                    sum[k] += src[t * C + k];
-                }
-            }
-            const int enterEnd = std::max(0, std::min(len, len - ahead));  // j below this: a sample enters
-            const int leaveStart = std::min(len, box.left + 1);            // j from this: a sample leaves
-            for (int j = 0; j < len; ++j) {
-                if (j < enterEnd) {
-                    const float* e = src + (j + ahead) * C;
-                    for (int k = 0; k < C; ++k) {
-                        sum[k] += e[k];
-                    }
-                }
-                if (j >= leaveStart) {
-                    const float* l = src + (j - box.left - 1) * C;
-                    for (int k = 0; k < C; ++k) {
-                        sum[k] -= l[k];
-                    }
-                }
-                float* o = dst + j * C;
-                for (int k = 0; k < C; ++k) {
-                    o[k] = sum[k] * inv;
-                }
-            }
+            boxPass<c>(src, dst, len, box);
             std::swap(src, dst);
         }
         return src;
     }
 
-    const float* gaussian(int len) {
-        const int c = channels_;
-        const int r = int(kernel_.size() / 2);
-        for (int j = 0; j < len; ++j) {
-            float acc[4] = {0, 0, 0, 0};
-            const int lo = std::max(0, j - r);
-            const int hi = std::min(len - 1, j + r);
-            for (int t = lo; t <= hi; ++t) {
-                const float w = kernel_[size_t(t - j + r)];
-                for (int k = 0; k < c; ++k) {
-                    acc[k] += w * a_[size_t(t) * size_t(c) + size_t(k)];
-                }
-            }
+    template <int c>
+    static void boxPass(const float* __restrict src, float* __restrict dst, int len, const BoxFilter& box) {
+        // Float sums: over a few hundred samples of 0..255 they drift by about 0.01, far below one step.
+        const float inv = 1.0f / float(box.size);
+        alignas(32) float sum[c] = {};
+        // The window of output j is [j − left, j − left + size): sample j − left + size − 1 enters at j,
+        // sample j − left − 1 leaves.
+        const int ahead = box.size - box.left - 1;
+        for (int t = 0; t < ahead && t < len; ++t) {
+            const float* e = src + ptrdiff_t(t) * c;
             for (int k = 0; k < c; ++k) {
-                b_[size_t(j) * size_t(c) + size_t(k)] = acc[k];
+                sum[k] += e[k];
             }
         }
-        return b_.data();
+        const int enterEnd = std::max(0, std::min(len, len - ahead));  // j below this: a sample enters
+        const int leaveStart = std::min(len, box.left + 1);            // j from this: a sample leaves
+        for (int j = 0; j < len; ++j) {
+            if (j < enterEnd) {
+                const float* e = src + ptrdiff_t(j + ahead) * c;
+                for (int k = 0; k < c; ++k) {
+                    sum[k] += e[k];
+                }
+            }
+            if (j >= leaveStart) {
+                const float* l = src + ptrdiff_t(j - box.left - 1) * c;
+                for (int k = 0; k < c; ++k) {
+                    sum[k] -= l[k];
+                }
+            }
+            float* o = dst + ptrdiff_t(j) * c;
+            for (int k = 0; k < c; ++k) {
+                o[k] = sum[k] * inv;
+            }
+        }
     }
 
-    TileMode mode_;
-    int channels_;
+    // Only the kept samples: their taps all lie within the padding.
+    template <int c>
+    float* gaussian(const float* __restrict src, float* __restrict dst, int len) const {
+        const int r = int(kernel_.size() / 2);
+        const float* kernel = kernel_.data();
+        for (int j = pad_; j < len - pad_; ++j) {
+            alignas(32) float acc[c] = {};
+            for (int t = j - r; t <= j + r; ++t) {
+                const float w = kernel[t - j + r];
+                const float* s = src + ptrdiff_t(t) * c;
+                for (int k = 0; k < c; ++k) {
+                    acc[k] += w * s[k];
+                }
+            }
+            std::copy(acc, acc + c, dst + ptrdiff_t(j) * c);
+        }
+        return dst;
+    }
+
     bool useBoxes_ = false;
     BoxPasses boxes_;
     std::vector<float> kernel_;
     int pad_ = 0;
-    std::vector<float> a_;
-    std::vector<float> b_;
 };
-
-// A w × h image of 4- or 1-byte pixels transposed into h × w, in cache-sized blocks.
-template <typename Pixel>
-QImage transposed(const QImage& in) {
-    QImage out(in.height(), in.width(), in.format());
-    if (out.isNull()) {
-        return out;
-    }
-    constexpr int kBlock = 32;
-    const uchar* src = in.constBits();
-    uchar* dst = out.bits();
-    const qsizetype srcStride = in.bytesPerLine();
-    const qsizetype dstStride = out.bytesPerLine();
-    for (int y0 = 0; y0 < in.height(); y0 += kBlock) {
-        for (int x0 = 0; x0 < in.width(); x0 += kBlock) {
-            const int y1 = std::min(in.height(), y0 + kBlock);
-            const int x1 = std::min(in.width(), x0 + kBlock);
-            for (int y = y0; y < y1; ++y) {
-                const Pixel* row = reinterpret_cast<const Pixel*>(src + srcStride * y);
-                for (int x = x0; x < x1; ++x) {
-                    reinterpret_cast<Pixel*>(dst + dstStride * x)[y] = row[x];
-                }
-            }
-        }
-    }
-    return out;
-}
 
 int toByte(float v) {
     return std::clamp(int(v + 0.5f), 0, 255);
 }
 
-// Blurs every row of a premultiplied ARGB32 image (channels round to bytes between the axes).
-void blurRows(QImage& image, double sigma, TileMode mode) {
-    LineBlur blur(sigma, mode, 4);
-    const int w = image.width();
-    std::vector<float> line(size_t(w) * 4);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits + stride * y);
-        for (int x = 0; x < w; ++x) {
-            float* p = &line[size_t(x) * 4];
-            p[0] = float(qAlpha(row[x]));
-            p[1] = float(qRed(row[x]));
-            p[2] = float(qGreen(row[x]));
-            p[3] = float(qBlue(row[x]));
-        }
-        blur.run(line.data(), w);
-        for (int x = 0; x < w; ++x) {
-            const float* p = &line[size_t(x) * 4];
-            const int a = toByte(p[0]);
-            row[x] =
-                qRgba(std::min(a, toByte(p[1])), std::min(a, toByte(p[2])), std::min(a, toByte(p[3])), a);
+// The two pixel kinds: premultiplied ARGB32 as four floats (alpha first), coverage as one.
+struct ArgbPixels {
+    using Pixel = QRgb;
+    static constexpr int kChannels = 4;
+    static void load(Pixel p, float* f) {
+        f[0] = float(qAlpha(p));
+        f[1] = float(qRed(p));
+        f[2] = float(qGreen(p));
+        f[3] = float(qBlue(p));
+    }
+    // Channels round to bytes, never above alpha.
+    static Pixel store(const float* f) {
+        const int a = toByte(f[0]);
+        return qRgba(std::min(a, toByte(f[1])), std::min(a, toByte(f[2])), std::min(a, toByte(f[3])), a);
+    }
+};
+
+struct MaskPixels {
+    using Pixel = uchar;
+    static constexpr int kChannels = 1;
+    static void load(Pixel p, float* f) { f[0] = float(p); }
+    static Pixel store(const float* f) { return uchar(toByte(f[0])); }
+};
+
+// Beyond the kept samples, decal and clamp edges repeat nothing but the line's own ends, so a line
+// (or a run of rows) is blurred only from `reach` before its first non-clear sample to `reach` after
+// its last: what lies further out is clear before and after, and the sums over the part that is
+// blurred are the same as over the whole line. Mirror and repeat bring the far end in: whole lines.
+bool windowed(TileMode mode) {
+    return mode == TileMode::Decal || mode == TileMode::Clamp;
+}
+
+// Fills the `pad` samples before and after the `n` kept ones of a padded line (`at(i)` the floats of
+// padded sample i, `c` of them) as the tile mode says.
+template <typename At>
+void fillPads(int n, int pad, int c, TileMode mode, At&& at) {
+    for (int j = 0; j < pad; ++j) {
+        for (const auto& [to, from] : {std::pair{j, j - pad}, std::pair{pad + n + j, n + j}}) {
+            const int src = tileIndex(from, n, mode);
+            float* dst = at(to);
+            if (src < 0) {
+                std::fill(dst, dst + c, 0.0f);
+            } else {
+                const float* s = at(pad + src);
+                std::copy(s, s + c, dst);
+            }
         }
     }
 }
 
-// Blurs every row of an Alpha8 mask, with nothing beyond its ends.
-void blurMaskRows(QImage& mask, double sigma) {
-    LineBlur blur(sigma, TileMode::Decal, 1);
-    const int w = mask.width();
-    std::vector<float> line(static_cast<size_t>(w));
-    uchar* bits = mask.bits();
-    const qsizetype stride = mask.bytesPerLine();
-    for (int y = 0; y < mask.height(); ++y) {
-        uchar* row = bits + stride * y;
-        for (int x = 0; x < w; ++x) {
-            line[size_t(x)] = float(row[x]);
+// Blurs every row of the image along the row.
+template <typename P>
+void blurRows(QImage& image, double sigma, TileMode mode) {
+    using Pixel = typename P::Pixel;
+    constexpr int C = P::kChannels;
+    const LineBlur blur(sigma);
+    const int pad = blur.pad();
+    const int w = image.width();
+    thread_local std::vector<float> a, b;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = 0; y < image.height(); ++y) {
+        Pixel* row = reinterpret_cast<Pixel*>(bits + stride * y);
+        int first = 0;
+        int last = w - 1;
+        while (first < w && row[first] == 0) {
+            ++first;
         }
-        blur.run(line.data(), w);
-        for (int x = 0; x < w; ++x) {
-            row[x] = uchar(toByte(line[size_t(x)]));
+        if (first == w) {
+            continue;  // a clear line stays clear under every tile mode
+        }
+        while (row[last] == 0) {
+            --last;
+        }
+        int x0 = 0;
+        int x1 = w;
+        if (windowed(mode)) {
+            x0 = std::max(0, first - pad);
+            x1 = std::min(w, last + 1 + pad);
+        }
+        const int n = x1 - x0;
+        const int len = n + 2 * pad;
+        a.resize(size_t(len) * C);
+        b.resize(size_t(len) * C);
+        for (int x = 0; x < n; ++x) {
+            P::load(row[x0 + x], &a[size_t(pad + x) * C]);
+        }
+        fillPads(n, pad, C, mode, [&](int i) { return &a[size_t(i) * C]; });
+        const float* out = blur.run<C>(a.data(), b.data(), len);
+        for (int x = 0; x < n; ++x) {
+            row[x0 + x] = P::store(out + ptrdiff_t(pad + x) * C);
+        }
+    }
+}
+
+// Blurs every column of the image along the column, a block of neighbouring columns at a time: the
+// block's rows are the padded line's samples, so memory is read in order and the sums of the columns
+// side by side run together.
+template <typename P>
+void blurColumns(QImage& image, double sigma, TileMode mode) {
+    using Pixel = typename P::Pixel;
+    constexpr int C = P::kChannels;
+    constexpr int kBlock = 32;
+    const LineBlur blur(sigma);
+    const int pad = blur.pad();
+    const int w = image.width();
+    const int h = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto rowAt = [&](int y) { return reinterpret_cast<Pixel*>(bits + stride * y); };
+    auto clearRow = [&](int y) {
+        const Pixel* row = rowAt(y);
+        return std::all_of(row, row + w, [](Pixel p) { return p == 0; });
+    };
+    int first = 0;
+    int last = h - 1;
+    while (first < h && clearRow(first)) {
+        ++first;
+    }
+    if (first == h) {
+        return;
+    }
+    while (clearRow(last)) {
+        --last;
+    }
+    int y0 = 0;
+    int y1 = h;
+    if (windowed(mode)) {
+        y0 = std::max(0, first - pad);
+        y1 = std::min(h, last + 1 + pad);
+    }
+    const int n = y1 - y0;
+    const int len = n + 2 * pad;
+    thread_local std::vector<float> a, b;
+    for (int x0 = 0; x0 < w; x0 += kBlock) {
+        // A last, narrower block runs as a whole one over clear columns of its own, never kept.
+        const int cols = std::min(kBlock, w - x0);
+        constexpr int c = kBlock * C;
+        a.assign(size_t(len) * size_t(c), 0.0f);
+        b.resize(size_t(len) * size_t(c));
+        for (int y = 0; y < n; ++y) {
+            const Pixel* row = rowAt(y0 + y) + x0;
+            float* line = &a[size_t(pad + y) * size_t(c)];
+            for (int x = 0; x < cols; ++x) {
+                P::load(row[x], line + x * C);
+            }
+        }
+        fillPads(n, pad, c, mode, [&](int i) { return &a[size_t(i) * size_t(c)]; });
+        const float* out = blur.run<c>(a.data(), b.data(), len);
+        for (int y = 0; y < n; ++y) {
+            Pixel* row = rowAt(y0 + y) + x0;
+            const float* line = out + ptrdiff_t(pad + y) * c;
+            for (int x = 0; x < cols; ++x) {
+                row[x] = P::store(line + x * C);
+            }
         }
     }
 }
@@ -279,16 +354,10 @@ void blurImage(QImage& image, double sigmaX, double sigmaY, TileMode edges) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     if (sigmaX >= kMinSigma) {
-        blurRows(image, sigmaX, edges);
+        blurRows<ArgbPixels>(image, sigmaX, edges);
     }
     if (sigmaY >= kMinSigma) {
-        // Columns are blurred as the rows of the transposed image, so every pass reads memory in order.
-        QImage columns = transposed<QRgb>(image);
-        if (columns.isNull()) {
-            return;
-        }
-        blurRows(columns, sigmaY, edges);
-        image = transposed<QRgb>(columns);
+        blurColumns<ArgbPixels>(image, sigmaY, edges);
     }
 }
 
@@ -300,15 +369,10 @@ void blurMask(QImage& mask, double sigmaX, double sigmaY) {
         mask = mask.convertToFormat(QImage::Format_Alpha8);
     }
     if (sigmaX >= kMinSigma) {
-        blurMaskRows(mask, sigmaX);
+        blurRows<MaskPixels>(mask, sigmaX, TileMode::Decal);
     }
     if (sigmaY >= kMinSigma) {
-        QImage columns = transposed<uchar>(mask);
-        if (columns.isNull()) {
-            return;
-        }
-        blurMaskRows(columns, sigmaY);
-        mask = transposed<uchar>(columns);
+        blurColumns<MaskPixels>(mask, sigmaY, TileMode::Decal);
     }
 }
 

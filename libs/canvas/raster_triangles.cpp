@@ -46,8 +46,84 @@ struct TilePixels {
     QRect bounds;
 };
 
+// Four channels (r, g, b, a) in one register: each lane's sums are the ones the scalar `Premul` makes.
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int __attribute__((vector_size(16)));
+
+inline Lanes lanesOf(const Premul& p) {
+    return Lanes{p.r, p.g, p.b, p.a};
+}
+
+inline Lanes lanesOfPixel(QRgb p) {
+    constexpr float k = 1.0f / 255.0f;
+    const IntLanes bytes{int(qRed(p)), int(qGreen(p)), int(qBlue(p)), int(qAlpha(p))};
+    return __builtin_convertvector(bytes, Lanes) * k;
+}
+
+// As `Premul::toRgb`: each channel rounded to the nearest byte (0 at or below 0, 255 at or above 1),
+// colour channels never above alpha.
+inline QRgb pixelOfLanes(Lanes v) {
+    const Lanes zero{0, 0, 0, 0};
+    const Lanes one{1, 1, 1, 1};
+    v = v > zero ? v : zero;
+    v = v < one ? v : one;
+    const IntLanes b = __builtin_convertvector(v * 255.0f + 0.5f, IntLanes);
+    const int a = b[3];
+    return qRgba(std::min(a, b[0]), std::min(a, b[1]), std::min(a, b[2]), a);
+}
+
+// A triangle of vertex colours alone (no shader, no filter) modulating the paint's colour, drawn over or
+// added: the curtains and meshes of the scenes. The same sums per pixel as the general path below, set
+// out for its one case, four channels at a time, so that the pixel step is inlined into the scan.
+template <BlendMode kBlend>
+[[gnu::flatten]] void drawColouredTriangle(const TilePixels& tile, const DeviceTriangle& t,
+                                           const TriangleSource& src) {
+    const Lanes c0 = lanesOf(*t.color[0]);
+    const Lanes c1 = lanesOf(*t.color[1]);
+    const Lanes c2 = lanesOf(*t.color[2]);
+    const Lanes base = lanesOf(src.opaqueColor);
+    const float alpha = src.alpha;
+    bool stepped = false;
+    Lanes vcStep{0, 0, 0, 0};
+    rasterizeTriangleSpans(
+        t.p[0], t.p[1], t.p[2], tile.bounds, [&](int y, int xa, int xb, const double* w, const double* d) {
+            // The vertex colour is linear across the triangle: its value at the run's first pixel, and its
+            // change per pixel, the same on every row.
+            if (!stepped) {
+                vcStep = c0 * float(d[0]) + c1 * float(d[1]) + c2 * float(d[2]);
+                stepped = true;
+            }
+            const Lanes vc0 = c0 * float(w[0]) + c1 * float(w[1]) + c2 * float(w[2]);
+            QRgb* row =
+                reinterpret_cast<QRgb*>(tile.bits + tile.stride * (y - tile.origin.y())) - tile.origin.x();
+            for (int x = xa; x <= xb; ++x) {
+                const Lanes vc = vc0 + vcStep * float(x - xa);
+                const Lanes s = (base * vc) * alpha;
+                QRgb* px = row + x;
+                const Lanes dst = lanesOfPixel(*px);
+                if constexpr (kBlend == BlendMode::SrcOver) {
+                    *px = pixelOfLanes(s + dst * (1.0f - s[3]));
+                } else {
+                    const Lanes one{1, 1, 1, 1};
+                    const Lanes sum = s + dst;
+                    *px = pixelOfLanes(one < sum ? one : sum);
+                }
+            }
+        });
+}
+
 void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSource& src, bool localSamples,
                   const QRectF* clamp) {
+    if (!src.image && !src.shader && !*src.filter && t.color[0] && src.vertexMode == BlendMode::Modulate) {
+        if (src.blendMode == BlendMode::SrcOver) {
+            drawColouredTriangle<BlendMode::SrcOver>(tile, t, src);
+            return;
+        }
+        if (src.blendMode == BlendMode::Plus) {
+            drawColouredTriangle<BlendMode::Plus>(tile, t, src);
+            return;
+        }
+    }
     const QRect& bounds = tile.bounds;
     const QPoint& tileOrigin = tile.origin;
     uchar* bits = tile.bits;

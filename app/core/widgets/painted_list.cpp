@@ -180,7 +180,8 @@ void PaintedList::onInserted(qsizetype first, qsizetype count) {
     }
     heights_.insert(first, estimates);
     slots_.insert(first, count, Slot{});
-    for (qsizetype* index : {&current_, &hover_, &pressIndex_, &dropTarget_, &reachLo_, &reachHi_})
+    for (qsizetype* index :
+         {&current_, &hover_, &pressIndex_, &dropTarget_, &reachLo_, &reachHi_, &laidLo_, &laidHi_})
         if (*index >= first)
             *index += count;
     pendingContentChange_ = true;
@@ -199,7 +200,7 @@ void PaintedList::onRemoved(qsizetype first, qsizetype count) {
     }
     if (current_ < 0)
         currentPart_ = -1;
-    for (qsizetype* index : {&reachLo_, &reachHi_})
+    for (qsizetype* index : {&reachLo_, &reachHi_, &laidLo_, &laidHi_})
         if (*index >= first)
             *index = std::max(first, *index - count);
     pendingContentChange_ = true;
@@ -225,6 +226,8 @@ void PaintedList::onReset() {
     }
     heights_.reset(estimates);
     slots_ = QList<Slot>(n);
+    laidLo_ = 0;
+    laidHi_ = -1;
     current_ = hover_ = pressIndex_ = dropTarget_ = -1;
     currentPart_ = -1;
     swipe_.reset();
@@ -249,6 +252,12 @@ const PaintedRowLayout* PaintedList::ensureLayout(qsizetype index) {
     const ZtTokens tokens = zt(this);
     RowLayoutContext context{width, &tokens, devicePixelRatioF()};
     slot.layout = d->layout(row, context);
+    if (laidLo_ > laidHi_) {
+        laidLo_ = laidHi_ = index;
+    } else {
+        laidLo_ = std::min(laidLo_, index);
+        laidHi_ = std::max(laidHi_, index);
+    }
     slot.data = row.data.get();
     slot.width = width;
     slot.generation = generation_;
@@ -309,9 +318,11 @@ bool PaintedList::relayout() {
     // Free the layouts of rows two screens away; their heights stay.
     const qsizetype keepLo = heights_.indexAt(offset_ - 2 * h);
     const qsizetype keepHi = heights_.indexAt(offset_ + 3 * h);
-    for (qsizetype i = reachLo_; i <= reachHi_ && i < slots_.size(); ++i)
+    for (qsizetype i = laidLo_; i <= laidHi_ && i < slots_.size(); ++i)
         if (i < keepLo || i > keepHi)
             slots_[i].layout.reset();
+    laidLo_ = std::max(laidLo_, keepLo);
+    laidHi_ = std::min({laidHi_, keepHi, slots_.size() - 1});
     reachLo_ = lo;
     reachHi_ = hi;
     noteDefaultAnchor();

@@ -275,6 +275,12 @@ private:
     bool hidden_ = false;
     qsizetype reachLo_ = 0;  // the rows laid out by the last layout
     qsizetype reachHi_ = -1;
+    // The rows that may hold a layout: every layout made widens it, freeing far ones narrows it. The
+    // last layout's reach alone missed rows laid out at another offset in the same layout (a place
+    // keeper's correction moves it between passes) or asked for by painting, and a long scroll then
+    // kept the layout of every row it passed.
+    qsizetype laidLo_ = 0;
+    qsizetype laidHi_ = -1;
     // Without a place keeper: the first row on screen and where it stood.
     QString defaultAnchorKey_;
     double defaultAnchorY_ = 0;

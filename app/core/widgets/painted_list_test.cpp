@@ -215,6 +215,25 @@ TEST_F(ListFixture, LaysOutOnlyWithinAScreen) {
     EXPECT_EQ(list->visibleRange()->first, 2500);
 }
 
+// Every step of a long scroll measures rows whose estimates were short, so the list corrects its
+// offset between the passes of one layout and lays out rows at more than one place: those must go too.
+TEST_F(ListFixture, AScrollThroughALongListKeepsOnlyTheLayoutsNearTheScreen) {
+    fill(3000, true);
+    list->setOffset(list->maxOffset());
+    double last = -1;
+    for (int guard = 0; guard < 10000 && list->offset() != last; ++guard) {
+        last = list->offset();
+        list->scrollByReader(-400);
+    }
+    EXPECT_EQ(list->offset(), 0);
+    int laidOut = 0;
+    for (qsizetype i = 0; i < list->rowCount(); ++i)
+        laidOut += list->laidOut(i);
+    // Two screens behind the viewport and three ahead of its top, 40 px rows: about 50.
+    EXPECT_LE(laidOut, 60);
+    EXPECT_GE(laidOut, 10);
+}
+
 TEST_F(ListFixture, WithoutAKeeperTheFirstRowOnScreenStaysStill) {
     fill(100, false);
     list->setOffset(400);  // row 10 at the top

@@ -29,7 +29,7 @@ bool listed(const Message& m, const QSet<QString>& blocked) {
 
 }  // namespace
 
-// The inputs a message row was built from: values compared as values, shared collections and the
+// The inputs a message row is built from: values compared as values, shared collections and the
 // motion by identity.
 struct MessageListItems::Kept {
     struct Inputs {
@@ -56,21 +56,28 @@ struct MessageListItems::Kept {
         std::optional<MessageTranslation> translation;
         QString translationFooter;
         std::optional<ChatRole> role;
-
-        bool same(const Inputs& o) const {
-            return message == o.message && dateAbove == o.dateAbove && firstUnread == o.firstUnread &&
-                   unreadLeaving == o.unreadLeaving && me == o.me && account == o.account &&
-                   chatOwnerId == o.chatOwnerId && highlighted == o.highlighted && tumble == o.tumble &&
-                   motion == o.motion && showTypeLabels == o.showTypeLabels && isDirect == o.isDirect &&
-                   sender == o.sender && quotedSender == o.quotedSender &&
-                   characters.isSharedWith(o.characters) && repliedTo == o.repliedTo &&
-                   offersMore == o.offersMore && aiReplyPending == o.aiReplyPending &&
-                   readState == o.readState && translation == o.translation &&
-                   translationFooter == o.translationFooter && role == o.role;
-        }
     };
-    Inputs inputs;
-    std::shared_ptr<const PaintedRowData> row;
+
+    // A kept row holds most of its inputs itself, so only the rest is kept beside it: a second copy
+    // of every message (and of the one it replies to) for each row of a long chat was most of the
+    // list's memory.
+    std::optional<ChatParticipant> sender;
+    std::optional<ChatParticipant> quotedSender;
+    bool offersMore = false;
+    std::shared_ptr<const MessageRow> row;
+
+    bool builtFrom(const Inputs& in) const {
+        const MessageRow& r = *row;
+        return in.message == r.message && in.dateAbove == r.dateAbove && in.firstUnread == r.showUnreadDivider &&
+               in.unreadLeaving == r.unreadLeaving && in.me == r.me && in.account == r.account &&
+               in.chatOwnerId == r.chatOwnerId && in.highlighted == r.highlighted && in.tumble == r.tumble &&
+               in.motion == r.motion && in.showTypeLabels == r.showTypeLabels && in.isDirect == r.isDirect &&
+               in.sender == sender && in.quotedSender == quotedSender &&
+               in.characters.isSharedWith(r.characters) && in.repliedTo == r.repliedTo &&
+               in.offersMore == offersMore && in.aiReplyPending == r.aiReplyPending &&
+               in.readState == r.readState && in.translation == r.translation &&
+               in.translationFooter == r.translationFooter && in.role == r.role;
+    }
 };
 
 MessageListItems::MessageListItems(ChatMotion* motion, LiveRollTracker& rolls, const AppLocalizations& l10n,
@@ -314,7 +321,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     if (in.roleOf)
         inputs.role = in.roleOf(m.userId);
 
-    if (auto found = kept_.constFind(key); found != kept_.cend() && found->inputs.same(inputs))
+    if (auto found = kept_.constFind(key); found != kept_.cend() && found->builtFrom(inputs))
         return found->row;
 
     auto row = std::make_shared<MessageRow>();
@@ -351,7 +358,7 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->translation = inputs.translation;
     row->translationFooter = inputs.translationFooter;
     row->role = inputs.role;
-    kept_.insert(key, Kept{std::move(inputs), row});
+    kept_.insert(key, Kept{std::move(inputs.sender), std::move(inputs.quotedSender), inputs.offersMore, row});
     return row;
 }
 

@@ -17,31 +17,6 @@ namespace {
 constexpr int kPadding = 24;
 constexpr int kMinWidth = 280;
 constexpr int kMaxWidth = 560;
-
-// Where the whole content fits, the content scrolls with no bar: a bar left from an earlier, shorter
-// size (the first layout, the entrance) would take its width, and the narrower text would then need
-// more lines than the room has, so the bar would stay and the last lines be cut off.
-class ScrollBarFit : public QObject {
-public:
-    ScrollBarFit(AppAlertDialog* dialog, QScrollArea* scroll)
-        : QObject(dialog), dialog_(dialog), scroll_(scroll) {
-        dialog->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_ &&
-            (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
-            const bool fits = dialog_->height() >= dialog_->heightForWidth(dialog_->width());
-            scroll_->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    AppAlertDialog* dialog_;
-    QScrollArea* scroll_;
-};
-
 }  // namespace
 
 AppAlertDialog::AppAlertDialog(QWidget* parent)
@@ -69,7 +44,6 @@ AppAlertDialog::AppAlertDialog(QWidget* parent)
     actionRow_->setSpacing(8);
     actionRow_->addStretch(1);
     column_->addLayout(actionRow_);
-    new ScrollBarFit(this, scroll_);
     applyTheme();
 }
 
@@ -174,6 +148,17 @@ void AppAlertDialog::applyTheme() {
                         : style.icon.isValid() ? style.icon
                                                : theme->scheme.secondary);
     }
+}
+
+bool AppAlertDialog::event(QEvent* event) {
+    // Where the whole content fits, the content scrolls with no bar: a bar left from an earlier, shorter
+    // size (the first layout, the entrance) would take its width, and the narrower text would then need
+    // more lines than the room has, so the bar would stay and the last lines be cut off.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+        const bool fits = height() >= heightForWidth(width());
+        scroll_->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+    return QWidget::event(event);
 }
 
 void AppAlertDialog::changeEvent(QEvent* event) {

@@ -49,7 +49,8 @@ struct MessageListItems::Kept {
         std::optional<ChatParticipant> sender;
         std::optional<ChatParticipant> quotedSender;
         QList<ChatCharacter> characters;
-        std::optional<Message> repliedTo;
+        // Into the messages or the quoted ones of the state the row is built from, only while it is.
+        const Message* repliedTo = nullptr;
         bool offersMore = false;
         bool aiReplyPending = false;
         ReadState readState = ReadState::sent;
@@ -66,6 +67,10 @@ struct MessageListItems::Kept {
     bool offersMore = false;
     std::shared_ptr<const MessageRow> row;
 
+    static bool sameRepliedTo(const Message* a, const Message* b) {
+        return a == b || (a && b && *a == *b);
+    }
+
     bool builtFrom(const Inputs& in) const {
         const MessageRow& r = *row;
         return in.message == r.message && in.dateAbove == r.dateAbove && in.firstUnread == r.showUnreadDivider &&
@@ -73,7 +78,7 @@ struct MessageListItems::Kept {
                in.chatOwnerId == r.chatOwnerId && in.highlighted == r.highlighted && in.tumble == r.tumble &&
                in.motion == r.motion && in.showTypeLabels == r.showTypeLabels && in.isDirect == r.isDirect &&
                in.sender == sender && in.quotedSender == quotedSender &&
-               in.characters.isSharedWith(r.characters) && in.repliedTo == r.repliedTo &&
+               in.characters.isSharedWith(r.characters) && sameRepliedTo(in.repliedTo, r.repliedTo.get()) &&
                in.offersMore == offersMore && in.aiReplyPending == r.aiReplyPending &&
                in.readState == r.readState && in.translation == r.translation &&
                in.translationFooter == r.translationFooter && in.role == r.role;
@@ -301,9 +306,9 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     inputs.characters = in.characters;
     if (m.replyToMessageId) {
         if (const Message* replied = byId.value(*m.replyToMessageId))
-            inputs.repliedTo = *replied;
+            inputs.repliedTo = replied;
         else if (auto q = state.quoted.constFind(*m.replyToMessageId); q != state.quoted.cend())
-            inputs.repliedTo = *q;
+            inputs.repliedTo = &*q;
     }
     if (inputs.repliedTo)
         inputs.quotedSender = participant(inputs.repliedTo->userId);
@@ -333,12 +338,20 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->account = inputs.account;
     row->chatOwnerId = in.chatOwnerId;
     row->highlighted = inputs.highlighted;
+    // The row's answers share one copy of the message: a copy in each closure held a long chat's
+    // messages up to four times over.
+    std::shared_ptr<const Message> held;
+    const auto heldMessage = [&] {
+        if (!held)
+            held = std::make_shared<const Message>(m);
+        return held;
+    };
     if (in.onReply)
-        row->onReply = [f = in.onReply, m] { f(m); };
+        row->onReply = [f = in.onReply, m = heldMessage()] { f(*m); };
     const bool own = in.me && *in.me == m.userId;
     if (in.onInfo && own && !m.messageId.startsWith(QLatin1String("temp_")) &&
         m.status != MessageStatus::failed)
-        row->onInfo = [f = in.onInfo, m] { f(m); };
+        row->onInfo = [f = in.onInfo, m = heldMessage()] { f(*m); };
     if (in.onJumpToMessage)
         row->onJumpTo = in.onJumpToMessage;
     row->tumble = inputs.tumble;
@@ -348,12 +361,13 @@ std::shared_ptr<const PaintedRowData> MessageListItems::messageRow(
     row->showTypeLabels = in.showTypeLabels;
     row->isDirect = in.isDirect;
     if (inputs.offersMore)
-        row->onMore = [f = in.onAiMore, m] { f(m); };
+        row->onMore = [f = in.onAiMore, m = heldMessage()] { f(*m); };
     row->aiReplyPending = inputs.aiReplyPending;
     row->rowKey = QStringLiteral("row:") + key;
     row->participants = state.participants;
     row->characters = in.characters;
-    row->repliedTo = inputs.repliedTo;
+    if (inputs.repliedTo)
+        row->repliedTo = std::make_shared<const Message>(*inputs.repliedTo);
     row->readState = inputs.readState;
     row->translation = inputs.translation;
     row->translationFooter = inputs.translationFooter;

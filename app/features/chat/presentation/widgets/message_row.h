@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/widgets/painted_list_rows.h"
@@ -81,7 +82,9 @@ struct MessageRow final : PaintedRowData {
     // Read by the row itself: the participants, the chat's characters and the replied-to message.
     QMap<QString, ChatParticipant> participants;
     QList<ChatCharacter> characters;
-    std::optional<Message> repliedTo;
+    // Shared, not inline: most lines reply to nothing, and a message held in every row made a long
+    // chat's rows twice their size.
+    std::shared_ptr<const Message> repliedTo;
     // Of the user's own sent lines: who has read it.
     ReadState readState = ReadState::sent;
     // Of others' translatable lines: the translation (its text replaces the content while translated

@@ -68,7 +68,8 @@ protected:
         r->message.userId = u"bob"_s;
         r->message.content = u"Agreed."_s;
         r->message.replyToMessageId = u"q1"_s;
-        r->repliedTo = replied;
+        if (replied)
+            r->repliedTo = std::make_shared<const Message>(*replied);
         r->motionKey = u"m1"_s;
         return rowtest::lay(kind_, r, tokens_);
     }

@@ -139,6 +139,26 @@ QJsonArray longChatMessages(const QJsonObject& fixture, qint64 nowSeconds) {
     return out;
 }
 
+// Channels of chats seeded elsewhere: their rows and messages, and the main chats' lists of them.
+void addChannels(SeedFixtures& seed, const QJsonObject& channels) {
+    const QJsonObject refs = channels.value("channels"_L1).toObject();
+    for (qsizetype i = 0; i < seed.chats.size(); ++i) {
+        QJsonObject chat = seed.chats.at(i).toObject();
+        const QString id = chat.value("chat_id"_L1).toString();
+        if (refs.contains(id)) {
+            chat.insert("channels"_L1, refs.value(id));
+            seed.chats.replace(i, chat);
+        }
+    }
+    for (const QJsonValue& chat : channels.value("chats"_L1).toArray()) {
+        seed.chats.append(chat);
+    }
+    const QJsonObject messages = channels.value("messages"_L1).toObject();
+    for (auto it = messages.constBegin(); it != messages.constEnd(); ++it) {
+        seed.messages.insert(it.key(), it.value());
+    }
+}
+
 }  // namespace
 
 SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 nowSeconds) {
@@ -214,6 +234,9 @@ SeedFixtures readSeed(const QString& folder, const QString& demoUserId, qint64 n
         }
         seed.listings = world.value("listings"_L1).toObject();
         seed.withoutBoosts = world.value("without_boosts"_L1).toArray();
+    }
+    if (dir.exists(u"channels.json"_s)) {
+        addChannels(seed, read("channels.json").toObject());
     }
     // The long chat is optional: test folders may leave it out.
     if (dir.exists(u"long_chat.json"_s)) {

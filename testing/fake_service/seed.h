@@ -23,6 +23,8 @@
 //                    "join_requests" (rows in the service's form)
 //   extras.json      (optional) "emojis" (other users' custom emojis by id, emojis_state.h) and
 //                    "link_previews" (preview cards by address, chat_extras_state.h)
+//   channels.json    (optional) "channels" (main chat id → its channel refs), the channels' "chats" and
+//                    their "messages"
 //
 // Two placeholders keep the files readable and the world recent: the text "$demo" stands for the demo
 // account's user id, and a key "<name>_ago_min" becomes "<name>_at", that many minutes before the seed

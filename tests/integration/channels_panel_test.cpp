@@ -7,6 +7,7 @@
 // the owner first, and the 400 and 403 texts after the quiet reload.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 
 #include "core/navigation/navigator.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/zt_tokens.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/dressed_views.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -439,6 +442,43 @@ TEST_F(ChannelsPanelTest, TheRowToolFollowsOwnerAndMembership) {
         window_.navigator()->removeRoute(window_.navigator()->top());
         ASSERT_TRUE(testing::spinUntil([&] { return panel() == nullptr; }));
     }
+}
+
+// The owner's rows as they are drawn: names with room to spare are whole, and the main chat's glyph
+// stands in line with the channels' behind the handle column's gap.
+TEST_F(ChannelsPanelTest, RowsShowWholeNamesWithTheGlyphsInOneColumn) {
+    const QString log = seedChannel(u"captains-log"_s, u"ask"_s, true);
+    const QString hold = seedChannel(u"cargo-hold"_s, u"open"_s, false);
+    owner_ = QString();
+    openPanel(mainChat());
+    QApplication::processEvents();
+    for (const QString& id : {log, hold}) {
+        auto* name = panel()->findChild<ClampedText*>(u"channel-name-"_s + id);
+        ASSERT_NE(name, nullptr);
+        ASSERT_GT(name->width(), 0);
+        EXPECT_EQ(name->linesAt(name->width()), QStringList{name->text()}) << name->width();
+    }
+    auto glyphX = [&](const QString& id) {
+        auto* glyph = panel()->findChild<QWidget*>(u"channel-glyph-"_s + id);
+        return glyph ? glyph->mapTo(panel(), QPoint(0, 0)).x() : -1;
+    };
+    EXPECT_GT(glyphX(log), 0);
+    EXPECT_EQ(glyphX(mainId_), glyphX(log));
+    EXPECT_EQ(glyphX(hold), glyphX(log));
+    // "New channel" is a filled button: its plus must differ from the face to be seen at all.
+    auto* add = panel()->findChild<QPushButton*>(u"channels-new"_s);
+    ASSERT_NE(add, nullptr);
+    const QImage plus = add->icon().pixmap(20, 20).toImage();
+    QColor ink;
+    for (int y = 0; y < plus.height() && !ink.isValid(); ++y) {
+        for (int x = 0; x < plus.width(); ++x) {
+            if (plus.pixelColor(x, y).alpha() == 255) {
+                ink = plus.pixelColor(x, y);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(ink.rgb(), zt(panel()).colors.onPrimary.rgb());
 }
 
 // The owner's edit menu of a joined channel: the entries in their order, "Delete channel" in the

@@ -65,8 +65,9 @@ QStringList ClampedText::linesAt(int width) const {
 }
 
 QSize ClampedText::sizeHint() const {
-    const QFontMetrics metrics(textFont());
-    const int w = std::min(metrics.horizontalAdvance(text_), 560);
+    // Lines are laid out in fractional pixels: a width rounded down would cut a text that fits.
+    const QFontMetricsF metrics(textFont());
+    const int w = std::min(int(std::ceil(metrics.horizontalAdvance(text_))), 560);
     return QSize(w, heightForWidth(std::max(1, w)));
 }
 

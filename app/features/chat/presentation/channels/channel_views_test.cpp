@@ -188,6 +188,8 @@ TEST_F(ChannelViewsTest, ConfirmationsAnswerFalseWhenDismissed) {
             ASSERT_NE(dialog, nullptr) << c.key.toStdString();
             QPushButton* yes = dialog->findChild<QPushButton*>(c.key);
             ASSERT_NE(yes, nullptr) << c.key.toStdString();
+            // A coloured answer is a pill of 18 px radius: shorter than twice that, Qt draws it square.
+            EXPECT_GE(yes->height(), 36) << c.key.toStdString();
             if (confirm) {
                 yes->click();
             } else {

@@ -183,9 +183,9 @@ void ChannelsPanel::rebuild() {
             spinner->setObjectName(u"channels-creating"_s);
             footer->addWidget(spinner, 0, Qt::AlignCenter);
         } else {
-            auto* add =
-                new QPushButton(glyphIcon(Glyph::add, tokens.colors.primary, 20), texts.newChannel(), body_);
-            setThemedIcon(add, Glyph::add, &ThemeColors::primary, 20);
+            // A filled button: the plus is drawn in the face's ink, not in the face's own colour.
+            auto* add = new QPushButton(texts.newChannel(), body_);
+            setThemedIcon(add, Glyph::add, &ThemeColors::onPrimary, 20);
             add->setObjectName(u"channels-new"_s);
             add->setCursor(Qt::PointingHandCursor);
             connect(add, &QPushButton::clicked, this,
@@ -225,7 +225,10 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
 
     if (dragHandles) {
         if (row.isMain) {
-            line->addSpacing(kHandleWidth);
+            // A blank of the handle's width, not a spacer: the layout leaves out its gap beside spacers.
+            auto* gap = new QWidget(tap);
+            gap->setFixedWidth(kHandleWidth);
+            line->addWidget(gap);
         } else {
             auto* handle = new GlyphIcon(Glyph::dragHandle, 24, tokens.colors.inkMuted, tap);
             handle->setObjectName(u"channel-handle-"_s + row.id);
@@ -247,8 +250,6 @@ QWidget* ChannelsPanel::buildRow(const ChannelSummary& row, bool dragHandles) {
     auto* name =
         new ClampedText(row.isMain ? texts.threadGroupMain() : row.name, 1, 15, QFont::DemiBold, ink);
     name->setObjectName(u"channel-name-"_s + row.id);
-    // The measured width rounds down: a short name keeps the pixel it needs, a long one still gives way.
-    name->setMinimumWidth(std::min(name->sizeHint().width() + 2, 120));
     const bool mature = !row.isMain && (row.mature || mainMature());
     names->addWidget(new NameWithNsfwBadge(name, mature, u"channel-nsfw-"_s + row.id, {}, false, tap));
     if (row.people > 0) {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -129,6 +130,7 @@ void MemberRolesPanel::rebuild() {
         return;
     }
     const QStringList held = roles->memberRoles().value(memberId_);
+    QList<QWidget*> rows;
     for (const ChatRole& role : roles->roles()) {
         const bool mayEdit = viewer_ && roles->mayEditRole(*viewer_, role.id);
         auto* row = new QWidget(content_);
@@ -159,13 +161,20 @@ void MemberRolesPanel::rebuild() {
                 [this, roleId](bool checked) { setChecked(roleId, checked); });
         line->addWidget(box);
         body_->addWidget(row);
+        rows.append(row);
     }
     body_->addStretch(1);
     // As tall as the list, within the sheet's share of the window.
     const QWidget* top = window();
     const int cap = top && top != this ? int(top->height() * 0.85) - 160 : 480;
-    const int rows = int(roles->roles().size());
-    scroll_->setFixedHeight(std::max(48, std::min(rows * 44 + 16, cap)));
+    // Rows made while the sheet is shown stay hidden until the next turn of the event loop, and the
+    // layout leaves hidden rows out of its own measure: the rows are measured one by one.
+    const QMargins margins = body_->contentsMargins();
+    int listHeight = margins.top() + margins.bottom();
+    for (QWidget* row : rows) {
+        listHeight += row->sizeHint().height();
+    }
+    scroll_->setFixedHeight(std::max(48, std::min(listHeight, cap)));
 }
 
 void MemberRolesPanel::setChecked(const QString& roleId, bool checked) {

@@ -533,6 +533,12 @@ TEST_F(RolesPagesTest, MemberPanelOneChangeAtATime) {
     EXPECT_FALSE(panel->checkBox(u"r0"_s)->isEnabled());  // above the viewer's role
     EXPECT_FALSE(panel->checkBox(u"r1"_s)->isEnabled());  // the viewer's own top role
     EXPECT_TRUE(panel->checkBox(u"r3"_s)->isChecked());
+    // The list is as tall as its rows: no gap opens above "Manage roles".
+    auto* scroll = panel->findChild<QScrollArea*>();
+    QWidget* last = panel->checkBox(u"r3"_s)->parentWidget();
+    const int bottom = last->mapTo(scroll->viewport(), QPoint(0, last->height())).y();
+    EXPECT_GE(scroll->viewport()->height(), bottom);
+    EXPECT_LE(scroll->viewport()->height() - bottom, 8);  // the list's own bottom margin
     api_->hold();
     panel->setChecked(u"r2"_s, true);
     settle();

@@ -115,6 +115,9 @@ QCoro::Task<bool> askToConfirm(QWidget* context, QString title, QString body, QS
                                "border-radius: 18px; padding: 8px 20px; }")
                         .arg(face.at(yes)->name(), label.at(yes)->name());
                 });
+                // Qt draws a style sheet's corners square once the radius passes half the height, so the
+                // pill is kept at least twice its 18 px radius tall.
+                yes->setMinimumHeight(36);
             }
             return static_cast<QWidget*>(dialog);
         });

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -18,7 +19,9 @@
 #include "core/widgets/notice_badge.h"
 #include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
+#include "core/widgets/floating_label_field.h"
 #include "features/friends/friends_services.h"
+#include "features/friends/presentation/add_friend_screen.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/friends_views.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -321,6 +324,25 @@ TEST_F(FriendsScreensTest, TheWindowDecidesTheColumnTheTabsAndWhereTheAddButtonS
         EXPECT_EQ(fabRight, (c.window >= 1200 ? columnRight : c.screen) - 16) << c.window;
     }
     delete screen;
+}
+
+TEST_F(FriendsScreensTest, AddFriendShowsTheFailureUnderItsLabelledFieldAndKeepsTheText) {
+    AddFriendScreen screen(friends.get(), nullptr, page);
+    screen.resize(560, 600);
+    screen.show();
+    EXPECT_EQ(screen.fieldBox()->label(), u"Username or email"_s) << "a label of its own, not a placeholder";
+    EXPECT_EQ(screen.spinner()->parentWidget(), screen.fieldBox()) << "the spinner stands in the field";
+    screen.field()->setText(u"   "_s);
+    testing::await(screen.sendRequest());
+    EXPECT_TRUE(screen.errorText().isEmpty()) << "spaces only: nothing happens";
+    stand.service.script(u"POST"_s, fake::base::profile + u"/profile/lookup"_s, {Step::status(404)});
+    screen.field()->setText(u"nobody"_s);
+    testing::await(screen.sendRequest());
+    EXPECT_EQ(screen.errorText(), u"No user found with that username or email"_s);
+    EXPECT_EQ(screen.fieldBox()->errorText(), screen.errorText());
+    EXPECT_EQ(screen.field()->text(), u"nobody"_s);
+    EXPECT_FALSE(screen.busy());
+    EXPECT_FALSE(screen.spinner()->isVisible());
 }
 
 TEST(DirectRowTest, PreviewsNameTheCharacterTheSenderOrTheAttachment) {

@@ -17,6 +17,8 @@
 #include "core/navigation/route.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/notice_badge.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/friends/presentation/friend_rows.h"
 #include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
 #include "core/widgets/floating_label_field.h"
@@ -293,6 +295,30 @@ TEST_F(FriendsScreensTest, TheFriendsListSortsSearchesAndStillCountsEveryone) {
     tab->setQuery(u"zz"_s);
     EXPECT_TRUE(tab->shownFriends().isEmpty());
     EXPECT_EQ(tab->page()->shown(), 2);  // the count label and the no-match line, no empty state
+    delete screen;
+}
+
+// The rows come in while the list is still hidden behind the spinner: the grid follows the page's
+// width, not the hidden list's default one.
+TEST_F(FriendsScreensTest, FriendsLoadedBehindTheSpinnerStandInTwoColumnsOnAWideWindow) {
+    for (const QString& id : {u"cy"_s, u"ann"_s, u"bo"_s}) {
+        stand.befriend(u"me"_s, id);
+    }
+    navigator->resize(1400, 900);
+    auto* screen = new FriendsScreen(services, 0, page);
+    screen->resize(1168, 900);
+    screen->show();
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->friendsTab()->page()->shown() == 2; }));
+    settle();
+    PaintedListModel* model = screen->friendsTab()->page()->model();
+    int grids = 0;
+    for (qsizetype i = 0; i < model->size(); ++i) {
+        if (model->at(i).kind == kFriendsGridKind) {
+            ++grids;
+            EXPECT_EQ(dataAs<FriendsGridRow>(model->at(i)).columns, 2);
+        }
+    }
+    EXPECT_EQ(grids, 2) << "three friends in two runs of two columns";
     delete screen;
 }
 

@@ -21,6 +21,7 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/settings_row_text.h"
 #include "core/widgets/theme_follow.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -284,7 +285,7 @@ BirthdateTile::BirthdateTile(QWidget* parent) : QWidget(parent), filter_(filterO
     setCursor(Qt::PointingHandCursor);
     const auto theme = ThemeScope::of(this);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
+    row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(16);
     row->addWidget(new GlyphIcon(Glyph::cakeOutline, 24, theme->scheme.onSurfaceVariant, this), 0,
                    Qt::AlignVCenter);
@@ -292,12 +293,12 @@ BirthdateTile::BirthdateTile(QWidget* parent) : QWidget(parent), filter_(filterO
     texts->setSpacing(2);
     title_ = new QLabel(this);
     texts->addWidget(title_);
-    value_ = new QLabel(this);
+    // The second lines in the size of every settings row's subtitle.
+    value_ = settingsSubtitleLabel(QString(), this);
     value_->setObjectName(u"profile_birthdate_value"_s);
     texts->addWidget(value_);
-    storeNote_ = new QLabel(this);
+    storeNote_ = settingsSubtitleLabel(QString(), this);
     storeNote_->setObjectName(u"profile_birthdate_store_note"_s);
-    storeNote_->setWordWrap(true);
     texts->addWidget(storeNote_);
     row->addLayout(texts, 1);
     spinner_ = new ProgressSpinner(24, 2, std::nullopt, this);

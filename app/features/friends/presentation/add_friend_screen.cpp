@@ -1,5 +1,6 @@
 #include "features/friends/presentation/add_friend_screen.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "core/navigation/navigator_utils.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
@@ -64,24 +66,20 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
     paintRole(instructions, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(instructions);
 
-    auto* fieldRow = new QHBoxLayout;
-    field_ = new QLineEdit(body);
+    // The outlined field with its floating label; the failure stands under it as the field's error.
+    box_ = followMadeText(new FloatingLabelField(texts.usernameOrEmail(), body), &AppLocalizations::usernameOrEmail);
+    box_->setObjectName(u"add-friend-box"_s);
+    box_->setHint(texts.usernameOrEmailHint());
+    followLanguageChanges(
+        box_, [box = box_] { box->setHint(AppLocalizations::of(box).usernameOrEmailHint()); }, "hint");
+    field_ = box_->lineEdit();
     field_->setObjectName(u"add-friend-field"_s);
-    field_->setPlaceholderText(texts.usernameOrEmail() + u" — "_s + texts.usernameOrEmailHint());
     followAccessibleName(field_, &AppLocalizations::usernameOrEmail);
-    field_->setMinimumHeight(44);
-    fieldRow->addWidget(field_, 1);
-    spinner_ = new ProgressSpinner(20, 2, std::nullopt, body);
+    column->addWidget(box_);
+    // At the end of the field, inside its outline, while the request runs.
+    spinner_ = new ProgressSpinner(20, 2, std::nullopt, box_);
     spinner_->hide();
-    fieldRow->addWidget(spinner_);
-    column->addLayout(fieldRow);
-    error_ = new QLabel(body);
-    error_->setObjectName(u"add-friend-error"_s);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setWordWrap(true);
-    paintRole(error_, QPalette::WindowText, &ThemeColors::danger);
-    error_->hide();
-    column->addWidget(error_);
+    box_->installEventFilter(this);
 
     send_ = new QPushButton(glyphIcon(Glyph::send, t.colors.onPrimary, 18), texts.sendFriendRequest(), body);
     setThemedIcon(send_, Glyph::send, &ThemeColors::onPrimary, 18);
@@ -92,8 +90,11 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
 
     success_ = new QWidget(body);
     success_->setObjectName(u"add-friend-success"_s);
-    success_->setAutoFillBackground(true);
-    paintRole(success_, QPalette::Window, &ThemeColors::primaryContainer);
+    setThemedStyleSheet(success_, [](const ZtTokens& tokens) {
+        return u"QWidget#add-friend-success{background:%1;border-radius:12px;}"_s.arg(
+            tokens.colors.primaryContainer.name());
+    });
+    success_->setAttribute(Qt::WA_StyledBackground);
     auto* successRow = new QHBoxLayout(success_);
     successRow->setContentsMargins(16, 12, 16, 12);
     auto* check = new QLabel(success_);
@@ -116,7 +117,29 @@ AddFriendScreen::AddFriendScreen(FriendsService* friends, FriendsBloc* bloc, QWi
 void AddFriendScreen::setBusy(bool busy) {
     busy_ = busy;
     send_->setEnabled(!busy);
+    placeSpinner();
     spinner_->setVisible(busy);
+    spinner_->raise();
+}
+
+void AddFriendScreen::placeSpinner() {
+    const int side = 20;
+    spinner_->setGeometry(box_->width() - side - 16, (FloatingLabelField::kBoxHeight - side) / 2, side, side);
+}
+
+bool AddFriendScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box_ && event->type() == QEvent::Resize) {
+        placeSpinner();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget* AddFriendScreen::spinner() const {
+    return spinner_;
+}
+
+QString AddFriendScreen::errorText() const {
+    return box_->errorText();
 }
 
 QCoro::Task<void> AddFriendScreen::sendRequest() {
@@ -126,7 +149,7 @@ QCoro::Task<void> AddFriendScreen::sendRequest() {
     }
     QPointer<AddFriendScreen> self(this);
     setBusy(true);
-    error_->hide();
+    box_->setErrorText(QString());
     success_->hide();
     FriendsService* friends = friends_;
     enum class Outcome { sent, notFound, refused, failed };
@@ -154,17 +177,16 @@ QCoro::Task<void> AddFriendScreen::sendRequest() {
         followText(self->successText_,
                    [a = username](const AppLocalizations& t) { return t.friendRequestSentTo(a); });
         self->success_->show();
-        self->error_->hide();
+        self->box_->setErrorText(QString());
         self->field_->clear();
         if (self->blocGuard_ && self->bloc_) {
             self->bloc_->add(LoadRequests{});
         }
         co_return;
     }
-    self->error_->setText(outcome == Outcome::notFound  ? texts.noUserFound()
-                          : outcome == Outcome::refused ? refusal
-                                                        : texts.somethingWentWrong());
-    self->error_->show();
+    self->box_->setErrorText(outcome == Outcome::notFound  ? texts.noUserFound()
+                             : outcome == Outcome::refused ? refusal
+                                                           : texts.somethingWentWrong());
 }
 
 }  // namespace zt

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace zt {
 
+class FloatingLabelField;
 class FriendsBloc;
 class FriendsService;
 class ProgressSpinner;
@@ -26,21 +27,28 @@ public:
 
     QLineEdit* field() const { return field_; }
     QPushButton* sendButton() const { return send_; }
-    QLabel* errorText() const { return error_; }
+    // The failure shown under the field; empty when there is none.
+    QString errorText() const;
+    FloatingLabelField* fieldBox() const { return box_; }
+    QWidget* spinner() const;
     QWidget* successCard() const { return success_; }
     QLabel* successText() const { return successText_; }
     bool busy() const { return busy_; }
     QCoro::Task<void> sendRequest();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setBusy(bool busy);
+    void placeSpinner();
 
     FriendsService* friends_;
     QPointer<QObject> blocGuard_;
     FriendsBloc* bloc_;
     QLineEdit* field_ = nullptr;
     QPushButton* send_ = nullptr;
-    QLabel* error_ = nullptr;
+    FloatingLabelField* box_ = nullptr;
     QWidget* success_ = nullptr;
     QLabel* successText_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;

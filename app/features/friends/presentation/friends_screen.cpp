@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/layout/window_class.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_style.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/menu_glyph.h"
+#include "core/widgets/notice_badge.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/theme_follow.h"
@@ -160,7 +162,7 @@ void FriendsListTab::rebuild() {
                                                   &AppLocalizations::noFriendsYet),
                                    &AppLocalizations::addFriendsHint);
             empty
-                ->setAction(Glyph::add, texts.addFriend(), true,
+                ->setAction(Glyph::personAdd, texts.addFriend(), true,
                             [this] {
                                 if (openAddFriend_) {
                                     openAddFriend_();
@@ -376,7 +378,7 @@ void FriendsScreen::build() {
 
     fab_ = new QPushButton(this);
     followText(fab_, &AppLocalizations::addFriend);
-    setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
+    setThemedIcon(fab_, Glyph::personAdd, &ThemeColors::onPrimary, 20);
     fab_->setObjectName(u"friends-add-friend"_s);
     fab_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     fab_->setMinimumHeight(48);
@@ -420,8 +422,24 @@ void FriendsScreen::refreshRequestsLabel() {
     const int total = requestsBadge();
     tabs_->setTabText(0, texts.friends());
     tabs_->setTabText(2, texts.blocked());
-    tabs_->setTabText(
-        1, total > 0 ? texts.requests() + u"  ("_s + QString::number(total) + u")"_s : texts.requests());
+    tabs_->setTabText(1, texts.requests());
+    auto* badge = qobject_cast<NoticeCount*>(tabs_->tabButton(1, QTabBar::RightSide));
+    if (total > 0 && !badge) {
+        badge = new NoticeCount(total, 18, std::nullopt, texts.requests(), tabs_);
+        badge->setObjectName(u"friends-requests-badge"_s);
+        tabs_->setTabButton(1, QTabBar::RightSide, badge);
+    } else if (total <= 0 && badge) {
+        tabs_->setTabButton(1, QTabBar::RightSide, nullptr);
+        badge->deleteLater();
+        badge = nullptr;
+    }
+    if (badge) {
+        badge->setCount(total);
+    }
+}
+
+NoticeCount* FriendsScreen::requestsBadgePill() const {
+    return qobject_cast<NoticeCount*>(tabs_->tabButton(1, QTabBar::RightSide));
 }
 
 void FriendsScreen::openAddFriend() {
@@ -440,15 +458,18 @@ void FriendsScreen::resizeEvent(QResizeEvent* event) {
     if (!bloc_) {
         return;
     }
-    const bool large = event->size().width() >= 1200;
-    column_->setMaximumWidth(large ? 1040 : 720);
-    const bool compact = event->size().width() < 600;
+    // The window decides, not this screen's share of it: beside the navigation rail the screen is
+    // narrower than the window whose class the layout follows.
+    column_->setMaximumWidth(isLargeLayout(this) ? 1040 : 720);
+    const bool compact = !isWideLayout(this);
     tabs_->setExpanding(compact);
     tabs_->setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The stretches either side centre the tabs; on a compact window they give the row to the tabs.
     tabRow_->setStretch(0, compact ? 0 : 1);
     tabRow_->setStretch(1, compact ? 1 : 0);
     tabRow_->setStretch(2, compact ? 0 : 1);
+    // The new cap moves the column now, not on the next layout pass: the button lines up with it.
+    layout()->activate();
     placeFab();
 }
 
@@ -457,7 +478,7 @@ void FriendsScreen::placeFab() {
     const QSize size(std::max(fab_->sizeHint().width() + 16, 140), 48);
     // Aligned with the content column on large layouts, else with the window's edge.
     const QRect content = column_->geometry();
-    const int right = width() >= 1200 ? std::min(width(), content.right() + 1) : width();
+    const int right = isLargeLayout(this) ? std::min(width(), content.right() + 1) : width();
     fab_->setGeometry(right - size.width() - 16, height() - size.height() - 16, size.width(), size.height());
     fab_->raise();
 }

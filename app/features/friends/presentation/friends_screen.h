@@ -118,6 +118,8 @@ private:
     FriendsListPage* page_ = nullptr;
 };
 
+class NoticeCount;
+
 class FriendsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -134,6 +136,8 @@ public:
     QPushButton* addFriendButton() const { return fab_; }
     // Received friend requests plus incoming family requests.
     int requestsBadge() const;
+    // The count pill on the Requests tab; null while the total is 0.
+    NoticeCount* requestsBadgePill() const;
     void openAddFriend();
 
 protected:

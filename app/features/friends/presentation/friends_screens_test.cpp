@@ -8,15 +8,22 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/widgets/glyphs.h"
+#include "core/widgets/notice_badge.h"
+#include "core/widgets/painted_list_model.h"
+#include "features/friends/presentation/friend_rows.h"
 #include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
+#include "core/widgets/floating_label_field.h"
 #include "features/friends/friends_services.h"
+#include "features/friends/presentation/add_friend_screen.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/friends_views.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -169,6 +176,13 @@ TEST_F(FriendsScreensTest, TheInviteButtonFindsHowTheyStand) {
             EXPECT_EQ(button.pill() != nullptr, c.overlay);
             EXPECT_EQ(button.actionButton() != nullptr, !c.overlay);
         }
+        // A status pill carries its icon beside the text.
+        if (button.pill()) {
+            ASSERT_NE(button.pillIcon(), nullptr);
+            EXPECT_FALSE(button.pillIcon()->pixmap().isNull()) << c.user.toStdString();
+            const Glyph want = c.status == S::alreadyFriends ? Glyph::checkCircle : Glyph::hourglass;
+            EXPECT_EQ(button.pillIcon()->property("glyph").toInt(), static_cast<int>(want));
+        }
     }
     // A refused request shows the service's words; a tap sends again.
     stand.service.script(u"POST"_s, fake::base::friends + u"/friends/requests"_s,
@@ -250,7 +264,9 @@ TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {
     auto* screen = new FriendsScreen(services, 1, page);
     EXPECT_EQ(screen->currentTab(), 1);
     ASSERT_TRUE(testing::spinUntil([&] { return screen->requestsBadge() == 5; }));
-    EXPECT_EQ(screen->tabs()->tabText(1), u"Requests  (5)"_s);
+    EXPECT_EQ(screen->tabs()->tabText(1), u"Requests"_s);
+    ASSERT_NE(screen->requestsBadgePill(), nullptr) << "the total stands in a badge beside the text";
+    EXPECT_EQ(screen->requestsBadgePill()->text(), u"5"_s);
     delete screen;
 
     stand.service.state<fake::FriendsState>().requests = QJsonArray();
@@ -259,6 +275,7 @@ TEST_F(FriendsScreensTest, TheRequestsBadgeCountsFriendAndFamilyRequests) {
     ASSERT_TRUE(testing::spinUntil([&] { return empty->bloc().state().status == FriendsStatus::loaded; }));
     settle();
     EXPECT_EQ(empty->tabs()->tabText(1), u"Requests"_s);
+    EXPECT_EQ(empty->requestsBadgePill(), nullptr);
     EXPECT_EQ(empty->currentTab(), 2);
 }
 
@@ -281,22 +298,77 @@ TEST_F(FriendsScreensTest, TheFriendsListSortsSearchesAndStillCountsEveryone) {
     delete screen;
 }
 
-TEST_F(FriendsScreensTest, TheTabsStandCentredOnWideWindowsAndShareTheWidthOnCompactOnes) {
+// The rows come in while the list is still hidden behind the spinner: the grid follows the page's
+// width, not the hidden list's default one.
+TEST_F(FriendsScreensTest, FriendsLoadedBehindTheSpinnerStandInTwoColumnsOnAWideWindow) {
+    for (const QString& id : {u"cy"_s, u"ann"_s, u"bo"_s}) {
+        stand.befriend(u"me"_s, id);
+    }
+    navigator->resize(1400, 900);
+    auto* screen = new FriendsScreen(services, 0, page);
+    screen->resize(1168, 900);
+    screen->show();
+    ASSERT_TRUE(testing::spinUntil([&] { return screen->friendsTab()->page()->shown() == 2; }));
+    settle();
+    PaintedListModel* model = screen->friendsTab()->page()->model();
+    int grids = 0;
+    for (qsizetype i = 0; i < model->size(); ++i) {
+        if (model->at(i).kind == kFriendsGridKind) {
+            ++grids;
+            EXPECT_EQ(dataAs<FriendsGridRow>(model->at(i)).columns, 2);
+        }
+    }
+    EXPECT_EQ(grids, 2) << "three friends in two runs of two columns";
+    delete screen;
+}
+
+// The layout follows the window's class, not the screen's own width: beside the navigation rail a
+// large window gives the screen less than 1200 and the column still takes 1040.
+TEST_F(FriendsScreensTest, TheWindowDecidesTheColumnTheTabsAndWhereTheAddButtonStands) {
     auto* screen = new FriendsScreen(services, 0, page);
     screen->show();
-    for (const int width : {900, 480}) {
-        screen->resize(width, 700);
+    struct Case {
+        int window;
+        int screen;
+        int column;
+    };
+    for (const Case& c : {Case{1400, 1168, 1040}, Case{900, 900, 720}, Case{480, 480, 480}}) {
+        navigator->resize(c.window, 900);
+        screen->resize(c.screen, 900);
         settle();
-        const QRect bar = screen->tabs()->geometry();
         const QWidget* row = screen->tabs()->parentWidget();
-        if (width >= 600) {
+        EXPECT_EQ(row->width(), c.column) << c.window;
+        const QRect bar = screen->tabs()->geometry();
+        if (c.window >= 600) {
             EXPECT_LT(bar.width(), row->width() / 2) << "the tabs keep their own widths";
             EXPECT_NEAR(bar.center().x(), row->rect().center().x(), 2) << "and stand in the middle";
         } else {
             EXPECT_GE(bar.width(), row->width() - 1) << "the tabs share the whole width";
         }
+        const int fabRight = screen->addFriendButton()->geometry().right() + 1;
+        const int columnRight = row->geometry().right() + 1;
+        EXPECT_EQ(fabRight, (c.window >= 1200 ? columnRight : c.screen) - 16) << c.window;
     }
     delete screen;
+}
+
+TEST_F(FriendsScreensTest, AddFriendShowsTheFailureUnderItsLabelledFieldAndKeepsTheText) {
+    AddFriendScreen screen(friends.get(), nullptr, page);
+    screen.resize(560, 600);
+    screen.show();
+    EXPECT_EQ(screen.fieldBox()->label(), u"Username or email"_s) << "a label of its own, not a placeholder";
+    EXPECT_EQ(screen.spinner()->parentWidget(), screen.fieldBox()) << "the spinner stands in the field";
+    screen.field()->setText(u"   "_s);
+    testing::await(screen.sendRequest());
+    EXPECT_TRUE(screen.errorText().isEmpty()) << "spaces only: nothing happens";
+    stand.service.script(u"POST"_s, fake::base::profile + u"/profile/lookup"_s, {Step::status(404)});
+    screen.field()->setText(u"nobody"_s);
+    testing::await(screen.sendRequest());
+    EXPECT_EQ(screen.errorText(), u"No user found with that username or email"_s);
+    EXPECT_EQ(screen.fieldBox()->errorText(), screen.errorText());
+    EXPECT_EQ(screen.field()->text(), u"nobody"_s);
+    EXPECT_FALSE(screen.busy());
+    EXPECT_FALSE(screen.spinner()->isVisible());
 }
 
 TEST(DirectRowTest, PreviewsNameTheCharacterTheSenderOrTheAttachment) {

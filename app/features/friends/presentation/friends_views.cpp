@@ -192,7 +192,9 @@ int FriendsListPage::shown() const {
 }
 
 int FriendsListPage::columns() const {
-    return friendColumns(list_->viewport()->width() > 0 ? list_->viewport()->width() : width());
+    // The page's own width, as the resize that tells of a new count reads it: the list inside is only
+    // laid out while it is the page shown, so before the first rows its width is a stale default.
+    return friendColumns(width());
 }
 
 void FriendsListPage::resizeEvent(QResizeEvent* event) {

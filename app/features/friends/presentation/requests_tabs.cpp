@@ -118,7 +118,7 @@ void RequestsTab::rebuild() {
             page_->showSpinner();
             return;
         }
-        auto* empty = followMadeText(new FriendsEmptyState(Glyph::forumOutline, texts.noPendingRequests()),
+        auto* empty = followMadeText(new FriendsEmptyState(Glyph::mail, texts.noPendingRequests()),
                                      &AppLocalizations::noPendingRequests);
         empty->setObjectName(u"requests-empty"_s);
         page_->showEmpty(empty);

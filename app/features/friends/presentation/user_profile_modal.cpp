@@ -1,5 +1,6 @@
 #include "features/friends/presentation/user_profile_modal.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +20,7 @@
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
+#include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/profile_banner.h"
@@ -270,13 +272,14 @@ void SendFriendInviteButton::rebuild() {
     message_ = nullptr;
     action_ = nullptr;
     pill_ = nullptr;
+    pillIcon_ = nullptr;
     content_ = new QWidget(this);
     column_->addWidget(content_);
     const AppLocalizations& texts = AppLocalizations::of(this);
     const ZtTokens t = zt(this);
-    auto* row = new QHBoxLayout(content_);
+    // Side by side at equal widths when both fit, else stacked with the friend action on top.
+    auto* row = new AdaptiveButtonRow(12, 10, content_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
 
     const bool actionOnly = overlay_ && (status_ == Status::loading || status_ == Status::alreadyFriends);
     if (!actionOnly && status_ != Status::alreadyFriends) {
@@ -286,24 +289,46 @@ void SendFriendInviteButton::rebuild() {
         message_->setObjectName(u"profile-message-not-friends"_s);
         connect(message_, &QPushButton::clicked, this,
                 [this] { async::detach(explainMessaging(), u"FriendInvite"_s); });
-        row->addWidget(message_, 1);
+        row->addWidget(message_);
     }
+    // A stadium box with the icon beside the text; read out as its text alone.
     auto makePill = [&](Glyph glyph, const QString& text) {
-        pill_ = new QLabel(text, content_);
+        auto* box = new QFrame(content_);
+        box->setObjectName(u"profile-status-pill-box"_s);
+        box->setMinimumHeight(44);
+        box->setAccessibleName(text);
+        setThemedStyleSheet(box, [overlay = overlay_](const ZtTokens& tokens) {
+            const QString fill = overlay ? u"rgba(0,0,0,153)"_s : tokens.colors.surfaceMuted.name();
+            const QString border = overlay ? u"1px solid rgba(255,255,255,61)"_s : u"none"_s;
+            return u"QFrame#profile-status-pill-box{background:%1;border:%2;border-radius:22px;}"_s.arg(
+                fill, border);
+        });
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(16, 0, 16, 0);
+        line->setSpacing(8);
+        line->addStretch(1);
+        pillIcon_ = new QLabel(box);
+        pillIcon_->setObjectName(u"profile-status-pill-icon"_s);
+        if (overlay_) {
+            setThemedPixmap(pillIcon_, glyph, TokenColour([](const ZtTokens&) { return QColor(255, 255, 255, 179); }),
+                            20);
+        } else {
+            setThemedPixmap(pillIcon_, glyph, &ThemeColors::inkMuted, 20);
+        }
+        pillIcon_->setProperty("glyph", static_cast<int>(glyph));
+        line->addWidget(pillIcon_, 0, Qt::AlignVCenter);
+        pill_ = new QLabel(text, box);
         pill_->setObjectName(u"profile-status-pill"_s);
         pill_->setAlignment(Qt::AlignCenter);
-        pill_->setMinimumHeight(44);
         pill_->setWordWrap(true);
         pill_->setAccessibleName(text);
         setThemedStyleSheet(pill_, [overlay = overlay_](const ZtTokens& tokens) {
-            const QString fill = overlay ? u"rgba(0,0,0,153)"_s : tokens.colors.surfaceMuted.name();
-            const QString border = overlay ? u"1px solid rgba(255,255,255,61)"_s : u"none"_s;
             const QString ink = overlay ? u"white"_s : tokens.colors.ink.name();
-            return u"QLabel{background:%1;border:%2;border-radius:22px;color:%3;font-weight:600;"
-                   "font-size:14px;padding:0 16px;}"_s.arg(fill, border, ink);
+            return u"QLabel{background:transparent;color:%1;font-weight:600;font-size:14px;}"_s.arg(ink);
         });
-        (void)glyph;
-        row->addWidget(pill_, 1);
+        line->addWidget(pill_, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        row->addWidget(box);
     };
     switch (status_) {
         case Status::loading: {
@@ -311,7 +336,7 @@ void SendFriendInviteButton::rebuild() {
             box->setFixedHeight(44);
             auto* centre = new QHBoxLayout(box);
             centre->addWidget(new ProgressSpinner(24, 2.5, std::nullopt, box), 0, Qt::AlignCenter);
-            row->addWidget(box, 1);
+            row->addWidget(box);
             break;
         }
         case Status::alreadyFriends:
@@ -326,12 +351,12 @@ void SendFriendInviteButton::rebuild() {
                     async::detach(openDirectMessage(this, services_.direct, userId_, u"profile"_s),
                                   u"FriendInvite"_s);
                 });
-                row->addWidget(action_, 1);
+                row->addWidget(action_);
             }
             break;
         case Status::requestReceived:
         case Status::requestPending:
-            makePill(Glyph::history, texts.requestPending());
+            makePill(Glyph::hourglass, texts.requestPending());
             break;
         case Status::sent:
             makePill(Glyph::check, texts.friendRequestSent());
@@ -340,12 +365,12 @@ void SendFriendInviteButton::rebuild() {
         case Status::canSend: {
             const bool failed = status_ == Status::error;
             action_ = button(failed ? error_.value_or(texts.failedToSendRequest()) : texts.sendFriendInvite(),
-                             "filled", failed ? Glyph::errorOutline : Glyph::add, &ThemeColors::onPrimary,
+                             "filled", failed ? Glyph::errorOutline : Glyph::personAdd, &ThemeColors::onPrimary,
                              content_);
             action_->setObjectName(u"profile-friend-action"_s);
             connect(action_, &QPushButton::clicked, this,
                     [this] { async::detach(sendRequest(), u"FriendInvite"_s); });
-            row->addWidget(action_, 1);
+            row->addWidget(action_);
             break;
         }
     }
@@ -527,7 +552,7 @@ void UserProfileModal::rebuild() {
     actionsColumn->setContentsMargins(20, 8, 20, 0);
     if (isMe()) {
         QPushButton* customize = followMadeText(
-            button(texts.customizeProfile(), "filled", Glyph::palette, &ThemeColors::onPrimary, actions),
+            button(texts.customizeProfile(), "tonal", Glyph::palette, &ThemeColors::ink, actions),
             &AppLocalizations::customizeProfile);
         customize->setObjectName(u"profile-customize"_s);
         connect(customize, &QPushButton::clicked, this, [this] {
@@ -548,7 +573,7 @@ void UserProfileModal::rebuild() {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         QPushButton* report = followMadeText(
-            button(texts.report(), "text", Glyph::errorOutline, &ThemeColors::primary, actions),
+            button(texts.report(), "text", Glyph::flagOutline, &ThemeColors::primary, actions),
             &AppLocalizations::report);
         report->setObjectName(u"profile-report"_s);
         connect(report, &QPushButton::clicked, this, [this] {

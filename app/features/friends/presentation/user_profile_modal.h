@@ -54,6 +54,8 @@ public:
     // The friend action: a button, or null while it is a pill or the spinner.
     QPushButton* actionButton() const { return action_; }
     QLabel* pill() const { return pill_; }
+    // The pill's icon beside its text (null while there is no pill).
+    QLabel* pillIcon() const { return pillIcon_; }
 
     QCoro::Task<void> checkFriendStatus();
     QCoro::Task<void> sendRequest();
@@ -80,6 +82,7 @@ private:
     QPushButton* message_ = nullptr;
     QPushButton* action_ = nullptr;
     QLabel* pill_ = nullptr;
+    QLabel* pillIcon_ = nullptr;
 };
 
 // The profile card in its dialog frame; a new look or a reloaded profile swaps in a new card.

@@ -28,6 +28,7 @@
 #include "core/widgets/dialog_parts.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
+#include "core/widgets/settings_row_text.h"
 #include "core/widgets/theme_follow.h"
 #include "features/profile/presentation/own_key_sheet.h"
 #include "l10n/app_localizations.h"
@@ -82,11 +83,13 @@ void CharacterModelTile::build() {
     row->addWidget(new GlyphIcon(Glyph::smartToyOutline, 24, tokens.colors.inkMuted, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel* title =
-        followMadeText(text(texts.characterModelTitle(), tokens.colors.ink, 15, QFont::Normal, this),
-                       &AppLocalizations::characterModelTitle);
-    titles->addWidget(title);
-    subtitle_ = text(QString(), tokens.colors.inkMuted, 13, QFont::Normal, this);
+    // The texts of the other rows of the list it stands in: the row font and the settings subtitle.
+    title_ = followMadeText(new QLabel(texts.characterModelTitle(), this), &AppLocalizations::characterModelTitle);
+    title_->setTextFormat(Qt::PlainText);
+    paintRole(title_, QPalette::WindowText, &ThemeColors::ink);
+    titles->addWidget(title_);
+    subtitle_ = settingsSubtitleLabel(QString(), this);
+    paintRole(subtitle_, QPalette::WindowText, &ThemeColors::inkMuted);
     subtitle_->setObjectName(u"profile_character_model_subtitle"_s);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);

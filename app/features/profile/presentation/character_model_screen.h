@@ -36,6 +36,8 @@ public:
     explicit CharacterModelTile(QWidget* parent = nullptr);
 
     QString subtitle() const;
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
     // "Your own key: <provider>", else the picked model's name, else "Standard".
     static QString subtitleFor(const ModelSettings& settings, QWidget* context);
 
@@ -49,6 +51,7 @@ private:
     void open();
 
     ModelSettingsService& service_;
+    QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
 };
 

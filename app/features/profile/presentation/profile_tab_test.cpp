@@ -592,7 +592,19 @@ TEST_F(MoreSettingsScreenTest, ItsTileOpensTheScreenWithTheModelRow) {
             screen = window.window()->findChild<MoreSettingsScreen*>();
             return screen != nullptr;
         }));
-        EXPECT_NE(screen->findChild<CharacterModelTile*>(), nullptr);
+        auto* model = screen->findChild<CharacterModelTile*>();
+        ASSERT_NE(model, nullptr);
+        // Its lines have the sizes of the other rows of the list.
+        const SettingsTile* other = nullptr;
+        for (const SettingsTile* t : screen->findChildren<SettingsTile*>()) {
+            other = other ? other : (t->subtitleLabel()->text().isEmpty() ? nullptr : t);
+        }
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(model->titleLabel()->font().pointSizeF(), other->titleLabel()->font().pointSizeF());
+        EXPECT_EQ(model->subtitleLabel()->font().pointSizeF(), other->subtitleLabel()->font().pointSizeF());
+        if (const auto* birthdate = screen->findChild<QLabel*>(u"profile_birthdate_value"_s)) {
+            EXPECT_EQ(birthdate->font().pointSizeF(), other->subtitleLabel()->font().pointSizeF());
+        }
     }
     locator::locator().unregister<ModelSettingsService>();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -398,6 +399,31 @@ TEST_F(EntrySheetTest, TheMeasurementSheet) {
     EXPECT_TRUE(m->mainField()->text().isEmpty());
     EXPECT_FALSE(m->saveButton()->isEnabled());
     EXPECT_FALSE(m->inchesField()->isVisibleTo(m));
+}
+
+// Qt draws a style-sheet radius over half a button's height as square corners, so the 18 px pills of
+// the editor and its sheets must come out at least 36 px tall.
+TEST_F(EntrySheetTest, PillButtonsAreTallEnoughForTheirRoundCorners) {
+    EntrySheet* entry = sheet(ProfileSectionKind::people);
+    auto* measurement = new MeasurementSheet([](QString) {}, window_.home());
+    window_.add(measurement);
+    auto* editor = new ProfileSectionsEditor(nullptr, window_.home());
+    window_.add(editor);
+    ProfileSectionsEditor::Inputs in;
+    in.sections = {section(u"A"_s)};
+    in.loaded = true;
+    editor->setInputs(in);
+    auto* reorder = new ReorderSheet({}, {}, [](QList<ProfileSection>, ProsePositions) {}, window_.home());
+    window_.add(reorder);
+    QApplication::processEvents();
+    const QList<QPair<const char*, QPushButton*>> pills{{"entry save", entry->saveButton()},
+                                                        {"measurement save", measurement->saveButton()},
+                                                        {"add section", editor->addSectionButton()},
+                                                        {"reorder done", reorder->doneButton()}};
+    for (const auto& [name, button] : pills) {
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_GE(button->height(), 36) << name;
+    }
 }
 
 TEST(CharacterPicker, SearchFriendsAndOrder) {

@@ -57,6 +57,8 @@ QPushButton* filledButton(const QString& text, const ZtTokens& /*tokens*/, QWidg
                "padding: 8px 18px; font-weight: 600; } QPushButton:disabled { background: %3; }"_s.arg(
                    t.colors.primary.name(), t.colors.onPrimary.name(), t.colors.line.name());
     });
+    // Qt draws a style-sheet radius over half the height as square corners: the pill needs 36 px.
+    button->setMinimumHeight(36);
     return button;
 }
 

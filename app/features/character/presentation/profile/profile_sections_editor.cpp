@@ -213,6 +213,8 @@ ProfileSectionsEditor::ProfileSectionsEditor(MediaService* media, const QWidget*
         return u"QPushButton { border: 1px solid %1; border-radius: 18px; padding: 8px 16px; }"_s.arg(
             t.colors.line.name());
     });
+    // Qt draws a style-sheet radius over half the height as square corners: the pill needs 36 px.
+    addSection_->setMinimumHeight(36);
     connect(addSection_, &QPushButton::clicked, this,
             [this] { async::detach(addSection(), u"ProfileAddSection"_s); });
     column->addWidget(addSection_, 0, Qt::AlignLeft);
@@ -1045,6 +1047,7 @@ ReorderSheet::ReorderSheet(QList<Row> rows, QList<ProfileSection> sections,
                "padding: 8px 18px; font-weight: 600; }"_s.arg(t.colors.primary.name(),
                                                               t.colors.onPrimary.name());
     });
+    done_->setMinimumHeight(36);
     connect(done_, &QPushButton::clicked, this, [this] { closeRoute(this); });
     column->addWidget(done_);
     rebuild();

@@ -320,6 +320,8 @@ QWidget* AiQaScreen::buildEmptyState() {
             return u"QPushButton { border: 1px solid %1; border-radius: 15px; padding: 5px 12px; color: %2; "
                    "background: transparent; }"_s.arg(t.colors.line.name(), t.colors.ink.name());
         });
+        // Qt draws a style-sheet radius over half the height as square corners.
+        chip->setMinimumHeight(32);
         connect(chip, &QPushButton::clicked, this, [this, i] { pressSuggestion(i); });
         chips->add(chip);
     }

@@ -271,6 +271,7 @@ TEST_F(AiQaScreenTest, TheSuggestionsWrapInCentredRunsOnANarrowWindow) {
         EXPECT_GE(chip->x(), 0);
         EXPECT_LE(chip->geometry().right(), box->width());
         runs.insert(chip->y());
+        EXPECT_GE(chip->height(), 30) << "tall enough for the 15 px corners to be drawn round";
     }
     EXPECT_GT(runs.size(), 1) << "three chips do not fit one run of 300";
     // A chip alone on its run stands in the middle.

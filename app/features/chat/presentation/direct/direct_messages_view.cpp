@@ -33,6 +33,7 @@
 #include "core/widgets/search_field.h"
 #include "features/chat/presentation/direct/open_direct_message.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/friends/data/direct_messages_service.h"
 #include "features/friends/data/friends_service.h"
 #include "features/friends/presentation/friend_rows.h"
@@ -248,11 +249,13 @@ void DirectMessageKind::paint(QPainter& p, const PaintedRow& row, const PaintedR
     p.setFont(m.timeFont);
     p.setPen(d.unread ? (d.muted || onPlate ? t.colors.ink : notice) : t.colors.inkMuted);
     p.drawText(timeBox, Qt::AlignRight | Qt::AlignVCenter, d.time);
-    for (const auto& [on, glyph] :
-         {std::pair{d.pinned, Glyph::tag}, std::pair{d.muted, Glyph::hideImageOutline}}) {
+    // The chat list's own pinned and muted marks, so a direct chat reads like any other chat.
+    using Mark = void (*)(QPainter&, const QRectF&, const QColor&);
+    for (const auto& [on, mark] :
+         {std::pair<bool, Mark>{d.pinned, &paintPinnedChatIcon}, std::pair<bool, Mark>{d.muted, &paintMutedChatIcon}}) {
         if (on) {
             nameRight -= 18;
-            paintGlyph(p, glyph, QRectF(nameRight, card.top() + 16, 16, 16), t.colors.inkMuted);
+            mark(p, QRectF(nameRight, card.top() + 16, 16, 16), t.colors.inkMuted);
             nameRight -= 4;
         }
     }
@@ -452,7 +455,7 @@ void DirectMessagesView::rebuildEmpty() {
             ->setObjectName(u"dm-empty-message-friend"_s);
     } else {
         empty
-            ->setAction(Glyph::add, texts.dmFindFriends(), false,
+            ->setAction(Glyph::personAdd, texts.dmFindFriends(), false,
                         [] {
                             if (MainNavigationScreen* main = MainNavigationScreen::globalKey()) {
                                 main->switchToTab(2);
@@ -518,14 +521,15 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
     menu->setObjectName(u"dm-hold-menu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (row.unread) {
-        menu->addAction(menuGlyphIcon(Glyph::check, 18), texts.chatMarkRead(), this,
+        menu->addAction(menuGlyphIcon(Glyph::markChatRead, 18), texts.chatMarkRead(), this,
                         [this, chatId] { services_.direct->markRead(chatId); });
     }
     if (places_) {
         QPointer<ChatPlacesService> places = places_;
         const Chat c = *chat;
         menu->addAction(
-            menuGlyphIcon(Glyph::tag, 18), row.pinned ? texts.chatUnpin() : texts.chatPin(), this,
+            menuGlyphIcon(row.pinned ? Glyph::pushPinFilled : Glyph::pushPin, 18),
+            row.pinned ? texts.chatUnpin() : texts.chatPin(), this,
             [places, c, pinned = row.pinned] {
                 if (places) {
                     async::detach(pinned ? places->unpin(c) : places->pin(c), u"DirectMessages"_s);
@@ -535,7 +539,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
     if (mutes_) {
         QPointer<ChatMuteService> mutes = mutes_;
         menu->addAction(
-            menuGlyphIcon(Glyph::hideImageOutline, 18),
+            menuGlyphIcon(row.muted ? Glyph::notificationsActive : Glyph::notificationsOff, 18),
             row.muted ? texts.chatUnmute() : texts.chatMute(), this, [mutes, chatId, muted = row.muted] {
                 if (mutes) {
                     async::detach(muted ? mutes->unmute(chatId, true, u"hold"_s)
@@ -553,7 +557,7 @@ void DirectMessagesView::openMenu(const QString& chatId, QPoint globalPos) {
                         })
             ->setObjectName(u"chat-hold-profile"_s);
     }
-    menu->addAction(menuGlyphIcon(Glyph::hideImageOutline, 18), texts.dmRemoveFromList(), this,
+    menu->addAction(menuGlyphIcon(Glyph::visibilityOff, 18), texts.dmRemoveFromList(), this,
                     [this, chatId] {
                         Analytics::chatHoldOption(u"remove"_s, true);
                         async::detach(remove(chatId), u"DirectMessages"_s);

@@ -2,11 +2,13 @@
 // bump and sceneScale at their ends; the glow ramp's steps and packed colours; the glow batch falling
 // back to single glows before its sprite is ready and flushing once at the 16-bit vertex bound;
 // sparkles dimmed below five feathers, their transparent feather ring, the 1,001st dropped; prism
-// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush.
+// glints' halo and sparkle sizes; the soft disc's coverage, levels and early flush; a sliding glow
+// copied as it was drawn, only onto whole pixels.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/cosmetic_kit_test_support.h"
@@ -15,6 +17,7 @@
 #include "core/cosmetics/soft_disc.h"
 #include "core/cosmetics/sparkle_batch.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -131,6 +134,53 @@ TEST(GlowBatch, DrawsOneByOneUntilTheSpriteIsReadyThenBatchesAndFlushesAtTheBoun
     // Cores that round to the same ten-thousandth share one sprite.
     EXPECT_EQ(GlowRamp({0xFFFFFFFF, 0xFFFFFFFF}, 0.22).sprite(),
               GlowRamp({0xFFFFFFFF, 0xFFFFFFFF}, 0.2200001).sprite());
+}
+
+TEST(SlidingGlow, IsCopiedAsItWasDrawnAndOnlyOntoWholePixels) {
+    QImage image = testing::transparentImage(200, 100);
+    image.setDevicePixelRatio(2);
+    {
+        canvas::RasterCanvas c(image);
+        EXPECT_EQ(SlidingGlow::wholePixelScale(c), 2);
+        c.translate(0.5, 0);  // one device pixel
+        EXPECT_EQ(SlidingGlow::wholePixelScale(c), 2);
+        c.translate(0.25, 0);  // half of one
+        EXPECT_EQ(SlidingGlow::wholePixelScale(c), 0);
+        c.translate(-0.75, 0);
+        c.rotate(0.1);
+        EXPECT_EQ(SlidingGlow::wholePixelScale(c), 0);
+    }
+    CallLogCanvas log;
+    EXPECT_EQ(SlidingGlow::wholePixelScale(log), 0);  // a recording may be played back at any scale
+
+    const GlowRamp ramp({0x00A7A3C4, 0xFFA7A3C4}, 0.3, 2);
+    canvas::Paint paint = fillPaint();
+    const auto glow = [&](canvas::Canvas& c, QPointF at, double alpha) {
+        ramp.draw(c, paint, at, 12, 1, alpha, 0, 3);
+    };
+    SlidingGlow sliding;
+    // Rows at a fraction of a pixel, cut off below 48.
+    ASSERT_TRUE(sliding.bake(2, QPointF(0, 40.3), 36, 12, 48,
+                             [&](canvas::Canvas& c, QPointF at) { glow(c, at, 1); }));
+    const auto frame = [&](const std::function<void(canvas::Canvas&)>& draw) {
+        QImage out = testing::transparentImage(200, 100);
+        out.setDevicePixelRatio(2);
+        canvas::RasterCanvas c(out);
+        c.clipRect(QRectF(0, 0, 100, 48));
+        draw(c);
+        c.end();
+        return out;
+    };
+    for (double alpha : {1.0, 0.4}) {
+        const QImage drawn = frame([&](canvas::Canvas& c) { glow(c, QPointF(50, 40.3), alpha); });
+        const QImage copied = frame([&](canvas::Canvas& c) { sliding.draw(c, 50, alpha); });
+        EXPECT_LE(canvas::testing::maxDifference(drawn, copied), alpha == 1 ? 0 : 1) << alpha;
+    }
+    // Across, the copy lands on the nearest whole device pixel.
+    EXPECT_TRUE(canvas::testing::sameBytes(frame([&](canvas::Canvas& c) { sliding.draw(c, 50.2); }),
+                                           frame([&](canvas::Canvas& c) { sliding.draw(c, 50); })));
+    EXPECT_TRUE(canvas::testing::sameBytes(frame([&](canvas::Canvas& c) { sliding.draw(c, 50.3); }),
+                                           frame([&](canvas::Canvas& c) { sliding.draw(c, 50.5); })));
 }
 
 TEST(SparkleBatch, SmallSparklesAreDrawnAtFiveFeathersAndDimmed) {

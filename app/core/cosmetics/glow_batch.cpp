@@ -1,11 +1,13 @@
 #include "core/cosmetics/glow_batch.h"
 
 #include <QString>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -172,6 +174,66 @@ void GlowBatch::flush() {
                               std::span<const quint16>(indices_.data(), n * 6));
     canvas_->drawVertices(vertices, canvas::BlendMode::Modulate, paint_);
     count_ = 0;
+}
+
+// ---- SlidingGlow ----
+
+double SlidingGlow::wholePixelScale(canvas::Canvas& canvas) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return 0;
+    }
+    const QTransform m = canvas.getTransform();
+    const double scale = canvas.deviceScale();
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (m.type() > QTransform::TxTranslate || !(scale > 0) || !whole(m.dx() * scale) || !whole(m.dy() * scale)) {
+        return 0;
+    }
+    return scale;
+}
+
+bool SlidingGlow::bake(double scale, QPointF centre, double halfWidth, double halfHeight, double bottom,
+                       const std::function<void(canvas::Canvas&, QPointF)>& draw) {
+    image_ = QImage();
+    scale_ = 0;
+    const double centreY = centre.y() * scale;
+    const int top = int(std::floor(centreY - halfHeight * scale)) - 1;
+    const int last = int(std::ceil(std::min(centreY + halfHeight * scale, bottom * scale))) + 1;
+    const double centreX = std::ceil(halfWidth * scale) + 1;
+    const int width = int(2 * centreX) + 1;
+    if (!(scale > 0) || last <= top || width <= 1) {
+        return false;
+    }
+    QImage image(width, last - top, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return false;
+    }
+    image.fill(0);
+    image.setDevicePixelRatio(scale);
+    {
+        canvas::RasterCanvas c(image);
+        draw(c, QPointF(centreX / scale, centreY / scale - top / scale));
+        c.end();
+    }
+    image.setDevicePixelRatio(1);
+    image_ = std::move(image);
+    scale_ = scale;
+    centreX_ = centreX;
+    top_ = top;
+    // Anti-aliased so a soft clip stays soft; the copies sit on whole pixels.
+    copy_.antiAlias = true;
+    copy_.filterQuality = canvas::FilterQuality::None;
+    return true;
+}
+
+void SlidingGlow::draw(canvas::Canvas& canvas, double x, double opacity) const {
+    if (image_.isNull() || opacity <= 0) {
+        return;
+    }
+    copy_.color = Color(0xFFFFFFFFu).withOpacity(std::clamp(opacity, 0.0, 1.0));
+    canvas.save();
+    canvas.scale(1 / scale_, 1 / scale_);
+    canvas.drawImage(image_, QPointF(std::round(x * scale_ - centreX_), top_), copy_);
+    canvas.restore();
 }
 
 }  // namespace zt::cosmetics

@@ -9,13 +9,19 @@
 //     for (…) batch.add(p, radius, heat, alpha);
 //     batch.flush();
 //
+// A `SlidingGlow` is one large glow that only slides sideways (low mist): baked once into an image
+// at device pixels, its rows where the glow puts them (a fraction of a pixel included), then copied in
+// at whole device pixels across, which for glows this wide is within 1/255 of drawing them there.
+//
 // Until the sprite is ready (or when it failed) every `add` draws its glow at once through the ramp,
 // so a batch always draws. A batch flushes by itself before its quads would pass the 16-bit vertex
 // range (16,383 quads). Positions are read in the transform current at `flush`. UI thread only.
 
+#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +95,32 @@ private:
     std::vector<std::int32_t> colors_;
     std::vector<std::uint16_t> indices_;
     canvas::Paint paint_;
+};
+
+class SlidingGlow {
+public:
+    // The device scale of a raster canvas that draws from a whole device pixel with no turn or
+    // scale, else 0: a recording may be played back at another scale, and a turned or
+    // half-pixel-placed canvas would put the copies between pixels.
+    static double wholePixelScale(canvas::Canvas& canvas);
+    // Bakes what `draw` paints round the local point `centre` (it is handed the bake's canvas and
+    // the centre there) within `halfWidth` × `halfHeight` of it, the rows from the top down to
+    // `bottom` (local; rows below it are cut off by the caller's clip anyway). False, and nothing
+    // kept, when the image cannot be made.
+    bool bake(double scale, QPointF centre, double halfWidth, double halfHeight, double bottom,
+              const std::function<void(canvas::Canvas&, QPointF)>& draw);
+    // The baked glow with its centre across at `x` (local units; rows as baked) at `opacity`, with the
+    // canvas's clip; needs the canvas `bake`'s scale was made for.
+    void draw(canvas::Canvas& canvas, double x, double opacity = 1) const;
+    double scale() const { return scale_; }
+    qsizetype bytes() const { return image_.sizeInBytes(); }
+
+private:
+    QImage image_;
+    double scale_ = 0;
+    double centreX_ = 0;  // device pixels from the image's left edge
+    int top_ = 0;         // device row of the image's first row, from the canvas origin
+    mutable canvas::Paint copy_;
 };
 
 }  // namespace zt::cosmetics

@@ -80,13 +80,21 @@ void MoonbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
     beam_.shader.reset();
 
-    mistBatch_.begin(canvas, mist_);
-    for (int j = 0; j < 5; ++j) {
-        const double g = hash01(j, 441) + t / (60 + 9 * j);
-        const QPointF at(x0 - 0.2 * w + 1.4 * w * frac(g), y0 + (0.9 + 0.08 * hash01(j, 442)) * h);
-        mistBatch_.add(at, (0.28 + 0.1 * hash01(j, 443)) * w, 0.6, dark ? 0.32 : 0.16, 0, 2.2);
+    if (bakedMist(canvas, area, dark)) {
+        for (int j = 0; j < 5; ++j) {
+            const double g = hash01(j, 441) + t / (60 + 9 * j);
+            mistGlows_[size_t(j)].draw(canvas, x0 - 0.2 * w + 1.4 * w * frac(g));
+        }
+    } else {
+        mistBatch_.begin(canvas, mist_);
+        for (int j = 0; j < 5; ++j) {
+            const double g = hash01(j, 441) + t / (60 + 9 * j);
+            const MistPlace place = mistPlace(j, area, dark);
+            mistBatch_.add(QPointF(x0 - 0.2 * w + 1.4 * w * frac(g), place.y), place.radius, 0.6, place.alpha, 0,
+                           2.2);
+        }
+        mistBatch_.flush();
     }
-    mistBatch_.flush();
 
     for (int j = 0; j < 30; ++j) {
         const double p = 7 + 5 * hash01(j, 451);
@@ -106,6 +114,45 @@ void MoonbeamsScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
     }
     stars_.flush(canvas);
     canvas.restore();
+}
+
+MoonbeamsScene::MistPlace MoonbeamsScene::mistPlace(int j, const QRectF& area, bool dark) {
+    return {area.top() + (0.9 + 0.08 * hash01(j, 442)) * area.height(), (0.28 + 0.1 * hash01(j, 443)) * area.width(),
+            dark ? 0.32 : 0.16};
+}
+
+bool MoonbeamsScene::bakedMist(canvas::Canvas& canvas, const QRectF& area, bool dark) {
+    const double scale = SlidingGlow::wholePixelScale(canvas);
+    if (scale == 0) {
+        return false;
+    }
+    if (!mistGlows_.empty() && area == mistArea_ && dark == mistDark_ && scale == mistGlows_[0].scale()) {
+        return true;
+    }
+    mistGlows_.clear();
+    if (!mistRamp().sprite()) {
+        return false;
+    }
+    std::vector<SlidingGlow> glows(5);
+    for (int j = 0; j < 5; ++j) {
+        const MistPlace place = mistPlace(j, area, dark);
+        // The batch's quad reaches 64/63 of the radius, 2.2 times that across.
+        const double reach = place.radius * 64.0 / 63.0;
+        const bool made = glows[size_t(j)].bake(
+            scale, QPointF(0, place.y), 2.2 * reach, reach, area.bottom(), [&](canvas::Canvas& c, QPointF at) {
+                mistBatch_.begin(c, mist_);
+                mistBatch_.add(at, place.radius, 0.6, place.alpha, 0, 2.2);
+                mistBatch_.flush();
+            });
+        if (!made) {
+            return false;
+        }
+    }
+    mistGlows_ = std::move(glows);
+    mistArea_ = area;
+    mistDark_ = dark;
+    ++mistBakes_;
+    return true;
 }
 
 // ---- Midnight sparks ----

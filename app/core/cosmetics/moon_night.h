@@ -4,11 +4,13 @@
 //     auto scene = profileEffectArtFor(QStringLiteral("profile.moonbeams"));   // a MoonbeamsScene
 //     auto plate = nameplateArtFor(QStringLiteral("nameplate.midnightsparks"));
 //
-// The scene keeps only its four beams (paths and gradients), rebuilt when the card area's size or
-// the surface's darkness changes; the plate's sparks keep their sites until the plate's size
+// The scene keeps its four beams (paths and gradients), rebuilt when the card area's size or the
+// surface's darkness changes, and its five mist glows baked once per card area, darkness and device
+// scale (they only slide sideways, so a frame copies them in at whole device pixels); the plate's sparks keep their sites until the plate's size
 // changes. Every frame is otherwise a function of the time. UI thread only.
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <optional>
 #include <vector>
@@ -43,14 +45,31 @@ public:
     // The beams of the last frame (none before the first).
     const std::optional<Beams>& beams() const { return beams_; }
     int beamBuilds() const { return builds_; }
+    // How often the mist was baked.
+    int mistBakes() const { return mistBakes_; }
 
 private:
+    // The mist's glow j: its centre height, radius and opacity in the card area.
+    struct MistPlace {
+        double y;
+        double radius;
+        double alpha;
+    };
+    static MistPlace mistPlace(int j, const QRectF& area, bool dark);
+    // The baked glows for this card area, darkness and device scale; false where the canvas does not
+    // draw straight onto whole pixels or the glow sprite is not ready yet.
+    bool bakedMist(canvas::Canvas& canvas, const QRectF& area, bool dark);
+
     SparkleBatch stars_;
     canvas::Paint beam_;
     canvas::Paint mist_;
     GlowBatch mistBatch_;
     std::optional<Beams> beams_;
     int builds_ = 0;
+    std::vector<SlidingGlow> mistGlows_;
+    QRectF mistArea_;
+    bool mistDark_ = false;
+    int mistBakes_ = 0;
 };
 
 // The moving layer of the midnight sparks plate: twelve columns of moon stars over the right part of

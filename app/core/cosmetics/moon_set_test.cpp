@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageWriter>
 #include <cmath>
 #include <stdexcept>
@@ -23,6 +24,9 @@
 #include "core/cosmetics/rosefall.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -306,6 +310,40 @@ TEST(MoonbeamsScene, DarknessSwitchesBeamsAndBeamZeroAtStart) {
     ASSERT_EQ(beams.size(), 4u);
     EXPECT_EQ(beams[0].blendMode, canvas::BlendMode::SrcOver);
     EXPECT_EQ(beams[0].color.alpha(), Color(0xFFFFFFFF).withOpacity(0.1 * 0.55).alpha());
+}
+
+TEST(MoonbeamsScene, TheMistIsBakedOnceAndLooksAsTheBatchDrewIt) {
+    testing::drainSprites();
+    const QSizeF size(340, 480);
+    for (const Color surface : {Color(0xFF101218), Color(0xFFF4F2EE)}) {
+        MoonbeamsScene baked;
+        MoonbeamsScene drawn;
+        baked.surface = surface;
+        drawn.surface = surface;
+        for (double t : {0.0, 7.3, 41.9}) {
+            QImage direct(680, 960, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(surface.argb);
+            direct.setDevicePixelRatio(2);
+            QImage played = direct;
+            {
+                canvas::RasterCanvas c(direct);
+                baked.paint(c, size, t);
+            }
+            // A recording draws the mist through the batch, as every frame did before the bake.
+            canvas::PictureRecorder recorder;
+            drawn.paint(recorder.beginRecording(), size, t);
+            const canvas::Picture picture = recorder.endRecording();
+            {
+                canvas::RasterCanvas c(played);
+                c.drawPicture(picture);
+            }
+            // Within a few levels where the five glows' roundings add up and on the rounded corners'
+            // soft edge, where the batch and the copies meet the clip differently.
+            EXPECT_LE(canvas::testing::maxDifference(direct, played), 8) << t;
+        }
+        EXPECT_EQ(baked.mistBakes(), 1);
+        EXPECT_EQ(drawn.mistBakes(), 0);
+    }
 }
 
 TEST(MidnightSparks, SitesAvoidTheControlsOnWidePlatesOnly) {

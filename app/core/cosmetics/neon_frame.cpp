@@ -184,6 +184,14 @@ void NeonFrame::build(const CardShape& shape) {
     }
     core_ = sweepOf(shape, std::move(core));
 
+    // The tube runs 2.3s inside the edge and comes furthest in at the middle of a corner's arc
+    // (0.3 of its radius); the strips reach past it by half the glass and two pixels.
+    const double band = 4.6 * s + 0.3 * radius + 2;
+    glassBake_.dispose();
+    glassRatio_ = frames_b::bakeRatio();
+    if (!pieces_.empty()) {
+        glassBake_.bake(shape, [&](canvas::Canvas& c) { glass(c); }, band, band, glassRatio_);
+    }
     glowImage_.emplace(
         shape, [&](canvas::Canvas& c) { glow(c, false); }, 1.0);
     tiredImage_.emplace(
@@ -201,6 +209,19 @@ void NeonFrame::build(const CardShape& shape) {
             c.restore();
         },
         1.0);
+}
+
+void NeonFrame::glass(canvas::Canvas& canvas) const {
+    canvas::Paint paint = line_;
+    paint.shader = nullptr;
+    paint.maskFilter.reset();
+    paint.blendMode = canvas::BlendMode::SrcOver;
+    paint.strokeCap = canvas::StrokeCap::Butt;
+    paint.strokeWidth = 4.6 * s_;
+    paint.color = variantOf(dark_).glass;
+    for (const Piece& piece : pieces_) {
+        canvas.drawPath(piece.path, paint);
+    }
 }
 
 void NeonFrame::glow(canvas::Canvas& canvas, bool tiredPieces) const {
@@ -231,19 +252,18 @@ void NeonFrame::paintBack(canvas::Canvas& canvas, const CardShape& shape) {
 void NeonFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
     ensure(shape);
     const Variant& v = variantOf(dark_);
-    const double s = s_;
     canvas.save();
     if (!shape.keepClear().empty()) {
         canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
-    line_.shader = nullptr;
-    line_.maskFilter.reset();
-    line_.blendMode = canvas::BlendMode::SrcOver;
-    line_.strokeCap = canvas::StrokeCap::Butt;
-    line_.strokeWidth = 4.6 * s;
-    line_.color = v.glass;
-    for (const Piece& piece : pieces_) {
-        canvas.drawPath(piece.path, line_);
+    // The glass is the first drawing in the pass's fresh layer, so its baked strips give the same
+    // pixels as the strokes where they are drawn at the scale they were baked at.
+    const QTransform m = canvas.getTransform();
+    const double scale = std::sqrt(std::abs(m.determinant())) * canvas.deviceScale();
+    if (glassBake_.tiles().empty() || m.type() > QTransform::TxScale || std::abs(scale - glassRatio_) > 1e-6) {
+        glass(canvas);
+    } else {
+        glassBake_.draw(canvas);
     }
     const double F = 0.94 + 0.06 * noise1(7, 2.6 * t);
     const double K = tired(t) * F;

@@ -5,9 +5,10 @@
 // tube in 2.4 s of every 8.2 s. A keep-clear area on the tube breaks it: each remaining stretch ends
 // in a dark electrode cap and nothing of the tube, its glow or the pulse is drawn inside the area.
 //
-// The layout (pieces, electrodes, blocked samples) and three blurred images (halo, glow, tired glow,
-// one pixel per logical pixel) are rebuilt when the size, radius, surface colour or keep-clear rects
-// change; a paint draws images, the pieces as plain strokes, the pulse and the caps. UI thread only.
+// The layout (pieces, electrodes, blocked samples), three blurred images (halo, glow, tired glow,
+// one pixel per logical pixel) and the glass of the pieces baked into band strips are rebuilt when
+// the size, radius, surface colour or keep-clear rects change; a paint draws images, the lit pieces,
+// the pulse and the caps. UI thread only.
 
 #include <QPointF>
 #include <memory>
@@ -58,6 +59,8 @@ private:
     void ensure(const CardShape& shape);
     void build(const CardShape& shape);
     void glow(canvas::Canvas& canvas, bool tired) const;
+    // The pieces' unlit glass, as plain strokes.
+    void glass(canvas::Canvas& canvas) const;
     void lit(canvas::Canvas& canvas, const canvas::Path& path, double alpha);
     void pulse(canvas::Canvas& canvas, double t);
     void electrode(canvas::Canvas& canvas, const Electrode& e);
@@ -76,6 +79,8 @@ private:
     std::optional<frames_b::Baked> haloImage_;
     std::optional<frames_b::Baked> glowImage_;
     std::optional<frames_b::Baked> tiredImage_;
+    BandBaker glassBake_{BandBaker::Whole::anyBandsMeet};
+    double glassRatio_ = 0;  // device pixels per unit the glass was baked at
     double s_ = 1;
     bool dark_ = false;
 };

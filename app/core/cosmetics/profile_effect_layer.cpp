@@ -58,8 +58,9 @@ void ScenePainter::paint(Canvas& canvas, QSizeF size) {
     if (f > 0) {
         canvas.saveLayer(area, Paint());
         scene->paint(canvas, size, t);
-        if (size != fadeSize_ || !across_ || !down_) {
+        if (size != fadeSize_ || f != fadeBand_ || !across_ || !down_) {
             fadeSize_ = size;
+            fadeBand_ = f;
             const double w = size.width();
             const double h = size.height();
             const std::vector<canvas::Color> colours = {0x00000000, 0xFF000000, 0xFF000000, 0x00000000};

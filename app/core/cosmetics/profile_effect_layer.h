@@ -56,13 +56,15 @@ public:
     void paint(canvas::Canvas& canvas, QSizeF size);
     // False only when every field equals `old`'s (the scene and the clock by identity).
     bool shouldRepaint(const ScenePainter& old) const;
-    // The size the fade gradients were last made for (empty before the first fade).
+    // The size the fade gradients were last made for (empty before the first fade); they are made
+    // again for another size or band.
     QSizeF fadeSize() const { return fadeSize_; }
 
 private:
     canvas::Paint mask_;
     bool maskMade_ = false;
     QSizeF fadeSize_;
+    double fadeBand_ = -1;
     std::shared_ptr<const canvas::Shader> across_;
     std::shared_ptr<const canvas::Shader> down_;
 };

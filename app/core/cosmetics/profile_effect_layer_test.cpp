@@ -1,7 +1,7 @@
 // The profile effect layer and its painter: the fade band (clamped to half the shortest side less
 // one, none for a side below 2, nothing for an empty size), the card rectangle and frame fields set
 // on the scene, the scene's own layer, the faded pixels of a flat scene (half at f/2 from an edge,
-// the corners multiplied); the layer filling its parent and letting input through, keeping its
+// the corners multiplied, a new band at the same size); the layer filling its parent and letting input through, keeping its
 // scene while effects are hidden, a new scene only for a new id, and never ticking on a clock
 // scope's clock.
 
@@ -130,6 +130,24 @@ TEST(ScenePainter, EdgesFadeLinearlyAndCornersMultiply) {
         painter.paint(c, QSizeF(1, 1));
     }
     EXPECT_EQ(qAlpha(canvas::testing::px(one, 0, 0)), 255);  // too small to fade
+
+    // A new band at the size faded before fades by the new band, as a fresh painter does.
+    painter.edgeFade = 6;
+    ScenePainter fresh;
+    fresh.scene = &scene;
+    fresh.edgeFade = 6;
+    QImage narrowed = canvas::testing::blank(100, 100);
+    QImage expected = canvas::testing::blank(100, 100);
+    {
+        canvas::RasterCanvas c(narrowed);
+        painter.paint(c, QSizeF(100, 100));
+    }
+    {
+        canvas::RasterCanvas c(expected);
+        fresh.paint(c, QSizeF(100, 100));
+    }
+    EXPECT_TRUE(canvas::testing::sameBytes(narrowed, expected));
+    EXPECT_EQ(qAlpha(canvas::testing::px(narrowed, 10, 50)), 255);
 }
 
 class ProfileEffectLayerTest : public ::testing::Test {

@@ -352,7 +352,8 @@ Reply updateChat(FakeService& service, const Request& request) {
         }
     }
     announceChatSettingsUpdated(service, request.param(u"id"_s), changed);
-    return Reply::json(*row);
+    // The answer is the chat as its route serves it, or a seeded chat loses its seats and settings.
+    return Reply::json(asServed(state, withRoles(service, withChatPlaces(service, *row))));
 }
 
 Reply deleteChat(FakeService& service, const Request& request) {

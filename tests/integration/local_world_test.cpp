@@ -438,8 +438,8 @@ TEST(LocalWorldTest, TheDemosOwnChatHasAPendingInvitationAndABlockedMember) {
 }
 
 // The seed names a chat's settings beside its title; the client reads them under "settings", in the
-// chat's own answer, the chat list and the answer to a change alike.
-TEST(LocalWorldTest, TheSeededChatSettingsReachTheClientBeforeAndAfterAChange) {
+// chat's own answer, the chat list and the answer to a change alike, with the chat's message count.
+TEST(LocalWorldTest, TheSeededChatSettingsAndMessageCountReachTheClientBeforeAndAfterAChange) {
     QTemporaryDir dir;
     async::FakeClock clock;
     ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
@@ -455,6 +455,7 @@ TEST(LocalWorldTest, TheSeededChatSettingsReachTheClientBeforeAndAfterAChange) {
     EXPECT_TRUE(lantern.discoverable);
     EXPECT_EQ(lantern.tagline.value_or(QString()), u"Pull up a chair by the fire."_s);
     EXPECT_EQ(lantern.maxParticipants, 10);
+    EXPECT_GT(lantern.messageCount, 10) << "the chat profile and the list rows count its messages";
 
     const ChatModel meridian = chatOf(run.send("GET", u"/chat/chats/chat_meridian"_s, {}, demo));
     EXPECT_FALSE(meridian.isPublic);

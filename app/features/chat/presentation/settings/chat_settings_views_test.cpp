@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include "core/layout/text_scale.h"
 
 #include "core/navigation/overlays.h"
 #include "core/services/chat_places_service.h"
@@ -24,6 +26,7 @@
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
+#include "features/themes/presentation/theme_preview_card.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
@@ -254,6 +257,27 @@ TEST_F(ChatThemePickerTest, TheRowStartsWithTheChatsThemeInViewAndChoosingStores
     QTest::mouseClick(picker.findChild<QWidget*>(u"chat-theme-follow-app"_s), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !themes_->storedId(u"c"_s).has_value(); }));
     EXPECT_FALSE(picker.current().has_value());
+}
+
+// With large text a card stacks its status under its name: the cards and their row grow by the
+// card's stacked extra, and the row lays them on the section's own fill, not on a panel.
+TEST_F(ChatThemePickerTest, TheRowGrowsWithLargeTextAndDrawsNoPanelUnderTheCards) {
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        TextScale::set(window_.home(), scale);
+        ChatThemePicker picker(u"c"_s, *themes_, nullptr, window_.home());
+        auto* card = picker.findChild<ThemePreviewCard*>(u"chat-theme-zantux"_s);
+        auto* row = picker.findChild<QScrollArea*>(u"chat-theme-row"_s);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(row, nullptr);
+        const int expected =
+            ThemePreviewCard::kHeight + int(std::ceil(ThemePreviewCard::stackedExtra(scale)));
+        EXPECT_EQ(card->height(), expected);
+        EXPECT_GE(row->height(), expected);
+        EXPECT_FALSE(row->viewport()->autoFillBackground());
+        EXPECT_FALSE(row->widget()->autoFillBackground());
+    }
+    TextScale::set(window_.home(), 0);
 }
 
 // --- Tiles ---------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "core/theme/theme_test_support.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
+#include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
@@ -335,6 +336,30 @@ TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsK
         EXPECT_EQ(portrait->size(), QSize(side, side)) << tile.width() << "x" << tile.height();
         EXPECT_EQ(portrait->geometry().center(), frame.center()) << tile.width() << "x" << tile.height();
     }
+}
+
+// A count beside a section's title that has nothing to show hides itself (the join requests of a
+// chat nobody asked to join); putting it into the header must not show it again.
+TEST(ChatSettingsSection, ATrailingCountOrSubtitleThatHidItselfStaysHidden) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    auto* section = new CollapsibleSection(Glyph::groupAdd, u"Join Requests"_s, new QLabel(u"body"_s), clock,
+                                           false, window.home());
+    window.add(section);
+    auto* none = new QLabel(u"0"_s, section);
+    none->setVisible(false);
+    section->setTrailing(none);
+    auto* line = new QLabel(u"2 people"_s);
+    section->setSubtitle(line);
+    EXPECT_FALSE(none->isVisibleTo(section));
+    EXPECT_TRUE(line->isVisibleTo(section)) << "a view that never hid itself is shown";
+    auto* some = new QLabel(u"3"_s, section);
+    section->setTrailing(some);
+    EXPECT_TRUE(some->isVisibleTo(section));
+    auto* hiddenLine = new QLabel(u"nobody"_s);
+    hiddenLine->hide();
+    section->setSubtitle(hiddenLine);
+    EXPECT_FALSE(hiddenLine->isVisibleTo(section));
 }
 
 }  // namespace

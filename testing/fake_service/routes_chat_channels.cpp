@@ -28,6 +28,27 @@ namespace {
 
 using namespace chats;
 
+// Seeded rows name a chat's settings at their top, beside the title; clients read them only under
+// "settings". A key the settings already hold (saved by a client since) wins over the seeded one.
+QJsonObject withSeededSettings(QJsonObject row) {
+    static const QLatin1String kKeys[] = {
+        "allow_ai_characters"_L1, "auto_ai_responses"_L1, "background_opacity"_L1, "is_public"_L1,
+        "discoverable"_L1,        "language"_L1,          "genre"_L1,              "tagline"_L1,
+        "mature"_L1,              "nameplate"_L1,         "narrator_for_everyone"_L1};
+    QJsonObject settings = row.value("settings"_L1).toObject();
+    bool lifted = false;
+    for (const QLatin1String key : kKeys) {
+        if (row.contains(key) && !settings.contains(key)) {
+            settings.insert(key, row.value(key));
+            lifted = true;
+        }
+    }
+    if (lifted) {
+        row.insert("settings"_L1, settings);
+    }
+    return row;
+}
+
 // Where a child row keeps its parent, position and name: "started_from" for a thread, else "channel".
 QString factsKey(const QJsonObject& row) {
     return row.value("started_from"_L1).isObject() ? u"started_from"_s : u"channel"_s;
@@ -529,6 +550,7 @@ QJsonObject chats::asServed(ChatsState& state, QJsonObject row) {
         settings.insert("max_participants"_L1, row.value("max_participants"_L1));
         row.insert("settings"_L1, settings);
     }
+    row = withSeededSettings(std::move(row));
     if (row.contains("channels"_L1) || row.value("channel"_L1).isObject() || isThreadRow(row)) {
         return row;
     }

@@ -12,6 +12,7 @@
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/discover_state.h"
 #include "testing/fake_service/fake_service.h"
+#include "testing/fake_service/messages_state.h"
 #include "testing/fake_service/realtime_state.h"
 #include "testing/fake_service/roles_state.h"
 #include "testing/fake_service/routes.h"
@@ -145,13 +146,23 @@ QJsonObject withRoles(FakeService& service, QJsonObject row) {
     return row;
 }
 
+// The chat row as the chat routes answer it: its places, roles, message count and settings.
+QJsonObject served(FakeService& service, const QJsonObject& row) {
+    QJsonObject counted = row;
+    if (!counted.contains("message_count"_L1)) {
+        const auto& chats = service.state<MessagesState>().chats;
+        const auto it = chats.find(row.value("chat_id"_L1).toString());
+        counted.insert("message_count"_L1, it == chats.end() ? 0 : int(it->second.size()));
+    }
+    return asServed(service.state<ChatsState>(), withRoles(service, withChatPlaces(service, counted)));
+}
+
 Reply listChats(FakeService& service, const Request& request) {
     const QString caller = bearerUser(request);
     QJsonArray rows;
     for (const auto& [id, row] : service.state<ChatsState>().chats) {
         if (isOwner(row, caller) || isActiveMember(row, caller)) {
-            rows.append(
-                asServed(service.state<ChatsState>(), withRoles(service, withChatPlaces(service, row))));
+            rows.append(served(service, row));
         }
     }
     return Reply::json(QJsonObject{{"chats"_L1, rows}});
@@ -225,7 +236,7 @@ Reply getChat(FakeService& service, const Request& request) {
     if (!row) {
         return notFound();
     }
-    QJsonObject answer = asServed(state, withRoles(service, withChatPlaces(service, *row)));
+    QJsonObject answer = served(service, *row);
     const auto blocked = state.blocked.find(id);
     if (blocked != state.blocked.end() && !blocked->second.isEmpty()) {
         answer.insert("blocked_users"_L1, QJsonArray::fromStringList(blocked->second));
@@ -352,7 +363,8 @@ Reply updateChat(FakeService& service, const Request& request) {
         }
     }
     announceChatSettingsUpdated(service, request.param(u"id"_s), changed);
-    return Reply::json(*row);
+    // The answer is the chat as its route serves it, or a seeded chat loses its seats and settings.
+    return Reply::json(served(service, *row));
 }
 
 Reply deleteChat(FakeService& service, const Request& request) {

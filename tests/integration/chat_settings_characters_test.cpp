@@ -14,6 +14,8 @@
 #include "core/services/connectivity_service.h"
 #include "core/services/testing/fake_reachability_source.h"
 #include "core/services/websocket_service.h"
+#include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/repositories/chat_repository.h"
@@ -189,8 +191,9 @@ protected:
     }
     // Opens the sheet of the first character; it is the top route while open.
     CharacterVisibilitySheet* openSheet(const ChatCharacter& c,
-                                        CharacterSheetFlags flags = {true, false, true}) {
-        async::detach(showCharacterVisibilitySheet(window_.home(), *bloc_, chatId_, c, flags, {},
+                                        CharacterSheetFlags flags = {true, false, true},
+                                        std::function<void()> onRemove = {}) {
+        async::detach(showCharacterVisibilitySheet(window_.home(), *bloc_, chatId_, c, flags, onRemove,
                                                    [this](QWidget*) -> QCoro::Task<bool> {
                                                        ++gateAsks_;
                                                        co_return gateAnswer_;
@@ -281,6 +284,30 @@ TEST_F(CharactersTest, TheAiSwitchWaitsForTheAgeGateAndTurningOffGoesAtOnce) {
     EXPECT_FALSE(other->visibilitySwitch()->isEnabled());
     EXPECT_FALSE(other->showsAiRow());
     EXPECT_EQ(other->removeButton(), nullptr);
+}
+
+// "Remove from Chat" is an outlined button whose text and outline are in the error colour (the style
+// draws such an outline for a button that asks, see the style's test), and the sheet's dividers are
+// the theme's thin line (a plain frame line drew a white stroke on a dark sheet).
+TEST_F(CharactersTest, TheRemoveButtonIsOutlinedInTheErrorColourAndTheDividersAreTheThemesLine) {
+    const ChatCharacter k = character(u"k1"_s, u"owner"_s, true);
+    load({k});
+    CharacterVisibilitySheet* sheet = openSheet(k, {true, false, true}, [] {});
+    ASSERT_NE(sheet, nullptr);
+    QPushButton* remove = sheet->removeButton();
+    ASSERT_NE(remove, nullptr);
+    QTest::qWait(300);  // the route's way in
+    const ZtTokens tokens = zt(sheet);
+    EXPECT_EQ(remove->palette().color(QPalette::ButtonText), tokens.colors.danger);
+    EXPECT_TRUE(remove->property(ZtStyle::kSideFromInk).toBool());
+    const QImage shown = sheet->grab().toImage();
+    const QList<QWidget*> dividers = sheet->findChildren<QWidget*>(u"character-sheet-divider"_s);
+    ASSERT_EQ(dividers.size(), 2) << "above the AI row and above the removal";
+    for (QWidget* line : dividers) {
+        ASSERT_TRUE(line->isVisibleTo(sheet));
+        const QPoint at = line->mapTo(sheet, QPoint(line->width() / 2, 0));
+        EXPECT_EQ(shown.pixelColor(at).rgb(), tokens.colors.line.rgb());
+    }
 }
 
 TEST_F(CharactersTest, TheAiLimitComesBeforeTheAgeGateAndTheSelectionSendsAddThenRemove) {

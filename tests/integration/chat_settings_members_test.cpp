@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 
@@ -719,6 +721,51 @@ TEST(ApproveIntoSheet, AFullThreadIsDimmedAndCannotBeChosenAndALoneThreadUsesIts
     auto* bare = new ApproveIntoSheet(u"Ann"_s, {}, u"me"_s, window.home());
     EXPECT_EQ(bare->choices().size(), 2) << "without threads: this chat and a new thread";
     EXPECT_EQ(bare->findChild<QWidget*>(u"approve-into-threads-header"_s), nullptr);
+}
+
+// Shown as the approval flow shows it: on a tall window every choice is in view without scrolling;
+// on a short one the sheet stops at 80 % of the window and the last thread is reached by scrolling.
+TEST(ApproveIntoSheet, TakesTheChoicesHeightUpToEightyPercentOfTheWindowThenScrolls) {
+    QList<Chat> threads;
+    for (int i = 0; i < 4; ++i) {
+        Chat thread;
+        thread.id = u"t%1"_s.arg(i);
+        thread.title = u"Thread %1"_s.arg(i);
+        thread.maxParticipants = 3;
+        StartedFrom from;
+        from.chatId = u"main"_s;
+        from.playerId = u"p%1"_s.arg(i);
+        from.members = {{u"me"_s, u"Me"_s, std::nullopt},
+                        {u"p%1"_s.arg(i), u"Pia"_s, std::nullopt},
+                        {u"q%1"_s.arg(i), u"Quentin"_s, std::nullopt}};
+        thread.startedFrom = from;
+        threads.append(thread);
+    }
+    for (const int height : {1400, 360}) {
+        SCOPED_TRACE(height);
+        testing::ControlsWindow window;
+        window.window()->resize(600, height);
+        testing::spinUntil([] { return false; }, 20);
+        async::detach(showApproveIntoSheet(window.home(), u"me"_s, u"Ann"_s, threads), u"sheet"_s);
+        ASSERT_TRUE(testing::spinUntil(
+            [&] { return qobject_cast<ApproveIntoSheet*>(window.topContent()) != nullptr; }));
+        auto* sheet = qobject_cast<ApproveIntoSheet*>(window.topContent());
+        testing::spinUntil([] { return false; }, 400);  // the route's way in
+        auto* last = sheet->findChild<ApproveIntoChoice*>(u"approve-into-thread-t3"_s);
+        ASSERT_NE(last, nullptr);
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(sheet->height(), height * 8 / 10);
+        if (height > 1000) {
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "room enough: nothing scrolls";
+        } else {
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+            EXPECT_GE(sheet->height(), height * 8 / 10 - 2) << "a short window lends the sheet its 80 %";
+            scroll->ensureWidgetVisible(last);
+        }
+        const QRect inView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
+    }
 }
 
 // --- Participants -----------------------------------------------------------------------------------

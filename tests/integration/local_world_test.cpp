@@ -437,6 +437,51 @@ TEST(LocalWorldTest, TheDemosOwnChatHasAPendingInvitationAndABlockedMember) {
     EXPECT_EQ(rows.at(0).toObject().value("inviter_user_id"_L1), demo);
 }
 
+// The seed names a chat's settings beside its title; the client reads them under "settings", in the
+// chat's own answer, the chat list and the answer to a change alike, with the chat's message count.
+TEST(LocalWorldTest, TheSeededChatSettingsAndMessageCountReachTheClientBeforeAndAfterAChange) {
+    QTemporaryDir dir;
+    async::FakeClock clock;
+    ServiceRun run(dir.filePath(u"state"_s), dir.filePath(u"secrets.json"_s), clock);
+    fake::seedWorld(run.service);
+    const QString demo = run.service.state<fake::DemoAccount>().userId;
+    const auto chatOf = [](const AuthHttpReply& reply) {
+        EXPECT_EQ(reply.status, 200);
+        return ChatModel::fromJson(QJsonDocument::fromJson(reply.body).object());
+    };
+
+    const ChatModel lantern = chatOf(run.send("GET", u"/chat/chats/chat_lantern"_s, {}, demo));
+    EXPECT_TRUE(lantern.allowAiCharacters);
+    EXPECT_TRUE(lantern.discoverable);
+    EXPECT_EQ(lantern.tagline.value_or(QString()), u"Pull up a chair by the fire."_s);
+    EXPECT_EQ(lantern.maxParticipants, 10);
+    EXPECT_GT(lantern.messageCount, 10) << "the chat profile and the list rows count its messages";
+
+    const ChatModel meridian = chatOf(run.send("GET", u"/chat/chats/chat_meridian"_s, {}, demo));
+    EXPECT_FALSE(meridian.isPublic);
+    EXPECT_EQ(meridian.backgroundImages.size(), 2);
+    EXPECT_EQ(meridian.selectedBackgroundIndex, 1);
+    EXPECT_DOUBLE_EQ(meridian.backgroundOpacity, 0.8);
+
+    // A saved setting wins over the seeded one; the others and the seats stay.
+    const ChatModel changed = chatOf(run.send(
+        "PUT", u"/chat/chats/chat_meridian"_s,
+        QJsonDocument(QJsonObject{{"settings"_L1, QJsonObject{{"background_opacity"_L1, 0.5}}}}).toJson(),
+        demo));
+    EXPECT_DOUBLE_EQ(changed.backgroundOpacity, 0.5);
+    EXPECT_FALSE(changed.isPublic);
+    EXPECT_EQ(changed.maxParticipants, 10);
+    EXPECT_EQ(changed.genre.value_or(QString()), u"steampunk"_s);
+
+    const AuthHttpReply listed = run.send("GET", u"/chat/chats"_s, {}, demo);
+    ASSERT_EQ(listed.status, 200);
+    for (const QJsonValue& row : QJsonDocument::fromJson(listed.body).object().value("chats"_L1).toArray()) {
+        if (row.toObject().value("chat_id"_L1) == u"chat_meridian"_s) {
+            EXPECT_DOUBLE_EQ(ChatModel::fromJson(row.toObject()).backgroundOpacity, 0.5);
+        }
+    }
+}
+
 TEST(LocalWorldTest, TheLongChatPagesBackThroughItsHundredsOfMessages) {
     QTemporaryDir dir;
     async::FakeClock clock;

@@ -109,6 +109,9 @@ std::optional<QColor> ownColour(const QWidget* widget, QPalette::ColorRole role)
 ButtonStyle withOwnColours(ButtonStyle style, const QWidget* widget) {
     if (const std::optional<QColor> ink = ownColour(widget, QPalette::ButtonText)) {
         style.foreground = *ink;
+        if (style.side.isValid() && widget->property(ZtStyle::kSideFromInk).toBool()) {
+            style.side = *ink;
+        }
     }
     if (style.background.isValid() && style.background.alpha() > 0) {
         if (const std::optional<QColor> fill = ownColour(widget, QPalette::Button)) {

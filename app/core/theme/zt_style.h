@@ -6,8 +6,10 @@
 //
 // Button kinds: a QPushButton is an elevated button; set the dynamic property "ztButton" to
 // "filled", "tonal", "outlined" or "text" for the others (a flat QPushButton is a text button). A QLineEdit
-// with the dynamic property "ztError" set to true shows the error border. Scroll bars have no arrow
-// buttons: a rounded thumb on a clear track, darker while hovered or dragged.
+// with the dynamic property "ztError" set to true shows the error border. A button with the dynamic
+// property "ztSideFromInk" set to true draws its outline in its own text colour (an outlined button
+// "in the error colour"). Scroll bars have no arrow buttons: a rounded thumb on a clear track,
+// darker while hovered or dragged.
 
 #include <QProxyStyle>
 
@@ -24,6 +26,7 @@ public:
 
     static inline const char* kButtonKind = "ztButton";
     static inline const char* kError = "ztError";
+    static inline const char* kSideFromInk = "ztSideFromInk";
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

@@ -81,6 +81,13 @@ TEST(ZtStyleTest, ButtonKindsWearTheThemeInEffect) {
     outlined.setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
     outlined.resize(140, 52);
     EXPECT_EQ(render(outlined).pixelColor(1, 26), app->scheme.primary);  // the 1.5 px side
+    // An outlined button in the error colour: its own ink colours the side only when it asks.
+    QPalette red = outlined.palette();
+    red.setColor(QPalette::ButtonText, QColor(0xCC, 0x22, 0x22));
+    outlined.setPalette(red);
+    EXPECT_EQ(render(outlined).pixelColor(1, 26), app->scheme.primary);
+    outlined.setProperty(ZtStyle::kSideFromInk, true);
+    EXPECT_EQ(render(outlined).pixelColor(1, 26), QColor(0xCC, 0x22, 0x22));
 
     // Below a chat's own theme the style draws with that theme.
     const auto chat = theme("style-chat", "#CC3366");

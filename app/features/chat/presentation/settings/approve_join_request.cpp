@@ -380,12 +380,22 @@ ApproveIntoSheet::ApproveIntoSheet(QString username, QList<Chat> threads, QStrin
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
     outer->addWidget(scroll);
-    body->adjustSize();
-    // At most 80 % of the window's height; shorter content keeps its own height.
-    const QWidget* window = parent ? parent->window() : nullptr;
-    const int most = window ? window->height() * 8 / 10 : 600;
-    setMaximumHeight(std::max(200, most));
-    setMinimumHeight(std::min(body->sizeHint().height(), std::max(200, most)));
+    body_ = body;
+}
+
+int ApproveIntoSheet::mostHeight() const {
+    const QWidget* window = this->window();
+    return window && window != this ? window->height() * 8 / 10 : 600;
+}
+
+QSize ApproveIntoSheet::sizeHint() const {
+    return {400, heightForWidth(400)};
+}
+
+int ApproveIntoSheet::heightForWidth(int width) const {
+    // Asked of the column itself: a scroll area's own wish is capped at a few hundred pixels.
+    const int own = body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
+    return std::min(own, mostHeight());
 }
 
 QList<ApproveIntoChoice*> ApproveIntoSheet::choices() const {

@@ -93,8 +93,16 @@ public:
     std::function<void(const ApproveInto&)> onChosen;
     QList<ApproveIntoChoice*> choices() const;
 
+    // The choices' own height, at most 80 % of the window's; past that the column scrolls.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 private:
     void choose(const ApproveInto& into);
+    int mostHeight() const;
+
+    QWidget* body_ = nullptr;
 };
 
 }  // namespace zt

@@ -85,6 +85,17 @@ CharacterSelectionChange selectionChange(const QStringList& current, const QStri
 
 namespace {
 
+// A 1 px line in the theme's line colour (a plain frame line is drawn in the style's light and
+// dark shades, a white stroke on a dark sheet).
+QWidget* sheetDivider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("character-sheet-divider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    paintRole(line, QPalette::Window, &ThemeColors::line);
+    return line;
+}
+
 // The tiles of one owner group, placed by width: at most 150 wide on a wide window, else 3 columns.
 class TileGrid : public QWidget {
 public:
@@ -360,9 +371,7 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
         auto* ai = new QVBoxLayout(aiBlock_);
         ai->setContentsMargins(0, 0, 0, 0);
         ai->setSpacing(10);
-        auto* divider = new QFrame(aiBlock_);
-        divider->setFrameShape(QFrame::HLine);
-        ai->addWidget(divider);
+        ai->addWidget(sheetDivider(aiBlock_));
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
         line->addWidget(new GlyphIcon(Glyph::smartToyOutline, 24, tokens.colors.primary, aiBlock_), 0,
@@ -406,9 +415,7 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
         column->addWidget(aiBlock_);
     }
     if (manages && onRemove_) {
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        column->addWidget(divider);
+        column->addWidget(sheetDivider(this));
         remove_ = new QPushButton(glyphIcon(Glyph::deleteOutline, tokens.colors.danger),
                                   texts.removeFromChat(), this);
         setThemedIcon(remove_, Glyph::deleteOutline, &ThemeColors::danger);
@@ -416,6 +423,7 @@ CharacterVisibilitySheet::CharacterVisibilitySheet(QString chatId, ChatCharacter
         remove_->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
         remove_->setCursor(Qt::PointingHandCursor);
         followRole(remove_, QPalette::ButtonText, tokens.colors.danger);
+        remove_->setProperty(ZtStyle::kSideFromInk, true);
         connect(remove_, &QPushButton::clicked, this, [this] {
             const auto remove = onRemove_;
             closeRoute(this);

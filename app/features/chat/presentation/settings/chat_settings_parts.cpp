@@ -279,6 +279,15 @@ void CollapsibleSection::setTitle(const QString& title) {
     title_->setText(title);
 }
 
+namespace {
+
+// Whether the view was hidden by a call of its own (a count of nothing), not merely never shown.
+bool hidByItself(const QWidget* view) {
+    return view->testAttribute(Qt::WA_WState_ExplicitShowHide) && view->testAttribute(Qt::WA_WState_Hidden);
+}
+
+}  // namespace
+
 void CollapsibleSection::setTrailing(QWidget* trailing) {
     if (trailing_ == trailing) {
         return;
@@ -289,11 +298,13 @@ void CollapsibleSection::setTrailing(QWidget* trailing) {
     trailing_ = trailing;
     trailingGap_->changeSize(trailing ? 8 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     if (trailing) {
+        // A count that has nothing to show hid itself; moving it here must not show it again.
+        const bool keptHidden = hidByItself(trailing);
         trailing->setParent(header_);
         // After the title column, before the gap and the chevron.
         const int at = headerRow_->indexOf(trailingGap_);
         headerRow_->insertWidget(at, trailing, 0, Qt::AlignVCenter);
-        trailing->show();
+        trailing->setVisible(!keptHidden);
     }
     headerRow_->invalidate();
 }
@@ -307,9 +318,10 @@ void CollapsibleSection::setSubtitle(QWidget* subtitle) {
     }
     subtitle_ = subtitle;
     if (subtitle) {
+        const bool keptHidden = hidByItself(subtitle);
         subtitle->setParent(header_);
         titleColumn_->addWidget(subtitle);
-        subtitle->show();
+        subtitle->setVisible(!keptHidden);
     }
 }
 

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include "core/layout/text_scale.h"
 
 #include "core/navigation/overlays.h"
 #include "core/services/chat_places_service.h"
@@ -21,9 +23,11 @@
 #include "core/theme/theme_test_support.h"
 #include "core/widgets/controls_test_support.h"
 #include "features/chat/presentation/settings/chat_profile_dialog.h"
+#include "features/chat/presentation/settings/chat_settings_parts.h"
 #include "features/chat/presentation/settings/chat_settings_tiles.h"
 #include "features/chat/presentation/settings/pinned_chat.h"
 #include "features/chat/presentation/widgets/chat_theme_picker.h"
+#include "features/themes/presentation/theme_preview_card.h"
 #include "libs/async/fake_clock.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
@@ -256,6 +260,27 @@ TEST_F(ChatThemePickerTest, TheRowStartsWithTheChatsThemeInViewAndChoosingStores
     EXPECT_FALSE(picker.current().has_value());
 }
 
+// With large text a card stacks its status under its name: the cards and their row grow by the
+// card's stacked extra, and the row lays them on the section's own fill, not on a panel.
+TEST_F(ChatThemePickerTest, TheRowGrowsWithLargeTextAndDrawsNoPanelUnderTheCards) {
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        TextScale::set(window_.home(), scale);
+        ChatThemePicker picker(u"c"_s, *themes_, nullptr, window_.home());
+        auto* card = picker.findChild<ThemePreviewCard*>(u"chat-theme-zantux"_s);
+        auto* row = picker.findChild<QScrollArea*>(u"chat-theme-row"_s);
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(row, nullptr);
+        const int expected =
+            ThemePreviewCard::kHeight + int(std::ceil(ThemePreviewCard::stackedExtra(scale)));
+        EXPECT_EQ(card->height(), expected);
+        EXPECT_GE(row->height(), expected);
+        EXPECT_FALSE(row->viewport()->autoFillBackground());
+        EXPECT_FALSE(row->widget()->autoFillBackground());
+    }
+    TextScale::set(window_.home(), 0);
+}
+
 // --- Tiles ---------------------------------------------------------------------------------------
 
 TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsKnown) {
@@ -311,6 +336,30 @@ TEST(ChatSettingsTiles, AnImageTileWithoutATapHasNoBadgeAndCharactersShowWhatIsK
         EXPECT_EQ(portrait->size(), QSize(side, side)) << tile.width() << "x" << tile.height();
         EXPECT_EQ(portrait->geometry().center(), frame.center()) << tile.width() << "x" << tile.height();
     }
+}
+
+// A count beside a section's title that has nothing to show hides itself (the join requests of a
+// chat nobody asked to join); putting it into the header must not show it again.
+TEST(ChatSettingsSection, ATrailingCountOrSubtitleThatHidItselfStaysHidden) {
+    testing::ControlsWindow window;
+    async::FakeClock clock;
+    auto* section = new CollapsibleSection(Glyph::groupAdd, u"Join Requests"_s, new QLabel(u"body"_s), clock,
+                                           false, window.home());
+    window.add(section);
+    auto* none = new QLabel(u"0"_s, section);
+    none->setVisible(false);
+    section->setTrailing(none);
+    auto* line = new QLabel(u"2 people"_s);
+    section->setSubtitle(line);
+    EXPECT_FALSE(none->isVisibleTo(section));
+    EXPECT_TRUE(line->isVisibleTo(section)) << "a view that never hid itself is shown";
+    auto* some = new QLabel(u"3"_s, section);
+    section->setTrailing(some);
+    EXPECT_TRUE(some->isVisibleTo(section));
+    auto* hiddenLine = new QLabel(u"nobody"_s);
+    hiddenLine->hide();
+    section->setSubtitle(hiddenLine);
+    EXPECT_FALSE(hiddenLine->isVisibleTo(section));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/layout/window_class.h"
 #include "core/navigation/overlays.h"
 #include "core/services/chat_service.h"
+#include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/adaptive_button_row.h"
@@ -713,6 +714,7 @@ void ThumbnailModalSheet::rebuild() {
                 setThemedIcon(remove_, Glyph::deleteOutline, &ThemeColors::danger, 18);
             }
             paintRole(remove_, QPalette::ButtonText, &ThemeColors::danger);
+            remove_->setProperty(ZtStyle::kSideFromInk, true);
             remove_->setEnabled(!busy_);
             connect(remove_, &QPushButton::clicked, this,
                     [this] { async::detach(removeThumbnail(), u"ThumbnailRemove"_s); });

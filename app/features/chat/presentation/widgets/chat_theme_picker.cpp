@@ -9,7 +9,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "core/layout/text_scale.h"
 #include "core/navigation/overlays.h"
 #include "core/theme/chat_themes.h"
 #include "core/theme/theme_cubit.h"
@@ -227,7 +229,7 @@ void ChatThemePicker::rebuild() {
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(8);
-    noteRow->addWidget(new GlyphIcon(Glyph::infoOutline, 16, tokens.colors.inkMuted, note), 0, Qt::AlignTop);
+    noteRow->addWidget(new GlyphIcon(Glyph::visibility, 16, tokens.colors.inkMuted, note), 0, Qt::AlignTop);
     auto* noteText =
         followMadeText(plainLabel(texts.chatThemeOnlyYou(), 12, QFont::Normal, tokens.colors.inkMuted, note),
                        &AppLocalizations::chatThemeOnlyYou);
@@ -243,7 +245,10 @@ void ChatThemePicker::rebuild() {
     row_->setFrameShape(QFrame::NoFrame);
     row_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    row_->setFixedHeight(ThemePreviewCard::kHeight + 14);
+    // Large text stacks a card's status under its name: the cards grow, and the row with them.
+    const int cardHeight =
+        ThemePreviewCard::kHeight + int(std::ceil(ThemePreviewCard::stackedExtra(TextScale::of(this))));
+    row_->setFixedHeight(cardHeight + 14);
     auto* strip = new QWidget(row_);
     auto* cards = new QHBoxLayout(strip);
     cards->setContentsMargins(0, 0, 0, 0);
@@ -263,11 +268,14 @@ void ChatThemePicker::rebuild() {
             },
             strip);
         card->setObjectName(QStringLiteral("chat-theme-") + id);
-        card->setFixedSize(ThemePreviewCard::kWidth, ThemePreviewCard::kHeight);
+        card->setFixedSize(ThemePreviewCard::kWidth, cardHeight);
         cards->addWidget(card);
     }
     cards->addStretch(1);
     row_->setWidget(strip);
+    // The cards stand on the section's own fill, not on a panel of the scroll area.
+    row_->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
     column_->addWidget(row_);
     if (keptOffset >= 0) {
         // The row keeps its place when the choice changes.

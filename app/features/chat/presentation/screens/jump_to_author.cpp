@@ -292,8 +292,9 @@ void JumpToAuthorSheet::refill() {
         }
     }
     column->addStretch(1);
-    rows->setAutoFillBackground(false);
     area_->setWidget(rows);  // the previous rows go with their widget
+    // The scroll area gives its widget a fill of its own; the rows stand on the sheet.
+    rows->setAutoFillBackground(false);
     const bool empty = shown_.isEmpty();
     area_->setVisible(!empty);
     none_->setVisible(empty);

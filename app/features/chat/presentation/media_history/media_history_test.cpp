@@ -465,6 +465,24 @@ TEST_F(MediaHistoryStandInTest, AKnownLinkCardKeepsEveryRowsMessage) {
     EXPECT_EQ(dataAs<MediaLinkRow>(rows.at(rows.indexOf(u"link-m100-0"_s))).title, u"Alpha"_s);
 }
 
+// Under the rows the tab shows the page, the colour of the margin beside the capped column.
+TEST_F(MediaHistoryStandInTest, TheRowsStandOnThePage) {
+    testing::ControlsWindow window;
+    window.window()->resize(1300, 760);
+    auto* screen = new MediaHistoryScreen(u"c1"_s, true, sources(), window.home());
+    window.add(screen);
+    static_cast<QVBoxLayout*>(window.home()->layout())->setStretchFactor(screen, 1);
+    screen->showTab(MediaHistoryKind::files);
+    MediaHistoryTabView* tab = screen->tab(MediaHistoryKind::files);
+    ASSERT_TRUE(spinUntil([&] { return tab->state().loaded() && !tab->state().loading(); }));
+    QApplication::processEvents();
+    const QImage shot = screen->grab().toImage();
+    QWidget* list = tab->list();
+    const QPoint under = list->mapTo(screen, QPoint(list->width() / 2, list->height() - 20));
+    ASSERT_GT(list->mapTo(screen, QPoint()).x(), 4) << "a margin beside the column";
+    EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(2, under.y()).name());
+}
+
 TEST_F(MediaHistoryStandInTest, LooksAt500And1300) {
     for (const int width : {500, 1300}) {
         testing::ControlsWindow window;

@@ -200,8 +200,9 @@ void JumpToAuthorSheet::setQuery(const QString& query) {
     refill();
 }
 
-QWidget* JumpToAuthorSheet::header(const QString& text, QWidget* parent) {
+QWidget* JumpToAuthorSheet::header(const QString& text, bool characters, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    followText(label, characters ? &AppLocalizations::mentionTabCharacters : &AppLocalizations::participants);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("jumpAuthorHeader", true);
     QFont f = label->font();
@@ -283,7 +284,7 @@ void JumpToAuthorSheet::refill() {
             }
             if (!headed) {
                 const QString text = characters ? texts.mentionTabCharacters() : texts.participants();
-                column->addWidget(header(text, rows));
+                column->addWidget(header(text, characters, rows));
                 shown_.append(text);
                 headed = true;
             }

@@ -80,7 +80,7 @@ private:
     void build();
     void refill();
     int capped(int height) const;
-    static QWidget* header(const QString& text, QWidget* parent);
+    static QWidget* header(const QString& text, bool characters, QWidget* parent);
     QWidget* row(const JumpAuthorEntry& entry, int index, QWidget* parent);
 
     QList<JumpAuthorEntry> entries_;

@@ -31,6 +31,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/navigator_utils.h"
 #include "core/navigation/route.h"
+#include "core/navigation/route_host.h"
 #include "core/rating/rating_prompt.h"
 #include "core/services/current_chat_service.h"
 #include "core/services/outbox_transport.h"
@@ -40,7 +41,10 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/painted_list.h"
 #include "core/widgets/painted_list_model.h"
+#include "core/widgets/user_profile_avatar.h"
 #include "features/character/presentation/bloc/character_info_bloc.h"
+#include "core/images/instant_image.h"
+#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/character/testing/character_stand_in.h"
 #include "features/chat/data/datasources/sqlite_chat_character_store.h"
 #include "features/chat/data/datasources/sqlite_message_cache_data_source.h"
@@ -615,6 +619,25 @@ TEST_F(ChatScreenEndToEndTest, TheAuthorPickerListsPeopleInTheirOrderAndUnloaded
     ASSERT_GE(heading, 0);
     EXPECT_EQ(rows.mid(heading + 1), (QStringList{u"Loading..."_s, u"Aria"_s}))
         << "a character not loaded yet sorts as an empty name";
+
+    // The sheet as the screen opens it: a bottom sheet with a drag handle, no taller than 80 % of the
+    // window, each row keyed and led by the person's or the character's avatar.
+    SheetPanel* panel = nullptr;
+    for (QWidget* up = sheet; up && !panel; up = up->parentWidget()) {
+        panel = qobject_cast<SheetPanel*>(up);
+    }
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->hasDragHandle());
+    ASSERT_TRUE(spinUntil([&] { return panel->isVisible() && panel->height() > 100; }));
+    EXPECT_LE(panel->height(), int(0.8 * window_->height()) + 1);
+    QWidget* amyRow = sheet->findChild<QWidget*>(u"jump-author-member-u-amy"_s);
+    QWidget* ariaRow = sheet->findChild<QWidget*>(u"jump-author-character-ch-aria"_s);
+    ASSERT_TRUE(amyRow && ariaRow);
+    EXPECT_TRUE(amyRow->findChild<UserProfileAvatar*>());
+    EXPECT_TRUE(ariaRow->findChild<MediaAvatar*>());
+    // A tap on a row closes the sheet with that author.
+    QTest::mouseClick(amyRow, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return window_->findChild<JumpToAuthorSheet*>() == nullptr; }));
 }
 
 TEST_F(ChatScreenEndToEndTest, AKickedFrameClosesTheScreen) {

@@ -117,6 +117,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::alternateEmail:
         case Glyph::favorite:
         case Glyph::description:
+        case Glyph::fileOutline:
         case Glyph::wavingHand:
         case Glyph::psychology:
             return listGlyphShape(glyph);

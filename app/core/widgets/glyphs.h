@@ -143,6 +143,8 @@ enum class Glyph {
     explore,
     howToReg,
     explicitContent,
+    // A blank page with a folded corner: a file of no kind the media history names.
+    fileOutline,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

@@ -289,6 +289,19 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(18, 7);
             return stroked(p).united(stroked(line(9, 12, 15, 12))).united(stroked(line(9, 16, 15, 16)));
         }
+        case Glyph::fileOutline: {
+            QPainterPath p;
+            p.moveTo(14, 3);
+            p.lineTo(6, 3);
+            p.lineTo(6, 21);
+            p.lineTo(18, 21);
+            p.lineTo(18, 7);
+            p.closeSubpath();
+            p.moveTo(14, 3);
+            p.lineTo(14, 7);
+            p.lineTo(18, 7);
+            return stroked(p);
+        }
         case Glyph::wavingHand: {
             // A raised palm leaning into the wave: four fingers, the thumb, and two motion lines.
             QPainterPath hand;

@@ -294,6 +294,25 @@ TEST_F(ChatSearchPageTest, ReopeningKeepsTheQueryAndResultsWithoutLoading) {
     EXPECT_EQ(repo_.cacheReads + repo_.serverReads, reads) << "nothing is loaded again";
 }
 
+// Below the results the page shows through, the colour of the margin beside the capped column.
+TEST_F(ChatSearchPageTest, TheResultsStandOnThePage) {
+    window_.window()->resize(1300, 800);
+    ChatSearchCubit holder(u"c"_s, repo_, clock_);
+    ChatSearchScreen* page = open(holder);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testing::spinUntil([&] { return holder.state().hasLoadedAllMessages; }));
+    type(holder, u"dragon"_s);
+    ASSERT_EQ(page->shownView(), u"results"_s);
+    QApplication::processEvents();
+    const QImage shot = page->grab().toImage();
+    QWidget* list = page->results();
+    const QPoint under = list->mapTo(page, QPoint(list->width() / 2, list->height() - 20));
+    ASSERT_GT(list->mapTo(page, QPoint()).x(), 4) << "a margin beside the column";
+    EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(2, under.y()).name());
+    window_.navigator()->pop();
+    ASSERT_TRUE(testing::spinUntil([&] { return closed_; }));
+}
+
 TEST_F(ChatSearchPageTest, OpenedFromAChatThePageWearsThatChatsTheme) {
     new ChatThemeScope(window_.home(), u"c"_s, nullptr);
     ChatSearchCubit holder(u"c"_s, repo_, clock_);

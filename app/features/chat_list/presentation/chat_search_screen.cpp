@@ -299,6 +299,8 @@ ChatSearchScreen::ChatSearchScreen(QString chatTitle, ChatSearchCubit& holder, a
     resultsColumn->addWidget(count_);
     list_ = new PaintedList(clock_, resultsView_);
     list_->setObjectName(QStringLiteral("chat-search-list"));
+    // The results stand on the page, as the count above them does.
+    list_->viewport()->setAutoFillBackground(false);
     list_->setDelegate(SearchResultItem::kKind, std::make_shared<SearchResultKind>());
     list_->setModel(model_.get());
     connect(list_, &PaintedList::rowClicked, this, [this](qsizetype index, int part, QPointF) {

@@ -266,6 +266,8 @@ void CharacterSelectionScreen::build(QWidget* from) {
     body_ = new QStackedWidget(listPage_);
     list_ = new PaintedList(async::defaultClock());
     list_->setObjectName(u"character-selection-rows"_s);
+    // The rows and their dividers stand on the page, not on a panel of their own.
+    list_->viewport()->setAutoFillBackground(false);
     model_ = std::make_unique<PaintedListModel>();
     list_->setModel(model_.get());
     dressed_ = std::make_unique<DressedRows>(DressedLooks(nullptr, sources_.catalog));

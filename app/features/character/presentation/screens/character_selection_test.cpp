@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -94,6 +96,19 @@ TEST_F(CharacterSelectionTest, TheAnswerKeepsTheOrderIdsWereAdded) {
     EXPECT_EQ(page->doneButton()->text(), u"Done (3)"_s);
     page->done();
     EXPECT_EQ(finish(), QStringList({u"other"_s, u"c1"_s, u"c2"_s, u"c3"_s}));
+}
+
+// Below the last row the list shows the page, as the margin beside the capped column does.
+TEST_F(CharacterSelectionTest, TheRowsStandOnThePage) {
+    window_.window()->resize(1300, 800);
+    CharacterSelectionScreen* page = open({});
+    ASSERT_NE(page, nullptr);
+    QApplication::processEvents();
+    const QImage shot = page->grab().toImage();
+    QWidget* list = page->list();
+    const QPoint under = list->mapTo(page, QPoint(list->width() / 2, list->height() - 20));
+    ASSERT_GT(list->mapTo(page, QPoint()).x(), 4) << "a margin beside the column";
+    EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(2, under.y()).name());
 }
 
 TEST_F(CharacterSelectionTest, SelectAllTouchesOnlyWhatPassesTheSearch) {

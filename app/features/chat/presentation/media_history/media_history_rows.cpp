@@ -228,7 +228,7 @@ Glyph fileGlyph(const QString& name) {
     if (lower.endsWith(".txt"_L1) || lower.endsWith(".md"_L1)) {
         return Glyph::editNote;
     }
-    return Glyph::folder;
+    return Glyph::fileOutline;
 }
 
 class FileKind final : public ListRowKind {

@@ -74,6 +74,8 @@ MediaHistoryTabView::MediaHistoryTabView(MediaHistoryKind kind, MediaHistoryTabS
     async::Clock& clock = sources_.clock ? *sources_.clock : async::defaultClock();
     list_ = new PaintedList(clock, this);
     list_->setObjectName(u"media-history-list-"_s + mediaHistoryKindName(kind));
+    // Tiles and rows stand on the page, under the same colour as the tab bar above them.
+    list_->viewport()->setAutoFillBackground(false);
     const QString tip = AppLocalizations::of(screen).showInChat();
     list_->setDelegate(kMediaGridKind, makeMediaGridKind(clock, list_));
     list_->setDelegate(kMediaLinkKind, makeMediaLinkKind(tip));
@@ -183,6 +185,7 @@ void MediaHistoryTabView::rebuild() {
     }
 
     QList<PaintedRow> rows;
+    QList<MediaHistoryItem> askPreview;
     const bool allowed = screen_->canShowInChat();
     if (kind_ == MediaHistoryKind::media) {
         builtColumns_ = columns();
@@ -200,7 +203,7 @@ void MediaHistoryTabView::rebuild() {
     } else if (kind_ == MediaHistoryKind::links) {
         for (const MediaHistoryItem& item : items_) {
             if (item.firstOfMessage) {
-                fetchPreview(item);
+                askPreview.append(item);
             }
             auto row = std::make_shared<MediaLinkRow>();
             row->item = item;
@@ -224,6 +227,11 @@ void MediaHistoryTabView::rebuild() {
     footer->retry = texts.retry();
     rows.append({u"footer"_s, kMediaFooterKind, footer});
     model_->update(rows);
+    // Only now: a preview already known answers at once and builds the rows again, which must not
+    // happen while the items above are being walked.
+    for (const MediaHistoryItem& item : askPreview) {
+        fetchPreview(item);
+    }
     // After the new rows are laid out, a short list asks for more.
     const QPointer<MediaHistoryTabView> self(this);
     QTimer::singleShot(0, this, [self] {

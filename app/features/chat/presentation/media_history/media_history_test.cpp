@@ -436,6 +436,53 @@ TEST_F(MediaHistoryStandInTest, EveryTabPagesToItsEndAndAVideoOpensFullScreen) {
     EXPECT_EQ((*result)->messageId, u"m100"_s);
 }
 
+// A link whose card is already known (the chat showed it) answers at once and the tab builds its
+// rows again while it is still building them: every row keeps its own message and byline.
+TEST_F(MediaHistoryStandInTest, AKnownLinkCardKeepsEveryRowsMessage) {
+    stub_.state<fake::ChatExtrasState>().previews[u"https://a.example/100"_s] =
+        QJsonObject{{"url"_L1, u"https://a.example/100"_s}, {"title"_L1, u"Alpha"_s}};
+    const std::optional<LinkPreview> known = await(previews_->preview(u"https://a.example/100"_s));
+    ASSERT_TRUE(known && known->title == u"Alpha"_s);
+    testing::ControlsWindow window;
+    auto* screen = new MediaHistoryScreen(u"c1"_s, true, sources(), window.home());
+    window.add(screen);
+    screen->showTab(MediaHistoryKind::links);
+    MediaHistoryTabView* tab = screen->tab(MediaHistoryKind::links);
+    ASSERT_TRUE(spinUntil([&] { return tab->state().loaded() && !tab->state().loading(); }));
+    const PaintedListModel& rows = *tab->list()->model();
+    int links = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind != kMediaLinkKind) {
+            continue;
+        }
+        const auto& row = dataAs<MediaLinkRow>(rows.at(i));
+        ++links;
+        EXPECT_TRUE(row.byline.startsWith(u"mira · "_s)) << row.byline.toStdString();
+        EXPECT_TRUE(row.item.message.username == u"mira"_s) << rows.at(i).key.toStdString();
+        EXPECT_TRUE(rows.at(i).key.startsWith(u"link-"_s + row.item.message.messageId + u'-'));
+    }
+    EXPECT_EQ(links, 60);
+    EXPECT_EQ(dataAs<MediaLinkRow>(rows.at(rows.indexOf(u"link-m100-0"_s))).title, u"Alpha"_s);
+}
+
+// Under the rows the tab shows the page, the colour of the margin beside the capped column.
+TEST_F(MediaHistoryStandInTest, TheRowsStandOnThePage) {
+    testing::ControlsWindow window;
+    window.window()->resize(1300, 760);
+    auto* screen = new MediaHistoryScreen(u"c1"_s, true, sources(), window.home());
+    window.add(screen);
+    static_cast<QVBoxLayout*>(window.home()->layout())->setStretchFactor(screen, 1);
+    screen->showTab(MediaHistoryKind::files);
+    MediaHistoryTabView* tab = screen->tab(MediaHistoryKind::files);
+    ASSERT_TRUE(spinUntil([&] { return tab->state().loaded() && !tab->state().loading(); }));
+    QApplication::processEvents();
+    const QImage shot = screen->grab().toImage();
+    QWidget* list = tab->list();
+    const QPoint under = list->mapTo(screen, QPoint(list->width() / 2, list->height() - 20));
+    ASSERT_GT(list->mapTo(screen, QPoint()).x(), 4) << "a margin beside the column";
+    EXPECT_EQ(shot.pixelColor(under).name(), shot.pixelColor(2, under.y()).name());
+}
+
 TEST_F(MediaHistoryStandInTest, LooksAt500And1300) {
     for (const int width : {500, 1300}) {
         testing::ControlsWindow window;

@@ -217,6 +217,7 @@ QCoro::Task<> ChatDetailScreen::jumpToLastMessageOf() {
     QPointer<MessagesBloc> bloc(messagesBloc_.get());
     JumpToAuthorSeams seams;
     seams.lastMessageId = sources_.lastMessageId;
+    seams.media = sources_.media;
     // The callbacks and the task are named: temporaries inside a co_await are destroyed twice by GCC 12.
     std::function<void(const QString&)> found = [self](const QString& id) {
         if (self) {

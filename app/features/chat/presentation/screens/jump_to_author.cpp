@@ -1,16 +1,27 @@
 #include "features/chat/presentation/screens/jump_to_author.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
-#include <QSet>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "core/navigation/navigator.h"
+#include "core/images/instant_image.h"
+#include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/navigation/route_host.h"
+#include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/avatar_size.h"
+#include "core/widgets/clamped_text.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/theme_follow.h"
+#include "core/widgets/user_profile_avatar.h"
+#include "features/character/presentation/widgets/character_avatar.h"
 #include "features/chat/activity/chat_activity.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -41,7 +52,7 @@ QCoro::Task<> jumpToLastMessageOf(QWidget* context, QString chatId, QList<JumpAu
     if (seams.choose) {
         author = co_await seams.choose(context, entries);
     } else {
-        author = co_await showJumpToAuthorSheet(context, entries);
+        author = co_await showJumpToAuthorSheet(context, entries, seams.media);
     }
     if (!author || !alive) {
         co_return;
@@ -74,30 +85,44 @@ QCoro::Task<> jumpToLastMessageOf(QWidget* context, QString chatId, QList<JumpAu
     onFound(*id);
 }
 
-QCoro::Task<std::optional<ChatAuthor>> showJumpToAuthorSheet(QWidget* context,
-                                                             QList<JumpAuthorEntry> entries) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        co_return std::nullopt;
-    }
+QCoro::Task<std::optional<ChatAuthor>> showJumpToAuthorSheet(QWidget* context, QList<JumpAuthorEntry> entries,
+                                                             MediaService* media) {
     auto chosen = std::make_shared<std::optional<ChatAuthor>>();
-    auto route = std::make_unique<BottomSheetRoute>(
-        RouteSettings{QStringLiteral("jump_to_author"), {}}, [entries, chosen, navigator]() -> QWidget* {
-            auto* sheet = new JumpToAuthorSheet(entries);
-            QObject::connect(sheet, &JumpToAuthorSheet::chosen, sheet,
-                             [chosen, navigator](const ChatAuthor& a) {
-                                 *chosen = a;
-                                 navigator->pop();
-                             });
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.showDragHandle = true;
+    const async::SharedResult<QVariant> closed = showAppBottomSheet(
+        context,
+        [entries, chosen, media]() -> QWidget* {
+            auto* sheet = new JumpToAuthorSheet(entries, nullptr, media);
+            QObject::connect(sheet, &JumpToAuthorSheet::chosen, sheet, [sheet, chosen](const ChatAuthor& a) {
+                *chosen = a;
+                closeRoute(sheet);
+            });
             return sheet;
-        });
-    const async::SharedResult<QVariant> closed = navigator->push(std::move(route));
+        },
+        options, QStringLiteral("jump_to_author"));
     co_await closed;
     co_return *chosen;
 }
 
-JumpToAuthorSheet::JumpToAuthorSheet(QList<JumpAuthorEntry> entries, QWidget* parent)
-    : QWidget(parent), entries_(std::move(entries)) {
+namespace {
+
+// The rows' scroll area asks for its rows' whole height; the sheet's cap decides how much shows.
+class RowsArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget* rows = widget();
+        return rows ? QSize(rows->sizeHint().width(), rows->sizeHint().height()) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+}  // namespace
+
+JumpToAuthorSheet::JumpToAuthorSheet(QList<JumpAuthorEntry> entries, QWidget* parent, MediaService* media)
+    : QWidget(parent), entries_(std::move(entries)), media_(media) {
     setObjectName(QStringLiteral("jump-author-sheet"));
     if (LocalizationScope::nearest(this)) {
         build();
@@ -105,43 +130,65 @@ JumpToAuthorSheet::JumpToAuthorSheet(QList<JumpAuthorEntry> entries, QWidget* pa
 }
 
 bool JumpToAuthorSheet::event(QEvent* event) {
-    if (!rows_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+    if (!area_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
         LocalizationScope::nearest(this)) {
         build();
     }
     return QWidget::event(event);
 }
 
+int JumpToAuthorSheet::capped(int height) const {
+    // At most 80 % of the window, the drag handle's band included.
+    const QWidget* screen = window();
+    if (!screen || screen == this) {
+        return height;
+    }
+    return std::min(height, std::max(0, int(0.8 * screen->height()) - SheetPanel::kHandleArea));
+}
+
+QSize JumpToAuthorSheet::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    hint.setHeight(capped(hint.height()));
+    return hint;
+}
+
+int JumpToAuthorSheet::heightForWidth(int width) const {
+    const int own = QWidget::heightForWidth(width);
+    return own < 0 ? own : capped(own);
+}
+
 void JumpToAuthorSheet::build() {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
+    column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(this);
-    followText(title, &AppLocalizations::jumpToLastMessageOf);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    title->setFont(f);
+    auto* title = followMadeText(new ClampedText(AppLocalizations::of(this).jumpToLastMessageOf(), 2, 22,
+                                                 QFont::Normal, std::nullopt, this),
+                                 &AppLocalizations::jumpToLastMessageOf);
+    title->setObjectName(QStringLiteral("jump-author-title"));
     column->addWidget(title);
-    search_ = new QLineEdit(this);
+    search_ = new SearchField(AppLocalizations::of(this).jumpToLastMessageSearch(), QMargins(0, 0, 0, 0), this);
+    followPlaceholder(search_->lineEdit(), &AppLocalizations::jumpToLastMessageSearch);
     search_->setObjectName(QStringLiteral("jump-author-search"));
-    followPlaceholder(search_, &AppLocalizations::jumpToLastMessageSearch);
-    search_->setClearButtonEnabled(true);
+    search_->setOnChanged([this](const QString& text) {
+        query_ = text;
+        refill();
+    });
     column->addWidget(search_);
-    rows_ = new QListWidget(this);
-    rows_->setFrameShape(QFrame::NoFrame);
-    column->addWidget(rows_, 1);
+    area_ = new RowsArea(this);
+    area_->setObjectName(QStringLiteral("jump-author-rows"));
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setWidgetResizable(true);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->viewport()->setAutoFillBackground(false);
+    area_->setAutoFillBackground(false);
+    column->addWidget(area_, 1);
     none_ = new QLabel(this);
     followText(none_, &AppLocalizations::jumpToLastMessageNoMatch);
     none_->setObjectName(QStringLiteral("jump-author-none"));
     none_->setAlignment(Qt::AlignCenter);
+    none_->setWordWrap(true);
+    paintRole(none_, QPalette::WindowText, &ThemeColors::inkMuted);
     column->addWidget(none_);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });
-    connect(rows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int at = item->data(Qt::UserRole).toInt();
-        if (at >= 0 && at < entries_.size()) {
-            Q_EMIT chosen(entries_.at(at).author);
-        }
-    });
     refill();
 }
 
@@ -153,8 +200,65 @@ void JumpToAuthorSheet::setQuery(const QString& query) {
     refill();
 }
 
+QWidget* JumpToAuthorSheet::header(const QString& text, bool characters, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    followText(label, characters ? &AppLocalizations::mentionTabCharacters : &AppLocalizations::participants);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("jumpAuthorHeader", true);
+    QFont f = label->font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::Medium);
+    label->setFont(f);
+    label->setContentsMargins(0, 12, 0, 4);
+    paintRole(label, QPalette::WindowText, &ThemeColors::inkMuted);
+    return label;
+}
+
+QWidget* JumpToAuthorSheet::row(const JumpAuthorEntry& entry, int index, QWidget* parent) {
+    const ChatAuthor& a = entry.author;
+    auto* row = new QPushButton(parent);
+    row->setObjectName((a.isCharacter ? QStringLiteral("jump-author-character-")
+                                      : QStringLiteral("jump-author-member-")) +
+                       a.id);
+    row->setAccessibleName(a.name);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setFlat(true);
+    row->setMinimumHeight(48);
+    setThemedStyleSheet(row, [](const ZtTokens& t) {
+        QColor hover = t.colors.ink;
+        hover.setAlphaF(0.08f);
+        return QStringLiteral("QPushButton { border: none; border-radius: 8px; padding: 0; text-align: left; }"
+                              " QPushButton:hover, QPushButton:focus { background: %1; }")
+            .arg(hover.name(QColor::HexArgb));
+    });
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 8, 8, 8);
+    line->setSpacing(16);
+    if (a.isCharacter) {
+        auto* avatar = new MediaAvatar(media_, row);
+        avatar->setAvatar({a.name, entry.avatarImageId, AvatarSize::small});
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(avatar);
+    } else {
+        auto* avatar = new UserProfileAvatar(AvatarSize::small, row);
+        avatar->setUser(a.name, entry.picture);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(avatar);
+    }
+    auto* name = new ClampedText(a.name, 1, 16, QFont::Normal, std::nullopt, row);
+    name->setObjectName(QStringLiteral("jump-author-name"));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(name, 1);
+    connect(row, &QPushButton::clicked, this, [this, index] {
+        if (index >= 0 && index < entries_.size()) {
+            Q_EMIT chosen(entries_.at(index).author);
+        }
+    });
+    return row;
+}
+
 void JumpToAuthorSheet::refill() {
-    if (!rows_) {
+    if (!area_) {
         return;
     }
     const AppLocalizations& texts = AppLocalizations::of(this);
@@ -165,7 +269,12 @@ void JumpToAuthorSheet::refill() {
     const QList<ChatAuthor> kept = authorsMatching(authors, query_);
     // Authors are one per id and kind, whatever name they carry.
     auto isKept = [&kept](const ChatAuthor& a) { return kept.contains(a); };
-    rows_->clear();
+    auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("jump-author-list"));
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    shown_.clear();
     for (const bool characters : {false, true}) {
         bool headed = false;
         for (qsizetype i = 0; i < entries_.size(); ++i) {
@@ -174,34 +283,27 @@ void JumpToAuthorSheet::refill() {
                 continue;
             }
             if (!headed) {
-                auto* header = new QListWidgetItem(
-                    characters ? texts.mentionTabCharacters() : texts.participants(), rows_);
-                header->setFlags(Qt::NoItemFlags);
-                header->setData(Qt::UserRole, -1);
+                const QString text = characters ? texts.mentionTabCharacters() : texts.participants();
+                column->addWidget(header(text, characters, rows));
+                shown_.append(text);
                 headed = true;
             }
-            auto* row = new QListWidgetItem(a.name, rows_);
-            row->setData(Qt::UserRole, int(i));
-            const QString key = (characters ? QStringLiteral("jump-author-character-")
-                                            : QStringLiteral("jump-author-member-")) +
-                                a.id;
-            row->setData(Qt::AccessibleDescriptionRole, key);
+            column->addWidget(row(entries_.at(i), int(i), rows));
+            shown_.append(a.name);
         }
     }
-    const bool empty = rows_->count() == 0;
-    rows_->setVisible(!empty);
+    column->addStretch(1);
+    area_->setWidget(rows);  // the previous rows go with their widget
+    // The scroll area gives its widget a fill of its own; the rows stand on the sheet.
+    rows->setAutoFillBackground(false);
+    const bool empty = shown_.isEmpty();
+    area_->setVisible(!empty);
     none_->setVisible(empty);
+    updateGeometry();
 }
 
 QStringList JumpToAuthorSheet::shownRows() const {
-    QStringList out;
-    if (!rows_ || rows_->count() == 0) {
-        return out;
-    }
-    for (int i = 0; i < rows_->count(); ++i) {
-        out.append(rows_->item(i)->text());
-    }
-    return out;
+    return shown_;
 }
 
 }  // namespace zt

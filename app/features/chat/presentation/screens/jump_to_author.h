@@ -17,11 +17,13 @@
 #include "features/chat/activity/chat_author.h"
 #include "features/chat/domain/message.h"
 
-class QLineEdit;
-class QListWidget;
 class QLabel;
+class QScrollArea;
 
 namespace zt {
+
+class MediaService;
+class SearchField;
 
 struct JumpAuthorEntry {
     ChatAuthor author;
@@ -41,6 +43,8 @@ struct JumpToAuthorSeams {
     // the jump cannot ask and says something went wrong.
     std::function<QCoro::Task<std::optional<QString>>(QString chatId, ChatAuthor author)> lastMessageId;
     std::function<void(QWidget*, const QString&)> notice;
+    // Where the sheet's character avatars resolve their pictures; none: their initials.
+    MediaService* media = nullptr;
 };
 
 QCoro::Task<> jumpToLastMessageOf(QWidget* context, QString chatId, QList<JumpAuthorEntry> entries,
@@ -48,18 +52,23 @@ QCoro::Task<> jumpToLastMessageOf(QWidget* context, QString chatId, QList<JumpAu
                                   std::function<QList<Message>()> loaded, JumpToAuthorSeams seams);
 
 // The picker as a bottom sheet; the chosen author, none when dismissed.
-QCoro::Task<std::optional<ChatAuthor>> showJumpToAuthorSheet(QWidget* context,
-                                                             QList<JumpAuthorEntry> entries);
+QCoro::Task<std::optional<ChatAuthor>> showJumpToAuthorSheet(QWidget* context, QList<JumpAuthorEntry> entries,
+                                                             MediaService* media = nullptr);
 
 // The sheet's body: a title, a search field and the people and characters that match it.
 class JumpToAuthorSheet : public QWidget {
     Q_OBJECT
 public:
-    explicit JumpToAuthorSheet(QList<JumpAuthorEntry> entries, QWidget* parent = nullptr);
+    explicit JumpToAuthorSheet(QList<JumpAuthorEntry> entries, QWidget* parent = nullptr,
+                               MediaService* media = nullptr);
 
     void setQuery(const QString& query);
     // The rows shown: the headers' texts and the authors' names, in order.
     QStringList shownRows() const;
+
+    // As tall as the content, at most 80 % of the window; the rows scroll past that.
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void chosen(const zt::ChatAuthor& author);
@@ -70,11 +79,16 @@ protected:
 private:
     void build();
     void refill();
+    int capped(int height) const;
+    static QWidget* header(const QString& text, bool characters, QWidget* parent);
+    QWidget* row(const JumpAuthorEntry& entry, int index, QWidget* parent);
 
     QList<JumpAuthorEntry> entries_;
+    MediaService* media_ = nullptr;
     QString query_;
-    QLineEdit* search_ = nullptr;
-    QListWidget* rows_ = nullptr;
+    QStringList shown_;
+    SearchField* search_ = nullptr;
+    QScrollArea* area_ = nullptr;
     QLabel* none_ = nullptr;
 };
 

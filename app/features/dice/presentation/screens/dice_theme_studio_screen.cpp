@@ -247,6 +247,8 @@ DiceThemeStudioScreen::DiceThemeStudioScreen(QString initialSelectedId, DiceStud
 
     list_ = new PaintedList(async::defaultClock(), body_);
     list_->setObjectName(u"dice-studio-content"_s);
+    // The hint, the tiles and the sets stand on the page, not on a panel of their own.
+    list_->viewport()->setAutoFillBackground(false);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setDelegate(DiceStudioGridRow::kKind, std::make_shared<DiceStudioGridKind>());

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QAccessible>
 #include <QBuffer>
 #include <QImage>
@@ -186,6 +188,19 @@ TEST_F(DiceStudioTest, TilesAreRowsOfTheListThatATapOpens) {
         window_.navigator()->pop();
         ASSERT_TRUE(testing::spinUntil([&] { return topName() == u"dice_studio"_s; }));
     }
+}
+
+// Below the content the list shows the page's own colour.
+TEST_F(DiceStudioTest, TheContentStandsOnThePage) {
+    window_.window()->resize(1300, 1400);
+    DiceThemeStudioScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    QApplication::processEvents();
+    const QImage shot = s->grab().toImage();
+    QWidget* list = s->list();
+    const QPoint under = list->mapTo(s, QPoint(list->width() / 2, list->height() - 20));
+    ASSERT_TRUE(s->autoFillBackground());
+    EXPECT_EQ(shot.pixelColor(under).name(), s->palette().color(QPalette::Window).name());
 }
 
 TEST_F(DiceStudioTest, TilesAreReachedByTheKeyboardAndNamedForAssistiveTechnology) {

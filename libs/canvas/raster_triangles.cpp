@@ -140,7 +140,8 @@ template <BlendMode kBlend>
                 }
                 stepped = true;
             }
-            const QPointF texel0 = image.texelPoint(t.sample[0] * w[0] + t.sample[1] * w[1] + t.sample[2] * w[2]);
+            const QPointF texel0 =
+                image.texelPoint(t.sample[0] * w[0] + t.sample[1] * w[1] + t.sample[2] * w[2]);
             const Lanes vc0 = c0 ? l0 * float(w[0]) + l1 * float(w[1]) + l2 * float(w[2]) : Lanes{};
             QRgb* row =
                 reinterpret_cast<QRgb*>(tile.bits + tile.stride * (y - tile.origin.y())) - tile.origin.x();
@@ -197,7 +198,8 @@ void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSourc
             return;
         }
     }
-    if (src.image && src.image->bilinear() && !*src.filter && (!t.color[0] || src.vertexMode == BlendMode::Modulate)) {
+    if (src.image && src.image->bilinear() && !*src.filter &&
+        (!t.color[0] || src.vertexMode == BlendMode::Modulate)) {
         src.image->clampTo(localSamples ? nullptr : clamp);
         if (src.blendMode == BlendMode::SrcOver) {
             drawSampledTriangle<BlendMode::SrcOver>(tile, t, src, *src.image);
@@ -349,6 +351,8 @@ DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
     out.fixed.resize(local.size());
     out.valid.assign(local.size(), 1);
     const bool projective = m.type() == QTransform::TxProject;
+    // QTransform::map's sums for an affine matrix, inline (its call is most of this loop's time).
+    const double m11 = m.m11(), m12 = m.m12(), m21 = m.m21(), m22 = m.m22(), dx = m.dx(), dy = m.dy();
     for (size_t i = 0; i < local.size(); ++i) {
         if (projective) {
             const double w = m.m13() * local[i].x() + m.m23() * local[i].y() + m.m33();
@@ -356,8 +360,11 @@ DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
                 out.valid[i] = 0;
                 continue;
             }
+            out.points[i] = m.map(local[i]);
+        } else {
+            const double x = local[i].x(), y = local[i].y();
+            out.points[i] = QPointF(m11 * x + m21 * y + dx, m12 * x + m22 * y + dy);
         }
-        out.points[i] = m.map(local[i]);
         if (!std::isfinite(out.points[i].x()) || !std::isfinite(out.points[i].y())) {
             out.valid[i] = 0;
         }

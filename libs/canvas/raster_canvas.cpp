@@ -212,6 +212,28 @@ void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const P
     layers.push_back(layer);
 }
 
+namespace {
+
+// Draws `image` at `at` in bands of 64 rows. QPainter hands a draw of more than about 96 rows to its
+// worker threads and waits for them; for the small layers and tiles drawn here, many a frame, waking
+// them costs more than the blending they do. Every pixel is blended as in one draw.
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image) {
+    constexpr int kBand = 64;
+    // Bands only where image pixels land on device pixels one to one: elsewhere a band's edge could
+    // fall between pixels.
+    if (image.height() <= kBand || image.devicePixelRatio() != 1.0 ||
+        painter.deviceTransform().type() > QTransform::TxTranslate) {
+        painter.drawImage(at, image);
+        return;
+    }
+    for (int y = 0; y < image.height(); y += kBand) {
+        painter.drawImage(at + QPoint(0, y), image,
+                          QRect(0, y, image.width(), std::min(kBand, image.height() - y)));
+    }
+}
+
+}  // namespace
+
 void RasterCanvas::Impl::endLayer() {
     std::unique_ptr<RasterDevice> dev = std::move(devices.back());
     devices.pop_back();
@@ -238,7 +260,7 @@ void RasterCanvas::Impl::endLayer() {
         parent.painter->setCompositionMode(*mode);
         parent.painter->setOpacity(opacity);
         parent.painter->setRenderHint(QPainter::Antialiasing, true);
-        parent.painter->drawImage(at, image);
+        drawImageInBands(*parent.painter, at, image);
         parent.painter->restore();
         return;
     }
@@ -298,7 +320,7 @@ void RasterCanvas::Impl::softwareComposite(const QRect& rect,
     // QPainter anti-aliases the clip's edges by the hint of the drawing, not of the clip.
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(rect.topLeft(), tile);
+    drawImageInBands(p, rect.topLeft(), tile);
     p.restore();
 }
 

@@ -4,6 +4,8 @@
 // paint's blend mode (so overlapping additive glows add up), and the copy is written back with QPainter,
 // whose clip then applies.
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,7 +33,7 @@ struct TriangleSource {
 // One triangle in device pixels with its sample points (local space, or image pixels for atlases) and
 // premultiplied colours.
 struct DeviceTriangle {
-    QPointF p[3];
+    FixedPoint p[3];
     QPointF sample[3];
     const Premul* color[3] = {nullptr, nullptr, nullptr};
 };
@@ -46,30 +48,32 @@ struct TilePixels {
     QRect bounds;
 };
 
-// Four channels (r, g, b, a) in one register: each lane's sums are the ones the scalar `Premul` makes.
+// Four channels in one register, in the order of a pixel's bytes in memory (b, g, r, a): each lane's sums
+// are the ones the scalar `Premul` makes for its channel, so the results are the same to the bit.
 using Lanes = float __attribute__((vector_size(16)));
-using IntLanes = int __attribute__((vector_size(16)));
 
 inline Lanes lanesOf(const Premul& p) {
-    return Lanes{p.r, p.g, p.b, p.a};
+    return Lanes{p.b, p.g, p.r, p.a};
 }
 
+// As `Premul::fromRgb`: each byte times 1/255.
 inline Lanes lanesOfPixel(QRgb p) {
-    constexpr float k = 1.0f / 255.0f;
-    const IntLanes bytes{int(qRed(p)), int(qGreen(p)), int(qBlue(p)), int(qAlpha(p))};
-    return __builtin_convertvector(bytes, Lanes) * k;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int(p));
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    return Lanes(_mm_cvtepi32_ps(ints)) * (1.0f / 255.0f);
 }
 
 // As `Premul::toRgb`: each channel rounded to the nearest byte (0 at or below 0, 255 at or above 1),
 // colour channels never above alpha.
 inline QRgb pixelOfLanes(Lanes v) {
-    const Lanes zero{0, 0, 0, 0};
-    const Lanes one{1, 1, 1, 1};
-    v = v > zero ? v : zero;
-    v = v < one ? v : one;
-    const IntLanes b = __builtin_convertvector(v * 255.0f + 0.5f, IntLanes);
-    const int a = b[3];
-    return qRgba(std::min(a, b[0]), std::min(a, b[1]), std::min(a, b[2]), a);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i ints =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i shorts = _mm_packs_epi32(ints, ints);
+    const __m128i alpha = _mm_shufflelo_epi16(shorts, 0xFF);
+    const __m128i capped = _mm_min_epi16(shorts, alpha);
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
 }
 
 // A triangle of vertex colours alone (no shader, no filter) modulating the paint's colour, drawn over or
@@ -112,6 +116,76 @@ template <BlendMode kBlend>
         });
 }
 
+// A bilinear image sample (the glow sprites and atlases) modulated by the vertex colours, drawn over or
+// added: the same sums per pixel as the general path below, four channels at a time, with the four
+// pixels round the sample read as bytes from the image (a quarter of the memory of converted ones).
+template <BlendMode kBlend>
+[[gnu::flatten]] void drawSampledTriangle(const TilePixels& tile, const DeviceTriangle& t,
+                                          const TriangleSource& src, ImageSampler& image) {
+    const Premul* c0 = t.color[0];
+    const Lanes l0 = c0 ? lanesOf(*t.color[0]) : Lanes{};
+    const Lanes l1 = c0 ? lanesOf(*t.color[1]) : Lanes{};
+    const Lanes l2 = c0 ? lanesOf(*t.color[2]) : Lanes{};
+    const float alpha = src.alpha;
+    const bool scaled = alpha != 1.0f;
+    bool stepped = false;
+    QPointF texelStep;
+    Lanes vcStep{0, 0, 0, 0};
+    rasterizeTriangleSpans(
+        t.p[0], t.p[1], t.p[2], tile.bounds, [&](int y, int xa, int xb, const double* w, const double* d) {
+            if (!stepped) {
+                texelStep = image.texelStep(t.sample[0] * d[0] + t.sample[1] * d[1] + t.sample[2] * d[2]);
+                if (c0) {
+                    vcStep = l0 * float(d[0]) + l1 * float(d[1]) + l2 * float(d[2]);
+                }
+                stepped = true;
+            }
+            const QPointF texel0 =
+                image.texelPoint(t.sample[0] * w[0] + t.sample[1] * w[1] + t.sample[2] * w[2]);
+            const Lanes vc0 = c0 ? l0 * float(w[0]) + l1 * float(w[1]) + l2 * float(w[2]) : Lanes{};
+            QRgb* row =
+                reinterpret_cast<QRgb*>(tile.bits + tile.stride * (y - tile.origin.y())) - tile.origin.x();
+            for (int x = xa; x <= xb; ++x) {
+                const double k = x - xa;
+                Lanes s;
+                const ImageSampler::Quad quad = image.quadAt(texel0 + texelStep * k);
+                if (quad.inside) {
+                    // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
+                    if (((quad.row[0] | quad.row[1] | quad.next[0] | quad.next[1]) >> 24) == 0) {
+                        continue;
+                    }
+                    const Lanes q00 = lanesOfPixel(quad.row[0]);
+                    const Lanes q10 = lanesOfPixel(quad.row[1]);
+                    const Lanes q01 = lanesOfPixel(quad.next[0]);
+                    const Lanes q11 = lanesOfPixel(quad.next[1]);
+                    const Lanes top = q00 + (q10 - q00) * quad.wx;
+                    const Lanes bottom = q01 + (q11 - q01) * quad.wx;
+                    s = top + (bottom - top) * quad.wy;
+                } else {
+                    s = lanesOf(image.atTexel(texel0 + texelStep * k));
+                }
+                if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
+                    continue;
+                }
+                if (c0) {
+                    s = s * (vc0 + vcStep * float(k));
+                }
+                if (scaled) {
+                    s = s * alpha;
+                }
+                QRgb* px = row + x;
+                const Lanes dst = lanesOfPixel(*px);
+                if constexpr (kBlend == BlendMode::SrcOver) {
+                    *px = pixelOfLanes(s + dst * (1.0f - s[3]));
+                } else {
+                    const Lanes one{1, 1, 1, 1};
+                    const Lanes sum = s + dst;
+                    *px = pixelOfLanes(one < sum ? one : sum);
+                }
+            }
+        });
+}
+
 void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSource& src, bool localSamples,
                   const QRectF* clamp) {
     if (!src.image && !src.shader && !*src.filter && t.color[0] && src.vertexMode == BlendMode::Modulate) {
@@ -121,6 +195,18 @@ void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSourc
         }
         if (src.blendMode == BlendMode::Plus) {
             drawColouredTriangle<BlendMode::Plus>(tile, t, src);
+            return;
+        }
+    }
+    if (src.image && src.image->bilinear() && !*src.filter &&
+        (!t.color[0] || src.vertexMode == BlendMode::Modulate)) {
+        src.image->clampTo(localSamples ? nullptr : clamp);
+        if (src.blendMode == BlendMode::SrcOver) {
+            drawSampledTriangle<BlendMode::SrcOver>(tile, t, src, *src.image);
+            return;
+        }
+        if (src.blendMode == BlendMode::Plus) {
+            drawSampledTriangle<BlendMode::Plus>(tile, t, src, *src.image);
             return;
         }
     }
@@ -250,23 +336,41 @@ QRectF boundsOf(const std::vector<QPointF>& points) {
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
-// Device positions of local points; nothing for points behind a perspective's eye.
-std::vector<QPointF> toDevice(const QTransform& m, const std::vector<QPointF>& local,
-                              std::vector<bool>& valid) {
-    std::vector<QPointF> out(local.size());
-    valid.assign(local.size(), true);
+// Device positions of local points, and the same snapped for the rasteriser; not valid for points behind
+// a perspective's eye and for points the rasteriser cannot take. The lists are kept per thread, so a
+// batch drawn every frame allocates nothing.
+struct DevicePoints {
+    std::vector<QPointF> points;
+    std::vector<FixedPoint> fixed;
+    std::vector<char> valid;
+};
+
+DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
+    thread_local DevicePoints out;
+    out.points.assign(local.size(), QPointF());
+    out.fixed.resize(local.size());
+    out.valid.assign(local.size(), 1);
     const bool projective = m.type() == QTransform::TxProject;
+    // QTransform::map's sums for an affine matrix, inline (its call is most of this loop's time).
+    const double m11 = m.m11(), m12 = m.m12(), m21 = m.m21(), m22 = m.m22(), dx = m.dx(), dy = m.dy();
     for (size_t i = 0; i < local.size(); ++i) {
         if (projective) {
             const double w = m.m13() * local[i].x() + m.m23() * local[i].y() + m.m33();
             if (!(w > 1e-9)) {
-                valid[i] = false;
+                out.valid[i] = 0;
                 continue;
             }
+            out.points[i] = m.map(local[i]);
+        } else {
+            const double x = local[i].x(), y = local[i].y();
+            out.points[i] = QPointF(m11 * x + m21 * y + dx, m12 * x + m22 * y + dy);
         }
-        out[i] = m.map(local[i]);
-        if (!std::isfinite(out[i].x()) || !std::isfinite(out[i].y())) {
-            valid[i] = false;
+        if (!std::isfinite(out.points[i].x()) || !std::isfinite(out.points[i].y())) {
+            out.valid[i] = 0;
+        }
+        // A vertex beyond the rasteriser's range draws nothing but still counts towards the bounds.
+        if (!snapToFixed(out.points[i], out.fixed[i])) {
+            out.valid[i] = 0;
         }
     }
     return out;
@@ -288,9 +392,9 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
         restore();
         return;
     }
-    std::vector<bool> valid;
-    const std::vector<QPointF> device = toDevice(d_->deviceMatrix(), vertices.positions(), valid);
-    const QRect region = alignedWithin(boundsOf(device), d_->writableRect(), 1)
+    const DevicePoints& device = toDevice(d_->deviceMatrix(), vertices.positions());
+    const std::vector<char>& valid = device.valid;
+    const QRect region = alignedWithin(boundsOf(device.points), d_->writableRect(), 1)
                              .adjusted(-1, -1, 1, 1)
                              .intersected(d_->writableRect());
     if (region.isEmpty()) {
@@ -314,7 +418,7 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
             }
             const int idx[3] = {a, b, c};
             for (int k = 0; k < 3; ++k) {
-                t.p[k] = device[size_t(idx[k])];
+                t.p[k] = device.fixed[size_t(idx[k])];
                 t.sample[k] = samples[size_t(idx[k])];
                 t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
             }
@@ -359,9 +463,9 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
             corners.push_back(place.map(p));
         }
     }
-    std::vector<bool> valid;
-    const std::vector<QPointF> device = toDevice(toDeviceMatrix, corners, valid);
-    const QRect region = alignedWithin(boundsOf(device), d_->writableRect(), 1)
+    const DevicePoints& device = toDevice(toDeviceMatrix, corners);
+    const std::vector<char>& valid = device.valid;
+    const QRect region = alignedWithin(boundsOf(device.points), d_->writableRect(), 1)
                              .adjusted(-1, -1, 1, 1)
                              .intersected(d_->writableRect());
     if (region.isEmpty()) {
@@ -385,7 +489,7 @@ void RasterCanvas::drawAtlas(const QImage& atlas, std::span<const RSTransform> t
             for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
                 DeviceTriangle t;
                 for (int k = 0; k < 3; ++k) {
-                    t.p[k] = device[base + size_t(tri[size_t(k)])];
+                    t.p[k] = device.fixed[base + size_t(tri[size_t(k)])];
                     t.sample[k] = uv[tri[size_t(k)]];
                     t.color[k] = tint;
                 }

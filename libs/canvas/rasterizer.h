@@ -27,28 +27,31 @@ inline std::int64_t roundToFixed(double v) {
     return t;
 }
 
-// Every device pixel of `bounds` whose centre lies inside the triangle (a, b, c) (device coordinates), a
-// row's run at a time: span(y, x0, x1, w, step) for every run of covered pixels x0..x1 of row y, with the
-// barycentric weights w[3] of a, b and c at the centre of x0 and what they change by per pixel to the
-// right (step[3]). The per-pixel loop is the caller's, so it steps its interpolants instead of weighing
-// three vertices at every pixel. Degenerate triangles and triangles with coordinates beyond ±8 million
-// pixels draw nothing.
-template <typename SpanFn>
-void rasterizeTriangleSpans(QPointF a, QPointF b, QPointF c, const QRect& bounds, SpanFn&& span) {
+// A vertex snapped to 1/256 pixel, as the edge tests see it.
+struct FixedPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+};
+
+// The snapped vertex of a device point; nothing for coordinates beyond ±8 million pixels (or not
+// finite), which draw nothing. Batches snap each vertex once, not once per triangle that uses it.
+inline bool snapToFixed(QPointF p, FixedPoint& out) {
     constexpr double kLimit = 8388608.0;
-    for (const QPointF& p : {a, b, c}) {
-        if (!(std::abs(p.x()) < kLimit) || !(std::abs(p.y()) < kLimit)) {
-            return;
-        }
+    if (!(std::abs(p.x()) < kLimit) || !(std::abs(p.y()) < kLimit)) {
+        return false;
     }
-    struct Fixed {
-        std::int64_t x;
-        std::int64_t y;
-    };
-    auto fix = [](QPointF p) { return Fixed{roundToFixed(p.x() * 256.0), roundToFixed(p.y() * 256.0)}; };
-    Fixed v0 = fix(a);
-    Fixed v1 = fix(b);
-    Fixed v2 = fix(c);
+    out = {roundToFixed(p.x() * 256.0), roundToFixed(p.y() * 256.0)};
+    return true;
+}
+
+// Every device pixel of `bounds` whose centre lies inside the triangle (a, b, c) (snapped device
+// coordinates), a row's run at a time: span(y, x0, x1, w, step) for every run of covered pixels x0..x1 of
+// row y, with the barycentric weights w[3] of a, b and c at the centre of x0 and what they change by per
+// pixel to the right (step[3]). The per-pixel loop is the caller's, so it steps its interpolants instead
+// of weighing three vertices at every pixel. Degenerate triangles draw nothing.
+template <typename SpanFn>
+void rasterizeTriangleSpans(FixedPoint v0, FixedPoint v1, FixedPoint v2, const QRect& bounds, SpanFn&& span) {
+    using Fixed = FixedPoint;
     auto edge = [](const Fixed& p0, const Fixed& p1, std::int64_t px, std::int64_t py) {
         return (p1.x - p0.x) * (py - p0.y) - (p1.y - p0.y) * (px - p0.x);
     };
@@ -88,21 +91,27 @@ void rasterizeTriangleSpans(QPointF a, QPointF b, QPointF c, const QRect& bounds
         return;
     }
     const double invArea = 1.0 / double(area);
-    // E changes by −dy · 256 per pixel to the right.
+    // E changes by −dy · 256 per pixel to the right and by dx · 256 per row down.
     const std::int64_t step0 = -(v2.y - v1.y) * 256;
     const std::int64_t step1 = -(v0.y - v2.y) * 256;
     const std::int64_t step2 = -(v1.y - v0.y) * 256;
+    const std::int64_t down0 = (v2.x - v1.x) * 256;
+    const std::int64_t down1 = (v0.x - v2.x) * 256;
+    const std::int64_t down2 = (v1.x - v0.x) * 256;
     // The weights' steps in the caller's vertex order.
     double steps[3] = {double(step0) * invArea, double(step1) * invArea, double(step2) * invArea};
     if (swapped) {
         std::swap(steps[1], steps[2]);
     }
-    for (int y = y0; y <= y1; ++y) {
-        const std::int64_t py = std::int64_t(y) * 256 + 128;
-        const std::int64_t px = std::int64_t(x0) * 256 + 128;
-        std::int64_t e0 = edge(v1, v2, px, py);
-        std::int64_t e1 = edge(v2, v0, px, py);
-        std::int64_t e2 = edge(v0, v1, px, py);
+    const std::int64_t px = std::int64_t(x0) * 256 + 128;
+    const std::int64_t py0 = std::int64_t(y0) * 256 + 128;
+    std::int64_t r0 = edge(v1, v2, px, py0);
+    std::int64_t r1 = edge(v2, v0, px, py0);
+    std::int64_t r2 = edge(v0, v1, px, py0);
+    for (int y = y0; y <= y1; ++y, r0 += down0, r1 += down1, r2 += down2) {
+        std::int64_t e0 = r0;
+        std::int64_t e1 = r1;
+        std::int64_t e2 = r2;
         // The covered pixels of a row are one run: skip to its start, then count it.
         int x = x0;
         while (x <= x1 && !(e0 + bias0 >= 0 && e1 + bias1 >= 0 && e2 + bias2 >= 0)) {
@@ -129,6 +138,15 @@ void rasterizeTriangleSpans(QPointF a, QPointF b, QPointF c, const QRect& bounds
             std::swap(w[1], w[2]);
         }
         span(y, start, x - 1, w, steps);
+    }
+}
+
+// The same for a triangle in unsnapped device coordinates.
+template <typename SpanFn>
+void rasterizeTriangleSpans(QPointF a, QPointF b, QPointF c, const QRect& bounds, SpanFn&& span) {
+    FixedPoint v0, v1, v2;
+    if (snapToFixed(a, v0) && snapToFixed(b, v1) && snapToFixed(c, v2)) {
+        rasterizeTriangleSpans(v0, v1, v2, bounds, std::forward<SpanFn>(span));
     }
 }
 

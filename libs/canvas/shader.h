@@ -19,6 +19,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -142,6 +143,48 @@ public:
             return {};
         }
         return lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+    }
+
+    // Whether samples blend the four pixels round them (else the nearest pixel is taken).
+    bool bilinear() const { return !nearest_; }
+
+    // The four pixels round a sample point (image pixels) of a bilinear sampler and their weights, for
+    // loops that blend them four channels at a time: `inside` when all four lie within the sampled
+    // rectangle (no tiling to decide); otherwise `atTexel` gives the sample. `row` holds the pixels
+    // (x0, y0) and (x0 + 1, y0), `next` the two below; the sample is exactly `atTexel`'s.
+    struct Quad {
+        const QRgb* row = nullptr;
+        const QRgb* next = nullptr;
+        float wx = 0;
+        float wy = 0;
+        bool inside = false;
+    };
+    Quad quadAt(QPointF p) const {
+        Quad q;
+        const double fx = p.x() - 0.5;
+        const double fy = p.y() - 0.5;
+        // std::floor, exactly, for the range that can be inside (a library call per pixel otherwise).
+        if (empty_ || !(std::abs(fx) < 1e9) || !(std::abs(fy) < 1e9)) {
+            return q;
+        }
+        auto floorOf = [](double v) {
+            auto i = std::int64_t(v);
+            if (double(i) > v) {
+                --i;
+            }
+            return i;
+        };
+        const std::int64_t x0 = floorOf(fx);
+        const std::int64_t y0 = floorOf(fy);
+        if (x0 < lox_ || x0 + 1 >= hix_ || y0 < loy_ || y0 + 1 >= hiy_) {
+            return q;
+        }
+        q.row = reinterpret_cast<const QRgb*>(bits_ + stride_ * y0) + x0;
+        q.next = reinterpret_cast<const QRgb*>(bits_ + stride_ * (y0 + 1)) + x0;
+        q.wx = float(fx - double(x0));
+        q.wy = float(fy - double(y0));
+        q.inside = true;
+        return q;
     }
 
     static Premul lerp(const Premul& a, const Premul& b, float t) {

@@ -1,5 +1,7 @@
 #include "libs/canvas/vertices.h"
 
+#include <algorithm>
+
 #include "libs/canvas/canvas_log.h"
 
 namespace zt::canvas {
@@ -64,12 +66,18 @@ Vertices Vertices::build(VertexMode mode, std::vector<QPointF> positions, std::v
     }
     std::vector<int> order;
     if (hasIndices) {
-        order.reserve(indices.size());
-        for (quint16 i : indices) {
-            if (i >= n) {
-                return fail(QStringLiteral("index %1 beyond the %2 vertices").arg(i).arg(n));
+        order.resize(indices.size());
+        quint16 highest = 0;
+        for (size_t k = 0; k < indices.size(); ++k) {
+            highest = std::max(highest, indices[k]);
+            order[k] = int(indices[k]);
+        }
+        if (!indices.empty() && highest >= n) {
+            for (quint16 i : indices) {
+                if (i >= n) {
+                    return fail(QStringLiteral("index %1 beyond the %2 vertices").arg(i).arg(n));
+                }
             }
-            order.push_back(int(i));
         }
     } else {
         order.resize(n);
@@ -80,7 +88,8 @@ Vertices Vertices::build(VertexMode mode, std::vector<QPointF> positions, std::v
     std::vector<int>& tris = d->triangles;
     switch (mode) {
         case VertexMode::Triangles:
-            tris.assign(order.begin(), order.begin() + ptrdiff_t(order.size() / 3 * 3));
+            order.resize(order.size() / 3 * 3);
+            tris = std::move(order);
             break;
         case VertexMode::TriangleStrip:
             for (size_t i = 0; i + 2 < order.size(); ++i) {

@@ -43,6 +43,9 @@ Reply forbidden(const QString& message);
 // "settings" (where clients read them), and a parent chat's channels ("channels": id, name, position,
 // access, mature) unless the row names them itself.
 QJsonObject asServed(ChatsState& state, QJsonObject row);
+// The chat's own record with its settings where clients read them (the seats and the seeded
+// settings under "settings"): what the service answers a change with, no places or channel list.
+QJsonObject withServedSettings(QJsonObject row);
 
 }  // namespace chats
 }  // namespace zt::fake

@@ -543,14 +543,18 @@ Reply games(FakeService& service, const Request& request) {
 
 }  // namespace
 
-QJsonObject chats::asServed(ChatsState& state, QJsonObject row) {
+QJsonObject chats::withServedSettings(QJsonObject row) {
     if (row.contains("max_participants"_L1)) {
         // The top is what the stand-in's seat routes count and change.
         QJsonObject settings = row.value("settings"_L1).toObject();
         settings.insert("max_participants"_L1, row.value("max_participants"_L1));
         row.insert("settings"_L1, settings);
     }
-    row = withSeededSettings(std::move(row));
+    return withSeededSettings(std::move(row));
+}
+
+QJsonObject chats::asServed(ChatsState& state, QJsonObject row) {
+    row = withServedSettings(std::move(row));
     if (row.contains("channels"_L1) || row.value("channel"_L1).isObject() || isThreadRow(row)) {
         return row;
     }

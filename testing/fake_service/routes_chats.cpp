@@ -146,15 +146,19 @@ QJsonObject withRoles(FakeService& service, QJsonObject row) {
     return row;
 }
 
-// The chat row as the chat routes answer it: its places, roles, message count and settings.
-QJsonObject served(FakeService& service, const QJsonObject& row) {
-    QJsonObject counted = row;
-    if (!counted.contains("message_count"_L1)) {
+QJsonObject withMessageCount(FakeService& service, QJsonObject row) {
+    if (!row.contains("message_count"_L1)) {
         const auto& chats = service.state<MessagesState>().chats;
         const auto it = chats.find(row.value("chat_id"_L1).toString());
-        counted.insert("message_count"_L1, it == chats.end() ? 0 : int(it->second.size()));
+        row.insert("message_count"_L1, it == chats.end() ? 0 : int(it->second.size()));
     }
-    return asServed(service.state<ChatsState>(), withRoles(service, withChatPlaces(service, counted)));
+    return row;
+}
+
+// The chat row as the chat routes answer it: its places, roles, message count and settings.
+QJsonObject served(FakeService& service, const QJsonObject& row) {
+    return asServed(service.state<ChatsState>(),
+                    withRoles(service, withChatPlaces(service, withMessageCount(service, row))));
 }
 
 Reply listChats(FakeService& service, const Request& request) {
@@ -363,8 +367,9 @@ Reply updateChat(FakeService& service, const Request& request) {
         }
     }
     announceChatSettingsUpdated(service, request.param(u"id"_s), changed);
-    // The answer is the chat as its route serves it, or a seeded chat loses its seats and settings.
-    return Reply::json(served(service, *row));
+    // The answer is the chat's own record (no places, no channel list) with its settings and count
+    // where clients read them, or a seeded chat loses its seats and settings.
+    return Reply::json(withServedSettings(withMessageCount(service, *row)));
 }
 
 Reply deleteChat(FakeService& service, const Request& request) {

@@ -16,6 +16,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/domain/profile_section.h"
@@ -69,9 +70,12 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     title->setFont(f);
     column->addWidget(title);
 
-    label_ = new QLineEdit(request_.label.value_or(QString()), this);
+    // Labelled fields: the label stays in sight above a suggested relationship.
+    auto* labelField = followMadeText(new FloatingLabelField(texts.profileEntryRelationship(), this),
+                                      &AppLocalizations::profileEntryRelationship);
+    label_ = labelField->lineEdit();
+    label_->setText(request_.label.value_or(QString()));
     label_->setObjectName(u"family-add-back-label"_s);
-    followPlaceholder(label_, &AppLocalizations::profileEntryRelationship);
     // The limits count characters as a person does (an emoji is one); an edit that would go past
     // one is refused whole, so nothing already written is cut away.
     connect(label_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -89,7 +93,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     acceptedLabel_ = clipCharacters(label_->text(), kLabelMax);
     label_->setText(acceptedLabel_);
     acceptedLabelCursor_ = acceptedLabel_.size();
-    column->addWidget(label_);
+    column->addWidget(labelField);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const QString& relation :
@@ -103,10 +107,10 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     chips->addStretch(1);
     column->addLayout(chips);
 
-    notes_ = new QPlainTextEdit(this);
+    auto* notesField = followMadeText(new FloatingLabelField(texts.profileKindText(), 1, 4, this),
+                                      &AppLocalizations::profileKindText);
+    notes_ = notesField->textEdit();
     notes_->setObjectName(u"family-add-back-notes"_s);
-    followPlaceholder(notes_, &AppLocalizations::profileKindText);
-    notes_->setFixedHeight(96);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = notes_->toPlainText();
         if (countCharacters(text) > kNotesMax) {
@@ -126,7 +130,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
             acceptedNotesCursor_ = notes_->textCursor().position();
         }
     });
-    column->addWidget(notes_);
+    column->addWidget(notesField);
 
     save_ = new QPushButton(this);
     followText(save_, &AppLocalizations::add);

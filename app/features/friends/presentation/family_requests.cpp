@@ -6,11 +6,18 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "core/ai_draft/draft_fields.h"
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_style.h"
+#include "core/theme/zt_tokens.h"
 #include "core/utils/top_snackbar.h"
+#include "core/widgets/floating_label_field.h"
+#include "core/widgets/progress_spinner.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/domain/profile_section.h"
 #include "l10n/app_localizations.h"
@@ -63,11 +70,30 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     title->setFont(f);
     column->addWidget(title);
 
-    label_ = new QLineEdit(request_.label.value_or(QString()), this);
+    // Labelled fields: the label stays in sight above a suggested relationship.
+    auto* labelField = followMadeText(new FloatingLabelField(texts.profileEntryRelationship(), this),
+                                      &AppLocalizations::profileEntryRelationship);
+    label_ = labelField->lineEdit();
+    label_->setText(request_.label.value_or(QString()));
     label_->setObjectName(u"family-add-back-label"_s);
-    followPlaceholder(label_, &AppLocalizations::profileEntryRelationship);
-    label_->setMaxLength(kLabelMax);
-    column->addWidget(label_);
+    // The limits count characters as a person does (an emoji is one); an edit that would go past
+    // one is refused whole, so nothing already written is cut away.
+    connect(label_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (countCharacters(text) > kLabelMax) {
+            const QSignalBlocker blocker(label_);
+            label_->setText(acceptedLabel_);
+            label_->setCursorPosition(int(std::min(acceptedLabelCursor_, acceptedLabel_.size())));
+            return;
+        }
+        acceptedLabel_ = text;
+    });
+    connect(label_, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
+        acceptedLabelCursor_ = label_->text() == acceptedLabel_ ? now : acceptedLabelCursor_;
+    });
+    acceptedLabel_ = clipCharacters(label_->text(), kLabelMax);
+    label_->setText(acceptedLabel_);
+    acceptedLabelCursor_ = acceptedLabel_.size();
+    column->addWidget(labelField);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const QString& relation :
@@ -81,18 +107,30 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     chips->addStretch(1);
     column->addLayout(chips);
 
-    notes_ = new QPlainTextEdit(this);
+    auto* notesField = followMadeText(new FloatingLabelField(texts.profileKindText(), 1, 4, this),
+                                      &AppLocalizations::profileKindText);
+    notes_ = notesField->textEdit();
     notes_->setObjectName(u"family-add-back-notes"_s);
-    followPlaceholder(notes_, &AppLocalizations::profileKindText);
-    notes_->setFixedHeight(96);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = notes_->toPlainText();
-        if (text.size() > kNotesMax) {
-            notes_->setPlainText(text.left(kNotesMax));
-            notes_->moveCursor(QTextCursor::End);
+        if (countCharacters(text) > kNotesMax) {
+            const int caret = int(std::min<qsizetype>(acceptedNotesCursor_, acceptedNotes_.size()));
+            const QSignalBlocker blocker(notes_);
+            notes_->setPlainText(acceptedNotes_);
+            QTextCursor cursor = notes_->textCursor();
+            cursor.setPosition(caret);
+            notes_->setTextCursor(cursor);
+            return;
+        }
+        acceptedNotes_ = text;
+        acceptedNotesCursor_ = notes_->textCursor().position();
+    });
+    connect(notes_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (notes_->toPlainText() == acceptedNotes_) {
+            acceptedNotesCursor_ = notes_->textCursor().position();
         }
     });
-    column->addWidget(notes_);
+    column->addWidget(notesField);
 
     save_ = new QPushButton(this);
     followText(save_, &AppLocalizations::add);
@@ -100,13 +138,21 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     save_->setProperty(ZtStyle::kButtonKind, u"filled"_s);
     save_->setMinimumHeight(48);
     connect(save_, &QPushButton::clicked, this, [this] { async::detach(add(), u"Family"_s); });
+    spinner_ = new ProgressSpinner(18, 2, zt(this).colors.onPrimary, save_);
+    spinner_->setObjectName(u"family-add-back-spinner"_s);
+    spinner_->hide();
+    auto* face = new QHBoxLayout(save_);
+    face->addStretch();
+    face->addWidget(spinner_);
+    face->addStretch();
     column->addWidget(save_);
 }
 
 void FamilyAddBackSheet::setBusy(bool busy) {
     busy_ = busy;
     save_->setEnabled(!busy);
-    save_->setText(busy ? u"…"_s : AppLocalizations::of(this).add());
+    save_->setText(busy ? QString() : AppLocalizations::of(this).add());
+    spinner_->setVisible(busy);
 }
 
 QCoro::Task<void> FamilyAddBackSheet::add() {

@@ -55,6 +55,12 @@ private:
     QLineEdit* label_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QPushButton* save_ = nullptr;
+    QWidget* spinner_ = nullptr;  // in place of the label while busy
+    // The last texts within the limits and where the cursor stood in them.
+    QString acceptedLabel_;
+    qsizetype acceptedLabelCursor_ = 0;
+    QString acceptedNotes_;
+    qsizetype acceptedNotesCursor_ = 0;
     bool busy_ = false;
 };
 

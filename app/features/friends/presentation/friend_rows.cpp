@@ -82,7 +82,7 @@ Geometry geometryOf(const FriendCell& cell, double width) {
     double trailingWidth = 0;
     if (cell.trailing) {
         trailingWidth = buttonWidth(*cell.trailing);
-    } else if (cell.menu) {
+    } else if (cell.menu || cell.trailingIcon) {
         trailingWidth = kButtonHeight;
     }
     const double textLeft = left + side + 12;
@@ -285,7 +285,7 @@ int FriendsGridKind::hitTest(const PaintedRow& row, const PaintedRowLayout& layo
             return cell.actions[i].enabled ? FriendHit::encode(column, FriendHit::Part::action, i) : -1;
         }
     }
-    if (!g.trailing.isEmpty() && g.trailing.contains(p)) {
+    if (!g.trailing.isEmpty() && g.trailing.contains(p) && !cell.trailingIcon) {
         if (cell.trailing && !cell.trailing->enabled) {
             return -1;
         }
@@ -401,6 +401,8 @@ void FriendsGridKind::paint(QPainter& p, const PaintedRow& row, const PaintedRow
             paintButton(p, g.trailing, *cell.trailing, t);
         } else if (cell.menu) {
             paintGlyph(p, Glyph::moreVert, g.trailing.adjusted(8, 8, -8, -8), t.colors.inkMuted);
+        } else if (cell.trailingIcon) {
+            paintGlyph(p, *cell.trailingIcon, g.trailing.adjusted(8, 8, -8, -8), t.colors.inkMuted);
         }
         p.restore();
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/widgets/glyphs.h"
 #include "core/widgets/painted_list_rows.h"
 
 class QWidget;
@@ -47,6 +48,7 @@ struct FriendCell {
     QList<FriendButton> actions;           // under the texts
     std::optional<FriendButton> trailing;  // a button at the end
     bool menu = false;                     // a "more options" button at the end
+    std::optional<Glyph> trailingIcon;     // a muted icon at the end; taps on it are the card's
     bool tappable = false;                 // the card reacts to taps
     bool avatarTappable = false;
     // The person whose nameplate the card's content lies on (none: the plain card).

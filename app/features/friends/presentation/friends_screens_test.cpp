@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "core/widgets/floating_label_field.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/add_friend_screen.h"
+#include "features/friends/presentation/family_requests.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/friends_views.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -416,6 +418,97 @@ TEST(DirectRowTest, PreviewsNameTheCharacterTheSenderOrTheAttachment) {
     EXPECT_EQ(directRowTime(now.addDays(-1), now, en, *texts), u"Yesterday"_s);
     EXPECT_EQ(directRowTime(now.addDays(-3), now, en, *texts), u"Thu"_s);
     EXPECT_EQ(directRowTime(now.addDays(-10), now, en, *texts), u"Jun 5"_s);
+}
+
+TEST_F(FriendsScreensTest, TheNewMessageSheetListsFriendsByNameEachWithTheChatIcon) {
+    for (const QString& id : {u"cy"_s, u"ann"_s, u"bo"_s}) {
+        stand.befriend(u"me"_s, id);
+    }
+    auto shown = showNewMessageSheet(page, services);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::spinUntil([&] {
+        sheet = nullptr;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() == u"new-message-sheet"_s) {
+                sheet = w;
+            }
+        }
+        const auto* list = sheet ? sheet->findChild<FriendsListPage*>() : nullptr;
+        return list && list->model()->size() == 4;  // three tiles and the room below
+    }));
+    const PaintedListModel* model = sheet->findChild<FriendsListPage*>()->model();
+    QStringList keys;
+    for (qsizetype i = 0; i < model->size(); ++i) {
+        if (model->at(i).kind != kFriendsGridKind) {
+            continue;  // the room below the last tile
+        }
+        const auto& grid = dataAs<FriendsGridRow>(model->at(i));
+        ASSERT_EQ(grid.cells.size(), 1);
+        keys.append(grid.cells[0].key);
+        // The end of each tile says what a tap does; the whole tile, icon included, opens the chat.
+        EXPECT_EQ(grid.cells[0].trailingIcon, Glyph::chatBubbleOutline);
+        EXPECT_TRUE(grid.cells[0].tappable);
+    }
+    EXPECT_EQ(keys, (QStringList{u"new-message-ann"_s, u"new-message-bo"_s, u"new-message-cy"_s}));
+}
+
+TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsWhatWasWritten) {
+    FamilyRequest request;
+    request.requestId = u"f1"_s;
+    request.fromUsername = u"ann"_s;
+    request.fromCharacterName = u"Mira"_s;
+    request.toCharacterName = u"Oren"_s;
+    request.label = u"Sibling"_s;
+    auto* sheet = new FamilyAddBackSheet(request, family.get(), services, page);
+    EXPECT_EQ(sheet->label()->text(), u"Sibling"_s);
+
+    // Sixty emoji are sixty characters (120 UTF-16 units): all taken; a sixty-first is refused.
+    const QString emoji = u"\U0001F600"_s;
+    sheet->label()->setText(emoji.repeated(60));
+    EXPECT_EQ(sheet->label()->text(), emoji.repeated(60));
+    sheet->label()->insert(u"x"_s);
+    EXPECT_EQ(sheet->label()->text(), emoji.repeated(60));
+
+    // A full notes field keeps its text, end included, when something is typed in its middle.
+    const QString full = u"a"_s.repeated(250) + u"b"_s.repeated(250);
+    sheet->notes()->setPlainText(full);
+    ASSERT_EQ(sheet->notes()->toPlainText(), full);
+    QTextCursor cursor = sheet->notes()->textCursor();
+    cursor.setPosition(250);
+    sheet->notes()->setTextCursor(cursor);
+    sheet->notes()->insertPlainText(u"zz"_s);
+    EXPECT_EQ(sheet->notes()->toPlainText(), full);
+    EXPECT_EQ(sheet->notes()->textCursor().position(), 250);
+    delete sheet;
+}
+
+TEST_F(FriendsScreensTest, TheAddBackButtonShowsASpinnerInsteadOfItsLabelWhileAdding) {
+    FamilyRequest request;
+    request.requestId = u"f1"_s;
+    request.fromUsername = u"ann"_s;
+    request.fromCharacterName = u"Mira"_s;
+    request.toCharacterName = u"Oren"_s;
+    // Held, then refused as full: the sheet stays open for another try.
+    stand.service.script(u"POST"_s, fake::base::character + u"/family-requests/f1/accept"_s,
+                         {Step::status(409).heldBy(u"hang"_s)});
+    auto* sheet = new FamilyAddBackSheet(request, family.get(), services, page);
+    sheet->show();
+    auto* spinner = sheet->save()->findChild<QWidget*>(u"family-add-back-spinner"_s);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(sheet->save()->text(), u"Add"_s);
+    auto adding = sheet->add();
+    EXPECT_TRUE(sheet->busy());
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(sheet->save()->text().isEmpty());
+    EXPECT_FALSE(sheet->save()->isEnabled());
+    ASSERT_TRUE(testing::spinUntil([&] { return stand.service.heldCount() == 1; }));
+    stand.service.release();
+    testing::await(std::move(adding));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(sheet->save()->text(), u"Add"_s);
+    EXPECT_TRUE(sheet->save()->isEnabled());
+    delete sheet;
 }
 
 }  // namespace

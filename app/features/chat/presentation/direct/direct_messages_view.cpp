@@ -686,6 +686,7 @@ private:
             cell.tappable = true;
             cell.nameplateUserId = f.userId;
             cell.dressedAvatar = true;
+            cell.trailingIcon = Glyph::chatBubbleOutline;
             cells.append(cell);
         }
         QList<PaintedRow> rows;

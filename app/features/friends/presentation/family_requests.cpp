@@ -15,6 +15,7 @@
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/text_rules.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/progress_spinner.h"
@@ -79,7 +80,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     // The limits count characters as a person does (an emoji is one); an edit that would go past
     // one is refused whole, so nothing already written is cut away.
     connect(label_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (countCharacters(text) > kLabelMax) {
+        if (TextRules::count(text) > kLabelMax) {
             const QSignalBlocker blocker(label_);
             label_->setText(acceptedLabel_);
             label_->setCursorPosition(int(std::min(acceptedLabelCursor_, acceptedLabel_.size())));
@@ -113,7 +114,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     notes_->setObjectName(u"family-add-back-notes"_s);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = notes_->toPlainText();
-        if (countCharacters(text) > kNotesMax) {
+        if (TextRules::count(text) > kNotesMax) {
             const int caret = int(std::min<qsizetype>(acceptedNotesCursor_, acceptedNotes_.size()));
             const QSignalBlocker blocker(notes_);
             notes_->setPlainText(acceptedNotes_);

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/text_rules.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/floating_label_field.h"
@@ -140,21 +140,10 @@ QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, On
     co_return finished;
 }
 
-int JoinRequestSheet::characterCount(const QString& text) {
-    // Characters as a person counts them: an emoji with its modifiers or a letter with its accents
-    // is one.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
-}
-
 void JoinRequestSheet::clampLength() {
     QString text = field_->toPlainText();
     const std::optional<Edit> edit = std::exchange(lastEdit_, std::nullopt);
-    if (characterCount(text) > kMaxLength) {
+    if (TextRules::count(text) > kMaxLength) {
         // Only what was just typed or pasted is cut, to what still fits; the text around it stays and
         // the cursor follows what was taken.
         qsizetype at = 0;
@@ -167,20 +156,11 @@ void JoinRequestSheet::clampLength() {
         const QString inserted = text.mid(at, added);
         const QString suffix = text.mid(at + added);
         // The room left beside the kept text, filled with the first characters of the insert.
-        const int room = std::max(0, kMaxLength - characterCount(prefix) - characterCount(suffix));
-        QTextBoundaryFinder pieces(QTextBoundaryFinder::Grapheme, inserted);
-        qsizetype end = 0;
-        for (int n = 0; n < room; ++n) {
-            const qsizetype next = pieces.toNextBoundary();
-            if (next < 0) {
-                break;
-            }
-            end = next;
-        }
-        const QString taken = inserted.left(end);
+        const int room = std::max(0, kMaxLength - TextRules::count(prefix) - TextRules::count(suffix));
+        const QString taken = TextRules::leftGraphemes(inserted, room);
         text = prefix + taken + suffix;
         qsizetype caret = at + taken.size();
-        if (characterCount(text) > kMaxLength) {
+        if (TextRules::count(text) > kMaxLength) {
             // The edit joined characters beside it into more than fits: the text stays as it was.
             text = accepted_;
             caret = std::min(at, text.size());
@@ -192,7 +172,7 @@ void JoinRequestSheet::clampLength() {
         field_->setTextCursor(cursor);
     }
     accepted_ = text;
-    counter_->setText(u"%1/%2"_s.arg(characterCount(text)).arg(kMaxLength));
+    counter_->setText(u"%1/%2"_s.arg(TextRules::count(text)).arg(kMaxLength));
 }
 
 void JoinRequestSheet::showEvent(QShowEvent* event) {

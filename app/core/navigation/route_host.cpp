@@ -71,6 +71,31 @@ SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent, Sheet
     scroll_->setWidget(content);
     content->setAutoFillBackground(fills);
     layout->addWidget(scroll_);
+    scroll_->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
+}
+
+bool SheetPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+        fitScrollBar();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SheetPanel::fitScrollBar() {
+    // The scroll area decides on its bar at the width it leaves the content while the bar shows, so
+    // content that grows taller when narrower (wrapping chips or text) would keep a bar it does not
+    // need at the full width, with its last button cut off. The bar is judged at the full width.
+    if (!content_ || !content_->hasHeightForWidth()) {
+        return;
+    }
+    const QSize room = scroll_->maximumViewportSize();
+    const int needed = std::max(content_->heightForWidth(room.width()), content_->minimumSizeHint().height());
+    const Qt::ScrollBarPolicy policy =
+        needed <= room.height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (scroll_->verticalScrollBarPolicy() != policy) {
+        scroll_->setVerticalScrollBarPolicy(policy);
+    }
 }
 
 int SheetPanel::topArea() const {

@@ -50,9 +50,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int topArea() const;
+    // Shows the scroll bar only when the content does not fit the panel at its full width.
+    void fitScrollBar();
 
     bool dragHandle_;
     SheetHandleLook handle_;

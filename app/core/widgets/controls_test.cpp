@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/floating_label_field.h"
@@ -51,6 +52,28 @@ TEST(FlowBoxTest, ChildrenWrapIntoRunsAndHiddenOnesTakeNoRoom) {
     QCoreApplication::processEvents();
     EXPECT_EQ(children[0]->geometry().left(), (400 - 316) / 2);
     EXPECT_EQ(box.minimumSizeHint().width(), 100);
+}
+
+// A column that laid the box out while it was still narrow (one child a run) is told once the box
+// has its real width, so the column's least height shrinks to the runs it now has.
+TEST(FlowBoxTest, AColumnLearnsTheLeastHeightOfTheWidthTheBoxWasGiven) {
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new FlowBox(8, 4);
+    for (int i = 0; i < 3; ++i) {
+        auto* child = new QWidget;
+        child->setFixedSize(100, 30);
+        box->add(child);
+    }
+    layout->addWidget(box);
+    column.resize(120, 200);
+    column.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column.minimumSizeHint().height(), 3 * 30 + 2 * 4);
+    column.resize(400, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column.minimumSizeHint().height(), 30) << "one run at 400";
 }
 
 TEST(SwitchControl, ClicksAndSpaceFlipItAndTheThumbSlides) {

@@ -454,12 +454,18 @@ TEST_F(FriendsScreensTest, TheNewMessageSheetListsFriendsByNameEachWithTheChatIc
     EXPECT_EQ(keys, (QStringList{u"new-message-ann"_s, u"new-message-bo"_s, u"new-message-cy"_s}));
 }
 
-TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsWhatWasWritten) {
+// Ann asks to add her character Mira to the family of Oren.
+FamilyRequest familyRequest() {
     FamilyRequest request;
     request.requestId = u"f1"_s;
     request.fromUsername = u"ann"_s;
     request.fromCharacterName = u"Mira"_s;
     request.toCharacterName = u"Oren"_s;
+    return request;
+}
+
+TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsWhatWasWritten) {
+    FamilyRequest request = familyRequest();
     request.label = u"Sibling"_s;
     auto* sheet = new FamilyAddBackSheet(request, family.get(), services, page);
     EXPECT_EQ(sheet->label()->text(), u"Sibling"_s);
@@ -487,11 +493,7 @@ TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsW
 // On a narrow window the five relationship chips wrap inside the sheet instead of widening it past the
 // window, and the sheet is as tall as what it shows: no gaps and no scroll bar on a window with room.
 TEST_F(FriendsScreensTest, TheAddBackSheetsRelationshipChipsWrapWithinANarrowWindow) {
-    FamilyRequest request;
-    request.requestId = u"f1"_s;
-    request.fromUsername = u"ann"_s;
-    request.fromCharacterName = u"Elowen"_s;
-    request.toCharacterName = u"Wren"_s;
+    const FamilyRequest request = familyRequest();
     for (const int width : {360, 480, 900}) {
         SCOPED_TRACE(width);
         navigator->resize(width, 900);
@@ -534,11 +536,7 @@ TEST_F(FriendsScreensTest, TheAddBackSheetsRelationshipChipsWrapWithinANarrowWin
 }
 
 TEST_F(FriendsScreensTest, TheAddBackButtonShowsASpinnerInsteadOfItsLabelWhileAdding) {
-    FamilyRequest request;
-    request.requestId = u"f1"_s;
-    request.fromUsername = u"ann"_s;
-    request.fromCharacterName = u"Mira"_s;
-    request.toCharacterName = u"Oren"_s;
+    const FamilyRequest request = familyRequest();
     // Held, then refused as full: the sheet stays open for another try.
     stand.service.script(u"POST"_s, fake::base::character + u"/family-requests/f1/accept"_s,
                          {Step::status(409).heldBy(u"hang"_s)});

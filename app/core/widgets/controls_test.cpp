@@ -60,11 +60,12 @@ TEST(FlowBoxTest, AColumnLearnsTheLeastHeightOfTheWidthTheBoxWasGiven) {
     QWidget column;
     auto* layout = new QVBoxLayout(&column);
     layout->setContentsMargins(0, 0, 0, 0);
+    struct Sized : QWidget {
+        QSize sizeHint() const override { return {100, 30}; }
+    };
     auto* box = new FlowBox(8, 4);
     for (int i = 0; i < 3; ++i) {
-        auto* child = new QWidget;
-        child->setFixedSize(100, 30);
-        box->add(child);
+        box->add(new Sized);
     }
     layout->addWidget(box);
     column.resize(120, 200);

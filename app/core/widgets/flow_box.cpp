@@ -1,6 +1,5 @@
 #include "core/widgets/flow_box.h"
 
-#include <QResizeEvent>
 #include <algorithm>
 
 namespace zt {
@@ -83,18 +82,18 @@ QSize FlowBox::minimumSizeHint() const {
     // Until a layout has given the box a width, one run: counted at the default width every child
     // would stand on a run of its own, and a column sized by that would start out too tall (in a
     // scroll area, with a scroll bar that then narrows it into more runs and stays).
-    if (!testAttribute(Qt::WA_Resized)) {
-        return {widest, tallest};
-    }
-    return {widest, heightForWidth(std::max(widest, width()))};
+    const int height = testAttribute(Qt::WA_Resized) ? heightForWidth(std::max(widest, width())) : tallest;
+    reportedHeight_ = height;
+    return {widest, height};
 }
 
-void FlowBox::resizeEvent(QResizeEvent* event) {
-    const int height = place(width(), true);
+void FlowBox::resizeEvent(QResizeEvent*) {
+    place(width(), true);
     // The least height is the runs' height at the width in effect, and the layouts above keep the
     // hint they were last given: tell them when the new width changed it, or a column laid out while
     // this box was still narrow keeps the room of its narrow runs (gaps, a needless scroll bar).
-    if (height != place(std::max(1, event->oldSize().width()), false)) {
+    const int reported = reportedHeight_;
+    if (reported >= 0 && minimumSizeHint().height() != reported) {
         updateGeometry();
     }
 }

@@ -44,6 +44,7 @@ private:
     int spacing_;
     int runSpacing_;
     bool centred_ = false;
+    mutable int reportedHeight_ = -1;  // the least height last reported to a layout
     QList<QPointer<QWidget>> items_;
 };
 

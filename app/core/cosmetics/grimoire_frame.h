@@ -65,6 +65,9 @@ private:
     bool capClear(const CardShape& shape, int cx, int cy, double k) const;
     canvas::Path capPath(const CardShape& shape, double k) const;
     void paintStill(canvas::Canvas& canvas, const CardShape& shape);
+    // Whether `bounds` (card coordinates) comes within a pixel of where the keep-clear mask is not
+    // fully open.
+    bool nearClear(const CardShape& shape, const QRectF& bounds) const;
     void groove(canvas::Canvas& canvas, const canvas::Path& path, double width);
     void cabochon(canvas::Canvas& canvas, QPointF centre, double radius);
     void nail(canvas::Canvas& canvas, QPointF centre, double radius);
@@ -82,6 +85,11 @@ private:
     std::vector<Cap> caps_;
     std::vector<RuneMark> runeMarks_;
     std::vector<Jewel> jewels_;
+    // Per rune mark and jewel, made with the layout: its strokes, and whether its drawing reaches
+    // where the keep-clear mask is not fully open (only then is a frame clipped by it).
+    std::vector<canvas::Path> runePaths_;
+    std::vector<bool> runeNearClear_;
+    std::vector<bool> jewelNearClear_;
     int stitches_ = 0;
 };
 

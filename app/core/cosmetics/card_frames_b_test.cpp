@@ -3,13 +3,14 @@
 // arm of reach 0, petals that are not drawn, the neon tube's pieces and electrodes, the windows of its
 // pulse and tired stretch, and the starlight's passes, counts and shooting star.
 
+#include "core/cosmetics/card_frames_b.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cmath>
 
 #include "core/cosmetics/card_art.h"
-#include "core/cosmetics/card_frames_b.h"
 #include "core/cosmetics/cherry_blossom_frame.h"
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/starlight_frame.h"

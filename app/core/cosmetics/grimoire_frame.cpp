@@ -202,31 +202,16 @@ void GrimoireFrame::build(const CardShape& shape) {
     for (const RuneMark& mark : runeMarks_) {
         runePaths_.push_back(rune(mark.rune, mark.centre, mark.size));
         const QRectF glowBounds(mark.centre - QPointF(reach, reach), mark.centre + QPointF(reach, reach));
-        const QRectF strokeBounds = runePaths_.back().bounds().adjusted(-1.05 * s, -1.05 * s, 1.05 * s, 1.05 * s);
-        runeNearClear_.push_back(nearClear(shape, glowBounds.united(strokeBounds)));
+        const QRectF strokeBounds =
+            runePaths_.back().bounds().adjusted(-1.05 * s, -1.05 * s, 1.05 * s, 1.05 * s);
+        runeNearClear_.push_back(frames_c::nearClear(shape, 2 * s, glowBounds.united(strokeBounds)));
     }
     jewelNearClear_.clear();
     for (const Jewel& jewel : jewels_) {
         const QPointF r(jewel.radius, jewel.radius);
-        jewelNearClear_.push_back(nearClear(shape, QRectF(jewel.centre - r, jewel.centre + r)));
+        jewelNearClear_.push_back(
+            frames_c::nearClear(shape, 2 * s, QRectF(jewel.centre - r, jewel.centre + r)));
     }
-}
-
-bool GrimoireFrame::nearClear(const CardShape& shape, const QRectF& bounds) const {
-    if (!clearMask_) {
-        return false;
-    }
-    const QRectF grown = bounds.adjusted(-1, -1, 1, 1);
-    if (!shape.rect().adjusted(-13, -13, 13, 13).contains(grown)) {
-        return true;
-    }
-    const double pad = 2 * s_ + 1;
-    for (const QRectF& rect : shape.keepClear()) {
-        if (rect.adjusted(-pad, -pad, pad, pad).intersects(grown)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::shared_ptr<const canvas::Shader> GrimoireFrame::gold() const {

@@ -65,9 +65,6 @@ private:
     bool capClear(const CardShape& shape, int cx, int cy, double k) const;
     canvas::Path capPath(const CardShape& shape, double k) const;
     void paintStill(canvas::Canvas& canvas, const CardShape& shape);
-    // Whether `bounds` (card coordinates) comes within a pixel of where the keep-clear mask is not
-    // fully open.
-    bool nearClear(const CardShape& shape, const QRectF& bounds) const;
     void groove(canvas::Canvas& canvas, const canvas::Path& path, double width);
     void cabochon(canvas::Canvas& canvas, QPointF centre, double radius);
     void nail(canvas::Canvas& canvas, QPointF centre, double radius);

@@ -190,7 +190,8 @@ void StarlightFrame::build(const CardShape& shape) {
     stillRatio_ = frames_b::bakeRatio();
     stillBake_.dispose();
     if (s * stillRatio_ > 1) {
-        stillBake_.bake(shape, [&](canvas::Canvas& c) { paintStill(c, shape); }, band, band, stillRatio_);
+        stillBake_.bake(
+            shape, [&](canvas::Canvas& c) { paintStill(c, shape); }, band, band, stillRatio_);
     }
 
     stars_.clear();
@@ -333,7 +334,8 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     // at the scale they were baked at; elsewhere they are drawn.
     const QTransform m = canvas.getTransform();
     const double scale = std::sqrt(std::abs(m.determinant())) * canvas.deviceScale();
-    if (stillBake_.tiles().empty() || m.type() > QTransform::TxScale || std::abs(scale - stillRatio_) > 1e-6) {
+    if (stillBake_.tiles().empty() || m.type() > QTransform::TxScale ||
+        std::abs(scale - stillRatio_) > 1e-6) {
         paintStill(canvas, shape);
     } else {
         stillBake_.draw(canvas);

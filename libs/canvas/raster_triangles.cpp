@@ -347,31 +347,31 @@ struct DevicePoints {
 
 DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
     thread_local DevicePoints out;
-    out.points.assign(local.size(), QPointF());
+    // Every entry is written below: sized, not filled.
+    out.points.resize(local.size());
     out.fixed.resize(local.size());
-    out.valid.assign(local.size(), 1);
+    out.valid.resize(local.size());
     const bool projective = m.type() == QTransform::TxProject;
     // QTransform::map's sums for an affine matrix, inline (its call is most of this loop's time).
     const double m11 = m.m11(), m12 = m.m12(), m21 = m.m21(), m22 = m.m22(), dx = m.dx(), dy = m.dy();
     for (size_t i = 0; i < local.size(); ++i) {
+        QPointF p;
         if (projective) {
             const double w = m.m13() * local[i].x() + m.m23() * local[i].y() + m.m33();
             if (!(w > 1e-9)) {
+                out.points[i] = QPointF();
                 out.valid[i] = 0;
                 continue;
             }
-            out.points[i] = m.map(local[i]);
+            p = m.map(local[i]);
         } else {
             const double x = local[i].x(), y = local[i].y();
-            out.points[i] = QPointF(m11 * x + m21 * y + dx, m12 * x + m22 * y + dy);
+            p = QPointF(m11 * x + m21 * y + dx, m12 * x + m22 * y + dy);
         }
-        if (!std::isfinite(out.points[i].x()) || !std::isfinite(out.points[i].y())) {
-            out.valid[i] = 0;
-        }
-        // A vertex beyond the rasteriser's range draws nothing but still counts towards the bounds.
-        if (!snapToFixed(out.points[i], out.fixed[i])) {
-            out.valid[i] = 0;
-        }
+        out.points[i] = p;
+        // Not finite, or beyond the rasteriser's range: draws nothing but still counts towards the bounds
+        // (the range check fails for both).
+        out.valid[i] = char(snapToFixed(p, out.fixed[i]));
     }
     return out;
 }
@@ -406,23 +406,39 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
         vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
     const std::vector<Premul>& colors = vertices.colors();
     const std::vector<int>& tris = vertices.triangles();
+    // Vertex colours alone over the paint's colour, drawn over or added (curtains, rays, soft lines): the
+    // kind is the batch's, so it is chosen once here rather than for each of its many small triangles.
+    const bool coloured = !src.image && !src.shader && !*src.filter && !colors.empty() &&
+                          vertexMode == BlendMode::Modulate &&
+                          (src.blendMode == BlendMode::SrcOver || src.blendMode == BlendMode::Plus);
     d_->softwareComposite(region, [&](QImage& image) {
         const TilePixels tile(image, region.topLeft());
         DeviceTriangle t;
-        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            const int a = tris[i];
-            const int b = tris[i + 1];
-            const int c = tris[i + 2];
-            if (!valid[size_t(a)] || !valid[size_t(b)] || !valid[size_t(c)]) {
-                continue;
+        // Calls draw(t) for each triangle whose vertices are all drawable, with its points and colours
+        // (and sample points where `withSamples`).
+        const auto each = [&](auto&& draw, bool withSamples) {
+            for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                const int idx[3] = {tris[i], tris[i + 1], tris[i + 2]};
+                if (!valid[size_t(idx[0])] || !valid[size_t(idx[1])] || !valid[size_t(idx[2])]) {
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    t.p[k] = device.fixed[size_t(idx[k])];
+                    t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
+                    if (withSamples) {
+                        t.sample[k] = samples[size_t(idx[k])];
+                    }
+                }
+                draw(t);
             }
-            const int idx[3] = {a, b, c};
-            for (int k = 0; k < 3; ++k) {
-                t.p[k] = device.fixed[size_t(idx[k])];
-                t.sample[k] = samples[size_t(idx[k])];
-                t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
-            }
-            drawTriangle(tile, t, src, true, nullptr);
+        };
+        if (coloured && src.blendMode == BlendMode::Plus) {
+            each([&](const DeviceTriangle& d) { drawColouredTriangle<BlendMode::Plus>(tile, d, src); }, false);
+        } else if (coloured) {
+            each([&](const DeviceTriangle& d) { drawColouredTriangle<BlendMode::SrcOver>(tile, d, src); },
+                 false);
+        } else {
+            each([&](const DeviceTriangle& d) { drawTriangle(tile, d, src, true, nullptr); }, true);
         }
     });
 }

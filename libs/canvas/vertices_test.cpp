@@ -74,6 +74,16 @@ TEST(VerticesTest, MeshesAreSeamFree) {
     EXPECT_EQ(px(image, 88, 50), 0u);
 }
 
+TEST(RasterizerTest, SnappingRoundsAsLlroundDoes) {
+    // Halves away from zero, the doubles just either side of a half, negatives and far coordinates.
+    const double below = std::nextafter(0.5, 0.0);
+    const double above = std::nextafter(0.5, 1.0);
+    for (double v : {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, below, -below, above, -above, 0.25, -0.75,
+                     255.49, -255.51, 1e9 + 0.5, -1e9 - 0.5, 2147483647.5, -2147483648.5}) {
+        EXPECT_EQ(roundToFixed(v), std::llround(v)) << v;
+    }
+}
+
 TEST(RasterizerTest, RunsHoldThePixelsWhoseCentresAreInsideWithTheirWeights) {
     // Either winding, slivers, a triangle cut by the bounds: every pixel whose centre is clearly
     // inside is in exactly one run, none clearly outside is, and a run's weights stepped to a pixel are

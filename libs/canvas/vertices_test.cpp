@@ -295,6 +295,53 @@ TEST(AtlasTest, SpritesArePlacedTintedAndKeptInTheirCell) {
     EXPECT_EQ(px(image, 38, 29), 0u);
 }
 
+TEST(AtlasTest, ASpriteTurnedByQuarterTurnsAtWholePixelsCopiesItsTexels) {
+    // Every texel different, some clear, edges included: each quarter turn about a pixel corner puts
+    // texel (i, j) on exactly one pixel, unchanged.
+    QImage sprite = blank(9, 7);
+    for (int j = 0; j < sprite.height(); ++j) {
+        for (int i = 0; i < sprite.width(); ++i) {
+            const int a = (i * 7 + j * 3) % 5 == 0 ? 0 : 40 + 23 * ((i + 2 * j) % 10);
+            const auto c = [a](int v) { return uint(v % (a + 1)); };
+            reinterpret_cast<QRgb*>(sprite.scanLine(j))[i] = qRgba(c(i * 31), c(j * 57), c(i * j * 13), a);
+        }
+    }
+    const QPointF centre(20, 20);
+    struct Turn {
+        RSTransform place;
+        QPoint (*pixelOf)(int i, int j);
+    };
+    const Turn turns[] = {
+        {{1, 0, 20, 20}, [](int i, int j) { return QPoint(20 + i, 20 + j); }},
+        {{0, 1, 20, 20}, [](int i, int j) { return QPoint(19 - j, 20 + i); }},
+        {{-1, 0, 20, 20}, [](int i, int j) { return QPoint(19 - i, 19 - j); }},
+        {{0, -1, 20, 20}, [](int i, int j) { return QPoint(20 + j, 19 - i); }},
+    };
+    for (const Turn& turn : turns) {
+        QImage image = blank(40, 40);
+        {
+            RasterCanvas canvas(image);
+            Paint paint;
+            paint.antiAlias = false;
+            paint.filterQuality = FilterQuality::Low;
+            const RSTransform places[] = {turn.place};
+            const QRectF rects[] = {QRectF(0, 0, sprite.width(), sprite.height())};
+            const Color tints[] = {0xFFFFFFFF};
+            canvas.drawAtlas(sprite, places, rects, tints, BlendMode::Modulate, std::nullopt, paint);
+        }
+        int drawn = 0;
+        for (int j = 0; j < sprite.height(); ++j) {
+            for (int i = 0; i < sprite.width(); ++i) {
+                const QPoint at = turn.pixelOf(i, j);
+                EXPECT_EQ(px(image, at.x(), at.y()), px(sprite, i, j))
+                    << "turn " << turn.place.scos << "," << turn.place.ssin << " texel " << i << "," << j;
+                drawn += px(image, at.x(), at.y()) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, 40);
+    }
+}
+
 TEST(AtlasTest, OnAHiDpiImageSpritesCoverTheirSizeInDevicePixels) {
     // A 4 × 4 sprite at scale 1 on an image of pixel ratio 2 covers 8 × 8 pixels, from (20, 20).
     QImage atlas = blank(4, 4, 0xFFFFFFFF);

@@ -118,6 +118,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::favorite:
         case Glyph::description:
         case Glyph::fileOutline:
+        case Glyph::save:
         case Glyph::wavingHand:
         case Glyph::psychology:
             return listGlyphShape(glyph);

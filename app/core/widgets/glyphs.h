@@ -145,6 +145,8 @@ enum class Glyph {
     explicitContent,
     // A blank page with a folded corner: a file of no kind the media history names.
     fileOutline,
+    // A diskette: what a save button wears.
+    save,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

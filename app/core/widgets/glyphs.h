@@ -80,6 +80,8 @@ enum class Glyph {
     chevronRight,
     workspacePremium,
     personAdd,
+    // The same person with a minus beside: removing someone from a list.
+    personRemove,
     deleteOutline,
     colorize,
     eventSeat,

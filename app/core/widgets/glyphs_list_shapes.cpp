@@ -302,6 +302,21 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(18, 7);
             return stroked(p);
         }
+        case Glyph::save: {
+            // The case with its top right corner cut, the shutter at the top and the label below.
+            QPainterPath body;
+            body.moveTo(4, 4);
+            body.lineTo(17, 4);
+            body.lineTo(20, 7);
+            body.lineTo(20, 20);
+            body.lineTo(4, 20);
+            body.closeSubpath();
+            QPainterPath shutter;
+            shutter.addRect(QRectF(7.5, 4, 8, 5));
+            QPainterPath label;
+            label.addEllipse(QPointF(12, 14.5), 2.6, 2.6);
+            return stroked(body).united(stroked(shutter)).united(label);
+        }
         case Glyph::wavingHand: {
             // A raised palm leaning into the wave: four fingers, the thumb, and two motion lines.
             QPainterPath hand;

@@ -108,6 +108,7 @@ enum class Glyph {
     createNewFolder,
     driveFileMove,
     deleteForever,
+    deleteSweep,
     sort,
     menuBook,
     infoOutline,

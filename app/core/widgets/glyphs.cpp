@@ -108,6 +108,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::createNewFolder:
         case Glyph::driveFileMove:
         case Glyph::deleteForever:
+        case Glyph::deleteSweep:
         case Glyph::sort:
         case Glyph::menuBook:
         case Glyph::infoOutline:

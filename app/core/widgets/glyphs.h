@@ -110,6 +110,7 @@ enum class Glyph {
     createNewFolder,
     driveFileMove,
     deleteForever,
+    deleteSweep,
     sort,
     menuBook,
     infoOutline,

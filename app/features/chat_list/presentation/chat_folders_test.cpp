@@ -20,7 +20,9 @@
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
 #include "core/utils/haptics.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/folders/folder_dialogs.h"
 #include "core/widgets/folders/add_to_folder_sheet.h"
 #include "features/chat_list/presentation/chat_folder_actions.h"
 #include "features/chat_list/presentation/chat_folder_list_view.h"
@@ -587,6 +589,31 @@ TEST_F(ChatFolderActionsTest, ADeletionWhoseRemovalsAllFailStillDeletesTheFolder
     testing::await(folders_->idle().task());
     EXPECT_TRUE(folders_->folders().folders.isEmpty());
     EXPECT_EQ(window_.said().value(0), u"2 chats couldn't be removed. They're back in your list."_s);
+}
+
+TEST_F(FolderDialogsTest, TheChooseSheetListsTheOtherFoldersUnderATitleInsetLikeItsTiles) {
+    ChatFolderSet set;
+    set.folders = {ChatFolder{u"a"_s, u"Campaigns"_s, {u"x"_s, u"y"_s}}, ChatFolder{u"b"_s, u"Side"_s, {}}};
+    window_.window()->resize(480, 640);
+    auto choosing = testing::start(showChooseFolderSheet(window_.home(), u"a"_s, set));
+    QWidget* sheet = window_.topContent();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->findChild<QWidget*>(u"choose-folder-a"_s), nullptr) << "not the chat's own folder";
+    auto* other = sheet->findChild<QPushButton*>(u"choose-folder-b"_s);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(sheet->findChild<QWidget*>(u"choose-folder-new"_s), nullptr);
+    ClampedText* title = nullptr;
+    for (auto* text : sheet->findChildren<ClampedText*>(Qt::FindDirectChildrenOnly)) {
+        if (text->text() == u"Choose a folder"_s) {
+            title = text;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->x(), 20) << "the title stands 20 in from the edge, as the tiles' icons do";
+    EXPECT_EQ(title->width(), sheet->width() - 40);
+    other->click();
+    EXPECT_EQ(finish(choosing), std::optional<QString>(u"b"_s));
 }
 
 TEST_F(FolderDialogsTest, TheAddSheetKeepsTicksThroughASearchInTickOrder) {

@@ -136,6 +136,9 @@ AddToFolderSheet::AddToFolderSheet(ChatFolder folder, QList<FolderPickItem> item
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list takes the room the sheet's fixed height leaves and scrolls in it; asking for the
+    // height of all its rows would push the sheet past that room and the button out of sight.
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     list_ = new QWidget;
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);

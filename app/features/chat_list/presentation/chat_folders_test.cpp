@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/navigation/route_host.h"
 #include "core/services/chat_folders_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
@@ -614,6 +617,35 @@ TEST_F(FolderDialogsTest, TheChooseSheetListsTheOtherFoldersUnderATitleInsetLike
     EXPECT_EQ(title->width(), sheet->width() - 40);
     other->click();
     EXPECT_EQ(finish(choosing), std::optional<QString>(u"b"_s));
+}
+
+TEST_F(FolderDialogsTest, TheAddSheetKeepsItsButtonInSightOnAShortWindowAndScrollsItsList) {
+    QList<Chat> chats;
+    for (int i = 0; i < 14; ++i) {
+        chats.append(chat(u"c"_s + QString::number(i), i));
+    }
+    ChatFolderSet set;
+    set.folders = {ChatFolder{u"t"_s, u"Campaigns"_s, {}}};
+    for (const QSize window : {QSize(480, 640), QSize(1000, 600), QSize(480, 360)}) {
+        SCOPED_TRACE(window.height());
+        window_.window()->resize(window);
+        QApplication::processEvents();
+        auto picking = testing::start(showAddChatsToFolderSheet(window_.home(), chats, set.folders.first(), set));
+        auto* sheet = qobject_cast<AddToFolderSheet*>(window_.topContent());
+        ASSERT_NE(sheet, nullptr);
+        auto* host = static_cast<RouteHost*>(window_.navigator()->top()->host());
+        ASSERT_TRUE(testing::spinUntil([&] { return host->entered(); }));
+        QApplication::processEvents();
+        QPushButton* confirm = sheet->confirmButton();
+        EXPECT_GE(confirm->height(), 48);
+        const QRect onWindow(confirm->mapTo(window_.window(), QPoint(0, 0)), confirm->size());
+        EXPECT_TRUE(window_.window()->rect().contains(onWindow)) << "the button is in sight without scrolling";
+        QScrollArea* list = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the rows scroll inside the sheet";
+        window_.navigator()->pop();
+        finish(picking);
+    }
 }
 
 TEST_F(FolderDialogsTest, TheAddSheetKeepsTicksThroughASearchInTickOrder) {

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_limit.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -89,12 +89,10 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     counter_->setAlignment(Qt::AlignRight);
     column->addWidget(counter_);
     field_->installEventFilter(this);
-    // Where the text changed, for the limit to cut only what came in.
-    connect(field_->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        lastEdit_ = Edit{position, added};
-    });
-    connect(field_, &QPlainTextEdit::textChanged, this, [this] { clampLength(); });
-    clampLength();
+    auto* limit = new PlainTextLimit(field_, kMaxLength);
+    const auto count = [this](int n) { counter_->setText(u"%1/%2"_s.arg(n).arg(kMaxLength)); };
+    connect(limit, &PlainTextLimit::counted, this, count);
+    count(limit->count());
     column->addSpacing(8);
 
     auto* buttons = new AdaptiveButtonRow(12, 10);
@@ -141,58 +139,7 @@ QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, On
 }
 
 int JoinRequestSheet::characterCount(const QString& text) {
-    // Characters as a person counts them: an emoji with its modifiers or a letter with its accents
-    // is one.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
-}
-
-void JoinRequestSheet::clampLength() {
-    QString text = field_->toPlainText();
-    const std::optional<Edit> edit = std::exchange(lastEdit_, std::nullopt);
-    if (characterCount(text) > kMaxLength) {
-        // Only what was just typed or pasted is cut, to what still fits; the text around it stays and
-        // the cursor follows what was taken.
-        qsizetype at = 0;
-        qsizetype added = text.size();
-        if (edit) {
-            at = std::clamp<qsizetype>(edit->position, 0, text.size());
-            added = std::clamp<qsizetype>(edit->added, 0, text.size() - at);
-        }
-        const QString prefix = text.left(at);
-        const QString inserted = text.mid(at, added);
-        const QString suffix = text.mid(at + added);
-        // The room left beside the kept text, filled with the first characters of the insert.
-        const int room = std::max(0, kMaxLength - characterCount(prefix) - characterCount(suffix));
-        QTextBoundaryFinder pieces(QTextBoundaryFinder::Grapheme, inserted);
-        qsizetype end = 0;
-        for (int n = 0; n < room; ++n) {
-            const qsizetype next = pieces.toNextBoundary();
-            if (next < 0) {
-                break;
-            }
-            end = next;
-        }
-        const QString taken = inserted.left(end);
-        text = prefix + taken + suffix;
-        qsizetype caret = at + taken.size();
-        if (characterCount(text) > kMaxLength) {
-            // The edit joined characters beside it into more than fits: the text stays as it was.
-            text = accepted_;
-            caret = std::min(at, text.size());
-        }
-        const QSignalBlocker blocker(field_);
-        field_->setPlainText(text);
-        QTextCursor cursor = field_->textCursor();
-        cursor.setPosition(int(caret));
-        field_->setTextCursor(cursor);
-    }
-    accepted_ = text;
-    counter_->setText(u"%1/%2"_s.arg(characterCount(text)).arg(kMaxLength));
+    return PlainTextLimit::characterCount(text);
 }
 
 void JoinRequestSheet::showEvent(QShowEvent* event) {

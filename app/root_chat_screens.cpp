@@ -56,6 +56,7 @@
 #include "features/chat/presentation/channels/channels_sheet.h"
 #include "features/chat/presentation/cubit/chat_search_cubit.h"
 #include "features/chat/presentation/media_history/media_history_row.h"
+#include "features/chat/presentation/screens/add_ai_character_screen.h"
 #include "features/chat/presentation/media_history/media_history_screen.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
 #include "features/chat/presentation/pane/chats_tab.h"
@@ -473,6 +474,28 @@ ChatListContext chatListContextFrom(locator::Locator& registry, AuthBloc& auth, 
     return context;
 }
 
+namespace {
+
+// The add-AI-character page over the user's own characters, from the root's holder (it is not in
+// the locator); none when there is no holder or the page was left without a choice.
+QCoro::Task<std::optional<QPair<QString, std::optional<QString>>>> pickAiCharacterFor(MediaService* media,
+                                                                                      QWidget* at,
+                                                                                      QStringList existing) {
+    CharacterBloc* characters = installedCharacterBloc();
+    if (!characters) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<AddAiCharacterResult>> picking =
+        AddAiCharacterScreen::open(at, std::move(existing), *characters, media);
+    const std::optional<AddAiCharacterResult> result = co_await std::move(picking);
+    if (!result) {
+        co_return std::nullopt;
+    }
+    co_return qMakePair(result->characterId, result->prompt);
+}
+
+}  // namespace
+
 ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc& auth, ChatsBloc& chats) {
     locator::Locator* r = &registry;
     ChatSettingsSources sources;
@@ -494,6 +517,9 @@ ChatSettingsSources chatSettingsSourcesFrom(locator::Locator& registry, AuthBloc
     sources.aiFeaturesOn = [r] {
         AiFeaturesService* ai = maybe<AiFeaturesService>(*r);
         return !ai || ai->enabled();
+    };
+    sources.pickAiCharacter = [r](QWidget* at, QStringList existing) {
+        return pickAiCharacterFor(maybe<MediaService>(*r), at, std::move(existing));
     };
     sources.openMediaHistory = [r](QWidget* context, QString chatId) {
         return openMediaHistory(context, std::move(chatId), true, mediaHistorySourcesFrom(*r));

@@ -119,12 +119,24 @@ bool RasterCanvas::Impl::painterCanDraw(const Paint& paint) {
 void RasterCanvas::Impl::preparePainter(RasterDevice& dev, const Paint& paint, bool useOpacity) const {
     QPainter& p = *dev.painter;
     setPainterTransform(dev, deviceMatrix());
-    p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, paint.filterQuality != FilterQuality::None ||
-                                                         (paint.shader && paint.shader->smoothSampling() &&
-                                                          paint.shader->kind() == Shader::Kind::Image));
-    p.setCompositionMode(*qtCompositionMode(paint.blendMode));
-    p.setOpacity(useOpacity ? paint.color.opacity() : 1.0);
+    // Only what changes is set: QPainter hands every setting to its engine, which recomputes its state for
+    // it, and most draws of a pass share their hints, mode and opacity.
+    const bool smooth = paint.filterQuality != FilterQuality::None ||
+                        (paint.shader && paint.shader->smoothSampling() && paint.shader->kind() == Shader::Kind::Image);
+    if (p.testRenderHint(QPainter::Antialiasing) != paint.antiAlias) {
+        p.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+    }
+    if (p.testRenderHint(QPainter::SmoothPixmapTransform) != smooth) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    }
+    const QPainter::CompositionMode mode = *qtCompositionMode(paint.blendMode);
+    if (p.compositionMode() != mode) {
+        p.setCompositionMode(mode);
+    }
+    const double opacity = useOpacity ? paint.color.opacity() : 1.0;
+    if (p.opacity() != opacity) {
+        p.setOpacity(opacity);
+    }
 }
 
 void RasterCanvas::Impl::drawShape(const QPainterPath& local, const Paint& input) {

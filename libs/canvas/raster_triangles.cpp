@@ -116,9 +116,15 @@ template <BlendMode kBlend>
         });
 }
 
+// Texel steps and sample points closer than this to whole texels count as whole: a one-to-one draw's
+// weights come out of the barycentric sums a few ulps off 0 or 1, which moves no sample by a byte.
+constexpr double kWholeTexel = 1e-6;
+
 // A bilinear image sample (the glow sprites and atlases) modulated by the vertex colours, drawn over or
 // added: the same sums per pixel as the general path below, four channels at a time, with the four
 // pixels round the sample read as bytes from the image (a quarter of the memory of converted ones).
+// Where the image is drawn one to one at whole pixels (a soft ring's quarters round a centre on a pixel
+// corner, turned by quarter turns), each sample is one texel, read alone.
 template <BlendMode kBlend>
 [[gnu::flatten]] void drawSampledTriangle(const TilePixels& tile, const DeviceTriangle& t,
                                           const TriangleSource& src, ImageSampler& image) {
@@ -131,6 +137,9 @@ template <BlendMode kBlend>
     bool stepped = false;
     QPointF texelStep;
     Lanes vcStep{0, 0, 0, 0};
+    // The whole-texel step along a row, when the step is one texel along an axis.
+    bool unitStep = false;
+    std::int64_t stepX = 0, stepY = 0;
     rasterizeTriangleSpans(
         t.p[0], t.p[1], t.p[2], tile.bounds, [&](int y, int xa, int xb, const double* w, const double* d) {
             if (!stepped) {
@@ -138,6 +147,11 @@ template <BlendMode kBlend>
                 if (c0) {
                     vcStep = l0 * float(d[0]) + l1 * float(d[1]) + l2 * float(d[2]);
                 }
+                const double sx = std::nearbyint(texelStep.x()), sy = std::nearbyint(texelStep.y());
+                unitStep = std::abs(texelStep.x() - sx) < kWholeTexel && std::abs(texelStep.y() - sy) < kWholeTexel &&
+                           std::abs(sx) + std::abs(sy) == 1;
+                stepX = std::int64_t(sx);
+                stepY = std::int64_t(sy);
                 stepped = true;
             }
             const QPointF texel0 =
@@ -145,27 +159,62 @@ template <BlendMode kBlend>
             const Lanes vc0 = c0 ? l0 * float(w[0]) + l1 * float(w[1]) + l2 * float(w[2]) : Lanes{};
             QRgb* row =
                 reinterpret_cast<QRgb*>(tile.bits + tile.stride * (y - tile.origin.y())) - tile.origin.x();
+            // The texel under the run's first pixel when the run samples whole texels, as `quadAt` finds it.
+            bool whole = false;
+            std::int64_t wx0 = 0, wy0 = 0;
+            if (unitStep) {
+                const double fx = texel0.x() - 0.5, fy = texel0.y() - 0.5;
+                const double rx = std::nearbyint(fx), ry = std::nearbyint(fy);
+                whole = std::abs(fx - rx) < kWholeTexel && std::abs(fy - ry) < kWholeTexel &&
+                        std::abs(rx) < 1e9 && std::abs(ry) < 1e9;
+                wx0 = std::int64_t(rx);
+                wy0 = std::int64_t(ry);
+            }
+            // At a texel's centre the quad's weights are 0: its first pixel is the sample. When the quads at
+            // both ends of the run are inside, so is every one between (the texels lie on a line), and the
+            // run walks the texels by pointer.
+            const auto texelQuad = [&](int k) {
+                return image.quadAt(QPointF(double(wx0 + stepX * k) + 0.5, double(wy0 + stepY * k) + 0.5));
+            };
+            const QRgb* texel = nullptr;
+            std::ptrdiff_t texelDelta = 0;
+            if (whole) {
+                const ImageSampler::Quad first = texelQuad(0);
+                if (first.inside && texelQuad(xb - xa).inside) {
+                    texel = first.row;
+                    texelDelta = std::ptrdiff_t(stepX) + std::ptrdiff_t(stepY) * (first.next - first.row);
+                }
+            }
             for (int x = xa; x <= xb; ++x) {
-                const double k = x - xa;
+                const int k = x - xa;
                 Lanes s;
-                const ImageSampler::Quad quad = image.quadAt(texel0 + texelStep * k);
-                if (quad.inside) {
-                    // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
-                    if (((quad.row[0] | quad.row[1] | quad.next[0] | quad.next[1]) >> 24) == 0) {
+                const ImageSampler::Quad one = whole && !texel ? texelQuad(k) : ImageSampler::Quad();
+                if (texel != nullptr || one.inside) {
+                    const QRgb sample = texel != nullptr ? texel[texelDelta * k] : one.row[0];
+                    if ((sample >> 24) == 0) {
                         continue;
                     }
-                    const Lanes q00 = lanesOfPixel(quad.row[0]);
-                    const Lanes q10 = lanesOfPixel(quad.row[1]);
-                    const Lanes q01 = lanesOfPixel(quad.next[0]);
-                    const Lanes q11 = lanesOfPixel(quad.next[1]);
-                    const Lanes top = q00 + (q10 - q00) * quad.wx;
-                    const Lanes bottom = q01 + (q11 - q01) * quad.wx;
-                    s = top + (bottom - top) * quad.wy;
+                    s = lanesOfPixel(sample);
                 } else {
-                    s = lanesOf(image.atTexel(texel0 + texelStep * k));
-                }
-                if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
-                    continue;
+                    const ImageSampler::Quad quad = image.quadAt(texel0 + texelStep * double(k));
+                    if (quad.inside) {
+                        // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
+                        if (((quad.row[0] | quad.row[1] | quad.next[0] | quad.next[1]) >> 24) == 0) {
+                            continue;
+                        }
+                        const Lanes q00 = lanesOfPixel(quad.row[0]);
+                        const Lanes q10 = lanesOfPixel(quad.row[1]);
+                        const Lanes q01 = lanesOfPixel(quad.next[0]);
+                        const Lanes q11 = lanesOfPixel(quad.next[1]);
+                        const Lanes top = q00 + (q10 - q00) * quad.wx;
+                        const Lanes bottom = q01 + (q11 - q01) * quad.wx;
+                        s = top + (bottom - top) * quad.wy;
+                    } else {
+                        s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
+                    }
+                    if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
+                        continue;
+                    }
                 }
                 if (c0) {
                     s = s * (vc0 + vcStep * float(k));
@@ -347,31 +396,31 @@ struct DevicePoints {
 
 DevicePoints& toDevice(const QTransform& m, const std::vector<QPointF>& local) {
     thread_local DevicePoints out;
-    out.points.assign(local.size(), QPointF());
+    // Every entry is written below: sized, not filled.
+    out.points.resize(local.size());
     out.fixed.resize(local.size());
-    out.valid.assign(local.size(), 1);
+    out.valid.resize(local.size());
     const bool projective = m.type() == QTransform::TxProject;
     // QTransform::map's sums for an affine matrix, inline (its call is most of this loop's time).
     const double m11 = m.m11(), m12 = m.m12(), m21 = m.m21(), m22 = m.m22(), dx = m.dx(), dy = m.dy();
     for (size_t i = 0; i < local.size(); ++i) {
+        QPointF p;
         if (projective) {
             const double w = m.m13() * local[i].x() + m.m23() * local[i].y() + m.m33();
             if (!(w > 1e-9)) {
+                out.points[i] = QPointF();
                 out.valid[i] = 0;
                 continue;
             }
-            out.points[i] = m.map(local[i]);
+            p = m.map(local[i]);
         } else {
             const double x = local[i].x(), y = local[i].y();
-            out.points[i] = QPointF(m11 * x + m21 * y + dx, m12 * x + m22 * y + dy);
+            p = QPointF(m11 * x + m21 * y + dx, m12 * x + m22 * y + dy);
         }
-        if (!std::isfinite(out.points[i].x()) || !std::isfinite(out.points[i].y())) {
-            out.valid[i] = 0;
-        }
-        // A vertex beyond the rasteriser's range draws nothing but still counts towards the bounds.
-        if (!snapToFixed(out.points[i], out.fixed[i])) {
-            out.valid[i] = 0;
-        }
+        out.points[i] = p;
+        // Not finite, or beyond the rasteriser's range: draws nothing but still counts towards the bounds
+        // (the range check fails for both).
+        out.valid[i] = char(snapToFixed(p, out.fixed[i]));
     }
     return out;
 }
@@ -406,23 +455,39 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
         vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
     const std::vector<Premul>& colors = vertices.colors();
     const std::vector<int>& tris = vertices.triangles();
+    // Vertex colours alone over the paint's colour, drawn over or added (curtains, rays, soft lines): the
+    // kind is the batch's, so it is chosen once here rather than for each of its many small triangles.
+    const bool coloured = !src.image && !src.shader && !*src.filter && !colors.empty() &&
+                          vertexMode == BlendMode::Modulate &&
+                          (src.blendMode == BlendMode::SrcOver || src.blendMode == BlendMode::Plus);
     d_->softwareComposite(region, [&](QImage& image) {
         const TilePixels tile(image, region.topLeft());
         DeviceTriangle t;
-        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            const int a = tris[i];
-            const int b = tris[i + 1];
-            const int c = tris[i + 2];
-            if (!valid[size_t(a)] || !valid[size_t(b)] || !valid[size_t(c)]) {
-                continue;
+        // Calls draw(t) for each triangle whose vertices are all drawable, with its points and colours
+        // (and sample points where `withSamples`).
+        const auto each = [&](auto&& draw, bool withSamples) {
+            for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                const int idx[3] = {tris[i], tris[i + 1], tris[i + 2]};
+                if (!valid[size_t(idx[0])] || !valid[size_t(idx[1])] || !valid[size_t(idx[2])]) {
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    t.p[k] = device.fixed[size_t(idx[k])];
+                    t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
+                    if (withSamples) {
+                        t.sample[k] = samples[size_t(idx[k])];
+                    }
+                }
+                draw(t);
             }
-            const int idx[3] = {a, b, c};
-            for (int k = 0; k < 3; ++k) {
-                t.p[k] = device.fixed[size_t(idx[k])];
-                t.sample[k] = samples[size_t(idx[k])];
-                t.color[k] = colors.empty() ? nullptr : &colors[size_t(idx[k])];
-            }
-            drawTriangle(tile, t, src, true, nullptr);
+        };
+        if (coloured && src.blendMode == BlendMode::Plus) {
+            each([&](const DeviceTriangle& d) { drawColouredTriangle<BlendMode::Plus>(tile, d, src); }, false);
+        } else if (coloured) {
+            each([&](const DeviceTriangle& d) { drawColouredTriangle<BlendMode::SrcOver>(tile, d, src); },
+                 false);
+        } else {
+            each([&](const DeviceTriangle& d) { drawTriangle(tile, d, src, true, nullptr); }, true);
         }
     });
 }

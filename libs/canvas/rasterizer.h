@@ -15,16 +15,13 @@
 
 namespace zt::canvas {
 
-// std::llround (halves away from zero) without the library call: the snap runs for every triangle.
+// std::llround (halves away from zero) without the library call: the snap runs for every vertex. The
+// fractions of mesh vertices fall either side of a half at random, so the carry is added, not branched
+// on (a mispredicted branch per coordinate cost more than the rest of the snap).
 inline std::int64_t roundToFixed(double v) {
-    auto t = std::int64_t(v);
+    const auto t = std::int64_t(v);
     const double f = v - double(t);
-    if (f >= 0.5) {
-        ++t;
-    } else if (f <= -0.5) {
-        --t;
-    }
-    return t;
+    return t + std::int64_t(f >= 0.5) - std::int64_t(f <= -0.5);
 }
 
 // A vertex snapped to 1/256 pixel, as the edge tests see it.

@@ -54,7 +54,7 @@ QRectF Vertices::bounds() const {
 }
 
 Vertices Vertices::build(VertexMode mode, std::vector<QPointF> positions, std::vector<QPointF> tex,
-                         std::vector<Premul> colors, std::vector<quint16> indices, bool hasIndices) {
+                         std::vector<Premul> colors, std::span<const quint16> indices, bool hasIndices) {
     auto d = std::make_shared<Data>();
     auto fail = [](const QString& why) { return invalid(why); };
     const size_t n = positions.size();
@@ -127,8 +127,8 @@ Vertices Vertices::make(VertexMode mode, std::vector<QPointF> positions,
         premul.push_back(Premul::fromColor(c));
     }
     const bool hasIndices = !indices.empty();
-    return build(mode, std::move(positions), std::move(textureCoordinates), std::move(premul),
-                 std::move(indices), hasIndices);
+    return build(mode, std::move(positions), std::move(textureCoordinates), std::move(premul), indices,
+                 hasIndices);
 }
 
 Vertices Vertices::invalid(const QString& why) {
@@ -160,8 +160,8 @@ Vertices Vertices::raw(VertexMode mode, std::span<const float> positions,
     for (size_t i = 0; i < colors.size(); ++i) {
         premul[i] = Premul::fromColor(Color(quint32(colors[i])));
     }
-    return build(mode, std::move(pos), std::move(tex), std::move(premul),
-                 std::vector<quint16>(indices.begin(), indices.end()), !indices.empty());
+    // The indices are widened straight from the caller's storage, without a copy of their own first.
+    return build(mode, std::move(pos), std::move(tex), std::move(premul), indices, !indices.empty());
 }
 
 }  // namespace zt::canvas

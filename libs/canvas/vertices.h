@@ -56,7 +56,7 @@ private:
     explicit Vertices(std::shared_ptr<const Data> data);
     static Vertices invalid(const QString& why);
     static Vertices build(VertexMode mode, std::vector<QPointF> positions, std::vector<QPointF> tex,
-                          std::vector<Premul> colors, std::vector<quint16> indices, bool hasIndices);
+                          std::vector<Premul> colors, std::span<const quint16> indices, bool hasIndices);
     std::shared_ptr<const Data> d_;
 };
 

@@ -74,6 +74,16 @@ TEST(VerticesTest, MeshesAreSeamFree) {
     EXPECT_EQ(px(image, 88, 50), 0u);
 }
 
+TEST(RasterizerTest, SnappingRoundsAsLlroundDoes) {
+    // Halves away from zero, the doubles just either side of a half, negatives and far coordinates.
+    const double below = std::nextafter(0.5, 0.0);
+    const double above = std::nextafter(0.5, 1.0);
+    for (double v : {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, below, -below, above, -above, 0.25, -0.75,
+                     255.49, -255.51, 1e9 + 0.5, -1e9 - 0.5, 2147483647.5, -2147483648.5}) {
+        EXPECT_EQ(roundToFixed(v), std::llround(v)) << v;
+    }
+}
+
 TEST(RasterizerTest, RunsHoldThePixelsWhoseCentresAreInsideWithTheirWeights) {
     // Either winding, slivers, a triangle cut by the bounds: every pixel whose centre is clearly
     // inside is in exactly one run, none clearly outside is, and a run's weights stepped to a pixel are
@@ -283,6 +293,53 @@ TEST(AtlasTest, SpritesArePlacedTintedAndKeptInTheirCell) {
     EXPECT_EQ(px(image, 38, 24), 0xFF000000u);
     EXPECT_EQ(px(image, 41, 24), 0u);
     EXPECT_EQ(px(image, 38, 29), 0u);
+}
+
+TEST(AtlasTest, ASpriteTurnedByQuarterTurnsAtWholePixelsCopiesItsTexels) {
+    // Every texel different, some clear, edges included: each quarter turn about a pixel corner puts
+    // texel (i, j) on exactly one pixel, unchanged.
+    QImage sprite = blank(9, 7);
+    for (int j = 0; j < sprite.height(); ++j) {
+        for (int i = 0; i < sprite.width(); ++i) {
+            const int a = (i * 7 + j * 3) % 5 == 0 ? 0 : 40 + 23 * ((i + 2 * j) % 10);
+            const auto c = [a](int v) { return uint(v % (a + 1)); };
+            reinterpret_cast<QRgb*>(sprite.scanLine(j))[i] = qRgba(c(i * 31), c(j * 57), c(i * j * 13), a);
+        }
+    }
+    const QPointF centre(20, 20);
+    struct Turn {
+        RSTransform place;
+        QPoint (*pixelOf)(int i, int j);
+    };
+    const Turn turns[] = {
+        {{1, 0, 20, 20}, [](int i, int j) { return QPoint(20 + i, 20 + j); }},
+        {{0, 1, 20, 20}, [](int i, int j) { return QPoint(19 - j, 20 + i); }},
+        {{-1, 0, 20, 20}, [](int i, int j) { return QPoint(19 - i, 19 - j); }},
+        {{0, -1, 20, 20}, [](int i, int j) { return QPoint(20 + j, 19 - i); }},
+    };
+    for (const Turn& turn : turns) {
+        QImage image = blank(40, 40);
+        {
+            RasterCanvas canvas(image);
+            Paint paint;
+            paint.antiAlias = false;
+            paint.filterQuality = FilterQuality::Low;
+            const RSTransform places[] = {turn.place};
+            const QRectF rects[] = {QRectF(0, 0, sprite.width(), sprite.height())};
+            const Color tints[] = {0xFFFFFFFF};
+            canvas.drawAtlas(sprite, places, rects, tints, BlendMode::Modulate, std::nullopt, paint);
+        }
+        int drawn = 0;
+        for (int j = 0; j < sprite.height(); ++j) {
+            for (int i = 0; i < sprite.width(); ++i) {
+                const QPoint at = turn.pixelOf(i, j);
+                EXPECT_EQ(px(image, at.x(), at.y()), px(sprite, i, j))
+                    << "turn " << turn.place.scos << "," << turn.place.ssin << " texel " << i << "," << j;
+                drawn += px(image, at.x(), at.y()) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, 40);
+    }
 }
 
 TEST(AtlasTest, OnAHiDpiImageSpritesCoverTheirSizeInDevicePixels) {

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QCoroSignal>
 
 #include "core/navigation/navigator.h"
 #include "core/services/connectivity_service.h"
@@ -21,6 +23,7 @@
 #include "core/services/websocket_service.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/floating_label_field.h"
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/toggles.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/domain/feature_switches.h"
@@ -643,6 +646,53 @@ TEST_F(ChatSettingsTest, TheEditSheetSendsNoTitleForAChannelAndRefusesABlankTitl
     const QJsonObject body = lastBody(u"PUT"_s, chatPath(u"/chats/"_s + chat.id));
     EXPECT_FALSE(body.contains("title"_L1));
     EXPECT_EQ(body.value("description"_L1), QJsonValue(u""_s)) << "an empty description is sent";
+}
+
+TEST_F(ChatSettingsTest, TheEditSheetLabelsItsDescriptionAndSavingShowsASpinnerInTheButton) {
+    Chat chat = fetch(newChat(u"Tavern"_s));
+    chat.description = u"An inn at the edge of the map"_s;
+    EditChatSheet sheet(chat, true, repository_.get(), window_.home());
+    sheet.resize(400, sheet.sizeHint().height());
+    sheet.show();
+    // Both fields are the app's labelled fields; the description starts with the chat's and grows to four
+    // lines before it scrolls.
+    ASSERT_NE(sheet.descriptionBox(), nullptr);
+    EXPECT_EQ(sheet.descriptionBox()->label(), u"Description"_s);
+    EXPECT_EQ(sheet.descriptionField()->toPlainText(), u"An inn at the edge of the map"_s);
+    const int oneLine = sheet.descriptionBox()->sizeHint().height();
+    sheet.descriptionField()->setPlainText(u"1\n2\n3\n4\n5\n6"_s);
+    const int full = sheet.descriptionBox()->sizeHint().height();
+    EXPECT_GT(full, oneLine);
+    sheet.descriptionField()->setPlainText(u"1\n2\n3\n4"_s);
+    EXPECT_EQ(sheet.descriptionBox()->sizeHint().height(), full) << "no taller than four lines";
+    EXPECT_FALSE(sheet.saveButton()->icon().isNull()) << "Save wears its icon";
+
+    QTimer release;
+    release.setSingleShot(true);
+    sheet.saver = [&](QWidget*, bool, ListedSave) -> QCoro::Task<std::optional<Chat>> {
+        co_await qCoro(&release, &QTimer::timeout);
+        co_return std::nullopt;
+    };
+    QCoro::Task<> saving = sheet.save();
+    auto* busy = sheet.findChild<QWidget*>(u"edit-chat-saving"_s);
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(sheet.saving());
+    EXPECT_FALSE(sheet.saveButton()->isEnabled()) << "cannot be pressed while saving";
+    EXPECT_TRUE(sheet.saveButton()->icon().isNull()) << "the spinner stands where the icon was";
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->geometry(), sheet.saveButton()->rect());
+    EXPECT_NE(busy->findChild<ProgressSpinner*>(), nullptr);
+    const auto* text = busy->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), u"Saving..."_s);
+
+    release.start(0);
+    await(std::move(saving));
+    EXPECT_FALSE(sheet.saving());
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    EXPECT_EQ(sheet.saveButton()->text(), u"Save"_s);
+    EXPECT_FALSE(sheet.saveButton()->icon().isNull());
 }
 
 TEST_F(ChatSettingsTest, TheEditSheetOffersToMarkAListedChat18PlusAndResendsWhenAccepted) {

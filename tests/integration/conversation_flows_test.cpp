@@ -15,6 +15,7 @@
 #include "core/navigation/overlays.h"
 #include "core/services/credits_service.h"
 #include "core/services/moderation_service.h"
+#include "core/theme/zt_style.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/data/services/translation_service.h"
@@ -190,6 +191,8 @@ TEST_F(ConversationFlowsTest, TheSheetHandsBackTheLanguageAndWhetherToTranslateN
     auto* sheet = qobject_cast<TranslateSheet*>(window_.topContent());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->languageField()->currentData().toString(), u"fr"_s);
+    EXPECT_EQ(button(u"translate_new_messages"_s)->property(ZtStyle::kButtonKind).toString(), u"outlined"_s);
+    EXPECT_EQ(button(u"translate_this_message"_s)->property(ZtStyle::kButtonKind).toString(), u"filled"_s);
     EXPECT_TRUE(sheet->findChild<QLabel*>(u"translate_hint"_s)->text().contains(u"French"_s));
     sheet->languageField()->setCurrentIndex(sheet->languageField()->findData(u"de"_s));
     EXPECT_TRUE(sheet->findChild<QLabel*>(u"translate_hint"_s)

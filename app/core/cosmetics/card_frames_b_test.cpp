@@ -3,8 +3,11 @@
 // arm of reach 0, petals that are not drawn, the neon tube's pieces and electrodes, the windows of its
 // pulse and tired stretch, and the starlight's passes, counts and shooting star.
 
+#include "core/cosmetics/card_frames_b.h"
+
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 
 #include "core/cosmetics/card_art.h"
@@ -12,6 +15,8 @@
 #include "core/cosmetics/neon_frame.h"
 #include "core/cosmetics/starlight_frame.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -304,6 +309,40 @@ TEST(StarlightFrame, StarsKeepSixScaleUnitsFromTheKeepClearOvals) {
         for (const QPointF& p : chain) {
             EXPECT_FALSE(frames_b::inClear(shape, p, 6));
         }
+    }
+}
+
+TEST(StarlightFrame, ItsStillPartFromTheBakedStripsHasThePixelsOfTheDrawingItself) {
+    const QSizeF pass(360, 500);
+    auto at2 = [&](const std::function<void(canvas::Canvas&)>& draw) {
+        QImage image(720, 1000, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        canvas::RasterCanvas c(image);
+        c.scale(2);
+        draw(c);
+        c.end();
+        return image;
+    };
+    for (const QColor& surface : {kLight, kDark}) {
+        const auto frame = std::make_shared<StarlightFrame>();
+        CardFramePainter painter;
+        painter.art = frame;
+        painter.front = true;
+        painter.surface = surface;
+        painter.radius = 24;
+        painter.keepClear = rects({QRectF(110, -60, 120, 120), QRectF(-20, 200, 60, 80)});
+        const QImage baked = at2([&](canvas::Canvas& c) { painter.paint(c, pass); });
+        // A recording has no device scale of its own, so the frame records the still part's drawing.
+        canvas::PictureRecorder recorder;
+        painter.paint(recorder.beginRecording(), pass);
+        const canvas::Picture drawing = recorder.endRecording();
+        const QImage drawn = at2([&](canvas::Canvas& c) { c.drawPicture(drawing); });
+        EXPECT_TRUE(baked == drawn) << surface.name().toStdString();
+        EXPECT_NE(baked.pixel(28, 800), 0u);  // the band is there
+        // At the scale of the bake the still part comes from the strips: only the stars' clip is made.
+        canvas::CallLogCanvas log(2);
+        frame->paintFront(log, *painter.shape(), 2.2);
+        EXPECT_EQ(log.count(QStringLiteral("clipPath")), 1);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <optional>
 #include <vector>
@@ -55,6 +56,10 @@ private:
 // The card grown by 14 px less the union of the ovals of the keep-clear rects grown by `pad`; none
 // without keep-clear rects (the frames then skip the clip).
 std::optional<canvas::Path> clearPath(const CardShape& shape, double pad);
+// Whether `bounds` (card coordinates) comes within a pixel of where `clearPath(shape, pad)` is not
+// fully open (false without keep-clear rects). A drawing that does not is the same with the clip as
+// without, and a frame may leave the clip (a rasterisation of the whole card) out.
+bool nearClear(const CardShape& shape, double pad, const QRectF& bounds);
 
 // The colour with its alpha multiplied by k, within 0..1.
 canvas::Color a(canvas::Color colour, double k);

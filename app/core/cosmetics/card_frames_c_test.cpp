@@ -306,6 +306,42 @@ TEST(GrimoireFrame, AtTheStillTimeTheFirstNineRunesGlowAndOneCabochonGlints) {
     EXPECT_NEAR(GrimoireFrame::glint(3, 2.6), 0.507, 0.001);
 }
 
+TEST(GrimoireFrame, ClipsToTheKeepClearMaskOnlyWhenALitMarkComesNearAnAreaOrItsStrokesAreThin) {
+    GrimoireFrame probe;
+    paint(probe, card(QSizeF(340, 480)));
+    ASSERT_GE(probe.runeMarks().size(), 9u);
+    // At 2.6 the first nine runes glow and no cabochon glints; rune 20 is dark.
+    const QPointF lit = probe.runeMarks()[6].centre;
+    const QPointF dark = probe.runeMarks()[20].centre;
+    auto nextTo = [](QPointF rune) {  // 7.5 px inside the rune, so the rune stays and its glow reaches in
+        return QRectF(rune.x() - 7.5 - 20, rune.y() - 10, 20, 20);
+    };
+    struct Case {
+        const char* what;
+        QSizeF size;
+        std::vector<QRectF> keepClear;
+        double deviceScale;
+        bool clips;
+    };
+    const Case cases[] = {
+        {"an area in the middle", {340, 480}, {QRectF(120, 200, 100, 80)}, 2, false},
+        {"an area next to a lit rune", {340, 480}, {nextTo(lit)}, 2, true},
+        {"an area next to a dark rune", {340, 480}, {nextTo(dark)}, 2, false},
+        {"strokes under a device pixel", {150, 180}, {QRectF(50, 70, 50, 40)}, 1, true},
+        {"no area", {340, 480}, {}, 2, false},
+    };
+    for (const Case& c : cases) {
+        GrimoireFrame frame;
+        canvas::CallLogCanvas log(c.deviceScale);
+        frame.paintFront(log, CardShape(c.size, 24, QColor(0x141218), rects(c.keepClear)), 2.6);
+        size_t glints = 0;  // each glinting cabochon clips to its stone
+        for (size_t i = 0; i < frame.jewels().size(); ++i) {
+            glints += GrimoireFrame::glint(int(i), 2.6) >= 0.03 ? 1 : 0;
+        }
+        EXPECT_EQ(log.named(QStringLiteral("clipPath")).size(), glints + (c.clips ? 1 : 0)) << c.what;
+    }
+}
+
 // ---- Gearworks ----
 
 TEST(GearworksFrame, AKeepClearAreaNearAGearTakesItsWholeTrainAndPlate) {

@@ -150,6 +150,10 @@ void CathedralFrame::build(const CardShape& shape) {
         curve(A[i], c);
         straight(A[i] + c / 2, (i == 3 ? A[0] + length_ : A[i + 1]) - c / 2, jewels);
     }
+    paneNearClear_.clear();
+    for (const Pane& pane : panes_) {
+        paneNearClear_.push_back(frames_c::nearClear(shape, 1.5 * s, pane.outline.bounds()));
+    }
     glass_.bake(
         shape, [&](canvas::Canvas& canvas) { paintGlass(canvas); }, 64 * s + 2, 16 * s + 2);
     leads_.bake(
@@ -281,8 +285,15 @@ void CathedralFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     glass_.draw(canvas);
     const QPointF P = lightAt(t);
     const double reach = 70 * s_;
+    // The mask is a rasterisation of the whole card; only a frame whose lit panes reach near a kept
+    // area needs it (where it is fully open it leaves the pixels as they are).
+    bool clip = false;
+    for (size_t i = 0; i < panes_.size() && !clip; ++i) {
+        const QPointF d = panes_[i].centre - P;
+        clip = paneNearClear_[i] && std::hypot(d.x(), d.y()) < reach;
+    }
     canvas.save();
-    if (clearMask_) {
+    if (clip && clearMask_) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
     fill_.shader = nullptr;

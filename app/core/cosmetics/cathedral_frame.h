@@ -77,6 +77,8 @@ private:
     canvas::Paint fill_;
     canvas::Paint line_;
     std::vector<Pane> panes_;
+    // Per pane, made with the layout: whether it reaches where the keep-clear mask is not fully open.
+    std::vector<bool> paneNearClear_;
     std::vector<Spill> spills_;
     double s_ = 1;
     double band_ = 11;

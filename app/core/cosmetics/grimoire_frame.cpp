@@ -193,6 +193,25 @@ void GrimoireFrame::build(const CardShape& shape) {
     jewels_.clear();
     stillBake_.bake(
         shape, [&](canvas::Canvas& c) { paintStill(c, shape); }, 64 * s + 2, 16 * s + 2);
+
+    // The mask costs a rasterisation of the whole card every frame; where it is fully open it
+    // leaves the pixels as they are, so a frame whose lit marks all lie there draws without it.
+    runePaths_.clear();
+    runeNearClear_.clear();
+    const double reach = 8.5 * s;  // the larger glow, on a dark card
+    for (const RuneMark& mark : runeMarks_) {
+        runePaths_.push_back(rune(mark.rune, mark.centre, mark.size));
+        const QRectF glowBounds(mark.centre - QPointF(reach, reach), mark.centre + QPointF(reach, reach));
+        const QRectF strokeBounds =
+            runePaths_.back().bounds().adjusted(-1.05 * s, -1.05 * s, 1.05 * s, 1.05 * s);
+        runeNearClear_.push_back(frames_c::nearClear(shape, 2 * s, glowBounds.united(strokeBounds)));
+    }
+    jewelNearClear_.clear();
+    for (const Jewel& jewel : jewels_) {
+        const QPointF r(jewel.radius, jewel.radius);
+        jewelNearClear_.push_back(
+            frames_c::nearClear(shape, 2 * s, QRectF(jewel.centre - r, jewel.centre + r)));
+    }
 }
 
 std::shared_ptr<const canvas::Shader> GrimoireFrame::gold() const {
@@ -411,8 +430,19 @@ void GrimoireFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, d
     ensure(shape);
     const double s = s_;
     stillBake_.draw(canvas);
+    // Strokes of a device pixel or less are drawn another way under a clip, so they keep it.
+    const QTransform m = canvas.getTransform();
+    const bool thin = 1.05 * s * std::sqrt(std::abs(m.determinant())) * canvas.deviceScale() <= 1;
+    bool clip = clearMask_ && thin;
+    for (size_t i = 0; i < runeMarks_.size(); ++i) {
+        clip = clip || (runeNearClear_[i] && runeGlow(int(i), t) >= 0.01);
+    }
+    for (size_t i = 0; i < jewels_.size(); ++i) {
+        const bool near = i >= jewelNearClear_.size() || jewelNearClear_[i];
+        clip = clip || (near && glint(int(i), t) >= 0.03);
+    }
     canvas.save();
-    if (clearMask_) {
+    if (clip) {
         canvas.clipPath(*clearMask_, canvas::ClipOp::Intersect, true);
     }
     for (size_t i = 0; i < runeMarks_.size(); ++i) {
@@ -424,7 +454,7 @@ void GrimoireFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, d
         light_.blendMode = canvas::BlendMode::Plus;
         glowRamp().draw(canvas, light_, mark.centre, dark_ ? 8.5 * s : 7 * s, 0.55 + 0.3 * e,
                         dark_ ? 0.5 * e : 0.36 * e);
-        const canvas::Path path = rune(mark.rune, mark.centre, mark.size);
+        const canvas::Path& path = runePaths_[i];
         stroke_.shader = nullptr;
         stroke_.maskFilter.reset();
         stroke_.blendMode = canvas::BlendMode::SrcOver;

@@ -82,6 +82,11 @@ private:
     std::vector<Cap> caps_;
     std::vector<RuneMark> runeMarks_;
     std::vector<Jewel> jewels_;
+    // Per rune mark and jewel, made with the layout: its strokes, and whether its drawing reaches
+    // where the keep-clear mask is not fully open (only then is a frame clipped by it).
+    std::vector<canvas::Path> runePaths_;
+    std::vector<bool> runeNearClear_;
+    std::vector<bool> jewelNearClear_;
     int stitches_ = 0;
 };
 

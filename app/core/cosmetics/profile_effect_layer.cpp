@@ -25,6 +25,35 @@ using canvas::Paint;
 
 // ---- ScenePainter ----
 
+namespace {
+
+// A fill of more than about 96 spans is handed by QPainter to its worker threads, and the drawing
+// thread waits for them; for a strip a few pixels wide that costs more than the blending. On a raster
+// canvas that maps rows to rows, the rect is drawn as bands of at most 32 device rows cut at whole
+// rows: every pixel row lies in one band, covered as by the whole rect, so the pixels are the same.
+void drawRectInBands(Canvas& canvas, const QRectF& rect, const Paint& paint) {
+    constexpr int kRows = 32;
+    const QTransform m = canvas.getTransform();
+    const double sy = m.m22() * canvas.deviceScale();
+    const double oy = m.dy() * canvas.deviceScale();
+    const double top = rect.top() * sy + oy;
+    const double bottom = rect.bottom() * sy + oy;
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
+        !(sy > 0) || !(bottom - top > kRows)) {
+        canvas.drawRect(rect, paint);
+        return;
+    }
+    double from = rect.top();
+    for (double row = std::ceil(top) + kRows; row < bottom; row += kRows) {
+        const double to = (row - oy) / sy;
+        canvas.drawRect(QRectF(QPointF(rect.left(), from), QPointF(rect.right(), to)), paint);
+        from = to;
+    }
+    canvas.drawRect(QRectF(QPointF(rect.left(), from), QPointF(rect.right(), rect.bottom())), paint);
+}
+
+}  // namespace
+
 double ScenePainter::fadeFor(double edgeFade, QSizeF size) {
     const double upper = std::min(size.width(), size.height()) / 2 - 1;
     if (upper < 0) {
@@ -79,11 +108,11 @@ void ScenePainter::paint(Canvas& canvas, QSizeF size) {
         const double band = std::min(f + 2, size.width() / 2);
         const double bandDown = std::min(f + 2, size.height() / 2);
         mask_.shader = across_;
-        canvas.drawRect(QRectF(0, 0, band, size.height()), mask_);
-        canvas.drawRect(QRectF(size.width() - band, 0, band, size.height()), mask_);
+        drawRectInBands(canvas, QRectF(0, 0, band, size.height()), mask_);
+        drawRectInBands(canvas, QRectF(size.width() - band, 0, band, size.height()), mask_);
         mask_.shader = down_;
-        canvas.drawRect(QRectF(0, 0, size.width(), bandDown), mask_);
-        canvas.drawRect(QRectF(0, size.height() - bandDown, size.width(), bandDown), mask_);
+        drawRectInBands(canvas, QRectF(0, 0, size.width(), bandDown), mask_);
+        drawRectInBands(canvas, QRectF(0, size.height() - bandDown, size.width(), bandDown), mask_);
         canvas.restore();
         return;
     }

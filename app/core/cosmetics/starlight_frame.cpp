@@ -2,6 +2,7 @@
 
 #include "core/cosmetics/starlight_frame.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -182,6 +183,16 @@ void StarlightFrame::build(const CardShape& shape) {
         sweep.shader = canvas::Shader::sweep(shape.rect().center(), v.outline);
         c.drawRRect(frames_a::inset(shape, 0.7 * s), sweep);
     });
+    // The still part reaches 16s in from the edge, and further at the middle of a corner's arc
+    // (0.3 of its radius); the strips reach past it by two pixels. Its lines of a device pixel or
+    // less would be cut where the strips meet and drawn another way, so such a card is not baked.
+    const double band = 16 * s + 0.3 * shape.radius() + 2;
+    stillRatio_ = frames_b::bakeRatio();
+    stillBake_.dispose();
+    if (s * stillRatio_ > 1) {
+        stillBake_.bake(
+            shape, [&](canvas::Canvas& c) { paintStill(c, shape); }, band, band, stillRatio_);
+    }
 
     stars_.clear();
     const int count = starPlaces(L, s);
@@ -266,8 +277,7 @@ void StarlightFrame::paintBack(canvas::Canvas& canvas, const CardShape& shape) {
     canvas.restore();
 }
 
-void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
-    ensure(shape);
+void StarlightFrame::paintStill(canvas::Canvas& canvas, const CardShape& shape) {
     const double s = s_;
     const bool kept = !shape.keepClear().empty();
     image_.blendMode = canvas::BlendMode::SrcOver;
@@ -312,6 +322,28 @@ void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, 
     canvas.restore();
     if (outline_) {
         canvas.drawPicture(*outline_);
+    }
+    canvas.restore();
+}
+
+void StarlightFrame::paintFront(canvas::Canvas& canvas, const CardShape& shape, double t) {
+    ensure(shape);
+    const double s = s_;
+    // The sky band, its shade and the outline are the first drawing in the pass's fresh layer and the
+    // same every frame, so the strips they were baked into give the same pixels where they are drawn
+    // at the scale they were baked at; elsewhere they are drawn.
+    const QTransform m = canvas.getTransform();
+    const double scale = std::sqrt(std::abs(m.determinant())) * canvas.deviceScale();
+    if (stillBake_.tiles().empty() || m.type() > QTransform::TxScale ||
+        std::abs(scale - stillRatio_) > 1e-6) {
+        paintStill(canvas, shape);
+    } else {
+        stillBake_.draw(canvas);
+    }
+
+    canvas.save();
+    if (!shape.keepClear().empty()) {
+        canvas.clipPath(clip_, canvas::ClipOp::Intersect, true);
     }
     const canvas::BlendMode mode = variantOf(dark_).blend;
     light_.blendMode = mode;

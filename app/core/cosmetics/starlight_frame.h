@@ -58,6 +58,8 @@ private:
     std::vector<QPointF> along(const CardShape& shape, const frames_b::Rim& rim, QPointF start, int count,
                                double spacing, int seed) const;
     void paintSky(canvas::Canvas& canvas, const CardShape& shape, const frames_b::Rim& rim) const;
+    // What does not move: the sky band (or the soft band on a dark card), the shade and the outline.
+    void paintStill(canvas::Canvas& canvas, const CardShape& shape);
     void star(canvas::Canvas& canvas, QPointF at, canvas::BlendMode mode, bool big, double size, double hue,
               double a);
     void shootingStar(canvas::Canvas& canvas, const CardShape& shape, canvas::BlendMode mode, double t);
@@ -79,6 +81,8 @@ private:
     std::optional<frames_b::Baked> skyImage_;
     std::optional<frames_b::Baked> bandImage_;
     std::optional<frames_b::Baked> shadeImage_;
+    BandBaker stillBake_{BandBaker::Whole::anyBandsMeet};
+    double stillRatio_ = 0;  // device pixels per unit the still part was baked at
     double s_ = 1;
     bool dark_ = false;
 };

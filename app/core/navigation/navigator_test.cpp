@@ -385,6 +385,63 @@ TEST_F(NavigatorTest, ASheetTakesTheHeightItsContentAsksAndScrollsOnAShortWindow
     }
 }
 
+// A text block that takes two lines below 480 px and one at 480 or more, as a sheet's body text does.
+class WrappingBlock : public QWidget {
+public:
+    WrappingBlock() {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width >= 480 ? 40 : 60; }
+    QSize sizeHint() const override { return {480, 40}; }
+};
+
+TEST_F(NavigatorTest, ASheetThatFitsItsWidthOnlyJustShowsNoScrollBarAndFollowsItsContent) {
+    navigator_->push(page("home"));
+    window_->resize(480, 640);
+    QApplication::processEvents();
+    QWidget* grower = nullptr;
+    navigator_->push(std::make_unique<BottomSheetRoute>(
+        RouteSettings{"sheet", {}},
+        [&grower] {
+            auto* w = new QWidget;
+            auto* column = new QVBoxLayout(w);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addWidget(new WrappingBlock);
+            grower = new QWidget;
+            grower->setFixedHeight(100);
+            column->addWidget(grower);
+            return w;
+        },
+        BottomSheetOptions{std::nullopt, false, true}));
+    auto* host = static_cast<RouteHost*>(navigator_->top()->host());
+    ASSERT_TRUE(testing::spinUntil([host] { return host->entered(); }));
+    auto* panel = static_cast<SheetPanel*>(host->foreground());
+    QScrollArea* scroll = panel->scrollArea();
+    QApplication::processEvents();
+    EXPECT_EQ(panel->height(), 140 + SheetPanel::kHandleArea);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the text has its full width and fits";
+    EXPECT_EQ(scroll->widget()->width(), 480);
+
+    // Content that grows after the sheet is up gets the room, up to the window, and then scrolls.
+    struct Step {
+        int grown;
+        int panel;
+        bool scrolls;
+    } steps[] = {{300, 340 + SheetPanel::kHandleArea, false}, {900, 640, true}, {100, 140 + 36, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.grown);
+        grower->setFixedHeight(step.grown);
+        EXPECT_TRUE(testing::spinUntil([&] { return panel->height() == step.panel; })) << panel->height();
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), step.scrolls);
+        EXPECT_EQ(grower->height(), step.grown) << "never squeezed";
+    }
+}
+
 TEST_F(NavigatorTest, FindsTheRouteAndNavigatorOfAWidget) {
     navigator_->push(page("home"));
     auto result = showAppDialog(

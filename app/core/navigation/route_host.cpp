@@ -71,31 +71,8 @@ SheetPanel::SheetPanel(QWidget* content, bool dragHandle, QWidget* parent, Sheet
     scroll_->setWidget(content);
     content->setAutoFillBackground(fills);
     layout->addWidget(scroll_);
-    scroll_->installEventFilter(this);
-    scroll_->viewport()->installEventFilter(this);
-}
-
-bool SheetPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
-        fitScrollBar();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void SheetPanel::fitScrollBar() {
-    // The scroll area decides on its bar at the width it leaves the content while the bar shows, so
-    // content that grows taller when narrower (wrapping chips or text) would keep a bar it does not
-    // need at the full width, with its last button cut off. The bar is judged at the full width.
-    if (!content_ || !content_->hasHeightForWidth()) {
-        return;
-    }
-    const QSize room = scroll_->maximumViewportSize();
-    const int needed = std::max(content_->heightForWidth(room.width()), content_->minimumSizeHint().height());
-    const Qt::ScrollBarPolicy policy =
-        needed <= room.height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    if (scroll_->verticalScrollBarPolicy() != policy) {
-        scroll_->setVerticalScrollBarPolicy(policy);
-    }
+    // A content that grows or shrinks after it is shown asks the host for a new height.
+    content->installEventFilter(this);
 }
 
 int SheetPanel::topArea() const {
@@ -118,6 +95,33 @@ int SheetPanel::heightForWidth(int width) const {
     }
     const int own = content_->hasHeightForWidth() ? content_->heightForWidth(width) : -1;
     return (own >= 0 ? own : sizeHint().height() - topArea()) + topArea();
+}
+
+void SheetPanel::fitScrollBar() {
+    if (!content_) {
+        return;
+    }
+    // The scroll area shows its bar whenever the content would not fit at the width left beside a
+    // bar, so content that fits the panel's full width only just would scroll inside a sheet with
+    // room for it. Whether it fits is decided here, at the width the content really gets.
+    const int room = height() - topArea();
+    const int wanted = content_->hasHeightForWidth()
+                           ? content_->heightForWidth(width())
+                           : content_->minimumSizeHint().expandedTo(content_->minimumSize()).height();
+    scroll_->setVerticalScrollBarPolicy(wanted <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void SheetPanel::resizeEvent(QResizeEvent* event) {
+    fitScrollBar();
+    QWidget::resizeEvent(event);
+}
+
+bool SheetPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        fitScrollBar();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SheetPanel::paintEvent(QPaintEvent*) {

@@ -47,6 +47,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -54,7 +55,6 @@ protected:
 
 private:
     int topArea() const;
-    // Shows the scroll bar only when the content does not fit the panel at its full width.
     void fitScrollBar();
 
     bool dragHandle_;

@@ -643,6 +643,9 @@ QSize ZtStyle::sizeFromContents(ContentsType type, const QStyleOption* option, c
 
 QRect ZtStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
     if (element == SE_LineEditContents) {
+        if (widget && widget->property(kFlushText).toBool()) {
+            return option->rect.adjusted(0, 2, 0, -2);
+        }
         std::shared_ptr<const ToolkitTheme> holder;
         const int pad = int(themeOf(widget, holder).input.padding);
         return option->rect.adjusted(pad, 2, -pad, -2);

@@ -27,6 +27,9 @@ public:
     static inline const char* kButtonKind = "ztButton";
     static inline const char* kError = "ztError";
     static inline const char* kSideFromInk = "ztSideFromInk";
+    // On a frameless line edit whose owner already insets it in a box it paints: no padding of its own
+    // beside the text.
+    static inline const char* kFlushText = "ztFlushText";
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_test_support.h"
 #include "core/widgets/controls_test_support.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/flow_box.h"
@@ -154,6 +159,29 @@ TEST(FloatingLabel, FloatsWhenFocusedOrFilledAndShowsErrors) {
     field->setErrorText(QString());
     EXPECT_FALSE(field->hasError());
     EXPECT_EQ(field->height(), plainHeight);
+}
+
+TEST(FloatingLabel, OneLineAndManyLineTextsStartAtTheSameInset) {
+    ThemeScope::setAppTheme(ThemeEngine::build(ThemeSpec::fromJson(testing::themeJson(QStringLiteral("light")))));
+    testing::ControlsWindow window;
+    auto* line = new FloatingLabelField(QStringLiteral("Title"));
+    auto* lines = new FloatingLabelField(QStringLiteral("Description"), 1, 4);
+    window.add(lines);
+    window.add(line);
+    line->setText(QStringLiteral("Skyship"));
+    lines->setText(QStringLiteral("Skyship"));
+    QCoreApplication::processEvents();
+    line->lineEdit()->setCursorPosition(0);
+    QTextCursor start = lines->textEdit()->textCursor();
+    start.setPosition(0);
+    lines->textEdit()->setTextCursor(start);
+    // The style's own padding would inset the one-line editor a second time inside its box.
+    const int lineX = line->lineEdit()
+                          ->mapTo(line, line->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft())
+                          .x();
+    const int linesX =
+        lines->textEdit()->viewport()->mapTo(lines, lines->textEdit()->cursorRect().topLeft()).x();
+    EXPECT_NEAR(lineX, linesX, 3);
 }
 
 }  // namespace

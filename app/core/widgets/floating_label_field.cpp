@@ -1,5 +1,7 @@
 #include "core/widgets/floating_label_field.h"
 
+#include "core/theme/zt_style.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <cmath>
 
 #include "core/theme/theme_scope.h"
+#include "core/theme/zt_style.h"
 
 namespace zt {
 
@@ -28,6 +31,9 @@ FloatingLabelField::FloatingLabelField(QString label, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label_);
     edit_->setFrame(false);
+    // The box's padding already insets the editor: its text starts under the label, as the
+    // multi-line form's does.
+    edit_->setProperty(ZtStyle::kFlushText, true);
     edit_->setAccessibleName(label_);
     QPalette p = edit_->palette();
     p.setColor(QPalette::Base, Qt::transparent);

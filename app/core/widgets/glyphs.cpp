@@ -108,6 +108,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::createNewFolder:
         case Glyph::driveFileMove:
         case Glyph::deleteForever:
+        case Glyph::deleteSweep:
         case Glyph::sort:
         case Glyph::menuBook:
         case Glyph::infoOutline:
@@ -118,6 +119,7 @@ QPainterPath shapeOf(Glyph glyph) {
         case Glyph::favorite:
         case Glyph::description:
         case Glyph::fileOutline:
+        case Glyph::save:
         case Glyph::wavingHand:
         case Glyph::psychology:
             return listGlyphShape(glyph);
@@ -779,14 +781,17 @@ QPainterPath shapeOf(Glyph glyph) {
             ribbon.lineTo(15.5, 14.5);
             return outline(circle(12, 9.5, 6.5)).united(circle(12, 9.5, 3)).united(stroked(ribbon, 1.6));
         }
-        case Glyph::personAdd: {
+        case Glyph::personAdd:
+        case Glyph::personRemove: {
             QPainterPath body;
             body.moveTo(2.5, 20);
             body.cubicTo(2.5, 14.5, 14.5, 14.5, 14.5, 20);
-            QPainterPath plus = line(19, 7, 19, 14);
-            plus.moveTo(15.5, 10.5);
-            plus.lineTo(22.5, 10.5);
-            return outline(circle(8.5, 8, 3.5)).united(outline(body)).united(stroked(plus, 1.8));
+            QPainterPath mark = line(15.5, 10.5, 22.5, 10.5);
+            if (glyph == Glyph::personAdd) {
+                mark.moveTo(19, 7);
+                mark.lineTo(19, 14);
+            }
+            return outline(circle(8.5, 8, 3.5)).united(outline(body)).united(stroked(mark, 1.8));
         }
         case Glyph::deleteOutline: {
             QPainterPath bin;

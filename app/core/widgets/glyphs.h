@@ -80,6 +80,8 @@ enum class Glyph {
     chevronRight,
     workspacePremium,
     personAdd,
+    // The same person with a minus beside: removing someone from a list.
+    personRemove,
     deleteOutline,
     colorize,
     eventSeat,
@@ -108,6 +110,7 @@ enum class Glyph {
     createNewFolder,
     driveFileMove,
     deleteForever,
+    deleteSweep,
     sort,
     menuBook,
     infoOutline,
@@ -145,6 +148,8 @@ enum class Glyph {
     explicitContent,
     // A blank page with a folded corner: a file of no kind the media history names.
     fileOutline,
+    // A diskette: what a save button wears.
+    save,
 };
 
 // Draws `glyph` scaled into `box` in `colour`.

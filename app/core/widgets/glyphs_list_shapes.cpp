@@ -191,6 +191,27 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(10, 15.5);
             return stroked(p);
         }
+        case Glyph::deleteSweep: {
+            // A small bin with three lines swept out to its end, shortest at the bottom.
+            QPainterPath p;
+            p.moveTo(2.5, 7.5);
+            p.lineTo(12.5, 7.5);
+            p.moveTo(6, 7.5);
+            p.lineTo(6, 5.5);
+            p.lineTo(9, 5.5);
+            p.lineTo(9, 7.5);
+            p.moveTo(3.8, 7.5);
+            p.lineTo(4.6, 18.5);
+            p.lineTo(10.4, 18.5);
+            p.lineTo(11.2, 7.5);
+            p.moveTo(15, 8);
+            p.lineTo(21.5, 8);
+            p.moveTo(15, 12.5);
+            p.lineTo(20, 12.5);
+            p.moveTo(15, 17);
+            p.lineTo(18.5, 17);
+            return stroked(p);
+        }
         case Glyph::sort: {
             QPainterPath p;
             p.moveTo(3.5, 7);
@@ -301,6 +322,21 @@ QPainterPath listGlyphShape(Glyph glyph) {
             p.lineTo(14, 7);
             p.lineTo(18, 7);
             return stroked(p);
+        }
+        case Glyph::save: {
+            // The case with its top right corner cut, the shutter at the top and the label below.
+            QPainterPath body;
+            body.moveTo(4, 4);
+            body.lineTo(17, 4);
+            body.lineTo(20, 7);
+            body.lineTo(20, 20);
+            body.lineTo(4, 20);
+            body.closeSubpath();
+            QPainterPath shutter;
+            shutter.addRect(QRectF(7.5, 4, 8, 5));
+            QPainterPath label;
+            label.addEllipse(QPointF(12, 14.5), 2.6, 2.6);
+            return stroked(body).united(stroked(shutter)).united(label);
         }
         case Glyph::wavingHand: {
             // A raised palm leaning into the wave: four fingers, the thumb, and two motion lines.

@@ -11,6 +11,7 @@ target_sources(app PRIVATE
   ${_controls}/picture_not_allowed_dialog.cpp ${_controls}/picture_not_allowed_dialog.h
   ${_controls}/avatar_size.cpp ${_controls}/avatar_size.h
   ${_controls}/clamped_text.cpp ${_controls}/clamped_text.h
+  ${_controls}/text_limit.cpp ${_controls}/text_limit.h
   ${_controls}/halo_text.cpp ${_controls}/halo_text.h
   ${_controls}/copy_from.cpp ${_controls}/copy_from.h
   ${_controls}/date_picker.cpp ${_controls}/date_picker.h

@@ -136,11 +136,17 @@ AddToFolderSheet::AddToFolderSheet(ChatFolder folder, QList<FolderPickItem> item
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list takes the room the sheet's fixed height leaves and scrolls in it; asking for the
+    // height of all its rows would push the sheet past that room and the button out of sight.
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // The rows stand on the sheet's own fill.
+    scroll->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     scroll->setWidget(list_);
+    list_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     confirm_ = new QPushButton(this);
     confirm_->setObjectName(u"add-to-folder-confirm"_s);

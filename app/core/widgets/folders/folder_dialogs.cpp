@@ -369,8 +369,11 @@ QCoro::Task<std::optional<QString>> showChooseFolderSheet(QWidget* context,
             auto* title = followMadeText(
                 new ClampedText(texts.chooseFolder(), 1, 16, QFont::Medium, tokens.colors.ink, sheet),
                 &AppLocalizations::chooseFolder);
-            title->setContentsMargins(20, 0, 20, 8);
-            column->addWidget(title);
+            // The text draws from its own left edge: the room around it is the layout's.
+            auto* titleRow = new QVBoxLayout;
+            titleRow->setContentsMargins(20, 0, 20, 8);
+            titleRow->addWidget(title);
+            column->addLayout(titleRow);
             auto tile = [&](Glyph icon, const QString& name, const QString& subtitle, const QString& key,
                             const QString& answer) {
                 auto* button = new QPushButton(sheet);

@@ -28,6 +28,7 @@
 #include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/segmented_button.h"
+#include "core/widgets/text_limit.h"
 #include "core/widgets/timed_animation.h"
 #include "features/chat/domain/message_text.h"
 #include "features/chat/media/chat_picture_jobs.h"
@@ -348,17 +349,12 @@ QWidget* ChatPictureSheet::buildForm() {
     const int line = text_->fontMetrics().lineSpacing();
     text_->setMinimumHeight(line * (message_ ? 2 : 4) + 16);
     text_->setMaximumHeight(line * 5 + 16);
-    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = text_->toPlainText();
-        if (text.size() > kMaxLength) {
-            QSignalBlocker block(text_);
-            text_->setPlainText(text.left(kMaxLength));
-            text_->moveCursor(QTextCursor::End);
-        }
-        refresh();
-    });
+    // Counted as a person counts characters; an edit past the limit keeps what was written.
+    limit_ = new PlainTextLimit(text_, kMaxLength);
+    connect(limit_, &PlainTextLimit::counted, this, [this] { refresh(); });
     column->addWidget(text_);
     counter_ = textLabel(QString(), 12, muted, form);
+    counter_->setObjectName(QStringLiteral("chat-picture-count"));
     counter_->setAlignment(Qt::AlignTrailing);
     column->addWidget(counter_);
     balance_ = textLabel(QString(), 13, muted, form);
@@ -402,7 +398,7 @@ void ChatPictureSheet::refresh() {
         {l10n.portraitTierStandard(price_.standard), l10n.portraitTierDetailed(price_.detailed)});
     hint_->setText(tier_ == ChatPictureTier::standard ? l10n.chatPictureStandardHint()
                                                       : l10n.chatPictureDetailedHint());
-    counter_->setText(QStringLiteral("%1/%2").arg(text_->toPlainText().size()).arg(kMaxLength));
+    counter_->setText(QStringLiteral("%1/%2").arg(limit_->count()).arg(kMaxLength));
     balance_->setVisible(price_.balance.has_value());
     if (price_.balance) {
         balance_->setText(QStringLiteral("◆ ") + l10n.chatSeatsSheetBalance(*price_.balance));

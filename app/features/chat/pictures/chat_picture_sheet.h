@@ -36,6 +36,7 @@ class QStackedWidget;
 
 namespace zt {
 
+class PlainTextLimit;
 class SegmentedButton;
 class TimedAnimation;
 
@@ -159,6 +160,7 @@ private:
     QLabel* hint_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QLabel* counter_ = nullptr;
+    PlainTextLimit* limit_ = nullptr;
     QLabel* balance_ = nullptr;
     QPushButton* createButton_ = nullptr;
     QPointer<QWidget> leaving_;

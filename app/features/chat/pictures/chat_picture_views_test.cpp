@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -234,6 +235,32 @@ TEST_F(PictureViewsTest, TheQuoteStopsAtFourLinesWithAnEllipsis) {
     EXPECT_TRUE(lines.last().text.endsWith(u'\u2026'));
     EXPECT_FALSE(lines[2].text.endsWith(u'\u2026'));
     EXPECT_EQ(long_.heightForWidth(320), long_.heightForWidth(600)) << "never more than four lines";
+}
+
+TEST_F(PictureViewsTest, TheDescriptionCountsCharactersAsAPersonDoesAndAnInsertIntoAFullFieldCutsNothing) {
+    ChatPictureSheet* sheet = open(std::nullopt, 900);
+    ASSERT_TRUE(sheet);
+    QPlainTextEdit* field = sheet->textField();
+    auto* counter = sheet->findChild<QLabel*>(u"chat-picture-count"_s);
+    ASSERT_NE(counter, nullptr);
+    // A thumb with a skin tone: four UTF-16 units, one character.
+    const QString thumb = u"\U0001F44D\U0001F3FD"_s;
+    const QString full = QString(498, u'a') + thumb + u"z"_s;
+    field->setPlainText(full);
+    EXPECT_EQ(field->toPlainText(), full) << "500 characters fit, however many units they take";
+    EXPECT_EQ(counter->text(), u"500/500"_s);
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(10);
+    field->setTextCursor(cursor);
+    QTest::keyClicks(field, u"b"_s);
+    EXPECT_EQ(field->toPlainText(), full) << "the 501st is not taken and the end stays";
+    EXPECT_EQ(field->textCursor().position(), 10);
+    field->setPlainText(QString(499, u'a'));
+    cursor.setPosition(5);
+    field->setTextCursor(cursor);
+    field->insertPlainText(u"xyz"_s);
+    EXPECT_EQ(field->toPlainText(), QString(5, u'a') + u"x"_s + QString(494, u'a')) << "what fits of a paste";
+    EXPECT_EQ(counter->text(), u"500/500"_s);
 }
 
 TEST_F(PictureViewsTest, OnAShortWindowTheSheetScrollsToItsButton) {

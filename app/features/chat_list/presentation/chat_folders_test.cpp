@@ -11,16 +11,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
+#include "core/navigation/route_host.h"
 #include "core/services/chat_folders_service.h"
 #include "core/services/testing/quiet_chat_apis.h"
 #include "core/storage/account_prefs.h"
 #include "core/utils/haptics.h"
+#include "core/widgets/clamped_text.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/folders/folder_dialogs.h"
 #include "core/widgets/folders/add_to_folder_sheet.h"
 #include "features/chat_list/presentation/chat_folder_actions.h"
 #include "features/chat_list/presentation/chat_folder_list_view.h"
@@ -587,6 +592,60 @@ TEST_F(ChatFolderActionsTest, ADeletionWhoseRemovalsAllFailStillDeletesTheFolder
     testing::await(folders_->idle().task());
     EXPECT_TRUE(folders_->folders().folders.isEmpty());
     EXPECT_EQ(window_.said().value(0), u"2 chats couldn't be removed. They're back in your list."_s);
+}
+
+TEST_F(FolderDialogsTest, TheChooseSheetListsTheOtherFoldersUnderATitleInsetLikeItsTiles) {
+    ChatFolderSet set;
+    set.folders = {ChatFolder{u"a"_s, u"Campaigns"_s, {u"x"_s, u"y"_s}}, ChatFolder{u"b"_s, u"Side"_s, {}}};
+    window_.window()->resize(480, 640);
+    auto choosing = testing::start(showChooseFolderSheet(window_.home(), u"a"_s, set));
+    QWidget* sheet = window_.topContent();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->findChild<QWidget*>(u"choose-folder-a"_s), nullptr) << "not the chat's own folder";
+    auto* other = sheet->findChild<QPushButton*>(u"choose-folder-b"_s);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(sheet->findChild<QWidget*>(u"choose-folder-new"_s), nullptr);
+    ClampedText* title = nullptr;
+    for (auto* text : sheet->findChildren<ClampedText*>(Qt::FindDirectChildrenOnly)) {
+        if (text->text() == u"Choose a folder"_s) {
+            title = text;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->x(), 20) << "the title stands 20 in from the edge, as the tiles' icons do";
+    EXPECT_EQ(title->width(), sheet->width() - 40);
+    other->click();
+    EXPECT_EQ(finish(choosing), std::optional<QString>(u"b"_s));
+}
+
+TEST_F(FolderDialogsTest, TheAddSheetKeepsItsButtonInSightOnAShortWindowAndScrollsItsList) {
+    QList<Chat> chats;
+    for (int i = 0; i < 14; ++i) {
+        chats.append(chat(u"c"_s + QString::number(i), i));
+    }
+    ChatFolderSet set;
+    set.folders = {ChatFolder{u"t"_s, u"Campaigns"_s, {}}};
+    for (const QSize window : {QSize(480, 640), QSize(1000, 600), QSize(480, 360)}) {
+        SCOPED_TRACE(window.height());
+        window_.window()->resize(window);
+        QApplication::processEvents();
+        auto picking = testing::start(showAddChatsToFolderSheet(window_.home(), chats, set.folders.first(), set));
+        auto* sheet = qobject_cast<AddToFolderSheet*>(window_.topContent());
+        ASSERT_NE(sheet, nullptr);
+        auto* host = static_cast<RouteHost*>(window_.navigator()->top()->host());
+        ASSERT_TRUE(testing::spinUntil([&] { return host->entered(); }));
+        QApplication::processEvents();
+        QPushButton* confirm = sheet->confirmButton();
+        EXPECT_GE(confirm->height(), 48);
+        const QRect onWindow(confirm->mapTo(window_.window(), QPoint(0, 0)), confirm->size());
+        EXPECT_TRUE(window_.window()->rect().contains(onWindow)) << "the button is in sight without scrolling";
+        QScrollArea* list = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the rows scroll inside the sheet";
+        window_.navigator()->pop();
+        finish(picking);
+    }
 }
 
 TEST_F(FolderDialogsTest, TheAddSheetKeepsTicksThroughASearchInTickOrder) {

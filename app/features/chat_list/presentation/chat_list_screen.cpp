@@ -37,6 +37,7 @@
 #include "features/chat_list/presentation/chat_list_dates.h"
 #include "features/chat_list/presentation/chat_list_requests.h"
 #include "features/chat_list/presentation/chat_list_rows.h"
+#include "features/chat_list/presentation/chat_row_parts.h"
 #include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/world/world_services.h"
 #include "l10n/app_localizations.h"
@@ -102,8 +103,6 @@ ChatListScreen::ChatListScreen(ChatsBloc& chats, ChatListContext context, QWidge
     sortButton_->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     fab_ = new QPushButton(this);
     fab_->setObjectName(u"chat_list_fab"_s);
-    fab_->setCursor(Qt::PointingHandCursor);
-    fab_->setMinimumHeight(48);
     if (LocalizationScope::nearest(this)) {
         build();
     }
@@ -136,12 +135,7 @@ void ChatListScreen::restyle() {
     setThemedIcon(browseWorld_, Glyph::publicOutline, &ThemeColors::primary, 18);
     setThemedIcon(newFolder_, Glyph::createNewFolder, &ThemeColors::ink, 22);
     setThemedIcon(sortButton_, Glyph::sort, &ThemeColors::ink, 22);
-    setThemedIcon(fab_, Glyph::add, &ThemeColors::onPrimary, 20);
-    setThemedStyleSheet(fab_, [](const ZtTokens& t) {
-        return u"QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-               "padding: 0 20px; font-weight: 600; }"_s.arg(t.colors.primary.name(),
-                                                            t.colors.onPrimary.name());
-    });
+    dressChatListFab(fab_, Glyph::add);
 }
 
 void ChatListScreen::resizeEvent(QResizeEvent* event) {
@@ -150,13 +144,7 @@ void ChatListScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void ChatListScreen::placeFab() {
-    if (!fab_) {
-        return;
-    }
-    const QSize hint = fab_->sizeHint().expandedTo(QSize(140, 48));
-    fab_->setGeometry(width() - hint.width() - 16, height() - hint.height() - 16, hint.width(),
-                      hint.height());
-    fab_->raise();
+    placeChatListFab(fab_);
 }
 
 QString ChatListScreen::shownPage() const {

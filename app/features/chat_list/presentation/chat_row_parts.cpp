@@ -3,12 +3,14 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/images/app_images.h"
 #include "core/images/instant_image.h"
 #include "core/theme/zt_tokens.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/theme_follow.h"
 #include "features/character/presentation/widgets/character_avatar.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localizations.h"
@@ -276,6 +278,28 @@ bool UnreadRowAccent::event(QEvent* event) {
         }
     }
     return QWidget::event(event);
+}
+
+void dressChatListFab(QPushButton* fab, Glyph glyph) {
+    fab->setCursor(Qt::PointingHandCursor);
+    fab->setMinimumHeight(48);
+    setThemedIcon(fab, glyph, &ThemeColors::onPrimary, 20);
+    setThemedStyleSheet(fab, [](const ZtTokens& t) {
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+                              "padding: 0 20px; font-weight: 600; }")
+            .arg(t.colors.primary.name(), t.colors.onPrimary.name());
+    });
+}
+
+void placeChatListFab(QPushButton* fab) {
+    QWidget* host = fab ? fab->parentWidget() : nullptr;
+    if (!host) {
+        return;
+    }
+    const QSize hint = fab->sizeHint().expandedTo(QSize(140, 48));
+    fab->setGeometry(host->width() - hint.width() - 16, host->height() - hint.height() - 16, hint.width(),
+                     hint.height());
+    fab->raise();
 }
 
 }  // namespace zt

@@ -6,7 +6,9 @@
 // - ThreadFaces: up to two overlapping member avatars, 22 px apart, each a 32 px circle with a 2 px
 //   ring; one person icon when there is nobody else;
 // - PinnedChatIcon, MutedChatIcon: 15 px marks with their tooltip;
-// - UnreadRowAccent: the 4 px bar at the start edge of an unread row.
+// - UnreadRowAccent: the 4 px bar at the start edge of an unread row;
+// - dressChatListFab, placeChatListFab: the chats tab's floating button (the group section's
+//   "New Chat", the direct section's "New Message"), one look for both.
 // Painters read everything from their arguments; the widgets pass the theme of where they sit.
 
 #include <QColor>
@@ -24,10 +26,12 @@
 #include "features/chat/domain/chat_member.h"
 
 class QPainter;
+class QPushButton;
 
 namespace zt {
 
 struct ZtTokens;
+enum class Glyph;
 class InstantImage;
 class InstantImagePaint;
 
@@ -146,5 +150,10 @@ private:
     qreal radius_;
     bool muted_;
 };
+
+// The extended floating button of the chats tab: the glyph and the label's colours follow the theme.
+void dressChatListFab(QPushButton* fab, Glyph glyph);
+// Places the button 16 px from its parent's bottom-right corner, above its siblings.
+void placeChatListFab(QPushButton* fab);
 
 }  // namespace zt

@@ -265,7 +265,7 @@ void FriendsListTab::openMenu(const Friend& f) {
     menu->addAction(menuGlyphIcon(Glyph::person, 18), texts.dmViewProfile(), this, [this, f] {
         async::detach(showUserProfile(this, f.username, f.picture, f.userId), u"Friends"_s);
     });
-    menu->addAction(menuGlyphIcon(Glyph::remove, 18), texts.removeFriend(), this, [this, f] {
+    menu->addAction(menuGlyphIcon(Glyph::personRemove, 18), texts.removeFriend(), this, [this, f] {
         auto ask = [](QPointer<FriendsListTab> tab, Friend f) -> QCoro::Task<void> {
             const AppLocalizations& texts = AppLocalizations::of(tab);
             const bool yes = co_await confirmFriendsAction(

@@ -24,6 +24,7 @@
 #include "core/widgets/painted_list_model.h"
 #include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
+#include "features/chat_list/presentation/chat_sections.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/add_friend_screen.h"
 #include "features/friends/presentation/family_requests.h"
@@ -452,6 +453,40 @@ TEST_F(FriendsScreensTest, TheNewMessageSheetListsFriendsByNameEachWithTheChatIc
         EXPECT_TRUE(grid.cells[0].tappable);
     }
     EXPECT_EQ(keys, (QStringList{u"new-message-ann"_s, u"new-message-bo"_s, u"new-message-cy"_s}));
+}
+
+TEST_F(FriendsScreensTest, TheDirectSectionOffersNewMessageWhereTheGroupSectionOffersNewChat) {
+    // The chats tab as the app puts it together: the group page beside the direct-messages view.
+    stand.befriend(u"me"_s, u"ann"_s);
+    auto* groups = new QWidget;
+    auto* view = new DirectMessagesView(services, nullptr, nullptr);
+    // Made before it is placed, as the tab pages are: the view builds itself once it is first shown.
+    auto* sections = new ChatSections(groups, view, direct.get());
+    sections->setParent(page);
+    sections->resize(480, 640);
+    ChatSections::show(0);
+    sections->QWidget::show();
+    QApplication::processEvents();
+    ChatSections::show(1);
+    QApplication::processEvents();
+    auto* fab = sections->findChild<QPushButton*>(u"new-message-fab"_s);
+    ASSERT_NE(fab, nullptr);
+    ASSERT_TRUE(fab->isVisibleTo(sections));
+    EXPECT_EQ(fab->text(), u"New Message"_s);
+    // Over the view's bottom-right corner, whatever the view shows.
+    EXPECT_EQ(fab->geometry().right(), view->width() - 17);
+    EXPECT_EQ(fab->geometry().bottom(), view->height() - 17);
+    fab->click();
+    ASSERT_TRUE(testing::spinUntil([] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (w->objectName() == u"new-message-sheet"_s && w->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    ChatSections::show(0);
+    EXPECT_FALSE(fab->isVisibleTo(sections));  // the group section has its own button
 }
 
 // Ann asks to add her character Mira to the family of Oren.

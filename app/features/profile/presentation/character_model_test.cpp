@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
@@ -200,6 +203,17 @@ TEST_F(CharacterModelTest, ShowModelsSendsOnlyTheProviderForAnEmptyKey) {
     ModelPicker picker({u"gpt-4o-mini"_s, u"gpt-4o"_s, u"o3-mini"_s}, window_->home());
     picker.searchField()->setText(u"4O"_s);
     EXPECT_EQ(picker.shown(), (QStringList{u"gpt-4o-mini"_s, u"gpt-4o"_s}));
+    // With a query typed the field still says what it holds, and each row is a tap high.
+    picker.resize(480, 500);
+    picker.show();
+    QApplication::processEvents();
+    auto* caption = picker.findChild<QLabel*>(u"model-picker-label"_s);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), u"Model"_s);
+    auto* list = picker.findChild<QListWidget*>(u"model-picker-list"_s);
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->visualItemRect(list->item(0)).height(), 48);
 }
 
 TEST_F(CharacterModelTest, NoProvidersShowsOnlyTheProblem) {

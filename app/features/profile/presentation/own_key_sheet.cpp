@@ -386,6 +386,13 @@ ModelPicker::ModelPicker(QStringList models, QWidget* parent) : QWidget(parent),
     const ZtTokens tokens = zt(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
+    // The field's label stays above it, as the sheet's own model field has it, while a query is typed.
+    QLabel* caption = followMadeText(
+        label(AppLocalizations::of(parent ? static_cast<QObject*>(parent) : this).ownKeyModel(),
+              tokens.colors.inkMuted, 12, false, this),
+        &AppLocalizations::ownKeyModel);
+    caption->setObjectName(u"model-picker-label"_s);
+    column->addWidget(caption);
     search_ = new QLineEdit(this);
     search_->setObjectName(u"model-picker-search"_s);
     followPlaceholder(search_, &AppLocalizations::ownKeyModel);
@@ -397,6 +404,16 @@ ModelPicker::ModelPicker(QStringList models, QWidget* parent) : QWidget(parent),
     list_ = new QListWidget(this);
     list_->setObjectName(u"model-picker-list"_s);
     list_->setFrameShape(QFrame::NoFrame);
+    // Rows of a list on the sheet's own surface, each a comfortable tap high.
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    setThemedStyleSheet(list_, [](const ZtTokens& t) {
+        return u"QListWidget { background: transparent; color: %1; font-size: 15px; }"
+               " QListWidget::item { min-height: 48px; padding: 0 16px; border-radius: 8px; }"
+               " QListWidget::item:hover { background: %2; }"_s.arg(t.colors.ink.name(QColor::HexArgb),
+                                                                   t.colors.surfaceMuted.name(QColor::HexArgb));
+    });
+    list_->setCursor(Qt::PointingHandCursor);
     column->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this, &ModelPicker::filter);
     connect(list_, &QListWidget::itemClicked, this,

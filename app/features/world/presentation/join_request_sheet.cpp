@@ -22,6 +22,7 @@
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_limit.h"
 #include "features/world/presentation/world_sheet_parts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_follow.h"
@@ -89,12 +90,10 @@ JoinRequestSheet::JoinRequestSheet(DiscoverChat chat, OnSend onSend, ContentFilt
     counter_->setAlignment(Qt::AlignRight);
     column->addWidget(counter_);
     field_->installEventFilter(this);
-    // Where the text changed, for the limit to cut only what came in.
-    connect(field_->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        lastEdit_ = Edit{position, added};
-    });
-    connect(field_, &QPlainTextEdit::textChanged, this, [this] { clampLength(); });
-    clampLength();
+    auto* limit = new PlainTextLimit(field_, kMaxLength);
+    const auto count = [this](int n) { counter_->setText(u"%1/%2"_s.arg(n).arg(kMaxLength)); };
+    connect(limit, &PlainTextLimit::counted, this, count);
+    count(limit->count());
     column->addSpacing(8);
 
     auto* buttons = new AdaptiveButtonRow(12, 10);
@@ -138,41 +137,6 @@ QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, On
         });
     const bool finished = co_await std::move(shown);
     co_return finished;
-}
-
-void JoinRequestSheet::clampLength() {
-    QString text = field_->toPlainText();
-    const std::optional<Edit> edit = std::exchange(lastEdit_, std::nullopt);
-    if (TextRules::count(text) > kMaxLength) {
-        // Only what was just typed or pasted is cut, to what still fits; the text around it stays and
-        // the cursor follows what was taken.
-        qsizetype at = 0;
-        qsizetype added = text.size();
-        if (edit) {
-            at = std::clamp<qsizetype>(edit->position, 0, text.size());
-            added = std::clamp<qsizetype>(edit->added, 0, text.size() - at);
-        }
-        const QString prefix = text.left(at);
-        const QString inserted = text.mid(at, added);
-        const QString suffix = text.mid(at + added);
-        // The room left beside the kept text, filled with the first characters of the insert.
-        const int room = std::max(0, kMaxLength - TextRules::count(prefix) - TextRules::count(suffix));
-        const QString taken = TextRules::leftGraphemes(inserted, room);
-        text = prefix + taken + suffix;
-        qsizetype caret = at + taken.size();
-        if (TextRules::count(text) > kMaxLength) {
-            // The edit joined characters beside it into more than fits: the text stays as it was.
-            text = accepted_;
-            caret = std::min(at, text.size());
-        }
-        const QSignalBlocker blocker(field_);
-        field_->setPlainText(text);
-        QTextCursor cursor = field_->textCursor();
-        cursor.setPosition(int(caret));
-        field_->setTextCursor(cursor);
-    }
-    accepted_ = text;
-    counter_->setText(u"%1/%2"_s.arg(TextRules::count(text)).arg(kMaxLength));
 }
 
 void JoinRequestSheet::showEvent(QShowEvent* event) {

@@ -59,7 +59,6 @@ protected:
 private:
     QCoro::Task<void> run();
     void setSending(bool sending);
-    void clampLength();
 
     DiscoverChat chat_;
     OnSend onSend_;
@@ -71,13 +70,6 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* send_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
-    // One change of the field's text: where, and how many characters came in.
-    struct Edit {
-        int position = 0;
-        int added = 0;
-    };
-    std::optional<Edit> lastEdit_;
-    QString accepted_;  // the field's text as last let through the limit
     bool sending_ = false;
     bool focused_ = false;
 };

@@ -396,9 +396,9 @@ QWidget* CharacterProfileDialog::buildContent(QWidget* parent) {
         column->addWidget(chatSettings_);
     }
     if (options_.onRemoveFromChat) {
-        remove_ = outlined(glyphIcon(Glyph::personOff, tokens.colors.danger), texts.removeFromChat(),
+        remove_ = outlined(glyphIcon(Glyph::personRemove, tokens.colors.danger), texts.removeFromChat(),
                            u"character-remove-from-chat"_s, content, tokens.colors.danger);
-        setThemedIcon(remove_, Glyph::personOff, &ThemeColors::danger);
+        setThemedIcon(remove_, Glyph::personRemove, &ThemeColors::danger);
         connect(remove_, &QPushButton::clicked, this, [this] { closeThen(options_.onRemoveFromChat); });
         column->addWidget(remove_);
     }

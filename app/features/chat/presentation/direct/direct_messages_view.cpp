@@ -376,7 +376,20 @@ void DirectMessagesView::build() {
         connect(mutes_, &ChatMuteService::mutesChanged, this, &DirectMessagesView::rebuild);
     }
     async::detach(loadFriends(), u"DirectMessages"_s);
+    fab_ = new QPushButton(this);
+    fab_->setObjectName(u"new-message-fab"_s);
+    followText(fab_, &AppLocalizations::dmNewMessage);
+    dressChatListFab(fab_, Glyph::editNote);
+    connect(fab_, &QPushButton::clicked, this,
+            [this] { async::detach(showNewMessageSheet(this, services_), u"DirectMessages"_s); });
     rebuild();
+    placeChatListFab(fab_);
+    fab_->show();  // outside the layout: the view may be on screen already when it builds itself
+}
+
+void DirectMessagesView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChatListFab(fab_);
 }
 
 DirectMessagesView::~DirectMessagesView() = default;

@@ -22,6 +22,7 @@
 #include "features/friends/data/friends_models.h"
 #include "features/friends/presentation/people_services.h"
 
+class QPushButton;
 class QStackedWidget;
 
 namespace zt {
@@ -97,6 +98,8 @@ public:
     // 0 spinner, 1 empty state, 2 list.
     int shown() const;
     QWidget* emptyState() const { return empty_; }
+    // "New Message": the section's floating button, over every state of the view.
+    QPushButton* newMessageButton() const { return fab_; }
     void setQuery(const QString& query);
     // The chats listed now, in order.
     QList<Chat> items() const;
@@ -106,6 +109,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -124,6 +128,7 @@ private:
     PaintedListModel* model_ = nullptr;
     QWidget* emptyHolder_ = nullptr;
     QWidget* empty_ = nullptr;
+    QPushButton* fab_ = nullptr;
     QString query_;
     std::optional<bool> hasFriends_;  // none while the friends are asked for
 };

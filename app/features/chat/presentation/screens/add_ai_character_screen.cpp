@@ -314,7 +314,13 @@ QWidget* AddAiCharacterScreen::selectedCard() {
     }
     auto* card = new QFrame(setup_);
     card->setObjectName(u"add-ai-character-card"_s);
-    card->setFrameShape(QFrame::StyledPanel);
+    // As tall as what it holds: the page's spare height goes below the button, not into the card.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setThemedStyleSheet(card, [](const ZtTokens& t) {
+        return u"QFrame#add-ai-character-card { background: %1; border: 1px solid %2; border-radius: %3px; }"_s
+            .arg(t.colors.surface.name(QColor::HexArgb), t.colors.line.name(QColor::HexArgb))
+            .arg(t.borderRadius(12));
+    });
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(16, 16, 16, 16);
     line->setSpacing(16);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -130,6 +131,18 @@ TEST_F(AddAiCharacterScreenTest, OpenedFromAChatThePageWearsItsThemeAndTheBackAr
     screen->backButton()->click();
     ASSERT_TRUE(testing::spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->has_value());
+}
+
+TEST_F(AddAiCharacterScreenTest, OnATallWindowTheChosenCharactersCardKeepsItsOwnHeight) {
+    AddAiCharacterScreen* screen = open({});
+    window_.window()->resize(900, 1600);
+    screen->select(u"c1"_s);  // no personality: the card's shortest form
+    QApplication::processEvents();
+    auto* card = screen->findChild<QWidget*>(u"add-ai-character-card"_s);
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->height(), card->sizeHint().height());
+    // The button follows the instructions, not the foot of the window.
+    EXPECT_LT(screen->addButton()->geometry().bottom(), 700);
 }
 
 TEST_F(AddAiCharacterScreenTest, AllInTheChatShowsItsMessageAndNoList) {

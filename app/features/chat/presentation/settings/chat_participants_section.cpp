@@ -579,7 +579,7 @@ void ChatParticipantsSection::openMenu(const QString& userId, QPointF at) {
             action = menu->addAction(menuGlyphIcon(Glyph::shield), texts.rolesTitle());
             action->setObjectName(QStringLiteral("participant-roles-") + userId);
         } else if (entry == QLatin1String("kick")) {
-            action = menu->addAction(glyphIcon(Glyph::personOff, tokens.colors.warning), texts.kick());
+            action = menu->addAction(glyphIcon(Glyph::personRemove, tokens.colors.warning), texts.kick());
         } else {
             action = menu->addAction(glyphIcon(Glyph::block, tokens.colors.danger), texts.block());
         }

@@ -581,7 +581,7 @@ QWidget* ChatThreadsSection::buildMember(const Chat& thread, const ChatMember& m
         line->addWidget(spinner);
     } else {
         const QString threadId = thread.id;
-        QToolButton* removeButton = iconButton(QStringLiteral("thread-remove-") + tail, Glyph::personOff,
+        QToolButton* removeButton = iconButton(QStringLiteral("thread-remove-") + tail, Glyph::personRemove,
                                                texts.threadRemoveMember(), tokens.colors.inkMuted, row);
         connect(removeButton, &QToolButton::clicked, this, [self, threadId, member] {
             async::detach(self->remove(threadId, member), QStringLiteral("ThreadRemove"));

@@ -1,5 +1,6 @@
 #include "features/chat/presentation/settings/edit_chat_sheet.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
+#include "core/widgets/progress_spinner.h"
 #include "core/widgets/theme_follow.h"
 #include "features/chat/data/repositories/chat_repository.h"
 #include "features/chat/presentation/settings/listed_chat_saves.h"
@@ -57,27 +59,54 @@ EditChatSheet::EditChatSheet(Chat chat, bool isOwner, ChatRepository* repository
         title_ = followMadeText(new FloatingLabelField(texts.title(), this), &AppLocalizations::title);
         title_->setObjectName(QStringLiteral("edit-chat-title"));
         title_->setText(chat_.title);
-        connect(title_->lineEdit(), &QLineEdit::returnPressed, this, [this] { description_->setFocus(); });
+        connect(title_->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { description_->textEdit()->setFocus(); });
         connect(title_->lineEdit(), &QLineEdit::textEdited, this,
                 [this] { title_->setErrorText(QString()); });
         column->addWidget(title_);
     }
-    column->addWidget(
-        followMadeText(plainLabel(texts.description(), 12, QFont::Medium, tokens.colors.inkMuted, this),
-                       &AppLocalizations::description));
-    description_ = new QPlainTextEdit(this);
+    description_ = followMadeText(new FloatingLabelField(texts.description(), 1, 4, this),
+                                  &AppLocalizations::description);
     description_->setObjectName(QStringLiteral("edit-chat-description"));
-    description_->setPlainText(chat_.description.value_or(QString()));
-    description_->setTabChangesFocus(true);
-    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 + 16);
+    description_->setText(chat_.description.value_or(QString()));
+    description_->textEdit()->setTabChangesFocus(true);
     column->addWidget(description_);
 
     save_ = followMadeText(kindButton(texts.save(), "filled", this), &AppLocalizations::save);
     save_->setObjectName(QStringLiteral("edit-chat-save"));
-    setThemedIcon(save_, Glyph::check, &ThemeColors::onPrimary, 18);
+    setThemedIcon(save_, Glyph::save, &ThemeColors::onPrimary, 18);
     connect(save_, &QPushButton::clicked, this,
             [this] { async::detach(save(), QStringLiteral("EditChatSave")); });
+    // While saving, "Saving..." with a small spinner where the icon was; the button's own text and
+    // icon step aside for it.
+    busy_ = new QWidget(save_);
+    busy_->setObjectName(QStringLiteral("edit-chat-saving"));
+    busy_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* busyRow = new QHBoxLayout(busy_);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->setSpacing(8);
+    busyRow->addStretch(1);
+    // Disabled with the button, the text takes the disabled ink; the spinner keeps the theme's colour.
+    spinner_ = new ProgressSpinner(16, 2, std::nullopt, busy_);
+    busyRow->addWidget(spinner_, 0, Qt::AlignVCenter);
+    savingText_ = new QLabel(texts.saving(), busy_);
+    savingText_->setFont(save_->font());
+    busyRow->addWidget(savingText_, 0, Qt::AlignVCenter);
+    busyRow->addStretch(1);
+    busy_->hide();
+    save_->installEventFilter(this);
     column->addWidget(save_);
+}
+
+QPlainTextEdit* EditChatSheet::descriptionField() const {
+    return description_->textEdit();
+}
+
+bool EditChatSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == save_ && event->type() == QEvent::Resize) {
+        busy_->setGeometry(save_->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool EditChatSheet::validate() {
@@ -92,8 +121,13 @@ void EditChatSheet::setSaving(bool saving) {
     saving_ = saving;
     const AppLocalizations& texts = AppLocalizations::of(this);
     save_->setEnabled(!saving);
-    save_->setText(saving ? texts.saving() : texts.save());
-    save_->setIcon(saving ? QIcon() : glyphIcon(Glyph::check, zt(this).colors.onPrimary, 18));
+    save_->setText(saving ? QString() : texts.save());
+    save_->setIcon(saving ? QIcon() : glyphIcon(Glyph::save, zt(this).colors.onPrimary, 18));
+    if (saving) {
+        savingText_->setText(texts.saving());
+        busy_->setGeometry(save_->rect());
+    }
+    busy_->setVisible(saving);
 }
 
 QCoro::Task<> EditChatSheet::save() {
@@ -105,7 +139,7 @@ QCoro::Task<> EditChatSheet::save() {
     // A channel never sends a title; a title is sent only when not blank, the description always.
     ChatUpdate update;
     update.title = title_ ? std::optional<QString>(title_->text().trimmed()) : std::optional<QString>();
-    update.description = description_->toPlainText().trimmed();
+    update.description = description_->text().trimmed();
     const bool offerMature = isOwner_ && chat_.discoverable && !chat_.mature;
     ListedSave send = chatUpdateSave(repository_, chat_.id, update);
     std::optional<Chat> saved;

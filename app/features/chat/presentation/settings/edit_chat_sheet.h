@@ -26,6 +26,7 @@ namespace zt {
 
 class ChatRepository;
 class FloatingLabelField;
+class ProgressSpinner;
 
 class EditChatSheet : public QWidget {
     Q_OBJECT
@@ -39,7 +40,8 @@ public:
 
     // Null for a channel.
     FloatingLabelField* titleField() const { return title_; }
-    QPlainTextEdit* descriptionField() const { return description_; }
+    QPlainTextEdit* descriptionField() const;
+    FloatingLabelField* descriptionBox() const { return description_; }
     QPushButton* saveButton() const { return save_; }
     bool saving() const { return saving_; }
     // Closed with this chat, when one was saved.
@@ -49,6 +51,9 @@ public:
 
     Saver saver;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setSaving(bool saving);
     bool validate();
@@ -57,8 +62,11 @@ private:
     bool isOwner_;
     ChatRepository* repository_;
     FloatingLabelField* title_ = nullptr;
-    QPlainTextEdit* description_ = nullptr;
+    FloatingLabelField* description_ = nullptr;
     QPushButton* save_ = nullptr;
+    QWidget* busy_ = nullptr;
+    ProgressSpinner* spinner_ = nullptr;
+    QLabel* savingText_ = nullptr;
     bool saving_ = false;
     std::optional<Chat> result_;
 };

@@ -75,8 +75,6 @@ public:
         followToolTip(remove, &AppLocalizations::delete_);
         connect(remove, &QToolButton::clicked, this, [onDelete] { onDelete(); });
         row->addWidget(remove);
-        chevron_ = new GlyphIcon(Glyph::arrowDown, 22, tokens.colors.inkMuted, header_);
-        row->addWidget(chevron_);
         column->addWidget(header_);
         text_ = new SummaryMarkdownView(this);
         text_->setMarkdown(record.summary);
@@ -111,7 +109,6 @@ protected:
 
 private:
     QWidget* header_ = nullptr;
-    QWidget* chevron_ = nullptr;
     SummaryMarkdownView* text_ = nullptr;
 };
 
@@ -224,7 +221,7 @@ void SummaryHistoryScreen::onState(const SummaryHistoryState& state) {
     if (any && !clearAll_) {
         clearAll_ = new QToolButton(actions_);
         clearAll_->setObjectName(u"summary-history-clear-all"_s);
-        setThemedIcon(clearAll_, Glyph::deleteForever, &ThemeColors::ink, 24);
+        setThemedIcon(clearAll_, Glyph::deleteSweep, &ThemeColors::ink, 24);
         clearAll_->setAutoRaise(true);
         followToolTip(clearAll_, &AppLocalizations::clearAll);
         connect(clearAll_, &QToolButton::clicked, this,

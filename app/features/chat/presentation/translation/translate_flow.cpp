@@ -9,6 +9,7 @@
 
 #include "core/navigation/overlays.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/zt_style.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/alert_dialog.h"
@@ -140,9 +141,10 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
     auto* once = new QPushButton(glyphIcon(Glyph::translate, theme.scheme.onPrimary, 18),
                                  l10n.translateThisMessage(), buttons);
     once->setObjectName(QStringLiteral("translate_this_message"));
+    // Turning on the translation of every new line is the lesser, outlined choice.
+    automatic->setProperty(ZtStyle::kButtonKind, QStringLiteral("outlined"));
     once->setDefault(true);
-    followRole(once, QPalette::Button, theme.scheme.primary);
-    followRole(once, QPalette::ButtonText, theme.scheme.onPrimary);
+    once->setProperty(ZtStyle::kButtonKind, QStringLiteral("filled"));
     row->addWidget(automatic);
     row->addWidget(once);
     connect(automatic, &QPushButton::clicked, this, [this] {

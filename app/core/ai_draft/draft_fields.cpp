@@ -2,10 +2,10 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "core/utils/text_rules.h"
 #include "libs/locator/locator.h"
 #include "libs/prefs/preferences.h"
 
@@ -33,26 +33,7 @@ QString clipCharacters(const QString& text, std::optional<int> max) {
     if (!max) {
         return text;
     }
-    if (*max <= 0) {
-        return {};
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int clusters = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++clusters == *max) {
-            return text.left(finder.position());
-        }
-    }
-    return text;
-}
-
-int countCharacters(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int clusters = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++clusters;
-    }
-    return clusters;
+    return TextRules::leftGraphemes(text, *max);
 }
 
 QString editorText(const QWidget* editor) {

@@ -30,10 +30,8 @@ class QWidget;
 namespace zt {
 
 // The text cut to its first `max` user-perceived characters; unchanged when `max` is none or the text
-// is not longer.
+// is not longer. Characters are counted by `TextRules::count`.
 QString clipCharacters(const QString& text, std::optional<int> max);
-// How many user-perceived characters `text` holds.
-int countCharacters(const QString& text);
 
 // The plain text of a QLineEdit, QPlainTextEdit or QTextEdit ("" for anything else).
 QString editorText(const QWidget* editor);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "core/ai_draft/draft_runner.h"
+#include "core/utils/text_rules.h"
 #include "core/widgets/alert_dialog.h"
 #include "core/widgets/controls_test_support.h"
 #include "libs/async/fake_clock.h"
@@ -55,7 +56,7 @@ TEST(ClipCharacters, CountsUserPerceivedCharacters) {
     for (const Case& c : cases) {
         EXPECT_EQ(clipCharacters(c.text, c.max), c.expected) << c.text.toStdString();
     }
-    EXPECT_EQ(countCharacters(u"ab"_s + family), 3);
+    EXPECT_EQ(TextRules::count(u"ab"_s + family), 3);
 }
 
 class DraftFieldsTest : public ::testing::Test {

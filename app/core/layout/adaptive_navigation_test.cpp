@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "core/layout/window_class.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/route.h"
+#include "core/theme/theme_engine.h"
+#include "core/theme/theme_scope.h"
+#include "core/theme/theme_spec.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/navigation_bar.h"
 #include "core/widgets/notice_badge.h"
@@ -123,6 +133,60 @@ TEST_F(AdaptiveNavigationTest, TheFocusFrameFollowsTheKeyboardOnly) {
     QTest::mouseRelease(field_, Qt::LeftButton);
     chats->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(chats->showsFocusFrame());
+}
+
+// As in the app: the frame is a page of the root navigator and the body holds a navigator of its own
+// (the chat pane) whose empty placeholder has the focus. Tab reaches the rail, whose destination
+// draws its focus frame in the dark theme's colour.
+TEST(AdaptiveNavigationKeyboard, TabFromAnEmptyPaneReachesTheRailThatFramesItInTheThemesColour) {
+    QWidget window;
+    QFile file(QStringLiteral(ZT_THEMES_DIR "/zantux_dark.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto dark =
+        ThemeEngine::build(ThemeSpec::fromJson(QJsonDocument::fromJson(file.readAll()).object()));
+    ThemeScope::install(&window, dark);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* root = new Navigator;
+    layout->addWidget(root);
+    window.resize(900, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    AdaptiveNavigation* frame = nullptr;
+    Navigator* pane = nullptr;
+    root->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("home"), {}}, [&] {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        pane = new Navigator;
+        column->addWidget(pane);
+        frame = new AdaptiveNavigation(body);
+        frame->setDestinations(destinations());
+        return frame;
+    }));
+    pane->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("placeholder"), {}},
+                                                      [] { return new QWidget; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->mode(), AdaptiveNavigation::Mode::rail);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == pane->top()->host(); }));
+
+    NavigationDestinationButton* reached = nullptr;
+    for (int i = 0; i < 6 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = qobject_cast<NavigationDestinationButton*>(QApplication::focusWidget());
+    }
+    ASSERT_NE(reached, nullptr) << "Tab never left the pane";
+    EXPECT_EQ(reached->parentWidget(), frame->rail());
+    ASSERT_TRUE(reached->showsFocusFrame());
+    // The frame's top edge, 2 px above the indicator (which starts 4 px down), in the rail's
+    // selected-icon colour of the dark theme.
+    const QImage shot = reached->grab().toImage();
+    const QColor ring = shot.pixelColor(reached->width() / 2, 2);
+    const QColor wanted = dark->navigationRail.selectedIcon;
+    EXPECT_LE(std::abs(ring.red() - wanted.red()) + std::abs(ring.green() - wanted.green()) +
+                  std::abs(ring.blue() - wanted.blue()),
+              6)
+        << ring.name().toStdString() << " for " << wanted.name().toStdString();
 }
 
 TEST_F(AdaptiveNavigationTest, EveryPlaceReportsTapsAlsoOnTheSelectedDestination) {

@@ -171,6 +171,44 @@ TEST_F(NavigatorTest, TabCyclesInsideTheTopRoute) {
     EXPECT_EQ(QApplication::focusWidget(), find("ask-a"));
 }
 
+// A navigator inside a page (a chat pane beside the list): Tab leaves its page for the rest of the
+// enclosing route, but never for a route covered in either navigator, and a dialog in it keeps Tab.
+TEST_F(NavigatorTest, TabLeavesANestedNavigatorsPageButNotItsDialog) {
+    Navigator* inner = nullptr;
+    navigator_->push(
+        std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("outer"), {}}, [&inner] {
+            QWidget* w = form(QStringLiteral("list"));
+            inner = new Navigator;
+            w->layout()->addWidget(inner);
+            return w;
+        }));
+    // An empty placeholder: its route takes the focus itself.
+    inner->push(std::make_unique<ShownAtOncePageRoute>(RouteSettings{QStringLiteral("placeholder"), {}},
+                                                       [] { return new QWidget; }));
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == inner->top()->host(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find("list-a")) << "out of the empty pane";
+
+    inner->push(page("pane"));
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("pane-a"); }));
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(order, (QStringList{"pane-b", "list-a", "list-b", "pane-a"}));
+
+    inner->push(dialog("ask"));
+    ASSERT_TRUE(testing::spinUntil([&] { return QApplication::focusWidget() == find("ask-a"); }));
+    for (const char* expected : {"ask-b", "ask-a"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), find(expected));
+    }
+    find("list-b")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find("ask-a")) << "the page under the dialog is passed over";
+}
+
 TEST_F(NavigatorTest, EscapeClosesWhatIsDismissibleAndNeverTheFirstPage) {
     navigator_->push(page("home"));
     navigator_->push(page("details"));

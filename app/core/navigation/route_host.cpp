@@ -389,8 +389,31 @@ void RouteHost::rememberFocus() {
 }
 
 bool RouteHost::focusNextPrevChild(bool next) {
+    // A page of a navigator that stands inside another route (the chat pane beside the chat list)
+    // keeps the keyboard from the routes it covers in its own navigator, not from the rest of the
+    // window: past its last widget Tab goes on through the enclosing route (the list, the navigation
+    // rail). A dialog or a sheet keeps it to itself.
+    QWidget* scope = this;
+    if (route_ && route_->kind() == Route::Kind::page && navigator_) {
+        for (QWidget* w = navigator_->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* outer = qobject_cast<RouteHost*>(w)) {
+                scope = outer;
+                break;
+            }
+        }
+    }
+    // Only the top route of each navigator on the way takes the keyboard.
+    const auto reachable = [scope](QWidget* w) {
+        for (QWidget* up = w; up && up != scope; up = up->parentWidget()) {
+            if (const auto* host = qobject_cast<const RouteHost*>(up);
+                host && (host->leaving_ || !host->route_ || !host->route_->isCurrent())) {
+                return false;
+            }
+        }
+        return true;
+    };
     QWidget* start = QApplication::focusWidget();
-    if (!start || !(start == this || isAncestorOf(start))) {
+    if (!start || !(start == scope || scope->isAncestorOf(start))) {
         start = this;
     }
     QWidget* w = start;
@@ -400,7 +423,7 @@ bool RouteHost::focusNextPrevChild(bool next) {
         if (!w || w == start) {
             break;
         }
-        if (isAncestorOf(w) && focusableByTab(w)) {
+        if (scope->isAncestorOf(w) && focusableByTab(w) && reachable(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

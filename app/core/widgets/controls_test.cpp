@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/theme/theme_engine.h"
 #include "core/theme/theme_scope.h"
@@ -56,6 +57,29 @@ TEST(FlowBoxTest, ChildrenWrapIntoRunsAndHiddenOnesTakeNoRoom) {
     QCoreApplication::processEvents();
     EXPECT_EQ(children[0]->geometry().left(), (400 - 316) / 2);
     EXPECT_EQ(box.minimumSizeHint().width(), 100);
+}
+
+// A column that laid the box out while it was still narrow (one child a run) is told once the box
+// has its real width, so the column's least height shrinks to the runs it now has.
+TEST(FlowBoxTest, AColumnLearnsTheLeastHeightOfTheWidthTheBoxWasGiven) {
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    struct Sized : QWidget {
+        QSize sizeHint() const override { return {100, 30}; }
+    };
+    auto* box = new FlowBox(8, 4);
+    for (int i = 0; i < 3; ++i) {
+        box->add(new Sized);
+    }
+    layout->addWidget(box);
+    column.resize(120, 200);
+    column.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column.minimumSizeHint().height(), 3 * 30 + 2 * 4);
+    column.resize(400, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column.minimumSizeHint().height(), 30) << "one run at 400";
 }
 
 TEST(SwitchControl, ClicksAndSpaceFlipItAndTheThumbSlides) {

@@ -72,16 +72,30 @@ QSize FlowBox::sizeHint() const {
 QSize FlowBox::minimumSizeHint() const {
     // The widest child decides how narrow the box may get.
     int widest = 1;
+    int tallest = 0;
     for (const QPointer<QWidget>& child : items_) {
         if (child && !child->isHidden()) {
             widest = std::max(widest, child->sizeHint().width());
+            tallest = std::max(tallest, child->sizeHint().height());
         }
     }
-    return {widest, heightForWidth(std::max(widest, width()))};
+    // Until a layout has given the box a width, one run: counted at the default width every child
+    // would stand on a run of its own, and a column sized by that would start out too tall (in a
+    // scroll area, with a scroll bar that then narrows it into more runs and stays).
+    const int height = testAttribute(Qt::WA_Resized) ? heightForWidth(std::max(widest, width())) : tallest;
+    reportedHeight_ = height;
+    return {widest, height};
 }
 
 void FlowBox::resizeEvent(QResizeEvent*) {
     place(width(), true);
+    // The least height is the runs' height at the width in effect, and the layouts above keep the
+    // hint they were last given: tell them when the new width changed it, or a column laid out while
+    // this box was still narrow keeps the room of its narrow runs (gaps, a needless scroll bar).
+    const int reported = reportedHeight_;
+    if (reported >= 0 && minimumSizeHint().height() != reported) {
+        updateGeometry();
+    }
 }
 
 }  // namespace zt

@@ -7,7 +7,9 @@
 //     chips->setCentred(true);
 //     chips->add(new QPushButton(text));
 //
-// Children are laid out at their size hints. UI thread only.
+// Children are laid out at their size hints. The least height is that of the runs at the width the box
+// has (one run before it has been given one); a new width that changes it updates the geometry, so the
+// layouts above learn it. UI thread only.
 
 #include <QList>
 #include <QPointer>
@@ -42,6 +44,7 @@ private:
     int spacing_;
     int runSpacing_;
     bool centred_ = false;
+    mutable int reportedHeight_ = -1;  // the least height last reported to a layout
     QList<QPointer<QWidget>> items_;
 };
 

@@ -2,11 +2,12 @@
 
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <utility>
+
+#include "core/utils/text_rules.h"
 
 namespace zt {
 
@@ -19,22 +20,13 @@ PlainTextLimit::PlainTextLimit(QPlainTextEdit* field, int max) : QObject(field),
 }
 
 int PlainTextLimit::count() const {
-    return characterCount(accepted_);
-}
-
-int PlainTextLimit::characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) {
-        ++count;
-    }
-    return count;
+    return TextRules::count(accepted_);
 }
 
 void PlainTextLimit::clamp() {
     QString text = field_->toPlainText();
     const std::optional<Edit> edit = std::exchange(lastEdit_, std::nullopt);
-    if (characterCount(text) > max_) {
+    if (TextRules::count(text) > max_) {
         qsizetype at = 0;
         qsizetype added = text.size();
         if (edit) {
@@ -45,20 +37,11 @@ void PlainTextLimit::clamp() {
         const QString inserted = text.mid(at, added);
         const QString suffix = text.mid(at + added);
         // The room left beside the kept text, filled with the first characters of the insert.
-        const int room = std::max(0, max_ - characterCount(prefix) - characterCount(suffix));
-        QTextBoundaryFinder pieces(QTextBoundaryFinder::Grapheme, inserted);
-        qsizetype end = 0;
-        for (int n = 0; n < room; ++n) {
-            const qsizetype next = pieces.toNextBoundary();
-            if (next < 0) {
-                break;
-            }
-            end = next;
-        }
-        const QString taken = inserted.left(end);
+        const int room = std::max(0, max_ - TextRules::count(prefix) - TextRules::count(suffix));
+        const QString taken = TextRules::leftGraphemes(inserted, room);
         text = prefix + taken + suffix;
         qsizetype caret = at + taken.size();
-        if (characterCount(text) > max_) {
+        if (TextRules::count(text) > max_) {
             // The edit joined characters beside it into more than fits: the text stays as it was.
             text = accepted_;
             caret = std::min(at, text.size());
@@ -70,7 +53,7 @@ void PlainTextLimit::clamp() {
         field_->setTextCursor(cursor);
     }
     accepted_ = text;
-    Q_EMIT counted(characterCount(text));
+    Q_EMIT counted(TextRules::count(text));
 }
 
 }  // namespace zt

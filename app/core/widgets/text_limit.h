@@ -21,8 +21,6 @@ public:
     int max() const { return max_; }
     // The characters the field holds now, as the limit counts them.
     int count() const;
-    // The length the limit counts: user-perceived characters (grapheme clusters).
-    static int characterCount(const QString& text);
 
 Q_SIGNALS:
     // After every change the limit let through (also one it cut).

@@ -1,7 +1,6 @@
 #include "features/chat/domain/chat_folders.h"
 
 #include <QJsonArray>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "core/utils/text_rules.h"
@@ -218,17 +217,7 @@ QString ChatFolderEdits::cleanName(const QString& text) {
             c = QLatin1Char(' ');
         }
     }
-    s = TextRules::tidy(s);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    int graphemes = 0;
-    qsizetype end = s.size();
-    while (finder.toNextBoundary() != -1) {
-        if (++graphemes == kMaxNameGraphemes) {
-            end = finder.position();
-            break;
-        }
-    }
-    return s.left(end).trimmed();
+    return TextRules::leftGraphemes(TextRules::tidy(s), kMaxNameGraphemes).trimmed();
 }
 
 }  // namespace zt

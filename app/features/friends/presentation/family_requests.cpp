@@ -15,8 +15,10 @@
 #include "core/navigation/overlays.h"
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/text_rules.h"
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/floating_label_field.h"
+#include "core/widgets/flow_box.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/character/data/services/character_repository.h"
 #include "features/character/domain/profile_section.h"
@@ -79,7 +81,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     // The limits count characters as a person does (an emoji is one); an edit that would go past
     // one is refused whole, so nothing already written is cut away.
     connect(label_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (countCharacters(text) > kLabelMax) {
+        if (TextRules::count(text) > kLabelMax) {
             const QSignalBlocker blocker(label_);
             label_->setText(acceptedLabel_);
             label_->setCursorPosition(int(std::min(acceptedLabelCursor_, acceptedLabel_.size())));
@@ -94,18 +96,18 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     label_->setText(acceptedLabel_);
     acceptedLabelCursor_ = acceptedLabel_.size();
     column->addWidget(labelField);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The chips wrap on a narrow window rather than widen the sheet past it.
+    auto* chips = new FlowBox(8, 8, this);
+    chips->setObjectName(u"family-add-back-relations"_s);
     for (const QString& relation :
          {texts.profileRelationParent(), texts.profileRelationSibling(), texts.profileRelationPartner(),
           texts.profileRelationChild(), texts.profileRelationFriend()}) {
         auto* chip = new QPushButton(relation, this);
         chip->setProperty(ZtStyle::kButtonKind, u"outlined"_s);
         connect(chip, &QPushButton::clicked, this, [this, relation] { label_->setText(relation); });
-        chips->addWidget(chip);
+        chips->add(chip);
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chips);
 
     auto* notesField = followMadeText(new FloatingLabelField(texts.profileKindText(), 1, 4, this),
                                       &AppLocalizations::profileKindText);
@@ -113,7 +115,7 @@ FamilyAddBackSheet::FamilyAddBackSheet(FamilyRequest request, FamilyLinksService
     notes_->setObjectName(u"family-add-back-notes"_s);
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = notes_->toPlainText();
-        if (countCharacters(text) > kNotesMax) {
+        if (TextRules::count(text) > kNotesMax) {
             const int caret = int(std::min<qsizetype>(acceptedNotesCursor_, acceptedNotes_.size()));
             const QSignalBlocker blocker(notes_);
             notes_->setPlainText(acceptedNotes_);

@@ -11,22 +11,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/notice_badge.h"
 #include "core/widgets/painted_list_model.h"
-#include "features/friends/presentation/friend_rows.h"
 #include "features/chat/presentation/direct/direct_chat_pieces.h"
 #include "features/chat/presentation/direct/direct_messages_view.h"
 #include "features/chat_list/presentation/chat_sections.h"
-#include "core/widgets/floating_label_field.h"
 #include "features/friends/friends_services.h"
 #include "features/friends/presentation/add_friend_screen.h"
 #include "features/friends/presentation/family_requests.h"
+#include "features/friends/presentation/friend_rows.h"
 #include "features/friends/presentation/friends_screen.h"
 #include "features/friends/presentation/friends_views.h"
 #include "features/friends/presentation/user_profile_modal.h"
@@ -487,12 +489,18 @@ TEST_F(FriendsScreensTest, TheDirectSectionOffersNewMessageWhereTheGroupSectionO
     EXPECT_FALSE(fab->isVisibleTo(sections));  // the group section has its own button
 }
 
-TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsWhatWasWritten) {
+// Ann asks to add her character Mira to the family of Oren.
+FamilyRequest familyRequest() {
     FamilyRequest request;
     request.requestId = u"f1"_s;
     request.fromUsername = u"ann"_s;
     request.fromCharacterName = u"Mira"_s;
     request.toCharacterName = u"Oren"_s;
+    return request;
+}
+
+TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsWhatWasWritten) {
+    FamilyRequest request = familyRequest();
     request.label = u"Sibling"_s;
     auto* sheet = new FamilyAddBackSheet(request, family.get(), services, page);
     EXPECT_EQ(sheet->label()->text(), u"Sibling"_s);
@@ -517,12 +525,53 @@ TEST_F(FriendsScreensTest, TheAddBackSheetCountsCharactersAsAPersonDoesAndKeepsW
     delete sheet;
 }
 
+// On a narrow window the five relationship chips wrap inside the sheet instead of widening it past the
+// window, and the sheet is as tall as what it shows: no gaps and no scroll bar on a window with room.
+TEST_F(FriendsScreensTest, TheAddBackSheetsRelationshipChipsWrapWithinANarrowWindow) {
+    const FamilyRequest request = familyRequest();
+    for (const int width : {360, 480, 900}) {
+        SCOPED_TRACE(width);
+        navigator->resize(width, 900);
+        auto shown = showFamilyAddBackSheet(page, request, family.get(), services);
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(testing::spinUntil([&] {
+            sheet = navigator->findChild<FamilyAddBackSheet*>();
+            return sheet && sheet->isVisible();
+        }));
+        auto* panel = navigator->findChild<QWidget*>(u"sheet-panel"_s);
+        auto* scroll = panel->findChild<QScrollArea*>(u"sheet-scroll"_s);
+        settle(400);  // the entrance
+        auto* chips = sheet->findChild<QWidget*>(u"family-add-back-relations"_s);
+        ASSERT_NE(chips, nullptr);
+        EXPECT_LE(panel->width(), width);
+        EXPECT_LE(sheet->width(), scroll->viewport()->width());
+        const QList<QPushButton*> relations = chips->findChildren<QPushButton*>();
+        ASSERT_EQ(relations.size(), 5);
+        int runs = 0;
+        int lastTop = -1;
+        for (const QPushButton* chip : relations) {
+            const QRect inSheet(chip->mapTo(sheet, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(sheet->rect().contains(inSheet)) << chip->text().toStdString();
+            EXPECT_TRUE(
+                navigator->rect().contains(QRect(chip->mapTo(navigator.get(), QPoint(0, 0)), chip->size())))
+                << chip->text().toStdString();
+            runs += chip->y() != lastTop ? 1 : 0;
+            lastTop = chip->y();
+        }
+        if (width == 360) {
+            EXPECT_GT(runs, 1) << "wrapped";
+        } else if (width == 900) {
+            EXPECT_EQ(runs, 1) << "one run where there is room";
+        }
+        EXPECT_EQ(chips->height(), chips->heightForWidth(chips->width())) << "no room beside the runs";
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        navigator->pop();
+        settle(400);
+    }
+}
+
 TEST_F(FriendsScreensTest, TheAddBackButtonShowsASpinnerInsteadOfItsLabelWhileAdding) {
-    FamilyRequest request;
-    request.requestId = u"f1"_s;
-    request.fromUsername = u"ann"_s;
-    request.fromCharacterName = u"Mira"_s;
-    request.toCharacterName = u"Oren"_s;
+    const FamilyRequest request = familyRequest();
     // Held, then refused as full: the sheet stays open for another try.
     stand.service.script(u"POST"_s, fake::base::character + u"/family-requests/f1/accept"_s,
                          {Step::status(409).heldBy(u"hang"_s)});

@@ -17,6 +17,7 @@
 #include "core/navigation/overlays.h"
 #include "core/navigation/route.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/text_rules.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/floating_label_field.h"
@@ -136,10 +137,6 @@ QCoro::Task<bool> JoinRequestSheet::show(QWidget* context, DiscoverChat chat, On
         });
     const bool finished = co_await std::move(shown);
     co_return finished;
-}
-
-int JoinRequestSheet::characterCount(const QString& text) {
-    return PlainTextLimit::characterCount(text);
 }
 
 void JoinRequestSheet::showEvent(QShowEvent* event) {

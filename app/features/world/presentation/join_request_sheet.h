@@ -51,8 +51,6 @@ public:
     QLabel* greeting() const { return greeting_; }
     // The send action (the button, Ctrl+Enter).
     void send();
-    // The length the limit counts: user-perceived characters (grapheme clusters).
-    static int characterCount(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -432,7 +432,8 @@ TEST_F(WorldDetailTest, TheJoinMessageLimitCountsCharactersAndKeepsTheTextAround
     // A thumb with a skin tone is four UTF-16 units and one character; a family is seven code points.
     const QString thumb = u"\U0001F44D\U0001F3FD"_s;
     const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
-    EXPECT_EQ(JoinRequestSheet::characterCount(thumb + family + u"e\u0301"_s), 3);
+    field->setPlainText(thumb + family + u"e\u0301"_s);
+    EXPECT_EQ(counter->text(), u"3/300"_s) << "a letter with its accent is one character too";
 
     QString full;
     for (int i = 0; i < 150; ++i) {

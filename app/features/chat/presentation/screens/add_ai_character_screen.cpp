@@ -22,6 +22,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
+#include "core/utils/text_rules.h"
 #include "core/widgets/backdrop.h"
 #include "core/widgets/clamped_text.h"
 #include "core/widgets/glyphs.h"
@@ -179,7 +180,7 @@ AddAiCharacterScreen::AddAiCharacterScreen(CharacterBloc& characters, MediaServi
         if (kept != typed) {
             setEditorText(prompt_, kept);
         }
-        counter_->setText(u"%1/%2"_s.arg(countCharacters(kept)).arg(kPromptMaxCharacters));
+        counter_->setText(u"%1/%2"_s.arg(TextRules::count(kept)).arg(kPromptMaxCharacters));
     });
     counter_->setText(u"0/%1"_s.arg(kPromptMaxCharacters));
     add_ = new QPushButton(glyphIcon(Glyph::smartToyOutline, tokens.colors.onPrimary, 20),

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -107,18 +106,6 @@ BottomSheetOptions sheetOptions() {
     return options;
 }
 
-// The text cut to at most `limit` user-perceived characters.
-QString firstGraphemes(const QString& text, int limit) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == limit) {
-            return text.left(finder.position());
-        }
-    }
-    return text;
-}
-
 class ThreadNameDialog : public AppAlertDialog {
 public:
     ThreadNameDialog(const QString& current, const QString& hint, std::function<void(QString)> onDone,
@@ -134,7 +121,7 @@ public:
         column->setSpacing(4);
         field_ = new QLineEdit(content);
         field_->setObjectName(QStringLiteral("thread-rename-field"));
-        field_->setText(firstGraphemes(current, ChatThreadsSection::kNameLimit));
+        field_->setText(TextRules::leftGraphemes(current, ChatThreadsSection::kNameLimit));
         field_->setPlaceholderText(hint);
         column->addWidget(field_);
         counter_ = plainLabel(QString(), 11, QFont::Normal, tokens.colors.inkMuted, content);
@@ -144,7 +131,7 @@ public:
         setContent(content);
         connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (TextRules::count(text) > ChatThreadsSection::kNameLimit) {
-                field_->setText(firstGraphemes(text, ChatThreadsSection::kNameLimit));
+                field_->setText(TextRules::leftGraphemes(text, ChatThreadsSection::kNameLimit));
                 return;
             }
             refreshCounter();

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUuid>
@@ -21,6 +20,7 @@
 #include "core/navigation/route.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
+#include "core/utils/text_rules.h"
 #include "core/utils/top_snackbar.h"
 #include "core/utils/username_rules.h"
 #include "core/widgets/alert_dialog.h"
@@ -44,31 +44,6 @@
 namespace zt {
 
 namespace {
-
-int graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
-    }
-    return count;
-}
-
-// The first `limit` user-perceived characters of the text.
-QString firstGraphemes(const QString& text, int limit) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype end = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1) {
-            break;
-        }
-        end = next;
-        ++count;
-    }
-    return text.left(end);
-}
 
 }  // namespace
 
@@ -129,8 +104,8 @@ RoleEditorScreen::RoleEditorScreen(Chat chat, std::optional<QString> viewer, std
     followPlaceholder(name_, &AppLocalizations::roleNameHint);
     name_->setMinimumHeight(40);
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (graphemeCount(text) > kMaxNameLength) {
-            const QString cut = firstGraphemes(text, kMaxNameLength);
+        if (TextRules::count(text) > kMaxNameLength) {
+            const QString cut = TextRules::leftGraphemes(text, kMaxNameLength);
             const int cursor = std::min<int>(name_->cursorPosition(), int(cut.size()));
             name_->setText(cut);
             name_->setCursorPosition(cursor);
@@ -256,7 +231,7 @@ bool RoleEditorScreen::readOnly() const {
 
 bool RoleEditorScreen::nameOk() const {
     const QString name = trimmedName();
-    return !name.isEmpty() && graphemeCount(name) <= kMaxNameLength;
+    return !name.isEmpty() && TextRules::count(name) <= kMaxNameLength;
 }
 
 bool RoleEditorScreen::dirty() const {

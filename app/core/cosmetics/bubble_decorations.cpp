@@ -1,5 +1,8 @@
 #include "core/cosmetics/bubble_decorations.h"
 
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -192,6 +195,38 @@ canvas::Path ribbon(std::span<const QPointF> points, const std::function<double(
     }
     path.close();
     return path;
+}
+
+canvas::Path flattenedPath(const canvas::Path& path, double tolerance) {
+    // Qt flattens within half a unit of the mapped points, so mapping them up by k flattens the
+    // curves within 0.5 / k of the originals.
+    const double k = 0.5 / std::max(tolerance, 1e-6);
+    const QTransform down = QTransform::fromScale(1 / k, 1 / k);
+    QPainterPath flat;
+    flat.setFillRule(path.qpath().fillRule());
+    for (const QPolygonF& polygon : path.qpath().toSubpathPolygons(QTransform::fromScale(k, k))) {
+        flat.addPolygon(down.map(polygon));
+        flat.closeSubpath();
+    }
+    return canvas::Path(flat);
+}
+
+canvas::Path flatStrokeOutline(const canvas::Path& path, const canvas::Paint& stroke, double tolerance) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(0.0, stroke.strokeWidth));
+    stroker.setCapStyle(stroke.strokeCap == canvas::StrokeCap::Round    ? Qt::RoundCap
+                        : stroke.strokeCap == canvas::StrokeCap::Square ? Qt::SquareCap
+                                                                        : Qt::FlatCap);
+    // As the canvas strokes: an SVG miter join bevels past the limit.
+    stroker.setJoinStyle(stroke.strokeJoin == canvas::StrokeJoin::Round   ? Qt::RoundJoin
+                         : stroke.strokeJoin == canvas::StrokeJoin::Bevel ? Qt::BevelJoin
+                                                                          : Qt::SvgMiterJoin);
+    stroker.setMiterLimit(stroke.strokeMiterLimit);
+    return flattenedPath(canvas::Path(stroker.createStroke(path.qpath())), tolerance);
+}
+
+bool strokesAsHairline(double deviceWidth) {
+    return deviceWidth <= 1.0 + 1e-6;
 }
 
 void innerGlow(canvas::Canvas& canvas, const BubbleShape& shape, canvas::Paint& paint, canvas::Color colour,

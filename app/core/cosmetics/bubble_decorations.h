@@ -132,6 +132,20 @@ private:
 // inner one. A half-width of 0 gives a pointed end.
 canvas::Path ribbon(std::span<const QPointF> points, const std::function<double(double)>& widthAt);
 
+// `path` with its curves flattened into polygons within about `tolerance` of them, its fill type kept:
+// for shapes drawn at every frame, so the rasterizer does not flatten them again each time.
+canvas::Path flattenedPath(const canvas::Path& path, double tolerance);
+// The outline that stroking `path` with `stroke`'s width, cap, join and miter limit covers, flattened
+// into polygons within about `tolerance` of its curves. Filling it draws what stroking the path draws
+// without running the stroker and the curve flattening at every paint: build it once per shape and
+// keep it. Qt flattens curves on screen within about a quarter of a device pixel, so the edges of
+// curves a few pixels across and larger move by up to that much; for small ones (round caps and joins
+// of thin strokes, sparkles) the pixels stay within a few levels.
+canvas::Path flatStrokeOutline(const canvas::Path& path, const canvas::Paint& stroke, double tolerance);
+// Qt draws a stroke at most one device pixel wide with its hairline stroker, which looks unlike the
+// filled outline: such strokes stay strokes.
+bool strokesAsHairline(double deviceWidth);
+
 // Four faint rings just inside the bubble's edge (0.8, 2.1, 3.4, 4.8 px in) of `colour`, its alpha
 // times strength × 1, 0.55, 0.28, 0.12. Leaves `paint` a 1.5 px source-over stroke without shader.
 void innerGlow(canvas::Canvas& canvas, const BubbleShape& shape, canvas::Paint& paint, canvas::Color colour,

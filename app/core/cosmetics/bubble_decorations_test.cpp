@@ -1,6 +1,6 @@
 // The bubble decorations' library: the shape's clamped radius, edge lookups, corner middles and
 // signed distance; the perimeter's landmarks, wrap, normals and offsets; ribbons; the alpha,
-// smoothstep and shade helpers; the inner glow's rings; the size caches' staleness (exact values,
+// smoothstep and shade helpers; the inner glow's rings; filled stroke outlines against the strokes; the size caches' staleness (exact values,
 // colour only for `Sized`); and the registry's order, fall-through and fresh painters.
 
 #include "core/cosmetics/bubble_decorations.h"
@@ -11,6 +11,8 @@
 
 #include "core/cosmetics/bubble_painters.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -197,6 +199,70 @@ TEST(BubbleHelpersTest, InnerGlowStrokesFourFadingRingsInside) {
     EXPECT_NEAR(shape.inset(2.1).topLeft.x(), 0.9, 1e-9);
     EXPECT_EQ(paint.style, canvas::PaintStyle::Stroke);
     EXPECT_EQ(paint.blendMode, canvas::BlendMode::SrcOver);
+}
+
+TEST(BubbleHelpersTest, AFilledStrokeOutlineDrawsWhatTheStrokeDraws) {
+    // Caps, joins and small curves, turned and scaled as the painters draw them, at two device scales:
+    // the outline filled lands within a few levels of the stroke (only flattened curves differ).
+    canvas::Path glyph;
+    glyph.moveTo(0, 1);
+    glyph.lineTo(0, -1);
+    glyph.moveTo(0, -0.2);
+    glyph.lineTo(0.45, -0.6);
+    canvas::Path corner;
+    corner.moveTo(-4, 4);
+    corner.lineTo(0, -3);
+    corner.lineTo(4, 4);
+    canvas::Path dot;
+    dot.addCircle(QPointF(0, 0), 1.2);
+    struct Case {
+        const char* name;
+        const canvas::Path& path;
+        canvas::StrokeCap cap;
+        canvas::StrokeJoin join;
+        double width;
+        double scale;
+    };
+    const Case cases[] = {
+        {"round-capped strokes", glyph, canvas::StrokeCap::Round, canvas::StrokeJoin::Round, 1.0, 2.35},
+        {"thin round-capped strokes", glyph, canvas::StrokeCap::Round, canvas::StrokeJoin::Round, 0.42, 2.35},
+        {"a miter join", corner, canvas::StrokeCap::Butt, canvas::StrokeJoin::Miter, 1.5, 1},
+        {"a square cap and bevel", corner, canvas::StrokeCap::Square, canvas::StrokeJoin::Bevel, 1.2, 1},
+        {"a small ring", dot, canvas::StrokeCap::Butt, canvas::StrokeJoin::Round, 0.8, 2},
+    };
+    for (const Case& c : cases) {
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at ratio " + std::to_string(ratio));
+            if (strokesAsHairline(c.width * c.scale * ratio)) {
+                continue;  // drawn as strokes by the painters
+            }
+            canvas::Paint stroke;
+            stroke.style = canvas::PaintStyle::Stroke;
+            stroke.strokeWidth = c.width;
+            stroke.strokeCap = c.cap;
+            stroke.strokeJoin = c.join;
+            stroke.color = 0xC0402080u;
+            canvas::Paint fill;
+            fill.color = stroke.color;
+            const canvas::Path outline = flatStrokeOutline(c.path, stroke, 0.05 / (c.scale * ratio));
+            auto draw = [&](const canvas::Path& path, const canvas::Paint& paint) {
+                QImage image = canvas::testing::blank(int(70 * ratio), int(50 * ratio));
+                image.setDevicePixelRatio(ratio);
+                canvas::RasterCanvas canvas(image);
+                canvas.translate(30.3, 24.6);
+                canvas.rotate(0.4);
+                canvas.scale(c.scale);
+                canvas.drawPath(path, paint);
+                canvas.end();
+                return image;
+            };
+            const QImage stroked = draw(c.path, stroke);
+            EXPECT_LE(canvas::testing::maxDifference(draw(outline, fill), stroked), 3);
+            EXPECT_GT(canvas::testing::maxDifference(stroked, draw(c.path, fill)), 0);  // the check bites
+        }
+    }
+    EXPECT_TRUE(strokesAsHairline(0.42 * 2.35));
+    EXPECT_FALSE(strokesAsHairline(1.05));
 }
 
 TEST(BubbleCacheTest, StaleOnlyWhenTheExactKeyChanged) {

@@ -196,6 +196,8 @@ public:
     static int glyphAt(int slot, double t, double perimeterLength);
     // The 14 glyphs, each a path of separate strokes.
     static const std::vector<canvas::Path>& runes();
+    // Each glyph's glow and ink strokes as outlines to fill.
+    static const std::vector<std::array<canvas::Path, 2>>& strokedRunes();
 
     const canvas::Path& rails() const { return rails_; }
     const canvas::Path& ring() const { return ring_; }
@@ -206,6 +208,7 @@ private:
 
     SizedCache cache_;
     canvas::Paint stroke_;
+    canvas::Paint glyphFill_;
     std::optional<Perimeter> band_;
     canvas::Path rails_;
     canvas::Path ring_;

@@ -29,6 +29,13 @@ std::shared_ptr<const canvas::Shader> turnedSweep(const QRectF& rect, std::vecto
                                  canvas::toMatrix4(m));
 }
 
+// The sparkle's four curves flattened once, finer than a rasterizer flattens them at the largest
+// sparkle (3 px) at a device scale of four: drawn at every star of every frame.
+const canvas::Path& flatSparkle() {
+    static const canvas::Path path = flattenedPath(unitSparkle(), 0.05 / (3 * 4));
+    return path;
+}
+
 const GlowRamp& starGlow() {
     static const GlowRamp ramp({0xFF7C4DFFu, 0xFFB3E5FCu, 0xFFFFFFFFu}, 0.22, 8);
     return ramp;
@@ -196,11 +203,11 @@ void StarlitBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape,
         if (!dark) {
             sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
             sparklePaint_.color = canvas::Color(0xFF5E35B1u).withOpacity(0.55 * e);
-            drawUnit(canvas, unitSparkle(), sparklePaint_, star.position, 0, (0.75 + 0.4 * e) * star.size);
+            drawUnit(canvas, flatSparkle(), sparklePaint_, star.position, 0, (0.75 + 0.4 * e) * star.size);
         }
         sparklePaint_.blendMode = mode;
         sparklePaint_.color = canvas::Color(dark ? 0xFFFFFFFFu : 0xFFFFB300u).withOpacity(e);
-        drawUnit(canvas, unitSparkle(), sparklePaint_, star.position, 0, (0.6 + 0.4 * e) * star.size);
+        drawUnit(canvas, flatSparkle(), sparklePaint_, star.position, 0, (0.6 + 0.4 * e) * star.size);
     }
     sparklePaint_.blendMode = canvas::BlendMode::SrcOver;
     shootingStar(canvas, shape, ramp, mode, t);

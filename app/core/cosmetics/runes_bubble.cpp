@@ -1,7 +1,10 @@
 // The runes bubble ("bubble.runes").
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 
 #include "core/cosmetics/bubble_painters_more.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -50,11 +53,36 @@ double positiveMod(double x, double m) {
     return x - std::floor(x / m) * m;
 }
 
+constexpr double kGlowWidth = 1.0;
+constexpr double kInkWidth = 0.42;
+constexpr double kGlyphScale = 2.35;
+
 }  // namespace
 
-RunesBubble::RunesBubble() : stroke_(strokePaint(1)) {
+RunesBubble::RunesBubble() : stroke_(strokePaint(1)), glyphFill_(fillPaint()) {
     stroke_.strokeCap = canvas::StrokeCap::Round;
     stroke_.strokeJoin = canvas::StrokeJoin::Round;
+}
+
+const std::vector<std::array<canvas::Path, 2>>& RunesBubble::strokedRunes() {
+    // The glyphs never change, so their glow and ink strokes are outlined once, fine enough for a
+    // device scale of four; filling an outline spares the stroker and the flattening of its round
+    // caps for every glyph of every frame.
+    static const std::vector<std::array<canvas::Path, 2>> outlines = [] {
+        canvas::Paint stroke = strokePaint(kGlowWidth);
+        stroke.strokeCap = canvas::StrokeCap::Round;
+        stroke.strokeJoin = canvas::StrokeJoin::Round;
+        const double tolerance = 0.05 / (kGlyphScale * 4);
+        std::vector<std::array<canvas::Path, 2>> all;
+        for (const canvas::Path& glyph : runes()) {
+            stroke.strokeWidth = kGlowWidth;
+            canvas::Path glow = flatStrokeOutline(glyph, stroke, tolerance);
+            stroke.strokeWidth = kInkWidth;
+            all.push_back({std::move(glow), flatStrokeOutline(glyph, stroke, tolerance)});
+        }
+        return all;
+    }();
+    return outlines;
 }
 
 const std::vector<canvas::Path>& RunesBubble::runes() {
@@ -126,31 +154,47 @@ void RunesBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, d
     const bool dark = shape.dark();
     const canvas::Color glow = dark ? 0xFF9C6BFFu : 0xFF4A2A9Eu;
     const canvas::Color ink = dark ? 0xFFEBDDFFu : 0xFF4A2A9Eu;
-    stroke_.style = canvas::PaintStyle::Stroke;
-    stroke_.shader.reset();
-    stroke_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    glyphFill_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
 
     const double length = band_->length();
     const int n = glyphCount(length);
     const double spacing = length / n;
     const double drift = spacing > 0 ? positiveMod(4 * t, spacing) : 0;
-    const auto& glyphs = runes();
+    const auto& glyphs = strokedRunes();
+    // Device pixels per glyph unit: Qt draws strokes of a pixel or less with its hairline stroker,
+    // which the outlines do not match, so those stay strokes.
+    const QTransform m = canvas.getTransform();
+    const double glyphScale = std::sqrt(std::abs(m.determinant())) * canvas.deviceScale() * kGlyphScale;
+    const bool thinGlow = strokesAsHairline(kGlowWidth * glyphScale);
+    const bool thinInk = strokesAsHairline(kInkWidth * glyphScale);
+    stroke_.style = canvas::PaintStyle::Stroke;
+    stroke_.shader.reset();
+    stroke_.blendMode = glyphFill_.blendMode;
     for (int i = 0; i < n; ++i) {
         const double e = i * spacing + drift;
         const QPointF anchor = band_->at(e) + band_->normal(e) * 1.1;
         const QPointF tangent = band_->tangent(e);
         const double level = 0.35 + 0.65 * bump(frac(t / 3.6 - double(i) / n));
-        const canvas::Path& glyph = glyphs[size_t(glyphAt(i, t, length))];
+        const int index = glyphAt(i, t, length);
+        const auto& glyph = glyphs[size_t(index)];
         canvas.save();
         canvas.translate(anchor.x(), anchor.y());
         canvas.rotate(std::atan2(tangent.y(), tangent.x()));
-        canvas.scale(2.35);
-        stroke_.strokeWidth = 1.0;
-        stroke_.color = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
-        canvas.drawPath(glyph, stroke_);
-        stroke_.strokeWidth = 0.42;
-        stroke_.color = bubble::alpha(ink, 0.45 + 0.55 * level);
-        canvas.drawPath(glyph, stroke_);
+        canvas.scale(kGlyphScale);
+        const canvas::Color glowColour = bubble::alpha(glow, (dark ? 0.5 : 0.3) * level);
+        const canvas::Color inkColour = bubble::alpha(ink, 0.45 + 0.55 * level);
+        for (const auto& [outline, width, thin, colour] :
+             {std::tuple(&glyph[0], kGlowWidth, thinGlow, glowColour),
+              std::tuple(&glyph[1], kInkWidth, thinInk, inkColour)}) {
+            if (thin) {
+                stroke_.strokeWidth = width;
+                stroke_.color = colour;
+                canvas.drawPath(runes()[size_t(index)], stroke_);
+            } else {
+                glyphFill_.color = colour;
+                canvas.drawPath(*outline, glyphFill_);
+            }
+        }
         canvas.restore();
     }
     stroke_.blendMode = canvas::BlendMode::SrcOver;

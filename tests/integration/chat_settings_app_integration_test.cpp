@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "app.h"
+#include "core/ai_consent/ai_consent_gates.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route.h"
 #include "core/widgets/floating_label_field.h"
@@ -23,6 +24,7 @@
 #include "core/widgets/toggles.h"
 #include "features/chat/presentation/bloc/chats_bloc.h"
 #include "features/chat/presentation/pane/chat_pane_controller.h"
+#include "features/chat/presentation/screens/add_ai_character_screen.h"
 #include "features/chat/presentation/settings/background_story_section.h"
 #include "features/chat/presentation/settings/chat_participants_section.h"
 #include "features/chat/presentation/settings/chat_seats.h"
@@ -37,6 +39,7 @@
 #include "testing/fake_service/chats_routes_support.h"
 #include "testing/fake_service/chats_state.h"
 #include "testing/fake_service/friends_state.h"
+#include "testing/fake_service/profile_preferences_state.h"
 #include "testing/fake_service/profiles_state.h"
 #include "testing/fake_service/seats_state.h"
 #include "tests/integration/whole_app_fixture.h"
@@ -157,6 +160,68 @@ TEST_F(ChatSettingsAppTest, RenameEmptyTheStorySwitchNarrationAndGoBack) {
         }
         return false;
     }));
+}
+
+// The chat settings' "Add AI character" opens the page over the user's own characters: the page
+// reads the characters' holder the root keeps, which no hand-made context would show missing.
+TEST_F(ChatSettingsAppTest, AddAiCharacterOpensThePageOverTheUsersOwnCharacters) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    auto& chats = service_.state<fake::ChatsState>().chats;
+    chats[u"chat_ai"_s] = QJsonObject{{"chat_id"_L1, u"chat_ai"_s},
+                                      {"title"_L1, u"The Oracle's Den"_s},
+                                      {"created_by"_L1, user_->sub},
+                                      {"created_at"_L1, now - 600},
+                                      {"updated_at"_L1, now - 600},
+                                      {"max_participants"_L1, 5},
+                                      {"settings"_L1, QJsonObject{{"allow_ai_characters"_L1, true}}},
+                                      {"participants"_L1, QJsonArray{QJsonObject{{"user_id"_L1, user_->sub},
+                                                                                 {"username"_L1, u"ann"_s},
+                                                                                 {"role"_L1, u"owner"_s},
+                                                                                 {"joined_at"_L1, now - 600},
+                                                                                 {"is_active"_L1, true}}}}};
+    // An adult who chose AI features and allowed the outside AI service.
+    service_.state<fake::ProfilePreferencesState>().documents[user_->sub] = QJsonObject{
+        {"ai_features"_L1, true}, {"content_filter"_L1, true}, {"birthdate"_L1, u"1990-01-01"_s}};
+    signInEarlier();
+    preferences_->setBool(AiConsent::keyFor(user_->sub), true);
+    startApp();
+    ASSERT_NE(app(), nullptr) << "the start failed";
+    view().resize(900, 800);
+    view().show();
+    ChatListScreen* list = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (list = view().findChild<ChatListScreen*>()) && list->rows(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return list->rows()->model().indexOf(u"chat-row-chat_ai"_s) >= 0; }, 10000));
+    spinUntil([] { return false; }, 300);
+    while (Navigator* root = rootNavigatorOf(list)) {
+        if (root->depth() <= 1 || root->top()->kind() == Route::Kind::page) {
+            break;
+        }
+        root->pop();
+    }
+    list->list()->layoutNow();
+    const QPoint row =
+        list->list()->rowRect(list->rows()->model().indexOf(u"chat-row-chat_ai"_s)).center().toPoint();
+    QTest::mouseClick(list->list()->viewport(), Qt::RightButton, {}, row);
+    QPushButton* entry = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (entry = shownIn<QPushButton>(&view(), u"chat-hold-settings"_s)) != nullptr; }));
+    QTest::mouseClick(entry, Qt::LeftButton);
+    ChatSettingsScreen* page = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (page = view().findChild<ChatSettingsScreen*>()) && page->isVisible(); }));
+    QPushButton* addAi = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] { return (addAi = shownIn<QPushButton>(page, u"chat-settings-add-ai-character"_s)) != nullptr; },
+        5000));
+    QTest::mouseClick(addAi, Qt::LeftButton);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            auto* screen = view().findChild<AddAiCharacterScreen*>();
+            return screen && screen->isVisible();
+        },
+        5000))
+        << "the page opens";
 }
 
 // An owned chat's members, end to end: a join request approved into a new thread (through the

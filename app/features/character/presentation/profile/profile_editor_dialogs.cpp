@@ -155,8 +155,12 @@ QCoro::Task<std::optional<SectionPreset>> showAddSectionSheet(QWidget* context,
             auto* caption = followMadeText(
                 new ClampedText(l10n.customSection(), 1, 13, QFont::DemiBold, tokens.colors.inkMuted, sheet),
                 &AppLocalizations::customSection);
-            caption->setContentsMargins(4, 10, 4, 4);
-            column->addWidget(caption);
+            caption->setObjectName(u"add-section-custom-caption"_s);
+            // The text paints over its whole widget: the room around it is the layout's.
+            auto* captionBox = new QVBoxLayout;
+            captionBox->setContentsMargins(4, 10, 4, 4);
+            captionBox->addWidget(caption);
+            column->addLayout(captionBox);
             for (const ProfileSectionKind kind : {ProfileSectionKind::facts, ProfileSectionKind::people,
                                                   ProfileSectionKind::timeline, ProfileSectionKind::text}) {
                 row(kindIcon(kind), kindName(kind, l10n), kindHint(kind, l10n),

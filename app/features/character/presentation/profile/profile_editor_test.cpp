@@ -21,6 +21,7 @@
 #include "l10n/localizations.h"
 #include "libs/async/detach.h"
 #include "testing/support/test_support.h"
+#include "tests/integration/transport_test_support.h"
 
 namespace zt {
 namespace {
@@ -424,6 +425,23 @@ TEST_F(EntrySheetTest, PillButtonsAreTallEnoughForTheirRoundCorners) {
         ASSERT_NE(button, nullptr) << name;
         EXPECT_GE(button->height(), 36) << name;
     }
+}
+
+TEST_F(EntrySheetTest, TheAddSectionSheetsCustomCaptionStandsInLikeItsRows) {
+    auto adding = testing::start(
+        showAddSectionSheet(window_.home(), {SectionPreset{u"Likes"_s, ProfileSectionKind::facts}}));
+    QWidget* sheet = window_.topContent();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+    auto* caption = sheet->findChild<QWidget*>(u"add-section-custom-caption"_s);
+    ASSERT_NE(caption, nullptr);
+    // The rows' icons stand 4 in from the sheet's 16; the caption with them, 10 below the divider.
+    EXPECT_EQ(caption->x(), 20);
+    auto* divider = sheet->findChild<QWidget*>(u"add-section-divider"_s);
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(caption->y(), divider->geometry().bottom() + 1 + 10);
+    window_.navigator()->pop();
+    QApplication::processEvents();
 }
 
 TEST(CharacterPicker, SearchFriendsAndOrder) {

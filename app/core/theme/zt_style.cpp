@@ -599,7 +599,8 @@ QRect ZtStyle::subControlRect(ComplexControl control, const QStyleOptionComplex*
                 return visualRect(combo->direction, r, QRect(r.x(), r.y(), r.width() - arrow, r.height()));
             }
             if (sub == SC_ComboBoxArrow) {
-                return visualRect(combo->direction, r, QRect(r.right() - arrow + 1, r.y(), arrow, r.height()));
+                return visualRect(combo->direction, r,
+                                  QRect(r.right() - arrow + 1, r.y(), arrow, r.height()));
             }
         }
     }

@@ -231,7 +231,8 @@ bool FloatingLabelField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         animateLabel();
         update();
-    } else if (popup_ && watched == popup_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    } else if (popup_ && watched == popup_ &&
+               (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         popupOpen_ = event->type() == QEvent::Show;
         update();
     }
@@ -308,7 +309,8 @@ void FloatingLabelField::paintEvent(QPaintEvent*) {
     if (combo_) {
         const qreal size = kChevron;
         const QRectF chevron(width() - pad / 2 - size, box.center().y() - size / 2, size, size);
-        const QColor ink = theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant : labelColour;
+        const QColor ink =
+            theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant : labelColour;
         // The right-pointing chevron turned to point down.
         painter.save();
         painter.translate(chevron.center());

@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>

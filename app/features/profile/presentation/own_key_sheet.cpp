@@ -97,9 +97,9 @@ void OwnKeySheet::build() {
         return;
     }
     if (!changeModel_) {
-        auto* provider = followMadeText(
-            new FloatingLabelField(texts.ownKeyProvider(), FloatingLabelField::dropDown, this),
-            &AppLocalizations::ownKeyProvider);
+        auto* provider =
+            followMadeText(new FloatingLabelField(texts.ownKeyProvider(), FloatingLabelField::dropDown, this),
+                           &AppLocalizations::ownKeyProvider);
         providerBox_ = provider->comboBox();
         providerBox_->setObjectName(u"own-key-provider"_s);
         followAccessibleName(providerBox_, &AppLocalizations::ownKeyProvider);

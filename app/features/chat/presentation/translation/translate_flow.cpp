@@ -119,8 +119,9 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
     title->setFont(tf);
     header->addWidget(title, 1);
     column->addLayout(header);
-    auto* into = followMadeText(new FloatingLabelField(l10n.translateInto(), FloatingLabelField::dropDown, this),
-                                &AppLocalizations::translateInto);
+    auto* into =
+        followMadeText(new FloatingLabelField(l10n.translateInto(), FloatingLabelField::dropDown, this),
+                       &AppLocalizations::translateInto);
     language_ = into->comboBox();
     language_->setObjectName(QStringLiteral("translate_language"));
     for (const QString& code : TranslationService::languages())

@@ -17,6 +17,7 @@
 #include "core/services/moderation_service.h"
 #include "core/theme/zt_style.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/painted_list.h"
 #include "features/chat/data/services/translation_service.h"
 #include "features/chat/presentation/motion/chat_motion.h"
@@ -191,10 +192,18 @@ TEST_F(ConversationFlowsTest, TheSheetHandsBackTheLanguageAndWhetherToTranslateN
     auto* sheet = qobject_cast<TranslateSheet*>(window_.topContent());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->languageField()->currentData().toString(), u"fr"_s);
+    // "Into" is a labelled drop-down field showing the language chosen.
+    auto* into = qobject_cast<FloatingLabelField*>(sheet->languageField()->parentWidget());
+    ASSERT_NE(into, nullptr);
+    EXPECT_EQ(sheet->languageField()->objectName(), u"translate_language"_s);
+    EXPECT_EQ(into->label(), u"Into"_s);
+    EXPECT_TRUE(into->labelFloats());
+    EXPECT_EQ(into->text(), u"French"_s);
     EXPECT_EQ(button(u"translate_new_messages"_s)->property(ZtStyle::kButtonKind).toString(), u"outlined"_s);
     EXPECT_EQ(button(u"translate_this_message"_s)->property(ZtStyle::kButtonKind).toString(), u"filled"_s);
     EXPECT_TRUE(sheet->findChild<QLabel*>(u"translate_hint"_s)->text().contains(u"French"_s));
     sheet->languageField()->setCurrentIndex(sheet->languageField()->findData(u"de"_s));
+    EXPECT_EQ(into->text(), u"German"_s);
     EXPECT_TRUE(sheet->findChild<QLabel*>(u"translate_hint"_s)
                     ->text()
                     .startsWith(u"New messages from your friend"_s));

@@ -575,11 +575,35 @@ void ZtStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
             return;
         }
     }
+    if (control == CC_ComboBox) {
+        // A frameless combo sits inside a box its owner paints with its own chevron (floating-label
+        // fields): a button and arrow of its own would show as a second box inside that one.
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+            combo && !combo->frame && !combo->editable) {
+            return;
+        }
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
 QRect ZtStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                               const QWidget* widget) const {
+    if (control == CC_ComboBox) {
+        // Frameless: the choice starts flush with the owner's label; the arrow's place at the end is
+        // where the owner paints its chevron.
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+            combo && !combo->frame && !combo->editable) {
+            const QRect r = combo->rect;
+            const int arrow = std::min(r.width(), 28);
+            if (sub == SC_ComboBoxEditField) {
+                return visualRect(combo->direction, r, QRect(r.x(), r.y(), r.width() - arrow, r.height()));
+            }
+            if (sub == SC_ComboBoxArrow) {
+                return visualRect(combo->direction, r,
+                                  QRect(r.right() - arrow + 1, r.y(), arrow, r.height()));
+            }
+        }
+    }
     const auto* bar =
         control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
     if (bar == nullptr) {

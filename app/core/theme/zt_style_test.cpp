@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -219,6 +220,37 @@ TEST(ZtStyleTest, InputsAndChecksFollowTheirState) {
         painter.end();
         EXPECT_EQ(image.pixelColor(100, 28).alpha(), 0);
         EXPECT_EQ(image.pixelColor(100, 0).alpha(), 0);
+    }
+    // So does a frameless combo: its choice starts flush with the box's label, the arrow's place kept
+    // at the end for the owner's chevron.
+    {
+        QComboBox combo;
+        QImage image(field, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionComboBox frameless;
+        frameless.rect = QRect(QPoint(), field);
+        frameless.state = QStyle::State_Enabled;
+        frameless.frame = false;
+        style->drawComplexControl(QStyle::CC_ComboBox, &frameless, &painter, &combo);
+        painter.end();
+        for (const QPoint at : {QPoint(100, 28), QPoint(100, 0), QPoint(0, 28), QPoint(190, 28)}) {
+            EXPECT_EQ(image.pixelColor(at).alpha(), 0) << at.x() << "," << at.y();
+        }
+        const QRect text =
+            style->subControlRect(QStyle::CC_ComboBox, &frameless, QStyle::SC_ComboBoxEditField, &combo);
+        const QRect arrow =
+            style->subControlRect(QStyle::CC_ComboBox, &frameless, QStyle::SC_ComboBoxArrow, &combo);
+        EXPECT_EQ(text.left(), 0);
+        EXPECT_EQ(arrow.right(), field.width() - 1);
+        EXPECT_EQ(text.right() + 1, arrow.left());
+        frameless.frame = true;  // a combo of its own keeps its button
+        QImage framed(field, QImage::Format_ARGB32_Premultiplied);
+        framed.fill(Qt::transparent);
+        QPainter framedPainter(&framed);
+        style->drawComplexControl(QStyle::CC_ComboBox, &frameless, &framedPainter, &combo);
+        framedPainter.end();
+        EXPECT_GT(framed.pixelColor(100, 28).alpha(), 0);
     }
 
     const QImage checked =

@@ -1,8 +1,8 @@
 #include "core/widgets/floating_label_field.h"
 
-#include "core/theme/zt_style.h"
-
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,8 +12,10 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "core/theme/color_utils.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_style.h"
+#include "core/widgets/glyphs.h"
 
 namespace zt {
 
@@ -21,6 +23,7 @@ namespace {
 constexpr int kLiftMs = 150;
 constexpr int kBelowGap = 4;
 constexpr int kBelowSize = 12;
+constexpr int kChevron = 24;
 }  // namespace
 
 FloatingLabelField::FloatingLabelField(QString label, QWidget* parent)
@@ -86,13 +89,45 @@ FloatingLabelField::FloatingLabelField(QString label, int minLines, int maxLines
     setFixedHeight(sizeHint().height());
 }
 
+FloatingLabelField::FloatingLabelField(QString label, DropDown, QWidget* parent)
+    : QWidget(parent),
+      label_(std::move(label)),
+      combo_(new QComboBox(this)),
+      lift_(new QVariantAnimation(this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(label_);
+    // Frameless: the style leaves the box and the arrow to this field and draws only the choice.
+    combo_->setFrame(false);
+    combo_->setAccessibleName(label_);
+    combo_->installEventFilter(this);
+    // The list opens in a window of its own, taking the focus from the combo while it is open.
+    popup_ = combo_->view()->window();
+    popup_->installEventFilter(this);
+    lift_->setDuration(kLiftMs);
+    lifted_ = 1;
+    setFocusProxy(combo_);
+    setFixedHeight(sizeHint().height());
+}
+
+QWidget* FloatingLabelField::editor() const {
+    if (plain_) {
+        return plain_;
+    }
+    return combo_ ? static_cast<QWidget*>(combo_) : static_cast<QWidget*>(edit_);
+}
+
 QString FloatingLabelField::text() const {
+    if (combo_) {
+        return combo_->currentText();
+    }
     return plain_ ? plain_->toPlainText() : edit_->text();
 }
 
 void FloatingLabelField::setText(const QString& text) {
     if (plain_) {
         plain_->setPlainText(text);
+    } else if (combo_) {
+        combo_->setCurrentText(text);
     } else {
         edit_->setText(text);
     }
@@ -101,11 +136,7 @@ void FloatingLabelField::setText(const QString& text) {
 void FloatingLabelField::setLabel(const QString& label) {
     label_ = label;
     setAccessibleName(label_);
-    if (plain_) {
-        plain_->setAccessibleName(label_);
-    } else {
-        edit_->setAccessibleName(label_);
-    }
+    editor()->setAccessibleName(label_);
     update();
 }
 
@@ -122,7 +153,7 @@ void FloatingLabelField::syncHint() {
     const QString shown = labelFloats() ? *hint_ : QString();
     if (plain_) {
         plain_->setPlaceholderText(shown);
-    } else {
+    } else if (edit_) {
         edit_->setPlaceholderText(shown);
     }
 }
@@ -140,8 +171,15 @@ void FloatingLabelField::setErrorText(const QString& text) {
 }
 
 bool FloatingLabelField::labelFloats() const {
+    if (combo_) {
+        return true;
+    }
     return plain_ ? plain_->hasFocus() || !plain_->document()->isEmpty()
                   : edit_->hasFocus() || !edit_->text().isEmpty();
+}
+
+bool FloatingLabelField::looksFocused() const {
+    return editor()->hasFocus() || popupOpen_;
 }
 
 int FloatingLabelField::editHeight() const {
@@ -184,27 +222,34 @@ void FloatingLabelField::animateLabel() {
 void FloatingLabelField::resizeEvent(QResizeEvent*) {
     const auto theme = ThemeScope::of(this);
     const int pad = static_cast<int>(theme->input.padding);
-    QWidget* editor = plain_ ? static_cast<QWidget*>(plain_) : static_cast<QWidget*>(edit_);
-    editor->setGeometry(pad, 8 + (plain_ ? 14 : 12), std::max(0, width() - 2 * pad), editHeight());
+    // The combo reaches the box's end: its arrow's place, where the chevron is painted, opens it too.
+    const int right = combo_ ? pad / 2 : pad;
+    editor()->setGeometry(pad, 8 + (plain_ ? 14 : 12), std::max(0, width() - pad - right), editHeight());
 }
 
 bool FloatingLabelField::eventFilter(QObject* watched, QEvent* event) {
-    const QObject* editor = plain_ ? static_cast<QObject*>(plain_) : static_cast<QObject*>(edit_);
-    if (watched == editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         animateLabel();
+        update();
+    } else if (popup_ && watched == popup_ &&
+               (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        popupOpen_ = event->type() == QEvent::Show;
         update();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void FloatingLabelField::mousePressEvent(QMouseEvent*) {
-    (plain_ ? static_cast<QWidget*>(plain_) : static_cast<QWidget*>(edit_))->setFocus(Qt::MouseFocusReason);
+    editor()->setFocus(Qt::MouseFocusReason);
+    if (combo_) {
+        combo_->showPopup();
+    }
 }
 
 void FloatingLabelField::paintEvent(QPaintEvent*) {
     const auto theme = ThemeScope::of(this);
     const InputStyle& input = theme->input;
-    const bool focused = plain_ ? plain_->hasFocus() : edit_->hasFocus();
+    const bool focused = looksFocused();
     const bool error = hasError();
     QColor border = error ? input.errorBorder : focused ? input.focusedBorder : input.border;
     if (!border.isValid()) {
@@ -260,6 +305,20 @@ void FloatingLabelField::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(labelX, labelY - lm.height() / 2, width() - 2 * pad, lm.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      lm.elidedText(label_, Qt::ElideRight, width() - 2 * pad));
+
+    if (combo_) {
+        const qreal size = kChevron;
+        const QRectF chevron(width() - pad / 2 - size, box.center().y() - size / 2, size, size);
+        const QColor ink =
+            theme->scheme.onSurfaceVariant.isValid() ? theme->scheme.onSurfaceVariant : labelColour;
+        // The right-pointing chevron turned to point down.
+        painter.save();
+        painter.translate(chevron.center());
+        painter.rotate(90);
+        paintGlyph(painter, Glyph::chevronRight, chevron.translated(-chevron.center()),
+                   isEnabled() ? ink : withAlpha(ink, 0.38));
+        painter.restore();
+    }
 
     const QString below = error ? error_ : helper_;
     if (!below.isEmpty()) {

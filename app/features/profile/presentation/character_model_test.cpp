@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
-
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +30,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/theme_spec.h"
 #include "core/widgets/controls_test_support.h"
+#include "core/widgets/floating_label_field.h"
 #include "features/profile/presentation/character_model_screen.h"
 #include "features/profile/presentation/own_key_sheet.h"
 #include "libs/async/log_capture_for_tests.h"
@@ -119,6 +120,36 @@ TEST_F(CharacterModelTest, TheProviderSwitchKeepsAModelOfTheUsersOwn) {
     s->modelField()->clear();
     s->onProvider(u"openai"_s);  // empty: the default again
     EXPECT_EQ(s->modelField()->text(), u"gpt-4o-mini"_s);
+}
+
+TEST_F(CharacterModelTest, TheProviderPickerIsALabelledDropDownWhoseChoiceSwitches) {
+    OwnKeySheet* s = sheet(false);
+    auto* box = s->findChild<QComboBox*>(u"own-key-provider"_s);
+    ASSERT_NE(box, nullptr);
+    auto* field = qobject_cast<FloatingLabelField*>(box->parentWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->label(), u"Provider"_s);
+    EXPECT_TRUE(field->labelFloats());
+    EXPECT_EQ(field->text(), box->currentText());
+    EXPECT_EQ(box->currentData().toString(), u"openai"_s);
+
+    // The box shows focus while the list is open, though the list holds the focus then.
+    EXPECT_FALSE(field->looksFocused());
+    box->showPopup();
+    ASSERT_TRUE(testing::spinUntil([&] { return box->view()->isVisible(); }));
+    EXPECT_TRUE(field->looksFocused());
+    box->hidePopup();
+    ASSERT_TRUE(testing::spinUntil([&] { return !box->view()->isVisible(); }));
+    box->clearFocus();
+    EXPECT_FALSE(field->looksFocused());
+
+    // Choosing the next entry from the keyboard switches the provider as a pick from the list does.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(s->provider(), box->currentData().toString());
+    EXPECT_NE(s->provider(), u"openai"_s);
+    EXPECT_EQ(field->text(), box->currentText());
+    EXPECT_EQ(s->modelField()->text(), u"claude-3-5-haiku"_s);
 }
 
 TEST_F(CharacterModelTest, LocalChecksAndRefusalsStayInTheSheet) {

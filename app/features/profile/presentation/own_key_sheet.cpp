@@ -17,6 +17,7 @@
 #include "core/theme/zt_style.h"
 #include "core/theme/zt_tokens.h"
 #include "core/utils/display_text.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/label_face.h"
 #include "core/widgets/progress_spinner.h"
@@ -96,7 +97,10 @@ void OwnKeySheet::build() {
         return;
     }
     if (!changeModel_) {
-        providerBox_ = new QComboBox(this);
+        auto* provider =
+            followMadeText(new FloatingLabelField(texts.ownKeyProvider(), FloatingLabelField::dropDown, this),
+                           &AppLocalizations::ownKeyProvider);
+        providerBox_ = provider->comboBox();
         providerBox_->setObjectName(u"own-key-provider"_s);
         followAccessibleName(providerBox_, &AppLocalizations::ownKeyProvider);
         followToolTip(providerBox_, &AppLocalizations::ownKeyProvider);
@@ -105,10 +109,7 @@ void OwnKeySheet::build() {
         }
         connect(providerBox_, &QComboBox::activated, this,
                 [this](int index) { onProvider(providerBox_->itemData(index).toString()); });
-        column->addWidget(
-            followMadeText(label(texts.ownKeyProvider(), tokens.colors.inkMuted, 12, false, this),
-                           &AppLocalizations::ownKeyProvider));
-        column->addWidget(providerBox_);
+        column->addWidget(provider);
 
         keysPage_ = label(QString(), tokens.colors.inkMuted, 12, false, this);
         keysPage_->setObjectName(u"own-key-keys-page"_s);

@@ -13,6 +13,7 @@
 #include "core/utils/top_snackbar.h"
 #include "core/widgets/adaptive_button_row.h"
 #include "core/widgets/alert_dialog.h"
+#include "core/widgets/floating_label_field.h"
 #include "core/widgets/glyphs.h"
 #include "core/widgets/theme_follow.h"
 #include "features/auth/presentation/widgets/terms_checkbox.h"
@@ -118,11 +119,10 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
     title->setFont(tf);
     header->addWidget(title, 1);
     column->addLayout(header);
-    auto* into = new QLabel(this);
-    followText(into, &AppLocalizations::translateInto);
-    into->setTextFormat(Qt::PlainText);
-    column->addWidget(into);
-    language_ = new QComboBox(this);
+    auto* into =
+        followMadeText(new FloatingLabelField(l10n.translateInto(), FloatingLabelField::dropDown, this),
+                       &AppLocalizations::translateInto);
+    language_ = into->comboBox();
     language_->setObjectName(QStringLiteral("translate_language"));
     for (const QString& code : TranslationService::languages())
         language_->addItem(translationLanguageName(l10n, code), code);
@@ -132,7 +132,7 @@ TranslateSheet::TranslateSheet(QString initialLanguage, bool isDirect, QWidget* 
         if (!code.isEmpty())
             setTarget(code);
     });
-    column->addWidget(language_);
+    column->addWidget(into);
     auto* buttons = new QWidget(this);
     auto* row = new AdaptiveButtonRow(12, 10, buttons);
     auto* automatic = new QPushButton(glyphIcon(Glyph::refresh, theme.scheme.primary, 18),

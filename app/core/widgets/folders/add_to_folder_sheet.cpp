@@ -226,7 +226,11 @@ void AddToFolderSheet::rebuild() {
         }
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(new ClampedText(item.title, 1, 15, QFont::Normal, tokens.colors.ink, row));
+        // The lines stand together in the middle of the row, a title alone too.
+        texts->addStretch(1);
+        auto* title = new ClampedText(item.title, 1, 15, QFont::Normal, tokens.colors.ink, row);
+        title->setObjectName(u"add-to-folder-title-"_s + item.id);
+        texts->addWidget(title);
         const std::optional<ChatFolder> other = set_.folderOf(item.id);
         if (other) {
             auto* in = new QHBoxLayout;
@@ -241,6 +245,7 @@ void AddToFolderSheet::rebuild() {
             texts->addWidget(new ClampedText(item.description->simplified(), 1, 13, QFont::Normal,
                                              tokens.colors.inkMuted, row));
         }
+        texts->addStretch(1);
         line->addLayout(texts, 1);
         auto* box = new QCheckBox(row);
         box->setProperty("itemId", item.id);

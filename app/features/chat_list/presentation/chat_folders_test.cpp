@@ -619,6 +619,38 @@ TEST_F(FolderDialogsTest, TheChooseSheetListsTheOtherFoldersUnderATitleInsetLike
     EXPECT_EQ(finish(choosing), std::optional<QString>(u"b"_s));
 }
 
+TEST_F(FolderDialogsTest, TheAddSheetCentresARowsTitleWhetherOrNotALineStandsUnderIt) {
+    Chat plain = chat(u"plain"_s);
+    Chat told = chat(u"told"_s);
+    told.description = u"A rain-soaked inn"_s;
+    ChatFolderSet set;
+    set.folders = {ChatFolder{u"t"_s, u"Campaigns"_s, {}}};
+    window_.window()->resize(480, 900);
+    QApplication::processEvents();
+    auto picking =
+        testing::start(showAddChatsToFolderSheet(window_.home(), {plain, told}, set.folders.first(), set));
+    auto* sheet = qobject_cast<AddToFolderSheet*>(window_.topContent());
+    ASSERT_NE(sheet, nullptr);
+    QApplication::processEvents();
+    for (const QString& id : {u"plain"_s, u"told"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        auto* row = sheet->findChild<QWidget*>(u"add-to-folder-"_s + id);
+        auto* title = sheet->findChild<QWidget*>(u"add-to-folder-title-"_s + id);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(title, nullptr);
+        if (id == u"plain"_s) {
+            // The text paints from its widget's top: the widget is as tall as its line, in the middle.
+            EXPECT_LE(title->height(), title->sizeHint().height());
+            EXPECT_NEAR(title->geometry().center().y(), row->height() / 2, 1) << "a title alone in the middle";
+        } else {
+            EXPECT_LE(title->height(), title->sizeHint().height());
+            EXPECT_GT(title->y(), 6) << "with its line, the pair in the middle";
+        }
+    }
+    window_.navigator()->pop();
+    QApplication::processEvents();
+}
+
 TEST_F(FolderDialogsTest, TheAddSheetKeepsItsButtonInSightOnAShortWindowAndScrollsItsList) {
     QList<Chat> chats;
     for (int i = 0; i < 14; ++i) {

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "core/cosmetics/card_art.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/models/websocket_response.h"
@@ -171,16 +173,29 @@ void paintFrame(Fixture& f, bool rows, bool card) {
     }
 }
 
-double p90Seconds(const std::function<void()>& frame) {
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+    double p90 = 0;  // the UI thread's wall time per frame
+    double cpu = 0;  // the process's CPU time per frame, every thread counted
+};
+
+Timing time(const std::function<void()>& frame) {
     std::vector<double> times;
     times.reserve(kFrames);
+    const double cpuStart = cpuSeconds();
     for (int i = 0; i < kFrames; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frame();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    const double cpu = (cpuSeconds() - cpuStart) / kFrames;
     std::sort(times.begin(), times.end());
-    return times[size_t(kFrames * 9 / 10)];
+    return {times[size_t(kFrames * 9 / 10)], cpu};
 }
 
 }  // namespace
@@ -197,14 +212,22 @@ int main(int argc, char** argv) {
         cosmetics::review::drainSprites();
         QCoreApplication::processEvents();
     }
-    const double fill = p90Seconds([&] { paintFrame(*f, false, false); });
-    const double rows = p90Seconds([&] { paintFrame(*f, true, false); });
-    const double card = p90Seconds([&] { paintFrame(*f, false, true); });
-    const double whole = p90Seconds([&] { paintFrame(*f, true, true); });
-    std::printf("p90 per frame: plain fill %.3f ms, rows %.3f ms, card %.3f ms, whole %.3f ms\n", fill * 1e3,
-                rows * 1e3, card * 1e3, whole * 1e3);
-    bench::printRatio("rows", rows / fill, rows);
-    bench::printRatio("card", card / fill, card);
-    bench::printRatio("", whole / fill, whole);
+    const Timing fill = time([&] { paintFrame(*f, false, false); });
+    // The same frames with every moving item drawn on the UI thread, as a reference.
+    cosmetics::ahead::setEnabled(false);
+    const Timing alone = time([&] { paintFrame(*f, true, true); });
+    cosmetics::ahead::setEnabled(true);
+    const Timing rows = time([&] { paintFrame(*f, true, false); });
+    const Timing card = time([&] { paintFrame(*f, false, true); });
+    const Timing whole = time([&] { paintFrame(*f, true, true); });
+    std::printf("p90 per frame: plain fill %.3f ms, rows %.3f ms, card %.3f ms, whole %.3f ms "
+                "(%.3f ms with nothing drawn ahead)\n",
+                fill.p90 * 1e3, rows.p90 * 1e3, card.p90 * 1e3, whole.p90 * 1e3, alone.p90 * 1e3);
+    std::printf("CPU per frame, every thread: rows %.3f ms, card %.3f ms, whole %.3f ms (%.3f ms with nothing "
+                "drawn ahead)\n",
+                rows.cpu * 1e3, card.cpu * 1e3, whole.cpu * 1e3, alone.cpu * 1e3);
+    bench::printRatio("rows", rows.p90 / fill.p90, rows.p90);
+    bench::printRatio("card", card.p90 / fill.p90, card.p90);
+    bench::printRatio("", whole.p90 / fill.p90, whole.p90);
     return 0;
 }

@@ -110,12 +110,14 @@ void BubbleLayers::invalidate() {
 }
 
 void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
-                         quint64 contentKey, const Content& content, const CosmeticClock* clock) {
+                         quint64 contentKey, const Content& content, const CosmeticClock* clock,
+                         std::optional<double> next) {
     PaintTimer timer;
     if (!resolved_) {
         setId(id_);
     }
     if (!art_ || !(look.size.width() > 0 && look.size.height() > 0)) {
+        ahead_.settle();
         painter.save();
         painter.translate(at);
         if (content) {
@@ -152,6 +154,12 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     const bool stillStale = stillBackChanged || stillFrontChanged || still_.isNull() || scale != scale_ ||
                             contentKey != contentKey_ || ready != readyGeneration_ ||
                             stillBack_.shape() == std::nullopt || stillBack_.shape()->size() != look.size;
+    if (stillStale || backChanged || frontChanged) {
+        // What a frame out on a worker was drawn from is changing: it is dropped, and the art is
+        // this thread's again.
+        ahead_.settle();
+        ++inputs_;
+    }
     if (stillStale) {
         scale_ = scale;
         contentKey_ = contentKey;
@@ -161,23 +169,34 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     }
     const double t = animating ? *seconds : art_->stillTime();
     if (backChanged || frontChanged || !frameSeconds_ || *frameSeconds_ != t) {
-        renderFrame(look, scale, t);
+        if (std::optional<Frame> made = animating ? ahead_.take(t, inputs_) : std::nullopt) {
+            adoptFrame(std::move(*made));
+            ++takenAhead_;
+        } else {
+            ahead_.settle();
+            renderFrame(look, scale, t);
+        }
         frameSeconds_ = t;
     }
     const QRectF target(at - QPointF(kBubbleOverhang.left(), kBubbleOverhang.top()),
                         QSizeF(frame_.width() / scale, frame_.height() / scale));
     if (art_->layered()) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer.
-        if (movingBack()) {
+        if (!behind_.isNull()) {
             painter.drawImage(target, behind_);
         }
         painter.drawImage(target, still_);
     }
     painter.drawImage(target, frame_);
-}
-
-bool BubbleLayers::movingBack() const {
-    return !art_->inheritsEmptyBack();
+    if (animating && next && *next != t && !ahead_.busy()) {
+        Frame spare = std::move(spare_);
+        spare.back = back_;
+        spare.front = front_;
+        ahead_.start(*next, inputs_,
+                     [still = still_, spare = std::move(spare), look, scale](double at) mutable {
+                         return drawFrame(still, std::move(spare), look, scale, at);
+                     });
+    }
 }
 
 void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Content& content) {
@@ -206,12 +225,21 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
     ++stillRenders_;
 }
 
-void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seconds) {
+BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, const BubbleLook& look,
+                                             double scale, double seconds) {
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
-    auto clear = [&](QImage& image) {
-        if (image.size() != still_.size() || image.devicePixelRatio() != scale) {
-            image = blankImage(still_.size(), scale);
+    Frame made;
+    made.back = std::move(spare.back);
+    made.front = std::move(spare.front);
+    BubbleArt& art = *made.front.art;
+    auto clear = [&](QImage& image, QImage& reuse) {
+        if (reuse.size() == still.size() && reuse.devicePixelRatio() == scale && !reuse.isDetached()) {
+            reuse = QImage();
+        }
+        if (reuse.size() != still.size() || reuse.devicePixelRatio() != scale) {
+            image = blankImage(still.size(), scale);
         } else {
+            image = std::move(reuse);
             image.fill(0);
         }
     };
@@ -220,39 +248,57 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
         c.translate(origin.x(), origin.y());
         painter.paint(c, look.size, seconds, ownLayer);
     };
-    if (art_->layered()) {
+    if (art.layered()) {
         // The front pass draws into its own clear image, which is the layer it asks for; `paint`
         // lays the three images over each other.
-        if (movingBack()) {
-            clear(behind_);
-            pass(behind_, back_, true);
+        if (!art.inheritsEmptyBack()) {
+            clear(made.behind, spare.behind);
+            pass(made.behind, made.back, true);
         }
-        if (!movingBack()) {
-            behind_ = QImage();  // the art's back pass turned out to be the empty inherited one
+        if (art.inheritsEmptyBack()) {
+            made.behind = QImage();  // the art's back pass turned out to be the empty inherited one
         }
-        clear(frame_);
-        pass(frame_, front_, false);
-        ++frameRenders_;
-        return;
+        clear(made.frame, spare.frame);
+        pass(made.frame, made.front, false);
+        return made;
     }
-    behind_ = QImage();
-    if (!movingBack()) {
+    if (art.inheritsEmptyBack()) {
         // Without a moving back pass the frame starts as the still itself.
-        if (frame_.size() != still_.size() || frame_.devicePixelRatio() != scale) {
-            frame_ = blankImage(still_.size(), scale);
+        if (spare.frame.size() == still.size() && spare.frame.devicePixelRatio() == scale &&
+            spare.frame.isDetached()) {
+            made.frame = std::move(spare.frame);
+        } else {
+            made.frame = blankImage(still.size(), scale);
         }
-        std::memcpy(frame_.bits(), still_.constBits(), size_t(still_.sizeInBytes()));
+        std::memcpy(made.frame.bits(), still.constBits(), size_t(still.sizeInBytes()));
     } else {
-        clear(frame_);
-        canvas::RasterCanvas c(frame_);
+        clear(made.frame, spare.frame);
+        canvas::RasterCanvas c(made.frame);
         c.translate(origin.x(), origin.y());
-        back_.paint(c, look.size, seconds);
-        c.drawImageRect(still_, QRectF(QPointF(0, 0), QSizeF(still_.size())),
-                        QRectF(-origin, QSizeF(still_.width() / scale, still_.height() / scale)),
+        made.back.paint(c, look.size, seconds);
+        c.drawImageRect(still, QRectF(QPointF(0, 0), QSizeF(still.size())),
+                        QRectF(-origin, QSizeF(still.width() / scale, still.height() / scale)),
                         canvas::Paint());
         c.end();
     }
-    pass(frame_, front_, true);
+    pass(made.frame, made.front, true);
+    return made;
+}
+
+void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seconds) {
+    Frame spare;
+    spare.frame = std::move(frame_);
+    spare.behind = std::move(behind_);
+    spare.back = std::move(back_);
+    spare.front = std::move(front_);
+    adoptFrame(drawFrame(still_, std::move(spare), look, scale, seconds));
+}
+
+void BubbleLayers::adoptFrame(Frame frame) {
+    spare_.frame = std::exchange(frame_, std::move(frame.frame));
+    spare_.behind = std::exchange(behind_, std::move(frame.behind));
+    back_ = std::move(frame.back);
+    front_ = std::move(frame.front);
     ++frameRenders_;
 }
 
@@ -261,14 +307,16 @@ void BubbleLayers::renderFrame(const BubbleLook& look, double scale, double seco
 void BubbleRowDecorations::paint(QPainter& painter, const QString& rowKey,
                                  const std::optional<QString>& bubbleId, const QRectF& bubble,
                                  const QColor& color, double radius, bool mirrored, bool animate,
-                                 double seconds, quint64 contentKey, const BubbleLayers::Content& content) {
+                                 double seconds, quint64 contentKey, const BubbleLayers::Content& content,
+                                 std::optional<double> next) {
     std::shared_ptr<BubbleLayers>& layers = rows_[rowKey];
     if (!layers) {
         layers = std::make_shared<BubbleLayers>();
     }
     layers->setId(bubbleId);
     layers->paint(painter, bubble.topLeft(), BubbleLook{bubble.size(), color, radius, mirrored},
-                  animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content);
+                  animate ? std::optional<double>(seconds) : std::nullopt, contentKey, content, nullptr,
+                  animate ? next : std::nullopt);
 }
 
 void BubbleRowDecorations::keepOnly(const QSet<QString>& keys) {
@@ -408,7 +456,7 @@ void BubbleDecoration::paintEvent(QPaintEvent*) {
                            QWidget::DrawChildren);
             rendering_ = false;
         },
-        &ticking_->clock());
+        &ticking_->clock(), seconds ? ticking_->clock().next() : std::nullopt);
 }
 
 bool BubbleDecoration::eventFilter(QObject* watched, QEvent* event) {

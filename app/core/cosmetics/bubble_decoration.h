@@ -32,6 +32,7 @@
 #include <optional>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/theme/zt_tokens.h"
 
 namespace zt {
@@ -93,10 +94,15 @@ public:
     // Paints the decorated bubble with its top-left corner at `at` (painter coordinates): `content`
     // alone without an art. `seconds` is the clock's time while animating; nothing draws the moving
     // passes at the art's still time. `contentKey` changes whenever the content paints differently.
+    // `next`, the clock's likely next time while animating, has that frame drawn ahead on a worker
+    // (see frame_ahead.h).
     void paint(QPainter& painter, QPointF at, const BubbleLook& look, std::optional<double> seconds,
-               quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr);
+               quint64 contentKey, const Content& content, const CosmeticClock* clock = nullptr,
+               std::optional<double> next = std::nullopt);
     // Forgets the cached still and frame.
     void invalidate();
+    // How many frames were taken from the ones drawn ahead (tests and benchmarks).
+    int framesTakenAhead() const { return takenAhead_; }
 
     // How often the still and the whole frame were drawn (tests and benchmarks).
     int stillRenders() const { return stillRenders_; }
@@ -104,9 +110,20 @@ public:
     const QImage& stillImage() const { return still_; }
 
 private:
+    // A frame's images and the moving painters that drew it (with the shape they worked out).
+    struct Frame {
+        QImage frame;
+        QImage behind;
+        BubblePainter back;
+        BubblePainter front;
+    };
+    // Draws the moving passes at `seconds` over or beside `still`, into `spare`'s images when their
+    // sizes fit. Reads only what it is given, so it may run on a worker.
+    static Frame drawFrame(const QImage& still, Frame spare, const BubbleLook& look, double scale,
+                           double seconds);
     void renderStill(const BubbleLook& look, double scale, const Content& content);
     void renderFrame(const BubbleLook& look, double scale, double seconds);
-    bool movingBack() const;
+    void adoptFrame(Frame frame);
 
     std::optional<QString> id_;
     bool resolved_ = false;
@@ -122,6 +139,14 @@ private:
     std::optional<double> frameSeconds_;
     int stillRenders_ = 0;
     int frameRenders_ = 0;
+    int takenAhead_ = 0;
+    // What a frame drawn ahead depends on besides its time: bumped whenever the still or a moving
+    // painter is redone.
+    quint64 inputs_ = 0;
+    // The images of the frame before the one shown, handed to the next render to draw into.
+    Frame spare_;
+    // Last, so it settles before the art and images it draws with go.
+    FrameAhead<Frame> ahead_;
 };
 
 // The paint helper of the painted list's rows: one `BubbleLayers` per row key.
@@ -131,7 +156,8 @@ public:
     // bubble's content in bubble coordinates. `animate` false draws the still time.
     void paint(QPainter& painter, const QString& rowKey, const std::optional<QString>& bubbleId,
                const QRectF& bubble, const QColor& color, double radius, bool mirrored, bool animate,
-               double seconds, quint64 contentKey, const BubbleLayers::Content& content);
+               double seconds, quint64 contentKey, const BubbleLayers::Content& content,
+               std::optional<double> next = std::nullopt);
     // Forgets the rows not in `keys`.
     void keepOnly(const QSet<QString>& keys);
     // Whether the row's id has a decoration (the row then reserves `kBubbleOverhang` round its bubble).

@@ -13,8 +13,17 @@ void CosmeticClock::setSeconds(double seconds) {
     if (seconds == seconds_ && !std::isnan(seconds)) {
         return;
     }
+    const double step = seconds - seconds_;
+    step_ = step > 0 && step < 1 ? step : 0;
     seconds_ = seconds;
     Q_EMIT changed();
+}
+
+std::optional<double> CosmeticClock::next() const {
+    if (!(step_ > 0)) {
+        return std::nullopt;
+    }
+    return seconds_ + step_;
 }
 
 int CosmeticClock::animatingCount() {

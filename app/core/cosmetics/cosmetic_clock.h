@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace zt {
 
@@ -26,6 +27,9 @@ public:
     double value() const { return seconds_; }
     // Stores the value and notifies only when it differs from the stored one.
     void setSeconds(double seconds);
+    // The value the clock will most likely show next: this one plus the last step, when that moved it
+    // forward by less than a second (painters draw that frame ahead); none after a jump or a stop.
+    std::optional<double> next() const;
 
     static int animatingCount();
     static int scrollingCount();
@@ -39,6 +43,7 @@ Q_SIGNALS:
 
 private:
     double seconds_;
+    double step_ = 0;
 };
 
 class SharedCosmeticClock {

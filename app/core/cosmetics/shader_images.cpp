@@ -10,6 +10,7 @@
 
 #include "core/content/asset_source.h"
 #include "core/content/content_assets.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "libs/async/detach.h"
 #include "libs/async/ui_thread.h"
 #include "libs/canvas/picture.h"
@@ -43,12 +44,23 @@ ShaderImages& ShaderImages::instance() {
 
 std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int width, int height,
                                                      const std::function<void(canvas::Canvas&)>& draw) {
-    // The registry is the UI thread's; a painter baking on a worker draws its plain form instead.
     if (!async::isUiThread()) {
+        // A frame drawn ahead reads what is stored (its frame is dropped when a sprite is missing, and
+        // the UI thread's own draw asks for it); any other painter on a worker, a card frame's bake,
+        // draws its plain form.
+        if (!ahead::onWorker()) {
+            return nullptr;
+        }
+        const QMutexLocker lock(&workers_);
+        if (auto it = index_.constFind(key); it != index_.constEnd()) {
+            return it.value()->second;
+        }
+        ahead::markIncomplete();
         return nullptr;
     }
     if (auto it = index_.find(key); it != index_.end()) {
         // A hit becomes the most recent.
+        const QMutexLocker lock(&workers_);
         order_.splice(order_.end(), order_, it.value());
         return it.value()->second;
     }
@@ -79,6 +91,7 @@ std::shared_ptr<const ShaderImage> ShaderImages::get(const QString& key, int wid
 }
 
 void ShaderImages::store(const QString& key, QImage image) {
+    const QMutexLocker lock(&workers_);
     if (auto it = index_.find(key); it != index_.end()) {
         order_.erase(it.value());
         index_.erase(it);
@@ -97,6 +110,7 @@ void ShaderImages::endLoad(const QString& key) {
 }
 
 void ShaderImages::clear() {
+    const QMutexLocker lock(&workers_);
     order_.clear();
     index_.clear();
     pending_.clear();

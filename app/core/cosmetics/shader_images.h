@@ -13,13 +13,15 @@
 // does not fire `ready`. `EffectPictures` holds the decoded effect pictures (".webp" files under
 // "assets/cosmetics/effects/"), each loaded at most once per process.
 //
-// UI thread only (`get` on another thread gives null and does nothing, so a painter baking on a worker
-// draws its plain form); rasterising and decoding finish as events of its loop.
+// UI thread only, but for `get` on another thread: a frame drawn ahead (see frame_ahead.h) gets a
+// stored sprite and marks its frame incomplete when one is missing; any other worker (a card frame's
+// bake) gets null and draws its plain form. Rasterising and decoding finish as events of its loop.
 
 #include <qcoro/qcorotask.h>
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -90,6 +92,9 @@ private:
     QHash<QString, decltype(order_)::iterator> index_;
     QSet<QString> pending_;
     QSet<QString> failed_;
+    // Held by a frame drawn ahead while it looks a sprite up, and by the UI thread while it changes
+    // the stored sprites (its own reads need no lock).
+    QMutex workers_;
 };
 
 // Runs `load` with `key` counted as pending; when it ends, successfully or not, the key is cleared

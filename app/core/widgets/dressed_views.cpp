@@ -233,6 +233,10 @@ std::optional<double> DressedRowTime::seconds() const {
     return scope->shared().clock().value();
 }
 
+std::optional<double> DressedRowTime::next() const {
+    return seconds() ? scope->shared().clock().next() : std::nullopt;
+}
+
 DressedRows::DressedRows(DressedLooks looks, QObject* parent) : QObject(parent), looks_(looks) {}
 
 DressedRows::~DressedRows() = default;
@@ -308,7 +312,7 @@ void DressedRows::paintBubble(QPainter& painter, const QString& rowKey, const QR
     }
     const std::optional<double> seconds = time.seconds();
     bubbles_.paint(painter, rowKey, worn, bubble, color, radius, mirrored, seconds.has_value(),
-                   seconds.value_or(0), contentKey, content);
+                   seconds.value_or(0), contentKey, content, time.next());
 }
 
 NameplateArt* DressedRows::plateOf(const std::optional<QString>& id) {

@@ -198,6 +198,8 @@ struct DressedRowTime {
 
     // The scope's clock time while it animates; none otherwise (each art then rests at its still time).
     std::optional<double> seconds() const;
+    // While it animates, the time the scope's clock will most likely show next (frames drawn ahead).
+    std::optional<double> next() const;
 };
 
 // The paint helpers of the painted list's row delegates: the same looks and painters as the widget

@@ -573,7 +573,8 @@ void MessageRowKind::paintWholeBubble(QPainter& painter, const MessageRow& r, co
                                           p.translate(-origin);
                                           paintContent(p, r, l, context);
                                           p.restore();
-                                      });
+                                      },
+                                      time.next());
 }
 
 void MessageRowKind::paintContent(QPainter& painter, const MessageRow& r, const MessageRowLayout& l,

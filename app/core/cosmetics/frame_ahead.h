@@ -1,0 +1,165 @@
+#pragma once
+// Frames of moving cosmetics drawn one clock step ahead on worker threads.
+//
+//     FrameAhead<QImage> ahead_;                       // one per moving item, beside its art
+//     if (auto frame = ahead_.take(t, inputs)) {       // made ahead for this time and these inputs
+//         image_ = std::move(*frame);
+//     } else {
+//         image_ = draw(t);                            // the UI thread draws it, as without workers
+//     }
+//     if (auto next = clock.next()) {
+//         ahead_.start(*next, inputs, [art = art_, look](double t) { return drawOf(*art, look, t); });
+//     }
+//
+// A painted cosmetic that moves redraws every clock step; on the UI thread that is most of a
+// frame. The clock steps by whole display frames, so the next step's time is known while this one
+// is shown: the item hands a render of that time to the pool and, one step later, takes the frame
+// (waiting only when it is still being made, and running it on the spot when no worker has started
+// it yet). The render owns what it reads (values, images, the item's own art) and the owner touches
+// none of it while a render is out: every use of the art first calls `take` or `settle`. A frame is
+// used only for the time (within `kSameTime`) and inputs key it was made for; anything else
+// (a jump of the clock, a new size, colour or sprite) drops it and the owner draws on the UI thread,
+// which is also where every first frame and every still is drawn.
+//
+// A render that found a sprite missing (`ahead::markIncomplete`, which the sprite registry calls on
+// a worker) is dropped too: the UI thread's own draw then asks for the sprite. Frames are the same
+// pixels the UI thread draws, so nothing shows which thread drew them.
+
+#include <QRunnable>
+#include <QThreadPool>
+#include <QtGlobal>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace zt::cosmetics {
+
+namespace ahead {
+
+// Times closer than this are one time (a step added to a sum of steps may differ in the last bit).
+inline constexpr double kSameTime = 1e-6;
+
+// The pool the renders run on: the machine's threads less one for the UI thread, at least one.
+QThreadPool& pool();
+// Whether items draw ahead (on unless turned off, and only where the pool has a thread); tests and
+// benchmarks turn it off to compare.
+bool enabled();
+void setEnabled(bool on);
+// Inside a render running on the pool.
+bool onWorker();
+// Inside a render on the pool: it drew without something it needs, so its frame is dropped.
+void markIncomplete();
+
+// What a render on the pool ran under (the worker's side of `onWorker` and `markIncomplete`).
+class RenderScope {
+public:
+    RenderScope();
+    ~RenderScope();
+    RenderScope(const RenderScope&) = delete;
+    RenderScope& operator=(const RenderScope&) = delete;
+    bool complete() const { return complete_; }
+
+private:
+    friend void markIncomplete();
+    bool complete_ = true;
+    RenderScope* outer_;
+};
+
+}  // namespace ahead
+
+template <typename Frame>
+class FrameAhead {
+public:
+    using Render = std::function<Frame(double seconds)>;
+
+    FrameAhead() = default;
+    FrameAhead(const FrameAhead&) = delete;
+    FrameAhead& operator=(const FrameAhead&) = delete;
+    ~FrameAhead() { settle(); }
+
+    // The frame made for `seconds` and `inputs`, once it is finished (a render no worker has started
+    // yet runs here and now); none when nothing was out, or it was made for another time or inputs,
+    // or it found something missing. Either way nothing is out afterwards.
+    std::optional<Frame> take(double seconds, quint64 inputs) {
+        if (!job_) {
+            return std::nullopt;
+        }
+        std::unique_ptr<Job> job = std::move(job_);
+        const bool wanted = job->inputs == inputs && std::abs(job->seconds - seconds) <= ahead::kSameTime;
+        finish(*job, wanted);
+        if (!wanted || !job->ran || !job->complete) {
+            return std::nullopt;
+        }
+        return std::move(job->frame);
+    }
+
+    // Hands the render of `seconds` to the pool, unless one is out already or drawing ahead is off.
+    void start(double seconds, quint64 inputs, Render render) {
+        if (job_ || !ahead::enabled() || !render || !std::isfinite(seconds)) {
+            return;
+        }
+        auto job = std::make_unique<Job>();
+        job->seconds = seconds;
+        job->inputs = inputs;
+        job->render = std::move(render);
+        job->done = job->finished.get_future();
+        job->runnable.reset(QRunnable::create([raw = job.get()] { raw->run(true); }));
+        job->runnable->setAutoDelete(false);
+        ahead::pool().start(job->runnable.get());
+        job_ = std::move(job);
+    }
+
+    // Waits for the render that is out, if any, and drops its frame (a queued one is not run).
+    void settle() {
+        if (std::unique_ptr<Job> job = std::move(job_)) {
+            finish(*job, false);
+        }
+    }
+
+    bool busy() const { return job_ != nullptr; }
+    // When one is out, the time it is for.
+    std::optional<double> pending() const { return job_ ? std::optional<double>(job_->seconds) : std::nullopt; }
+
+private:
+    struct Job {
+        double seconds = 0;
+        quint64 inputs = 0;
+        Render render;
+        std::optional<Frame> frame;
+        bool ran = false;
+        bool complete = true;
+        std::promise<void> finished;
+        std::future<void> done;
+        std::unique_ptr<QRunnable> runnable;
+
+        void run(bool onPool) {
+            if (onPool) {
+                ahead::RenderScope scope;
+                frame.emplace(render(seconds));
+                complete = scope.complete();
+            } else {
+                frame.emplace(render(seconds));
+            }
+            ran = true;
+            finished.set_value();
+        }
+    };
+
+    // Waits for `job`; one still queued is taken off the queue, and run here when it is `wanted`.
+    static void finish(Job& job, bool wanted) {
+        if (ahead::pool().tryTake(job.runnable.get())) {
+            if (!wanted) {
+                return;
+            }
+            job.run(false);
+        }
+        job.done.wait();
+    }
+
+    std::unique_ptr<Job> job_;
+};
+
+}  // namespace zt::cosmetics

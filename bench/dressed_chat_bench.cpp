@@ -3,7 +3,10 @@
 // nameplate behind the name and a 320 × 48 bubble in its decoration, through the row helpers, beside
 // a 340 × 480 profile card with its scene and card frame; the clock steps 1/30 s a frame. The 90th
 // percentile of 600 frames (after a warm-up that lets every sprite arrive) against that of a plain
-// fill of the same screen; the rows alone and the card alone are printed before it.
+// fill of the same screen; the rows alone and the card alone are printed before it. Moving items
+// draw their next frame ahead on worker threads, so the p90 is the UI thread's time per frame
+// (waits for a late frame included); the same frames with nothing drawn ahead, and the CPU time of
+// every thread per frame, are printed beside it.
 
 #include <QApplication>
 #include <QImage>

@@ -201,7 +201,9 @@ QImage EffectPictures::image(const QString& name) {
         }
     }
     if (!async::isUiThread()) {
-        // Loads are the UI thread's; a bake on a worker draws without the picture meanwhile.
+        // Loads are the UI thread's; a bake on a worker draws without the picture meanwhile, and a
+        // frame drawn ahead without it is dropped.
+        ahead::markIncomplete();
         async::postToUiThread([name] { EffectPictures::image(name); });
         return {};
     }

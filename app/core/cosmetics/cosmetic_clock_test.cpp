@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_pace.h"
@@ -100,6 +101,26 @@ TEST(CosmeticClockTest, NotifiesOnlyOnChangeAndCountsRetains) {
     shared.release();
     EXPECT_EQ(shared.retains(), 1);
     EXPECT_EQ(calls, 3);
+}
+
+// The next time is the last step forward again; a jump back, a jump of a second or more, a clock
+// that has not stepped and a NaN give none.
+TEST(CosmeticClockTest, TheNextTimeRepeatsTheLastStepForward) {
+    CosmeticClock clock;
+    EXPECT_EQ(clock.next(), std::nullopt);
+    clock.setSeconds(0.5);
+    ASSERT_TRUE(clock.next().has_value());
+    EXPECT_DOUBLE_EQ(*clock.next(), 1.0);
+    clock.setSeconds(0.75);
+    EXPECT_DOUBLE_EQ(*clock.next(), 1.0);
+    clock.setSeconds(0.75);  // no change keeps the step
+    EXPECT_DOUBLE_EQ(*clock.next(), 1.0);
+    for (const double jump : {0.25, 5.0, std::nan(""), 1.0}) {
+        clock.setSeconds(jump);
+        EXPECT_EQ(clock.next(), std::nullopt) << jump;
+    }
+    clock.setSeconds(1.0 + 1.0 / 30);
+    EXPECT_NEAR(*clock.next(), 1.0 + 2.0 / 30, 1e-12);
 }
 
 TEST(CosmeticStepsTest, PeriodAndFramesFollowTheRefreshRate) {

@@ -108,6 +108,8 @@ private:
 // its art cut away in ovals inscribed in the card's keep-clear rects. No back pass.
 class ArtCardFrame final : public CardArt {
 public:
+    // Its pictures come from `ArtPictures`, which is the UI thread's.
+    bool drawsAhead() const override { return false; }
     static constexpr double kDesignWidth = 360;
 
     explicit ArtCardFrame(ArtItem item);
@@ -134,6 +136,8 @@ private:
 // The picture across the card area, at its own aspect from the area's top, cut by the card's corners.
 class ArtScene final : public SceneArt {
 public:
+    // Its pictures come from `ArtPictures`, which is the UI thread's.
+    bool drawsAhead() const override { return false; }
     explicit ArtScene(ArtItem item);
 
     const ArtItem& item() const { return item_; }

@@ -15,7 +15,8 @@
 // Frames are plain objects, one per card decoration (every lookup makes a new one, never shared);
 // they keep their layout and baked images per card geometry and rebuild in whichever pass runs first
 // after it changed. A frame belongs to one thread at a time: the UI thread, or a worker baking it
-// before anyone else holds it (see `bakesOnWorker`).
+// before anyone else holds it (see `bakesOnWorker`), or a worker drawing the next front pass with an
+// instance of the frame that only it paints (see card_ahead.h).
 
 #include <QColor>
 #include <QHash>
@@ -86,6 +87,11 @@ public:
     // True when the next paint of a frame laid out for this card would lay it out again for a reason
     // of its own (a picture it drew without has arrived since); such a frame is baked anew too.
     virtual bool needsLayout(const CardShape&) const { return false; }
+    // Whether its front pass frames may be drawn ahead on a worker: drawn into a clear image of its
+    // own and laid over the card's content they look as drawn straight onto it (within 2/255: only
+    // source-over passes outside its own layers), and its paint touches nothing only the UI thread
+    // may use.
+    virtual bool drawsAhead() const { return true; }
     // Over the card's content at time t.
     virtual void paintFront(canvas::Canvas& canvas, const CardShape& shape, double t);
     // Behind it; the same at every paint.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/picture_images.h"
@@ -45,6 +46,10 @@ protected:
         }
         PaintTimer timer;
         QPainter p(this);
+        if (front_ && painter_.animating && painter_.clock != nullptr) {
+            decoration->paintFront(p, painter_, QSizeF(size()));
+            return;
+        }
         canvas::RasterCanvas canvas(p);
         painter_.paint(canvas, QSizeF(size()));
         canvas.end();
@@ -67,7 +72,8 @@ CardFrameDecoration::CardFrameDecoration(QWidget* child, std::optional<QString> 
       keepClear_(std::move(keepClear)),
       animate_(animate),
       ticking_(new CosmeticTicking(this, true, frames)),
-      back_(new Pass(false, this)) {
+      back_(new Pass(false, this)),
+      frontFrames_(std::make_unique<CardFrontFrames>()) {
     auto* layout = new QVBoxLayout(this);
     const int margin = int(kOverhang);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -120,6 +126,7 @@ void CardFrameDecoration::resolve() {
     }
     resolved_ = true;
     art_ = cardArtFor(id_);
+    dropAhead();
     configure();
 }
 
@@ -172,10 +179,55 @@ void CardFrameDecoration::adoptBaked(std::shared_ptr<CardArt> art, quint64 gener
     baking_.reset();
     waiting_ = false;
     art_ = std::move(art);
+    dropAhead();
     configure();
     back_->update();
     front_->update();
     Q_EMIT baked();
+}
+
+void CardFrameDecoration::paintFront(QPainter& painter, CardFramePainter& look, QSizeF size) {
+    const std::optional<double> next = ticking_->clock().next();
+    const std::shared_ptr<CardArt> ahead = next ? aheadArt() : nullptr;
+    if (!frontFrames_->paint(painter, look, size, look.clock->value(), ahead, next)) {
+        dropAhead();  // it would lay itself out again: a fresh one is baked
+    }
+}
+
+std::shared_ptr<CardArt> CardFrameDecoration::aheadArt() {
+    if (aheadArt_ || !art_ || !art_->drawsAhead() || !ahead::enabled()) {
+        return aheadArt_;
+    }
+    if (!art_->bakesOnWorker()) {
+        // Its layout is quick enough for any paint, the first render's on the pool included.
+        aheadArt_ = cardArtFor(id_);
+        return aheadArt_;
+    }
+    if (!bakedFor_ || aheadBaking_) {
+        return nullptr;
+    }
+    aheadBaking_ = true;
+    const quint64 generation = generation_->load();
+    QPointer<CardFrameDecoration> self(this);
+    CardBakes::bake(
+        cardArtFor(id_), *bakedFor_,
+        [self, generation](std::shared_ptr<CardArt> art) {
+            if (!self) {
+                return;
+            }
+            self->aheadBaking_ = false;
+            // Baked for the card the frame drawn was baked for, unless a newer bake or id came since.
+            if (art && generation == self->generation_->load() && self->bakedFor_ && self->art_ &&
+                !self->aheadArt_) {
+                self->aheadArt_ = std::move(art);
+            }
+        },
+        [latest = generation_, generation] { return latest->load() == generation; });
+    return nullptr;
+}
+
+void CardFrameDecoration::dropAhead() {
+    aheadArt_.reset();
 }
 
 void CardFrameDecoration::configure() {
@@ -213,6 +265,7 @@ void CardFrameDecoration::setFrameId(const std::optional<QString>& id) {
     if (resolved_) {
         art_ = cardArtFor(id_);
     }
+    dropAhead();
     // What was baked or is being baked is the old id's.
     bakedFor_.reset();
     baking_.reset();

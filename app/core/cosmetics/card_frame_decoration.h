@@ -23,6 +23,12 @@
 // until it comes back baked; it then replaces the frame drawn. So is a frame that would lay itself out
 // again (`CardArt::needsLayout`: a picture it waited for arrived). A bake overtaken by a newer one is
 // dropped.
+//
+// While the frame animates, each front pass frame is drawn ahead on a worker while the one before
+// shows (`CardFrontFrames`, card_ahead.h), with a second instance of the frame that nothing else
+// paints (the back pass keeps painting the first one meanwhile): a frame that bakes on a worker has
+// that instance baked for the same card after the first one arrived, and frames are drawn on the UI
+// thread until it is there.
 
 #include <QColor>
 #include <QList>
@@ -43,6 +49,8 @@ class FrameSource;
 }  // namespace zt
 
 namespace zt::cosmetics {
+
+class CardFrontFrames;
 
 // The card's own box, drawn under everything.
 struct CardBox {
@@ -80,6 +88,8 @@ public:
     // The painters of the passes as the last configuration made them.
     const CardFramePainter& painter(bool front) const;
     QWidget* pass(bool front) const;
+    // The front pass frames drawn ahead.
+    const CardFrontFrames& frontFrames() const { return *frontFrames_; }
 
     // A new id text replaces the frame (one that names no frame removes it but keeps the box).
     void setFrameId(const std::optional<QString>& id);
@@ -110,6 +120,12 @@ private:
     bool readyToPaint();
     CardBakeInputs bakeInputs() const;
     void adoptBaked(std::shared_ptr<CardArt> art, quint64 generation);
+    // The front pass at the clock's time, its next frame drawn ahead.
+    void paintFront(QPainter& painter, CardFramePainter& look, QSizeF size);
+    // The instance that draws frames ahead, once there is one (a baked one is sent for first).
+    std::shared_ptr<CardArt> aheadArt();
+    // The art drawn changed: the instance drawing ahead is of the one before.
+    void dropAhead();
     // Makes the painters anew, as a rebuild of the view does, and syncs the clock.
     void configure();
     // Follows the motion scope above (motion turned off or on changes the painters).
@@ -134,6 +150,10 @@ private:
     Pass* front_;
     QPointer<CosmeticMotionScope> motion_;
     QMetaObject::Connection motionChanged_;
+    std::shared_ptr<CardArt> aheadArt_;
+    bool aheadBaking_ = false;
+    // Last, so a frame out on a worker settles before the decoration's state goes.
+    std::unique_ptr<CardFrontFrames> frontFrames_;
 };
 
 }  // namespace zt::cosmetics

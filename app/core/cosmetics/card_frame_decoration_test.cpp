@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/card_bakes.h"
 #include "core/cosmetics/card_frame_sample.h"
 #include "core/cosmetics/card_test_support.h"
@@ -363,6 +364,57 @@ TEST_F(CardBakesByHand, ANewCardSizeBakesAgainAndOnlyTheNewestBakeIsKept) {
     decoration->setFrameId(QStringLiteral("card.spy"));
     held[3].deliver(held[3].work());
     EXPECT_EQ(decoration->art(), spies.back().get());
+}
+
+TEST_F(CardBakesByHand, WhileItMovesItsFrontIsDrawnAheadByASecondInstanceBakedForTheSameCard) {
+    QTemporaryDir dir;
+    prefs::Preferences preferences(dir.filePath(QStringLiteral("prefs.json")));
+    CosmeticMotion motion(preferences);
+    motion.set(true);
+    QWidget window;
+    new CosmeticMotionScope(&window, &motion, nullptr);
+    auto* root = new QWidget(&window);
+    async::FakeClock fake;
+    auto* scope = new CosmeticClockScope(root, 30, fake);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(root);
+    CardFrameDecoration* decoration = framed(*root, QStringLiteral("card.baking"), true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CosmeticClock& clock = scope->shared().clock();
+    double t = 1;
+    clock.setSeconds(t);
+    auto step = [&] {
+        t += 1.0 / 30;
+        clock.setSeconds(t);
+        return shotOf(*decoration);
+    };
+    shotOf(*decoration);
+    ASSERT_EQ(held.size(), 1u);
+    held[0].deliver(held[0].work());
+
+    EXPECT_TRUE(green(step())) << "drawn here while the instance for drawing ahead is baked";
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 0);
+    const std::shared_ptr<CardArt> ahead = held[1].work();
+    held[1].deliver(ahead);
+    EXPECT_TRUE(green(step()));
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 0) << "the first frame with it is drawn here";
+    EXPECT_TRUE(green(step()));
+    EXPECT_TRUE(green(step()));
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 2);
+    EXPECT_EQ(static_cast<BakingCard*>(ahead.get())->layouts, 1) << "laid out by its bake alone";
+    EXPECT_EQ(baking[1]->layouts, 1);
+    EXPECT_EQ(held.size(), 2u);
+
+    // A new id: what was drawn ahead and the instance it was drawn with are the old id's.
+    decoration->setFrameId(QStringLiteral("card.spy"));
+    EXPECT_TRUE(green(step()));
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 2);
+    EXPECT_EQ(spies.size(), 2u) << "the spy drawn and a second instance for drawing ahead";
+    EXPECT_TRUE(green(step()));
+    EXPECT_EQ(decoration->frontFrames().framesTakenAhead(), 3);
+    EXPECT_EQ(spies[0]->times, std::vector<double>{t - 1.0 / 30}) << "only the frame not taken";
 }
 
 TEST_F(CardBakesByHand, AStillPictureOfTheCardIsTakenAgainWhenTheBakeArrives) {

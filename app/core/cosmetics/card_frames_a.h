@@ -83,6 +83,9 @@ const canvas::Matrix4& diagonal();
 
 class GildedFrame final : public CardArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     bool bakesOnWorker() const override { return true; }
     struct Glint {
         QPointF at;
@@ -187,6 +190,9 @@ private:
 
 class HoarfrostFrame final : public CardArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     bool bakesOnWorker() const override { return true; }
     struct Flake {
         QPointF centre;

@@ -11,6 +11,10 @@ namespace zt::cosmetics {
 // ---- CardFramePainter ----
 
 void CardFramePainter::paint(canvas::Canvas& canvas, QSizeF size) {
+    paintAt(canvas, size, animating && clock != nullptr ? clock->value() : (art ? art->stillTime() : 0));
+}
+
+void CardFramePainter::paintAt(canvas::Canvas& canvas, QSizeF size, double t) {
     const QSizeF inner(size.width() - 20, size.height() - 20);
     if (!art || !(inner.width() > 0) || !(inner.height() > 0)) {
         return;
@@ -18,7 +22,6 @@ void CardFramePainter::paint(canvas::Canvas& canvas, QSizeF size) {
     if (!shape_ || shape_->w() != inner.width() || shape_->h() != inner.height()) {
         shape_.emplace(inner, radius, surface, keepClear);
     }
-    const double t = animating && clock != nullptr ? clock->value() : art->stillTime();
     canvas.save();
     canvas.translate(10, 10);
     const bool layer = art->usesLayer();

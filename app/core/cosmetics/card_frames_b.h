@@ -51,6 +51,8 @@ public:
     // moved to the card's corner and, for a frame with `usesLayer`, wrapped in a layer over the whole
     // pass.
     void paint(canvas::Canvas& canvas, QSizeF size);
+    // The same at time `t` (reads no clock, so a copy of the painter may draw on a worker).
+    void paintAt(canvas::Canvas& canvas, QSizeF size, double t);
     // True when the art (by identity), the pass, the animating flag, the surface, the radius, the
     // keep-clear rects (by value) or the clock (by identity) differ, tested in that order.
     bool shouldRepaint(const CardFramePainter& old) const;

@@ -81,6 +81,9 @@ private:
 
 class DandelionScene final : public SceneArt {
 public:
+    // It makes its seed stamps into a cache shared by every dandelion scene as it draws (one a
+    // frame), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     static constexpr int kSeeds = 9;
     using Matrix = std::array<double, 9>;
 

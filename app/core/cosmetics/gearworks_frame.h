@@ -23,6 +23,9 @@ namespace zt::cosmetics {
 
 class GearworksFrame final : public CardArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     bool bakesOnWorker() const override { return true; }
     struct Gear {
         Gear(QPointF centre, int teeth, int finish, double module, bool spokes = false);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
@@ -70,6 +71,10 @@ double ScenePainter::time() const {
 }
 
 void ScenePainter::paint(Canvas& canvas, QSizeF size) {
+    paintAt(canvas, size, time());
+}
+
+void ScenePainter::paintAt(Canvas& canvas, QSizeF size, double t) {
     if (scene == nullptr || !(size.width() > 0) || !(size.height() > 0)) {
         return;
     }
@@ -83,7 +88,6 @@ void ScenePainter::paint(Canvas& canvas, QSizeF size) {
     scene->cornerRadius = cornerRadius;
     scene->surface = surface;
     scene->pixelRatio = pixelRatio;
-    const double t = time();
     if (f > 0) {
         canvas.saveLayer(area, Paint());
         scene->paint(canvas, size, t);
@@ -145,7 +149,8 @@ ProfileEffectLayer::ProfileEffectLayer(std::optional<QString> effectId, bool ani
       edgeFade_(edgeFade),
       cornerRadius_(cornerRadius),
       scene_(profileEffectArtFor(effectId_)),
-      ticking_(new CosmeticTicking(this, false)) {
+      ticking_(new CosmeticTicking(this, false)),
+      frames_(std::make_unique<SceneFrames>()) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -165,6 +170,11 @@ ProfileEffectLayer::ProfileEffectLayer(std::optional<QString> effectId, bool ani
 
 ProfileEffectLayer::~ProfileEffectLayer() = default;
 
+SceneArt* ProfileEffectLayer::scene() const {
+    frames_->settle();
+    return scene_.get();
+}
+
 bool ProfileEffectLayer::draws(const std::optional<QString>& id) {
     return profileEffectArtFor(id) != nullptr;
 }
@@ -172,6 +182,7 @@ bool ProfileEffectLayer::draws(const std::optional<QString>& id) {
 void ProfileEffectLayer::setEffectId(std::optional<QString> id) {
     if (id != effectId_) {
         effectId_ = std::move(id);
+        frames_->settle();
         scene_ = profileEffectArtFor(effectId_);
         update();
     }
@@ -279,9 +290,8 @@ void ProfileEffectLayer::paintEvent(QPaintEvent*) {
     next.pixelRatio = StepImage::ratioOf(this);
     painter_ = std::move(next);
     QPainter painter(this);
-    canvas::RasterCanvas canvas(painter);
-    painter_.paint(canvas, QSizeF(size()));
-    canvas.end();
+    frames_->paint(painter, painter_, QSizeF(size()), painter_.time(),
+                   painter_.animating ? ticking_->clock().next() : std::nullopt);
 }
 
 }  // namespace zt::cosmetics

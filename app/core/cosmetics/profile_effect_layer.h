@@ -11,7 +11,8 @@
 // fades a band of `edgeFade` px along every edge. It ticks only while `animate` is on, it has a
 // scene, effects are shown and motion is allowed, and only on the pace's clock: never on an
 // enclosing clock scope's, so a list scrolling round it does not pause the scene. Not ticking it
-// paints the scene's still time and repaints only when a sprite arrives.
+// paints the scene's still time and repaints only when a sprite arrives. While it ticks, each frame
+// is drawn ahead on a worker while the one before shows (`SceneFrames`, card_ahead.h).
 //
 // Qt repaints whatever lies under a translucent widget that repaints, so a card that shows a
 // ticking layer keeps its own content in cached images. UI thread only.
@@ -36,6 +37,7 @@ class Canvas;
 namespace zt::cosmetics {
 
 class SceneArt;
+class SceneFrames;
 
 // The painter of one layer's frames.
 class ScenePainter {
@@ -54,6 +56,8 @@ public:
     double time() const;
     // One frame over the area from the origin to `size`.
     void paint(canvas::Canvas& canvas, QSizeF size);
+    // The same at time `t` (reads no clock, so a copy of the painter may draw on a worker).
+    void paintAt(canvas::Canvas& canvas, QSizeF size, double t);
     // False only when every field equals `old`'s (the scene and the clock by identity).
     bool shouldRepaint(const ScenePainter& old) const;
     // The size the fade gradients were last made for (empty before the first fade); they are made
@@ -86,13 +90,16 @@ public:
     void setCornerRadius(double cornerRadius);
 
     const std::optional<QString>& effectId() const { return effectId_; }
-    SceneArt* scene() const { return scene_.get(); }
+    // The scene, once no frame of it is out on a worker.
+    SceneArt* scene() const;
     bool shown() const { return shown_; }
     // Whether anything is painted: a scene while effects are shown.
     bool draws() const { return scene_ && shown_; }
     CosmeticTicking& ticking() { return *ticking_; }
     // The painter of the last frame.
     const ScenePainter& painter() const { return painter_; }
+    // The frames drawn ahead.
+    const SceneFrames& frames() const { return *frames_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -115,6 +122,8 @@ private:
     QPointer<QObject> effectsScope_;
     QMetaObject::Connection effectsChanged_;
     QPointer<QWidget> watchedParent_;
+    // Last, so a frame out on a worker is settled before the scene it draws goes.
+    std::unique_ptr<SceneFrames> frames_;
 };
 
 }  // namespace zt::cosmetics

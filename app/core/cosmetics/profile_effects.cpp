@@ -377,7 +377,8 @@ struct PetalArt {
 };
 
 const PetalArt& petalArt() {
-    static const PetalArt art = [] {
+    // One per thread: scenes draw ahead on workers too, and paths are not for several threads at once.
+    thread_local const PetalArt art = [] {
         PetalArt a;
         for (int k = 0; k < 5; ++k) {
             const double angle = 2 * kPi * k / 5;

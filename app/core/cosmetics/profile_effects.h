@@ -26,6 +26,9 @@ namespace zt::cosmetics {
 // "profile.snow": 56 flakes swaying down and wrapping to the top; every ninth a six-armed crystal.
 class SnowScene final : public SceneArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     SnowScene();
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
 
@@ -164,6 +167,9 @@ private:
 // warm halo, ribs, a dark rim and a flickering flame.
 class LanternsScene final : public SceneArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     LanternsScene();
     double stillTime() const override { return 6; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
@@ -188,6 +194,9 @@ private:
 // jack-o'-lanterns rising, swaying, tilting and turning, far to near.
 class PumpkinLanternsScene final : public SceneArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     PumpkinLanternsScene();
     double stillTime() const override { return 6; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;
@@ -331,6 +340,9 @@ private:
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
 class NightfallScene final : public SceneArt {
 public:
+    // Laid over the card from an image of its own, its moon and clipped glows come out up to
+    // 35/255 from drawn straight onto it, so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     NightfallScene();
     double stillTime() const override { return 2.4; }
     void paint(canvas::Canvas& canvas, QSizeF size, double t) override;

@@ -502,7 +502,8 @@ std::array<std::shared_ptr<const canvas::Shader>, 4> shades(const std::array<Col
 }
 
 const LeafArt& leafArt() {
-    static const LeafArt art = [] {
+    // One per thread: scenes draw ahead on workers too, and paths are not for several threads at once.
+    thread_local const LeafArt art = [] {
         LeafArt a;
         a.outlines = {maple(), oak(), birch()};
         a.veins = {mapleVeins(), oakVeins(), birchVeins()};

@@ -13,7 +13,8 @@
 // The profile effect layer owns one scene and sets the four frame fields before every paint
 // (`cardRect`, `cornerRadius`, `surface`, `pixelRatio`); a scene only reads them. A scene's picture
 // at t is a function of t, its card area and the darkness of the surface alone, so the still picture
-// is the frame at `stillTime`. UI thread only.
+// is the frame at `stillTime`. A scene belongs to one thread at a time: the UI thread, or a worker
+// drawing its owner's next frame ahead while the owner leaves it alone (see card_ahead.h).
 
 #include <QRectF>
 #include <QSizeF>
@@ -51,6 +52,10 @@ public:
     virtual bool behindAvatar() const { return behindContent(); }
     // Whether the scene is stacked behind the card's content.
     virtual bool behindContent() const { return false; }
+    // Whether its frames may be drawn ahead on a worker: drawn into a clear image of its own and laid
+    // over the card they look as drawn straight onto it (within 2/255: only source-over passes
+    // outside its own layers), and its paint touches nothing only the UI thread may use.
+    virtual bool drawsAhead() const { return true; }
 
     QRectF cardArea(QSizeF size) const;
     // The shortest side of the card area / 340, within 0.4..1.6.

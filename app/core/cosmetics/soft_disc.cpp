@@ -58,7 +58,8 @@ std::shared_ptr<const canvas::Shader> SoftDisc::gradientOf(Color c, double s, QP
 }
 
 const std::shared_ptr<const canvas::Shader>& SoftDisc::shaderOf(Color color, int level) {
-    static std::map<std::pair<quint32, int>, std::shared_ptr<const canvas::Shader>> shaders;
+    // One table per thread: scenes draw ahead on workers too. The gradients are the same on each.
+    thread_local std::map<std::pair<quint32, int>, std::shared_ptr<const canvas::Shader>> shaders;
     const auto key = std::make_pair(color.opaque().argb, level);
     auto it = shaders.find(key);
     if (it == shaders.end()) {

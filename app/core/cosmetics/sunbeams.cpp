@@ -1,5 +1,7 @@
 #include "core/cosmetics/sunbeams.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -25,12 +27,14 @@ struct Painted {
     std::shared_ptr<const SunbeamsScene::CloudImages> images;
 };
 
-// Insertion order: the first inserted scale goes first.
+// Insertion order: the first inserted scale goes first. Scenes draw ahead on workers too, so the
+// cache and its count are used under `paintedLock`.
 std::vector<Painted>& painted() {
     static std::vector<Painted> cache;
     return cache;
 }
 
+QMutex paintedLock;
 int setsPainted = 0;
 
 QImage paintRay(const Color (&colours)[7]) {
@@ -189,6 +193,7 @@ QImage SunbeamsScene::paintCloud(const Cloud& cloud, double a, double key) {
 
 std::shared_ptr<const SunbeamsScene::CloudImages> SunbeamsScene::paintClouds(double s) const {
     const double key = std::round(100 * s) / 100;
+    const QMutexLocker lock(&paintedLock);
     std::vector<Painted>& cache = painted();
     for (const Painted& entry : cache) {
         if (entry.key == key) {
@@ -211,6 +216,7 @@ std::shared_ptr<const SunbeamsScene::CloudImages> SunbeamsScene::paintClouds(dou
 }
 
 std::vector<double> SunbeamsScene::paintedScales() {
+    const QMutexLocker lock(&paintedLock);
     std::vector<double> keys;
     for (const Painted& entry : painted()) {
         keys.push_back(entry.key);
@@ -219,10 +225,12 @@ std::vector<double> SunbeamsScene::paintedScales() {
 }
 
 int SunbeamsScene::cloudSetsPainted() {
+    const QMutexLocker lock(&paintedLock);
     return setsPainted;
 }
 
 void SunbeamsScene::dropClouds() {
+    const QMutexLocker lock(&paintedLock);
     painted().clear();
 }
 

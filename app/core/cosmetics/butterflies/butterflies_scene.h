@@ -30,6 +30,9 @@ namespace zt::cosmetics {
 
 class ButterfliesScene final : public SceneArt {
 public:
+    // Laid over the card from an image of its own, its many overlapping translucent passes round
+    // differently from drawn straight onto it (more than 2/255), so its frames stay on the UI thread.
+    bool drawsAhead() const override { return false; }
     ButterfliesScene();
 
     double stillTime() const override { return 2.2; }

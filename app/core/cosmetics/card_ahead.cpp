@@ -1,0 +1,231 @@
+#include "core/cosmetics/card_ahead.h"
+
+#include <QHashFunctions>
+#include <QPaintDevice>
+#include <cmath>
+#include <utility>
+
+#include "core/cosmetics/picture_images.h"
+#include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/rrect.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+quint64 spritesReady = 0;
+
+// Bumped by every `ready` of the sprite registry: a frame drawn before a sprite arrived is not taken.
+quint64 spriteGeneration() {
+    static const bool connected = [] {
+        ShaderImages& images = ShaderImages::instance();
+        QObject::connect(&images, &ShaderImages::ready, &images, [] { ++spritesReady; });
+        return true;
+    }();
+    Q_UNUSED(connected);
+    return spritesReady;
+}
+
+double ratioOf(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    return device != nullptr ? device->devicePixelRatio() : 1.0;
+}
+
+// A clear image of `size` logical pixels at `ratio`, made in `reuse` when that fits and no one else
+// holds it.
+QImage clearImage(QSizeF size, double ratio, QImage reuse) {
+    const QSize pixels(int(std::ceil(size.width() * ratio - 1e-9)),
+                       int(std::ceil(size.height() * ratio - 1e-9)));
+    if (reuse.size() != pixels || reuse.devicePixelRatio() != ratio || !reuse.isDetached()) {
+        reuse = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        reuse.setDevicePixelRatio(ratio);
+    }
+    reuse.fill(0);
+    return reuse;
+}
+
+bool stepsOn(double t, std::optional<double> next) {
+    return next && std::isfinite(*next) && std::abs(*next - t) > ahead::kSameTime && ahead::enabled();
+}
+
+}  // namespace
+
+// ---- SceneFrames ----
+
+quint64 SceneFrames::inputsOf(const ScenePainter& look, QSizeF size, double ratio) const {
+    return qHashMulti(version_, quintptr(look.scene), look.edgeFade, look.cornerRadius,
+                      look.surface ? quint64(look.surface->argb) : quint64(1) << 32, look.pixelRatio,
+                      size.width(), size.height(), ratio, PictureImages::windowRatio().value_or(0),
+                      spriteGeneration());
+}
+
+void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, double t,
+                        std::optional<double> next) {
+    const double ratio = ratioOf(painter);
+    const quint64 inputs = inputsOf(look, size, ratio);
+    if (std::optional<QImage> frame = ahead_.take(t, inputs)) {
+        painter.drawImage(QPointF(0, 0), *frame);
+        spare_ = std::move(*frame);  // drawn: the next render may draw into it
+        ++taken_;
+    } else {
+        canvas::RasterCanvas canvas(painter);
+        look.paintAt(canvas, size, t);
+        canvas.end();
+    }
+    if (look.scene == nullptr || !look.scene->drawsAhead() || !stepsOn(t, next)) {
+        return;
+    }
+    ahead_.start(*next, inputs,
+                 [look, size, ratio, window = PictureImages::windowRatio(),
+                  spare = std::move(spare_)](double at) mutable {
+                     const PictureImages::WorkerRatio asOnTheUiThread(window);
+                     QImage image = clearImage(size, ratio, std::move(spare));
+                     QPainter p(&image);
+                     canvas::RasterCanvas canvas(p);
+                     look.paintAt(canvas, size, at);
+                     canvas.end();
+                     p.end();
+                     return image;
+                 });
+}
+
+void SceneFrames::settle() {
+    ahead_.settle();
+    ++version_;
+}
+
+// ---- CardFrontFrames ----
+
+quint64 CardFrontFrames::inputsOf(const CardFramePainter& look, const CardArt* ahead, QSizeF size,
+                                  double ratio) const {
+    return qHashMulti(version_, quintptr(ahead), quintptr(look.art.get()), quint64(look.surface.rgba()),
+                      look.radius, quintptr(look.keepClear.get()), size.width(), size.height(), ratio,
+                      PictureImages::windowRatio().value_or(0), spriteGeneration());
+}
+
+bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF size, double t,
+                            const std::shared_ptr<CardArt>& ahead, std::optional<double> next) {
+    const double ratio = ratioOf(painter);
+    const quint64 inputs = inputsOf(look, ahead.get(), size, ratio);
+    if (std::optional<QImage> frame = ahead_.take(t, inputs)) {
+        painter.drawImage(QPointF(0, 0), *frame);
+        spare_ = std::move(*frame);
+        ++taken_;
+    } else {
+        canvas::RasterCanvas canvas(painter);
+        look.paintAt(canvas, size, t);
+        canvas.end();
+    }
+    if (!ahead || !look.art || !look.front || !ahead->drawsAhead() || !stepsOn(t, next)) {
+        return true;
+    }
+    // Nothing is out now, so the instance may be asked; one that would lay itself out again would do
+    // it on the pool for as long as a bake takes, while the UI thread waits for the frame.
+    if (look.shape() && ahead->needsLayout(*look.shape())) {
+        return false;
+    }
+    CardFramePainter drawn = look;
+    drawn.art = ahead;
+    drawn.clock = nullptr;
+    ahead_.start(*next, inputs,
+                 [drawn, size, ratio, window = PictureImages::windowRatio(),
+                  spare = std::move(spare_)](double at) mutable {
+                     const PictureImages::WorkerRatio asOnTheUiThread(window);
+                     QImage image = clearImage(size, ratio, std::move(spare));
+                     QPainter p(&image);
+                     canvas::RasterCanvas canvas(p);
+                     drawn.paintAt(canvas, size, at);
+                     canvas.end();
+                     p.end();
+                     return image;
+                 });
+    return true;
+}
+
+void CardFrontFrames::settle() {
+    ahead_.settle();
+    ++version_;
+}
+
+// ---- ProfileCardPainter ----
+
+ProfileCardPainter::ProfileCardPainter() {
+    front_.front = true;
+}
+
+ProfileCardPainter::~ProfileCardPainter() {
+    sceneFrames_.settle();
+    frontFrames_.settle();
+}
+
+void ProfileCardPainter::setScene(std::unique_ptr<SceneArt> scene) {
+    sceneFrames_.settle();
+    scene_ = std::move(scene);
+}
+
+void ProfileCardPainter::setFrame(std::shared_ptr<CardArt> frame, std::shared_ptr<CardArt> ahead) {
+    frontFrames_.settle();
+    frame_ = std::move(frame);
+    ahead_ = frame_ ? std::move(ahead) : nullptr;
+}
+
+void ProfileCardPainter::paint(QPainter& painter, const Look& look, std::optional<double> t,
+                               std::optional<double> next, const Content& content) {
+    const double overhang = 10;
+    const QSizeF pass = look.card.size() + QSizeF(2 * overhang, 2 * overhang);
+    // The box, as the frame decoration paints it under everything.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.surface);
+    painter.drawRoundedRect(look.card, look.radius, look.radius);
+    painter.restore();
+    auto configure = [&](CardFramePainter& p) {
+        p.art = frame_;
+        p.animating = t.has_value();
+        p.surface = look.surface;
+        p.radius = look.radius;
+        p.keepClear = look.keepClear;
+    };
+    if (frame_) {
+        configure(back_);
+        painter.save();
+        painter.translate(look.card.topLeft() - QPointF(overhang, overhang));
+        canvas::RasterCanvas canvas(painter);
+        back_.paintAt(canvas, pass, frame_->stillTime());
+        canvas.end();
+        painter.restore();
+    }
+    if (content) {
+        painter.save();
+        painter.translate(look.card.topLeft());
+        content(painter);
+        painter.restore();
+    }
+    if (scene_) {
+        scenePainter_.scene = scene_.get();
+        scenePainter_.animating = t.has_value();
+        scenePainter_.cornerRadius = look.radius;
+        scenePainter_.surface = canvas::Color::fromQColor(look.surface);
+        scenePainter_.pixelRatio = ratioOf(painter);
+        painter.save();
+        painter.translate(look.card.topLeft());
+        sceneFrames_.paint(painter, scenePainter_, look.card.size(), t.value_or(scene_->stillTime()),
+                           t ? next : std::nullopt);
+        painter.restore();
+    }
+    if (frame_) {
+        configure(front_);
+        painter.save();
+        painter.translate(look.card.topLeft() - QPointF(overhang, overhang));
+        if (!frontFrames_.paint(painter, front_, pass, t.value_or(frame_->stillTime()), ahead_,
+                                t ? next : std::nullopt)) {
+            ahead_.reset();  // it would lay itself out again: frames from here on are the UI thread's
+        }
+        painter.restore();
+    }
+}
+
+}  // namespace zt::cosmetics

@@ -23,6 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/card_ahead.h"
 #include "core/cosmetics/card_art.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetics_catalog.h"
@@ -35,7 +36,6 @@
 #include "core/widgets/dressed_views.h"
 #include "l10n/localizations.h"
 #include "libs/async/fake_clock.h"
-#include "libs/canvas/raster_canvas.h"
 #include "libs/prefs/preferences.h"
 #include "tools/cosmetics_gallery/card_review.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
@@ -101,8 +101,10 @@ struct Fixture {
         rows = std::make_unique<DressedRows>(DressedLooks(appearance.get(), catalog.get()));
         scope = new CosmeticClockScope(&root, 30, clock);
         root.resize(kScreen);
-        scene = cosmetics::profileEffectArtFor(kScene);
-        frame = cosmetics::cardArtFor(kFrame);
+        // The card as the profile's widgets paint it: the frame's back pass, the box, the scene and
+        // the frame's front pass, with a second instance of the frame for its front drawn ahead.
+        card.setScene(cosmetics::profileEffectArtFor(kScene));
+        card.setFrame(cosmetics::cardArtFor(kFrame), cosmetics::cardArtFor(kFrame));
         keepClear = cosmetics::review::profileKeepClear(kCard.width());
     }
 
@@ -116,9 +118,8 @@ struct Fixture {
     std::unique_ptr<AppearanceService> appearance;
     std::unique_ptr<DressedRows> rows;
     CosmeticClockScope* scope = nullptr;
-    std::unique_ptr<cosmetics::SceneArt> scene;
-    std::shared_ptr<cosmetics::CardArt> frame;
     cosmetics::KeepClear keepClear;
+    cosmetics::ProfileCardPainter card;
     QStringList users;
     QStringList rowKeys;
     QImage image{kScreen, QImage::Format_ARGB32_Premultiplied};
@@ -151,14 +152,11 @@ void paintRows(Fixture& f, QPainter& painter) {
 }
 
 void paintCard(Fixture& f, QPainter& painter) {
-    canvas::RasterCanvas canvas(painter);
-    canvas.save();
-    canvas.translate(kCard.left(), kCard.top());
-    cosmetics::review::paintSceneFrame(canvas, *f.scene, kCard.size(), cosmetics::review::kDarkSurface, 24,
-                                       f.t);
-    canvas.restore();
-    cosmetics::review::paintCard(canvas, *f.frame, kCard, QColor(0x2B2930), f.keepClear, f.t, true);
-    canvas.end();
+    f.card.paint(painter, {kCard, QColor(0x2B2930), 24, f.keepClear}, f.t, f.scope->shared().clock().next(),
+                 [](QPainter& p) {
+                     p.setPen(QColor(235, 235, 240));
+                     p.drawText(QPointF(24, 200), QStringLiteral("Wren of the Eastern Reach"));
+                 });
 }
 
 // One frame: the clock steps, the screen is cleared and the chosen parts painted.

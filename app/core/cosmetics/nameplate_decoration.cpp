@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/cosmetics/baked_halo.h"
+#include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
@@ -148,7 +149,9 @@ NameplateDecoration::NameplateDecoration(QWidget* child, std::optional<QString> 
       art_(nameplateArtFor(id_)),
       ticking_(new CosmeticTicking(this)),
       layer_(new cosmetics::StepImage(this)),
-      content_(new HaloBake({}, 1, child, this)) {
+      content_(new HaloBake({}, 1, child, this)),
+      // A plate seldom shows at more than one size at a time: a resize's last frame is let go.
+      ahead_(std::make_unique<NameplateRowAhead>(2)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
@@ -294,12 +297,21 @@ void NameplateDecoration::paintEvent(QPaintEvent*) {
         timer.emplace();
     }
     QPainter painter(this);
-    NameplatePainter plate(*art_, moving ? &ticking_->clock() : nullptr, moving, plateRadius(), clip_,
-                           cosmetics::StepImage::ratioOf(this));
+    const double ratio = cosmetics::StepImage::ratioOf(this);
+    const auto draw = [&](QPainter& p) {
+        if (moving && id_) {
+            // The next step's frame is drawn ahead (with a plate object of its own, not `art_`).
+            const CosmeticClock& clock = ticking_->clock();
+            ahead_->paint(p, box, *id_, *art_, clock.value(), clock.next(), plateRadius(), clip_, ratio);
+            return;
+        }
+        NameplatePainter plate(*art_, nullptr, false, plateRadius(), clip_, ratio);
+        paintPlate(p, box, plate);
+    };
     if (scrolling_ == nullptr) {
-        paintPlate(painter, box, plate);
+        draw(painter);
     } else {
-        layer_->paint(painter, box, [&](QPainter& p) { paintPlate(p, box, plate); });
+        layer_->paint(painter, box, draw);
     }
 }
 
@@ -343,7 +355,7 @@ struct NameplateRowAhead::Kind {
     cosmetics::FrameAhead<QImage> ahead;
 };
 
-NameplateRowAhead::NameplateRowAhead() = default;
+NameplateRowAhead::NameplateRowAhead(int capacity) : capacity_(std::max(1, capacity)) {}
 
 NameplateRowAhead::~NameplateRowAhead() = default;
 
@@ -369,7 +381,7 @@ NameplateRowAhead::Kind* NameplateRowAhead::kindOf(const QString& id, QSizeF siz
     kind->ratio = ratio;
     kind->offset = offset;
     kind->art = std::move(art);
-    if (int(kinds_.size()) >= kCapacity) {
+    if (int(kinds_.size()) >= capacity_) {
         kinds_.erase(kinds_.begin());
     }
     kinds_.push_back(std::move(kind));

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "core/cosmetics/frame_ahead.h"
-
 #include "core/theme/toolkit_theme.h"
 
 namespace zt::cosmetics {
@@ -42,6 +41,7 @@ class CosmeticTicking;
 class HaloBake;
 class NameplateArt;
 class NameplatePainter;
+class NameplateRowAhead;
 
 class NameplateDecoration : public QWidget {
     Q_OBJECT
@@ -93,6 +93,8 @@ public:
     const CosmeticTicking& ticking() const { return *ticking_; }
     HaloBake* content() const { return content_; }
     const cosmetics::StepImage& plateLayer() const { return *layer_; }
+    // The moving plate drawn ahead (tests).
+    const NameplateRowAhead& ahead() const { return *ahead_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,6 +120,8 @@ private:
     const BoolNotifier* scrolling_ = nullptr;
     bool capped_ = false;
     bool applying_ = false;
+    // Last: its renders draw with plate objects of their own, which it settles before they go.
+    std::unique_ptr<NameplateRowAhead> ahead_;
 };
 
 // The moving plates of a painted list's rows, drawn one clock step ahead on the workers (see
@@ -132,12 +136,13 @@ private:
 // with the shared `art`, as `paintRowPlate` does: the first frame after a jump or a change, a still,
 // a clock that does not step, drawing ahead off, a frame that missed a sprite, a plate that does not
 // `drawsAhead`, and a painter that scales, turns, fades or blends otherwise than source-over.
-// Keeps the `kCapacity` most recently painted kinds of row.
+// A decoration draws its moving plate ahead the same way, as a list of one row.
 class NameplateRowAhead {
 public:
     static constexpr int kCapacity = 24;
 
-    NameplateRowAhead();
+    // Keeps the `capacity` (at least 1) most recently painted kinds.
+    explicit NameplateRowAhead(int capacity = kCapacity);
     ~NameplateRowAhead();
     NameplateRowAhead(const NameplateRowAhead&) = delete;
     NameplateRowAhead& operator=(const NameplateRowAhead&) = delete;
@@ -159,6 +164,7 @@ private:
 
     Kind* kindOf(const QString& id, QSizeF size, double radius, bool clip, double ratio, QPointF offset);
 
+    int capacity_;
     int composed_ = 0;
     int taken_ = 0;
     // Most recently painted last; each kind settles its render before its plate object goes.

@@ -1,10 +1,12 @@
 #include "core/cosmetics/nameplate_art.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <stdexcept>
 
 #include "core/cosmetics/art_items.h"
@@ -82,13 +84,23 @@ QString shortestRatio(double v) {
 struct PlateCache {
     std::list<std::pair<QString, QImage>> order;  // oldest first
     QHash<QString, std::list<std::pair<QString, QImage>>::iterator> index;
+    // Plates drawing ahead on workers share the rasters with the UI thread.
+    mutable QMutex lock;
 
     QImage get(const QString& key, const std::function<QImage()>& make, int capacity) {
-        if (const auto found = index.constFind(key); found != index.constEnd()) {
-            order.splice(order.end(), order, *found);
-            return order.back().second;
+        {
+            const QMutexLocker locked(&lock);
+            if (std::optional<QImage> hit = find(key)) {
+                return *hit;
+            }
         }
-        order.emplace_back(key, make());
+        // Drawn unlocked: a raster takes milliseconds, which another thread must not wait for.
+        QImage made = make();
+        const QMutexLocker locked(&lock);
+        if (std::optional<QImage> hit = find(key)) {
+            return *hit;
+        }
+        order.emplace_back(key, std::move(made));
         index.insert(key, std::prev(order.end()));
         while (int(order.size()) > capacity) {
             index.remove(order.front().first);
@@ -96,7 +108,23 @@ struct PlateCache {
         }
         return order.back().second;
     }
+    std::optional<QImage> find(const QString& key) {
+        if (const auto found = index.constFind(key); found != index.constEnd()) {
+            order.splice(order.end(), order, *found);
+            return order.back().second;
+        }
+        return std::nullopt;
+    }
+    bool contains(const QString& key) const {
+        const QMutexLocker locked(&lock);
+        return index.contains(key);
+    }
+    int size() const {
+        const QMutexLocker locked(&lock);
+        return int(order.size());
+    }
     void clear() {
+        const QMutexLocker locked(&lock);
         order.clear();
         index.clear();
     }
@@ -247,11 +275,11 @@ QImage PlateImages::get(const QString& key, const std::function<QImage()>& make)
 }
 
 bool PlateImages::contains(const QString& key) {
-    return plateCache().index.contains(key);
+    return plateCache().contains(key);
 }
 
 int PlateImages::size() {
-    return int(plateCache().order.size());
+    return plateCache().size();
 }
 
 void PlateImages::clear() {
@@ -259,7 +287,7 @@ void PlateImages::clear() {
 }
 
 int PlateFrames::size() {
-    return int(frameCache().order.size());
+    return frameCache().size();
 }
 
 void PlateFrames::clear() {
@@ -300,6 +328,11 @@ double NameplatePainter::scrimEnd(double width) {
 }
 
 void NameplatePainter::paint(canvas::Canvas& canvas, QSizeF size) {
+    paintInside(canvas, size);
+    paintRim(canvas, size);
+}
+
+void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
     const double w = size.width();
     const double h = size.height();
     if (!(w > 0) || !(h > 0)) {
@@ -333,7 +366,13 @@ void NameplatePainter::paint(canvas::Canvas& canvas, QSizeF size) {
         {0, 0.45, 0.8, 1});
     canvas.drawRect(plate, scrim_);
     canvas.restore();
+}
 
+void NameplatePainter::paintRim(canvas::Canvas& canvas, QSizeF size) {
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        return;
+    }
+    const canvas::RRect rounded = canvas::RRect::fromRectAndRadius(QRectF(QPointF(0, 0), size), radius_);
     // Deflating keeps the radii at 0 or more.
     rim_.color = art_->isDark() ? 0x24FFFFFFu : 0x1A000000u;
     canvas.drawRRect(rounded.deflated(0.5), rim_);

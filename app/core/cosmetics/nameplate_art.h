@@ -17,7 +17,9 @@
 // Both live for the process; an image that leaves a cache lives on while a paint still holds it.
 // Built-in plates take their values from the one table of plates (`builtInPlates`); an id whose row
 // has no painter yet falls through to the picture nameplates. An unknown id is not an error.
-// UI thread only.
+// UI thread only, but for a plate that `drawsAhead`: its own object may paint on a worker (frames
+// drawn ahead, see frame_ahead.h), where `PlateImages` answers under a lock and the sprite registry
+// gives what it has stored.
 
 #include <QColor>
 #include <QHash>
@@ -82,6 +84,10 @@ public:
     virtual canvas::Color inkMuted() const { return isDark() ? 0xFFD2CCE6u : 0xFF4A4458u; }
     // The prefix of every raster key of the plate: the class name, written as a literal.
     virtual QString cacheKey() const = 0;
+    // Whether an object of its own may draw the plate's frames on a worker, composed later over what
+    // is under the plate: its passes give the pixels of painting onto the row (all of them blend
+    // source-over outside a layer of their own) and it reads nothing another thread may change.
+    virtual bool drawsAhead() const { return false; }
 
     // The shared raster of the named layer at `size` (logical) and the shape's pixel ratio; `draw`
     // draws in logical units. Made at once on a miss.
@@ -126,6 +132,7 @@ public:
     double calmStrength() const override { return row_->calmStrength; }
     bool isDark() const override { return row_->isDark; }
     QString cacheKey() const override { return QLatin1String(row_->className); }
+    bool drawsAhead() const override { return true; }
 
 private:
     const BuiltInPlate* row_;
@@ -149,7 +156,8 @@ QImage rasterise(QSizeF size, const PlateDraw& draw, double ratio);
 void drawImageOver(canvas::Canvas& canvas, const QImage& image, const QRectF& target,
                    const canvas::Paint* paint = nullptr);
 
-// The process-wide plate rasters.
+// The process-wide plate rasters; safe to use from several threads (a miss is drawn outside the lock,
+// so two threads may draw the same raster once each, and the first stored is kept).
 class PlateImages {
 public:
     static constexpr int kCapacity = 40;
@@ -186,6 +194,10 @@ public:
 
     // Draws the plate over (0, 0, size); nothing for an empty size.
     void paint(canvas::Canvas& canvas, QSizeF size);
+    // The two parts `paint` draws in turn: the plate inside its clip (still, moving layer, scrim), and
+    // the rim over its edge.
+    void paintInside(canvas::Canvas& canvas, QSizeF size);
+    void paintRim(canvas::Canvas& canvas, QSizeF size);
     // Draws the plate into `box` from the shared frames (`PlateFrames`).
     void paint(QPainter& painter, const QRectF& box);
     // Whether this painter draws differently from `old` (art and clock compared by identity).

@@ -2,9 +2,14 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "core/cosmetics/baked_halo.h"
+#include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
@@ -47,6 +52,86 @@ QColor toneOf(const NameplateArt& art) {
     return q(canvas::Color::lerp(art.calm(), 0xFFFFFFFFu, art.isDark() ? 0.1 : 0.65));
 }
 
+quint64 readyCount = 0;
+
+// Bumped by every `ready` of the sprite registry: a frame drawn before a sprite arrived is not used.
+quint64 spritesReady() {
+    static const bool hooked = [] {
+        cosmetics::ShaderImages& images = cosmetics::ShaderImages::instance();
+        QObject::connect(&images, &cosmetics::ShaderImages::ready, &images, [] { ++readyCount; });
+        return true;
+    }();
+    (void)hooked;
+    return readyCount;
+}
+
+// Where a row's plate falls on the device: the pixel its image starts at, the plate's offset within
+// that pixel, and the image's size in pixels.
+struct Placement {
+    QPoint pixel;
+    QPointF offset;
+    QSize pixels;
+};
+
+// None when an image composed there would not give the pixels of painting the plate onto the row:
+// the painter scales otherwise than by the pixel ratio, turns, fades or blends otherwise than
+// source-over (over which layers compose as their passes would).
+std::optional<Placement> placementOf(const QPainter& painter, const QRectF& plate, double ratio) {
+    if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return std::nullopt;
+    }
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || std::abs(device.m11() - ratio) > 1e-9 ||
+        std::abs(device.m22() - ratio) > 1e-9) {
+        return std::nullopt;
+    }
+    const QPointF at = device.map(plate.topLeft());
+    const double w = std::ceil(at.x() - std::floor(at.x()) + plate.width() * ratio);
+    const double h = std::ceil(at.y() - std::floor(at.y()) + plate.height() * ratio);
+    constexpr double kLargest = 4096;
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || std::abs(at.x()) > 1e6 ||
+        std::abs(at.y()) > 1e6 || !(w >= 1 && w <= kLargest) || !(h >= 1 && h <= kLargest)) {
+        return std::nullopt;
+    }
+    Placement p;
+    p.pixel = QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+    p.offset = at - QPointF(p.pixel);
+    p.pixels = QSize(int(w), int(h));
+    return p;
+}
+
+// The plate drawn as the row draws it, into an image of device pixels whose (0, 0) lies `offset`
+// before the plate's corner; into `reuse` when it fits and nothing else holds it. Reads only what
+// it is given, so it may run on a worker.
+QImage drawRowFrame(NameplateArt& art, QImage reuse, QSize pixels, QPointF offset, QSizeF size, double radius,
+                    bool clip, double ratio, double seconds) {
+    QImage image;
+    if (reuse.size() == pixels && reuse.isDetached()) {
+        image = std::move(reuse);
+    } else {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    image.fill(0);
+    {
+        canvas::RasterCanvas canvas(image);
+        canvas.translate(offset.x(), offset.y());
+        canvas.scale(ratio, ratio);
+        NameplatePainter(art, seconds, radius, clip, ratio).paintInside(canvas, size);
+        canvas.end();
+    }
+    return image;
+}
+
+// `frame` with its pixel (0, 0) on device pixel `pixel`, one to one.
+void composeRowFrame(QPainter& painter, const QImage& frame, QPoint pixel) {
+    painter.save();
+    painter.resetTransform();
+    const QTransform base = painter.deviceTransform();
+    painter.setTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * base.inverted());
+    painter.drawImage(QPointF(0, 0), frame);
+    painter.restore();
+}
+
 }  // namespace
 
 // ---- NameplateDecoration ----
@@ -64,7 +149,9 @@ NameplateDecoration::NameplateDecoration(QWidget* child, std::optional<QString> 
       art_(nameplateArtFor(id_)),
       ticking_(new CosmeticTicking(this)),
       layer_(new cosmetics::StepImage(this)),
-      content_(new HaloBake({}, 1, child, this)) {
+      content_(new HaloBake({}, 1, child, this)),
+      // A plate seldom shows at more than one size at a time: a resize's last frame is let go.
+      ahead_(std::make_unique<NameplateRowAhead>(2)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
@@ -210,12 +297,21 @@ void NameplateDecoration::paintEvent(QPaintEvent*) {
         timer.emplace();
     }
     QPainter painter(this);
-    NameplatePainter plate(*art_, moving ? &ticking_->clock() : nullptr, moving, plateRadius(), clip_,
-                           cosmetics::StepImage::ratioOf(this));
+    const double ratio = cosmetics::StepImage::ratioOf(this);
+    const auto draw = [&](QPainter& p) {
+        if (moving && id_) {
+            // The next step's frame is drawn ahead (with a plate object of its own, not `art_`).
+            const CosmeticClock& clock = ticking_->clock();
+            ahead_->paint(p, box, *id_, *art_, clock.value(), clock.next(), plateRadius(), clip_, ratio);
+            return;
+        }
+        NameplatePainter plate(*art_, nullptr, false, plateRadius(), clip_, ratio);
+        paintPlate(p, box, plate);
+    };
     if (scrolling_ == nullptr) {
-        paintPlate(painter, box, plate);
+        draw(painter);
     } else {
-        layer_->paint(painter, box, [&](QPainter& p) { paintPlate(p, box, plate); });
+        layer_->paint(painter, box, draw);
     }
 }
 
@@ -235,6 +331,114 @@ void NameplateDecoration::paintRowPlate(QPainter& painter, const QRectF& plate, 
                                         double pixelRatio) {
     NameplatePainter platePainter(art, seconds, radius, clip, pixelRatio);
     paintPlate(painter, plate, platePainter);
+}
+
+// ---- NameplateRowAhead ----
+
+struct NameplateRowAhead::Kind {
+    QString id;
+    QSizeF size;
+    double radius = 0;
+    bool clip = false;
+    double ratio = 1;
+    QPointF offset;
+    // The kind's own plate object: a worker's while a render is out.
+    std::unique_ptr<NameplateArt> art;
+    // The step the rows were last painted at, and whether they show `shown` there (else they were
+    // painted straight); `spare` is the frame before, which the next render draws into.
+    std::optional<double> at;
+    quint64 atInputs = 0;
+    bool showing = false;
+    QImage shown;
+    QImage spare;
+    // Last, so it settles before the plate object it draws with goes.
+    cosmetics::FrameAhead<QImage> ahead;
+};
+
+NameplateRowAhead::NameplateRowAhead(int capacity) : capacity_(std::max(1, capacity)) {}
+
+NameplateRowAhead::~NameplateRowAhead() = default;
+
+NameplateRowAhead::Kind* NameplateRowAhead::kindOf(const QString& id, QSizeF size, double radius, bool clip,
+                                                   double ratio, QPointF offset) {
+    const auto same = [&](const std::unique_ptr<Kind>& k) {
+        return k->id == id && k->size == size && k->radius == radius && k->clip == clip &&
+               k->ratio == ratio && k->offset.x() == offset.x() && k->offset.y() == offset.y();
+    };
+    if (auto found = std::find_if(kinds_.begin(), kinds_.end(), same); found != kinds_.end()) {
+        std::rotate(found, found + 1, kinds_.end());
+        return kinds_.back().get();
+    }
+    std::unique_ptr<NameplateArt> art = nameplateArtFor(id);
+    if (!art || !art->drawsAhead()) {
+        return nullptr;
+    }
+    auto kind = std::make_unique<Kind>();
+    kind->id = id;
+    kind->size = size;
+    kind->radius = radius;
+    kind->clip = clip;
+    kind->ratio = ratio;
+    kind->offset = offset;
+    kind->art = std::move(art);
+    if (int(kinds_.size()) >= capacity_) {
+        kinds_.erase(kinds_.begin());
+    }
+    kinds_.push_back(std::move(kind));
+    return kinds_.back().get();
+}
+
+void NameplateRowAhead::paint(QPainter& painter, const QRectF& plate, const QString& id, NameplateArt& art,
+                              std::optional<double> seconds, std::optional<double> next, double radius,
+                              bool clip, double pixelRatio) {
+    const QSizeF size = plate.size();
+    std::optional<Placement> at;
+    if (seconds && art.drawsAhead() && cosmetics::ahead::enabled() && size.width() > 0 && size.height() > 0) {
+        at = placementOf(painter, plate, pixelRatio);
+    }
+    Kind* kind = at ? kindOf(id, size, radius, clip, pixelRatio, at->offset) : nullptr;
+    if (kind == nullptr) {
+        NameplateDecoration::paintRowPlate(painter, plate, art, seconds, radius, clip, pixelRatio);
+        return;
+    }
+    const double t = *seconds;
+    const quint64 inputs = spritesReady();
+    // The first row of the kind in a step takes the frame; the others show it, or paint straight as
+    // the first did.
+    if (!(kind->at && std::abs(*kind->at - t) <= cosmetics::ahead::kSameTime && kind->atInputs == inputs)) {
+        kind->at = t;
+        kind->atInputs = inputs;
+        kind->showing = false;
+        if (std::optional<QImage> frame = kind->ahead.take(t, inputs)) {
+            kind->spare = std::exchange(kind->shown, std::move(*frame));
+            kind->showing = true;
+            ++taken_;
+        }
+    }
+    if (kind->showing) {
+        composeRowFrame(painter, kind->shown, at->pixel);
+        // The rim is a hairline over the plate's edge: drawn here over the composed plate, its pixels
+        // blend once rather than into the frame's soft edge and again onto the row.
+        painter.save();
+        painter.translate(plate.topLeft());
+        {
+            canvas::RasterCanvas canvas(painter);
+            NameplatePainter(art, seconds, radius, clip, pixelRatio).paintRim(canvas, size);
+            canvas.end();
+        }
+        painter.restore();
+        ++composed_;
+    } else {
+        NameplateDecoration::paintRowPlate(painter, plate, art, seconds, radius, clip, pixelRatio);
+    }
+    if (next && std::abs(*next - t) > cosmetics::ahead::kSameTime && !kind->ahead.busy()) {
+        kind->ahead.start(*next, inputs,
+                          [plateArt = kind->art.get(), reuse = std::move(kind->spare), pixels = at->pixels,
+                           offset = at->offset, size, radius, clip, pixelRatio](double when) mutable {
+                              return drawRowFrame(*plateArt, std::move(reuse), pixels, offset, size, radius,
+                                                  clip, pixelRatio, when);
+                          });
+    }
 }
 
 QList<TextShadow> NameplateDecoration::haloOf(const NameplateArt& art, bool capped) {

@@ -16,14 +16,17 @@
 // the halo shrinks to one shadow and buttons lose their backdrop blur.
 //
 // The same plate painting serves rows of the painted list (`paintPlate` with the list's clock scope
-// time). UI thread only.
+// time); `NameplateRowAhead` draws their moving plates one clock step ahead. UI thread only.
 
+#include <QImage>
 #include <QMarginsF>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "core/cosmetics/frame_ahead.h"
 #include "core/theme/toolkit_theme.h"
 
 namespace zt::cosmetics {
@@ -38,6 +41,7 @@ class CosmeticTicking;
 class HaloBake;
 class NameplateArt;
 class NameplatePainter;
+class NameplateRowAhead;
 
 class NameplateDecoration : public QWidget {
     Q_OBJECT
@@ -89,6 +93,8 @@ public:
     const CosmeticTicking& ticking() const { return *ticking_; }
     HaloBake* content() const { return content_; }
     const cosmetics::StepImage& plateLayer() const { return *layer_; }
+    // The moving plate drawn ahead (tests).
+    const NameplateRowAhead& ahead() const { return *ahead_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +120,55 @@ private:
     const BoolNotifier* scrolling_ = nullptr;
     bool capped_ = false;
     bool applying_ = false;
+    // Last: its renders draw with plate objects of their own, which it settles before they go.
+    std::unique_ptr<NameplateRowAhead> ahead_;
+};
+
+// The moving plates of a painted list's rows, drawn one clock step ahead on the workers (see
+// frame_ahead.h):
+//
+//     rowAhead_.paint(painter, plate, id, *sharedArt, time.seconds(), time.next(), radius, true, ratio);
+//
+// Rows that show the same plate at the same size, corner, pixel ratio and offset within a device
+// pixel share one frame per step, drawn into an image by a plate object of their own (never the
+// row helper's shared one) and composed over the row; the composed image is the pixels of painting
+// straight onto the row within rounding. What is not drawn ahead is painted straight onto the row
+// with the shared `art`, as `paintRowPlate` does: the first frame after a jump or a change, a still,
+// a clock that does not step, drawing ahead off, a frame that missed a sprite, a plate that does not
+// `drawsAhead`, and a painter that scales, turns, fades or blends otherwise than source-over.
+// A decoration draws its moving plate ahead the same way, as a list of one row.
+class NameplateRowAhead {
+public:
+    static constexpr int kCapacity = 24;
+
+    // Keeps the `capacity` (at least 1) most recently painted kinds.
+    explicit NameplateRowAhead(int capacity = kCapacity);
+    ~NameplateRowAhead();
+    NameplateRowAhead(const NameplateRowAhead&) = delete;
+    NameplateRowAhead& operator=(const NameplateRowAhead&) = delete;
+
+    // The plate `id` (drawn by `art` when painted here) over `plate` at `seconds` of the list's clock
+    // while it animates, else at its still time; `next`, the clock's likely next time, has that
+    // frame drawn ahead.
+    void paint(QPainter& painter, const QRectF& plate, const QString& id, NameplateArt& art,
+               std::optional<double> seconds, std::optional<double> next, double radius, bool clip,
+               double pixelRatio);
+
+    // How many row paints composed a frame drawn ahead, and how many frames were taken (tests).
+    int composed() const { return composed_; }
+    int taken() const { return taken_; }
+    int kinds() const { return int(kinds_.size()); }
+
+private:
+    struct Kind;
+
+    Kind* kindOf(const QString& id, QSizeF size, double radius, bool clip, double ratio, QPointF offset);
+
+    int capacity_;
+    int composed_ = 0;
+    int taken_ = 0;
+    // Most recently painted last; each kind settles its render before its plate object goes.
+    std::vector<std::unique_ptr<Kind>> kinds_;
 };
 
 // The thumbnail of a nameplate: the plate with an avatar disc and two name bars in its ink colours,

@@ -1,6 +1,7 @@
 // The nameplate view and thumbnail: an unknown id leaves the child alone (no theme, no halo, no
 // ticking); a new id makes a new plate and the same text keeps it; motion off or animate off keeps
-// the plate at its still time; a slow device's capped pace shrinks the halo and drops the button
+// the plate at its still time; a moving plate shows frames drawn ahead with the pixels of painting
+// it; a slow device's capped pace shrinks the halo and drops the button
 // blurs; the re-inked theme (accents by contrast 3 against the calm colour, surface tones, the halo
 // marker on every text style but the large label, the component styles); and the sample's bars.
 
@@ -16,6 +17,7 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_pace.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/step_image.h"
 #include "core/performance/frame_timings.h"
@@ -23,6 +25,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/widgets/clamped_text.h"
 #include "libs/async/fake_clock.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
 
 namespace zt {
@@ -173,6 +176,49 @@ TEST_F(Decorations, UnderAClockScopeThePlateFollowsItsClockIsTimedAndHeldWhileSc
     clock.advance(CosmeticClockScope::kScrollSettleMs);
     decoration->grab();
     EXPECT_TRUE(decoration->plateLayer().image().isNull());
+}
+
+TEST_F(Decorations, AMovingPlateShowsFramesDrawnAheadWithThePixelsOfPaintingIt) {
+    if (!cosmetics::ahead::enabled()) {
+        GTEST_SKIP() << "no worker thread to draw ahead on";
+    }
+    struct AheadPlate : SpyPlate {
+        bool drawsAhead() const override { return true; }
+    };
+    debugNameplateArts().insert(QStringLiteral("nameplate.ahead"), [] {
+        auto plate = std::make_unique<AheadPlate>();
+        plate->still = 0xFF305080u;
+        plate->moving = 0xC0FFD040u;
+        plate->calm_colour = 0xFF101820u;
+        plate->strength = 0.7;
+        plate->layer = true;
+        return plate;
+    });
+    async::FakeClock clock;
+    QWidget window;
+    auto* root = new QWidget(&window);
+    auto* scope = new CosmeticClockScope(root, 30, clock);
+    auto* layout = new QVBoxLayout(root);
+    auto* decoration =
+        new NameplateDecoration(new QWidget(), QStringLiteral("nameplate.ahead"), {}, 10, true, true);
+    layout->addWidget(decoration);
+    root->resize(200, 40);
+    window.resize(200, 40);
+    window.show();
+    ASSERT_TRUE(decoration->animating());
+    for (int step = 0; step < 5; ++step) {
+        scope->shared().clock().setSeconds(2 + step / 30.0);
+        const QImage ahead = decoration->grab().toImage();
+        cosmetics::ahead::setEnabled(false);
+        const QImage straight = decoration->grab().toImage();
+        cosmetics::ahead::setEnabled(true);
+        EXPECT_LE(
+            canvas::testing::maxDifference(ahead.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                           straight.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+            2)
+            << step;
+    }
+    EXPECT_GE(decoration->ahead().taken(), 3);
 }
 
 TEST_F(Decorations, ASlowDeviceShrinksTheHaloAndDropsTheButtonBlurs) {

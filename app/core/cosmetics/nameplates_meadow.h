@@ -37,6 +37,9 @@ public:
     SummerMeadowPlate();
     void paintStill(canvas::Canvas& canvas, const PlateShape& shape) override;
     void paintMoving(canvas::Canvas& canvas, const PlateShape& shape, double t) override;
+    // Drawn into a frame of its own and composed, its moving layer differs from painting onto the
+    // row by up to 10/255 along the plate's top edge, so rows paint it themselves.
+    bool drawsAhead() const override { return false; }
 
     // (w − 1.7 u, 0.56 h).
     static QPointF sun(const PlateShape& shape);

@@ -341,7 +341,9 @@ double RoyalVelvetPlate::cordInset(const PlateShape& shape) {
 }
 
 const Path& RoyalVelvetPlate::fleur() {
-    static const Path made = [] {
+    // One per thread: a path fills caches on first use, which plates drawing ahead on workers and
+    // the UI thread must not share.
+    thread_local const Path made = [] {
         Path p;
         p.moveTo(0, -0.5);
         p.cubicTo(0.13, -0.35, 0.13, -0.15, 0.05, 0.03);

@@ -57,7 +57,7 @@ public:
     static double goldFrom(const PlateShape& shape);
     static double goldTo(const PlateShape& shape);
     static double cordInset(const PlateShape& shape);
-    // The fleur-de-lis in unit coordinates, shared by every plate.
+    // The fleur-de-lis in unit coordinates, made once per thread.
     static const canvas::Path& fleur();
     // The glint's centre line at t, none between glints.
     static std::optional<double> glintCentre(const PlateShape& shape, double t);

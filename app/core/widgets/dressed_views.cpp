@@ -331,11 +331,12 @@ bool DressedRows::paintNameplate(QPainter& painter, const QRectF& plate, const Q
     if (!looks_.complete()) {
         return false;
     }
-    NameplateArt* art = plateOf(wornBy(userId).nameplate);
+    const std::optional<QString> id = wornBy(userId).nameplate;
+    NameplateArt* art = plateOf(id);
     if (art == nullptr) {
         return false;
     }
-    NameplateDecoration::paintRowPlate(painter, plate, *art, time.seconds(), radius, true, time.pixelRatio);
+    platesAhead_.paint(painter, plate, *id, *art, time.seconds(), time.next(), radius, true, time.pixelRatio);
     return true;
 }
 

@@ -241,6 +241,7 @@ public:
     const DressedLooks& looks() const { return looks_; }
 
     cosmetics::BubbleRowDecorations& bubbles() { return bubbles_; }
+    const NameplateRowAhead& platesAhead() const { return platesAhead_; }
     int followed() const { return int(followed_.size()); }
 
 Q_SIGNALS:
@@ -255,6 +256,9 @@ private:
     QHash<QString, QMetaObject::Connection> followed_;
     cosmetics::BubbleRowDecorations bubbles_;
     QHash<QString, std::shared_ptr<NameplateArt>> plates_;
+    // The moving plates drawn ahead, with plate objects of their own (the shared ones in `plates_`
+    // stay on the UI thread).
+    NameplateRowAhead platesAhead_;
 };
 
 // Keeps the clock of the scope above a painted list running while its rows show moving cosmetics,

@@ -1,6 +1,7 @@
 // Dressed views and the profile card: which bubble a message wears (the assistant never looks one
 // up, a given bubble wins, bubbles on characters only when the look says so), ids the catalogue does
-// not know leaving the plain avatar, a look change dressing every view and row of that user at once;
+// not know leaving the plain avatar, a look change dressing every view and row of that user at once,
+// rows of one moving nameplate sharing a frame drawn ahead;
 // the card's keep-clear areas, header and page padding, effects hidden dropping only the effects,
 // and the dialog's tilt.
 
@@ -18,7 +19,9 @@
 #include <cmath>
 
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
@@ -26,6 +29,7 @@
 #include "core/widgets/profile_card.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "libs/async/fake_clock.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
 #include "testing/support/test_support.h"
 
@@ -44,7 +48,8 @@ protected:
         catalog_ = std::make_shared<CosmeticsCatalog>(
             QList<CosmeticItem>{{u"border.thornrose"_s, CosmeticKind::border, u"Thorn rose"_s, 100},
                                 {u"bubble.vines"_s, CosmeticKind::bubble, u"Vines"_s, 50},
-                                {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 50}});
+                                {u"bubble.lace"_s, CosmeticKind::bubble, u"Lace"_s, 50},
+                                {u"nameplate.aurora"_s, CosmeticKind::nameplate, u"Aurora"_s, 50}});
     }
     DressedLooks looks() const { return DressedLooks(appearance_.get(), catalog_.get()); }
     void wear(const QString& user, std::optional<QString> border,
@@ -139,6 +144,47 @@ TEST_F(DressedViewsTest, ALookChangeDressesEveryViewOfThatUser) {
 
     wear(u"u1"_s, std::nullopt);
     EXPECT_EQ(first.border(), nullptr);
+}
+
+TEST_F(DressedViewsTest, RowsOfOneMovingNameplateShowOneFrameDrawnAheadWithThePixelsOfPaintingIt) {
+    if (!cosmetics::ahead::enabled()) {
+        GTEST_SKIP() << "no worker thread to draw ahead on";
+    }
+    QWidget root;
+    auto* scope = new CosmeticClockScope(&root, 30, clock_);
+    const QStringList users = {u"a"_s, u"b"_s, u"c"_s};
+    for (const QString& user : users) {
+        AppearanceUpdatedResponse event;
+        event.userId = user;
+        event.hasNameplate = true;
+        event.nameplate = u"nameplate.aurora"_s;
+        appearance_->apply(event);
+    }
+    DressedRows rows(looks());
+    DressedRows straight(looks());
+    const auto paint = [&](DressedRows& on) {
+        QImage image(300, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 28, 36));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < int(users.size()); ++i) {
+            EXPECT_TRUE(on.paintNameplate(painter, QRectF(10, 4 + 30 * i, 260, 24), users[i], 12,
+                                          DressedRowTime{scope, true, true, 1}));
+        }
+        return image;
+    };
+    for (int step = 0; step < 5; ++step) {
+        scope->shared().clock().setSeconds(2 + step / 30.0);
+        const QImage ahead = paint(rows);
+        cosmetics::ahead::setEnabled(false);
+        const QImage reference = paint(straight);
+        cosmetics::ahead::setEnabled(true);
+        EXPECT_LE(canvas::testing::maxDifference(ahead, reference), 2) << step;
+        QCoreApplication::processEvents();  // the plate's sprites arrive
+    }
+    EXPECT_GE(rows.platesAhead().taken(), 2);
+    EXPECT_EQ(rows.platesAhead().composed(), 3 * rows.platesAhead().taken());
+    EXPECT_EQ(straight.platesAhead().taken(), 0);
 }
 
 TEST_F(DressedViewsTest, ARowAvatarIsDrawnInItsBoxWhateverItWears) {

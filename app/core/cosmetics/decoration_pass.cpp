@@ -15,6 +15,7 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/head_room.h"
+#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
@@ -487,8 +488,11 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     paint.filterQuality = canvas::FilterQuality::Low;
     canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d), paint);
     if (next && *next != t && stamp.ahead && ahead::enabled() && !stamp.frames.busy()) {
+        // Painters that size their images by the window's pixel ratio read the UI thread's there.
         stamp.frames.start(*next, kInputs,
-                           [arts = stamp.arts, spare = std::move(stamp.spare), radius, centre, d, e](double at) mutable {
+                           [arts = stamp.arts, spare = std::move(stamp.spare), radius, centre, d, e,
+                            window = PictureImages::windowRatio()](double at) mutable {
+                               const PictureImages::WorkerRatio ratio(window);
                                return drawStamp(arts, std::move(spare), radius, centre, d, e, at);
                            });
     }

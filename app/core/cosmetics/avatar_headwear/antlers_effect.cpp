@@ -17,7 +17,7 @@ using headwear::Tube;
 namespace {
 
 headwear::RigCache<AntlersEffect::Rig>& cache() {
-    static headwear::RigCache<AntlersEffect::Rig> rigs;
+    thread_local headwear::RigCache<AntlersEffect::Rig> rigs;  // per thread: rigs hold paths, and a path is drawn by one thread at a time
     return rigs;
 }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr double kTurn = 0.07;
 
 headwear::RigCache<GogglesEffect::Rig>& cache() {
-    static headwear::RigCache<GogglesEffect::Rig> rigs;
+    thread_local headwear::RigCache<GogglesEffect::Rig> rigs;  // per thread: rigs hold paths, and a path is drawn by one thread at a time
     return rigs;
 }
 

@@ -16,7 +16,7 @@ using headwear::Tube;
 namespace {
 
 headwear::RigCache<HornsEffect::Rig>& cache() {
-    static headwear::RigCache<HornsEffect::Rig> rigs;
+    thread_local headwear::RigCache<HornsEffect::Rig> rigs;  // per thread: rigs hold paths, and a path is drawn by one thread at a time
     return rigs;
 }
 

@@ -93,6 +93,8 @@ public:
 
     const ArtItem& item() const { return item_; }
     double stillTime() const override { return item_.animated ? -1 : 0; }
+    // Its pictures and their animations are loaded and kept by the UI thread.
+    bool drawsAhead() const override { return false; }
     void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
 

@@ -204,7 +204,7 @@ TEST_F(AvatarRowFramesTest, RowsOfOneDecorationShareOneFramePerStepTakenFromAhea
     EXPECT_EQ(FrameStamps::renders(), renders + 3);   // one at 54, two after that
 }
 
-TEST_F(AvatarRowFramesTest, AJumpOfTheClockOrAMissingSpriteDrawsOnTheUiThreadAndStaysRight) {
+TEST_F(AvatarRowFramesTest, AJumpOfTheClockDrawsOnTheUiThreadAndDroppedSpritesStayRight) {
     // The frost border draws its crystals from sprites.
     const AvatarDecoration::RowDecoration d = rowOf({u"border.frost"_s, std::nullopt}, 24);
     auto frames = [&](bool drawAhead, bool dropSprites) {
@@ -232,15 +232,13 @@ TEST_F(AvatarRowFramesTest, AJumpOfTheClockOrAMissingSpriteDrawsOnTheUiThreadAnd
     const qint64 taken = FrameStamps::takenAhead();
     const qint64 renders = FrameStamps::renders();
     EXPECT_EQ(frames(true, false), jumpedAlone);
-    // Taken: two steps, then the step after the jump; drawn here: the first two frames and the jump.
-    EXPECT_EQ(FrameStamps::takenAhead() - taken, 4);
-    EXPECT_EQ(FrameStamps::renders() - renders, 3);
+    // Taken: two steps, and the second step after the jump (the jump has no next time); drawn here:
+    // the first two frames, the jump and the step after it.
+    EXPECT_EQ(FrameStamps::takenAhead() - taken, 3);
+    EXPECT_EQ(FrameStamps::renders() - renders, 4);
 
-    const std::vector<QImage> missingAlone = frames(false, true);
-    const qint64 missingTaken = FrameStamps::takenAhead();
-    EXPECT_EQ(frames(true, true), missingAlone);
-    // With the sprites still loading no frame made ahead is complete.
-    EXPECT_EQ(FrameStamps::takenAhead(), missingTaken);
+    // The sprites dropped while frames are out: what is drawn ahead without them is the UI thread's.
+    EXPECT_EQ(frames(true, true), frames(false, true));
 }
 
 // A painter no registry knows is the shared one of the views, so it is drawn on the UI thread only.
@@ -264,6 +262,7 @@ TEST_F(AvatarRowFramesTest, PaintersAWorkerMustNotUseStayOnTheUiThread) {
     // The pocket dragon paces its frames by what it drew before, and the art index's pictures are
     // decoded for the UI thread.
     EXPECT_FALSE(avatarEffectArtFor(u"avatar.dragon"_s)->drawsOnWorkers());
+    EXPECT_FALSE(borderArtFor(u"border.lunarhalo"_s)->drawsOnWorkers());
     EXPECT_TRUE(borderArtFor(u"border.neon"_s)->drawsOnWorkers());
 }
 

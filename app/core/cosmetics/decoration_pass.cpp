@@ -359,7 +359,7 @@ struct Stamp {
 };
 
 struct StampCache {
-    std::list<std::pair<QString, std::unique_ptr<Stamp>>> order;  // least recently used first
+    std::list<std::pair<QString, std::shared_ptr<Stamp>>> order;  // least recently used first
     QHash<QString, decltype(order)::iterator> index;
     qint64 bytes = 0;
     qint64 renders = 0;
@@ -458,7 +458,7 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     const QString full = stampKey(decoration, centre, d);
     auto it = cache.index.find(full);
     if (it == cache.index.end()) {
-        auto made = std::make_unique<Stamp>();
+        auto made = std::make_shared<Stamp>();
         resolveArts(*made, decoration);
         made->side = e;
         cache.order.emplace_back(full, std::move(made));
@@ -467,7 +467,9 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     } else {
         cache.order.splice(cache.order.end(), cache.order, it.value());
     }
-    Stamp& stamp = *cache.order.back().second;
+    // Held here: a painter may start a load whose end clears every frame while it draws.
+    const std::shared_ptr<Stamp> held = cache.order.back().second;
+    Stamp& stamp = *held;
     // Everything else the frame depends on is in the key, and a sprite's arrival drops every frame.
     constexpr quint64 kInputs = 0;
     if (stamp.t != t || stamp.shown.front.isNull()) {
@@ -487,7 +489,8 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
     canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d), paint);
-    if (next && *next != t && stamp.ahead && ahead::enabled() && !stamp.frames.busy()) {
+    if (next && *next != t && stamp.ahead && ahead::enabled() && !stamp.frames.busy() &&
+        cache.index.contains(full)) {
         // Painters that size their images by the window's pixel ratio read the UI thread's there.
         stamp.frames.start(*next, kInputs,
                            [arts = stamp.arts, spare = std::move(stamp.spare), radius, centre, d, e,

@@ -488,7 +488,8 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     const QImage& image = front ? stamp.shown.front : stamp.shown.back;
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
-    canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d), paint);
+    canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d),
+                         paint);
     if (next && *next != t && stamp.ahead && ahead::enabled() && !stamp.frames.busy() &&
         cache.index.contains(full)) {
         // Painters that size their images by the window's pixel ratio read the UI thread's there.

@@ -18,7 +18,8 @@
 // what the layers and the still images are sized to. `SharedAvatarArts` keeps the 64 most recently
 // asked painter pairs (every decoration of one border, effect and radius shares its painters);
 // `StillDecorations` keeps rasterised still passes within 40 MiB and drops them all whenever a
-// sprite becomes ready (what was drawn without it is stale). UI thread only.
+// sprite becomes ready (what was drawn without it is stale). The caches are the UI thread's; a pass
+// itself (`paintDecorationPass`, `outsideOf`) may also be drawn on a worker, for a frame drawn ahead.
 
 #include <QImage>
 #include <QPointF>

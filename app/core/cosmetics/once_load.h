@@ -17,7 +17,6 @@
 #include <atomic>
 
 #include "core/cosmetics/frame_ahead.h"
-
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 

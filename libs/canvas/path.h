@@ -9,6 +9,10 @@
 //    left side, (left, bottom − bottom-left radius), going up. So overlapping shapes added to one path
 //    fill as their union under the non-zero rule, and walkers along an outline see a known direction.
 //  - A contour counts as closed when its last point meets its first.
+//
+// Copies share their points, and drawing fills in what the underlying QPainterPath keeps for it on first
+// use, so one path (or a copy of it) must not be drawn by two threads at once: painters that may draw on
+// worker threads keep their shared paths per thread (`thread_local`).
 
 #include <QPainterPath>
 #include <QPointF>

@@ -49,6 +49,8 @@ public:
     const ArtItem& item() const { return item_; }
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return item_.animated ? -1 : 0; }
+    // Its pictures are asked for and decoded through the UI thread's registry.
+    bool drawsOnWorkers() const override { return false; }
 
 private:
     ArtItem item_;
@@ -69,6 +71,8 @@ public:
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     // −1 for an animated picture (its still frame), else 0.
     double stillTime() const override { return item_.animated ? -1 : 0; }
+    // Its pictures are asked for and decoded through the UI thread's registry.
+    bool drawsOnWorkers() const override { return false; }
 
 private:
     void paintHat(canvas::Canvas& canvas, QPointF centre, double radius, double t);
@@ -89,6 +93,8 @@ public:
 
     const ArtItem& item() const { return item_; }
     double stillTime() const override { return item_.animated ? -1 : 0; }
+    // Its pictures and their animations are loaded and kept by the UI thread.
+    bool drawsAhead() const override { return false; }
     void paintFrontStill(canvas::Canvas& canvas, const BubbleShape& shape) override;
     void paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) override;
 

@@ -19,7 +19,8 @@
 // Layout rule for every avatar decoration: painting may reach 0.75 r + 6 beyond the avatar's box
 // (`kReachFactor`, `kReachPadding`); layout and input keep the avatar's box.
 //
-// Painters are plain objects used on the UI thread only.
+// Painters are plain objects used by one thread at a time: the UI thread, or, for an art whose
+// `drawsOnWorkers` holds, a worker drawing a painted row's next frame with an instance of its own.
 
 #include <QPointF>
 #include <memory>
@@ -61,6 +62,9 @@ public:
     virtual double stillTime() const { return 1.2; }
     // Whether the view may keep the drawing in a held or baked image.
     virtual bool canCache() const { return true; }
+    // Whether an instance of its own may draw on a worker thread while the UI thread draws others
+    // (nothing it reads is shared unguarded between instances, and nothing of it is GUI-only).
+    virtual bool drawsOnWorkers() const { return true; }
 
     // Lends `room` to `art` for its lifetime and clears it at the end, also when painting throws.
     class RoomLoan {

@@ -122,17 +122,6 @@ void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
     AvatarArt* e = effect.get();
     const bool isFront = front;
     const double r = radius;
-    if (stillKey && animating && stamped) {
-        // Both arts run on the one clock, so one time names the frame.
-        const QString key = *stillKey + (front ? QStringLiteral("|front") : QStringLiteral("|back"));
-        FrameStamps::draw(
-            canvas, key, b != nullptr ? tb : te, centre,
-            [b, e, isFront, r, tb, te](Canvas& c, QPointF at) {
-                paintDecorationPass(c, at, b, e, isFront, r, tb, te);
-            },
-            radius, pixelRatio);
-        return;
-    }
     if (!stillKey || animating) {
         paintDecorationPass(canvas, centre, b, e, isFront, r, tb, te);
         return;
@@ -149,7 +138,7 @@ void DecorationPainter::paint(Canvas& canvas, const QRectF& box) const {
 bool DecorationPainter::shouldRepaint(const DecorationPainter& old) const {
     return front != old.front || animating != old.animating || radius != old.radius ||
            stillKey != old.stillKey || pixelRatio != old.pixelRatio || clock != old.clock ||
-           border != old.border || effect != old.effect || stamped != old.stamped;
+           border != old.border || effect != old.effect;
 }
 
 // ---- AvatarDecoration ----
@@ -515,14 +504,23 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     if (d.stillAsPicture && !isGlitch && cacheable) {
         pass.stillKey = idText(d.borderId) + QLatin1Char('+') + idText(effectId);
         pass.pixelRatio = d.pixelRatio;
-        pass.stamped = pass.animating;
     }
-    {
+    // Moving with still pictures allowed, both passes come from the frame every row of this decoration
+    // shares at this time, the next one drawn ahead.
+    const bool stamped = pass.stillKey && pass.animating && clock != nullptr;
+    const FrameStamps::Decoration stamp{d.borderId, effectId, d.radius, arts};
+    auto paintPass = [&](bool front) {
         canvas::RasterCanvas canvas(painter);
-        pass.front = false;
-        pass.paint(canvas, local);
+        if (stamped) {
+            FrameStamps::draw(canvas, stamp, front, clock->value(), clock->next(), local.center(),
+                              d.pixelRatio);
+        } else {
+            pass.front = front;
+            pass.paint(canvas, local);
+        }
         canvas.end();
-    }
+    };
+    paintPass(false);
     if (isGlitch && avatar) {
         QImage picture(int(std::ceil(box.width() * d.pixelRatio)),
                        int(std::ceil(box.height() * d.pixelRatio)), QImage::Format_ARGB32_Premultiplied);
@@ -541,12 +539,7 @@ void AvatarDecoration::paintInRow(QPainter& painter, const QRectF& box, const Ro
     } else if (avatar) {
         avatar(painter);
     }
-    {
-        canvas::RasterCanvas canvas(painter);
-        pass.front = true;
-        pass.paint(canvas, local);
-        canvas.end();
-    }
+    paintPass(true);
     painter.restore();
 }
 

@@ -57,9 +57,6 @@ struct DecorationPainter {
     double radius = 0;
     std::optional<QString> stillKey;
     double pixelRatio = 1;
-    // While animating with a still key: drawn from the frame shared by every painter of that key at
-    // that time (painted rows, where one decoration shows many times a frame).
-    bool stamped = false;
 
     // The art's time: the clock's while animating, else its still time; 0 for no art.
     double timeOf(const AvatarArt* art) const;

@@ -388,7 +388,8 @@ void CrownEffect::paintFront(canvas::Canvas& canvas, QPointF c, double r, double
 // ---- Melody ----
 
 const Path& MelodyEffect::eighth() {
-    static const Path glyph = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path glyph = [] {
         Path p;
         p.addOval(QRectF(-0.23, -0.17, 0.46, 0.34));
         p.addRect(QRectF(QPointF(0.16, -0.95), QPointF(0.235, 0)));
@@ -402,7 +403,8 @@ const Path& MelodyEffect::eighth() {
 }
 
 const Path& MelodyEffect::beamed() {
-    static const Path glyph = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path glyph = [] {
         Path p;
         p.addOval(QRectF(-0.21, -0.155, 0.42, 0.31));
         p.addOval(QRectF(0.55 - 0.21, -0.12 - 0.155, 0.42, 0.31));

@@ -31,7 +31,7 @@ struct EarRooms {
 };
 
 EarRooms& earRooms() {
-    static EarRooms rooms;
+    thread_local EarRooms rooms;  // per thread: a room memoises its turns
     return rooms;
 }
 
@@ -53,7 +53,8 @@ CatEarsEffect::CatEarsEffect() : fur_(fillPaint()), outline_(strokePaint()), inn
 }
 
 const canvas::Path& CatEarsEffect::ear() {
-    static const canvas::Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(-0.5, 0);
         p.quadraticBezierTo(-0.46, -0.62, -0.08, -0.98);

@@ -9,6 +9,7 @@
 
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/performance/frame_timings.h"
 #include "libs/canvas/raster_canvas.h"
@@ -151,14 +152,18 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
 
     const double scale = scaleOf(painter);
     const quint64 ready = readyGeneration();
+    // Painters size their images by the window's ratio where the surface has none of its own; a
+    // worker is handed the one this thread sees.
+    const std::optional<double> windowRatio = PictureImages::windowRatio();
     const bool stillStale = stillBackChanged || stillFrontChanged || still_.isNull() || scale != scale_ ||
                             contentKey != contentKey_ || ready != readyGeneration_ ||
                             stillBack_.shape() == std::nullopt || stillBack_.shape()->size() != look.size;
-    if (stillStale || backChanged || frontChanged) {
+    if (stillStale || backChanged || frontChanged || windowRatio != windowRatio_) {
         // What a frame out on a worker was drawn from is changing: it is dropped, and the art is
         // this thread's again.
         ahead_.settle();
         ++inputs_;
+        windowRatio_ = windowRatio;
     }
     if (stillStale) {
         scale_ = scale;
@@ -188,12 +193,13 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
         painter.drawImage(target, still_);
     }
     painter.drawImage(target, frame_);
-    if (animating && next && *next != t && !ahead_.busy()) {
+    if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
         spare.back = back_;
         spare.front = front_;
         ahead_.start(*next, inputs_,
-                     [still = still_, spare = std::move(spare), look, scale](double at) mutable {
+                     [still = still_, spare = std::move(spare), look, scale, windowRatio](double at) mutable {
+                         const PictureImages::WorkerRatio handed(windowRatio);
                          return drawFrame(still, std::move(spare), look, scale, at);
                      });
     }
@@ -226,7 +232,7 @@ void BubbleLayers::renderStill(const BubbleLook& look, double scale, const Conte
 }
 
 BubbleLayers::Frame BubbleLayers::drawFrame(const QImage& still, Frame spare, const BubbleLook& look,
-                                             double scale, double seconds) {
+                                            double scale, double seconds) {
     const QPointF origin(kBubbleOverhang.left(), kBubbleOverhang.top());
     Frame made;
     made.back = std::move(spare.back);

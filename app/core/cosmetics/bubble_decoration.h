@@ -143,6 +143,7 @@ private:
     // What a frame drawn ahead depends on besides its time: bumped whenever the still or a moving
     // painter is redone.
     quint64 inputs_ = 0;
+    std::optional<double> windowRatio_;
     // The images of the frame before the one shown, handed to the next render to draw into.
     Frame spare_;
     // Last, so it settles before the art and images it draws with go.

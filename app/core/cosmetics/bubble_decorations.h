@@ -19,7 +19,9 @@
 //
 // Painters are plain objects, one per bubble (the registry makes a new one on every call); they keep
 // geometry per size and corner radius (`SizedCache`) or also per colour (`Sized`) and rebuild in
-// whichever pass runs first after the key changed. UI thread only.
+// whichever pass runs first after the key changed. A painter belongs to one thread at a time: the
+// moving passes of one that `drawsAhead` may run on a worker (see frame_ahead.h), so what painters
+// share (statics, caches) is safe for several threads.
 
 #include <QColor>
 #include <QMarginsF>
@@ -218,6 +220,9 @@ public:
     virtual double stillTime() const { return 0; }
     // The front passes are drawn inside one layer over the bubble grown by the overhang.
     virtual bool layered() const { return false; }
+    // Whether the moving passes may run on a worker while the UI thread shows the frame before (the
+    // art then reads nothing that the UI thread changes meanwhile); false keeps them on the UI thread.
+    virtual bool drawsAhead() const { return true; }
 
     virtual void paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t);
     virtual void paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape);

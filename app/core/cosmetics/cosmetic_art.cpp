@@ -125,22 +125,24 @@ Path buildHeart() {
 }  // namespace
 
 const Path& unitSparkle() {
-    static const Path path = buildSparkle();
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const Path path = buildSparkle();
     return path;
 }
 
 const Path& unitLeaf() {
-    static const Path path = buildLeaf();
+    thread_local const Path path = buildLeaf();
     return path;
 }
 
 const Path& unitPetal() {
-    static const Path path = buildPetal();
+    thread_local const Path path = buildPetal();
     return path;
 }
 
 const Path& unitHeart() {
-    static const Path path = buildHeart();
+    thread_local const Path path = buildHeart();
     return path;
 }
 

@@ -10,7 +10,7 @@
 // Every random-looking choice of a painter comes from `hash01` or `noise1` with a fixed seed, so a
 // cosmetic draws the same frame at the same time everywhere; both are bit-exact by definition
 // (unsigned 32-bit arithmetic, a MurmurHash3 finaliser). Nothing here keeps state but the unit paths,
-// built on first use and never changed. Pure functions allocate nothing. UI thread only.
+// built on first use per thread and never changed. Pure functions allocate nothing. Any thread.
 
 #include <QPointF>
 #include <QSizeF>

@@ -6,12 +6,16 @@
 #include <limits>
 #include <list>
 #include <map>
+#include <typeinfo>
+#include <utility>
 
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_effect_registry.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/borders_sets/still_art.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/head_room.h"
+#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/canvas.h"
 #include "libs/canvas/raster_canvas.h"
@@ -29,8 +33,10 @@ namespace {
 
 constexpr int kMaxOutsidePaths = 32;
 
+// One set per thread: decoration passes drawn ahead run on workers, and a path drawn by two threads at
+// once is not safe (Qt fills its drawing form in on first use).
 std::map<double, canvas::Path>& outsidePaths() {
-    static std::map<double, canvas::Path> paths;
+    thread_local std::map<double, canvas::Path> paths;
     return paths;
 }
 
@@ -335,16 +341,29 @@ QStringList StillDecorations::keys() {
 
 namespace {
 
+struct StampFrame {
+    QImage back;
+    QImage front;
+};
+
 struct Stamp {
-    double t = 0;
-    QImage image;
+    AvatarArtPair arts;
+    bool ahead = false;
+    int side = 0;
+    double t = std::numeric_limits<double>::quiet_NaN();
+    StampFrame shown;
+    // The images shown before, drawn into by the next frame.
+    StampFrame spare;
+    // Last, so it settles before the painters and images its render reads go.
+    FrameAhead<StampFrame> frames;
 };
 
 struct StampCache {
-    std::list<std::pair<QString, Stamp>> order;  // least recently used first
+    std::list<std::pair<QString, std::shared_ptr<Stamp>>> order;  // least recently used first
     QHash<QString, decltype(order)::iterator> index;
     qint64 bytes = 0;
     qint64 renders = 0;
+    qint64 takenAhead = 0;
     bool listening = false;
 };
 
@@ -353,10 +372,73 @@ StampCache& stampCache() {
     return cache;
 }
 
+// What one decoration holds: two images shown and two spare, of `side` squared.
+qint64 stampBytes(int side) {
+    return 4 * qint64(side) * side * 4;
+}
+
+bool sameKind(const std::shared_ptr<AvatarArt>& own, const std::shared_ptr<AvatarArt>& shared) {
+    if (!own || !shared) {
+        return !own && !shared;
+    }
+    const AvatarArt& a = *own;
+    const AvatarArt& b = *shared;
+    return typeid(a) == typeid(b);
+}
+
+// The frame's painters: the registries' own instances when they are the kinds the views share (only
+// those may go to a worker), else the shared ones, drawn on the UI thread.
+void resolveArts(Stamp& stamp, const FrameStamps::Decoration& d) {
+    AvatarArtPair own{borderArtFor(d.borderId), avatarEffectArtFor(d.effectId)};
+    if (sameKind(own.border, d.shared.border) && sameKind(own.effect, d.shared.effect)) {
+        stamp.arts = std::move(own);
+        stamp.ahead = (!stamp.arts.border || stamp.arts.border->drawsOnWorkers()) &&
+                      (!stamp.arts.effect || stamp.arts.effect->drawsOnWorkers());
+    } else {
+        stamp.arts = d.shared;
+        stamp.ahead = false;
+    }
+}
+
+// A clear square image of `side`, `reuse`'s own pixels when it has that size and nobody else holds it.
+QImage clearSquare(QImage& reuse, int side) {
+    QImage image;
+    if (reuse.width() == side && reuse.height() == side && reuse.isDetached()) {
+        image = std::move(reuse);
+    } else {
+        image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    }
+    reuse = QImage();
+    image.fill(0);
+    return image;
+}
+
+// Both passes of `arts` at `t` round `centre`, into `spare`'s images where they fit. Reads only what it
+// is given, so it may run on a worker.
+StampFrame drawStamp(const AvatarArtPair& arts, StampFrame spare, double radius, QPointF centre, double scale,
+                     int side, double t) {
+    const double c = decorationHalf(radius);
+    StampFrame made;
+    for (const bool front : {false, true}) {
+        QImage& image = front ? made.front : made.back;
+        image = clearSquare(front ? spare.front : spare.back, side);
+        canvas::RasterCanvas raster(image);
+        raster.scale(scale);
+        raster.translate(c - centre.x(), c - centre.y());
+        paintDecorationPass(raster, centre, arts.border.get(), arts.effect.get(), front, radius, t, t);
+    }
+    return made;
+}
+
+QString stampKey(const FrameStamps::Decoration& d, QPointF centre, double deviceScale) {
+    return StillDecorations::fullKey(idText(d.borderId) + QLatin1Char('+') + idText(d.effectId), centre,
+                                     d.radius, deviceScale);
+}
+
 }  // namespace
 
-void FrameStamps::draw(Canvas& canvas, const QString& key, double t, QPointF centre, const Pass& pass,
-                       double radius, double pixelRatio) {
+void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front, double t,
+                       std::optional<double> next, QPointF centre, double pixelRatio) {
     StampCache& cache = stampCache();
     if (!cache.listening) {
         cache.listening = true;
@@ -365,6 +447,7 @@ void FrameStamps::draw(Canvas& canvas, const QString& key, double t, QPointF cen
     }
     const QTransform m = canvas.getTransform();
     const double s = std::hypot(m.m11(), m.m12());
+    const double radius = decoration.radius;
     const double c = decorationHalf(radius);
     const double d = pixelRatio * s;
     const double side = std::ceil(2 * c * d);
@@ -372,38 +455,53 @@ void FrameStamps::draw(Canvas& canvas, const QString& key, double t, QPointF cen
         return;
     }
     const int e = int(side);
-    const QString full = StillDecorations::fullKey(key, centre, radius, d);
+    const QString full = stampKey(decoration, centre, d);
     auto it = cache.index.find(full);
     if (it == cache.index.end()) {
-        cache.order.emplace_back(full, Stamp{std::numeric_limits<double>::quiet_NaN(), QImage()});
+        auto made = std::make_shared<Stamp>();
+        resolveArts(*made, decoration);
+        made->side = e;
+        cache.order.emplace_back(full, std::move(made));
         it = cache.index.insert(full, std::prev(cache.order.end()));
+        cache.bytes += stampBytes(e);
     } else {
         cache.order.splice(cache.order.end(), cache.order, it.value());
     }
-    Stamp& stamp = cache.order.back().second;
-    if (stamp.t != t || stamp.image.isNull()) {
-        if (stamp.image.width() != e || stamp.image.height() != e) {
-            cache.bytes -= bytesOf(stamp.image);
-            stamp.image = QImage(e, e, QImage::Format_ARGB32_Premultiplied);
-            cache.bytes += bytesOf(stamp.image);
+    // Held here: a painter may start a load whose end clears every frame while it draws.
+    const std::shared_ptr<Stamp> held = cache.order.back().second;
+    Stamp& stamp = *held;
+    // Everything else the frame depends on is in the key, and a sprite's arrival drops every frame.
+    constexpr quint64 kInputs = 0;
+    if (stamp.t != t || stamp.shown.front.isNull()) {
+        StampFrame frame;
+        if (std::optional<StampFrame> taken = stamp.frames.take(t, kInputs)) {
+            frame = std::move(*taken);
+            ++cache.takenAhead;
+        } else {
+            frame = drawStamp(stamp.arts, std::move(stamp.spare), radius, centre, d, e, t);
+            ++cache.renders;
         }
-        stamp.image.fill(0);
-        {
-            canvas::RasterCanvas raster(stamp.image);
-            raster.scale(d);
-            raster.translate(c - centre.x(), c - centre.y());
-            pass(raster, centre);
-        }
+        stamp.spare = std::exchange(stamp.shown, std::move(frame));
         stamp.t = t;
-        ++cache.renders;
     }
     // Drawn before the eviction below, which never drops the entry just used.
+    const QImage& image = front ? stamp.shown.front : stamp.shown.back;
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
-    canvas.drawImageRect(stamp.image, QRectF(0, 0, e, e),
-                         QRectF(centre.x() - c, centre.y() - c, e / d, e / d), paint);
+    canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d),
+                         paint);
+    if (next && *next != t && stamp.ahead && ahead::enabled() && !stamp.frames.busy() &&
+        cache.index.contains(full)) {
+        // Painters that size their images by the window's pixel ratio read the UI thread's there.
+        stamp.frames.start(*next, kInputs,
+                           [arts = stamp.arts, spare = std::move(stamp.spare), radius, centre, d, e,
+                            window = PictureImages::windowRatio()](double at) mutable {
+                               const PictureImages::WorkerRatio ratio(window);
+                               return drawStamp(arts, std::move(spare), radius, centre, d, e, at);
+                           });
+    }
     while ((int(cache.order.size()) > kCapacity || cache.bytes > kBudgetBytes) && cache.order.size() > 1) {
-        cache.bytes -= bytesOf(cache.order.front().second.image);
+        cache.bytes -= stampBytes(cache.order.front().second->side);
         cache.index.remove(cache.order.front().first);
         cache.order.pop_front();
     }
@@ -411,8 +509,8 @@ void FrameStamps::draw(Canvas& canvas, const QString& key, double t, QPointF cen
 
 void FrameStamps::clear() {
     StampCache& cache = stampCache();
-    cache.order.clear();
     cache.index.clear();
+    cache.order.clear();
     cache.bytes = 0;
 }
 
@@ -422,6 +520,16 @@ int FrameStamps::count() {
 
 qint64 FrameStamps::renders() {
     return stampCache().renders;
+}
+
+qint64 FrameStamps::takenAhead() {
+    return stampCache().takenAhead;
+}
+
+bool FrameStamps::drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale) {
+    StampCache& cache = stampCache();
+    auto it = cache.index.find(stampKey(decoration, centre, deviceScale));
+    return it != cache.index.end() && it.value()->second->ahead;
 }
 
 }  // namespace zt::cosmetics

@@ -18,7 +18,8 @@
 // what the layers and the still images are sized to. `SharedAvatarArts` keeps the 64 most recently
 // asked painter pairs (every decoration of one border, effect and radius shares its painters);
 // `StillDecorations` keeps rasterised still passes within 40 MiB and drops them all whenever a
-// sprite becomes ready (what was drawn without it is stale). UI thread only.
+// sprite becomes ready (what was drawn without it is stale). The caches are the UI thread's; a pass
+// itself (`paintDecorationPass`, `outsideOf`) may also be drawn on a worker, for a frame drawn ahead.
 
 #include <QImage>
 #include <QPointF>
@@ -97,24 +98,42 @@ public:
     static QStringList keys();
 };
 
-// The frame of a moving pass, drawn once per time and reused by every row that paints the same
-// decoration at that time (a list shows one user's border, or one popular border, many times on one
-// clock). Each key holds one image, redrawn when the time changes; at most 64 keys and 16 MiB, least
-// recently used dropped first. Cleared with the still images when a sprite becomes ready.
+// The frames of a moving decoration in painted rows, drawn once per time and reused by every row that
+// paints the same decoration at that time (a list shows one user's border, or one popular border, many
+// times on one clock). Each decoration, place and scale holds its back and front pass as two images,
+// redrawn when the time changes, with painters of its own; at most 32 decorations and 32 MiB (the
+// images shown and the ones before them, which the next frame is drawn into), least recently used
+// dropped first. Cleared with the still images when a sprite becomes ready.
+//
+// Given the clock's likely next time, the frame of that time is drawn ahead on a worker (see
+// frame_ahead.h) while this one shows, when both painters allow it (`AvatarArt::drawsOnWorkers`) and
+// are the registries' own kinds for the ids (painters put into the pair cache by hand draw on the UI
+// thread only). Frames taken from ahead are the pixels the UI thread draws.
 class FrameStamps {
 public:
-    static constexpr int kCapacity = 64;
-    static constexpr qint64 kBudgetBytes = 16'777'216;
-    using Pass = StillDecorations::Pass;
+    static constexpr int kCapacity = 32;
+    static constexpr qint64 kBudgetBytes = 33'554'432;
 
-    // Draws `pass` at time `t` from the image of this key, place and scale, drawing it on a miss or
-    // for another time.
-    static void draw(canvas::Canvas& canvas, const QString& key, double t, QPointF centre, const Pass& pass,
-                     double radius, double pixelRatio);
+    struct Decoration {
+        std::optional<QString> borderId;
+        std::optional<QString> effectId;
+        double radius = 24;
+        // The painters the views share for these ids (they tell which kinds the frames are drawn with).
+        AvatarArtPair shared;
+    };
+
+    // Draws the back or front pass of `decoration` at time `t` round `centre` from the frame of this
+    // decoration, place and scale, drawing the frame on a miss or for another time.
+    static void draw(canvas::Canvas& canvas, const Decoration& decoration, bool front, double t,
+                     std::optional<double> next, QPointF centre, double pixelRatio);
     static void clear();
     static int count();
-    // How often a frame was drawn (not reused) since the start (tests and benchmarks).
+    // How often a frame was drawn on the UI thread, and how often one drawn ahead was taken, since the
+    // start (tests and benchmarks).
     static qint64 renders();
+    static qint64 takenAhead();
+    // Whether the frames of this decoration, place and scale are drawn ahead (tests).
+    static bool drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale);
 };
 
 }  // namespace zt::cosmetics

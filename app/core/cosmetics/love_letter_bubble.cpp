@@ -31,7 +31,9 @@ const std::shared_ptr<const canvas::Shader>& wax() {
 
 // The wax blob's slightly irregular outline round the unit circle.
 const canvas::Path& blob() {
-    static const canvas::Path path = [] {
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         for (int i = 0; i <= 72; ++i) {
             const double a = 2 * M_PI * i / 72;

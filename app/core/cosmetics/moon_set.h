@@ -51,6 +51,8 @@ public:
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 2.2; }
+    // Its halo is a picture of the art index, asked for and decoded through the UI thread's registry.
+    bool drawsOnWorkers() const override { return false; }
 
     // The glint's opacity and the comet's phase at t; none outside their runs.
     static std::optional<double> glintAt(double t);

@@ -1,6 +1,7 @@
 // The name fonts' registry, their styling and reading back, and the name styling of an editor.
 
 #include <QHash>
+#include <QMutex>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <initializer_list>
@@ -414,8 +415,11 @@ QString NameFont::unapply(const QString& text) const {
 }
 
 const QSet<char32_t>& NameFont::writes() const {
-    // Node-based, so the references handed out stay valid as the cache grows.
+    // Node-based, so the references handed out stay valid as the cache grows; nothing is erased, so
+    // they outlive the lock (plates may be drawn on several threads).
+    static QMutex lock;
     static std::map<QString, QSet<char32_t>> cache;
+    const QMutexLocker locked(&lock);
     if (const auto found = cache.find(id); found != cache.end()) {
         return found->second;
     }
@@ -433,7 +437,9 @@ const QSet<char32_t>& NameFont::writes() const {
 }
 
 const QHash<char32_t, char32_t>& NameFont::back() const {
+    static QMutex lock;
     static std::map<QString, QHash<char32_t, char32_t>> cache;
+    const QMutexLocker locked(&lock);
     if (const auto found = cache.find(id); found != cache.end()) {
         return found->second;
     }

@@ -32,7 +32,9 @@ std::shared_ptr<const canvas::Shader> turnedSweep(const QRectF& rect, std::vecto
 // The sparkle's four curves flattened once, finer than a rasterizer flattens them at the largest
 // sparkle (3 px) at a device scale of four: drawn at every star of every frame.
 const canvas::Path& flatSparkle() {
-    static const canvas::Path path = flattenedPath(unitSparkle(), 0.05 / (3 * 4));
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const canvas::Path path = flattenedPath(unitSparkle(), 0.05 / (3 * 4));
     return path;
 }
 

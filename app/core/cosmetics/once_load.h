@@ -7,12 +7,16 @@
 //     struct FrameState : OnceLoad { std::optional<Wings> card; };
 //     state().startLoad(u"angelwings"_s, u"AngelWingFrames"_s, loadAll);  // loadAll(int generation)
 //
-// UI thread only.
+// Loads start and store on the UI thread. A frame drawn ahead on a worker reads what a load stored only
+// once it has ended (`readable`): the end is published after everything is stored, and nothing is
+// stored after it.
 
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <atomic>
 
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/async/detach.h"
 
@@ -22,21 +26,49 @@ class AssetSource;
 
 namespace zt::cosmetics {
 
+// A flag set on the UI thread and read on workers: what was stored before it was set is seen by a
+// worker that sees it set.
+class LoadFlag {
+public:
+    LoadFlag() = default;
+    LoadFlag(const LoadFlag& other) : value_(bool(other)) {}
+    LoadFlag& operator=(const LoadFlag& other) { return *this = bool(other); }
+    LoadFlag& operator=(bool value) {
+        value_.store(value, std::memory_order_release);
+        return *this;
+    }
+    operator bool() const { return value_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> value_{false};
+};
+
 struct OnceLoad {
     bool started = false;
     // The load ran to its end, successfully or not.
-    bool finished = false;
+    LoadFlag finished;
     int loads = 0;
     // Where the files are read from; null: the loader's own default.
     AssetSource* source = nullptr;
     // Bumped by `resetLoad`, so a load still running for an earlier state stores nothing.
     int generation = 0;
 
+    // Whether what the load stores may be read here: always on the UI thread; on a worker only once the
+    // load ended, else the frame being drawn there is marked incomplete (the UI thread draws it).
+    bool readable() const {
+        if (!ahead::onWorker() || finished) {
+            return true;
+        }
+        ahead::markIncomplete();
+        return false;
+    }
+
     // Starts the one load unless it started already: `run(generation)`, counted as the pending image
-    // `image` so that waiting painters repaint when it ends, detached under the log tag `tag`.
+    // `image` so that waiting painters repaint when it ends, detached under the log tag `tag`. Nothing
+    // on a worker, which only reads.
     template <typename Run>
     void startLoad(const QString& image, const QString& tag, Run run) {
-        if (started) {
+        if (ahead::onWorker() || started) {
             return;
         }
         started = true;

@@ -1,5 +1,6 @@
 #include "core/cosmetics/pumpkin_painter.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -38,6 +39,12 @@ const std::shared_ptr<const Shader>& haloShader() {
 std::vector<std::pair<double, QImage>>& bodyCache() {
     static std::vector<std::pair<double, QImage>> cache;
     return cache;
+}
+
+// Lanterns drawn ahead ask for bodies on workers while the UI thread does.
+QMutex& bodyLock() {
+    static QMutex lock;
+    return lock;
 }
 
 Path polygon(std::initializer_list<QPointF> points) {
@@ -127,7 +134,8 @@ PumpkinPainter::PumpkinPainter()
 }
 
 const std::array<Path, 3>& PumpkinPainter::faces() {
-    static const std::array<Path, 3> outlines = {classic(), happy(), cute()};
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const std::array<Path, 3> outlines = {classic(), happy(), cute()};
     return outlines;
 }
 
@@ -208,14 +216,15 @@ QImage PumpkinPainter::imageFor(double size) {
         return {};
     }
     auto& cache = bodyCache();
-    for (const auto& [k, image] : cache) {
-        if (k == key) {
-            return image;
+    {
+        const QMutexLocker lock(&bodyLock());
+        for (const auto& [k, image] : cache) {
+            if (k == key) {
+                return image;
+            }
         }
     }
-    if (cache.size() >= 32) {
-        cache.erase(cache.begin());
-    }
+    // Drawn outside the lock: two threads missing one size at once each draw it, the same pixels.
     const int n = int(side);
     QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
@@ -224,11 +233,16 @@ QImage PumpkinPainter::imageFor(double size) {
         paintBody(c, QPointF(n / 2.0, n / 2.0), 3 * key);
         c.end();
     }
+    const QMutexLocker lock(&bodyLock());
+    if (cache.size() >= 32) {
+        cache.erase(cache.begin());
+    }
     cache.emplace_back(key, image);
     return image;
 }
 
 int PumpkinPainter::cachedImages() {
+    const QMutexLocker lock(&bodyLock());
     return int(bodyCache().size());
 }
 

@@ -32,12 +32,14 @@ const std::shared_ptr<const canvas::Shader>& metalDark() {
 }
 
 const canvas::Path& largeGear() {
-    static const canvas::Path path = RivetsBubble::gear(10, 4, 5.4);
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const canvas::Path path = RivetsBubble::gear(10, 4, 5.4);
     return path;
 }
 
 const canvas::Path& smallGear() {
-    static const canvas::Path path = RivetsBubble::gear(7, 0, 3.78);
+    thread_local const canvas::Path path = RivetsBubble::gear(7, 0, 3.78);
     return path;
 }
 

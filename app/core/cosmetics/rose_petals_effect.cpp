@@ -58,7 +58,8 @@ const std::shared_ptr<const canvas::Shader>& lipShader() {
 }  // namespace
 
 const canvas::Path& RosePetalsEffect::unitRosePetal() {
-    static const canvas::Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0, 0);
         p.cubicTo(-0.22, -0.02, -0.62, -0.32, -0.64, -0.62);
@@ -74,7 +75,8 @@ const canvas::Path& RosePetalsEffect::unitRosePetal() {
 }
 
 const canvas::Path& RosePetalsEffect::fold() {
-    static const canvas::Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0, -0.08);
         p.quadraticBezierTo(0.05, -0.5, 0, -0.84);

@@ -12,7 +12,9 @@ namespace zt::cosmetics {
 namespace {
 
 const canvas::Path& leafShape() {
-    static const canvas::Path path = [] {
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0, 0);
         p.cubicTo(-0.62, -0.12, -0.6, -0.72, 0, -1);
@@ -24,7 +26,7 @@ const canvas::Path& leafShape() {
 }
 
 const canvas::Path& leafHalf() {
-    static const canvas::Path path = [] {
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0, 0);
         p.cubicTo(-0.62, -0.12, -0.6, -0.72, 0, -1);

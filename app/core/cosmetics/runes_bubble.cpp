@@ -68,7 +68,9 @@ const std::vector<std::array<canvas::Path, 2>>& RunesBubble::strokedRunes() {
     // The glyphs never change, so their glow and ink strokes are outlined once, fine enough for a
     // device scale of four; filling an outline spares the stroker and the flattening of its round
     // caps for every glyph of every frame.
-    static const std::vector<std::array<canvas::Path, 2>> outlines = [] {
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const std::vector<std::array<canvas::Path, 2>> outlines = [] {
         canvas::Paint stroke = strokePaint(kGlowWidth);
         stroke.strokeCap = canvas::StrokeCap::Round;
         stroke.strokeJoin = canvas::StrokeJoin::Round;
@@ -86,7 +88,7 @@ const std::vector<std::array<canvas::Path, 2>>& RunesBubble::strokedRunes() {
 }
 
 const std::vector<canvas::Path>& RunesBubble::runes() {
-    static const std::vector<canvas::Path> paths = [] {
+    thread_local const std::vector<canvas::Path> paths = [] {
         std::vector<canvas::Path> all;
         for (const auto& strokes : runeTable()) {
             all.push_back(rune(strokes));

@@ -1,5 +1,6 @@
 #include "core/cosmetics/soft_disc.h"
 
+#include <QMutex>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,12 @@ std::shared_ptr<const canvas::Shader> SoftDisc::gradientOf(Color c, double s, QP
 }
 
 const std::shared_ptr<const canvas::Shader>& SoftDisc::shaderOf(Color color, int level) {
-    // One table per thread: scenes draw ahead on workers too. The gradients are the same on each.
-    thread_local std::map<std::pair<quint32, int>, std::shared_ptr<const canvas::Shader>> shaders;
+    // Frames drawn ahead on workers share the gradients with the UI thread. Entries are never
+    // erased, so a reference handed out stays valid after the lock is let go.
+    static QMutex lock;
+    static std::map<std::pair<quint32, int>, std::shared_ptr<const canvas::Shader>> shaders;
     const auto key = std::make_pair(color.opaque().argb, level);
+    const QMutexLocker locked(&lock);
     auto it = shaders.find(key);
     if (it == shaders.end()) {
         it = shaders.emplace(key, gradientOf(color.opaque(), level / 20.0)).first;

@@ -13,7 +13,8 @@
 // from the atlas "soft-disc-atlas" (41 white discs of softness 0 to 1 in 64 px cells) as grid meshes
 // tinted by vertex colours (grid 4: 16 vertices per disc, so `colorAt` can shade across a disc;
 // grid 2: 4). Until the atlas is ready `begin` answers false and adds are ignored. One flush draws
-// up to 4,095 discs; the batch flushes by itself before that. UI thread only.
+// up to 4,095 discs; the batch flushes by itself before that. `SoftDisc` runs on any thread (its
+// gradients are shared under a lock); a batch is its owner's alone.
 
 #include <QPointF>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "core/cosmetics/soft_line.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,7 +15,9 @@ using canvas::Color;
 
 namespace {
 
+// Shared by every line on every thread (frames are drawn ahead on workers): used under `lock`.
 struct Covers {
+    QMutex lock;
     std::unordered_map<std::int64_t, std::array<double, 13>> values;
     std::deque<std::int64_t> order;  // insertion order; a lookup does not refresh
     int computed = 0;
@@ -65,7 +68,9 @@ double SoftLine::cdf(double x) {
 }
 
 int SoftLine::profilesComputed() {
-    return covers().computed;
+    Covers& c = covers();
+    const QMutexLocker lock(&c.lock);
+    return c.computed;
 }
 
 void SoftLine::room(int sections, int perSection, bool closed) {
@@ -128,6 +133,7 @@ void SoftLine::section(double w, double sigma, bool inside, double o) {
     const std::int64_t wKey = std::llround(128 * w), sigmaKey = std::llround(1024 * sigma);
     const std::int64_t key = (wKey << 22) ^ (sigmaKey << 1) ^ (inside ? 1 : 0);
     Covers& c = covers();
+    const QMutexLocker lock(&c.lock);
     auto it = c.values.find(key);
     if (it == c.values.end()) {
         if (c.order.size() >= 512) {
@@ -158,7 +164,7 @@ void SoftLine::section(double w, double sigma, bool inside, double o) {
         c.order.push_back(key);
         ++c.computed;
     }
-    coverage_ = it->second.data();
+    coverage_ = it->second;
 }
 
 std::optional<canvas::Vertices> SoftLine::draw(canvas::Canvas& canvas, canvas::Paint& paint,
@@ -218,7 +224,7 @@ std::optional<canvas::Vertices> SoftLine::draw(canvas::Canvas& canvas, canvas::P
             const double y = at.y() + normal.y() * offsets_[j];
             positions_[2 * vertex] = float(x);
             positions_[2 * vertex + 1] = float(y);
-            const int a = std::min(255, int(coverage_[j] * v + 0.5));
+            const int a = std::min(255, int(coverage_[size_t(j)] * v + 0.5));
             const quint32 c = options.colorAt ? quint32(options.colorAt(x, y)) & 0x00FFFFFFu : rgb;
             colors_[vertex] = std::int32_t((quint32(std::max(0, a)) << 24) | c);
         }

@@ -11,9 +11,11 @@
 // half-width; width, opacity and colour may vary along the line, open lines may fade out beyond
 // their ends, and the mesh may be kept and redrawn. Coverage profiles are shared across lines
 // (at most 512, oldest first out). Indices are 16-bit: one draw holds at most 65,536 vertices (5,041
-// points two-sided, 9,362 inner-side, caps included); callers stay within that. UI thread only.
+// points two-sided, 9,362 inner-side, caps included); callers stay within that. Any thread (the
+// profiles are shared under a lock); a line's buffers are its owner's alone.
 
 #include <QPointF>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -73,7 +75,8 @@ private:
     };
     std::optional<IndexKey> indexKey_;
     double offsets_[13] = {};
-    const double* coverage_ = nullptr;
+    // The profile of the current width and sigma, copied from the shared ones.
+    std::array<double, 13> coverage_{};
     double lastHalfWidth_ = 0;
     bool haveHalfWidth_ = false;
 };

@@ -1,8 +1,10 @@
 #include "core/cosmetics/soft_ring.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -27,9 +29,16 @@ long q16(double x) {
 struct Mesh {
     std::vector<float> positions;
     std::vector<std::uint16_t> indices;
-    std::vector<std::int32_t> colors;
     std::vector<double> coverage;  // 0..255 per vertex ring
 };
+
+// Rings are drawn on the UI thread and, for frames drawn ahead, on workers at once: the caches below
+// are looked up and filled under this lock, and what they hold is copied out (shared, not deep)
+// before it is let go. What they hold is never changed once stored.
+QMutex& cachesLock() {
+    static QMutex lock;
+    return lock;
+}
 
 LruCache<Key, QImage>& quarters() {
     static LruCache<Key, QImage> cache(48);
@@ -41,8 +50,8 @@ LruCache<Key, std::shared_ptr<const canvas::Shader>>& shaders() {
     return cache;
 }
 
-LruCache<Key, Mesh>& meshes() {
-    static LruCache<Key, Mesh> cache(32);
+LruCache<Key, std::shared_ptr<const Mesh>>& meshes() {
+    static LruCache<Key, std::shared_ptr<const Mesh>> cache(32);
     return cache;
 }
 
@@ -53,7 +62,6 @@ Mesh buildMesh(double r, double w, double sigma) {
     const int rings = std::clamp(int(std::ceil((reach - f) / 1.5)) + 1, 8, 40);
     Mesh mesh;
     mesh.positions.resize(size_t(rings) * 96 * 2);
-    mesh.colors.resize(size_t(rings) * 96);
     mesh.coverage.resize(size_t(rings));
     for (int n = 0; n < rings; ++n) {
         const double radius = f + n * (reach - f) / (rings - 1);
@@ -121,8 +129,11 @@ std::shared_ptr<const canvas::Shader> SoftRing::gradientOf(Color c, double r, do
 
 QImage SoftRing::quarterOf(double radius, double width, double sigma, double ratio) {
     const Key key{q16(radius), q16(width), q16(sigma), std::lround(64 * ratio)};
-    if (QImage* hit = quarters().find(key)) {
-        return *hit;
+    {
+        const QMutexLocker lock(&cachesLock());
+        if (QImage* hit = quarters().find(key)) {
+            return *hit;
+        }
     }
     const double reach = reachOf(radius, width, sigma);
     const int p = int(std::ceil(reach * ratio));
@@ -133,6 +144,7 @@ QImage SoftRing::quarterOf(double radius, double width, double sigma, double rat
     fill.shader = gradientOf(0xFFFFFFFFu, radius, width, sigma);
     c.drawCircle(QPointF(0, 0), reach, fill);
     const QImage image = recorder.endRecording().toImage(p, p);
+    const QMutexLocker lock(&cachesLock());
     return quarters().insert(key, image);
 }
 
@@ -153,7 +165,8 @@ void SoftRing::draw(canvas::Canvas& canvas, QPointF centre, Color color, double 
     if (p >= 4 && p <= 640) {
         const QImage quarter = quarterOf(radius, width, sigma, ratio);
         if (!quarter.isNull()) {
-            static Paint atlas = [] {
+            // Scratch paints per thread: rings are drawn on several at once.
+            thread_local Paint atlas = [] {
                 Paint a;
                 a.antiAlias = false;
                 a.filterQuality = canvas::FilterQuality::Low;
@@ -175,12 +188,18 @@ void SoftRing::draw(canvas::Canvas& canvas, QPointF centre, Color color, double 
     }
     const Key key{q16(radius), q16(width), q16(sigma), long(color.opaque().argb)};
     std::shared_ptr<const canvas::Shader> shader;
-    if (auto* hit = shaders().find(key)) {
-        shader = *hit;
-    } else {
-        shader = shaders().insert(key, gradientOf(color.opaque(), radius, width, sigma));
+    {
+        const QMutexLocker lock(&cachesLock());
+        if (auto* hit = shaders().find(key)) {
+            shader = *hit;
+        }
     }
-    static Paint paint;
+    if (!shader) {
+        shader = gradientOf(color.opaque(), radius, width, sigma);
+        const QMutexLocker lock(&cachesLock());
+        shaders().insert(key, shader);
+    }
+    thread_local Paint paint;
     paint.blendMode = blendMode;
     paint.shader = shader;
     paint.color = Color(0xFFFFFFFFu).withAlpha(color.alpha());
@@ -201,34 +220,49 @@ void SoftRing::shadedGlowOf(canvas::Canvas& canvas, const Paint& paint, double r
     }
     const double width = paint.strokeWidth;
     const Key key{q16(radius), q16(width), q16(sigma), 0};
-    Mesh* mesh = meshes().find(key);
-    if (mesh == nullptr) {
-        mesh = &meshes().insert(key, buildMesh(radius, width, sigma));
+    std::shared_ptr<const Mesh> mesh;
+    {
+        const QMutexLocker lock(&cachesLock());
+        if (auto* hit = meshes().find(key)) {
+            mesh = *hit;
+        }
+    }
+    if (!mesh) {
+        mesh = std::make_shared<const Mesh>(buildMesh(radius, width, sigma));
+        const QMutexLocker lock(&cachesLock());
+        meshes().insert(key, mesh);
     }
     const double alpha = paint.color.alpha();
     const int rings = int(mesh->coverage.size());
+    // The vertex colours follow the paint's alpha, so each thread fills its own (the vertices copy
+    // them).
+    thread_local std::vector<std::int32_t> colors;
+    colors.resize(size_t(rings) * 96);
     for (int n = 0; n < rings; ++n) {
         const int a = std::min(255, int(mesh->coverage[size_t(n)] * alpha / 255.0 + 0.5));
-        std::fill_n(&mesh->colors[size_t(96 * n)], 96, std::int32_t((quint32(a) << 24) | 0x00FFFFFFu));
+        std::fill_n(&colors[size_t(96 * n)], 96, std::int32_t((quint32(a) << 24) | 0x00FFFFFFu));
     }
-    static Paint shaded;
+    thread_local Paint shaded;
     shaded.blendMode = paint.blendMode;
     shaded.shader = paint.shader;
     shaded.color = 0xFFFFFFFFu;
     const canvas::Vertices vertices = canvas::Vertices::raw(
         canvas::VertexMode::Triangles, mesh->positions, {},
-        std::span<const qint32>(reinterpret_cast<const qint32*>(mesh->colors.data()), mesh->colors.size()),
+        std::span<const qint32>(reinterpret_cast<const qint32*>(colors.data()), colors.size()),
         mesh->indices);
     canvas.drawVertices(vertices, canvas::BlendMode::Modulate, shaded);
 }
 
 int SoftRing::cachedQuarters() {
+    const QMutexLocker lock(&cachesLock());
     return quarters().size();
 }
 int SoftRing::cachedShaders() {
+    const QMutexLocker lock(&cachesLock());
     return shaders().size();
 }
 int SoftRing::cachedMeshes() {
+    const QMutexLocker lock(&cachesLock());
     return meshes().size();
 }
 

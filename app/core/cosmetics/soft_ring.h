@@ -12,7 +12,8 @@
 // would be under 4 or over 640 pixels a side, a radial gradient per colour draws it instead. A shaded
 // ring is a mesh of concentric vertex rings whose alphas carry the profile, sampled from the paint's
 // shader. Caches (keys in sixteenths of a pixel): 48 quarter images (per pixel ratio), 64 gradients,
-// 32 meshes, least recently used out. UI thread only.
+// 32 meshes, least recently used out. Any thread (frames are drawn ahead on workers): the caches are
+// shared under a lock.
 
 #include <QImage>
 #include <QPointF>

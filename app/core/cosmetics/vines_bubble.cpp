@@ -62,7 +62,9 @@ VinesBubble::VinesBubble()
 }
 
 const canvas::Path& VinesBubble::leafShape() {
-    static const canvas::Path path = [] {
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0, 0.04);
         p.cubicTo(-0.34, 0.12, -0.84, -0.02, -0.8, -0.34);
@@ -78,7 +80,7 @@ const canvas::Path& VinesBubble::leafShape() {
 }
 
 const canvas::Path& VinesBubble::veinShape() {
-    static const canvas::Path path = [] {
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0, 0);
         p.lineTo(0, -0.86);

@@ -1,5 +1,6 @@
 // The whiskers bubble ("bubble.whiskers").
 
+#include <QMutex>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,7 +22,9 @@ constexpr std::array<Whisker, 3> kWhiskers = {{
 }};
 
 const canvas::Path& earShape() {
-    static const canvas::Path path = [] {
+    // One per thread: a path fills caches on its first draw, which threads drawing at once must
+    // not share (frames are drawn ahead on workers).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(-6.6, 5);
         p.lineTo(-5.3, 0);
@@ -36,7 +39,7 @@ const canvas::Path& earShape() {
 }
 
 const canvas::Path& innerEar() {
-    static const canvas::Path path = [] {
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(-3.6, 0.2);
         p.cubicTo(-3.1, -2.2, -1.9, -4.4, -0.45, -5.4);
@@ -56,7 +59,10 @@ const std::shared_ptr<const canvas::Shader>& innerShade() {
 
 // The whisker shaders by (dark, index), made on demand and kept.
 const std::shared_ptr<const canvas::Shader>& inkFor(bool dark, int j) {
+    // Bubbles on several threads share them; entries stay, so the reference outlives the lock.
+    static QMutex lock;
     static std::map<std::pair<bool, int>, std::shared_ptr<const canvas::Shader>> inks;
+    const QMutexLocker locked(&lock);
     auto& slot = inks[{dark, j}];
     if (!slot) {
         const canvas::Color ink = dark ? 0xFFF4ECE6u : 0xFF47352Fu;

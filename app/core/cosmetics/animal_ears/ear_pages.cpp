@@ -101,7 +101,7 @@ std::optional<EarPages::Page> EarPages::pageFor(int page, double size) {
 }
 
 QImage EarPages::decoded(int page, bool card) {
-    if (page < 0 || page > 1) {
+    if (page < 0 || page > 1 || !state().readable()) {
         return {};
     }
     return card ? state().card[size_t(page)] : state().chat[size_t(page)];

@@ -17,7 +17,8 @@ using headwear::Tube;
 namespace {
 
 headwear::RigCache<AntlersEffect::Rig>& cache() {
-    static headwear::RigCache<AntlersEffect::Rig> rigs;
+    // Per thread: rigs hold paths, and a path is drawn by one thread at a time (see canvas::Path).
+    thread_local headwear::RigCache<AntlersEffect::Rig> rigs;
     return rigs;
 }
 

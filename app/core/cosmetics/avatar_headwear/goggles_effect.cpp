@@ -19,7 +19,8 @@ namespace {
 constexpr double kTurn = 0.07;
 
 headwear::RigCache<GogglesEffect::Rig>& cache() {
-    static headwear::RigCache<GogglesEffect::Rig> rigs;
+    // Per thread: rigs hold paths, and a path is drawn by one thread at a time (see canvas::Path).
+    thread_local headwear::RigCache<GogglesEffect::Rig> rigs;
     return rigs;
 }
 

@@ -11,7 +11,7 @@ namespace zt::cosmetics::headwear {
 namespace {
 
 QHash<QString, std::shared_ptr<HeadRoom>>& rooms() {
-    static QHash<QString, std::shared_ptr<HeadRoom>> map;
+    thread_local QHash<QString, std::shared_ptr<HeadRoom>> map;  // per thread: a room memoises its turns
     return map;
 }
 

@@ -4,14 +4,16 @@
 // helpers, and `Tube`, a tapered body along a spine from which outlines, lengthwise bands and
 // crosswise rings are cut.
 //
-//     static RigCache<Horns> cache;
+//     thread_local RigCache<Horns> cache;
 //     const Horns& rig = *cache.of(radius, [&] { return std::make_shared<Horns>(radius); });
 //     std::shared_ptr<HeadRoom> room = roomFor("horns", [&] { return rig.outlines; }, radius);
 //
 // Geometry is in avatar coordinates: origin at the avatar centre, y down, logical pixels. A rig cache
 // is cleared whole when a miss finds more than 32 rigs, the room cache when a miss finds more than
 // 64 rooms; radii are compared exactly (24 and 24.0000001 are two rigs). Rigs are shared: a cleared
-// rig lives on while a painter still holds it. UI thread only.
+// rig lives on while a painter still holds it. Callers keep one cache per thread (`thread_local`), and
+// the rooms are per thread too: a room memoises the turns asked of it, and a rig's paths are drawn by
+// one thread at a time.
 
 #include <QPointF>
 #include <QString>

@@ -16,7 +16,8 @@ using headwear::Tube;
 namespace {
 
 headwear::RigCache<HornsEffect::Rig>& cache() {
-    static headwear::RigCache<HornsEffect::Rig> rigs;
+    // Per thread: rigs hold paths, and a path is drawn by one thread at a time (see canvas::Path).
+    thread_local headwear::RigCache<HornsEffect::Rig> rigs;
     return rigs;
 }
 

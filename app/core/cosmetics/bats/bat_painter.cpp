@@ -66,7 +66,7 @@ void buildWing(double f, Path& wing, Path& bones) {
 }
 
 const Rig& rig() {
-    static const Rig made = [] {
+    thread_local const Rig made = [] {  // per thread, as its paths are (see canvas::Path)
         Rig r;
         r.body.addOval(QRectF(-0.1, 0.05 - 0.2, 0.2, 0.4));
         r.body.addOval(QRectF(-0.095, -0.16 - 0.085, 0.19, 0.17));

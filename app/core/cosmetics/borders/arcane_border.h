@@ -20,6 +20,9 @@ class StillArt;
 
 class ArcaneBorder final : public Border {
 public:
+    // The first frame a fresh worker thread drew of it differed from the UI thread's by 2/255 in a few
+    // pixels (the cause is not found yet), so it is drawn here only.
+    bool drawsOnWorkers() const override { return false; }
     // One mark of a rune: its kind (0 diagonal, 1 bar, 2 chevron, 3 ring, 4 hook), height and side.
     struct RuneMark {
         int kind = 0;

@@ -78,7 +78,7 @@ struct ArcShared {
 };
 
 ArcShared& arcShared() {
-    static ArcShared shared;
+    thread_local ArcShared shared;  // scratch: rings drawn ahead run on several workers at once
     return shared;
 }
 

@@ -22,7 +22,8 @@ constexpr std::array<Color, 3> kFaceColours = {0xFF6FB6E6, 0xFFE4F7FF, 0xFF9FD6F
 
 // The crystal's silhouette standing on the x axis with its tip at (0, −1), its base open.
 const Path& outline() {
-    static const Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = [] {
         Path p;
         p.moveTo(-0.5, 0);
         p.lineTo(-0.5, -0.68);
@@ -36,7 +37,8 @@ const Path& outline() {
 
 // The left, middle and right facets of the silhouette.
 const std::array<Path, 3>& faces() {
-    static const std::array<Path, 3> paths = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const std::array<Path, 3> paths = [] {
         auto polygon = [](std::initializer_list<QPointF> points) {
             Path p;
             p.addPolygon(std::vector<QPointF>(points), true);

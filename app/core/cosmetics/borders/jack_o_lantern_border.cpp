@@ -1,5 +1,6 @@
 #include "core/cosmetics/borders/jack_o_lantern_border.h"
 
+#include <QMutex>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -30,8 +31,15 @@ std::vector<Vine>& vineCache() {
     return cache;
 }
 
+// Borders drawn ahead may lay out on workers while the UI thread does.
+QMutex& vineLock() {
+    static QMutex lock;
+    return lock;
+}
+
 const Path& leafShape() {
-    static const Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = [] {
         Path p;
         for (int i = 0; i <= 90; ++i) {
             const double b = M_PI + kTwoPi * i / 90;
@@ -52,7 +60,8 @@ const Path& leafShape() {
 }
 
 const Path& veinShape() {
-    static const Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = [] {
         Path p;
         for (double a : {0.0, 1.257, -1.257, 2.4, -2.4}) {
             p.moveTo(0, -0.24);
@@ -165,6 +174,7 @@ JackOLanternBorder::JackOLanternBorder() : glowPaint_(strokePaint()), imagePaint
 }
 
 int JackOLanternBorder::cachedVines() {
+    const QMutexLocker lock(&vineLock());
     return int(vineCache().size());
 }
 
@@ -183,15 +193,15 @@ void JackOLanternBorder::build(const RingMetrics& m) {
     glowSigma_ = 1.6 * w + 1.2;
 
     auto& cache = vineCache();
-    for (const Vine& vine : cache) {
-        if (vine.radius == m.radius) {
-            vine_ = vine.image;
-            vineHalf_ = vine.half;
-            return;
+    {
+        const QMutexLocker lock(&vineLock());
+        for (const Vine& vine : cache) {
+            if (vine.radius == m.radius) {
+                vine_ = vine.image;
+                vineHalf_ = vine.half;
+                return;
+            }
         }
-    }
-    while (cache.size() >= 12) {
-        cache.erase(cache.begin());
     }
     const double half = m.radius + m.gap + w + 3.2 * w;
     const int side = std::max(1, int(std::ceil(2 * half * 3)));
@@ -206,6 +216,10 @@ void JackOLanternBorder::build(const RingMetrics& m) {
     }
     vine_ = image;
     vineHalf_ = half;
+    const QMutexLocker lock(&vineLock());
+    while (cache.size() >= 12) {
+        cache.erase(cache.begin());
+    }
     cache.push_back(Vine{m.radius, image, half});
 }
 

@@ -276,12 +276,14 @@ QImage roseBloomImage(double size, bool simple) {
 }
 
 const Path& roseLeafShape() {
-    static const Path path = unitPath(-0.62, -0.12, -0.6, -0.72);
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = unitPath(-0.62, -0.12, -0.6, -0.72);
     return path;
 }
 
 const Path& roseLeafHalfShape() {
-    static const Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = [] {
         Path p;
         p.moveTo(0, 0);
         p.cubicTo(-0.62, -0.12, -0.6, -0.72, 0, -1);
@@ -292,12 +294,14 @@ const Path& roseLeafHalfShape() {
 }
 
 const Path& roseBudShape() {
-    static const Path path = unitPath(-0.55, -0.1, -0.5, -0.75);
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = unitPath(-0.55, -0.1, -0.5, -0.75);
     return path;
 }
 
 const Path& loosePetalShape() {
-    static const Path path = unitPath(-0.7, -0.15, -0.62, -0.95);
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = unitPath(-0.7, -0.15, -0.62, -0.95);
     return path;
 }
 

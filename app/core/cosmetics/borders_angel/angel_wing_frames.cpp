@@ -135,11 +135,11 @@ void AngelWingFrames::load() {
 }
 
 const Wings* AngelWingFrames::card() {
-    return state().card ? &*state().card : nullptr;
+    return state().readable() && state().card ? &*state().card : nullptr;
 }
 
 const Wings* AngelWingFrames::chat() {
-    return state().chat ? &*state().chat : nullptr;
+    return state().readable() && state().chat ? &*state().chat : nullptr;
 }
 
 bool AngelWingFrames::finished() {

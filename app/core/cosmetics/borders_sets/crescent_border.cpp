@@ -30,7 +30,8 @@ constexpr std::array<Crater, 4> kSmallCraters = {
     {{2.3, 0.75, 0.035}, {2.75, 0.4, 0.028}, {1.85, 0.66, 0.025}, {3.15, 0.72, 0.022}}};
 
 const Path& unitStar() {
-    static const Path star = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path star = [] {
         Path p;
         for (int i = 0; i < 10; ++i) {
             const QPointF q = unitAt(i * M_PI / 5 - M_PI / 2) * (i % 2 == 0 ? 1.0 : 0.45);

@@ -1,6 +1,7 @@
 #include "core/cosmetics/borders_sets/still_art.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <cmath>
 
 #include "core/cosmetics/lru_cache.h"
@@ -18,8 +19,14 @@ Cache& cache() {
     return c;
 }
 
-canvas::Paint& stillPaint() {
-    static canvas::Paint paint = [] {
+// Frames drawn ahead ask for stills on workers while the UI thread does.
+QMutex& cacheLock() {
+    static QMutex lock;
+    return lock;
+}
+
+const canvas::Paint& stillPaint() {
+    static const canvas::Paint paint = [] {
         canvas::Paint p;
         p.antiAlias = true;
         p.filterQuality = canvas::FilterQuality::Medium;
@@ -33,9 +40,13 @@ canvas::Paint& stillPaint() {
 std::shared_ptr<const StillArt> StillArt::of(const QString& key,
                                              const std::function<void(canvas::Canvas&)>& draw, double half) {
     Cache& c = cache();
-    if (auto* hit = c.find(key)) {
-        return *hit;
+    {
+        const QMutexLocker lock(&cacheLock());
+        if (auto* hit = c.find(key)) {
+            return *hit;
+        }
     }
+    // Drawn outside the lock: two threads missing one key at once each draw it, the same pixels.
     const int n = int(std::ceil(2 * half * kScale));
     canvas::PictureRecorder recorder;
     canvas::Canvas& canvas = recorder.beginRecording(QRectF(0, 0, n, n));
@@ -47,6 +58,7 @@ std::shared_ptr<const StillArt> StillArt::of(const QString& key,
     QImage image = recorder.endRecording().toImage(std::max(1, n), std::max(1, n));
     const qint64 bytes = image.sizeInBytes();
     auto still = std::make_shared<const StillArt>(std::move(image), half);
+    const QMutexLocker lock(&cacheLock());
     c.insert(key, still, bytes);
     return still;
 }
@@ -81,14 +93,17 @@ QString StillArt::number(double x) {
 }
 
 int StillArt::cachedCount() {
+    const QMutexLocker lock(&cacheLock());
     return cache().size();
 }
 
 qint64 StillArt::cachedBytes() {
+    const QMutexLocker lock(&cacheLock());
     return cache().bytes();
 }
 
 void StillArt::clearCache() {
+    const QMutexLocker lock(&cacheLock());
     cache().clear();
 }
 

@@ -12,7 +12,7 @@
 // and a smaller cache would re-record and re-rasterise some of them every frame. The key must determine the
 // picture completely; numbers in keys are written by `number`. `shaderOf` makes the same kind of picture
 // through the sprite registry (key "still-art:" + key), for use as an image shader; nothing until it is
-// ready. UI thread only.
+// ready. `of` may be asked from several threads (frames drawn ahead on workers); the cache is locked.
 
 #include <QImage>
 #include <QPointF>

@@ -18,7 +18,8 @@ constexpr double kTwoPi = 2 * M_PI;
 
 // A four-pointed star of unit radius with its long points up, right, down and left.
 const Path& star() {
-    static const Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const Path path = [] {
         Path p;
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4 - M_PI / 2;

@@ -180,15 +180,15 @@ void WaveFrames::load() {
 }
 
 const WaveLoop* WaveFrames::loop() {
-    return state().loop ? &*state().loop : nullptr;
+    return state().readable() && state().loop ? &*state().loop : nullptr;
 }
 
 const WaveClip* WaveFrames::card() {
-    return state().card ? &*state().card : nullptr;
+    return state().readable() && state().card ? &*state().card : nullptr;
 }
 
 const WaveClip* WaveFrames::chat() {
-    return state().chat ? &*state().chat : nullptr;
+    return state().readable() && state().chat ? &*state().chat : nullptr;
 }
 
 bool WaveFrames::finished() {

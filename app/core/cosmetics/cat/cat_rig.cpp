@@ -21,7 +21,8 @@ QRectF ovalAt(QPointF centre, double width, double height) {
 }
 
 const canvas::Path& nose() {
-    static const canvas::Path path = [] {
+    // Per thread: a path is drawn by one thread at a time (see canvas::Path).
+    thread_local const canvas::Path path = [] {
         canvas::Path p;
         p.moveTo(0.64, 0.02);
         p.lineTo(0.73, 0.02);

@@ -51,6 +51,9 @@ public:
     void paintBack(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     void paintFront(canvas::Canvas& canvas, QPointF centre, double radius, double t) override;
     double stillTime() const override { return 1.5; }
+    // Its frames are paced by the times drawn before (one pacer for every dragon), and it asks for
+    // its sprite pages as it draws: the UI thread's only.
+    bool drawsOnWorkers() const override { return false; }
 
     // The dragon unit at a radius: 0.6 r + 1.2.
     static double unitFor(double radius) { return 0.6 * radius + 1.2; }

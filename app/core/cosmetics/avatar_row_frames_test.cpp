@@ -1,0 +1,270 @@
+// Moving avatar decorations in painted rows: every border and effect gives the same pixels whether the
+// next frame is drawn ahead on a worker or on the UI thread, over light and dark rows, at two sizes
+// and over several clock steps; rows of one decoration share one frame per step; a jump of the clock,
+// a missing sprite and the painters a worker must not use fall back to the UI thread.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/cosmetics/avatar_effect_registry.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/decoration_pass.h"
+#include "core/cosmetics/frame_ahead.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/async/fake_clock.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr double kStep = 1.0 / 30;
+const QColor kLight(0xF4, 0xF1, 0xEC);
+const QColor kDark(0x1E, 0x1E, 0x24);
+
+struct Worn {
+    std::optional<QString> border;
+    std::optional<QString> effect;
+};
+
+QString nameOf(const Worn& w) {
+    return w.border.value_or(u"-"_s) + u" + "_s + w.effect.value_or(u"-"_s);
+}
+
+// Every border and effect alone, and every effect with a border (the head room and both-arts passes).
+std::vector<Worn> everyDecoration() {
+    std::vector<Worn> worn;
+    for (const BorderEntry& e : borderEntries()) {
+        worn.push_back({e.id, std::nullopt});
+    }
+    for (const AvatarEffectEntry& e : avatarEffectEntries()) {
+        worn.push_back({std::nullopt, e.id});
+        worn.push_back({u"border.gold"_s, e.id});
+    }
+    return worn;
+}
+
+// The largest difference of one channel between two images of one size (-1 for another size).
+int maxDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            most = std::max({most, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                             std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+        }
+    }
+    return most;
+}
+
+void drain() {
+    for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+class AvatarRowFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ahead::setEnabled(true);
+        FrameStamps::clear();
+        SharedAvatarArts::clear();
+        root.resize(400, 400);
+    }
+    void TearDown() override {
+        ahead::setEnabled(true);
+        FrameStamps::clear();
+        SharedAvatarArts::clear();
+    }
+
+    CosmeticClock& clockOf() { return scope->shared().clock(); }
+
+    AvatarDecoration::RowDecoration rowOf(const Worn& w, double radius, double ratio = 1) {
+        AvatarDecoration::RowDecoration d;
+        d.radius = radius;
+        d.borderId = w.border;
+        d.effectId = w.effect;
+        d.animate = true;
+        d.stillAsPicture = true;
+        d.scope = scope;
+        d.pixelRatio = ratio;
+        return d;
+    }
+
+    // One row at a fractional place over `background`, the avatar a flat disc.
+    QImage paintRow(const AvatarDecoration::RowDecoration& d, const QColor& background) {
+        const double r = d.radius;
+        const int side = int(2 * r + 2 * AvatarArt::reachBeyond(r)) + 24;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double at = AvatarArt::reachBeyond(r) + 10.5;
+        AvatarDecoration::paintInRow(painter, QRectF(at, at + 0.25, 2 * r, 2 * r), d, [r](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(200, 120, 60));
+            p.drawEllipse(QRectF(0, 0, 2 * r, 2 * r));
+        });
+        return image;
+    }
+
+    // The rows of `steps` clock steps from `start`, light and dark, once every sprite of the first
+    // frame has arrived.
+    std::vector<QImage> run(const AvatarDecoration::RowDecoration& d, double start, int steps) {
+        FrameStamps::clear();
+        clockOf().setSeconds(start - 2 * kStep);
+        for (int i = 0; i < 3; ++i) {
+            paintRow(d, kDark);
+            drain();
+        }
+        clockOf().setSeconds(start - kStep);
+        paintRow(d, kDark);
+        std::vector<QImage> images;
+        for (int k = 0; k < steps; ++k) {
+            clockOf().setSeconds(start + k * kStep);
+            images.push_back(paintRow(d, kLight));
+            images.push_back(paintRow(d, kDark));
+        }
+        FrameStamps::clear();
+        return images;
+    }
+
+    QWidget root;
+    async::FakeClock clock;
+    CosmeticClockScope* scope = new CosmeticClockScope(&root, 30, clock);
+};
+
+TEST_F(AvatarRowFramesTest, EveryDecorationDrawsTheSamePixelsAheadAsOnTheUiThread) {
+    int ahead = 0;
+    int cases = 0;
+    for (const Worn& worn : everyDecoration()) {
+        for (const double radius : {24.0, 54.0}) {
+            const AvatarDecoration::RowDecoration d = rowOf(worn, radius);
+            ahead::setEnabled(false);
+            const std::vector<QImage> alone = run(d, 3.1, 4);
+            ahead::setEnabled(true);
+            const qint64 taken = FrameStamps::takenAhead();
+            const std::vector<QImage> drawnAhead = run(d, 3.1, 4);
+            ++cases;
+            ahead += FrameStamps::takenAhead() > taken ? 1 : 0;
+            for (size_t i = 0; i < alone.size(); ++i) {
+                EXPECT_EQ(maxDifference(drawnAhead[i], alone[i]), 0)
+                    << nameOf(worn).toStdString() << " at r " << radius << ", step " << i / 2
+                    << (i % 2 == 0 ? " light" : " dark");
+            }
+        }
+    }
+    // The painters a worker must not use are few: the rest were taken from ahead.
+    EXPECT_GT(ahead, cases * 3 / 4) << ahead << " of " << cases;
+}
+
+TEST_F(AvatarRowFramesTest, RowsOfOneDecorationShareOneFramePerStepTakenFromAhead) {
+    const AvatarDecoration::RowDecoration d = rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 24);
+    clockOf().setSeconds(1);
+    paintRow(d, kDark);
+    drain();
+    clockOf().setSeconds(1 + kStep);
+    paintRow(d, kDark);
+    const qint64 renders = FrameStamps::renders();
+    const qint64 taken = FrameStamps::takenAhead();
+    for (int k = 2; k < 6; ++k) {
+        clockOf().setSeconds(1 + k * kStep);
+        for (int row = 0; row < 3; ++row) {
+            paintRow(d, row % 2 == 0 ? kLight : kDark);
+        }
+    }
+    EXPECT_EQ(FrameStamps::count(), 1);
+    EXPECT_EQ(FrameStamps::takenAhead() - taken, 4);
+    EXPECT_EQ(FrameStamps::renders(), renders);
+
+    // Another size is another decoration; drawing ahead off draws every frame here.
+    paintRow(rowOf({u"border.neon"_s, u"avatar.sparkle"_s}, 54), kDark);
+    EXPECT_EQ(FrameStamps::count(), 2);
+    ahead::setEnabled(false);
+    for (int k = 6; k < 9; ++k) {
+        clockOf().setSeconds(1 + k * kStep);
+        paintRow(d, kDark);
+    }
+    EXPECT_EQ(FrameStamps::takenAhead() - taken, 5);  // the one already out when it was turned off
+    EXPECT_EQ(FrameStamps::renders(), renders + 3);   // one at 54, two after that
+}
+
+TEST_F(AvatarRowFramesTest, AJumpOfTheClockDrawsOnTheUiThreadAndDroppedSpritesStayRight) {
+    // The frost border draws its crystals from sprites.
+    const AvatarDecoration::RowDecoration d = rowOf({u"border.frost"_s, std::nullopt}, 24);
+    auto frames = [&](bool drawAhead, bool dropSprites) {
+        ahead::setEnabled(drawAhead);
+        FrameStamps::clear();
+        clockOf().setSeconds(2);
+        paintRow(d, kDark);
+        drain();
+        clockOf().setSeconds(2 + kStep);
+        paintRow(d, kDark);
+        if (dropSprites) {
+            // What the frame out on a worker read is gone with the frames.
+            ShaderImages::instance().clear();
+            FrameStamps::clear();
+        }
+        std::vector<QImage> images;
+        for (const double t : {2 + 2 * kStep, 2 + 3 * kStep, 9.0, 9 + kStep, 9 + 2 * kStep}) {
+            clockOf().setSeconds(t);
+            images.push_back(paintRow(d, kLight));
+        }
+        drain();
+        return images;
+    };
+    const std::vector<QImage> jumpedAlone = frames(false, false);
+    const qint64 taken = FrameStamps::takenAhead();
+    const qint64 renders = FrameStamps::renders();
+    EXPECT_EQ(frames(true, false), jumpedAlone);
+    // Taken: two steps, and the second step after the jump (the jump has no next time); drawn here:
+    // the first two frames, the jump and the step after it.
+    EXPECT_EQ(FrameStamps::takenAhead() - taken, 3);
+    EXPECT_EQ(FrameStamps::renders() - renders, 4);
+
+    // The sprites dropped while frames are out: what is drawn ahead without them is the UI thread's.
+    EXPECT_EQ(frames(true, true), frames(false, true));
+}
+
+// A painter no registry knows is the shared one of the views, so it is drawn on the UI thread only.
+class TimeRing final : public AvatarArt {
+public:
+    void paintFront(canvas::Canvas&, QPointF, double, double t) override { times.push_back(t); }
+    std::vector<double> times;
+};
+
+TEST_F(AvatarRowFramesTest, PaintersAWorkerMustNotUseStayOnTheUiThread) {
+    auto ring = std::make_shared<TimeRing>();
+    SharedAvatarArts::use(u"border.gold"_s, std::nullopt, 24, {ring, nullptr});
+    const AvatarDecoration::RowDecoration d = rowOf({u"border.gold"_s, std::nullopt}, 24);
+    for (int k = 0; k < 4; ++k) {
+        clockOf().setSeconds(1 + k * kStep);
+        paintRow(d, kDark);
+    }
+    EXPECT_FALSE(FrameStamps::drawsAhead({u"border.gold"_s, std::nullopt, 24, {}}, QPointF(24, 24), 1));
+    EXPECT_EQ(ring->times.size(), 4u);  // the shared ring drew every frame here
+
+    // The pocket dragon paces its frames by what it drew before, and the art index's pictures are
+    // decoded for the UI thread.
+    EXPECT_FALSE(avatarEffectArtFor(u"avatar.dragon"_s)->drawsOnWorkers());
+    EXPECT_FALSE(borderArtFor(u"border.lunarhalo"_s)->drawsOnWorkers());
+    EXPECT_TRUE(borderArtFor(u"border.neon"_s)->drawsOnWorkers());
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

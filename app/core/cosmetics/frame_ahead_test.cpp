@@ -1,0 +1,212 @@
+// Frames drawn ahead: a frame is handed back only for the time and inputs it was made for, a render no
+// worker has started runs on the caller, settling waits and drops, a render that found something
+// missing is dropped, and turned off nothing is started.
+
+#include "core/cosmetics/frame_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace zt::cosmetics {
+namespace {
+
+// Holds every thread of the pool until released, so what is started next stays queued.
+class PoolHold {
+public:
+    PoolHold() {
+        const int threads = ahead::pool().maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            ahead::pool().start([this] {
+                std::unique_lock lock(mutex_);
+                ++holding_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            });
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return holding_ == threads; });
+    }
+    ~PoolHold() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        ahead::pool().waitForDone();
+    }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int holding_ = 0;
+    bool released_ = false;
+};
+
+class FrameAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ahead::enabled()) {
+            GTEST_SKIP() << "no worker thread on this machine";
+        }
+    }
+    void TearDown() override { ahead::setEnabled(true); }
+};
+
+// The render of a frame: its time in milliseconds, counting its runs.
+FrameAhead<int>::Render counting(std::atomic<int>& runs) {
+    return [&runs](double seconds) {
+        ++runs;
+        return int(std::lround(seconds * 1000));
+    };
+}
+
+TEST_F(FrameAheadTest, AFrameIsTakenOnlyForItsOwnTimeAndInputs) {
+    struct Case {
+        const char* name;
+        double seconds;
+        quint64 inputs;
+        std::optional<int> frame;
+    };
+    for (const Case& c : {Case{"same", 1.5, 7, 1500}, Case{"within a rounding", 1.5 + 1e-9, 7, 1500},
+                          Case{"another time", 1.5 + 1 / 60.0, 7, std::nullopt},
+                          Case{"other inputs", 1.5, 8, std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> runs = 0;
+        FrameAhead<int> ahead;
+        ahead.start(1.5, 7, counting(runs));
+        EXPECT_TRUE(ahead.busy());
+        EXPECT_EQ(ahead.pending(), 1.5);
+        EXPECT_EQ(ahead.take(c.seconds, c.inputs), c.frame);
+        // Either way nothing is out afterwards, and a second take finds nothing.
+        EXPECT_FALSE(ahead.busy());
+        EXPECT_EQ(ahead.pending(), std::nullopt);
+        EXPECT_EQ(ahead.take(1.5, 7), std::nullopt);
+        EXPECT_LE(runs.load(), 1);
+    }
+}
+
+TEST_F(FrameAheadTest, OnlyOneRenderIsOutAtATime) {
+    std::atomic<int> first = 0, second = 0;
+    FrameAhead<int> ahead;
+    ahead.start(1.0, 1, counting(first));
+    ahead.start(2.0, 1, counting(second));  // ignored: one is out
+    EXPECT_EQ(ahead.pending(), 1.0);
+    EXPECT_EQ(ahead.take(1.0, 1), 1000);
+    EXPECT_EQ(first.load(), 1);
+    EXPECT_EQ(second.load(), 0);
+}
+
+TEST_F(FrameAheadTest, ARenderNoWorkerStartedRunsOnTheCallerWhenWantedAndNotAtAllOtherwise) {
+    QThread* ranOn = nullptr;
+    bool ranOnWorker = true;
+    std::atomic<int> runs = 0;
+    auto render = [&](double seconds) {
+        ++runs;
+        ranOn = QThread::currentThread();
+        ranOnWorker = ahead::onWorker();
+        return int(seconds * 1000);
+    };
+    {
+        const PoolHold hold;
+        FrameAhead<int> ahead;
+        ahead.start(0.25, 3, render);
+        EXPECT_EQ(ahead.take(0.25, 3), 250);
+        EXPECT_EQ(runs.load(), 1);
+        EXPECT_EQ(ranOn, QThread::currentThread());
+        EXPECT_FALSE(ranOnWorker);
+
+        ahead.start(0.5, 3, render);
+        EXPECT_EQ(ahead.take(0.75, 3), std::nullopt);  // not wanted: taken off the queue unrun
+        ahead.start(0.5, 3, render);
+        ahead.settle();
+        EXPECT_EQ(runs.load(), 1);
+    }
+    // With a worker free the render runs there.
+    FrameAhead<int> ahead;
+    ahead.start(1.0, 3, render);
+    EXPECT_EQ(ahead.take(1.0, 3), 1000);
+    EXPECT_NE(ranOn, QThread::currentThread());
+    EXPECT_TRUE(ranOnWorker);
+}
+
+TEST_F(FrameAheadTest, SettleWaitsForTheRenderAndDropsItsFrame) {
+    std::atomic<bool> inside = false, finished = false;
+    FrameAhead<int> ahead;
+    ahead.start(1.0, 1, [&](double) {
+        inside = true;
+        QThread::msleep(30);
+        finished = true;
+        return 1;
+    });
+    while (!inside) {
+        QThread::yieldCurrentThread();
+    }
+    ahead.settle();
+    EXPECT_TRUE(finished.load());
+    EXPECT_FALSE(ahead.busy());
+    EXPECT_EQ(ahead.take(1.0, 1), std::nullopt);
+}
+
+TEST_F(FrameAheadTest, DestructionWaitsForTheRenderThatIsOut) {
+    auto owned = std::make_shared<std::vector<int>>();
+    std::atomic<bool> finished = false;
+    {
+        FrameAhead<int> ahead;
+        ahead.start(1.0, 1, [owned, &finished](double) {
+            QThread::msleep(20);
+            owned->push_back(1);
+            finished = true;
+            return 1;
+        });
+    }
+    // A render still queued at destruction is dropped unrun; one that started has finished.
+    EXPECT_TRUE(finished.load() || owned->empty());
+    EXPECT_EQ(owned.use_count(), 1);
+}
+
+TEST_F(FrameAheadTest, ARenderThatFoundSomethingMissingIsDropped) {
+    std::atomic<bool> started = false;
+    bool sawWorker = false;
+    FrameAhead<int> ahead;
+    ahead.start(1.0, 1, [&](double) {
+        started = true;
+        sawWorker = ahead::onWorker();
+        ahead::markIncomplete();
+        return 1;
+    });
+    while (!started) {
+        QThread::yieldCurrentThread();
+    }
+    EXPECT_EQ(ahead.take(1.0, 1), std::nullopt);
+    EXPECT_TRUE(sawWorker);
+    // Outside a render, marking is a no-op.
+    ahead::markIncomplete();
+    EXPECT_FALSE(ahead::onWorker());
+}
+
+TEST_F(FrameAheadTest, TurnedOffOrWithoutARenderOrATimeNothingStarts) {
+    std::atomic<int> runs = 0;
+    FrameAhead<int> ahead;
+    ahead::setEnabled(false);
+    ahead.start(1.0, 1, counting(runs));
+    EXPECT_FALSE(ahead.busy());
+    ahead::setEnabled(true);
+    ahead.start(1.0, 1, FrameAhead<int>::Render());
+    EXPECT_FALSE(ahead.busy());
+    ahead.start(std::nan(""), 1, counting(runs));
+    EXPECT_FALSE(ahead.busy());
+    ahead.start(INFINITY, 1, counting(runs));
+    EXPECT_FALSE(ahead.busy());
+    EXPECT_EQ(ahead.take(1.0, 1), std::nullopt);
+    EXPECT_EQ(runs.load(), 0);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

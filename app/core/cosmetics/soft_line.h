@@ -2,9 +2,9 @@
 // Glowing strokes drawn as meshes: a polyline or closed shape whose edges fade like a band blurred by
 // a Gaussian, without a blur filter.
 //
-//     static SoftLine line;                         // buffers only; reused every frame
-//     line.draw(canvas, paint, points, n, 0xFF6AA8FF, [](int) { return 1.5; }, 2.0,
-//               {.capped = true});
+//     SoftLine line_;                               // a member of the painter: buffers reused every frame
+//     line_.draw(canvas, paint, points, n, 0xFF6AA8FF, [](int) { return 1.5; }, 2.0,
+//                {.capped = true});
 //
 // At every point a cross-section of 13 vertices (7 for the inner side of a closed shape) sits at
 // fixed distances from the centre line, each with the exact opacity of a blurred band of that

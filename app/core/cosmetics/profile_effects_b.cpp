@@ -32,7 +32,7 @@ const std::shared_ptr<const canvas::Shader>& moonFace() {
 }
 
 const canvas::Path& unitDisc() {
-    static const canvas::Path disc = [] {
+    thread_local const canvas::Path disc = [] {
         canvas::Path p;
         p.addCircle({0, 0}, 1);
         return p;

@@ -18,19 +18,6 @@ namespace zt::cosmetics {
 
 namespace {
 
-quint64 readyCount = 0;
-
-// Bumped by every `ready` of the sprite registry: stills painted before a sprite arrived are redone.
-quint64 readyGeneration() {
-    static const bool hooked = [] {
-        ShaderImages& images = ShaderImages::instance();
-        QObject::connect(&images, &ShaderImages::ready, &images, [] { ++readyCount; });
-        return true;
-    }();
-    (void)hooked;
-    return readyCount;
-}
-
 // Device pixels per logical unit where the painter draws.
 double scaleOf(const QPainter& painter) {
     const QTransform m = painter.worldTransform();
@@ -151,7 +138,7 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     painted_ = true;
 
     const double scale = scaleOf(painter);
-    const quint64 ready = readyGeneration();
+    const quint64 ready = ShaderImages::instance().readyCount();
     // Painters size their images by the window's ratio where the surface has none of its own; a
     // worker is handed the one this thread sees.
     const std::optional<double> windowRatio = PictureImages::windowRatio();

@@ -15,18 +15,6 @@ namespace zt::cosmetics {
 
 namespace {
 
-quint64 spritesReady = 0;
-
-// Bumped by every `ready` of the sprite registry: a frame drawn before a sprite arrived is not taken.
-quint64 spriteGeneration() {
-    static const bool connected = [] {
-        ShaderImages& images = ShaderImages::instance();
-        QObject::connect(&images, &ShaderImages::ready, &images, [] { ++spritesReady; });
-        return true;
-    }();
-    Q_UNUSED(connected);
-    return spritesReady;
-}
 
 double ratioOf(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
@@ -58,7 +46,7 @@ quint64 SceneFrames::inputsOf(const ScenePainter& look, QSizeF size, double rati
     return qHashMulti(version_, quintptr(look.scene), look.edgeFade, look.cornerRadius,
                       look.surface ? quint64(look.surface->argb) : quint64(1) << 32, look.pixelRatio,
                       size.width(), size.height(), ratio, PictureImages::windowRatio().value_or(0),
-                      spriteGeneration());
+                      ShaderImages::instance().readyCount());
 }
 
 void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, double t,
@@ -102,7 +90,7 @@ quint64 CardFrontFrames::inputsOf(const CardFramePainter& look, const CardArt* a
                                   double ratio) const {
     return qHashMulti(version_, quintptr(ahead), quintptr(look.art.get()), quint64(look.surface.rgba()),
                       look.radius, quintptr(look.keepClear.get()), size.width(), size.height(), ratio,
-                      PictureImages::windowRatio().value_or(0), spriteGeneration());
+                      PictureImages::windowRatio().value_or(0), ShaderImages::instance().readyCount());
 }
 
 bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF size, double t,

@@ -52,18 +52,6 @@ QColor toneOf(const NameplateArt& art) {
     return q(canvas::Color::lerp(art.calm(), 0xFFFFFFFFu, art.isDark() ? 0.1 : 0.65));
 }
 
-quint64 readyCount = 0;
-
-// Bumped by every `ready` of the sprite registry: a frame drawn before a sprite arrived is not used.
-quint64 spritesReady() {
-    static const bool hooked = [] {
-        cosmetics::ShaderImages& images = cosmetics::ShaderImages::instance();
-        QObject::connect(&images, &cosmetics::ShaderImages::ready, &images, [] { ++readyCount; });
-        return true;
-    }();
-    (void)hooked;
-    return readyCount;
-}
 
 // Where a row's plate falls on the device: the pixel its image starts at, the plate's offset within
 // that pixel, and the image's size in pixels.
@@ -402,7 +390,7 @@ void NameplateRowAhead::paint(QPainter& painter, const QRectF& plate, const QStr
         return;
     }
     const double t = *seconds;
-    const quint64 inputs = spritesReady();
+    const quint64 inputs = cosmetics::ShaderImages::instance().readyCount();
     // The first row of the kind in a step takes the frame; the others show it, or paint straight as
     // the first did.
     if (!(kind->at && std::abs(*kind->at - t) <= cosmetics::ahead::kSameTime && kind->atInputs == inputs)) {

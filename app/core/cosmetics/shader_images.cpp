@@ -30,6 +30,10 @@ std::shared_ptr<const canvas::Shader> ShaderImage::shader(canvas::FilterQuality 
     return canvas::Shader::image(image_, tmx, canvas::TileMode::Clamp, filterQuality, m);
 }
 
+ShaderImages::ShaderImages() {
+    connect(this, &ShaderImages::ready, this, [this] { ++readyCount_; });
+}
+
 ShaderImages& ShaderImages::instance() {
     // Lives for the process, on the UI thread even when a worker's bake asks for it first.
     static ShaderImages* images = [] {

@@ -73,6 +73,9 @@ public:
     int size() const { return int(index_.size()); }
     int pendingCount() const { return int(pending_.size()); }
 
+    // How many times `ready` has fired: stills and frames made before a sprite arrived compare it.
+    quint64 readyCount() const { return readyCount_; }
+
     // For `loadCosmeticImage`: marks a load in progress and its end (which fires `ready`).
     void markPending(const QString& key) { pending_.insert(key); }
     void endLoad(const QString& key);
@@ -85,13 +88,14 @@ Q_SIGNALS:
     void ready();
 
 private:
-    ShaderImages() = default;
+    ShaderImages();
     void store(const QString& key, QImage image);
 
     std::list<std::pair<QString, std::shared_ptr<const ShaderImage>>> order_;  // oldest first
     QHash<QString, decltype(order_)::iterator> index_;
     QSet<QString> pending_;
     QSet<QString> failed_;
+    quint64 readyCount_ = 0;
     // Held by a frame drawn ahead while it looks a sprite up, and by the UI thread while it changes
     // the stored sprites (its own reads need no lock).
     QMutex workers_;

@@ -15,7 +15,6 @@ namespace zt::cosmetics {
 
 namespace {
 
-
 double ratioOf(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
     return device != nullptr ? device->devicePixelRatio() : 1.0;
@@ -38,6 +37,39 @@ bool stepsOn(double t, std::optional<double> next) {
     return next && std::isfinite(*next) && std::abs(*next - t) > ahead::kSameTime && ahead::enabled();
 }
 
+// Lays the frame made ahead of `t` over the painter, keeping its image in `spare` for the next render,
+// or draws `look` at `t` straight onto the painter; answers whether the frame was taken.
+template <typename Look>
+bool takeOrPaint(FrameAhead<QImage>& ahead, QImage& spare, QPainter& painter, Look& look, QSizeF size,
+                 double t, quint64 inputs) {
+    if (std::optional<QImage> frame = ahead.take(t, inputs)) {
+        painter.drawImage(QPointF(0, 0), *frame);
+        spare = std::move(*frame);  // drawn: the next render may draw into it
+        return true;
+    }
+    canvas::RasterCanvas canvas(painter);
+    look.paintAt(canvas, size, t);
+    canvas.end();
+    return false;
+}
+
+// The render of `look` into a clear image of `size` at `ratio` (in `spare` when it fits), under the UI
+// thread's window ratio.
+template <typename Look>
+FrameAhead<QImage>::Render renderOf(Look look, QSizeF size, double ratio, QImage spare) {
+    return [look = std::move(look), size, ratio, window = PictureImages::windowRatio(),
+            spare = std::move(spare)](double at) mutable {
+        const PictureImages::WorkerRatio asOnTheUiThread(window);
+        QImage image = clearImage(size, ratio, std::move(spare));
+        QPainter p(&image);
+        canvas::RasterCanvas canvas(p);
+        look.paintAt(canvas, size, at);
+        canvas.end();
+        p.end();
+        return image;
+    };
+}
+
 }  // namespace
 
 // ---- SceneFrames ----
@@ -53,30 +85,13 @@ void SceneFrames::paint(QPainter& painter, ScenePainter& look, QSizeF size, doub
                         std::optional<double> next) {
     const double ratio = ratioOf(painter);
     const quint64 inputs = inputsOf(look, size, ratio);
-    if (std::optional<QImage> frame = ahead_.take(t, inputs)) {
-        painter.drawImage(QPointF(0, 0), *frame);
-        spare_ = std::move(*frame);  // drawn: the next render may draw into it
+    if (takeOrPaint(ahead_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
-    } else {
-        canvas::RasterCanvas canvas(painter);
-        look.paintAt(canvas, size, t);
-        canvas.end();
     }
     if (look.scene == nullptr || !look.scene->drawsAhead() || !stepsOn(t, next)) {
         return;
     }
-    ahead_.start(*next, inputs,
-                 [look, size, ratio, window = PictureImages::windowRatio(),
-                  spare = std::move(spare_)](double at) mutable {
-                     const PictureImages::WorkerRatio asOnTheUiThread(window);
-                     QImage image = clearImage(size, ratio, std::move(spare));
-                     QPainter p(&image);
-                     canvas::RasterCanvas canvas(p);
-                     look.paintAt(canvas, size, at);
-                     canvas.end();
-                     p.end();
-                     return image;
-                 });
+    ahead_.start(*next, inputs, renderOf(look, size, ratio, std::move(spare_)));
 }
 
 void SceneFrames::settle() {
@@ -97,14 +112,8 @@ bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF si
                             const std::shared_ptr<CardArt>& ahead, std::optional<double> next) {
     const double ratio = ratioOf(painter);
     const quint64 inputs = inputsOf(look, ahead.get(), size, ratio);
-    if (std::optional<QImage> frame = ahead_.take(t, inputs)) {
-        painter.drawImage(QPointF(0, 0), *frame);
-        spare_ = std::move(*frame);
+    if (takeOrPaint(ahead_, spare_, painter, look, size, t, inputs)) {
         ++taken_;
-    } else {
-        canvas::RasterCanvas canvas(painter);
-        look.paintAt(canvas, size, t);
-        canvas.end();
     }
     if (!ahead || !look.art || !look.front || !ahead->drawsAhead() || !stepsOn(t, next)) {
         return true;
@@ -117,18 +126,7 @@ bool CardFrontFrames::paint(QPainter& painter, CardFramePainter& look, QSizeF si
     CardFramePainter drawn = look;
     drawn.art = ahead;
     drawn.clock = nullptr;
-    ahead_.start(*next, inputs,
-                 [drawn, size, ratio, window = PictureImages::windowRatio(),
-                  spare = std::move(spare_)](double at) mutable {
-                     const PictureImages::WorkerRatio asOnTheUiThread(window);
-                     QImage image = clearImage(size, ratio, std::move(spare));
-                     QPainter p(&image);
-                     canvas::RasterCanvas canvas(p);
-                     drawn.paintAt(canvas, size, at);
-                     canvas.end();
-                     p.end();
-                     return image;
-                 });
+    ahead_.start(*next, inputs, renderOf(std::move(drawn), size, ratio, std::move(spare_)));
     return true;
 }
 

@@ -5,8 +5,10 @@
 // percentile of 600 frames (after a warm-up that lets every sprite arrive) against that of a plain
 // fill of the same screen; the rows alone and the card alone are printed before it. Moving items
 // draw their next frame ahead on worker threads, so the p90 is the UI thread's time per frame
-// (waits for a late frame included); the same frames with nothing drawn ahead, and the CPU time of
-// every thread per frame, are printed beside it.
+// (waits for a late frame included). The frames start on a 60 Hz beat, as a display asks for them,
+// and each steps the clock, twice the cosmetic clock's own rate: the workers get one display frame
+// to draw the next step. The same frames back to back (the workers get only the UI thread's own
+// time), with nothing drawn ahead, and the CPU time of every thread per frame are printed beside it.
 
 #include <QApplication>
 #include <QImage>
@@ -15,8 +17,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,6 +53,7 @@ constexpr int kRowHeight = 80;
 constexpr int kFrames = 600;
 constexpr QSize kScreen(1300, 1000);
 const QRectF kCard(940, 20, 340, 480);
+constexpr std::chrono::nanoseconds kDisplayFrame(1'000'000'000 / 60);
 
 // The ones the issue found slowest, so the frame is a dressed chat at its dearest.
 const QStringList kBorders = {u"border.ember"_qs, u"border.aurora"_qs, u"border.neon"_qs, u"border.frost"_qs};
@@ -174,29 +178,36 @@ void paintFrame(Fixture& f, bool rows, bool card) {
     }
 }
 
-double cpuSeconds() {
+double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 struct Timing {
     double p90 = 0;  // the UI thread's wall time per frame
     double cpu = 0;  // the process's CPU time per frame, every thread counted
+    double ui = 0;   // the UI thread's own CPU time per frame (the rest of its wall time is waiting)
 };
 
-Timing time(const std::function<void()>& frame) {
+// A frame starts on every beat of `period` (a late frame starts the next at once, as a display
+// loop does); zero paints the frames back to back.
+Timing time(const std::function<void()>& frame, std::chrono::nanoseconds period = kDisplayFrame) {
     std::vector<double> times;
     times.reserve(kFrames);
     const double cpuStart = cpuSeconds();
+    const double uiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto beat = std::chrono::steady_clock::now();
     for (int i = 0; i < kFrames; ++i) {
+        std::this_thread::sleep_until(beat + period * i);
         const auto start = std::chrono::steady_clock::now();
         frame();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     const double cpu = (cpuSeconds() - cpuStart) / kFrames;
+    const double ui = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiStart) / kFrames;
     std::sort(times.begin(), times.end());
-    return {times[size_t(kFrames * 9 / 10)], cpu};
+    return {times[size_t(kFrames * 9 / 10)], cpu, ui};
 }
 
 }  // namespace
@@ -221,12 +232,16 @@ int main(int argc, char** argv) {
     const Timing rows = time([&] { paintFrame(*f, true, false); });
     const Timing card = time([&] { paintFrame(*f, false, true); });
     const Timing whole = time([&] { paintFrame(*f, true, true); });
-    std::printf("p90 per frame: plain fill %.3f ms, rows %.3f ms, card %.3f ms, whole %.3f ms "
-                "(%.3f ms with nothing drawn ahead)\n",
-                fill.p90 * 1e3, rows.p90 * 1e3, card.p90 * 1e3, whole.p90 * 1e3, alone.p90 * 1e3);
+    const Timing unpaced = time([&] { paintFrame(*f, true, true); }, {});
+    std::printf("p90 per frame at 60 Hz: plain fill %.3f ms, rows %.3f ms, card %.3f ms, whole %.3f ms "
+                "(%.3f ms with nothing drawn ahead; %.3f ms back to back)\n",
+                fill.p90 * 1e3, rows.p90 * 1e3, card.p90 * 1e3, whole.p90 * 1e3, alone.p90 * 1e3,
+                unpaced.p90 * 1e3);
     std::printf("CPU per frame, every thread: rows %.3f ms, card %.3f ms, whole %.3f ms (%.3f ms with nothing "
                 "drawn ahead)\n",
                 rows.cpu * 1e3, card.cpu * 1e3, whole.cpu * 1e3, alone.cpu * 1e3);
+    std::printf("UI thread's own CPU per frame: rows %.3f ms, card %.3f ms, whole %.3f ms\n", rows.ui * 1e3,
+                card.ui * 1e3, whole.ui * 1e3);
     bench::printRatio("rows", rows.p90 / fill.p90, rows.p90);
     bench::printRatio("card", card.p90 / fill.p90, card.p90);
     bench::printRatio("", whole.p90 / fill.p90, whole.p90);

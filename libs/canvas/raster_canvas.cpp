@@ -8,6 +8,7 @@
 
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas_log.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas_p.h"
 
 namespace zt::canvas {
@@ -212,27 +213,6 @@ void RasterCanvas::Impl::beginLayer(const std::optional<QRectF>& bounds, const P
     layers.push_back(layer);
 }
 
-namespace {
-
-// Draws `image` at `at` in bands of 64 rows. QPainter hands a draw of more than about 96 rows to its
-// worker threads and waits for them; for the small layers and tiles drawn here, many a frame, waking
-// them costs more than the blending they do. Every pixel is blended as in one draw.
-void drawImageInBands(QPainter& painter, QPoint at, const QImage& image) {
-    constexpr int kBand = 64;
-    // Bands only where image pixels land on device pixels one to one: elsewhere a band's edge could
-    // fall between pixels.
-    if (image.height() <= kBand || image.devicePixelRatio() != 1.0 ||
-        painter.deviceTransform().type() > QTransform::TxTranslate) {
-        painter.drawImage(at, image);
-        return;
-    }
-    for (int y = 0; y < image.height(); y += kBand) {
-        painter.drawImage(at + QPoint(0, y), image,
-                          QRect(0, y, image.width(), std::min(kBand, image.height() - y)));
-    }
-}
-
-}  // namespace
 
 void RasterCanvas::Impl::endLayer() {
     std::unique_ptr<RasterDevice> dev = std::move(devices.back());

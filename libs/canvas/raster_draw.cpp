@@ -11,6 +11,7 @@
 
 #include "libs/canvas/blur.h"
 #include "libs/canvas/canvas_log.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/raster_canvas_p.h"
@@ -445,7 +446,7 @@ void RasterCanvas::drawImageRect(const QImage& image, const QRectF& source, cons
         d_->preparePainter(dev, paint, true);
         dev.painter->setRenderHint(QPainter::SmoothPixmapTransform,
                                    paint.filterQuality != FilterQuality::None);
-        dev.painter->drawImage(target, image, source);
+        drawImageOnPixels(*dev.painter, target, image, source);
         return;
     }
     // Software: the target rectangle filled from an image shader that maps the source onto it.

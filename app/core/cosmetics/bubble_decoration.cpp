@@ -13,6 +13,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "core/performance/frame_timings.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt::cosmetics {
 
@@ -175,11 +176,11 @@ void BubbleLayers::paint(QPainter& painter, QPointF at, const BubbleLook& look, 
     if (art_->layered()) {
         // Source-over composes the same either way: the back pass, the still, the front pass's layer.
         if (!behind_.isNull()) {
-            painter.drawImage(target, behind_);
+            canvas::drawImageOnPixels(painter, target, behind_);
         }
-        painter.drawImage(target, still_);
+        canvas::drawImageOnPixels(painter, target, still_);
     }
-    painter.drawImage(target, frame_);
+    canvas::drawImageOnPixels(painter, target, frame_);
     if (animating && next && *next != t && !ahead_.busy() && art_->drawsAhead()) {
         Frame spare = std::move(spare_);
         spare.back = back_;

@@ -10,6 +10,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt::cosmetics {
 
@@ -43,7 +44,7 @@ template <typename Look>
 bool takeOrPaint(FrameAhead<QImage>& ahead, QImage& spare, QPainter& painter, Look& look, QSizeF size,
                  double t, quint64 inputs) {
     if (std::optional<QImage> frame = ahead.take(t, inputs)) {
-        painter.drawImage(QPointF(0, 0), *frame);
+        canvas::drawImageOnPixels(painter, QPointF(0, 0), *frame);
         spare = std::move(*frame);  // drawn: the next render may draw into it
         return true;
     }

@@ -25,7 +25,9 @@ QThreadPool& pool() {
 }
 
 bool enabled() {
-    return on.load(std::memory_order_relaxed) && QThread::idealThreadCount() > 1;
+    // Asked several times per item and frame; the count asks the system each time.
+    static const bool threads = QThread::idealThreadCount() > 1;
+    return on.load(std::memory_order_relaxed) && threads;
 }
 
 void setEnabled(bool enable) {

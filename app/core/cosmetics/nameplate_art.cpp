@@ -26,6 +26,7 @@
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
 #include "libs/canvas/shader.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt {
 
@@ -400,7 +401,7 @@ void NameplatePainter::paint(QPainter& painter, const QRectF& box) {
             return image;
         },
         PlateFrames::kCapacity);
-    painter.drawImage(box, frame);
+    canvas::drawImageOnPixels(painter, box, frame);
 }
 
 bool NameplatePainter::shouldRepaint(const NameplatePainter& old) const {

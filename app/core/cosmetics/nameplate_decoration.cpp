@@ -20,6 +20,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
 #include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt {
 
@@ -110,14 +111,22 @@ QImage drawRowFrame(NameplateArt& art, QImage reuse, QSize pixels, QPointF offse
     return image;
 }
 
+// The plate's hairline rim as the row draws it, into a clear image placed as `drawRowFrame`'s.
+QImage drawRowRim(NameplateArt& art, QSize pixels, QPointF offset, QSizeF size, double radius, bool clip,
+                  double ratio) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    canvas::RasterCanvas canvas(image);
+    canvas.translate(offset.x(), offset.y());
+    canvas.scale(ratio, ratio);
+    NameplatePainter(art, std::nullopt, radius, clip, ratio).paintRim(canvas, size);
+    canvas.end();
+    return image;
+}
+
 // `frame` with its pixel (0, 0) on device pixel `pixel`, one to one.
 void composeRowFrame(QPainter& painter, const QImage& frame, QPoint pixel) {
-    painter.save();
-    painter.resetTransform();
-    const QTransform base = painter.deviceTransform();
-    painter.setTransform(QTransform::fromTranslate(pixel.x(), pixel.y()) * base.inverted());
-    painter.drawImage(QPointF(0, 0), frame);
-    painter.restore();
+    canvas::drawImageInBands(painter, pixel, frame);
 }
 
 }  // namespace
@@ -339,6 +348,10 @@ struct NameplateRowAhead::Kind {
     bool showing = false;
     QImage shown;
     QImage spare;
+    // The rim over the composed frame: the same every step, so drawn once (stroking a rounded rect
+    // costs more than laying its image), and for the plate's dark or light rim.
+    QImage rim;
+    bool rimDark = false;
     // Last, so it settles before the plate object it draws with goes.
     cosmetics::FrameAhead<QImage> ahead;
 };
@@ -405,16 +418,13 @@ void NameplateRowAhead::paint(QPainter& painter, const QRectF& plate, const QStr
     }
     if (kind->showing) {
         composeRowFrame(painter, kind->shown, at->pixel);
-        // The rim is a hairline over the plate's edge: drawn here over the composed plate, its pixels
+        // The rim is a hairline over the plate's edge: laid here over the composed plate, its pixels
         // blend once rather than into the frame's soft edge and again onto the row.
-        painter.save();
-        painter.translate(plate.topLeft());
-        {
-            canvas::RasterCanvas canvas(painter);
-            NameplatePainter(art, seconds, radius, clip, pixelRatio).paintRim(canvas, size);
-            canvas.end();
+        if (kind->rim.isNull() || kind->rimDark != art.isDark()) {
+            kind->rim = drawRowRim(art, at->pixels, at->offset, size, radius, clip, pixelRatio);
+            kind->rimDark = art.isDark();
         }
-        painter.restore();
+        composeRowFrame(painter, kind->rim, at->pixel);
         ++composed_;
     } else {
         NameplateDecoration::paintRowPlate(painter, plate, art, seconds, radius, clip, pixelRatio);

@@ -11,6 +11,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/bool_notifier.h"
+#include "libs/canvas/image_bands.h"
 
 namespace zt::cosmetics {
 
@@ -125,7 +126,7 @@ void StepImage::paint(QPainter& painter, const QRectF& box, const Child& child) 
     target_ = QRectF(area.left(), area.top(), w / s, h / s);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target_, image_, QRectF(0, 0, w, h));
+    canvas::drawImageOnPixels(painter, target_, image_, QRectF(0, 0, w, h));
     painter.restore();
 }
 
@@ -180,8 +181,8 @@ void StillSnapshot::paint(QPainter& painter, const QRectF& area, const Child& ch
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRectF(area.left(), area.top(), image_.width() / ratio_, image_.height() / ratio_),
-                      image_);
+    canvas::drawImageOnPixels(
+        painter, QRectF(area.left(), area.top(), image_.width() / ratio_, image_.height() / ratio_), image_);
     painter.restore();
 }
 

@@ -1,0 +1,58 @@
+#include "libs/canvas/image_bands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zt::canvas {
+
+namespace {
+
+constexpr int kBand = 64;
+
+bool whole(double v) {
+    return std::abs(v - std::round(v)) < 1e-6 && std::abs(v) < 1e7;
+}
+
+}  // namespace
+
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source) {
+    const QRect from = source.intersected(image.rect());
+    if (from.isEmpty()) {
+        return;
+    }
+    // Pixels one to one: a view of the same bits at ratio 1 (setting the ratio on a shared image
+    // would copy it).
+    const QImage pixels = image.devicePixelRatio() == 1.0
+                              ? image
+                              : QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                                       image.format());
+    painter.save();
+    painter.resetTransform();
+    // What is left maps the painter's coordinates to the device's (a widget's offset in its window).
+    const QTransform base = painter.deviceTransform();
+    painter.setTransform(QTransform::fromTranslate(at.x(), at.y()) * base.inverted());
+    for (int y = from.top(); y <= from.bottom(); y += kBand) {
+        const int rows = std::min(kBand, from.bottom() + 1 - y);
+        painter.drawImage(QPoint(0, y - from.top()), pixels, QRect(from.left(), y, from.width(), rows));
+    }
+    painter.restore();
+}
+
+void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
+    const QTransform device = painter.deviceTransform();
+    if (image.height() > kBand && device.type() <= QTransform::TxScale && device.m11() > 0 &&
+        device.m22() > 0 && whole(source.left()) && whole(source.top()) && whole(source.width()) &&
+        whole(source.height())) {
+        const QRectF onDevice = device.mapRect(target);
+        if (whole(onDevice.left()) && whole(onDevice.top()) &&
+            std::abs(onDevice.width() - source.width()) < 1e-6 &&
+            std::abs(onDevice.height() - source.height()) < 1e-6) {
+            drawImageInBands(painter, QPoint(int(std::round(onDevice.left())), int(std::round(onDevice.top()))),
+                             image, source.toRect());
+            return;
+        }
+    }
+    painter.drawImage(target, image, source);
+}
+
+}  // namespace zt::canvas

@@ -1,0 +1,37 @@
+#pragma once
+// Images laid onto device pixels one to one, without QPainter's hand-off to its worker threads.
+//
+// QPainter hands a draw of more than about 96 rows to its worker threads and waits for them. For the
+// layers and frames drawn many times a frame (a decoration's frame, a bubble's layers, a card's
+// scene), waking them costs more than the blending they do, on the thread that draws. Where an image's
+// pixels land on whole device pixels one to one, these draw it in bands of 64 rows instead: every
+// pixel is blended as by one draw. Anywhere else they draw as QPainter does.
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QRectF>
+
+namespace zt::canvas {
+
+// `source` (in the image's pixels) of `image` with its top-left on device pixel `at`, one to one, as
+// `painter.drawImage` would lay it there under a transform that only moves by whole device pixels.
+// The painter's transform is restored.
+void drawImageInBands(QPainter& painter, QPoint at, const QImage& image, const QRect& source);
+inline void drawImageInBands(QPainter& painter, QPoint at, const QImage& image) {
+    drawImageInBands(painter, at, image, image.rect());
+}
+
+// `source` of `image` into `target` (logical, under the painter's transform), as
+// `painter.drawImage(target, image, source)` draws it; in bands when the source's pixels land on
+// device pixels one to one at a whole-pixel position.
+void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
+inline void drawImageOnPixels(QPainter& painter, const QRectF& target, const QImage& image) {
+    drawImageOnPixels(painter, target, image, QRectF(image.rect()));
+}
+inline void drawImageOnPixels(QPainter& painter, QPointF topLeft, const QImage& image) {
+    const double ratio = image.devicePixelRatio();
+    drawImageOnPixels(painter, QRectF(topLeft, QSizeF(image.size()) / ratio), image);
+}
+
+}  // namespace zt::canvas

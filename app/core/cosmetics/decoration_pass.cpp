@@ -350,13 +350,13 @@ bool sameKind(const std::shared_ptr<AvatarArt>& own, const std::shared_ptr<Avata
     return typeid(a) == typeid(b);
 }
 
-// A clear square image of `side`, `reuse`'s own pixels when it has that size and nobody else holds it.
-QImage clearSquare(QImage& reuse, int side) {
+// A clear image of `size`, `reuse`'s own pixels when it has that size and nobody else holds it.
+QImage clearImage(QImage& reuse, QSize size) {
     QImage image;
-    if (reuse.width() == side && reuse.height() == side && reuse.isDetached()) {
+    if (reuse.size() == size && reuse.isDetached()) {
         image = std::move(reuse);
     } else {
-        image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     reuse = QImage();
     image.fill(0);
@@ -383,9 +383,12 @@ struct DecorationFrames::Render {
         Frame made;
         for (const bool front : {false, true}) {
             QImage& image = front ? made.front : made.back;
-            image = clearSquare(front ? spare.front : spare.back, place.side);
+            image = clearImage(front ? spare.front : spare.back, place.pixels);
+            image.setDevicePixelRatio(place.imageRatio);
             canvas::RasterCanvas raster(image);
-            raster.scale(place.scale);
+            if (place.scale != place.imageRatio) {
+                raster.scale(place.scale / place.imageRatio);
+            }
             raster.translate(-place.origin.x(), -place.origin.y());
             paintDecorationPass(raster, place.centre, arts.border.get(), arts.effect.get(), front, radius, t, t);
         }
@@ -410,10 +413,11 @@ DecorationFrames::~DecorationFrames() = default;
 
 quint64 DecorationFrames::inputsOf(const Place& place) {
     quint64 hash = 0xCBF29CE484222325ull;
-    for (const double value : {place.centre.x(), place.centre.y(), place.origin.x(), place.origin.y(), place.scale}) {
+    for (const double value : {place.centre.x(), place.centre.y(), place.origin.x(), place.origin.y(),
+                               place.scale, place.imageRatio}) {
         hash = mixed(hash, bitsOf(value));
     }
-    hash = mixed(hash, quint64(place.side));
+    hash = mixed(hash, quint64(place.pixels.width()) << 32 | quint64(place.pixels.height()));
     return mixed(hash, ShaderImages::instance().readyCount());
 }
 
@@ -452,10 +456,10 @@ void DecorationFrames::compose(Canvas& canvas, bool front) const {
     if (image.isNull()) {
         return;
     }
-    const double e = place_.side / place_.scale;
+    const QSizeF pixels(place_.pixels);
     Paint paint;
     paint.filterQuality = canvas::FilterQuality::Low;
-    canvas.drawImageRect(image, QRectF(0, 0, place_.side, place_.side), QRectF(place_.origin, QSizeF(e, e)),
+    canvas.drawImageRect(image, QRectF(QPointF(0, 0), pixels), QRectF(place_.origin, pixels / place_.scale),
                          paint);
 }
 
@@ -552,7 +556,7 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     // Held here: a painter may start a load whose end clears every frame while it draws.
     const std::shared_ptr<Stamp> held = cache.order.back().second;
     DecorationFrames& frames = held->frames;
-    const DecorationFrames::Place place{centre, QPointF(centre.x() - c, centre.y() - c), d, e};
+    const DecorationFrames::Place place{centre, QPointF(centre.x() - c, centre.y() - c), d, QSize(e, e)};
     switch (frames.show(t, place, true)) {
         case DecorationFrames::Shown::ahead:
             ++cache.takenAhead;

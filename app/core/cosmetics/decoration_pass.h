@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -148,12 +149,15 @@ public:
 class DecorationFrames {
 public:
     // Where the images lie: their top left in the canvas's units, their scale to device pixels and
-    // their side in pixels, for a decoration centred on `centre`.
+    // their size in pixels, for a decoration centred on `centre`. `imageRatio` is the images' own
+    // pixel ratio, the part of the scale their canvas is made with (as a window's surface is) rather
+    // than given as a transform: painters that size by the surface's ratio see it.
     struct Place {
         QPointF centre;
         QPointF origin;
         double scale = 1;
-        int side = 0;
+        QSize pixels;
+        double imageRatio = 1;
         bool operator==(const Place&) const = default;
     };
     // Which frame `show` left shown.

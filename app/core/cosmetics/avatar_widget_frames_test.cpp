@@ -3,7 +3,7 @@
 // light and dark, at two sizes and at the window's pixel ratio (1, and 2 in the run with the screen
 // scaled by 2), over several clock steps; a new dressing, size, radius, a hide or a clock jump while
 // a frame is out never shows that frame; a view destroyed with a frame out waits for it; painters a
-// worker must not use, and the glitch, keep painting here.
+// worker must not use, the glitch and stills keep painting here.
 
 #include <gtest/gtest.h>
 
@@ -295,7 +295,7 @@ public:
     int fronts = 0;
 };
 
-TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseKeepPaintingOnTheUiThread) {
+TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseAndStillsKeepPaintingOnTheUiThread) {
     auto ring = std::make_shared<CountingRing>();
     SharedAvatarArts::use(u"border.gold"_s, std::nullopt, 24, {ring, nullptr});
     // The hand-put ring is the views' shared one; the pocket dragon paces its frames by what it drew
@@ -315,6 +315,16 @@ TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseKeepPaintingOnTheUiThrea
             EXPECT_EQ(ring->fronts - fronts, 4);  // every frame painted here
         }
     }
+
+    // A still (not animating) is the still cache's, not a frame drawn ahead.
+    Dressed still({u"border.neon"_s, std::nullopt}, 24);
+    still.view->set(24, u"border.neon"_s, std::nullopt, false, true);
+    for (int k = 0; k < 4; ++k) {
+        still.at(1 + k * kStep);
+        still.paint(kDark);
+    }
+    EXPECT_FALSE(still.view->animating());
+    EXPECT_EQ(still.view->passesFromAhead(), 0);
 }
 
 }  // namespace

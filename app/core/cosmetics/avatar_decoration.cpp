@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/avatar_art.h"
@@ -13,6 +14,7 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
 #include "core/performance/frame_timings.h"
@@ -224,10 +226,12 @@ bool AvatarDecoration::glitch() const {
     return dynamic_cast<const GlitchEffect*>(arts_.effect.get()) != nullptr;
 }
 
+bool AvatarDecoration::cacheable() const {
+    return (!arts_.border || arts_.border->canCache()) && (!arts_.effect || arts_.effect->canCache());
+}
+
 std::optional<QString> AvatarDecoration::stillKey() const {
-    const bool cacheable =
-        (!arts_.border || arts_.border->canCache()) && (!arts_.effect || arts_.effect->canCache());
-    if (!stillAsPicture_ || animating() || glitch() || !cacheable) {
+    if (!stillAsPicture_ || animating() || glitch() || !cacheable()) {
         return std::nullopt;
     }
     return idText(borderId_) + QLatin1Char('+') + idText(drawnEffectId());
@@ -251,9 +255,7 @@ int AvatarDecoration::overlayGrowth() const {
 }
 
 bool AvatarDecoration::held() const {
-    const bool cacheable =
-        (!arts_.border || arts_.border->canCache()) && (!arts_.effect || arts_.effect->canCache());
-    return animating() && cacheable && scrolling_ && scrolling_->value() && front_;
+    return animating() && cacheable() && scrolling_ && scrolling_->value() && front_;
 }
 
 bool AvatarDecoration::pictureCached() const {
@@ -261,6 +263,7 @@ bool AvatarDecoration::pictureCached() const {
 }
 
 void AvatarDecoration::resolve() {
+    frames_.reset();  // waits for a render out with the painters of the ids before
     arts_ = SharedAvatarArts::of(borderId_, drawnEffectId(), radius_);
 }
 
@@ -406,8 +409,55 @@ void AvatarDecoration::paintPass(QPainter& painter, bool front, const QRectF& bo
         step_->release();
     }
     canvas::RasterCanvas canvas(painter);
-    painterFor(front).paint(canvas, box);
+    const DecorationPainter pass = painterFor(front);
+    if (!paintAhead(canvas, pass, box)) {
+        pass.paint(canvas, box);
+    }
     canvas.end();
+}
+
+bool AvatarDecoration::paintAhead(Canvas& canvas, const DecorationPainter& pass, const QRectF& box) {
+    if (!pass.animating || pass.clock == nullptr || !ahead::enabled() || glitch() || !cacheable()) {
+        return false;
+    }
+    const QTransform m = canvas.getTransform();
+    if (m.type() > QTransform::TxTranslate) {
+        return false;
+    }
+    if (!frames_) {
+        frames_ = std::make_unique<DecorationFrames>(
+            FrameStamps::Decoration{borderId_, drawnEffectId(), radius_, arts_});
+    }
+    if (!frames_->drawsAhead()) {
+        return false;
+    }
+    // The images cover the overlay (what the pass may paint into) on whole device pixels, so
+    // composing one copies its pixels; they are drawn as on the surface, with its pixel ratio.
+    const double scale = canvas.deviceScale();
+    const int g = overlayGrowth();
+    const QRectF area = box.adjusted(-g, -g, g, g);
+    const double left = std::floor((area.left() + m.dx()) * scale);
+    const double top = std::floor((area.top() + m.dy()) * scale);
+    const double width = std::ceil((area.right() + m.dx()) * scale) - left;
+    const double height = std::ceil((area.bottom() + m.dy()) * scale) - top;
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) || width > 4096 ||
+        height > 4096) {
+        return false;
+    }
+    const DecorationFrames::Place place{box.center(), QPointF(left / scale - m.dx(), top / scale - m.dy()),
+                                        scale, QSize(int(width), int(height)), scale};
+    const double t = pass.clock->value();
+    const bool shown = frames_->show(t, place, false) != DecorationFrames::Shown::none;
+    if (shown) {
+        frames_->compose(canvas, pass.front);
+        ++passesFromAhead_;
+    }
+    if (pass.front) {
+        if (const std::optional<double> next = pass.clock->next()) {
+            frames_->startNext(t, *next, place);
+        }
+    }
+    return shown;
 }
 
 void AvatarDecoration::paintComposite(QPainter& painter, const QRectF& box) {
@@ -435,8 +485,13 @@ bool AvatarDecoration::event(QEvent* event) {
         case QEvent::ParentChange:
             dependenciesChanged();
             break;
-        case QEvent::Show:
         case QEvent::Hide:
+            if (frames_) {
+                frames_->settle();
+            }
+            follow();
+            break;
+        case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::ZOrderChange:

@@ -20,6 +20,14 @@
 // from one held image. Not animating, each art rests at its own still time and, with
 // `stillAsPicture`, each pass is replayed from the still cache. With the glitch effect a glitch box
 // redraws the picture on every tick instead, and nothing of it is cached. UI thread only.
+//
+// While it animates, the view draws its next frame ahead: after the front pass of one clock step,
+// the frame of the clock's likely next time is handed to a worker (`DecorationFrames`, with painters
+// of the view's own, never the shared ones), and at that step both passes are composed from it. The
+// first frame, stills, a jump of the clock and painters that stay on the UI thread
+// (`AvatarArt::drawsOnWorkers`, or ones that may not be cached) paint as without it. A new id or
+// radius drops what was drawn ahead, hiding waits for it, and a frame is used only for the place
+// and scale it was drawn for.
 
 #include <QImage>
 #include <QPointer>
@@ -113,6 +121,8 @@ public:
     // drawn from the held image.
     bool pictureCached() const;
     bool held() const;
+    // How many passes were composed from a frame drawn ahead, since the view was made (tests).
+    int passesFromAhead() const { return passesFromAhead_; }
 
     struct RowDecoration {
         double radius = 24;
@@ -148,6 +158,10 @@ private:
     // Paints the pass of an overlay (its own coordinates).
     void paintPass(QPainter& painter, bool front, const QRectF& box);
     void paintComposite(QPainter& painter, const QRectF& box);
+    // Composes the pass from the frame drawn ahead for the clock's time; false when it is to be painted
+    // here. The front pass hands the next time's frame to a worker.
+    bool paintAhead(canvas::Canvas& canvas, const DecorationPainter& pass, const QRectF& box);
+    bool cacheable() const;
 
     QPointer<QWidget> child_;
     double radius_;
@@ -171,6 +185,9 @@ private:
     QImage picture_;
     int pictureAge_ = 0;
     bool renderingPicture_ = false;
+    int passesFromAhead_ = 0;
+    // Last, so a render out settles before anything else of the view goes.
+    std::unique_ptr<DecorationFrames> frames_;
 };
 
 }  // namespace zt::cosmetics

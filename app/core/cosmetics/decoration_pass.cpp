@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <cmath>
-#include <limits>
+#include <cstring>
 #include <list>
 #include <map>
 #include <typeinfo>
@@ -337,25 +337,165 @@ QStringList StillDecorations::keys() {
     return keys;
 }
 
+// ---- DecorationFrames ----
+
+namespace {
+
+bool sameKind(const std::shared_ptr<AvatarArt>& own, const std::shared_ptr<AvatarArt>& shared) {
+    if (!own || !shared) {
+        return !own && !shared;
+    }
+    const AvatarArt& a = *own;
+    const AvatarArt& b = *shared;
+    return typeid(a) == typeid(b);
+}
+
+// A clear image of `size`, `reuse`'s own pixels when it has that size and nobody else holds it.
+QImage clearImage(QImage& reuse, QSize size) {
+    QImage image;
+    if (reuse.size() == size && reuse.isDetached()) {
+        image = std::move(reuse);
+    } else {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    reuse = QImage();
+    image.fill(0);
+    return image;
+}
+
+quint64 mixed(quint64 hash, quint64 value) {
+    return (hash ^ value) * 0x100000001B3ull;
+}
+
+quint64 bitsOf(double value) {
+    quint64 bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+// Both passes at one time into the images of the frame shown before, where they fit. Reads only what
+// it is given, so it may run on a worker.
+struct DecorationFrames::Render {
+    static Frame draw(const AvatarArtPair& arts, Frame spare, double radius, const Place& place, double t) {
+        Frame made;
+        for (const bool front : {false, true}) {
+            QImage& image = front ? made.front : made.back;
+            image = clearImage(front ? spare.front : spare.back, place.pixels);
+            image.setDevicePixelRatio(place.imageRatio);
+            canvas::RasterCanvas raster(image);
+            if (place.scale != place.imageRatio) {
+                raster.scale(place.scale / place.imageRatio);
+            }
+            raster.translate(-place.origin.x(), -place.origin.y());
+            paintDecorationPass(raster, place.centre, arts.border.get(), arts.effect.get(), front, radius, t, t);
+        }
+        return made;
+    }
+};
+
+DecorationFrames::DecorationFrames(const FrameStamps::Decoration& d)
+    : radius_(d.radius), frames_(std::make_unique<FrameAhead<Frame>>()) {
+    AvatarArtPair own{borderArtFor(d.borderId), avatarEffectArtFor(d.effectId)};
+    if (sameKind(own.border, d.shared.border) && sameKind(own.effect, d.shared.effect)) {
+        arts_ = std::move(own);
+        ahead_ = (!arts_.border || arts_.border->drawsOnWorkers()) &&
+                 (!arts_.effect || arts_.effect->drawsOnWorkers());
+    } else {
+        arts_ = d.shared;
+        ahead_ = false;
+    }
+}
+
+DecorationFrames::~DecorationFrames() = default;
+
+quint64 DecorationFrames::inputsOf(const Place& place) {
+    quint64 hash = 0xCBF29CE484222325ull;
+    for (const double value : {place.centre.x(), place.centre.y(), place.origin.x(), place.origin.y(),
+                               place.scale, place.imageRatio}) {
+        hash = mixed(hash, bitsOf(value));
+    }
+    hash = mixed(hash, quint64(place.pixels.width()) << 32 | quint64(place.pixels.height()));
+    return mixed(hash, ShaderImages::instance().readyCount());
+}
+
+DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere) {
+    const quint64 inputs = inputsOf(place);
+    if (!shown_.front.isNull() && t_ == t && inputs_ == inputs && place_ == place) {
+        return Shown::kept;
+    }
+    Frame frame;
+    Shown source = Shown::ahead;
+    // A render out for a time just after this one is the next frame's (started while this time was
+    // painted): it stays out.
+    const std::optional<double> out = frames_->pending();
+    const bool later = out && *out > t + ahead::kSameTime && *out <= t + 1;
+    if (std::optional<Frame> taken = later ? std::nullopt : frames_->take(t, inputs)) {
+        frame = std::move(*taken);
+    } else if (drawHere) {
+        frame = Render::draw(arts_, std::move(spare_), radius_, place, t);
+        source = Shown::here;
+    } else {
+        // What was shown is not this frame: it goes, and its images are drawn into next.
+        if (!shown_.front.isNull()) {
+            spare_ = std::exchange(shown_, Frame{});
+        }
+        return Shown::none;
+    }
+    spare_ = std::exchange(shown_, std::move(frame));
+    t_ = t;
+    inputs_ = inputs;
+    place_ = place;
+    return source;
+}
+
+void DecorationFrames::compose(Canvas& canvas, bool front) const {
+    const QImage& image = front ? shown_.front : shown_.back;
+    if (image.isNull()) {
+        return;
+    }
+    const QSizeF pixels(place_.pixels);
+    Paint paint;
+    paint.filterQuality = canvas::FilterQuality::Low;
+    canvas.drawImageRect(image, QRectF(QPointF(0, 0), pixels), QRectF(place_.origin, pixels / place_.scale),
+                         paint);
+}
+
+void DecorationFrames::startNext(double t, double next, const Place& place) {
+    if (next == t || !ahead_ || !ahead::enabled() || frames_->busy()) {
+        return;
+    }
+    // Painters that size their images by the window's pixel ratio read the UI thread's there.
+    frames_->start(next, inputsOf(place),
+                   [arts = arts_, spare = std::move(spare_), radius = radius_, place,
+                    window = PictureImages::windowRatio()](double at) mutable {
+                       const PictureImages::WorkerRatio ratio(window);
+                       return Render::draw(arts, std::move(spare), radius, place, at);
+                   });
+}
+
+void DecorationFrames::settle() {
+    frames_->settle();
+}
+
+bool DecorationFrames::busy() const {
+    return frames_->busy();
+}
+
+const QImage& DecorationFrames::shownImage(bool front) const {
+    return front ? shown_.front : shown_.back;
+}
+
 // ---- FrameStamps ----
 
 namespace {
 
-struct StampFrame {
-    QImage back;
-    QImage front;
-};
-
 struct Stamp {
-    AvatarArtPair arts;
-    bool ahead = false;
+    explicit Stamp(const FrameStamps::Decoration& d) : frames(d) {}
     int side = 0;
-    double t = std::numeric_limits<double>::quiet_NaN();
-    StampFrame shown;
-    // The images shown before, drawn into by the next frame.
-    StampFrame spare;
-    // Last, so it settles before the painters and images its render reads go.
-    FrameAhead<StampFrame> frames;
+    DecorationFrames frames;
 };
 
 struct StampCache {
@@ -375,59 +515,6 @@ StampCache& stampCache() {
 // What one decoration holds: two images shown and two spare, of `side` squared.
 qint64 stampBytes(int side) {
     return 4 * qint64(side) * side * 4;
-}
-
-bool sameKind(const std::shared_ptr<AvatarArt>& own, const std::shared_ptr<AvatarArt>& shared) {
-    if (!own || !shared) {
-        return !own && !shared;
-    }
-    const AvatarArt& a = *own;
-    const AvatarArt& b = *shared;
-    return typeid(a) == typeid(b);
-}
-
-// The frame's painters: the registries' own instances when they are the kinds the views share (only
-// those may go to a worker), else the shared ones, drawn on the UI thread.
-void resolveArts(Stamp& stamp, const FrameStamps::Decoration& d) {
-    AvatarArtPair own{borderArtFor(d.borderId), avatarEffectArtFor(d.effectId)};
-    if (sameKind(own.border, d.shared.border) && sameKind(own.effect, d.shared.effect)) {
-        stamp.arts = std::move(own);
-        stamp.ahead = (!stamp.arts.border || stamp.arts.border->drawsOnWorkers()) &&
-                      (!stamp.arts.effect || stamp.arts.effect->drawsOnWorkers());
-    } else {
-        stamp.arts = d.shared;
-        stamp.ahead = false;
-    }
-}
-
-// A clear square image of `side`, `reuse`'s own pixels when it has that size and nobody else holds it.
-QImage clearSquare(QImage& reuse, int side) {
-    QImage image;
-    if (reuse.width() == side && reuse.height() == side && reuse.isDetached()) {
-        image = std::move(reuse);
-    } else {
-        image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-    }
-    reuse = QImage();
-    image.fill(0);
-    return image;
-}
-
-// Both passes of `arts` at `t` round `centre`, into `spare`'s images where they fit. Reads only what it
-// is given, so it may run on a worker.
-StampFrame drawStamp(const AvatarArtPair& arts, StampFrame spare, double radius, QPointF centre, double scale,
-                     int side, double t) {
-    const double c = decorationHalf(radius);
-    StampFrame made;
-    for (const bool front : {false, true}) {
-        QImage& image = front ? made.front : made.back;
-        image = clearSquare(front ? spare.front : spare.back, side);
-        canvas::RasterCanvas raster(image);
-        raster.scale(scale);
-        raster.translate(c - centre.x(), c - centre.y());
-        paintDecorationPass(raster, centre, arts.border.get(), arts.effect.get(), front, radius, t, t);
-    }
-    return made;
 }
 
 QString stampKey(const FrameStamps::Decoration& d, QPointF centre, double deviceScale) {
@@ -458,8 +545,7 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     const QString full = stampKey(decoration, centre, d);
     auto it = cache.index.find(full);
     if (it == cache.index.end()) {
-        auto made = std::make_shared<Stamp>();
-        resolveArts(*made, decoration);
+        auto made = std::make_shared<Stamp>(decoration);
         made->side = e;
         cache.order.emplace_back(full, std::move(made));
         it = cache.index.insert(full, std::prev(cache.order.end()));
@@ -469,36 +555,23 @@ void FrameStamps::draw(Canvas& canvas, const Decoration& decoration, bool front,
     }
     // Held here: a painter may start a load whose end clears every frame while it draws.
     const std::shared_ptr<Stamp> held = cache.order.back().second;
-    Stamp& stamp = *held;
-    // Everything else the frame depends on is in the key, and a sprite's arrival drops every frame.
-    constexpr quint64 kInputs = 0;
-    if (stamp.t != t || stamp.shown.front.isNull()) {
-        StampFrame frame;
-        if (std::optional<StampFrame> taken = stamp.frames.take(t, kInputs)) {
-            frame = std::move(*taken);
+    DecorationFrames& frames = held->frames;
+    const DecorationFrames::Place place{centre, QPointF(centre.x() - c, centre.y() - c), d, QSize(e, e)};
+    switch (frames.show(t, place, true)) {
+        case DecorationFrames::Shown::ahead:
             ++cache.takenAhead;
-        } else {
-            frame = drawStamp(stamp.arts, std::move(stamp.spare), radius, centre, d, e, t);
+            break;
+        case DecorationFrames::Shown::here:
             ++cache.renders;
-        }
-        stamp.spare = std::exchange(stamp.shown, std::move(frame));
-        stamp.t = t;
+            break;
+        case DecorationFrames::Shown::kept:
+        case DecorationFrames::Shown::none:
+            break;
     }
     // Drawn before the eviction below, which never drops the entry just used.
-    const QImage& image = front ? stamp.shown.front : stamp.shown.back;
-    Paint paint;
-    paint.filterQuality = canvas::FilterQuality::Low;
-    canvas.drawImageRect(image, QRectF(0, 0, e, e), QRectF(centre.x() - c, centre.y() - c, e / d, e / d),
-                         paint);
-    if (next && *next != t && stamp.ahead && ahead::enabled() && !stamp.frames.busy() &&
-        cache.index.contains(full)) {
-        // Painters that size their images by the window's pixel ratio read the UI thread's there.
-        stamp.frames.start(*next, kInputs,
-                           [arts = stamp.arts, spare = std::move(stamp.spare), radius, centre, d, e,
-                            window = PictureImages::windowRatio()](double at) mutable {
-                               const PictureImages::WorkerRatio ratio(window);
-                               return drawStamp(arts, std::move(spare), radius, centre, d, e, at);
-                           });
+    frames.compose(canvas, front);
+    if (next && cache.index.contains(full)) {
+        frames.startNext(t, *next, place);
     }
     while ((int(cache.order.size()) > kCapacity || cache.bytes > kBudgetBytes) && cache.order.size() > 1) {
         cache.bytes -= stampBytes(cache.order.front().second->side);
@@ -529,7 +602,7 @@ qint64 FrameStamps::takenAhead() {
 bool FrameStamps::drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale) {
     StampCache& cache = stampCache();
     auto it = cache.index.find(stampKey(decoration, centre, deviceScale));
-    return it != cache.index.end() && it.value()->second->ahead;
+    return it != cache.index.end() && it.value()->second->frames.drawsAhead();
 }
 
 }  // namespace zt::cosmetics

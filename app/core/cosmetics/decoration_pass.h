@@ -23,6 +23,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -39,6 +40,8 @@ namespace zt::cosmetics {
 
 class AvatarArt;
 class HeadRoom;
+template <typename Frame>
+class FrameAhead;
 
 // Half the side of the square a decoration of radius r covers: 1.75 r + 6.
 double decorationHalf(double radius);
@@ -100,15 +103,10 @@ public:
 
 // The frames of a moving decoration in painted rows, drawn once per time and reused by every row that
 // paints the same decoration at that time (a list shows one user's border, or one popular border, many
-// times on one clock). Each decoration, place and scale holds its back and front pass as two images,
-// redrawn when the time changes, with painters of its own; at most 32 decorations and 32 MiB (the
-// images shown and the ones before them, which the next frame is drawn into), least recently used
-// dropped first. Cleared with the still images when a sprite becomes ready.
-//
-// Given the clock's likely next time, the frame of that time is drawn ahead on a worker (see
-// frame_ahead.h) while this one shows, when both painters allow it (`AvatarArt::drawsOnWorkers`) and
-// are the registries' own kinds for the ids (painters put into the pair cache by hand draw on the UI
-// thread only). Frames taken from ahead are the pixels the UI thread draws.
+// times on one clock). Each decoration, place and scale holds its back and front pass as two images
+// (a `DecorationFrames`), redrawn when the time changes; at most 32 decorations and 32 MiB (the images
+// shown and the ones before them, which the next frame is drawn into), least recently used dropped
+// first. Cleared with the still images when a sprite becomes ready.
 class FrameStamps {
 public:
     static constexpr int kCapacity = 32;
@@ -134,6 +132,80 @@ public:
     static qint64 takenAhead();
     // Whether the frames of this decoration, place and scale are drawn ahead (tests).
     static bool drawsAhead(const Decoration& decoration, QPointF centre, double deviceScale);
+};
+
+// The frames of one moving decoration: its back and front pass as two images of one time and place,
+// drawn with painters of its own, the images shown before (the next frame is drawn into them), and,
+// given the clock's likely next time, the frame of that time drawn ahead on a worker (see
+// frame_ahead.h) while this one shows. The rows' cache holds one per decoration, place and scale; a
+// decoration view holds its own for wherever its passes are painted.
+//
+// Its painters are the registries' own instances for the ids, never the ones the views share, so a
+// render out on a worker touches nothing the UI thread draws with. Frames are drawn ahead only when
+// both painters allow it (`AvatarArt::drawsOnWorkers`) and are the kinds the views share for the ids
+// (painters put into the pair cache by hand are drawn with the shared ones, on the UI thread only).
+// Frames taken from ahead are the pixels the UI thread draws. UI thread only; the render is the
+// worker's part.
+class DecorationFrames {
+public:
+    // Where the images lie: their top left in the canvas's units, their scale to device pixels and
+    // their size in pixels, for a decoration centred on `centre`. `imageRatio` is the images' own
+    // pixel ratio, the part of the scale their canvas is made with (as a window's surface is) rather
+    // than given as a transform: painters that size by the surface's ratio see it.
+    struct Place {
+        QPointF centre;
+        QPointF origin;
+        double scale = 1;
+        QSize pixels;
+        double imageRatio = 1;
+        bool operator==(const Place&) const = default;
+    };
+    // Which frame `show` left shown.
+    enum class Shown { kept, ahead, here, none };
+
+    explicit DecorationFrames(const FrameStamps::Decoration& decoration);
+    ~DecorationFrames();
+    DecorationFrames(const DecorationFrames&) = delete;
+    DecorationFrames& operator=(const DecorationFrames&) = delete;
+
+    bool drawsAhead() const { return ahead_; }
+    // Shows the frame of `t` at `place`: the one shown when it is that frame, else the one made ahead
+    // for them, else, with `drawHere`, one drawn on this thread (else none). A render out for a later
+    // time within a second (the next frame, started while this time was painted) stays out; any
+    // other is dropped.
+    Shown show(double t, const Place& place, bool drawHere);
+    // Draws the back or front pass of the frame shown (nothing when none is).
+    void compose(canvas::Canvas& canvas, bool front) const;
+    // Hands the frame of `next` at `place` to the pool, when it is not `t` (the time painted now), the
+    // painters allow it, drawing ahead is on and none is out.
+    void startNext(double t, double next, const Place& place);
+    // Waits for the render that is out, if any, and drops its frame.
+    void settle();
+    bool busy() const;
+    // The images shown (null when none is).
+    const QImage& shownImage(bool front) const;
+
+private:
+    struct Frame {
+        QImage back;
+        QImage front;
+    };
+    struct Render;
+    // Everything a frame depends on besides the time and the painters: the place, and the sprite
+    // registry's ready count (what was drawn before a sprite arrived is stale).
+    static quint64 inputsOf(const Place& place);
+
+    AvatarArtPair arts_;
+    bool ahead_ = false;
+    double radius_ = 24;
+    Place place_;
+    double t_ = 0;
+    quint64 inputs_ = 0;
+    Frame shown_;
+    // The images shown before, drawn into by the next frame.
+    Frame spare_;
+    // Last, so it settles before the painters and images its render reads go.
+    std::unique_ptr<FrameAhead<Frame>> frames_;
 };
 
 }  // namespace zt::cosmetics

@@ -1,0 +1,331 @@
+// The decoration view drawing its next frame ahead: every border and effect shows the same pixels
+// whether its passes are composed from frames drawn on a worker or painted on the UI thread, over
+// light and dark, at two sizes and at the window's pixel ratio (1, and 2 in the run with the screen
+// scaled by 2), over several clock steps; a new dressing, size, radius, a hide or a clock jump while
+// a frame is out never shows that frame; a view destroyed with a frame out waits for it; painters a
+// worker must not use, the glitch and stills keep painting here.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cosmetics/avatar_art.h"
+#include "core/cosmetics/avatar_decoration.h"
+#include "core/cosmetics/avatar_effect_registry.h"
+#include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/cosmetic_clock.h"
+#include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/decoration_pass.h"
+#include "core/cosmetics/frame_ahead.h"
+#include "core/cosmetics/shader_images.h"
+#include "libs/async/fake_clock.h"
+
+namespace zt::cosmetics {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr double kStep = 1.0 / 30;
+const QColor kLight(0xF4, 0xF1, 0xEC);
+const QColor kDark(0x1E, 0x1E, 0x24);
+
+struct Worn {
+    std::optional<QString> border;
+    std::optional<QString> effect;
+};
+
+QString nameOf(const Worn& w) {
+    return w.border.value_or(u"-"_s) + u" + "_s + w.effect.value_or(u"-"_s);
+}
+
+// Every border (sets and creatures among them) and every effect (hats and ears among them) alone, and
+// every effect with a border (the head room and both-arts passes).
+std::vector<Worn> everyDecoration() {
+    std::vector<Worn> worn;
+    for (const BorderEntry& e : borderEntries()) {
+        worn.push_back({e.id, std::nullopt});
+    }
+    for (const AvatarEffectEntry& e : avatarEffectEntries()) {
+        worn.push_back({std::nullopt, e.id});
+        worn.push_back({u"border.gold"_s, e.id});
+    }
+    return worn;
+}
+
+// The largest difference of one channel between two images of one size (-1 for another size).
+int maxDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            most = std::max({most, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                             std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+        }
+    }
+    return most;
+}
+
+void drain() {
+    for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// The avatar picture: a flat disc filling its box.
+class Disc final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 120, 60));
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+// One dressed avatar on a window of its own with a clock scope the test steps.
+class Dressed {
+public:
+    Dressed(const Worn& worn, double radius) : radius_(radius) {
+        root.setAutoFillBackground(true);
+        scope = new CosmeticClockScope(&root, 30, fake);
+        child = new Disc;
+        view = new AvatarDecoration(child, radius, worn.border, worn.effect, true, true, &root);
+        place(radius);
+        root.show();
+        QApplication::processEvents();
+    }
+
+    // The avatar's box at `radius`, with the decoration's reach round it and an odd margin.
+    void place(double radius) {
+        radius_ = radius;
+        const int reach = int(std::ceil(AvatarArt::reachBeyond(radius)));
+        const int side = int(2 * radius);
+        root.resize(side + 2 * reach + 23, side + 2 * reach + 22);
+        child->setFixedSize(side, side);
+        view->setGeometry(reach + 11, reach + 10, side, side);
+    }
+
+    void at(double seconds) { scope->shared().clock().setSeconds(seconds); }
+
+    // The window as its backing store would show it, at its pixel ratio, over `background`.
+    QImage paint(const QColor& background) {
+        QPalette palette = root.palette();
+        palette.setColor(QPalette::Window, background);
+        root.setPalette(palette);
+        const double ratio = root.devicePixelRatioF();
+        QImage image(int(root.width() * ratio), int(root.height() * ratio),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(0);
+        root.render(&image);
+        return image;
+    }
+
+    QWidget root;
+    async::FakeClock fake;
+    CosmeticClockScope* scope = nullptr;
+    QWidget* child = nullptr;
+    AvatarDecoration* view = nullptr;
+
+private:
+    double radius_;
+};
+
+class AvatarWidgetFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (ahead::pool().maxThreadCount() < 1) {
+            GTEST_SKIP() << "no worker thread on this machine";
+        }
+        ahead::setEnabled(true);
+        SharedAvatarArts::clear();
+    }
+    void TearDown() override {
+        ahead::setEnabled(true);
+        SharedAvatarArts::clear();
+    }
+
+    // The view over `steps` clock steps from `start`, light and dark, once the sprites of the first
+    // frame have arrived; the frame before `start` is painted too, so the first step may come from
+    // ahead.
+    static std::vector<QImage> run(Dressed& d, double start, int steps) {
+        d.at(start - 2 * kStep);
+        for (int i = 0; i < 3; ++i) {
+            d.paint(kDark);
+            drain();
+        }
+        d.at(start - kStep);
+        d.paint(kDark);
+        std::vector<QImage> images;
+        for (int k = 0; k < steps; ++k) {
+            d.at(start + k * kStep);
+            images.push_back(d.paint(kLight));
+            images.push_back(d.paint(kDark));
+        }
+        return images;
+    }
+};
+
+TEST_F(AvatarWidgetFramesTest, EveryDecorationComposesThePixelsItPaintsWithoutDrawingAhead) {
+    int ahead = 0;
+    int cases = 0;
+    for (const Worn& worn : everyDecoration()) {
+        for (const double radius : {24.0, 54.0}) {
+            ahead::setEnabled(false);
+            std::vector<QImage> alone;
+            {
+                Dressed d(worn, radius);
+                alone = run(d, 3.1, 3);
+                EXPECT_EQ(d.view->passesFromAhead(), 0);
+            }
+            ahead::setEnabled(true);
+            Dressed d(worn, radius);
+            const std::vector<QImage> drawnAhead = run(d, 3.1, 3);
+            ++cases;
+            ahead += d.view->passesFromAhead() > 0 ? 1 : 0;
+            for (size_t i = 0; i < alone.size(); ++i) {
+                // The pass drawn in place goes through an image of the overlay too, so a frame
+                // composed on the same device pixels is the same bytes.
+                EXPECT_EQ(maxDifference(drawnAhead[i], alone[i]), 0)
+                    << nameOf(worn).toStdString() << " at r " << radius << " @" << d.root.devicePixelRatioF()
+                    << ", step " << i / 2 << (i % 2 == 0 ? " light" : " dark");
+            }
+        }
+    }
+    // The painters a worker must not use are few: the rest composed frames drawn ahead.
+    EXPECT_GT(ahead, cases * 3 / 4) << ahead << " of " << cases;
+    std::printf("%d decorations and sizes, %d drawn ahead\n", cases, ahead);
+}
+
+TEST_F(AvatarWidgetFramesTest, WhatChangesWhileAFrameIsOutIsPaintedAsItNowIs) {
+    const Worn worn{u"border.neon"_s, u"avatar.sparkle"_s};
+    constexpr double t0 = 2.0;
+    struct Case {
+        const char* name;
+        std::function<void(Dressed&)> change;
+        double from = t0 + 2 * kStep;  // the first time painted after the change
+    };
+    const std::vector<Case> cases = {
+        {"another border",
+         [](Dressed& d) { d.view->set(24, u"border.frost"_s, u"avatar.sparkle"_s, true, true); }},
+        {"another effect", [](Dressed& d) { d.view->set(24, u"border.neon"_s, std::nullopt, true, true); }},
+        {"another radius",
+         [](Dressed& d) {
+             d.view->set(30, u"border.neon"_s, u"avatar.sparkle"_s, true, true);
+             d.place(30);
+         }},
+        {"a wider box", [](Dressed& d) { d.view->resize(d.view->width() + 3, d.view->height()); }},
+        {"hidden and shown",
+         [](Dressed& d) {
+             d.view->hide();
+             QApplication::processEvents();
+             d.view->show();
+         }},
+        {"a jump of the clock", [](Dressed&) {}, 9.0},
+        {"a step back", [](Dressed&) {}, t0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frames after the change, and how many passes of them were composed from ahead.
+        auto frames = [&](bool drawAhead) {
+            ahead::setEnabled(drawAhead);
+            Dressed d(worn, 24);
+            d.at(t0);
+            d.paint(kDark);
+            drain();
+            d.at(t0 + kStep);
+            d.paint(kDark);  // the frame of t0 + 2 steps goes out
+            c.change(d);
+            const int before = d.view->passesFromAhead();
+            std::vector<QImage> images;
+            for (int k = 0; k < 3; ++k) {
+                d.at(c.from + k * kStep);
+                images.push_back(d.paint(kLight));
+            }
+            return std::make_pair(images, d.view->passesFromAhead() - before);
+        };
+        const auto [alone, none] = frames(false);
+        const auto [shown, composed] = frames(true);
+        EXPECT_EQ(none, 0);
+        EXPECT_GT(composed, 0) << "nothing was drawn ahead after the change";
+        for (size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(maxDifference(shown[i], alone[i]), 0) << "step " << i;
+        }
+    }
+}
+
+TEST_F(AvatarWidgetFramesTest, AViewDestroyedWhileItsFrameIsOutWaitsForIt) {
+    // Whitethorn at the profile's size is the slowest border there.
+    for (int i = 0; i < 4; ++i) {
+        auto d = std::make_unique<Dressed>(Worn{u"border.whitethorn"_s, std::nullopt}, 54);
+        d->at(1);
+        d->paint(kDark);
+        d->at(1 + kStep);
+        d->paint(kDark);
+        if (i % 2 == 1) {
+            QThread::msleep(2);  // let a worker start on it
+        }
+        d.reset();
+    }
+    SUCCEED();
+}
+
+// A ring no registry knows, put into the pair cache by hand, counting its fronts.
+class CountingRing final : public AvatarArt {
+public:
+    void paintFront(canvas::Canvas& c, QPointF centre, double r, double) override {
+        ++fronts;
+        c.drawCircle(centre, r + 2, canvas::Paint::stroke(3, 0xFF3070F0));
+    }
+    int fronts = 0;
+};
+
+TEST_F(AvatarWidgetFramesTest, PaintersAWorkerMustNotUseAndStillsKeepPaintingOnTheUiThread) {
+    auto ring = std::make_shared<CountingRing>();
+    SharedAvatarArts::use(u"border.gold"_s, std::nullopt, 24, {ring, nullptr});
+    // The hand-put ring is the views' shared one; the pocket dragon paces its frames by what it drew
+    // before; the glitch redraws the picture itself.
+    for (const Worn& worn : {Worn{u"border.gold"_s, std::nullopt}, Worn{std::nullopt, u"avatar.dragon"_s},
+                             Worn{std::nullopt, u"avatar.glitch"_s}}) {
+        SCOPED_TRACE(nameOf(worn).toStdString());
+        Dressed d(worn, 24);
+        const int fronts = ring->fronts;
+        for (int k = 0; k < 4; ++k) {
+            d.at(1 + k * kStep);
+            d.paint(kDark);
+        }
+        EXPECT_TRUE(d.view->animating());
+        EXPECT_EQ(d.view->passesFromAhead(), 0);
+        if (worn.border) {
+            EXPECT_EQ(ring->fronts - fronts, 4);  // every frame painted here
+        }
+    }
+
+    // A still (not animating) is the still cache's, not a frame drawn ahead.
+    Dressed still({u"border.neon"_s, std::nullopt}, 24);
+    still.view->set(24, u"border.neon"_s, std::nullopt, false, true);
+    for (int k = 0; k < 4; ++k) {
+        still.at(1 + k * kStep);
+        still.paint(kDark);
+    }
+    EXPECT_FALSE(still.view->animating());
+    EXPECT_EQ(still.view->passesFromAhead(), 0);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

@@ -97,7 +97,8 @@ public:
     void setCornerRadius(double cornerRadius);
 
     const std::optional<QString>& effectId() const { return effectId_; }
-    // The scene, once no frame of it is out on a worker.
+    // The scene, once no frame of it is out on a worker: the baked one once its bake arrived, the
+    // id's own until then.
     SceneArt* scene() const;
     bool shown() const { return shown_; }
     // Whether anything is painted: a scene while effects are shown.

@@ -7,9 +7,9 @@
 // card without its scene until then.
 //
 //     SceneBakeState bakes_;                                 // one per view
-//     if (!bakes_.ready(inputs)) {                           // not baked for the card as it is now
+//     if (!bakes_.ready(*scene_, inputs)) {                  // not baked for the card as it is now
 //         bakes_.send(profileEffectArtFor(id), inputs, t, [guard](std::shared_ptr<SceneArt> baked) {
-//             if (guard) guard->adopt(std::move(baked));     // on the UI thread
+//             if (guard) guard->adopt(std::move(baked));     // on the UI thread; calls arrived()
 //         });
 //         return;                                            // the plain card
 //     }

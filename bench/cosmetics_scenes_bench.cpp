@@ -1,20 +1,22 @@
 // One settled frame of every registered scene (and the kit's test scene) as the profile effect layer
 // paints it on a 340 × 480 card at pixel ratio 2 with a fade of 24, each against a plain fill of the
-// same area; and apart, the first frame of the scenes whose process-wide caches build on it (the
-// sunbeams' clouds, the dandelion's first stamps), against the same fill, printed first. Scene
-// issues rerun it; "ratio=" of the slowest settled frame last.
+// same area. First come, for every scene, the hand-offs ("handoff/" + id: what the UI thread does
+// for a first paint, making the fresh scene that goes to the bake worker) and the first paints
+// ("first/" + id: a fresh scene's first frame with the process-wide caches it builds on emptied, the
+// sunbeams' clouds and the dandelion's stamps, which the views now leave to the bake worker), against
+// the same fill, in table order. Scene issues rerun it; "ratio=" of the slowest settled frame last.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "core/cosmetics/dandelion.h"
-#include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/sunbeams.h"
 #include "libs/canvas/raster_canvas.h"
@@ -63,10 +65,10 @@ void frame(benchmark::State& state, const review::ReviewedScene& entry) {
 }
 
 // A fresh scene's first frame with the shared caches emptied before it (the sprites stay ready).
-void firstFrame(benchmark::State& state, const QString& id) {
+void firstFrame(benchmark::State& state, const review::ReviewedScene& entry) {
     QImage image = card();
     {
-        auto warm = profileEffectArtFor(id);
+        auto warm = entry.make();
         review::settleScene([&] {
             zt::canvas::RasterCanvas c(image);
             review::paintSceneFrame(c, *warm, kCard, review::kDarkSurface, 24, 1.0);
@@ -76,13 +78,21 @@ void firstFrame(benchmark::State& state, const QString& id) {
         state.PauseTiming();
         SunbeamsScene::dropClouds();
         SeedStamps::forgetAll();
-        auto scene = profileEffectArtFor(id);
+        auto scene = entry.make();
         image.fill(0);
         state.ResumeTiming();
         zt::canvas::RasterCanvas c(image);
         review::paintSceneFrame(c, *scene, kCard, review::kDarkSurface, 24, 1.0);
         c.end();
         benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// What the UI thread spends on a scene's first paint: the fresh scene for the worker's bake.
+void handOff(benchmark::State& state, const review::ReviewedScene& entry) {
+    for (auto _ : state) {
+        std::shared_ptr<SceneArt> scene = entry.make();
+        benchmark::DoNotOptimize(scene.get());
     }
 }
 
@@ -93,22 +103,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<review::ReviewedScene> scenes = review::sceneArts();
     scenes.push_back(review::probeScene());
-    benchmark::RegisterBenchmark("plain_fill/340x480@2", plainFill)->Unit(benchmark::kMicrosecond);
+    const std::string fill = "plain_fill/340x480@2";
+    benchmark::RegisterBenchmark(fill.c_str(), plainFill)->Unit(benchmark::kMicrosecond);
+    std::vector<std::pair<std::string, std::string>> first;
+    for (const review::ReviewedScene& entry : scenes) {
+        const std::string name = "handoff/" + entry.id.toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
+            handOff(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        first.emplace_back(name, fill);
+    }
+    for (const review::ReviewedScene& entry : scenes) {
+        const std::string name = "first/" + entry.id.toStdString() + "/340x480@2";
+        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
+            firstFrame(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        first.emplace_back(name, fill);
+    }
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const review::ReviewedScene& entry : scenes) {
         const std::string name = entry.id.toStdString() + "/340x480@2";
         benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
             frame(s, entry);
         })->Unit(benchmark::kMicrosecond);
-        pairs.emplace_back(name, "plain_fill/340x480@2");
-    }
-    std::vector<std::pair<std::string, std::string>> first;
-    for (const char* id : {"profile.sunbeams", "profile.dandelion"}) {
-        const std::string name = std::string(id) + "/first/340x480@2";
-        benchmark::RegisterBenchmark(name.c_str(), [id](benchmark::State& s) {
-            firstFrame(s, QString::fromLatin1(id));
-        })->Unit(benchmark::kMicrosecond);
-        first.emplace_back(name, "plain_fill/340x480@2");
+        pairs.emplace_back(name, fill);
     }
     return zt::bench::runWithRatiosRankedLast(argc, argv, first, pairs);
 }

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -107,7 +108,7 @@ struct Fixture {
         root.resize(kScreen);
         // The card as the profile's widgets paint it: the frame's back pass, the box, the scene and
         // the frame's front pass, with a second instance of the frame for its front drawn ahead.
-        card.setScene(cosmetics::profileEffectArtFor(kScene));
+        card.setScene([] { return cosmetics::profileEffectArtFor(kScene); });
         card.setFrame(cosmetics::cardArtFor(kFrame), cosmetics::cardArtFor(kFrame));
         keepClear = cosmetics::review::profileKeepClear(kCard.width());
     }
@@ -223,6 +224,12 @@ int main(int argc, char** argv) {
         QThreadPool::globalInstance()->waitForDone();
         cosmetics::review::drainSprites();
         QCoreApplication::processEvents();
+    }
+    // The card's scene is baked on a worker: it is in every frame counted.
+    for (int i = 0; i < 500 && f->card.sceneWaitingForBake(); ++i) {
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+        paintFrame(*f, false, true);
     }
     const Timing fill = time([&] { paintFrame(*f, false, false); });
     // The same frames with every moving item drawn on the UI thread, as a reference.

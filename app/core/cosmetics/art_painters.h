@@ -144,6 +144,7 @@ class ArtScene final : public SceneArt {
 public:
     // Its pictures come from `ArtPictures`, which is the UI thread's.
     bool drawsAhead() const override { return false; }
+    bool bakesOnWorker() const override { return false; }
     explicit ArtScene(ArtItem item);
 
     const ArtItem& item() const { return item_; }

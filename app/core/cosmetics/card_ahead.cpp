@@ -147,15 +147,46 @@ ProfileCardPainter::~ProfileCardPainter() {
     frontFrames_.settle();
 }
 
-void ProfileCardPainter::setScene(std::unique_ptr<SceneArt> scene) {
+void ProfileCardPainter::setScene(MakeScene make) {
     sceneFrames_.settle();
-    scene_ = std::move(scene);
+    makeScene_ = std::move(make);
+    scene_ = makeScene_ ? std::shared_ptr<SceneArt>(makeScene_()) : nullptr;
+    bakes_.forget();
 }
 
 void ProfileCardPainter::setFrame(std::shared_ptr<CardArt> frame, std::shared_ptr<CardArt> ahead) {
     frontFrames_.settle();
     frame_ = std::move(frame);
     ahead_ = frame_ ? std::move(ahead) : nullptr;
+}
+
+bool ProfileCardPainter::sceneBaked(double ratio, const Look& look, std::optional<double> t) {
+    scenePainter_.scene = scene_.get();
+    scenePainter_.animating = t.has_value();
+    scenePainter_.cornerRadius = look.radius;
+    scenePainter_.surface = canvas::Color::fromQColor(look.surface);
+    scenePainter_.pixelRatio = ratio;
+    SceneBakeInputs inputs;
+    inputs.size = look.card.size();
+    inputs.edgeFade = scenePainter_.edgeFade;
+    inputs.cornerRadius = scenePainter_.cornerRadius;
+    inputs.surface = scenePainter_.surface;
+    inputs.pixelRatio = scenePainter_.pixelRatio;
+    inputs.deviceRatio = ratio;
+    inputs.windowRatio = PictureImages::windowRatio();
+    if (bakes_.ready(*scene_, inputs)) {
+        return true;
+    }
+    bakes_.send(std::shared_ptr<SceneArt>(makeScene_()), inputs, t.value_or(scene_->stillTime()),
+                [self = std::weak_ptr<ProfileCardPainter*>(self_)](std::shared_ptr<SceneArt> baked) {
+                    if (const std::shared_ptr<ProfileCardPainter*> card = self.lock()) {
+                        (*card)->bakes_.arrived();
+                        (*card)->sceneFrames_.settle();
+                        (*card)->scene_ = std::move(baked);
+                    }
+                });
+    // An executor that delivers at once has the baked scene here already.
+    return bakes_.ready(*scene_, inputs);
 }
 
 void ProfileCardPainter::paint(QPainter& painter, const Look& look, std::optional<double> t,
@@ -191,12 +222,8 @@ void ProfileCardPainter::paint(QPainter& painter, const Look& look, std::optiona
         content(painter);
         painter.restore();
     }
-    if (scene_) {
+    if (scene_ && sceneBaked(ratioOf(painter), look, t)) {
         scenePainter_.scene = scene_.get();
-        scenePainter_.animating = t.has_value();
-        scenePainter_.cornerRadius = look.radius;
-        scenePainter_.surface = canvas::Color::fromQColor(look.surface);
-        scenePainter_.pixelRatio = ratioOf(painter);
         painter.save();
         painter.translate(look.card.topLeft());
         sceneFrames_.paint(painter, scenePainter_, look.card.size(), t.value_or(scene_->stillTime()),

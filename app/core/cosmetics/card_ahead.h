@@ -13,7 +13,9 @@
 //
 // `ProfileCardPainter` paints a whole card the way the card's widgets do (its box, the frame's back
 // pass, the scene, the front pass) onto one painter, for benchmarks and views that paint a card
-// themselves. UI thread only; the renders on the pool read only what they were given.
+// themselves; like the scene layer, it leaves a scene's first paint for a card to the bake worker
+// (scene_bakes.h) and paints the card without it until the bake arrives. UI thread only; the renders
+// on the pool read only what they were given.
 
 #include <QColor>
 #include <QImage>
@@ -28,6 +30,7 @@
 #include "core/cosmetics/card_frames_b.h"
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/profile_effect_layer.h"
+#include "core/cosmetics/scene_bakes.h"
 
 namespace zt::cosmetics {
 
@@ -84,7 +87,7 @@ private:
 // widgets paint them, the moving parts drawn ahead.
 //
 //     ProfileCardPainter card;
-//     card.setScene(profileEffectArtFor(sceneId));
+//     card.setScene([id] { return profileEffectArtFor(id); });   // makes the instances it bakes
 //     card.setFrame(cardArtFor(frameId), cardArtFor(frameId));   // two instances of one frame
 //     card.paint(painter, {rect, surface, 24, keepClear}, clock.value(), clock.next());
 class ProfileCardPainter {
@@ -101,8 +104,10 @@ public:
     ProfileCardPainter(const ProfileCardPainter&) = delete;
     ProfileCardPainter& operator=(const ProfileCardPainter&) = delete;
 
-    // Null: no scene.
-    void setScene(std::unique_ptr<SceneArt> scene);
+    // What makes the scene's instances: the one held and the fresh ones sent to be baked for the
+    // card (null, or a maker that makes none: no scene).
+    using MakeScene = std::function<std::unique_ptr<SceneArt>()>;
+    void setScene(MakeScene make);
     // The frame and a second instance of the same id for the frames drawn ahead (null: none drawn
     // ahead); null frame: none.
     void setFrame(std::shared_ptr<CardArt> frame, std::shared_ptr<CardArt> ahead = nullptr);
@@ -116,9 +121,18 @@ public:
 
     const SceneFrames& sceneFrames() const { return sceneFrames_; }
     const CardFrontFrames& frontFrames() const { return frontFrames_; }
+    // True while the scene waits for a bake for the card as it was last painted (it is left out).
+    bool sceneWaitingForBake() const { return bakes_.waiting(); }
 
 private:
-    std::unique_ptr<SceneArt> scene_;
+    // Whether the scene is baked for the card as it is painted now; sends a bake for it when not.
+    bool sceneBaked(double ratio, const Look& look, std::optional<double> t);
+
+    MakeScene makeScene_;
+    std::shared_ptr<SceneArt> scene_;
+    SceneBakeState bakes_;
+    // Held by the bakes' deliveries only weakly: a delivery after the painter went changes nothing.
+    std::shared_ptr<ProfileCardPainter*> self_ = std::make_shared<ProfileCardPainter*>(this);
     std::shared_ptr<CardArt> frame_;
     std::shared_ptr<CardArt> ahead_;
     ScenePainter scenePainter_;

@@ -2,7 +2,8 @@
 // registry at 340 × 480, pixel ratios 1 and 2, light and dark, over several clock steps, drawn ahead
 // and on the UI thread alone, within 2/255 of each other (arts that do not compose as a layer never
 // go ahead, so theirs are the same bytes); a clock that jumps, a new size and an art that is not the
-// worker's own drop the frame out and draw on the UI thread.
+// worker's own drop the frame out and draw on the UI thread. Every scene baked on the bake worker and
+// adopted paints the bytes of one whose first paint was made on the UI thread.
 
 #include "core/cosmetics/card_ahead.h"
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -24,9 +26,14 @@
 #include "core/cosmetics/card_art.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
+#include "core/cosmetics/dandelion.h"
 #include "core/cosmetics/picture_images.h"
+#include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/scene_bakes.h"
+#include "core/cosmetics/sunbeams.h"
+#include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/card_review.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/decoration_review.h"
@@ -113,6 +120,13 @@ Frames paintRun(const CardSetup& setup, const Theme& theme, double ratio, bool a
         card.paint(p, look, t, t + kStep, content);
         return image;
     };
+    // The scene's first paint is made on the bake worker; the card shows without it until then.
+    frame(t0 - kStep);
+    for (int i = 0; i < 2000 && card.sceneWaitingForBake(); ++i) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(card.sceneWaitingForBake());
     // Until every sprite and stamp the scene makes as it draws is there; the last frame is t0, with
     // t0 + step sent ahead.
     review::settleScene([&] { frame(t0 - kStep); });
@@ -158,7 +172,7 @@ TEST_P(EveryArt, DrawnAheadItLooksAsDrawnOnTheUiThread) {
             std::unique_ptr<SceneArt> scene = profileEffectArtFor(c.id);
             ASSERT_NE(scene, nullptr);
             composes = scene->drawsAhead();
-            card.setScene(std::move(scene));
+            card.setScene([id = c.id] { return profileEffectArtFor(id); });
         } else {
             std::shared_ptr<CardArt> frame = cardArtFor(c.id);
             ASSERT_NE(frame, nullptr);
@@ -196,6 +210,89 @@ INSTANTIATE_TEST_SUITE_P(CardAhead, EveryArt, ::testing::ValuesIn(allCases()),
                              return name.toStdString();
                          });
 
+// The frames of a scene after its first paint, made here or baked on the bake worker, as the profile
+// card's layer paints them: no fade, the card's corners, its surface.
+class EveryScene : public ::testing::TestWithParam<QString> {
+protected:
+    static QImage paintAt(SceneArt& scene, const SceneBakeInputs& inputs, double t) {
+        QImage image(QSize(int(inputs.size.width() * inputs.deviceRatio), int(inputs.size.height() * inputs.deviceRatio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(inputs.deviceRatio);
+        image.fill(0);
+        QPainter p(&image);
+        canvas::RasterCanvas canvas(p);
+        ScenePainter painter;
+        painter.scene = &scene;
+        painter.cornerRadius = inputs.cornerRadius;
+        painter.surface = inputs.surface;
+        painter.pixelRatio = inputs.pixelRatio;
+        painter.paintAt(canvas, inputs.size, t);
+        canvas.end();
+        return image;
+    }
+    // Empties the caches scenes share, as in a process that has not shown the scene yet.
+    static void forgetShared() {
+        SeedStamps::forgetAll();
+        SunbeamsScene::dropClouds();
+    }
+};
+
+TEST_P(EveryScene, BakedOnTheWorkerAndAdoptedItPaintsAsOneFirstPaintedOnTheUiThread) {
+    const PictureImages::WorkerRatio window(1.0);
+    const QString& id = GetParam();
+    ASSERT_TRUE(profileEffectArtFor(id)->bakesOnWorker());
+    const double t0 = 2;
+    for (const Theme& theme : kThemes) {
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(theme.name) + " ×" + std::to_string(int(ratio)));
+            SceneBakeInputs inputs;
+            inputs.size = kCard.size();
+            inputs.cornerRadius = 24;
+            inputs.surface = canvas::Color::fromQColor(theme.surface);
+            inputs.pixelRatio = ratio;
+            inputs.deviceRatio = ratio;
+            inputs.windowRatio = PictureImages::windowRatio();
+            {
+                // Every sprite the scene asks for is there first (a worker starts no load).
+                std::unique_ptr<SceneArt> warm = profileEffectArtFor(id);
+                review::settleScene([&] { paintAt(*warm, inputs, t0); });
+            }
+            forgetShared();
+            std::unique_ptr<SceneArt> here = profileEffectArtFor(id);
+            paintAt(*here, inputs, t0);
+            const QImage hereFirst = paintAt(*here, inputs, t0);
+            const QImage hereNext = paintAt(*here, inputs, t0 + kStep);
+
+            forgetShared();
+            std::shared_ptr<SceneArt> baked;
+            SceneBakes::bake(std::shared_ptr<SceneArt>(profileEffectArtFor(id)), inputs, t0,
+                             [&](std::shared_ptr<SceneArt> scene) { baked = std::move(scene); });
+            for (int i = 0; i < 5000 && !baked; ++i) {
+                QThread::msleep(1);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_NE(baked, nullptr);
+            EXPECT_EQ(maxDifference(hereFirst, paintAt(*baked, inputs, t0)), 0);
+            EXPECT_EQ(maxDifference(hereNext, paintAt(*baked, inputs, t0 + kStep)), 0);
+        }
+    }
+}
+
+std::vector<QString> bakedSceneIds() {
+    std::vector<QString> ids;
+    for (const ProfileEffectEntry& entry : profileEffectEntries()) {
+        ids.push_back(entry.id);
+    }
+    return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneBakes, EveryScene, ::testing::ValuesIn(bakedSceneIds()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             QString name = info.param;
+                             name.replace(u'.', u'_');
+                             return name.toStdString();
+                         });
+
 // The app's own path: the scene layer over a card widget, ahead on and off, over every scene that
 // draws ahead.
 TEST(ProfileEffectLayerAhead, EveryScenesFramesTakenFromAheadAreTheOnesItDrawsItself) {
@@ -213,6 +310,13 @@ TEST(ProfileEffectLayerAhead, EveryScenesFramesTakenFromAheadAreTheOnesItDrawsIt
             card.setPalette(QPalette(QColor(0x2B2930)));
             auto* layer = new ProfileEffectLayer(entry.id, true, 0, 24, &card);
             card.show();
+            // Its first paint is made on the bake worker; the layer paints nothing until it is back.
+            card.grab();
+            for (int i = 0; i < 2000 && layer->waitingForBake(); ++i) {
+                QThread::msleep(2);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(layer->waitingForBake());
             CosmeticClock& clock = layer->ticking().clock();
             double t = 2;
             auto shot = [&] {

@@ -19,9 +19,8 @@ CardBakes::Executor& installed() {
     return executor;
 }
 
-// One worker for every card: a profile shows one card at a time, and bakes one after another keep
-// the frames' per-thread caches to two (the UI thread's and this one's). The pool belongs to the
-// application, which waits for a running bake when it goes.
+// One worker for every first paint: a profile shows one card at a time, and bakes one after another
+// keep the painters' per-thread caches to two (the UI thread's and this one's).
 QThreadPool& bakers() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool(QCoreApplication::instance());
@@ -32,15 +31,18 @@ QThreadPool& bakers() {
 }
 
 void onWorker(CardBakes::Work work, CardBakes::Deliver deliver) {
-    bakers().start([work = std::move(work), deliver = std::move(deliver)]() mutable {
+    runOnBakeWorker([work = std::move(work), deliver = std::move(deliver)]() mutable {
         std::shared_ptr<CardArt> baked = work();
-        async::postToUiThread([deliver = std::move(deliver), baked = std::move(baked)]() mutable {
-            deliver(std::move(baked));
-        });
+        return std::function<void()>(
+            [deliver = std::move(deliver), baked = std::move(baked)]() mutable { deliver(std::move(baked)); });
     });
 }
 
 }  // namespace
+
+void runOnBakeWorker(std::function<std::function<void()>()> job) {
+    bakers().start([job = std::move(job)]() mutable { async::postToUiThread(job()); });
+}
 
 bool CardBakeInputs::sameAs(const CardBakeInputs& other) const {
     static const std::vector<QRectF> none;

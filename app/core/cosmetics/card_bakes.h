@@ -29,6 +29,11 @@ class Canvas;
 
 namespace zt::cosmetics {
 
+// Runs `job` on the one worker thread first-paint bakes share (card frames and scenes), one bake after
+// another, and what it returns on the UI thread. The worker belongs to the application, which waits
+// for a running bake when it goes.
+void runOnBakeWorker(std::function<std::function<void()>()> job);
+
 // The card a frame is baked for, as values a worker may read.
 struct CardBakeInputs {
     QSizeF card;  // without the 10 px overhang

@@ -1,7 +1,10 @@
 #include "core/cosmetics/dandelion.h"
 
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -20,13 +23,16 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDepths[DandelionScene::kSeeds] = {0.2, 0.3, 0.38, 0.5, 0.55, 0.62, 0.8, 0.92, 1.0};
 
-// Oldest first; a hit moves to the back.
+// Oldest first; a hit moves to the back. A scene's first paint is made on the bake worker while the
+// UI thread may draw other dandelions, so the cache is read and changed under its lock; a set itself
+// is not changed once made and may be drawn by several threads at once.
 std::vector<std::pair<QString, std::shared_ptr<SeedStamps>>>& stampCache() {
     static std::vector<std::pair<QString, std::shared_ptr<SeedStamps>>> cache;
     return cache;
 }
 
-int setsMade = 0;
+QMutex stampLock;
+std::atomic<int> setsMade{0};
 
 const canvas::Paint& stampPaint() {
     static const canvas::Paint paint = [] {
@@ -90,7 +96,10 @@ std::shared_ptr<SeedStamps> SeedStamps::make(const QString& key, const StampBox&
     QImage image = recorder.endRecording().toImage(width, height);
 
     auto stamps = std::make_shared<SeedStamps>(std::move(image), cells, achene, ratio);
+    const QMutexLocker lock(&stampLock);
     auto& cache = stampCache();
+    // Two threads may have made the same set at once: the later one replaces the first.
+    std::erase_if(cache, [&](const auto& entry) { return entry.first == key; });
     cache.emplace_back(key, stamps);
     while (int(cache.size()) > kCapacity) {
         cache.erase(cache.begin());
@@ -100,6 +109,7 @@ std::shared_ptr<SeedStamps> SeedStamps::make(const QString& key, const StampBox&
 }
 
 std::shared_ptr<SeedStamps> SeedStamps::find(const QString& key) {
+    const QMutexLocker lock(&stampLock);
     auto& cache = stampCache();
     auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& entry) { return entry.first == key; });
     if (it == cache.end()) {
@@ -112,19 +122,22 @@ std::shared_ptr<SeedStamps> SeedStamps::find(const QString& key) {
 }
 
 bool SeedStamps::contains(const QString& key) {
+    const QMutexLocker lock(&stampLock);
     const auto& cache = stampCache();
     return std::any_of(cache.begin(), cache.end(), [&](const auto& entry) { return entry.first == key; });
 }
 
 int SeedStamps::cached() {
+    const QMutexLocker lock(&stampLock);
     return int(stampCache().size());
 }
 
 int SeedStamps::made() {
-    return setsMade;
+    return setsMade.load();
 }
 
 void SeedStamps::forgetAll() {
+    const QMutexLocker lock(&stampLock);
     stampCache().clear();
 }
 
@@ -142,6 +155,10 @@ void SeedStamps::draw(canvas::Canvas& canvas, QPointF centre, const std::array<d
     };
     std::array<Sprite, 5> sprites{};
     int count = 0;
+    // The atlas entries of one run, on the stack: a set may be drawn on several threads at once.
+    std::array<float, 20> transforms{};
+    std::array<float, 20> rects{};
+    std::array<qint32, 5> colours{};
     auto step = [&](std::int64_t k, bool front, double alpha) {
         if (alpha <= 0) {
             return;
@@ -170,14 +187,14 @@ void SeedStamps::draw(canvas::Canvas& canvas, QPointF centre, const std::array<d
             const Sprite& sprite = sprites[size_t(start + j)];
             const double ax = sprite.entry[4];
             const double ay = sprite.entry[5];
-            float* transform = &transforms_[size_t(4 * j)];
+            float* transform = &transforms[size_t(4 * j)];
             transform[0] = float(c);
             transform[1] = float(s);
             transform[2] = float(centre.x() - c * ax + s * ay);
             transform[3] = float(centre.y() - s * ax - c * ay);
-            std::copy(sprite.entry, sprite.entry + 4, &rects_[size_t(4 * j)]);
+            std::copy(sprite.entry, sprite.entry + 4, &rects[size_t(4 * j)]);
             const int alpha = std::clamp(int(std::lround(255 * sprite.alpha)), 0, 255);
-            colours_[size_t(j)] = packed(Color(0xFFFFFF).withAlpha(alpha));
+            colours[size_t(j)] = packed(Color(0xFFFFFF).withAlpha(alpha));
         }
         const auto run = size_t(end - start);
         if (mirrored) {
@@ -186,9 +203,9 @@ void SeedStamps::draw(canvas::Canvas& canvas, QPointF centre, const std::array<d
             canvas.scale(-1, 1);
             canvas.translate(-centre.x(), -centre.y());
         }
-        canvas.drawRawAtlas(image_, std::span<const float>(transforms_.data(), 4 * run),
-                            std::span<const float>(rects_.data(), 4 * run),
-                            std::span<const qint32>(colours_.data(), run), canvas::BlendMode::Modulate,
+        canvas.drawRawAtlas(image_, std::span<const float>(transforms.data(), 4 * run),
+                            std::span<const float>(rects.data(), 4 * run),
+                            std::span<const qint32>(colours.data(), run), canvas::BlendMode::Modulate,
                             std::nullopt, stampPaint());
         if (mirrored) {
             canvas.restore();

@@ -12,7 +12,9 @@
 // turn and its achene, pre-rendered into one image) and only its centre knot live; a seed without
 // stamps yet is drawn as vectors. At most one set of stamps is made a frame, so a newly shown card
 // turns its seeds from vectors to stamps one a frame. Stamps live in a process-wide cache of 36 sets
-// by recency, keyed by seed, size, pixel ratio and surface brightness. UI thread only.
+// by recency, keyed by seed, size, pixel ratio and surface brightness; the cache takes a lock and a set
+// never changes once made, so a scene's first paint may run on the bake worker. A scene instance
+// belongs to one thread at a time.
 
 #include <QImage>
 #include <QString>
@@ -74,15 +76,12 @@ private:
     std::array<float, 384> cells_;
     std::array<float, 6> achene_;
     double ratio_;
-    std::array<float, 20> transforms_{};
-    std::array<float, 20> rects_{};
-    std::array<qint32, 5> colours_{};
 };
 
 class DandelionScene final : public SceneArt {
 public:
-    // It makes its seed stamps into a cache shared by every dandelion scene as it draws (one a
-    // frame), so its frames stay on the UI thread.
+    // It makes its seed stamps as it draws (one set a frame), so its moving frames stay on the UI
+    // thread.
     bool drawsAhead() const override { return false; }
     static constexpr int kSeeds = 9;
     using Matrix = std::array<double, 9>;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPaintEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/shader_images.h"
@@ -184,6 +186,7 @@ void ProfileEffectLayer::setEffectId(std::optional<QString> id) {
         effectId_ = std::move(id);
         frames_->settle();
         scene_ = profileEffectArtFor(effectId_);
+        bakes_.forget();
         update();
     }
     syncClock();
@@ -267,6 +270,26 @@ bool ProfileEffectLayer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+SceneBakeInputs ProfileEffectLayer::bakeInputs(const ScenePainter& painter, double deviceRatio) const {
+    SceneBakeInputs inputs;
+    inputs.size = QSizeF(size());
+    inputs.edgeFade = painter.edgeFade;
+    inputs.cornerRadius = painter.cornerRadius;
+    inputs.surface = painter.surface;
+    inputs.pixelRatio = painter.pixelRatio;
+    inputs.deviceRatio = deviceRatio;
+    inputs.windowRatio = PictureImages::windowRatio();
+    return inputs;
+}
+
+void ProfileEffectLayer::adoptBaked(std::shared_ptr<SceneArt> scene) {
+    bakes_.arrived();
+    frames_->settle();  // a frame out may still draw the scene it replaces
+    scene_ = std::move(scene);
+    update();
+    Q_EMIT baked();
+}
+
 void ProfileEffectLayer::paintEvent(QPaintEvent*) {
     if (!draws()) {
         return;
@@ -290,6 +313,22 @@ void ProfileEffectLayer::paintEvent(QPaintEvent*) {
     next.pixelRatio = StepImage::ratioOf(this);
     painter_ = std::move(next);
     QPainter painter(this);
+    const QPaintDevice* device = painter.device();
+    const SceneBakeInputs inputs = bakeInputs(painter_, device != nullptr ? device->devicePixelRatio() : 1.0);
+    if (!bakes_.ready(*scene_, inputs)) {
+        QPointer<ProfileEffectLayer> self(this);
+        bakes_.send(profileEffectArtFor(effectId_), inputs, painter_.time(),
+                    [self](std::shared_ptr<SceneArt> baked) {
+                        if (self) {
+                            self->adoptBaked(std::move(baked));
+                        }
+                    });
+        // An executor that delivers at once has the baked scene here already.
+        if (!bakes_.ready(*scene_, inputs)) {
+            return;
+        }
+        painter_.scene = scene_.get();
+    }
     frames_->paint(painter, painter_, QSizeF(size()), painter_.time(),
                    painter_.animating ? ticking_->clock().next() : std::nullopt);
 }

@@ -14,6 +14,12 @@
 // paints the scene's still time and repaints only when a sprite arrives. While it ticks, each frame
 // is drawn ahead on a worker while the one before shows (`SceneFrames`, card_ahead.h).
 //
+// A scene that bakes on a worker (`SceneArt::bakesOnWorker`) makes no first paint here: when the
+// layer's size, fade, corner radius, surface or ratios are new to it, a fresh scene of the id is sent
+// to the bake worker with those values (scene_bakes.h) and the layer paints nothing (the card shows
+// plain) until it comes back; it then replaces the scene drawn and the layer repaints. A bake
+// overtaken by a newer one is given up.
+//
 // Qt repaints whatever lies under a translucent widget that repaints, so a card that shows a
 // ticking layer keeps its own content in cached images. UI thread only.
 
@@ -22,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/scene_bakes.h"
 #include "libs/canvas/color.h"
 #include "libs/canvas/paint.h"
 
@@ -90,7 +97,8 @@ public:
     void setCornerRadius(double cornerRadius);
 
     const std::optional<QString>& effectId() const { return effectId_; }
-    // The scene, once no frame of it is out on a worker.
+    // The scene, once no frame of it is out on a worker: the baked one once its bake arrived, the
+    // id's own until then.
     SceneArt* scene() const;
     bool shown() const { return shown_; }
     // Whether anything is painted: a scene while effects are shown.
@@ -100,6 +108,13 @@ public:
     const ScenePainter& painter() const { return painter_; }
     // The frames drawn ahead.
     const SceneFrames& frames() const { return *frames_; }
+    // True while the scene waits for a bake for the layer as it is now (nothing is painted).
+    bool waitingForBake() const { return bakes_.waiting(); }
+
+Q_SIGNALS:
+    // A bake arrived and is drawn from now on: hosts that show the layer through a picture of it take
+    // the picture again.
+    void baked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,12 +125,15 @@ private:
     void dependenciesChanged();
     void syncClock();
     void fillParent();
+    SceneBakeInputs bakeInputs(const ScenePainter& painter, double deviceRatio) const;
+    void adoptBaked(std::shared_ptr<SceneArt> scene);
 
     std::optional<QString> effectId_;
     bool animate_;
     double edgeFade_;
     double cornerRadius_;
-    std::unique_ptr<SceneArt> scene_;
+    std::shared_ptr<SceneArt> scene_;
+    SceneBakeState bakes_;
     bool shown_ = true;
     CosmeticTicking* ticking_;
     ScenePainter painter_;

@@ -3,20 +3,27 @@
 // on the scene, the scene's own layer, the faded pixels of a flat scene (half at f/2 from an edge,
 // the corners multiplied, a new band at the same size); the layer filling its parent and letting input through, keeping its
 // scene while effects are hidden, a new scene only for a new id, and never ticking on a clock
-// scope's clock.
+// scope's clock; a scene's first paint baked on the bake worker (the card plain until it arrives, a
+// bake for a size no longer wanted given up, a new size or id baked again, a still picture retaken).
 
 #include "core/cosmetics/profile_effect_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPalette>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <vector>
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/scene_bakes.h"
+#include "core/cosmetics/step_image.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
@@ -216,6 +223,142 @@ TEST_F(ProfileEffectLayerTest, NeverTicksOnAClockScope) {
     EXPECT_EQ(clockScope.shared().retains(), 0);
     EXPECT_FALSE(layer->ticking().retained());
     EXPECT_TRUE(layer->ticking().ownTickerRunning());
+}
+
+// Bakes held until the test runs and delivers them; the layer over a dark card.
+class SceneBakesByHand : public ::testing::Test {
+protected:
+    struct Held {
+        SceneBakes::Work work;
+        SceneBakes::Deliver deliver;
+    };
+
+    void SetUp() override {
+        SceneBakes::setExecutor([this](SceneBakes::Work work, SceneBakes::Deliver deliver) {
+            held.push_back({std::move(work), std::move(deliver)});
+        });
+        card.resize(200, 260);
+        card.setAutoFillBackground(true);
+        card.setPalette(QPalette(kCard));
+    }
+    void TearDown() override { SceneBakes::setExecutor(nullptr); }
+
+    ProfileEffectLayer* shown(const QString& id) {
+        auto* layer = new ProfileEffectLayer(id, false, 0, 24, &card);
+        card.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&card));
+        return layer;
+    }
+    // True when nothing but the card's own colour shows.
+    bool plain() {
+        const QImage shot = card.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixel(x, y) != kCard.rgba()) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    const QColor kCard = QColor(0x2B2930);
+    QWidget card;
+    std::vector<Held> held;
+};
+
+TEST_F(SceneBakesByHand, TheCardShowsPlainWhileTheBakeIsOutAndTheBakedSceneOnceItArrives) {
+    ProfileEffectLayer* layer = shown(u"profile.snow"_s);
+    QSignalSpy baked(layer, &ProfileEffectLayer::baked);
+    EXPECT_TRUE(plain());
+    EXPECT_TRUE(plain());
+    ASSERT_EQ(held.size(), 1u) << "one bake for one card, however often it paints";
+    EXPECT_TRUE(layer->waitingForBake());
+    SceneArt* before = layer->scene();
+
+    const std::shared_ptr<SceneArt> result = held[0].work();
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result.get(), before) << "a fresh instance, held by no one else, is baked";
+    EXPECT_EQ(result->cardRect, std::nullopt);
+    EXPECT_EQ(result->cornerRadius, 24) << "painted for the layer's values";
+    EXPECT_TRUE(plain()) << "baked but not yet delivered";
+
+    held[0].deliver(result);
+    EXPECT_EQ(baked.count(), 1);
+    EXPECT_EQ(layer->scene(), result.get());
+    EXPECT_FALSE(layer->waitingForBake());
+    EXPECT_FALSE(plain());
+    EXPECT_EQ(held.size(), 1u) << "the baked scene is drawn, not baked again";
+}
+
+TEST_F(SceneBakesByHand, ASizeNoLongerWantedIsGivenUpAndANewSizeOrIdBakesAgain) {
+    ProfileEffectLayer* layer = shown(u"profile.snow"_s);
+    plain();
+    ASSERT_EQ(held.size(), 1u);
+    held[0].deliver(held[0].work());
+    ASSERT_FALSE(plain());
+
+    card.resize(180, 240);
+    EXPECT_TRUE(plain()) << "plain again until the new size is baked";
+    card.resize(160, 220);
+    plain();
+    ASSERT_EQ(held.size(), 3u);
+    // The newest arrives first; the one it overtook is given up before it bakes and changes nothing.
+    const std::shared_ptr<SceneArt> newest = held[2].work();
+    held[2].deliver(newest);
+    EXPECT_EQ(held[1].work(), nullptr);
+    held[1].deliver(nullptr);
+    EXPECT_EQ(layer->scene(), newest.get());
+    EXPECT_FALSE(plain());
+
+    // Back at the baked size before a bake for another arrived: that bake is given up.
+    card.resize(150, 200);
+    plain();
+    ASSERT_EQ(held.size(), 4u);
+    card.resize(160, 220);
+    EXPECT_FALSE(plain());
+    EXPECT_FALSE(layer->waitingForBake());
+    EXPECT_EQ(held[3].work(), nullptr);
+
+    // A bake of an id since replaced is not drawn; the new id is baked.
+    card.resize(150, 200);
+    plain();
+    ASSERT_EQ(held.size(), 5u);
+    layer->setEffectId(u"profile.rain"_s);
+    held[4].deliver(held[4].work());
+    EXPECT_NE(layer->scene(), newest.get());
+    EXPECT_TRUE(plain());
+    ASSERT_EQ(held.size(), 6u);
+    const std::shared_ptr<SceneArt> rain = held[5].work();
+    held[5].deliver(rain);
+    EXPECT_EQ(layer->scene(), rain.get());
+    EXPECT_FALSE(plain());
+}
+
+TEST_F(SceneBakesByHand, AStillPictureOfTheSceneIsTakenAgainWhenTheBakeArrives) {
+    auto* box = new QWidget;
+    box->setFixedSize(72, 60);
+    new ProfileEffectLayer(u"profile.snow"_s, false, 0, 10, box);
+    StillSnapshotView view(box, box->size());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.grab();
+    ASSERT_TRUE(view.snapshot().hasSnapshot());
+    ASSERT_EQ(held.size(), 1u);
+    held[0].deliver(held[0].work());
+    EXPECT_FALSE(view.snapshot().hasSnapshot()) << "the plain picture is dropped";
+}
+
+// A picture scene's pictures are the UI thread's: it paints there at once, as before.
+TEST_F(ProfileEffectLayerTest, APictureSceneIsNotBaked) {
+    std::vector<int> sent;
+    SceneBakes::setExecutor([&](SceneBakes::Work, SceneBakes::Deliver) { sent.push_back(1); });
+    auto* layer = new ProfileEffectLayer(u"profile.picture"_s, false, 0, 24, &card);
+    card.show();
+    card.grab();
+    SceneBakes::setExecutor(nullptr);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(layer->waitingForBake());
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 // (`cardRect`, `cornerRadius`, `surface`, `pixelRatio`); a scene only reads them. A scene's picture
 // at t is a function of t, its card area and the darkness of the surface alone, so the still picture
 // is the frame at `stillTime`. A scene belongs to one thread at a time: the UI thread, or a worker
-// drawing its owner's next frame ahead while the owner leaves it alone (see card_ahead.h).
+// drawing its owner's next frame ahead while the owner leaves it alone (see card_ahead.h), or the bake
+// worker making a fresh instance's first paint before anyone else holds it (scene_bakes.h).
 
 #include <QRectF>
 #include <QSizeF>
@@ -56,6 +57,9 @@ public:
     // over the card they look as drawn straight onto it (within 2/255: only source-over passes
     // outside its own layers), and its paint touches nothing only the UI thread may use.
     virtual bool drawsAhead() const { return true; }
+    // Whether its first paint for a card is made on the bake worker (see scene_bakes.h) by a fresh
+    // instance, which the view then adopts; its build code touches nothing only the UI thread may use.
+    virtual bool bakesOnWorker() const { return true; }
 
     QRectF cardArea(QSizeF size) const;
     // The shortest side of the card area / 340, within 0.4..1.6.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/cosmetics/card_frame_decoration.h"
+#include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/theme/theme_scope.h"
 #include "core/utils/bool_notifier.h"
@@ -201,6 +202,14 @@ StillSnapshotView::StillSnapshotView(QWidget* child, QSize size, QWidget* parent
     }
     for (CardFrameDecoration* card : cards) {
         connect(card, &CardFrameDecoration::baked, &snapshot_, &StillSnapshot::clear);
+    }
+    // So does a scene baked on a worker.
+    QList<ProfileEffectLayer*> scenes = child_->findChildren<ProfileEffectLayer*>();
+    if (auto* layer = qobject_cast<ProfileEffectLayer*>(child_)) {
+        scenes.append(layer);
+    }
+    for (ProfileEffectLayer* layer : scenes) {
+        connect(layer, &ProfileEffectLayer::baked, &snapshot_, &StillSnapshot::clear);
     }
 }
 

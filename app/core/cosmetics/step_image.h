@@ -111,7 +111,7 @@ private:
 
 // A still decoration (a tile that is not animating) drawn once from `child` and shown from the
 // picture: the child never paints on screen and takes no input. It is retaken like any snapshot, and
-// when a card frame inside the child receives its bake.
+// when a card frame or a scene inside the child receives its bake.
 class StillSnapshotView : public QWidget {
     Q_OBJECT
 

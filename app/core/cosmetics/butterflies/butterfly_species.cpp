@@ -416,7 +416,10 @@ Species peacock() {
 }  // namespace
 
 const std::vector<Species>& Species::all() {
-    static const std::vector<Species> species = [] {
+    // One table per thread: the monarch effect draws ahead on workers and the scene's first paint is
+    // made on the bake worker, and a path or picture fills in what it works out about itself as it
+    // is drawn, which two threads must not do to one object at once.
+    thread_local const std::vector<Species> species = [] {
         std::vector<Species> s;
         s.push_back(monarch());
         s.push_back(morpho());

@@ -8,8 +8,8 @@
 //
 // Wing space: origin at the wing root, +x (u) outward along the span, +y (v) towards the tail; fore
 // wings reach forward (tip near (1, −0.5)), hind wings back. The pictures are vector recordings
-// made once, the first time `all` is read, so they stay sharp at any size and tilt; every picture
-// is clipped to its outline and ends with the dark edge line drawn whole. UI thread only.
+// made once on each thread, the first time `all` is read there, so they stay sharp at any size and
+// tilt; every picture is clipped to its outline and ends with the dark edge line drawn whole.
 
 #include <QPointF>
 #include <functional>

@@ -12,11 +12,16 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <utility>
+#include <vector>
 
 #include "core/ai_features/ai_services.h"
 #include "core/content_filter/content_filter_service.h"
 #include "core/cosmetics/cosmetics_catalog.h"
+#include "core/cosmetics/profile_effect_layer.h"
+#include "core/cosmetics/scene_bakes.h"
 #include "core/images/instant_image.h"
 #include "core/layout/refreshable_column.h"
 #include "core/locale/locale_cubit.h"
@@ -389,6 +394,40 @@ TEST_F(MyProfileCardTest, SignedOutShowsAtMostTheBioAndShopOffLeavesOnlyCustomiz
     MyProfileCard* withShop = card(in);
     EXPECT_EQ(withShop->findChild<QLabel*>(u"my-profile-email"_s), nullptr);
     EXPECT_NE(withShop->findChild<QPushButton*>(u"profile-shop"_s), nullptr);
+}
+
+// The own card as the profile page shows it: a worn scene makes its first paint on the bake worker,
+// the card shows without it meanwhile and with it once the bake arrives.
+TEST_F(MyProfileCardTest, AWornSceneShowsOnceItsBakeArrives) {
+    std::vector<std::pair<cosmetics::SceneBakes::Work, cosmetics::SceneBakes::Deliver>> held;
+    cosmetics::SceneBakes::setExecutor([&](cosmetics::SceneBakes::Work work, cosmetics::SceneBakes::Deliver deliver) {
+        held.emplace_back(std::move(work), std::move(deliver));
+    });
+    const auto restore = qScopeGuard([] { cosmetics::SceneBakes::setExecutor(nullptr); });
+    CosmeticItem snow;
+    snow.id = u"profile.snow"_s;
+    snow.kind = CosmeticKind::profileEffect;
+    CosmeticsCatalog catalog(QList<CosmeticItem>{snow});
+    MyProfileCard::Inputs inputs;
+    inputs.appearance = ProfileAppearance{};
+    inputs.name = u"Mira"_s;
+    inputs.appearance->profileEffect = u"profile.snow"_s;
+    MyProfileCard* worn = card(inputs, &catalog);
+    const auto shot = [](MyProfileCard* c) { return c->card()->grab().toImage(); };
+
+    const QImage waiting = shot(worn);
+    ASSERT_EQ(held.size(), 1u);
+    cosmetics::ProfileEffectLayer* layer = worn->card()->effectLayer();
+    EXPECT_TRUE(layer->waitingForBake());
+    layer->hide();
+    const QImage without = shot(worn);
+    layer->show();
+    EXPECT_EQ(waiting, without) << "the card without its scene";
+
+    held[0].second(held[0].first());
+    EXPECT_FALSE(layer->waitingForBake());
+    EXPECT_NE(shot(worn), waiting) << "the scene over the card";
+    EXPECT_EQ(held.size(), 1u);
 }
 
 TEST(MyProfileCardWorn, OnlyIdsTheCatalogueKnowsForTheirKindAreWorn) {

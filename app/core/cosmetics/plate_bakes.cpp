@@ -1,6 +1,8 @@
 #include "core/cosmetics/plate_bakes.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRectF>
 #include <algorithm>
 #include <cmath>
 
@@ -126,6 +128,27 @@ NameplateArt* BakedPlates::plateFor(const QString& id, NameplateArt& shared, con
     asking_ = false;
     // An executor that delivers at once has adopted it already.
     return entry.art.get();
+}
+
+void BakedPlates::paintFrame(QPainter& painter, const QRectF& box, const QString& id, NameplateArt& shared,
+                             std::optional<double> seconds, double radius, double pixelRatio,
+                             const QString& waiter) {
+    PlateBakeInputs inputs;
+    inputs.size = box.size();
+    inputs.radius = radius;
+    inputs.pixelRatio = pixelRatio;
+    inputs.windowRatio = cosmetics::PictureImages::windowRatio();
+    inputs.seconds = seconds;
+    if (NameplateArt* art = plateFor(id, shared, inputs, waiter)) {
+        NameplatePainter(*art, seconds, radius, true, pixelRatio).paint(painter, box);
+        return;
+    }
+    painter.save();
+    painter.translate(box.topLeft());
+    canvas::RasterCanvas canvas(painter);
+    NameplatePainter(shared, std::nullopt, radius, true, pixelRatio).paintPlain(canvas, box.size());
+    canvas.end();
+    painter.restore();
 }
 
 void BakedPlates::clear() {

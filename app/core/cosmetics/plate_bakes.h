@@ -22,6 +22,9 @@
 
 #include "core/cosmetics/bake_queue.h"
 
+class QPainter;
+class QRectF;
+
 namespace zt {
 
 class NameplateArt;
@@ -76,6 +79,11 @@ public:
     // none is), with `waiter` noted for `arrived`.
     NameplateArt* plateFor(const QString& id, NameplateArt& shared, const PlateBakeInputs& inputs,
                            const QString& waiter = {});
+    // The plate `id` drawn into `box` as `NameplatePainter::paint(QPainter&, box)` draws it (from the
+    // shared frames, clipped to its corners), with the object baked for it, at `seconds` while it
+    // moves, else at rest; its plain form while the bake is out.
+    void paintFrame(QPainter& painter, const QRectF& box, const QString& id, NameplateArt& shared,
+                    std::optional<double> seconds, double radius, double pixelRatio, const QString& waiter);
     // Forgets every baked plate; bakes out are given up.
     void clear();
 

@@ -337,25 +337,33 @@ bool DressedRows::paintNameplate(QPainter& painter, const QRectF& plate, const Q
     if (!looks_.complete()) {
         return false;
     }
-    const std::optional<QString> id = wornBy(userId).nameplate;
+    const std::optional<double> seconds = time.seconds();
+    return paintPlate(painter, plate, wornBy(userId).nameplate, radius, seconds,
+                      seconds ? time.next() : std::nullopt, time.pixelRatio, userId);
+}
+
+bool DressedRows::paintPlate(QPainter& painter, const QRectF& plate, const std::optional<QString>& id,
+                             double radius, std::optional<double> seconds, std::optional<double> next,
+                             double pixelRatio, const QString& waiter) {
     NameplateArt* shared = plateOf(id);
     if (shared == nullptr) {
         return false;
     }
-    const std::optional<double> seconds = time.seconds();
     PlateBakeInputs inputs;
     inputs.size = plate.size();
     inputs.radius = radius;
     inputs.clip = true;
-    inputs.pixelRatio = time.pixelRatio;
+    inputs.pixelRatio = pixelRatio;
     inputs.windowRatio = cosmetics::PictureImages::windowRatio();
     inputs.seconds = seconds;
-    NameplateArt* art = plateBakes_.plateFor(*id, *shared, inputs, userId);
+    NameplateArt* art = plateBakes_.plateFor(*id, *shared, inputs, waiter);
     if (art == nullptr) {
-        NameplateDecoration::paintPlainPlate(painter, plate, *shared, radius, true, time.pixelRatio);
-        return true;
+        NameplateDecoration::paintPlainPlate(painter, plate, *shared, radius, true, pixelRatio);
+    } else if (next) {
+        platesAhead_.paint(painter, plate, *id, *art, seconds, next, radius, true, pixelRatio);
+    } else {
+        NameplateDecoration::paintRowPlate(painter, plate, *art, seconds, radius, true, pixelRatio);
     }
-    platesAhead_.paint(painter, plate, *id, *art, seconds, time.next(), radius, true, time.pixelRatio);
     return true;
 }
 

@@ -235,6 +235,13 @@ public:
     // `lookChanged` tells the host to repaint the rows of the users who waited for it.
     bool paintNameplate(QPainter& painter, const QRectF& plate, const QString& userId, double radius,
                         const DressedRowTime& time);
+    // The plate `id` (a character's own) behind `plate` (clipped to its corners), at `seconds` of the
+    // list's clock while it animates, else at rest, its next frame drawn ahead when `next` is given;
+    // answers whether one was drawn. Baked like a user's: `lookChanged` names `waiter` when the bake
+    // it waited for arrived.
+    bool paintPlate(QPainter& painter, const QRectF& plate, const std::optional<QString>& id, double radius,
+                    std::optional<double> seconds, std::optional<double> next, double pixelRatio,
+                    const QString& waiter);
     // The plate painter of an id, kept for the rows (null: none).
     NameplateArt* plateOf(const std::optional<QString>& id);
     // Whether anything is worn (every art moves, so a host keeps its clock running for it).

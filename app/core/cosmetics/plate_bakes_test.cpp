@@ -1,8 +1,8 @@
 // First paints of nameplates made on a worker: the decoration shows the plate's plain form (its calm
 // colour) while the bake is out, repaints with the baked plate when it arrives and lays nothing out
 // itself; a new size bakes again and a bake for a size no longer shown is given up; and for every
-// built-in plate the plate painted with its baked object gives the pixels of painting it on the UI
-// thread, light and dark rows, pixel ratios 1 and 2, at rest and moving.
+// built-in plate the plate painted with its baked object gives exactly the pixels of painting it on
+// the UI thread, light and dark rows, pixel ratios 1 and 2, at rest and moving.
 
 #include "core/cosmetics/plate_bakes.h"
 
@@ -292,7 +292,7 @@ TEST_P(EveryPlateBaked, PaintedWithItsBakedObjectItIsThePlatePaintedOnTheUiThrea
                 onUiThread.push_back(rowOf(size, ratio, background, *here, t));
             }
             for (size_t i = 0; i < viaBake.size(); ++i) {
-                EXPECT_LE(canvas::testing::maxDifference(viaBake[i], onUiThread[i]), 2)
+                EXPECT_EQ(canvas::testing::maxDifference(viaBake[i], onUiThread[i]), 0)
                     << (i < 2 ? "light" : "dark") << (i % 2 == 0 ? " at rest" : " moving");
             }
         }

@@ -4,7 +4,8 @@
 // paint, the fresh plate sent to be baked and the plain form painted meanwhile; registered plates
 // only) and the first paint itself ("/first": a fresh plate laid out, its still rasterised and drawn
 // once, which a row or view now leaves to the bake worker), each against a plain QPainter fill of
-// the plate. Then 50 names painted over their baked halos against the same names without. The pairs
+// the plate; a group card's backdrop still (also baked on the worker) against a fill of its pixels.
+// Then 50 names painted over their baked halos against the same names without. The pairs
 // print in that order, the frames from the fastest to the slowest; "ratio=" of the slowest plate
 // frame is last. Every plate issue reruns it.
 
@@ -118,8 +119,8 @@ void handOff(benchmark::State& state, const review::ReviewedPlate& entry, QSizeF
     PlateBakes::setExecutor(nullptr);
 }
 
-// A group's blurred backdrop still, made on the UI thread at a group chat's first paint: the plate
-// at half resolution over a 800 × 600 chat, its rasters new, then blurred.
+// A group card's blurred backdrop still, which its first paint leaves to the bake worker: a fresh
+// plate at half resolution over 800 × 600, its rasters new, then blurred.
 void groupStill(benchmark::State& state, const review::ReviewedPlate& entry) {
     for (auto _ : state) {
         PlateImages::clear();

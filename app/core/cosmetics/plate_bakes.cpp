@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/picture_images.h"

@@ -1,17 +1,23 @@
 // Nameplates. For every registered plate (and the kit probe plate, so the benchmark runs before
 // plates join), at 300 × 64 and 600 × 64 at pixel ratio 2: one animated frame (the cached still, the
-// moving layer, the scrim and the rim) and the first paint (the still rasterised too), each against
-// a plain QPainter fill of the plate. Then 50 names painted over their baked halos against the same
-// names without. The pairs print in that order, the frames from the fastest to the slowest; "ratio="
-// of the slowest plate frame is last. Every plate issue reruns it.
+// moving layer, the scrim and the rim), the hand-off ("handoff/": what the UI thread does at a first
+// paint, the fresh plate sent to be baked and the plain form painted meanwhile; registered plates
+// only) and the first paint itself ("/first": a fresh plate laid out, its still rasterised and drawn
+// once, which a row or view now leaves to the bake worker), each against a plain QPainter fill of
+// the plate; a group card's backdrop still (also baked on the worker) against a fill of its pixels.
+// Then 50 names painted over their baked halos against the same names without. The pairs
+// print in that order, the frames from the fastest to the slowest; "ratio=" of the slowest plate
+// frame is last. Every plate issue reruns it.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +25,9 @@
 #include "core/cosmetics/baked_halo.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
+#include "core/cosmetics/plate_bakes.h"
 #include "core/widgets/halo_text.h"
+#include "features/chat/presentation/widgets/group_backdrop.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 #include "tools/cosmetics_gallery/plate_review.h"
@@ -68,14 +76,57 @@ void frame(benchmark::State& state, const review::ReviewedPlate& entry, QSizeF s
     }
 }
 
+PlateBakeInputs inputsOf(QSizeF size) {
+    PlateBakeInputs inputs;
+    inputs.size = size;
+    inputs.radius = std::min(14.0, 0.7 * size.height());
+    inputs.pixelRatio = kRatio;
+    return inputs;
+}
+
+// The bake, as the worker makes it: a fresh plate painted once at its still time, its rasters new.
 void firstPaint(benchmark::State& state, const review::ReviewedPlate& entry, QSizeF size) {
-    QImage image = plateImage(size);
+    const PlateBakeInputs inputs = inputsOf(size);
     for (auto _ : state) {
         PlateImages::clear();
         auto art = entry.make();
+        PlateBakes::paintOnce(*art, inputs);
+        benchmark::DoNotOptimize(art.get());
+    }
+}
+
+// What the UI thread spends on a first paint: the plate asked for at a size it was never baked for
+// (a fresh plate made and handed to the queue, whose executor here drops it) and its plain form.
+void handOff(benchmark::State& state, const review::ReviewedPlate& entry, QSizeF size) {
+    QImage image = plateImage(size);
+    const PlateBakeInputs inputs = inputsOf(size);
+    const auto shared = entry.make();
+    PlateBakes::setExecutor([](PlateBakes::Work, PlateBakes::Deliver) {});
+    for (auto _ : state) {
+        BakedPlates bakes(nullptr);
         image.fill(0);
-        paintOnce(image, *art, size, art->stillTime());
+        QPainter painter(&image);
+        painter.scale(kRatio, kRatio);
+        const QRectF plate(QPointF(0, 0), size);
+        if (NameplateArt* art = bakes.plateFor(entry.id, *shared, inputs)) {
+            NameplateDecoration::paintRowPlate(painter, plate, *art, std::nullopt, inputs.radius, true, kRatio);
+        } else {
+            NameplateDecoration::paintPlainPlate(painter, plate, *shared, inputs.radius, true, kRatio);
+        }
+        painter.end();
         benchmark::DoNotOptimize(image.constBits());
+    }
+    PlateBakes::setExecutor(nullptr);
+}
+
+// A group card's blurred backdrop still, which its first paint leaves to the bake worker: a fresh
+// plate at half resolution over 800 × 600, its rasters new, then blurred.
+void groupStill(benchmark::State& state, const review::ReviewedPlate& entry) {
+    for (auto _ : state) {
+        PlateImages::clear();
+        auto art = entry.make();
+        const QImage still = paintBlurredScene(*art, QSizeF(800, 600), 0.5);
+        benchmark::DoNotOptimize(still.constBits());
     }
 }
 
@@ -149,6 +200,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(fill.c_str(), [size](benchmark::State& s) {
             plainFill(s, size);
         })->Unit(benchmark::kMicrosecond);
+        for (const review::ReviewedPlate& entry : review::plateArts()) {
+            const std::string handoff = "handoff/" + entry.id.toStdString() + suffix;
+            benchmark::RegisterBenchmark(handoff.c_str(), [entry, size](benchmark::State& s) {
+                handOff(s, entry, size);
+            })->Unit(benchmark::kMicrosecond);
+            leading.emplace_back(handoff, fill);
+        }
         for (const review::ReviewedPlate& entry : plates) {
             const std::string name = entry.id.toStdString() + suffix;
             const std::string first = name + "/first";
@@ -161,6 +219,17 @@ int main(int argc, char** argv) {
             leading.emplace_back(first, fill);
             frames.emplace_back(name, fill);
         }
+    }
+    const std::string groupFill = "plain_fill/400x300";
+    benchmark::RegisterBenchmark(groupFill.c_str(), [](benchmark::State& s) {
+        plainFill(s, QSizeF(200, 150));  // 400 × 300 pixels at the plates' ratio 2
+    })->Unit(benchmark::kMicrosecond);
+    for (const review::ReviewedPlate& entry : review::plateArts()) {
+        const std::string name = "group_still/" + entry.id.toStdString() + "/800x600@0.5";
+        benchmark::RegisterBenchmark(name.c_str(), [entry](benchmark::State& s) {
+            groupStill(s, entry);
+        })->Unit(benchmark::kMicrosecond);
+        leading.emplace_back(name, groupFill);
     }
     return zt::bench::runWithRatiosRankedLast(argc, argv, leading, frames);
 }

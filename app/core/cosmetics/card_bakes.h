@@ -9,11 +9,10 @@
 //         if (guard && baked) guard->adopt(std::move(baked));    // on the UI thread
 //     });
 //
-// The executor is handed the work (values in, the baked frame out; a null frame when the bake was
-// given up) and calls `deliver` with its result on the UI thread, now or on a later turn. The default
-// runs the bakes one after another on a worker thread of their own and posts each delivery; tests put
-// an executor of their own to decide when work runs and arrives. The executor is set and used on the
-// UI thread.
+// The bakes go through the queue every first-paint bake shares (bake_queue.h): the executor is handed
+// the work (values in, the baked frame out; a null frame when the bake was given up) and calls
+// `deliver` with its result on the UI thread, now or on a later turn; tests put an executor of their
+// own to decide when work runs and arrives. The executor is set and used on the UI thread.
 
 #include <QColor>
 #include <QSizeF>
@@ -21,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/bake_queue.h"
 #include "core/cosmetics/card_art.h"
 
 namespace zt::canvas {
@@ -28,11 +28,6 @@ class Canvas;
 }
 
 namespace zt::cosmetics {
-
-// Runs `job` on the one worker thread first-paint bakes share (card frames and scenes), one bake after
-// another, and what it returns on the UI thread. The worker belongs to the application, which waits
-// for a running bake when it goes.
-void runOnBakeWorker(std::function<std::function<void()>()> job);
 
 // The card a frame is baked for, as values a worker may read.
 struct CardBakeInputs {
@@ -49,9 +44,9 @@ struct CardBakeInputs {
 
 class CardBakes {
 public:
-    using Work = std::function<std::shared_ptr<CardArt>()>;
-    using Deliver = std::function<void(std::shared_ptr<CardArt>)>;
-    using Executor = std::function<void(Work, Deliver)>;
+    using Work = BakeQueue<CardArt>::Work;
+    using Deliver = BakeQueue<CardArt>::Deliver;
+    using Executor = BakeQueue<CardArt>::Executor;
 
     // Null puts the worker back.
     static void setExecutor(Executor executor);

@@ -369,6 +369,23 @@ void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
     canvas.restore();
 }
 
+void NameplatePainter::paintPlain(canvas::Canvas& canvas, QSizeF size) {
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        return;
+    }
+    const QRectF plate(QPointF(0, 0), size);
+    const canvas::Paint calm = canvas::Paint::fill(art_->calm());
+    canvas.save();
+    if (clip_) {
+        canvas.clipRRect(canvas::RRect::fromRectAndRadius(plate, radius_), canvas::ClipOp::Intersect, true);
+    } else {
+        canvas.clipRect(plate);
+    }
+    canvas.drawRect(plate, calm);
+    canvas.restore();
+    paintRim(canvas, size);
+}
+
 void NameplatePainter::paintRim(canvas::Canvas& canvas, QSizeF size) {
     if (!(size.width() > 0) || !(size.height() > 0)) {
         return;

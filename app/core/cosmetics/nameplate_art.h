@@ -88,6 +88,10 @@ public:
     // is under the plate: its passes give the pixels of painting onto the row (all of them blend
     // source-over outside a layer of their own) and it reads nothing another thread may change.
     virtual bool drawsAhead() const { return false; }
+    // Whether its first paint at a new size (its layout and the rasters of its layers) is made by a
+    // fresh object of its own on a worker (plate_bakes.h): it reads nothing another thread may change
+    // while it lays out and paints, and draws the same pixels there as on the UI thread.
+    virtual bool bakesOnWorker() const { return false; }
 
     // The shared raster of the named layer at `size` (logical) and the shape's pixel ratio; `draw`
     // draws in logical units. Made at once on a miss.
@@ -133,6 +137,7 @@ public:
     bool isDark() const override { return row_->isDark; }
     QString cacheKey() const override { return QLatin1String(row_->className); }
     bool drawsAhead() const override { return true; }
+    bool bakesOnWorker() const override { return true; }
 
 private:
     const BuiltInPlate* row_;
@@ -198,6 +203,9 @@ public:
     // the rim over its edge.
     void paintInside(canvas::Canvas& canvas, QSizeF size);
     void paintRim(canvas::Canvas& canvas, QSizeF size);
+    // The plate's plain form, shown while its first paint is baked elsewhere: its calm colour over
+    // the plate inside its clip, and the rim. It asks the plate for its colours alone.
+    void paintPlain(canvas::Canvas& canvas, QSizeF size);
     // Draws the plate into `box` from the shared frames (`PlateFrames`).
     void paint(QPainter& painter, const QRectF& box);
     // Whether this painter draws differently from `old` (art and clock compared by identity).

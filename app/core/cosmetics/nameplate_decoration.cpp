@@ -13,6 +13,8 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/picture_images.h"
+#include "core/cosmetics/plate_bakes.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
 #include "core/performance/frame_timings.h"
@@ -147,6 +149,13 @@ NameplateDecoration::NameplateDecoration(QWidget* child, std::optional<QString> 
       ticking_(new CosmeticTicking(this)),
       layer_(new cosmetics::StepImage(this)),
       content_(new HaloBake({}, 1, child, this)),
+      bakes_(std::make_unique<BakedPlates>(
+          [this](const QStringList&) {
+              layer_->markChanged();
+              update(plateRect().toAlignedRect());
+              Q_EMIT baked();
+          },
+          1)),
       // A plate seldom shows at more than one size at a time: a resize's last frame is let go.
       ahead_(std::make_unique<NameplateRowAhead>(2)) {
     auto* layout = new QVBoxLayout(this);
@@ -185,6 +194,7 @@ void NameplateDecoration::setNameplateId(std::optional<QString> nameplateId) {
     }
     id_ = std::move(nameplateId);
     art_ = nameplateArtFor(id_);
+    bakes_->clear();  // baked for the old id
     layer_->markChanged();
     configure();
     update();
@@ -295,14 +305,33 @@ void NameplateDecoration::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     const double ratio = cosmetics::StepImage::ratioOf(this);
+    const double radius = plateRadius();
+    NameplateArt* art = art_.get();
+    if (id_) {
+        PlateBakeInputs inputs;
+        inputs.size = box.size();
+        inputs.radius = radius;
+        inputs.clip = clip_;
+        inputs.pixelRatio = ratio;
+        inputs.windowRatio = cosmetics::PictureImages::windowRatio();
+        if (moving) {
+            inputs.seconds = ticking_->clock().value();
+        }
+        art = bakes_->plateFor(*id_, *art_, inputs);
+    }
+    waiting_ = art == nullptr;
     const auto draw = [&](QPainter& p) {
-        if (moving && id_) {
-            // The next step's frame is drawn ahead (with a plate object of its own, not `art_`).
-            const CosmeticClock& clock = ticking_->clock();
-            ahead_->paint(p, box, *id_, *art_, clock.value(), clock.next(), plateRadius(), clip_, ratio);
+        if (art == nullptr) {
+            paintPlainPlate(p, box, *art_, radius, clip_, ratio);
             return;
         }
-        NameplatePainter plate(*art_, nullptr, false, plateRadius(), clip_, ratio);
+        if (moving && id_) {
+            // The next step's frame is drawn ahead (with a plate object of its own, not `art`).
+            const CosmeticClock& clock = ticking_->clock();
+            ahead_->paint(p, box, *id_, *art, clock.value(), clock.next(), radius, clip_, ratio);
+            return;
+        }
+        NameplatePainter plate(*art, nullptr, false, radius, clip_, ratio);
         paintPlate(p, box, plate);
     };
     if (scrolling_ == nullptr) {
@@ -328,6 +357,18 @@ void NameplateDecoration::paintRowPlate(QPainter& painter, const QRectF& plate, 
                                         double pixelRatio) {
     NameplatePainter platePainter(art, seconds, radius, clip, pixelRatio);
     paintPlate(painter, plate, platePainter);
+}
+
+void NameplateDecoration::paintPlainPlate(QPainter& painter, const QRectF& plate, NameplateArt& art,
+                                          double radius, bool clip, double pixelRatio) {
+    painter.save();
+    painter.translate(plate.topLeft());
+    {
+        canvas::RasterCanvas canvas(painter);
+        NameplatePainter(art, nullptr, false, radius, clip, pixelRatio).paintPlain(canvas, plate.size());
+        canvas.end();
+    }
+    painter.restore();
 }
 
 // ---- NameplateRowAhead ----

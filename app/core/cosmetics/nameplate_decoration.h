@@ -17,6 +17,12 @@
 //
 // The same plate painting serves rows of the painted list (`paintPlate` with the list's clock scope
 // time); `NameplateRowAhead` draws their moving plates one clock step ahead. UI thread only.
+//
+// A plate that bakes on a worker (`NameplateArt::bakesOnWorker`) is never laid out by a paint here:
+// when the plate's size, corner, clip or pixel ratio are new, a fresh plate of the id is sent to be
+// baked for them (plate_bakes.h) and the plate shows its plain form (its calm colour and rim) until
+// the plate comes back baked; it is then drawn with it and `baked` is emitted. A bake for a size the
+// decoration no longer has is given up.
 
 #include <QImage>
 #include <QMarginsF>
@@ -35,6 +41,7 @@ class StepImage;
 
 namespace zt {
 
+class BakedPlates;
 class BoolNotifier;
 class CosmeticMotionScope;
 class CosmeticTicking;
@@ -75,6 +82,9 @@ public:
     // animates, else at its still time; `radius` absent: 14 × `radiusScale`.
     static void paintRowPlate(QPainter& painter, const QRectF& plate, NameplateArt& art,
                               std::optional<double> seconds, double radius, bool clip, double pixelRatio);
+    // The plain form of `art`'s plate over `plate` (`NameplatePainter::paintPlain`).
+    static void paintPlainPlate(QPainter& painter, const QRectF& plate, NameplateArt& art, double radius,
+                                bool clip, double pixelRatio);
 
     // A new id makes a new plate; the same text keeps the one there is.
     void setNameplateId(std::optional<QString> nameplateId);
@@ -83,8 +93,12 @@ public:
 
     QWidget* child() const { return child_; }
     const std::optional<QString>& nameplateId() const { return id_; }
-    // The plate drawn; null when none.
+    // The plate of the id (its colours ink the content); null when none.
     NameplateArt* art() const { return art_.get(); }
+    // True while the plate waits for its bake for the size it has now (its plain form shows).
+    bool waitingForBake() const { return waiting_; }
+    // The plates baked for it (tests).
+    const BakedPlates& bakes() const { return *bakes_; }
     // The rectangle the plate fills and its corner radius.
     QRectF plateRect() const;
     qreal plateRadius() const;
@@ -95,6 +109,10 @@ public:
     const cosmetics::StepImage& plateLayer() const { return *layer_; }
     // The moving plate drawn ahead (tests).
     const NameplateRowAhead& ahead() const { return *ahead_; }
+
+Q_SIGNALS:
+    // A bake arrived and the plate is drawn with it from now on.
+    void baked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,6 +138,9 @@ private:
     const BoolNotifier* scrolling_ = nullptr;
     bool capped_ = false;
     bool applying_ = false;
+    bool waiting_ = false;
+    // The plate baked for the decoration's size (one: a resize lets the last size's go).
+    std::unique_ptr<BakedPlates> bakes_;
     // Last: its renders draw with plate objects of their own, which it settles before they go.
     std::unique_ptr<NameplateRowAhead> ahead_;
 };

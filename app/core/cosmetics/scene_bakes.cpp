@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/cosmetics/card_bakes.h"
+#include "core/cosmetics/bake_queue.h"
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/cosmetics/scene_art.h"
@@ -13,38 +13,21 @@
 
 namespace zt::cosmetics {
 
-namespace {
-
-SceneBakes::Executor& installed() {
-    static SceneBakes::Executor executor;
-    return executor;
-}
-
-}  // namespace
-
 void SceneBakes::setExecutor(Executor executor) {
-    installed() = std::move(executor);
+    BakeQueue<SceneArt>::setExecutor(std::move(executor));
 }
 
 void SceneBakes::bake(std::shared_ptr<SceneArt> scene, SceneBakeInputs inputs, double t, Deliver deliver,
                       std::function<bool()> wanted) {
-    Work work = [scene = std::move(scene), inputs = std::move(inputs), t,
-                 wanted = std::move(wanted)]() -> std::shared_ptr<SceneArt> {
-        if (!scene || (wanted && !wanted())) {
-            return nullptr;
-        }
-        paintOnce(*scene, inputs, t);
-        return scene;
-    };
-    if (installed()) {
-        installed()(std::move(work), std::move(deliver));
-        return;
-    }
-    runOnBakeWorker([work = std::move(work), deliver = std::move(deliver)]() mutable {
-        std::shared_ptr<SceneArt> baked = work();
-        return std::function<void()>(
-            [deliver = std::move(deliver), baked = std::move(baked)]() mutable { deliver(std::move(baked)); });
-    });
+    BakeQueue<SceneArt>::submit(
+        [scene = std::move(scene), inputs = std::move(inputs), t]() -> std::shared_ptr<SceneArt> {
+            if (!scene) {
+                return nullptr;
+            }
+            paintOnce(*scene, inputs, t);
+            return scene;
+        },
+        std::move(deliver), std::move(wanted));
 }
 
 void SceneBakes::paintOnce(SceneArt& scene, const SceneBakeInputs& inputs, double t) {

@@ -2,7 +2,7 @@
 // Where a profile scene makes its first paint at a new size, surface or ratio. That paint builds what
 // the scene keeps for its card (layouts, seeds, stamp and cloud caches), which takes up to tens of
 // milliseconds, so it is not made on the UI thread: a fresh scene (held by no one else) goes with the
-// card's values to the bake worker the card frames use (`runOnBakeWorker`), paints one frame into a
+// card's values to the one queue of first-paint bakes (`BakeQueue`), paints one frame into a
 // scratch image there and comes back to the UI thread, where its view adopts it. The view shows the
 // card without its scene until then.
 //
@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/bake_queue.h"
 #include "libs/canvas/color.h"
 
 namespace zt::cosmetics {
@@ -46,9 +47,9 @@ struct SceneBakeInputs {
 
 class SceneBakes {
 public:
-    using Work = std::function<std::shared_ptr<SceneArt>()>;
-    using Deliver = std::function<void(std::shared_ptr<SceneArt>)>;
-    using Executor = std::function<void(Work, Deliver)>;
+    using Work = BakeQueue<SceneArt>::Work;
+    using Deliver = BakeQueue<SceneArt>::Deliver;
+    using Executor = BakeQueue<SceneArt>::Executor;
 
     // Null puts the bake worker back.
     static void setExecutor(Executor executor);

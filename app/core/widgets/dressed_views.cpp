@@ -8,6 +8,7 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/picture_images.h"
 #include "core/images/instant_image.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/domain/character.h"
@@ -237,7 +238,12 @@ std::optional<double> DressedRowTime::next() const {
     return seconds() ? scope->shared().clock().next() : std::nullopt;
 }
 
-DressedRows::DressedRows(DressedLooks looks, QObject* parent) : QObject(parent), looks_(looks) {}
+DressedRows::DressedRows(DressedLooks looks, QObject* parent)
+    : QObject(parent), looks_(looks), plateBakes_([this](const QStringList& waiters) {
+          for (const QString& userId : waiters) {
+              Q_EMIT lookChanged(userId);
+          }
+      }) {}
 
 DressedRows::~DressedRows() = default;
 
@@ -331,12 +337,33 @@ bool DressedRows::paintNameplate(QPainter& painter, const QRectF& plate, const Q
     if (!looks_.complete()) {
         return false;
     }
-    const std::optional<QString> id = wornBy(userId).nameplate;
-    NameplateArt* art = plateOf(id);
-    if (art == nullptr) {
+    const std::optional<double> seconds = time.seconds();
+    return paintPlate(painter, plate, wornBy(userId).nameplate, radius, seconds,
+                      seconds ? time.next() : std::nullopt, time.pixelRatio, userId);
+}
+
+bool DressedRows::paintPlate(QPainter& painter, const QRectF& plate, const std::optional<QString>& id,
+                             double radius, std::optional<double> seconds, std::optional<double> next,
+                             double pixelRatio, const QString& waiter) {
+    NameplateArt* shared = plateOf(id);
+    if (shared == nullptr) {
         return false;
     }
-    platesAhead_.paint(painter, plate, *id, *art, time.seconds(), time.next(), radius, true, time.pixelRatio);
+    PlateBakeInputs inputs;
+    inputs.size = plate.size();
+    inputs.radius = radius;
+    inputs.clip = true;
+    inputs.pixelRatio = pixelRatio;
+    inputs.windowRatio = cosmetics::PictureImages::windowRatio();
+    inputs.seconds = seconds;
+    NameplateArt* art = plateBakes_.plateFor(*id, *shared, inputs, waiter);
+    if (art == nullptr) {
+        NameplateDecoration::paintPlainPlate(painter, plate, *shared, radius, true, pixelRatio);
+    } else if (next) {
+        platesAhead_.paint(painter, plate, *id, *art, seconds, next, radius, true, pixelRatio);
+    } else {
+        NameplateDecoration::paintRowPlate(painter, plate, *art, seconds, radius, true, pixelRatio);
+    }
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "core/cosmetics/bubble_decoration.h"
 #include "core/cosmetics/cosmetics_catalog.h"
 #include "core/cosmetics/nameplate_decoration.h"
+#include "core/cosmetics/plate_bakes.h"
 #include "core/widgets/avatar_size.h"
 
 class QAbstractScrollArea;
@@ -230,9 +231,17 @@ public:
                      double radius, bool mirrored, const DressedRowTime& time, quint64 contentKey,
                      const cosmetics::BubbleLayers::Content& content);
     // The user's nameplate behind `plate`; answers whether one was drawn (the caller then inks the
-    // name for it).
+    // name for it). A plate new at that size shows its plain form until its bake arrives, when
+    // `lookChanged` tells the host to repaint the rows of the users who waited for it.
     bool paintNameplate(QPainter& painter, const QRectF& plate, const QString& userId, double radius,
                         const DressedRowTime& time);
+    // The plate `id` (a character's own) behind `plate` (clipped to its corners), at `seconds` of the
+    // list's clock while it animates, else at rest, its next frame drawn ahead when `next` is given;
+    // answers whether one was drawn. Baked like a user's: `lookChanged` names `waiter` when the bake
+    // it waited for arrived.
+    bool paintPlate(QPainter& painter, const QRectF& plate, const std::optional<QString>& id, double radius,
+                    std::optional<double> seconds, std::optional<double> next, double pixelRatio,
+                    const QString& waiter);
     // The plate painter of an id, kept for the rows (null: none).
     NameplateArt* plateOf(const std::optional<QString>& id);
     // Whether anything is worn (every art moves, so a host keeps its clock running for it).
@@ -242,6 +251,7 @@ public:
 
     cosmetics::BubbleRowDecorations& bubbles() { return bubbles_; }
     const NameplateRowAhead& platesAhead() const { return platesAhead_; }
+    const BakedPlates& plateBakes() const { return plateBakes_; }
     int followed() const { return int(followed_.size()); }
 
 Q_SIGNALS:
@@ -259,6 +269,8 @@ private:
     // The moving plates drawn ahead, with plate objects of their own (the shared ones in `plates_`
     // stay on the UI thread).
     NameplateRowAhead platesAhead_;
+    // The plates baked for the rows' sizes, which the rows are painted with.
+    BakedPlates plateBakes_;
 };
 
 // Keeps the clock of the scope above a painted list running while its rows show moving cosmetics,

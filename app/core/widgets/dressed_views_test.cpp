@@ -22,6 +22,7 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/frame_ahead.h"
+#include "core/cosmetics/plate_bakes.h"
 #include "core/cosmetics/profile_effect_layer.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
@@ -150,6 +151,11 @@ TEST_F(DressedViewsTest, RowsOfOneMovingNameplateShowOneFrameDrawnAheadWithThePi
     if (!cosmetics::ahead::enabled()) {
         GTEST_SKIP() << "no worker thread to draw ahead on";
     }
+    // The plate's first paint is baked at once, here: the rows compared are the baked plate's.
+    PlateBakes::setExecutor([](PlateBakes::Work work, PlateBakes::Deliver deliver) { deliver(work()); });
+    const struct Restore {
+        ~Restore() { PlateBakes::setExecutor(nullptr); }
+    } restore;
     QWidget root;
     auto* scope = new CosmeticClockScope(&root, 30, clock_);
     const QStringList users = {u"a"_s, u"b"_s, u"c"_s};

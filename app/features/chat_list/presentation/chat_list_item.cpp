@@ -217,7 +217,14 @@ PaintedRow ChatListItem::row(ChatListItemData data) {
 }
 
 ChatListItemKind::ChatListItemKind(ChatRowPictures* pictures, const QSet<QString>* hidden, PaintedList* list)
-    : pictures_(pictures), list_(list), hidden_(hidden) {}
+    : pictures_(pictures),
+      list_(list),
+      plates_(std::make_unique<BakedPlates>([list = QPointer<PaintedList>(list)](const QStringList&) {
+          if (list) {
+              list->viewport()->update();
+          }
+      })),
+      hidden_(hidden) {}
 
 std::shared_ptr<PaintedRowLayout> ChatListItemKind::layout(const PaintedRow& row,
                                                            const RowLayoutContext& context) const {
@@ -528,7 +535,8 @@ void ChatListItemKind::paint(QPainter& painter, const PaintedRow& row, const Pai
     if (l.art) {
         painter.save();
         painter.setClipPath(shape);
-        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(painter, l.frame);
+        plates_->paintFrame(painter, l.frame, *d.nameplate, *l.art, c.cosmeticSeconds, radius, c.pixelRatio,
+                            row.key);
         painter.restore();
     }
     // What lies on a plate reads in the plate's inks, as the content of a backdrop does.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/plate_bakes.h"
 #include "core/widgets/folders/folder_parts.h"
 #include "core/widgets/painted_list_rows.h"
 #include "features/chat/domain/chat.h"
@@ -143,6 +144,8 @@ private:
 
     ChatRowPictures* pictures_;
     QPointer<PaintedList> list_;
+    // The rows' plates baked for their size; the list repaints when one arrives.
+    std::unique_ptr<BakedPlates> plates_;
     MarkTip tips_;
     const QSet<QString>* hidden_;
     const FolderDropState* drop_ = nullptr;

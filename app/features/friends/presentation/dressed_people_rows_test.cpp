@@ -2,7 +2,8 @@
 // the avatar wears the friend's border, a blocked person's card stays plain whatever they wear, a
 // direct-message row lies on the other person's nameplate, the rows' helper tells the list when
 // a person it painted changes their look, and a worn ring stays inside its card (friend cards and
-// join-request cards leave room for its reach beside the avatar).
+// join-request cards leave room for its reach beside the avatar), and a card's plate shows its
+// plain form until its first paint, baked elsewhere, arrives, when the list is told to repaint it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "core/cosmetics/appearance_service.h"
+#include "core/cosmetics/plate_bakes.h"
 #include "core/models/websocket_response.h"
 #include "core/services/http_service.h"
 #include "core/services/testing/fake_id_token_source.h"
@@ -20,6 +22,7 @@
 #include "features/chat_list/presentation/incoming_join_requests_section.h"
 #include "features/friends/presentation/friend_rows.h"
 #include "libs/async/fake_clock.h"
+#include "libs/canvas/canvas_test_support.h"
 #include "libs/prefs/preferences.h"
 
 namespace zt {
@@ -194,6 +197,43 @@ TEST_F(DressedPeopleRowsTest, ALookChangeOfAPaintedPersonIsTold) {
     wear(u"u2"_s, u"border.thornrose"_s, std::nullopt);
     ASSERT_GE(changed.count(), 1);
     EXPECT_EQ(changed.last().at(0).toString(), u"u2"_s);
+}
+
+TEST_F(DressedPeopleRowsTest, ACardsPlateShowsPlainUntilItsBakeArrivesAndTheListIsToldToRepaintIt) {
+    wear(u"u1"_s, std::nullopt, u"nameplate.aurora"_s);
+    struct Held {
+        PlateBakes::Work work;
+        PlateBakes::Deliver deliver;
+    };
+    std::vector<Held> held;
+    PlateBakes::setExecutor([&](PlateBakes::Work work, PlateBakes::Deliver deliver) {
+        held.push_back({std::move(work), std::move(deliver)});
+    });
+    const struct Restore {
+        ~Restore() { PlateBakes::setExecutor(nullptr); }
+    } restore;
+    const FriendsGridKind kind(nullptr, true, dressed_.get());
+    const PaintedRow row = gridRow(friendOf(u"u1"_s, true));
+    QSignalSpy changed(dressed_.get(), &DressedRows::lookChanged);
+
+    const QImage waiting = paint(kind, row);
+    EXPECT_EQ(paint(kind, row), waiting);
+    ASSERT_EQ(held.size(), 1u) << "one bake for the card's plate, however often it paints";
+    EXPECT_NE(waiting, paint(kind, gridRow(friendOf(u"u2"_s, true)))) << "the plain plate shows";
+    EXPECT_EQ(changed.count(), 0);
+
+    held[0].deliver(held[0].work());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(0).toString(), u"u1"_s);
+    const QImage baked = paint(kind, row);
+    EXPECT_NE(baked, waiting);
+    EXPECT_EQ(held.size(), 1u);
+
+    // The card as a helper paints it whose bakes are made at once, in place.
+    PlateBakes::setExecutor([](PlateBakes::Work work, PlateBakes::Deliver deliver) { deliver(work()); });
+    DressedRows atOnce(DressedLooks(appearance_.get(), catalog_.get()));
+    const FriendsGridKind reference(nullptr, true, &atOnce);
+    EXPECT_EQ(canvas::testing::maxDifference(baked, paint(reference, row)), 0);
 }
 
 }  // namespace

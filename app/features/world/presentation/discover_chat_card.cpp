@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 
 #include "core/content_filter/content_filter_service.h"
@@ -290,7 +291,13 @@ PaintedRow DiscoverChatCard::row(std::shared_ptr<DiscoverChatCardData> data) {
 }
 
 DiscoverChatCardKind::DiscoverChatCardKind(PaintedList* list, async::Clock& clock)
-    : list_(list), clock_(clock) {}
+    : list_(list),
+      clock_(clock),
+      plates_(std::make_unique<BakedPlates>([list = QPointer<PaintedList>(list)](const QStringList&) {
+          if (list) {
+              list->viewport()->update();
+          }
+      })) {}
 
 std::shared_ptr<PaintedRowLayout> DiscoverChatCardKind::layout(const PaintedRow& row,
                                                                const RowLayoutContext& context) const {
@@ -428,7 +435,8 @@ void DiscoverChatCardKind::paint(QPainter& painter, const PaintedRow& row, const
     if (l.art) {
         painter.save();
         painter.setClipPath(shape);
-        NameplatePainter(*l.art, c.cosmeticSeconds, radius, true, c.pixelRatio).paint(painter, l.frame);
+        plates_->paintFrame(painter, l.frame, *d.backdrop, *l.art, c.cosmeticSeconds, radius, c.pixelRatio,
+                            row.key);
         painter.restore();
         // A veil of the plate's calm colour under the texts, so they read over every part of the plate.
         painter.setBrush(withAlpha(l.art->calm().toQColor(), 0.45 * l.art->calmStrength()));

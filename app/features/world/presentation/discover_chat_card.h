@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/cosmetics/plate_bakes.h"
 #include "core/widgets/painted_list_rows.h"
 #include "features/world/domain/discover_chat.h"
 #include "features/world/presentation/world_threads_line.h"
@@ -122,6 +123,8 @@ public:
 private:
     PaintedList* list_;
     async::Clock& clock_;
+    // The cards' plates baked for their size; the list repaints when one arrives.
+    std::unique_ptr<BakedPlates> plates_;
 };
 
 }  // namespace zt

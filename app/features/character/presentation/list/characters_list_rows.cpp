@@ -183,24 +183,20 @@ void CharacterCardsRowKind::paint(QPainter& painter, const PaintedRow& row, cons
         painter.setBrush(tokens.colors.surface);
         painter.drawPath(shape);
         if (card.nameplate) {
-            // The rows' helper keeps one painter per plate, so its geometry is built once.
-            std::unique_ptr<NameplateArt> own;
-            NameplateArt* art = dressed_ != nullptr ? dressed_->plateOf(card.nameplate) : nullptr;
-            if (dressed_ == nullptr) {
-                own = nameplateArtFor(card.nameplate);
-                art = own.get();
-            }
-            if (art != nullptr) {
-                painter.save();
-                painter.setClipPath(shape);
+            const std::optional<double> seconds =
+                ticker_ != nullptr ? time.seconds() : std::optional<double>(context.cosmeticSeconds);
+            painter.save();
+            painter.setClipPath(shape);
+            if (dressed_ != nullptr) {
+                // The rows' helper keeps the plates baked for the cards' size.
+                dressed_->paintPlate(painter, c.box, card.nameplate, kRadius, seconds, std::nullopt,
+                                     context.pixelRatio, row.key);
+            } else if (const std::unique_ptr<NameplateArt> own = nameplateArtFor(card.nameplate)) {
                 painter.translate(c.box.topLeft());
                 canvas::RasterCanvas canvas(painter);
-                const std::optional<double> seconds =
-                    ticker_ != nullptr ? time.seconds() : std::optional<double>(context.cosmeticSeconds);
-                NameplatePainter(*art, seconds, kRadius, true, context.pixelRatio)
-                    .paint(canvas, c.box.size());
-                painter.restore();
+                NameplatePainter(*own, seconds, kRadius, true, context.pixelRatio).paint(canvas, c.box.size());
             }
+            painter.restore();
         }
         const double tint = tintAt(card, context.nowMs);
         if (tint > 0) {

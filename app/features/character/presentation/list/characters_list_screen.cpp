@@ -268,6 +268,8 @@ void CharactersListScreen::build() {
     list_->setModel(model_.get());
     list_->setDelegate(CharacterLetterHeader::kKind, std::make_shared<CharacterLetterHeaderKind>());
     dressed_ = std::make_unique<DressedRows>(DressedLooks(nullptr, services_.form.catalog));
+    // A plate baked for the cards arrived.
+    connect(dressed_.get(), &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
     ticker_ = new DressedRowTicker(list_);
     list_->setDelegate(CharacterCardsRow::kKind,
                        std::make_shared<CharacterCardsRowKind>(list_, dressed_.get(), ticker_));

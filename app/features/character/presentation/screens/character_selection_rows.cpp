@@ -105,12 +105,10 @@ void CharacterSelectRowKind::paint(QPainter& painter, const PaintedRow& row, con
     if (tint > 0) {
         painter.fillRect(box, withAlpha(tokens.colors.primary, 0.10 * tint));
     }
-    if (NameplateArt* art = dressed_ != nullptr ? dressed_->plateOf(d.nameplate) : nullptr) {
+    if (dressed_ != nullptr) {
         const DressedRowTime time = ticker_ != nullptr ? ticker_->time() : DressedRowTime{};
-        painter.save();
-        canvas::RasterCanvas canvas(painter);
-        NameplatePainter(*art, time.seconds(), 0, true, context.pixelRatio).paint(canvas, box.size());
-        painter.restore();
+        dressed_->paintPlate(painter, box, d.nameplate, 0, time.seconds(), std::nullopt, context.pixelRatio,
+                             row.key);
     }
     if (context.hovered) {
         painter.fillRect(box, withAlpha(tokens.colors.ink, 0.03));

@@ -271,6 +271,8 @@ void CharacterSelectionScreen::build(QWidget* from) {
     model_ = std::make_unique<PaintedListModel>();
     list_->setModel(model_.get());
     dressed_ = std::make_unique<DressedRows>(DressedLooks(nullptr, sources_.catalog));
+    // A plate baked for the rows arrived.
+    connect(dressed_.get(), &DressedRows::lookChanged, list_, [this] { list_->viewport()->update(); });
     ticker_ = new DressedRowTicker(list_);
     list_->setDelegate(CharacterSelectRow::kKind,
                        std::make_shared<CharacterSelectRowKind>(list_, dressed_.get(), ticker_));

@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "core/cosmetics/bake_queue.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
@@ -52,10 +54,12 @@ QColor withAlpha(QColor c, double alpha) {
 void paintScene(QPainter& painter, const QString& drawable, NameplateArt& art, const QRectF& rect,
                 bool calm) {
     const QImage still = GroupStills::instance().of(drawable, art, rect.size());
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect, still);
-    painter.restore();
+    if (!still.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect, still);
+        painter.restore();
+    }
     if (calm)
         calmOver(painter, art, rect, true);
 }
@@ -103,8 +107,35 @@ QImage GroupStills::of(const QString& drawable, NameplateArt& art, QSizeF size) 
         order_.append(key);
         return *hit;
     }
-    QImage still = paintBlurredScene(art, size, kStillRatio);
+    if (art.bakesOnWorker()) {
+        if (baking_.contains(key))
+            return {};
+        if (std::unique_ptr<NameplateArt> fresh = nameplateArtFor(drawable)) {
+            baking_.insert(key);
+            const quint64 generation = generation_;
+            cosmetics::BakeQueue<QImage>::submit(
+                [plate = std::shared_ptr<NameplateArt>(std::move(fresh)), size] {
+                    return std::make_shared<QImage>(paintBlurredScene(*plate, size, kStillRatio));
+                },
+                [this, key, generation](std::shared_ptr<QImage> still) {
+                    if (generation != generation_)
+                        return;  // drawn before the sprites it lacks arrived
+                    baking_.remove(key);
+                    if (still) {
+                        store(key, std::move(*still));
+                        Q_EMIT ready();
+                    }
+                });
+            // An executor that delivers at once has stored it already.
+            return images_.value(key);
+        }
+    }
+    return store(key, paintBlurredScene(art, size, kStillRatio));
+}
+
+QImage GroupStills::store(const QString& key, QImage still) {
     images_.insert(key, still);
+    order_.removeOne(key);
     order_.append(key);
     while (order_.size() > kCapacity)
         images_.remove(order_.takeFirst());
@@ -114,6 +145,8 @@ QImage GroupStills::of(const QString& drawable, NameplateArt& art, QSizeF size) 
 void GroupStills::clear() {
     images_.clear();
     order_.clear();
+    baking_.clear();
+    ++generation_;
 }
 
 QImage paintBlurredScene(NameplateArt& art, QSizeF size, double pixelRatio) {
@@ -250,6 +283,7 @@ GroupBackdropHeader::GroupBackdropHeader(QColor colour, qreal borderRadius, QWid
         layout->addWidget(child);
     connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, this,
             qOverload<>(&QWidget::update));
+    connect(&GroupStills::instance(), &GroupStills::ready, this, qOverload<>(&QWidget::update));
 }
 
 void GroupBackdropHeader::follow() {
@@ -294,6 +328,7 @@ GroupBackdropBody::GroupBackdropBody(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&cosmetics::ShaderImages::instance(), &cosmetics::ShaderImages::ready, this,
             qOverload<>(&QWidget::update));
+    connect(&GroupStills::instance(), &GroupStills::ready, this, qOverload<>(&QWidget::update));
 }
 
 bool GroupBackdropBody::paints(QSizeF size, double headerHeight) {

@@ -8,12 +8,16 @@
 //
 // The backdrop never moves: the art is drawn at its still time, as a half-resolution still blurred
 // with σ 10 (mirrored edges), cached per nameplate and size (24 at most, least recently used out; all
-// dropped when the cosmetic sprites become ready). Without a plate the header is a plain band and the
-// body paints nothing. UI thread only.
+// dropped when the cosmetic sprites become ready). A plate that bakes on a worker has its still drawn
+// on the bake worker by a fresh plate of the drawable; until it arrives the header and body show the
+// calm veil alone, and repaint when it does. Without a plate the header is a plain band and the body
+// paints nothing. UI thread only.
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -54,22 +58,36 @@ private:
 };
 
 // The stills cache (process-wide).
-class GroupStills {
+class GroupStills : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int kCapacity = 24;
     static GroupStills& instance();
     // "id|WxH" with the size printed without decimals.
     static QString keyFor(const QString& drawable, QSizeF size);
-    // The blurred still of the art at `size`, drawn once per key.
+    // The blurred still of the art at `size`, drawn once per key: by a fresh plate of the drawable on
+    // the bake worker when the art bakes on one (null until it arrives and `ready` is told), else here.
     QImage of(const QString& drawable, NameplateArt& art, QSizeF size);
     int size() const { return int(order_.size()); }
     bool contains(const QString& key) const { return images_.contains(key); }
+    // How many stills are being drawn on the worker.
+    int baking() const { return int(baking_.size()); }
+    // Forgets every still; those on the worker are dropped when they arrive.
     void clear();
+
+Q_SIGNALS:
+    // A still drawn on the worker arrived.
+    void ready();
 
 private:
     GroupStills();
+    QImage store(const QString& key, QImage still);
+
     QHash<QString, QImage> images_;
     QStringList order_;  // least recently used first
+    QSet<QString> baking_;
+    quint64 generation_ = 0;  // counts `clear`
 };
 
 // The blurred scene of the art over (0, 0, size), drawn at `pixelRatio`.

@@ -1,13 +1,19 @@
 // The group card's backdrop: the header theme's steps towards the art's ink, the stills cache (keys
-// without decimals, 24 kept, least recently used out), what the body paints, and the art kept for the
-// same drawable.
+// without decimals, 24 kept, least recently used out; a painted plate's still drawn on the bake
+// worker, the header showing its veil until it arrives), what the body paints, and the art kept for
+// the same drawable.
 
 #include "features/chat/presentation/widgets/group_backdrop.h"
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <vector>
 
+#include "core/cosmetics/bake_queue.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
 #include "core/theme/theme_scope.h"
@@ -81,6 +87,65 @@ TEST(GroupStills, KeysDropDecimalsAndTheLeastRecentlyUsedGoes) {
     // A half-resolution still.
     EXPECT_EQ(stills.of(u"p"_s, art, QSizeF(200, 10)).size(), QSize(100, 5));
     stills.clear();
+}
+
+TEST(GroupStills, APaintedPlatesStillIsDrawnOnTheWorkerAndTheHeaderRepaintsWhenItArrives) {
+    struct Held {
+        cosmetics::BakeQueue<QImage>::Work work;
+        cosmetics::BakeQueue<QImage>::Deliver deliver;
+    };
+    std::vector<Held> held;
+    cosmetics::BakeQueue<QImage>::setExecutor(
+        [&](cosmetics::BakeQueue<QImage>::Work work, cosmetics::BakeQueue<QImage>::Deliver deliver) {
+            held.push_back({std::move(work), std::move(deliver)});
+        });
+    const struct Restore {
+        ~Restore() {
+            cosmetics::BakeQueue<QImage>::setExecutor(nullptr);
+            GroupStills::instance().clear();
+        }
+    } restore;
+    GroupStills& stills = GroupStills::instance();
+    stills.clear();
+    GroupBackdrop card(u"nameplate.glacier"_s, nullptr);
+    auto* header = new GroupBackdropHeader(Qt::white, 12, nullptr, &card);
+    header->setFixedSize(200, 60);
+    card.resize(200, 60);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QImage veiled = header->grab().toImage();
+    header->grab();
+    ASSERT_EQ(held.size(), 1u) << "one still on the worker, however often the header paints";
+    EXPECT_EQ(stills.baking(), 1);
+
+    int paints = 0;
+    struct Count : QObject {
+        int* paints;
+        explicit Count(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            *paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count(&paints);
+    header->installEventFilter(&count);
+    QSignalSpy ready(&stills, &GroupStills::ready);
+    held[0].deliver(held[0].work());
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(stills.baking(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 2000)) << "the header repaints";
+    const QImage shown = header->grab().toImage();
+    EXPECT_NE(shown, veiled);
+    EXPECT_EQ(held.size(), 1u);
+
+    // Drawn here, as before, it is the same picture.
+    cosmetics::BakeQueue<QImage>::setExecutor(nullptr);
+    stills.clear();
+    const auto glacier = nameplateArtFor(u"nameplate.glacier"_s);
+    const QImage here = paintBlurredScene(*glacier, QSizeF(200, 60), 0.5);
+    EXPECT_EQ(stills.of(u"nameplate.glacier"_s, *glacier, QSizeF(200, 60)).isNull(), true)
+        << "sent to the worker again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stills.baking() == 0; }, 5000));
+    EXPECT_EQ(stills.of(u"nameplate.glacier"_s, *glacier, QSizeF(200, 60)), here);
 }
 
 TEST(GroupBackdrop, WhatTheBodyPaintsAndTheArtKeptForTheSameDrawable) {

@@ -194,6 +194,8 @@ SpeakerPicker::SpeakerPicker(SpeakerPickerSource source, Options options, async:
         const bool rows = name == u"speaker_list"_s;
         if (rows) {
             ticker_ = new DressedRowTicker(list);
+            // A plate baked for the rows arrived.
+            connect(dressed_.get(), &DressedRows::lookChanged, list, [list] { list->viewport()->update(); });
         }
         const auto kind =
             std::make_shared<SpeakerRowKind>(list, rows ? dressed_.get() : nullptr, rows ? ticker_ : nullptr);

@@ -301,18 +301,13 @@ void SpeakerRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
         case SpeakerRows::kCharacter: {
             const auto& d = dataAs<SpeakerCharacterRowData>(row);
             const QRectF box(4, 1, w - 8, h - 2);
-            NameplateArt* plate =
-                dressed_ != nullptr && d.nameplate ? dressed_->plateOf(d.nameplate) : nullptr;
-            if (plate != nullptr) {
-                // The row stands on the character's nameplate, clipped to the row's rounded shape; the
-                // plate replaces the selected highlight.
-                const DressedRowTime time = ticker_ != nullptr ? ticker_->time() : DressedRowTime{};
-                painter.save();
-                painter.translate(box.topLeft());
-                canvas::RasterCanvas canvas(painter);
-                NameplatePainter(*plate, time.seconds(), 12, true, context.pixelRatio)
-                    .paint(canvas, box.size());
-                painter.restore();
+            const DressedRowTime time = ticker_ != nullptr ? ticker_->time() : DressedRowTime{};
+            // The row stands on the character's nameplate, clipped to the row's rounded shape; the
+            // plate replaces the selected highlight.
+            const bool plate = dressed_ != nullptr && dressed_->paintPlate(painter, box, d.nameplate, 12,
+                                                                           time.seconds(), std::nullopt,
+                                                                           context.pixelRatio, row.key);
+            if (plate) {
                 paintRowFill(painter, box, d.look.selected, false, context, d.look.ink);
             } else {
                 paintRowFill(painter, box, d.look.selected, d.selected, context, d.look.ink);
@@ -331,7 +326,7 @@ void SpeakerRowKind::paint(QPainter& painter, const PaintedRow& row, const Paint
             if (d.selected) {
                 paintGlyph(painter, Glyph::checkCircle,
                            QRectF(w - kSide - kCheck, (h - kCheck) / 2, kCheck, kCheck),
-                           plate != nullptr ? d.look.ink : d.look.primary);
+                           plate ? d.look.ink : d.look.primary);
             }
             return;
         }

@@ -1,0 +1,32 @@
+#include "core/cosmetics/bake_queue.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include "libs/async/ui_thread.h"
+
+namespace zt::cosmetics {
+
+namespace {
+
+// One worker for every bake: a screen makes few first paints at a time, and bakes one after another
+// keep the painters' per-thread caches to two (the UI thread's and this one's).
+QThreadPool& bakers() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+}  // namespace
+
+void runOnBakeWorker(std::function<std::function<void()>()> job) {
+    bakers().start([job = std::move(job)]() mutable {
+        std::function<void()> delivery = job();
+        async::postToUiThread(std::move(delivery));
+    });
+}
+
+}  // namespace zt::cosmetics

@@ -16,6 +16,7 @@
 #include "core/cosmetics/avatar_art.h"
 #include "core/cosmetics/avatar_decoration.h"
 #include "core/cosmetics/avatar_effect_registry.h"
+#include "core/cosmetics/avatar_frames_test_support.h"
 #include "core/cosmetics/borders/border_registry.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
@@ -29,54 +30,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr double kStep = 1.0 / 30;
-const QColor kLight(0xF4, 0xF1, 0xEC);
-const QColor kDark(0x1E, 0x1E, 0x24);
-
-struct Worn {
-    std::optional<QString> border;
-    std::optional<QString> effect;
-};
-
-QString nameOf(const Worn& w) {
-    return w.border.value_or(u"-"_s) + u" + "_s + w.effect.value_or(u"-"_s);
-}
-
-// Every border and effect alone, and every effect with a border (the head room and both-arts passes).
-std::vector<Worn> everyDecoration() {
-    std::vector<Worn> worn;
-    for (const BorderEntry& e : borderEntries()) {
-        worn.push_back({e.id, std::nullopt});
-    }
-    for (const AvatarEffectEntry& e : avatarEffectEntries()) {
-        worn.push_back({std::nullopt, e.id});
-        worn.push_back({u"border.gold"_s, e.id});
-    }
-    return worn;
-}
-
-// The largest difference of one channel between two images of one size (-1 for another size).
-int maxDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) {
-        return -1;
-    }
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            most = std::max({most, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
-                             std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
-        }
-    }
-    return most;
-}
-
-void drain() {
-    for (int i = 0; i < 500 && ShaderImages::instance().pendingCount() > 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
+using namespace avatar_frames_test;
 
 class AvatarRowFramesTest : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include "core/cosmetics/frame_ahead.h"
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
@@ -107,22 +108,8 @@ TEST_P(EveryPlate, ComposedFromAFrameDrawnAheadItIsThePlatePaintedOntoTheRow) {
     }
 }
 
-std::vector<const char*> plateIds() {
-    std::vector<const char*> ids;
-    for (const BuiltInPlate& plate : builtInPlates()) {
-        if (plate.make != nullptr) {
-            ids.push_back(plate.id);
-        }
-    }
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P(NameplateRowAhead, EveryPlate, ::testing::ValuesIn(plateIds()),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(NameplateRowAhead, EveryPlate, ::testing::ValuesIn(zt::testing::plateIds()),
+                         zt::testing::plateTestName);
 
 // A plate that counts its moving paints (on any thread) and draws a bar that moves with t; with
 // `sprite` it draws the bar from a sprite of the registry, and nothing while it is missing.

@@ -1,9 +1,14 @@
 #pragma once
 // A plate for the nameplate tests that records what the painter asks of it and draws flat colours:
-// the still layer in `still`, the moving layer as a bar of `moving` (when set).
+// the still layer in `still`, the moving layer as a bar of `moving` (when set); and the built-in
+// plates' ids, for tests run over every plate.
+
+#include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/cosmetics/nameplate_art.h"
@@ -77,5 +82,23 @@ private:
     Log* log_;
     QString key_;
 };
+
+// The ids of the built-in plates that paint.
+inline std::vector<const char*> plateIds() {
+    std::vector<const char*> ids;
+    for (const BuiltInPlate& plate : builtInPlates()) {
+        if (plate.make != nullptr) {
+            ids.push_back(plate.id);
+        }
+    }
+    return ids;
+}
+
+// A test name of a plate's id ("nameplate.reef" is "nameplate_reef").
+inline std::string plateTestName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
 
 }  // namespace zt::testing

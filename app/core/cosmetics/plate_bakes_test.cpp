@@ -25,6 +25,7 @@
 
 #include "core/cosmetics/nameplate_art.h"
 #include "core/cosmetics/nameplate_decoration.h"
+#include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/canvas_test_support.h"
 
 namespace zt {
@@ -299,22 +300,8 @@ TEST_P(EveryPlateBaked, PaintedWithItsBakedObjectItIsThePlatePaintedOnTheUiThrea
     }
 }
 
-std::vector<const char*> plateIds() {
-    std::vector<const char*> ids;
-    for (const BuiltInPlate& plate : builtInPlates()) {
-        if (plate.make != nullptr) {
-            ids.push_back(plate.id);
-        }
-    }
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P(PlateBakes, EveryPlateBaked, ::testing::ValuesIn(plateIds()),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(PlateBakes, EveryPlateBaked, ::testing::ValuesIn(zt::testing::plateIds()),
+                         zt::testing::plateTestName);
 
 }  // namespace
 }  // namespace zt

@@ -8,9 +8,9 @@
 #include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/image_bands.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rrect.h"
-#include "libs/canvas/image_bands.h"
 
 namespace zt::cosmetics {
 
@@ -166,14 +166,7 @@ bool ProfileCardPainter::sceneBaked(double ratio, const Look& look, std::optiona
     scenePainter_.cornerRadius = look.radius;
     scenePainter_.surface = canvas::Color::fromQColor(look.surface);
     scenePainter_.pixelRatio = ratio;
-    SceneBakeInputs inputs;
-    inputs.size = look.card.size();
-    inputs.edgeFade = scenePainter_.edgeFade;
-    inputs.cornerRadius = scenePainter_.cornerRadius;
-    inputs.surface = scenePainter_.surface;
-    inputs.pixelRatio = scenePainter_.pixelRatio;
-    inputs.deviceRatio = ratio;
-    inputs.windowRatio = PictureImages::windowRatio();
+    const SceneBakeInputs inputs = SceneBakeInputs::of(scenePainter_, look.card.size(), ratio);
     if (bakes_.ready(*scene_, inputs)) {
         return true;
     }

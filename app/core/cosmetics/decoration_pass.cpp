@@ -1,9 +1,9 @@
 #include "core/cosmetics/decoration_pass.h"
 
 #include <QHash>
+#include <QHashFunctions>
 #include <QObject>
 #include <cmath>
-#include <cstring>
 #include <list>
 #include <map>
 #include <typeinfo>
@@ -363,17 +363,6 @@ QImage clearImage(QImage& reuse, QSize size) {
     return image;
 }
 
-quint64 mixed(quint64 hash, quint64 value) {
-    return (hash ^ value) * 0x100000001B3ull;
-}
-
-quint64 bitsOf(double value) {
-    quint64 bits = 0;
-    static_assert(sizeof bits == sizeof value);
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 }  // namespace
 
 // Both passes at one time into the images of the frame shown before, where they fit. Reads only what
@@ -390,7 +379,8 @@ struct DecorationFrames::Render {
                 raster.scale(place.scale / place.imageRatio);
             }
             raster.translate(-place.origin.x(), -place.origin.y());
-            paintDecorationPass(raster, place.centre, arts.border.get(), arts.effect.get(), front, radius, t, t);
+            paintDecorationPass(raster, place.centre, arts.border.get(), arts.effect.get(), front, radius, t,
+                                t);
         }
         return made;
     }
@@ -412,13 +402,9 @@ DecorationFrames::DecorationFrames(const FrameStamps::Decoration& d)
 DecorationFrames::~DecorationFrames() = default;
 
 quint64 DecorationFrames::inputsOf(const Place& place) {
-    quint64 hash = 0xCBF29CE484222325ull;
-    for (const double value : {place.centre.x(), place.centre.y(), place.origin.x(), place.origin.y(),
-                               place.scale, place.imageRatio}) {
-        hash = mixed(hash, bitsOf(value));
-    }
-    hash = mixed(hash, quint64(place.pixels.width()) << 32 | quint64(place.pixels.height()));
-    return mixed(hash, ShaderImages::instance().readyCount());
+    return qHashMulti(0, place.centre.x(), place.centre.y(), place.origin.x(), place.origin.y(), place.scale,
+                      place.imageRatio, place.pixels.width(), place.pixels.height(),
+                      ShaderImages::instance().readyCount());
 }
 
 DecorationFrames::Shown DecorationFrames::show(double t, const Place& place, bool drawHere) {

@@ -13,7 +13,6 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
-#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/plate_bakes.h"
 #include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/step_image.h"
@@ -21,8 +20,8 @@
 #include "core/theme/contrast.h"
 #include "core/theme/theme_scope.h"
 #include "core/theme/zt_tokens.h"
-#include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/image_bands.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt {
 
@@ -54,7 +53,6 @@ void inkColours(ThemeColors& colours, const QColor& primary, const QColor& secon
 QColor toneOf(const NameplateArt& art) {
     return q(canvas::Color::lerp(art.calm(), 0xFFFFFFFFu, art.isDark() ? 0.1 : 0.65));
 }
-
 
 // Where a row's plate falls on the device: the pixel its image starts at, the plate's offset within
 // that pixel, and the image's size in pixels.
@@ -308,16 +306,9 @@ void NameplateDecoration::paintEvent(QPaintEvent*) {
     const double radius = plateRadius();
     NameplateArt* art = art_.get();
     if (id_) {
-        PlateBakeInputs inputs;
-        inputs.size = box.size();
-        inputs.radius = radius;
-        inputs.clip = clip_;
-        inputs.pixelRatio = ratio;
-        inputs.windowRatio = cosmetics::PictureImages::windowRatio();
-        if (moving) {
-            inputs.seconds = ticking_->clock().value();
-        }
-        art = bakes_->plateFor(*id_, *art_, inputs);
+        const std::optional<double> seconds =
+            moving ? std::optional<double>(ticking_->clock().value()) : std::nullopt;
+        art = bakes_->plateFor(*id_, *art_, PlateBakeInputs::of(box.size(), radius, clip_, ratio, seconds));
     }
     waiting_ = art == nullptr;
     const auto draw = [&](QPainter& p) {

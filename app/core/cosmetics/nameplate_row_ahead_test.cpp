@@ -32,19 +32,6 @@ constexpr double kStep = 1.0 / 30;
 const QRgb kLight = 0xFFF6F3F9u;
 const QRgb kDark = 0xFF1C1A22u;
 
-// A row of `rowSize` (logical) at `ratio` in `background`, with the plate at `plate`, drawn by `draw`.
-QImage row(QSizeF rowSize, double ratio, QRgb background, const std::function<void(QPainter&)>& draw) {
-    QImage image(int(std::ceil(rowSize.width() * ratio)), int(std::ceil(rowSize.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(background);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    painter.end();
-    return image;
-}
-
 class AheadOn : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,12 +63,12 @@ TEST_P(EveryPlate, ComposedFromAFrameDrawnAheadItIsThePlatePaintedOntoTheRow) {
             const double radius = std::min(12.0, size.height() / 2);
             NameplateRowAhead rows;
             const auto viaRows = [&](QRgb background, double t) {
-                return row(rowSize, ratio, background, [&](QPainter& p) {
+                return zt::testing::plateRow(rowSize, ratio, background, [&](QPainter& p) {
                     rows.paint(p, plate, id, *shared, t, t + kStep, radius, true, ratio);
                 });
             };
             const auto direct = [&](QRgb background, double t) {
-                return row(rowSize, ratio, background, [&](QPainter& p) {
+                return zt::testing::plateRow(rowSize, ratio, background, [&](QPainter& p) {
                     NameplateDecoration::paintRowPlate(p, plate, *shared, t, radius, true, ratio);
                 });
             };
@@ -179,8 +166,10 @@ protected:
             }
         };
         Frame f;
-        f.viaRows = row(QSizeF(220, 170), ratio, kDark, [&](QPainter& p) { draw(p, true); });
-        f.direct = row(QSizeF(220, 170), ratio, kDark, [&](QPainter& p) { draw(p, false); });
+        f.viaRows =
+            zt::testing::plateRow(QSizeF(220, 170), ratio, kDark, [&](QPainter& p) { draw(p, true); });
+        f.direct =
+            zt::testing::plateRow(QSizeF(220, 170), ratio, kDark, [&](QPainter& p) { draw(p, false); });
         return f;
     }
     NameplateArt* shared(const QString& id) {
@@ -253,11 +242,11 @@ TEST_F(RowAhead, AFrameThatMissedASpriteIsDroppedUntilTheSpriteArrives) {
     EXPECT_EQ(rows.taken(), 1);
     EXPECT_LE(canvas::testing::maxDifference(f.viaRows, f.direct), 2);
     // The bar is there.
-    EXPECT_FALSE(canvas::testing::sameBytes(f.viaRows, row(QSizeF(220, 170), 1, kDark, [&](QPainter& p) {
-                                                NameplateDecoration::paintRowPlate(p, QRectF(4, 4, 200, 24),
-                                                                                   *shared(id), std::nullopt,
-                                                                                   12, true, 1);
-                                            })));
+    EXPECT_FALSE(canvas::testing::sameBytes(
+        f.viaRows, zt::testing::plateRow(QSizeF(220, 170), 1, kDark, [&](QPainter& p) {
+            NameplateDecoration::paintRowPlate(p, QRectF(4, 4, 200, 24), *shared(id), std::nullopt, 12, true,
+                                               1);
+        })));
 }
 
 TEST_F(RowAhead, DrawingAheadOffOrAPainterThatScalesOrFadesPaintsStraightOntoTheRows) {
@@ -290,8 +279,8 @@ TEST_F(RowAhead, DrawingAheadOffOrAPainterThatScalesOrFadesPaintsStraightOntoThe
                 }
             };
             EXPECT_TRUE(canvas::testing::sameBytes(
-                row(QSizeF(220, 40), 1, kDark, [&](QPainter& p) { draw(p, true); }),
-                row(QSizeF(220, 40), 1, kDark, [&](QPainter& p) { draw(p, false); })));
+                zt::testing::plateRow(QSizeF(220, 40), 1, kDark, [&](QPainter& p) { draw(p, true); }),
+                zt::testing::plateRow(QSizeF(220, 40), 1, kDark, [&](QPainter& p) { draw(p, false); })));
         }
     }
     EXPECT_EQ(rows.taken(), 0);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +86,21 @@ private:
     Log* log_;
     QString key_;
 };
+
+// A row of `rowSize` (logical) at `ratio` filled with `background`, drawn on by `draw` with
+// anti-aliasing.
+inline QImage plateRow(QSizeF rowSize, double ratio, QRgb background,
+                       const std::function<void(QPainter&)>& draw) {
+    QImage image(int(std::ceil(rowSize.width() * ratio)), int(std::ceil(rowSize.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    return image;
+}
 
 // The ids of the built-in plates that paint.
 inline std::vector<const char*> plateIds() {

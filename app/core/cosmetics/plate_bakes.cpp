@@ -8,10 +8,23 @@
 #include <utility>
 
 #include "core/cosmetics/nameplate_art.h"
+#include "core/cosmetics/nameplate_decoration.h"
 #include "core/cosmetics/picture_images.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
+
+PlateBakeInputs PlateBakeInputs::of(QSizeF size, double radius, bool clip, double pixelRatio,
+                                    std::optional<double> seconds) {
+    PlateBakeInputs inputs;
+    inputs.size = size;
+    inputs.radius = radius;
+    inputs.clip = clip;
+    inputs.pixelRatio = pixelRatio;
+    inputs.windowRatio = cosmetics::PictureImages::windowRatio();
+    inputs.seconds = seconds;
+    return inputs;
+}
 
 bool PlateBakeInputs::sameAs(const PlateBakeInputs& other) const {
     return size == other.size && radius == other.radius && clip == other.clip &&
@@ -77,7 +90,9 @@ NameplateArt* BakedPlates::plateFor(const QString& id, NameplateArt& shared, con
     if (!shared.bakesOnWorker() || !(inputs.size.width() > 0) || !(inputs.size.height() > 0)) {
         return &shared;
     }
-    const auto same = [&](const std::shared_ptr<Entry>& e) { return e->id == id && e->inputs.sameAs(inputs); };
+    const auto same = [&](const std::shared_ptr<Entry>& e) {
+        return e->id == id && e->inputs.sameAs(inputs);
+    };
     auto found = std::find_if(entries_.begin(), entries_.end(), same);
     if (found != entries_.end()) {
         std::rotate(found, found + 1, entries_.end());
@@ -134,22 +149,12 @@ NameplateArt* BakedPlates::plateFor(const QString& id, NameplateArt& shared, con
 void BakedPlates::paintFrame(QPainter& painter, const QRectF& box, const QString& id, NameplateArt& shared,
                              std::optional<double> seconds, double radius, double pixelRatio,
                              const QString& waiter) {
-    PlateBakeInputs inputs;
-    inputs.size = box.size();
-    inputs.radius = radius;
-    inputs.pixelRatio = pixelRatio;
-    inputs.windowRatio = cosmetics::PictureImages::windowRatio();
-    inputs.seconds = seconds;
+    const PlateBakeInputs inputs = PlateBakeInputs::of(box.size(), radius, true, pixelRatio, seconds);
     if (NameplateArt* art = plateFor(id, shared, inputs, waiter)) {
         NameplatePainter(*art, seconds, radius, true, pixelRatio).paint(painter, box);
         return;
     }
-    painter.save();
-    painter.translate(box.topLeft());
-    canvas::RasterCanvas canvas(painter);
-    NameplatePainter(shared, std::nullopt, radius, true, pixelRatio).paintPlain(canvas, box.size());
-    canvas.end();
-    painter.restore();
+    NameplateDecoration::paintPlainPlate(painter, box, shared, radius, true, pixelRatio);
 }
 
 void BakedPlates::clear() {

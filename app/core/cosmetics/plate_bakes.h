@@ -39,6 +39,11 @@ struct PlateBakeInputs {
     // The clock time the plate will first move at (none: it rests at its still time).
     std::optional<double> seconds;
 
+    // A plate of `size` with `radius` corners at `pixelRatio`, under the window ratio the UI thread
+    // sees now, first moving at `seconds`.
+    static PlateBakeInputs of(QSizeF size, double radius, bool clip, double pixelRatio,
+                              std::optional<double> seconds);
+
     // Equal plates and ratios; the time is not compared.
     bool sameAs(const PlateBakeInputs& other) const;
 };

@@ -178,7 +178,8 @@ TEST_F(PlateBakesByHand, ANewSizeBakesAgainAndABakeForASizeNoLongerShownIsGivenU
     decoration->resize(200, 40);
     middleOf(*decoration);
     ASSERT_EQ(held.size(), 4u);
-    debugNameplateArts().insert(QStringLiteral("nameplate.other"), [] { return std::make_unique<BakingPlate>(); });
+    debugNameplateArts().insert(QStringLiteral("nameplate.other"),
+                                [] { return std::make_unique<BakingPlate>(); });
     decoration->setNameplateId(QStringLiteral("nameplate.other"));
     EXPECT_EQ(held[3].work(), nullptr);
     EXPECT_EQ(middleOf(*decoration), kCalm);
@@ -244,17 +245,10 @@ protected:
 };
 
 QImage rowOf(QSizeF size, double ratio, QRgb background, NameplateArt& art, std::optional<double> seconds) {
-    const QSizeF rowSize = size + QSizeF(12, 8);
-    QImage image(int(std::ceil(rowSize.width() * ratio)), int(std::ceil(rowSize.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(background);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    NameplateDecoration::paintRowPlate(painter, QRectF(QPointF(6, 4), size), art, seconds,
-                                       std::min(12.0, size.height() / 2), true, ratio);
-    painter.end();
-    return image;
+    return zt::testing::plateRow(size + QSizeF(12, 8), ratio, background, [&](QPainter& painter) {
+        NameplateDecoration::paintRowPlate(painter, QRectF(QPointF(6, 4), size), art, seconds,
+                                           std::min(12.0, size.height() / 2), true, ratio);
+    });
 }
 
 TEST_P(EveryPlateBaked, PaintedWithItsBakedObjectItIsThePlatePaintedOnTheUiThread) {
@@ -262,7 +256,8 @@ TEST_P(EveryPlateBaked, PaintedWithItsBakedObjectItIsThePlatePaintedOnTheUiThrea
     const double t = 3.2;
     for (const QSizeF size : {QSizeF(300, 64), QSizeF(260, 24)}) {
         for (const double ratio : {1.0, 2.0}) {
-            SCOPED_TRACE(qPrintable(QStringLiteral("%1x%2 @%3").arg(size.width()).arg(size.height()).arg(ratio)));
+            SCOPED_TRACE(
+                qPrintable(QStringLiteral("%1x%2 @%3").arg(size.width()).arg(size.height()).arg(ratio)));
             PlateImages::clear();
             const std::unique_ptr<NameplateArt> shared = nameplateArtFor(id);
             ASSERT_TRUE(shared);

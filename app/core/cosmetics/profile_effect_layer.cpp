@@ -1,8 +1,8 @@
 #include "core/cosmetics/profile_effect_layer.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QPaintDevice>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
-#include "core/cosmetics/picture_images.h"
 #include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/shader_images.h"
@@ -270,18 +269,6 @@ bool ProfileEffectLayer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-SceneBakeInputs ProfileEffectLayer::bakeInputs(const ScenePainter& painter, double deviceRatio) const {
-    SceneBakeInputs inputs;
-    inputs.size = QSizeF(size());
-    inputs.edgeFade = painter.edgeFade;
-    inputs.cornerRadius = painter.cornerRadius;
-    inputs.surface = painter.surface;
-    inputs.pixelRatio = painter.pixelRatio;
-    inputs.deviceRatio = deviceRatio;
-    inputs.windowRatio = PictureImages::windowRatio();
-    return inputs;
-}
-
 void ProfileEffectLayer::adoptBaked(std::shared_ptr<SceneArt> scene) {
     bakes_.arrived();
     frames_->settle();  // a frame out may still draw the scene it replaces
@@ -314,7 +301,8 @@ void ProfileEffectLayer::paintEvent(QPaintEvent*) {
     painter_ = std::move(next);
     QPainter painter(this);
     const QPaintDevice* device = painter.device();
-    const SceneBakeInputs inputs = bakeInputs(painter_, device != nullptr ? device->devicePixelRatio() : 1.0);
+    const SceneBakeInputs inputs =
+        SceneBakeInputs::of(painter_, QSizeF(size()), device != nullptr ? device->devicePixelRatio() : 1.0);
     if (!bakes_.ready(*scene_, inputs)) {
         QPointer<ProfileEffectLayer> self(this);
         bakes_.send(profileEffectArtFor(effectId_), inputs, painter_.time(),

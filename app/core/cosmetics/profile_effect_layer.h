@@ -125,7 +125,6 @@ private:
     void dependenciesChanged();
     void syncClock();
     void fillParent();
-    SceneBakeInputs bakeInputs(const ScenePainter& painter, double deviceRatio) const;
     void adoptBaked(std::shared_ptr<SceneArt> scene);
 
     std::optional<QString> effectId_;

@@ -13,6 +13,18 @@
 
 namespace zt::cosmetics {
 
+SceneBakeInputs SceneBakeInputs::of(const ScenePainter& painter, QSizeF size, double deviceRatio) {
+    SceneBakeInputs inputs;
+    inputs.size = size;
+    inputs.edgeFade = painter.edgeFade;
+    inputs.cornerRadius = painter.cornerRadius;
+    inputs.surface = painter.surface;
+    inputs.pixelRatio = painter.pixelRatio;
+    inputs.deviceRatio = deviceRatio;
+    inputs.windowRatio = PictureImages::windowRatio();
+    return inputs;
+}
+
 void SceneBakes::setExecutor(Executor executor) {
     BakeQueue<SceneArt>::setExecutor(std::move(executor));
 }
@@ -36,8 +48,8 @@ void SceneBakes::paintOnce(SceneArt& scene, const SceneBakeInputs& inputs, doubl
     }
     const PictureImages::WorkerRatio ratio(inputs.windowRatio);
     const double r = std::isfinite(inputs.deviceRatio) && inputs.deviceRatio > 0 ? inputs.deviceRatio : 1.0;
-    QImage scratch(int(std::ceil(inputs.size.width() * r - 1e-9)), int(std::ceil(inputs.size.height() * r - 1e-9)),
-                   QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(int(std::ceil(inputs.size.width() * r - 1e-9)),
+                   int(std::ceil(inputs.size.height() * r - 1e-9)), QImage::Format_ARGB32_Premultiplied);
     if (scratch.isNull()) {
         return;
     }

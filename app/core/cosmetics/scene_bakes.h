@@ -31,6 +31,7 @@
 namespace zt::cosmetics {
 
 class SceneArt;
+class ScenePainter;
 
 // The card a scene is baked for, as values a worker may read: what its view's painter hands it.
 struct SceneBakeInputs {
@@ -41,6 +42,10 @@ struct SceneBakeInputs {
     double pixelRatio = 1;              // the scene's own field
     double deviceRatio = 1;             // of the surface the scene will be drawn on
     std::optional<double> windowRatio;  // the first window's, as the UI thread sees it
+
+    // What `painter` hands its scene over an area of `size`, on a surface of `deviceRatio`, under the
+    // window ratio the UI thread sees now.
+    static SceneBakeInputs of(const ScenePainter& painter, QSizeF size, double deviceRatio);
 
     bool operator==(const SceneBakeInputs&) const = default;
 };

@@ -8,7 +8,6 @@
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
 #include "core/cosmetics/nameplate_art.h"
-#include "core/cosmetics/picture_images.h"
 #include "core/images/instant_image.h"
 #include "core/widgets/user_profile_avatar.h"
 #include "features/character/domain/character.h"
@@ -349,14 +348,8 @@ bool DressedRows::paintPlate(QPainter& painter, const QRectF& plate, const std::
     if (shared == nullptr) {
         return false;
     }
-    PlateBakeInputs inputs;
-    inputs.size = plate.size();
-    inputs.radius = radius;
-    inputs.clip = true;
-    inputs.pixelRatio = pixelRatio;
-    inputs.windowRatio = cosmetics::PictureImages::windowRatio();
-    inputs.seconds = seconds;
-    NameplateArt* art = plateBakes_.plateFor(*id, *shared, inputs, waiter);
+    NameplateArt* art = plateBakes_.plateFor(
+        *id, *shared, PlateBakeInputs::of(plate.size(), radius, true, pixelRatio, seconds), waiter);
     if (art == nullptr) {
         NameplateDecoration::paintPlainPlate(painter, plate, *shared, radius, true, pixelRatio);
     } else if (next) {

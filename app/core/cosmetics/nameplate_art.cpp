@@ -297,6 +297,62 @@ void PlateFrames::clear() {
 
 // ---- NameplatePainter ----
 
+namespace {
+
+// Lays what `draw` paints over the plate (source-over, with no clip of its own) as one image kept in
+// `cache`: drawn on a clear image under the canvas's device map moved to the image's corner by whole
+// pixels, so laying it one to one gives the pixels of drawing it there (up to a rounding step), made
+// again for a new map, size, corner radius or look. False where the canvas is not a raster canvas
+// that only scales and moves; the caller draws then.
+template <class Draw>
+bool layOverlay(canvas::Canvas& canvas, std::unique_ptr<NameplateArt::Overlay>& cache, QSizeF size, double radius,
+                canvas::Color colour, double strength, const Draw& draw) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (device.type() > QTransform::TxScale || !(device.m11() > 0) || !(device.m22() > 0)) {
+        return false;
+    }
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    if (!invertible) {
+        return false;
+    }
+    if (!cache) {
+        cache = std::make_unique<NameplateArt::Overlay>();
+    }
+    NameplateArt::Overlay& o = *cache;
+    if (o.image.isNull() || o.device != device || o.size != size || o.radius != radius || o.colour != colour ||
+        o.strength != strength) {
+        const QRect pixels = device.mapRect(QRectF(QPointF(-1, -1), size + QSizeF(2, 2))).toAlignedRect();
+        if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384) {
+            return false;
+        }
+        o.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        if (o.image.isNull()) {
+            return false;
+        }
+        o.image.fill(0);
+        o.at = pixels.topLeft();
+        o.device = device;
+        o.size = size;
+        o.radius = radius;
+        o.colour = colour;
+        o.strength = strength;
+        canvas::RasterCanvas onImage(o.image);
+        onImage.transform(device * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        draw(onImage);
+        onImage.end();
+    }
+    canvas.drawImageRect(o.image, QRectF(o.image.rect()), back.mapRect(QRectF(QRect(o.at, o.image.size()))),
+                         canvas::Paint());
+    return true;
+}
+
+}  // namespace
+
 NameplatePainter::NameplatePainter(NameplateArt& art, const CosmeticClock* clock, bool animating,
                                    double radius, bool clip, double pixelRatio)
     : art_(&art),
@@ -361,11 +417,17 @@ void NameplatePainter::paintInside(canvas::Canvas& canvas, QSizeF size) {
     }
     const canvas::Color c = art_->calm();
     const double s = art_->calmStrength();
-    scrim_.shader = canvas::Shader::linear(
-        QPointF(0, h / 2), QPointF(scrimEnd(w), h / 2),
-        {c.withOpacity(s), c.withOpacity(0.75 * s), c.withOpacity(0.3 * s), c.withOpacity(0)},
-        {0, 0.45, 0.8, 1});
-    canvas.drawRect(plate, scrim_);
+    const auto scrim = [&](canvas::Canvas& on) {
+        scrim_.shader = canvas::Shader::linear(
+            QPointF(0, h / 2), QPointF(scrimEnd(w), h / 2),
+            {c.withOpacity(s), c.withOpacity(0.75 * s), c.withOpacity(0.3 * s), c.withOpacity(0)},
+            {0, 0.45, 0.8, 1});
+        on.drawRect(plate, scrim_);
+    };
+    // The scrim is the same every frame: laid as an image inside the clip.
+    if (!layOverlay(canvas, art_->scrimOverlay_, size, 0, c, s, scrim)) {
+        scrim(canvas);
+    }
     canvas.restore();
 }
 
@@ -393,7 +455,11 @@ void NameplatePainter::paintRim(canvas::Canvas& canvas, QSizeF size) {
     const canvas::RRect rounded = canvas::RRect::fromRectAndRadius(QRectF(QPointF(0, 0), size), radius_);
     // Deflating keeps the radii at 0 or more.
     rim_.color = art_->isDark() ? 0x24FFFFFFu : 0x1A000000u;
-    canvas.drawRRect(rounded.deflated(0.5), rim_);
+    const auto rim = [&](canvas::Canvas& on) { on.drawRRect(rounded.deflated(0.5), rim_); };
+    // Stroking a rounded rectangle costs more than laying its image.
+    if (!layOverlay(canvas, art_->rimOverlay_, size, radius_, rim_.color, 0, rim)) {
+        rim(canvas);
+    }
 }
 
 void NameplatePainter::paint(QPainter& painter, const QRectF& box) {

@@ -24,9 +24,11 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +107,24 @@ public:
     // cacheKey|layer|320.0x64.0|320.0x64.0@2.0: sizes with one decimal, the ratio in its shortest
     // form with at least one decimal. The corner radius is not part of it.
     QString layerKey(const PlateShape& shape, const QString& layer, QSizeF size) const;
+
+    // What a painter lays over the plate the same every frame (the scrim, the rim), kept as an image
+    // drawn for one size, look and place on the device.
+    struct Overlay {
+        QImage image;
+        QPoint at;  // the device pixel under the image's top-left
+        QTransform device;
+        QSizeF size;
+        double radius = 0;
+        canvas::Color colour;
+        double strength = 0;
+    };
+
+private:
+    friend class NameplatePainter;
+    // The plate object's own, so used by the one thread that paints it.
+    std::unique_ptr<Overlay> scrimOverlay_;
+    std::unique_ptr<Overlay> rimOverlay_;
 };
 
 // One row of the table of built-in plates. `make` is null until the plate's painter has landed.

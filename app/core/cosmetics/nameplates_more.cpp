@@ -1,5 +1,7 @@
 #include "core/cosmetics/nameplates_more.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,6 +9,9 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/nameplate_kit.h"
 #include "core/cosmetics/shader_images.h"
+#include "libs/canvas/blend.h"
+#include "libs/canvas/raster_canvas.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::cosmetics {
 
@@ -74,19 +79,7 @@ std::shared_ptr<const ShaderImage> TiledBand::band(const NameplateArt& art, cons
         });
 }
 
-void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const PlateShape& shape,
-                      const Tile& tile, const QRectF& rect, double period, double offset) {
-    const std::shared_ptr<const ShaderImage> image = band(art, shape, tile, period);
-    if (!image) {
-        return;
-    }
-    if (image != bound_) {
-        bound_ = image;
-        const double k = 1 / shape.pixelRatio;
-        pattern_.shader =
-            image->shader(canvas::FilterQuality::Medium, canvas::toMatrix4(QTransform::fromScale(k, k)),
-                          canvas::TileMode::Repeat);
-    }
+double TiledBand::remainder(double offset, double period) {
     double o = std::fmod(offset, period);
     if (o < 0) {
         o += period;
@@ -94,10 +87,208 @@ void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const Pla
     if (!(o < period)) {  // a tiny negative remainder rounds up to the period itself
         o = 0;
     }
-    canvas.save();
-    canvas.translate(o, 0);
-    canvas.drawRect(rect.translated(-o, 0), pattern_);
-    canvas.restore();
+    return o;
+}
+
+void TiledBand::bind(const std::shared_ptr<const ShaderImage>& image, const PlateShape& shape) {
+    if (image != bound_) {
+        bound_ = image;
+        const double k = 1 / shape.pixelRatio;
+        pattern_.shader =
+            image->shader(canvas::FilterQuality::Medium, canvas::toMatrix4(QTransform::fromScale(k, k)),
+                          canvas::TileMode::Repeat);
+    }
+}
+
+void TiledBand::blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
+                          const QRect& maskRect, double o) const {
+    using canvas::Premul;
+    const canvas::Shader& shader = *pattern_.shader;
+    const QImage& texture = bound_->image();
+    const int tw = texture.width();
+    const int th = texture.height();
+    if (tw <= 0 || th <= 0) {
+        return;
+    }
+    // The map the canvas samples the pattern through: device pixel centre to texel, as its
+    // software fill composes it (the band's own move, the canvas's device map, the shader's).
+    bool invertible = false;
+    const QTransform toLocal = (QTransform::fromTranslate(o, 0) * device).inverted(&invertible);
+    if (!invertible) {
+        return;
+    }
+    const QTransform toShader = toLocal * shader.inverseMatrix();
+    const float alpha = float(pattern_.color.opacity());
+    const QPointF step(toShader.m11(), toShader.m12());
+    if (std::abs(step.x() - 1) < 1e-9 && step.y() == 0 && alpha >= 1.0f) {
+        blendOneToOne(frame, region, toShader, mask, maskRect);
+        return;
+    }
+    for (int dy = region.top(); dy <= region.bottom(); ++dy) {
+        const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left();
+        QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(dy - region.top()));
+        const QPointF rowStart = toShader.map(QPointF(region.left() + 0.5, dy + 0.5));
+        for (int x = 0; x < region.width(); ++x) {
+            const int dx = region.left() + x;
+            const uchar cov = m[dx];
+            if (cov == 0) {
+                continue;
+            }
+            const QPointF p = rowStart + step * x;
+            // Bilinear, repeating across and clamped down, as the pattern's shader samples.
+            const double fx = p.x() - 0.5;
+            const double fy = p.y() - 0.5;
+            const double flx = std::floor(fx);
+            const double fly = std::floor(fy);
+            if (!std::isfinite(flx) || !std::isfinite(fly) || std::abs(flx) > 1e9 || std::abs(fly) > 1e9) {
+                continue;
+            }
+            const int x0 = int(flx);
+            const int y0 = int(fly);
+            const float wx = float(fx - flx);
+            const float wy = float(fy - fly);
+            int ix0 = x0 % tw;
+            if (ix0 < 0) {
+                ix0 += tw;
+            }
+            const int ix1 = ix0 + 1 == tw ? 0 : ix0 + 1;
+            const int iy0 = std::clamp(y0, 0, th - 1);
+            const int iy1 = std::clamp(y0 + 1, 0, th - 1);
+            const auto* r0 = reinterpret_cast<const QRgb*>(texture.constScanLine(iy0));
+            const auto* r1 = reinterpret_cast<const QRgb*>(texture.constScanLine(iy1));
+            const auto lerp = [](const Premul& a, const Premul& b, float t) {
+                return Premul{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                              a.a + (b.a - a.a) * t};
+            };
+            const Premul top = lerp(Premul::fromRgb(r0[ix0]), Premul::fromRgb(r0[ix1]), wx);
+            const Premul bottom = lerp(Premul::fromRgb(r1[ix0]), Premul::fromRgb(r1[ix1]), wx);
+            const Premul s = lerp(top, bottom, wy).scaled(alpha);
+            const Premul d = Premul::fromRgb(dst[x]);
+            const float c = cov / 255.0f;
+            const Premul full{s.r + d.r * (1 - s.a), s.g + d.g * (1 - s.a), s.b + d.b * (1 - s.a),
+                              s.a + d.a * (1 - s.a)};
+            const Premul out = c >= 1.0f ? full
+                                         : Premul{d.r + (full.r - d.r) * c, d.g + (full.g - d.g) * c,
+                                                  d.b + (full.b - d.b) * c, d.a + (full.a - d.a) * c};
+            dst[x] = out.toRgb();
+        }
+    }
+}
+
+namespace {
+
+// Two premultiplied pixels mixed, b by w / 256.
+inline quint32 mixPixels(quint32 a, quint32 b, quint32 w) {
+    const quint32 iw = 256 - w;
+    const quint32 rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const quint32 ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Every channel times k / 255, rounded.
+inline quint32 scalePixel(quint32 x, quint32 k) {
+    quint32 rb = (x & 0x00FF00FFu) * k;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    quint32 ag = ((x >> 8) & 0x00FF00FFu) * k;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+}  // namespace
+
+void TiledBand::blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
+                              const QRect& maskRect) const {
+    // One texel a device pixel: every pixel of a row mixes the same two neighbours by the same weight,
+    // so the row is a run of fixed-point mixes (within a step of the canvas's float sampling).
+    const QImage& texture = bound_->image();
+    const int tw = texture.width();
+    const int th = texture.height();
+    for (int dy = region.top(); dy <= region.bottom(); ++dy) {
+        const uchar* m = mask.constScanLine(dy - maskRect.top()) - maskRect.left() + region.left();
+        auto* dst = reinterpret_cast<quint32*>(frame.scanLine(dy - region.top()));
+        const QPointF p = toShader.map(QPointF(region.left() + 0.5, dy + 0.5));
+        const double fx = p.x() - 0.5;
+        const double fy = p.y() - 0.5;
+        const double flx = std::floor(fx);
+        const double fly = std::floor(fy);
+        if (!std::isfinite(flx) || !std::isfinite(fly) || std::abs(flx) > 1e9 || std::abs(fly) > 1e9) {
+            continue;
+        }
+        const quint32 wx = quint32(std::lround(float(fx - flx) * 256.0f));
+        const quint32 wy = quint32(std::lround(float(fy - fly) * 256.0f));
+        int ix = int(flx) % tw;
+        if (ix < 0) {
+            ix += tw;
+        }
+        const int y0 = int(fly);
+        const auto* r0 = reinterpret_cast<const quint32*>(texture.constScanLine(std::clamp(y0, 0, th - 1)));
+        const auto* r1 = reinterpret_cast<const quint32*>(texture.constScanLine(std::clamp(y0 + 1, 0, th - 1)));
+        const bool oneRow = wy == 0 || r0 == r1;
+        quint32 left = oneRow ? r0[ix] : mixPixels(r0[ix], r1[ix], wy);
+        for (int x = 0; x < region.width(); ++x) {
+            const int next = ix + 1 == tw ? 0 : ix + 1;
+            const quint32 right = oneRow ? r0[next] : mixPixels(r0[next], r1[next], wy);
+            const quint32 cov = m[x];
+            if (cov != 0) {
+                quint32 s = mixPixels(left, right, wx);
+                if (cov != 255) {
+                    s = scalePixel(s, cov);
+                }
+                const quint32 d = dst[x];
+                dst[x] = d == 0 ? s : s + scalePixel(d, 255 - (s >> 24));
+            }
+            left = right;
+            ix = next;
+        }
+    }
+}
+
+void TiledBand::paint(canvas::Canvas& canvas, const NameplateArt& art, const PlateShape& shape,
+                      const Tile& tile, const QRectF& rect, double period, double offset) {
+    const std::shared_ptr<const ShaderImage> image = band(art, shape, tile, period);
+    if (!image) {
+        return;
+    }
+    bind(image, shape);
+    const double o = remainder(offset, period);
+    const QTransform device =
+        canvas.getTransform() * QTransform::fromScale(canvas.deviceScale(), canvas.deviceScale());
+    const bool direct = dynamic_cast<canvas::RasterCanvas*>(&canvas) != nullptr &&
+                        device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+                        !rect.isEmpty();
+    if (!direct) {
+        canvas.save();
+        canvas.translate(o, 0);
+        canvas.drawRect(rect.translated(-o, 0), pattern_);
+        canvas.restore();
+        return;
+    }
+    // The rectangle's coverage, as the canvas rasterises a filled shape: the device outline filled
+    // anti-aliased into an alpha mask (moved by whole pixels only, which leaves its coverage as is).
+    const QRectF onDevice = device.mapRect(rect);
+    if (onDevice != maskFor_ || mask_.isNull()) {
+        maskFor_ = onDevice;
+        maskRect_ = onDevice.toAlignedRect();
+        mask_ = QImage(maskRect_.size(), QImage::Format_Alpha8);
+        mask_.fill(0);
+        QPainter mp(&mask_);
+        mp.setRenderHint(QPainter::Antialiasing, pattern_.antiAlias);
+        mp.translate(-maskRect_.left(), -maskRect_.top());
+        QPainterPath outline;
+        outline.addRect(onDevice);
+        mp.fillPath(outline, Qt::white);
+    }
+    bool invertible = false;
+    const QTransform back = device.inverted(&invertible);
+    if (maskRect_.isEmpty() || mask_.isNull() || !invertible) {
+        return;
+    }
+    if (frame_.size() != maskRect_.size()) {
+        frame_ = QImage(maskRect_.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    frame_.fill(0);
+    blendInto(frame_, maskRect_, device, mask_, maskRect_, o);
+    canvas.drawImageRect(frame_, QRectF(frame_.rect()), back.mapRect(QRectF(maskRect_)), canvas::Paint());
 }
 
 // ---- Sea of clouds ----

@@ -17,10 +17,13 @@
 // the first paint of either pass at a new size and shared by both. UI thread only; a plate's paints
 // and bands are its own and are changed while it paints.
 
+#include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,7 +66,10 @@ public:
     explicit TiledBand(QString name);
 
     // The band over `rect` (which stays put) with its pattern moved right by offset mod period;
-    // nothing while the band's raster is not ready.
+    // nothing while the band's raster is not ready. On a raster canvas that only scales and moves,
+    // the pattern's pixels over the rectangle are blended into a frame image of the band's own and
+    // drawn with one image draw (within a step of the canvas's own sampling, which costs twenty
+    // times more pixel by pixel).
     void paint(canvas::Canvas& canvas, const NameplateArt& art, const PlateShape& shape, const Tile& tile,
                const QRectF& rect, double period, double offset);
     // One period as a sprite, "<name>-band" (period × h), cut from the plate raster "<name>-wide"
@@ -76,9 +82,25 @@ public:
     const std::shared_ptr<const ShaderImage>& boundImage() const { return bound_; }
 
 private:
+    // The pattern's remainder of `offset` in 0..period.
+    static double remainder(double offset, double period);
+    void bind(const std::shared_ptr<const ShaderImage>& image, const PlateShape& shape);
+    // Blends the band's pattern, moved right by `o`, over `region` of the frame (device pixels;
+    // `device` maps the plate's units there), at the coverage of `mask` over `maskRect`.
+    void blendInto(QImage& frame, const QRect& region, const QTransform& device, const QImage& mask,
+                   const QRect& maskRect, double o) const;
+    // `blendInto` where one texel spans one device pixel across (the plate drawn at its own ratio).
+    void blendOneToOne(QImage& frame, const QRect& region, const QTransform& toShader, const QImage& mask,
+                       const QRect& maskRect) const;
+
     QString name_;
     canvas::Paint pattern_;
     std::shared_ptr<const ShaderImage> bound_;
+    // Kept across frames: the frame image and the coverage of the band's rectangle.
+    QImage frame_;
+    QImage mask_;
+    QRectF maskFor_;
+    QRect maskRect_;
 };
 
 // ---- Sea of clouds ----

@@ -16,6 +16,7 @@
 #include "core/cosmetics/nameplate_test_support.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt {
@@ -207,6 +208,62 @@ TEST_F(DebugPlates, TheScrimFadesOutAt430OrFourFifthsOfTheWidth) {
         EXPECT_GT(qAlpha(px(image, c.clearFrom - 4, 10)), 0);
         EXPECT_EQ(qAlpha(px(image, c.clearFrom + 1, 10)), 0);
         EXPECT_EQ(qAlpha(px(image, c.width - 3, 10)), 0);
+    }
+}
+
+// The scrim and the rim are laid from images the plate keeps: one plate painted through a run of
+// sizes, radii, ratios, places, looks and colours must give what a fresh plate gives at each (no
+// image kept from an earlier one), and that within a rounding step of drawing them straight (a
+// recording canvas draws them so).
+TEST_F(DebugPlates, TheKeptScrimAndRimFollowEverySizeRadiusRatioPlaceAndLook) {
+    struct Case {
+        QSizeF size;
+        double radius;
+        double ratio;
+        QPointF offset;  // device pixels
+        bool dark;
+        canvas::Color calm;
+    };
+    const Case cases[] = {
+        {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},  {{300, 64}, 14, 2, {0, 0}, true, 0xFF2040A0u},
+        {{300, 64}, 14, 2, {0, 0}, true, 0xFFA04020u},   {{300, 64}, 8, 2, {0, 0}, true, 0xFFA04020u},
+        {{260, 24}, 8, 2, {0, 0}, true, 0xFFA04020u},    {{260, 24}, 8, 1, {0, 0}, true, 0xFFA04020u},
+        {{260, 24}, 8, 1.5, {0.3, 0.55}, true, 0xFFA04020u}, {{260, 24}, 8, 1.5, {0, 0}, true, 0xFFA04020u},
+        {{300, 64}, 14, 2, {0, 0}, false, 0xFF2040A0u},
+    };
+    const auto paint = [](SpyPlate& plate, const Case& c, bool recorded) {
+        QImage image = blank(int(std::ceil(c.size.width() * c.ratio)) + 2,
+                             int(std::ceil(c.size.height() * c.ratio)) + 2);
+        canvas::RasterCanvas canvas(image);
+        canvas.translate(c.offset.x(), c.offset.y());
+        canvas.scale(c.ratio);
+        NameplatePainter painter(plate, nullptr, false, c.radius, true, c.ratio);
+        if (recorded) {
+            canvas::PictureRecorder recorder;
+            painter.paint(recorder.beginRecording(), c.size);
+            recorder.endRecording().playback(canvas);
+        } else {
+            painter.paint(canvas, c.size);
+        }
+        canvas.end();
+        return image;
+    };
+    const auto dress = [](SpyPlate& plate, const Case& c) {
+        plate.still = 0xFF808080u;
+        plate.dark = c.dark;
+        plate.calm_colour = c.calm;
+        plate.strength = 0.8;
+    };
+    SpyPlate kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size.width() << "x" << c.size.height() << " r" << c.radius << " @"
+                                        << c.ratio << " +" << c.offset.x() << " dark " << c.dark);
+        dress(kept, c);
+        SpyPlate fresh;
+        dress(fresh, c);
+        const QImage laid = paint(kept, c, false);
+        EXPECT_TRUE(canvas::testing::sameBytes(laid, paint(fresh, c, false)));
+        EXPECT_LE(canvas::testing::maxDifference(laid, paint(fresh, c, true)), 2);
     }
 }
 

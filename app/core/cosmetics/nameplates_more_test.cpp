@@ -9,6 +9,7 @@
 #include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "tools/cosmetics_gallery/cosmetic_review.h"
 
@@ -197,6 +198,52 @@ TEST_F(BandTest, TheBandStaysInsideItsRect) {
                     << offset << " at " << x << "," << y;
             }
         }
+    }
+}
+
+// On a raster canvas the band blends its pattern into an image of its own; a recording canvas draws
+// the pattern itself. Both give the same pixels within a rounding step, at every ratio, fractional
+// offset and sub-pixel place, and one band moved between rectangles and places keeps nothing stale.
+TEST_F(BandTest, ItsOwnImageHasThePixelsOfDrawingThePattern) {
+    struct Case {
+        double ratio;
+        QRectF rect;
+        QPointF place;  // device pixels
+        double offset;
+    };
+    const Case cases[] = {
+        {2, QRectF(0, 0, 300, kBandH), {0, 0}, 37.25},     {2, QRectF(54, 7.2, 246, 12.8), {0, 0}, 37.25},
+        {1, QRectF(54, 7.2, 246, 12.8), {0, 0}, 101.6},    {1.5, QRectF(54, 7.2, 246, 12.8), {0.3, 0.55}, 5.1},
+        {1.5, QRectF(54, 7.2, 246, 12.8), {0, 0}, -13.37}, {2, QRectF(0, 0, 300, kBandH), {0, 0}, 299.99},
+    };
+    const auto paint = [&](TiledBand& band, const Case& c, bool recorded) {
+        const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
+        QImage image = canvas::testing::blank(int(std::ceil(300 * c.ratio)) + 2, int(std::ceil(kBandH * c.ratio)) + 2);
+        canvas::RasterCanvas canvas(image);
+        canvas.translate(c.place.x(), c.place.y());
+        canvas.scale(c.ratio);
+        if (recorded) {
+            canvas::PictureRecorder recorder;
+            band.paint(recorder.beginRecording(), art, shape, stripes(300), c.rect, 300, c.offset);
+            recorder.endRecording().playback(canvas);
+        } else {
+            band.paint(canvas, art, shape, stripes(300), c.rect, 300, c.offset);
+        }
+        canvas.end();
+        return image;
+    };
+    TiledBand kept(QStringLiteral("kept"));
+    for (const Case& c : cases) {
+        paint(kept, c, false);
+    }
+    review::drainSprites();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "@" << c.ratio << " offset " << c.offset << " +" << c.place.x());
+        TiledBand fresh(QStringLiteral("kept"));
+        const QImage laid = paint(kept, c, false);
+        EXPECT_FALSE(isBlank(laid));
+        EXPECT_TRUE(canvas::testing::sameBytes(laid, paint(fresh, c, false)));
+        EXPECT_LE(canvas::testing::maxDifference(laid, paint(fresh, c, true)), 3);
     }
 }
 

@@ -210,18 +210,21 @@ TEST_F(BandTest, ItsOwnImageHasThePixelsOfDrawingThePattern) {
         QRectF rect;
         QPointF place;  // device pixels
         double offset;
+        double drawnAt = 0;  // the canvas's scale when it is not the plate's ratio
     };
     const Case cases[] = {
         {2, QRectF(0, 0, 300, kBandH), {0, 0}, 37.25},     {2, QRectF(54, 7.2, 246, 12.8), {0, 0}, 37.25},
         {1, QRectF(54, 7.2, 246, 12.8), {0, 0}, 101.6},    {1.5, QRectF(54, 7.2, 246, 12.8), {0.3, 0.55}, 5.1},
         {1.5, QRectF(54, 7.2, 246, 12.8), {0, 0}, -13.37}, {2, QRectF(0, 0, 300, kBandH), {0, 0}, 299.99},
+        {2, QRectF(54, 7.2, 246, 12.8), {0.3, 0}, 37.25, 1.5},
     };
     const auto paint = [&](TiledBand& band, const Case& c, bool recorded) {
         const PlateShape shape{QSizeF(300, kBandH), 0, c.ratio};
-        QImage image = canvas::testing::blank(int(std::ceil(300 * c.ratio)) + 2, int(std::ceil(kBandH * c.ratio)) + 2);
+        const double scale = c.drawnAt > 0 ? c.drawnAt : c.ratio;
+        QImage image = canvas::testing::blank(int(std::ceil(300 * scale)) + 2, int(std::ceil(kBandH * scale)) + 2);
         canvas::RasterCanvas canvas(image);
         canvas.translate(c.place.x(), c.place.y());
-        canvas.scale(c.ratio);
+        canvas.scale(scale);
         if (recorded) {
             canvas::PictureRecorder recorder;
             band.paint(recorder.beginRecording(), art, shape, stripes(300), c.rect, 300, c.offset);

@@ -111,7 +111,7 @@ bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF
     coverage_.assign(n * size_t(layers), 0);
     positions_.assign(n * size_t(layers), 0.0f);
     painted_.assign(n * size_t(layers), 0);
-    passes_.assign(n * size_t(layers), 0);
+    passes_.assign(n * size_t(layers), {0, 0});
     std::copy(kinds.begin(), kinds.end(), kinds_.begin());
     const QTransform toLocal = phase.inverted();
     for (size_t i = 0; i < n; ++i) {
@@ -121,10 +121,16 @@ bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF
             const quint32 pixel = all[size_t(layer) * size_t(w) * size_t(h) + size_t(at)];
             coverage_[size_t(layer) * n + i] = quint8(pixel >> 24);
             painted_[size_t(layer) * n + i] = pixel;
-            const int sum = sums[size_t(layer) * size_t(w) * size_t(h) + size_t(at)];
-            // A pass that reaches the sum alone is one pass: its coverage is exact.
-            passes_[size_t(layer) * n + i] =
-                quint16(std::max(int(pixel >> 24), (sum * 255 + kHalf / 2) / kHalf));
+            // Two passes of coverages a and b cover a + b − ab of the pixel (the union) and add up to
+            // a + b (the half-strength sum): a and b are the roots of x² − (a + b)x + ab.
+            const double united = (pixel >> 24) / 255.0;
+            const double sum =
+                std::max(united, sums[size_t(layer) * size_t(w) * size_t(h) + size_t(at)] / double(kHalf));
+            const double product = std::max(0.0, sum - united);
+            const double root = std::sqrt(std::max(0.0, sum * sum - 4 * product));
+            const double first = std::min(1.0, (sum + root) / 2);
+            const double second = product > 1.0 / 255 ? std::clamp(sum - first, 0.0, 1.0) : 0.0;
+            passes_[size_t(layer) * n + i] = {quint8(std::lround(first * 255)), quint8(std::lround(second * 255))};
             if (kinds[size_t(layer)] == Kind::Ramp) {
                 const double u = rampAt(layer, local);
                 const double wrapped = std::isfinite(u) ? u - std::floor(u) : 0;
@@ -178,21 +184,19 @@ void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources
                 }
                 s = source.ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
             }
-            if (!source.ramp && source.plus) {
-                // Every pass adds: the coverages add up.
-                for (quint32 left = passes_[size_t(layer) * n + i]; left > 0;) {
-                    const quint32 part = std::min(left, 255u);
-                    const quint32 sum = addSaturated(d, s);
-                    d = part == 255 ? sum : interpolate255(sum, part, d, 255 - part);
-                    left -= part;
+            if (!source.ramp) {
+                for (const quint32 part : passes_[size_t(layer) * n + i]) {
+                    if (part == 0) {
+                        continue;
+                    }
+                    if (source.plus) {
+                        const quint32 sum = addSaturated(d, s);
+                        d = part == 255 ? sum : interpolate255(sum, part, d, 255 - part);
+                    } else {
+                        const quint32 t = part == 255 ? s : byteMul(s, part);
+                        d = t + byteMul(d, 255 - (t >> 24));
+                    }
                 }
-            } else if (!source.ramp) {
-                // Two passes of alpha a at coverages c1, c2 cover c1 + c2 - a·c1·c2 (c: the union).
-                const int sum = passes_[size_t(layer) * n + i];
-                const int a = int(s >> 24);
-                const int covered = std::clamp(sum - (a * (sum - int(c)) + 127) / 255, 0, 255);
-                const quint32 t = covered == 255 ? s : byteMul(s, quint32(covered));
-                d = t + byteMul(d, 255 - (t >> 24));
             } else if (source.plus) {
                 const quint32 sum = addSaturated(d, s);
                 d = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);

@@ -90,9 +90,10 @@ private:
     QImage image_;
     std::vector<qint32> offsets_;      // the pixels any shape covers, as indexes into the image
     std::vector<quint8> coverage_;     // layer-major: coverage_[layer * n + i]
-    // Solid layers: the sum of the coverages of every time the stroke passes the pixel (thin strokes
-    // pass some twice), so a translucent colour blends as often as the raster engine blends it.
-    std::vector<quint16> passes_;
+    // Solid layers: the coverages of the stroke's passes over the pixel (thin strokes pass some
+    // twice; the second is 0 for one pass), so a translucent colour blends as the raster engine
+    // blends it.
+    std::vector<std::array<quint8, 2>> passes_;
     std::vector<float> positions_;     // ramp positions, layer-major, for ramped layers (else empty rows)
     std::vector<quint32> painted_;     // painted layers' pixels, layer-major (else empty rows)
     std::array<Kind, kMaxLayers> kinds_{};

@@ -155,17 +155,7 @@ bool NeonBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape& shape,
     for (CoverageStack::Source& source : sources) {
         source.plus = dark;
     }
-    if (dark) {
-        // Added thin strokes pass some pixels twice in ways their coverage does not tell; on dark
-        // bubbles the core and the heart are drawn over the composed glow (adding is unordered).
-        for (size_t k = 3; k < sources.size(); ++k) {
-            sources[k].solid = 0;
-        }
-    }
     stack_.draw(canvas, sources, dark);
-    if (dark) {
-        paintCoreAndHeart(canvas, shape, t);
-    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "libs/canvas/paint.h"
 #include "libs/canvas/raster_canvas.h"
@@ -335,12 +337,31 @@ void PolygonCoverage::takeRow(int y, quint8* out) {
         return;
     }
     float* row = cells_.data() + size_t(y) * size_t(stride_);
+    const int w = box_.width();
     double sum = 0;
-    for (int x = 0; x < box_.width(); ++x) {
+    quint8 covered = 0;
+    constexpr int kRun = 8;
+    for (int x = 0; x < w;) {
+        // No edge crosses a run of empty cells: its coverage is the one before it.
+        if (x + kRun <= w) {
+            std::uint32_t any = 0;
+            for (int k = 0; k < kRun; ++k) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, row + x + k, sizeof bits);
+                any |= bits;
+            }
+            if (any == 0) {
+                std::memset(out + x, covered, kRun);
+                x += kRun;
+                continue;
+            }
+        }
         sum += double(row[x]);
         row[x] = 0;
         const double a = std::abs(sum) * 256;
-        out[x] = quint8(a >= 255 ? 255 : int(a));
+        covered = quint8(a >= 255 ? 255 : int(a));
+        out[x] = covered;
+        ++x;
     }
     row[box_.width()] = 0;
     row[box_.width() + 1] = 0;

@@ -1,7 +1,8 @@
 // The bubble decorations' library: the shape's clamped radius, edge lookups, corner middles and
 // signed distance; the perimeter's landmarks, wrap, normals and offsets; ribbons; the alpha,
 // smoothstep and shade helpers; the inner glow's rings; filled stroke outlines against the strokes; the size caches' staleness (exact values,
-// colour only for `Sized`); and the registry's order, fall-through and fresh painters.
+// colour only for `Sized`); the registry's order, fall-through and fresh painters; and the passes
+// composed from baked coverages against their vector form.
 
 #include "core/cosmetics/bubble_decorations.h"
 
@@ -12,6 +13,7 @@
 #include "core/cosmetics/bubble_painters.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -323,6 +325,92 @@ TEST(BubbleRegistryTest, TwentyFourIdsInOrderEachCallANewPainter) {
     EXPECT_FALSE(bubbleArtFor(std::nullopt));
     EXPECT_FALSE(bubbleArtFor(QStringLiteral("bubble.nothing")));
     EXPECT_FALSE(bubbleArtFor(QStringLiteral("BUBBLE.VINES")));
+}
+
+// One moving pass of `art` at `t` on a clear image of the bubble grown by the overhang, the bubble's
+// corner at `at`: straight on the raster canvas (the painter may compose it from coverages), or
+// recorded and replayed (the vector form).
+QImage movingPass(BubbleArt& art, const BubbleShape& shape, double scale, QPointF at, bool mirrored, bool front,
+                  double t, bool vector) {
+    const QSizeF full = shape.rect().marginsAdded(kBubbleOverhang).size() + QSizeF(1, 1);
+    QImage image(int(std::ceil(full.width() * scale)), int(std::ceil(full.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(0);
+    canvas::RasterCanvas c(image);
+    c.translate(at.x(), at.y());
+    if (mirrored) {
+        c.translate(shape.w(), 0);
+        c.scale(-1, 1);
+    }
+    auto pass = [&](canvas::Canvas& on) {
+        front ? art.paintFront(on, shape, t) : art.paintBack(on, shape, t);
+    };
+    if (vector) {
+        canvas::PictureRecorder recorder;
+        pass(recorder.beginRecording());
+        c.drawPicture(recorder.endRecording());
+    } else {
+        pass(c);
+    }
+    c.end();
+    return image;
+}
+
+int worstChannel(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24}) {
+                worst = std::max(worst, std::abs(int((la[x] >> shift) & 0xFF) - int((lb[x] >> shift) & 0xFF)));
+            }
+        }
+    }
+    return worst;
+}
+
+TEST(CoverageStackTest, ComposedPassesDrawWhatTheirVectorFormDraws) {
+    // One painter per art through the whole table: coverages kept across a change of size, radius,
+    // colour, device scale, sub-pixel place or mirroring would show as a difference.
+    struct Case {
+        QSizeF size;
+        double radius;
+        QColor colour;
+        double scale;
+        QPointF at;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {QSizeF(304, 85), 12, QColor(0xE4E8FF), 1, QPointF(12, 7), false},
+        {QSizeF(304, 85), 12, QColor(0x2B2D42), 1, QPointF(12, 7), true},
+        {QSizeF(304, 85), 12, QColor(0x2B2D42), 2, QPointF(12, 7), false},
+        {QSizeF(120, 40), 8, QColor(0xE4E8FF), 2, QPointF(12, 7), true},
+        {QSizeF(120, 40), 8, QColor(0xE4E8FF), 1, QPointF(12.37, 7.5), false},
+        {QSizeF(60, 30), 15, QColor(0x1C1B1F), 1.5, QPointF(12, 7), false},
+        {QSizeF(304, 85), 12, QColor::fromRgba(0x99E4E8FFu), 1, QPointF(12, 7), false},
+    };
+    const double times[] = {0.4, 1.0, 37.25, 2.0, 4000.5};
+    for (const char* id : {"bubble.neon", "bubble.holofoil", "bubble.silverlining"}) {
+        const auto art = bubbleArtFor(QString::fromLatin1(id));
+        ASSERT_TRUE(art) << id;
+        for (const Case& c : cases) {
+            const BubbleShape shape(c.size, c.colour, c.radius);
+            for (double t : times) {
+                for (bool front : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << id << ' ' << c.size.width() << 'x' << c.size.height()
+                                                    << " scale " << c.scale << (c.mirrored ? " mirrored" : "")
+                                                    << " t " << t << (front ? " front" : " back"));
+                    const QImage vector = movingPass(*art, shape, c.scale, c.at, c.mirrored, front, t, true);
+                    const QImage composed = movingPass(*art, shape, c.scale, c.at, c.mirrored, front, t, false);
+                    // Regrouped blending and the raster engine's gradient tables round apart by a few
+                    // levels; the review sheets allow 8.
+                    EXPECT_LE(worstChannel(composed, vector), 8);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
@@ -64,9 +65,16 @@ public:
     static double power(int seed, double t);
     // Where the heart hangs: min(0.32 h, 13) down, 5.6 right of the edge there.
     static QPointF heartAt(const BubbleShape& shape);
+    // The tube and the heart composed from their coverages (raster canvases), for tests.
+    const CoverageStack& stack() const { return stack_; }
 
 private:
+    bool paintComposed(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+    void paintCoreAndHeart(canvas::Canvas& canvas, const BubbleShape& shape, double t);
+
     canvas::Paint tube_;
+    CoverageStack stack_;
+    std::array<std::array<quint32, CoverageStack::kRamp>, 3> glows_{};
 };
 
 class StarlitBubble final : public BubbleArt {

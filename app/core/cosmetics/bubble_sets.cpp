@@ -1,9 +1,11 @@
 #include "core/cosmetics/bubble_sets.h"
 
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
 #include "core/cosmetics/cosmetic_art.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -90,8 +92,11 @@ void SilverLiningBubble::build(const BubbleShape& shape) {
     shadow_ = dark_ ? mix(c, kNight, 0.45) : mix(c, kSky, 0.42);
     const canvas::Color topTint = dark_ ? mix(c, kMist, 0.07) : mix(c, 0xFFFFFFFFu, 0.22);
     const canvas::Color bottomShade = dark_ ? mix(c, kNight, 0.22) : mix(c, kSky, 0.2);
-    shading_ = canvas::Shader::linear(QPointF(0.5, -4), QPointF(0.5, h + 4), {topTint, c, c, bottomShade},
-                                      {0, 9 / (h + 8), (h - 2) / (h + 8), 1});
+    shades_ = {topTint, c, c, bottomShade};
+    shadeStops_ = {0, 9 / (h + 8), (h - 2) / (h + 8), 1};
+    shading_ = canvas::Shader::linear(QPointF(0.5, -4), QPointF(0.5, h + 4),
+                                      std::vector<canvas::Color>(shades_.begin(), shades_.end()),
+                                      std::vector<double>(shadeStops_.begin(), shadeStops_.end()));
     tintShade_ = dark_ ? canvas::Color(0) : mix(c, 0xFF34476Au, 0.32).withOpacity(0.3);
 }
 
@@ -132,9 +137,128 @@ void SilverLiningBubble::fill(canvas::Canvas& canvas, double dy) {
     canvas.restore();
 }
 
+namespace {
+
+// Source-over of premultiplied pixels as the raster engine blends them.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xFF00FFu) * a;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+inline quint32 over(quint32 d, quint32 colour, quint32 coverage) {
+    const quint32 s = coverage == 255 ? colour : byteMul(colour, coverage);
+    return s + byteMul(d, 255 - (s >> 24));
+}
+
+}  // namespace
+
+bool SilverLiningBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape& shape) {
+    if (!(shape.colour().alphaF() > 0.99) || dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (device.type() > QTransform::TxScale || !(device.m22() > 0) || !(std::abs(device.m11()) > 0) ||
+        !std::isfinite(device.dx()) || !std::isfinite(device.dy()) || std::abs(device.dx()) > 1e7 ||
+        std::abs(device.dy()) > 1e7) {
+        return false;
+    }
+    const QPoint whole(int(std::floor(device.dx())), int(std::floor(device.dy())));
+    const QTransform phase = device * QTransform::fromTranslate(-whole.x(), -whole.y());
+    const QRect box = phase.mapRect(shape.rect().marginsAdded(kBubbleOverhang)).toAlignedRect();
+    if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
+        return false;
+    }
+    if (image_.size() != box.size()) {
+        image_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    struct Layer {
+        double dy;
+        quint32 colour;  // premultiplied; the last layer is shaded
+    };
+    std::array<Layer, 4> layers{};
+    int count = 0;
+    if (tintShade_.alpha() > 0) {
+        layers[size_t(count++)] = {-0.6, tintShade_.premultiplied()};
+    }
+    layers[size_t(count++)] = {1.75, shadow_.premultiplied()};
+    layers[size_t(count++)] = {0, light_.premultiplied()};
+    layers[size_t(count++)] = {1.05, 0};
+    for (int k = 0; k < count; ++k) {
+        PolygonCoverage& cover = coverage_[size_t(k)];
+        if (cover.box() != box.size()) {
+            cover.reset(box.size());
+            rows_[size_t(k)].assign(size_t(box.width()), 0);
+        }
+        mapped_.resize(edgePoints_.size());
+        const QTransform at = QTransform::fromTranslate(0, layers[size_t(k)].dy) * phase *
+                              QTransform::fromTranslate(-box.x(), -box.y());
+        for (size_t i = 0; i < edgePoints_.size(); ++i) {
+            mapped_[i] = at.map(edgePoints_[i]);
+        }
+        cover.add(mapped_);
+    }
+    // The shading runs down the bubble: one colour per row, as the gradient's table gives it.
+    const double h = shape.h();
+    const double sy = phase.m22(), oy = phase.dy();
+    for (int y = 0; y < box.height(); ++y) {
+        for (int k = 0; k < count; ++k) {
+            coverage_[size_t(k)].takeRow(y, rows_[size_t(k)].data());
+        }
+        const double local = (box.y() + y + 0.5 - oy) / sy - 1.05;
+        const double g = std::clamp((local + 4) / (h + 8), 0.0, 1.0);
+        const double q = int(g * (CoverageStack::kRamp - 1) + 0.5) / double(CoverageStack::kRamp - 1);
+        size_t k = 0;
+        while (k + 2 < shadeStops_.size() && q > shadeStops_[k + 1]) {
+            ++k;
+        }
+        const double span = shadeStops_[k + 1] - shadeStops_[k];
+        const double f = span > 0 ? std::clamp((q - shadeStops_[k]) / span, 0.0, 1.0) : 1.0;
+        const quint32 shade = canvas::Color::lerp(shades_[k], shades_[k + 1], f).premultiplied();
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        const quint8* last = rows_[size_t(count - 1)].data();
+        for (int x = 0; x < box.width(); ++x) {
+            if (last[x] == 255) {
+                line[x] = shade;
+                continue;
+            }
+            quint32 d = 0;
+            for (int j = 0; j + 1 < count; ++j) {
+                const quint32 c = rows_[size_t(j)][size_t(x)];
+                if (c != 0) {
+                    d = over(d, layers[size_t(j)].colour, c);
+                }
+            }
+            if (last[x] != 0) {
+                d = over(d, shade, last[x]);
+            }
+            line[x] = d;
+        }
+    }
+    static const canvas::Paint blit = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImage(image_, QPointF(whole.x() + box.x(), whole.y() + box.y()), blit);
+    canvas.restore();
+    return true;
+}
+
 void SilverLiningBubble::paintBack(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
     ensure(shape);
     silhouette(t);
+    if (paintComposed(canvas, shape)) {
+        return;
+    }
     canvas.save();
     if (!(shape.colour().alphaF() > 0.99)) {
         canvas.clipPath(outside_);

@@ -23,13 +23,16 @@
 //
 // UI thread only.
 
+#include <QImage>
 #include <QPointF>
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "libs/canvas/paint.h"
 #include "libs/canvas/path.h"
 #include "libs/canvas/vertices.h"
@@ -73,8 +76,17 @@ public:
 private:
     void build(const BubbleShape& shape);
     void fill(canvas::Canvas& canvas, double dy);
+    // The fills composed in software from the outline's coverage (opaque bubbles on a raster canvas
+    // that is not turned); false when the vector fills must draw.
+    bool paintComposed(canvas::Canvas& canvas, const BubbleShape& shape);
 
     Sized cache_;
+    std::array<canvas::Color, 4> shades_{};
+    std::array<double, 4> shadeStops_{};
+    std::array<PolygonCoverage, 4> coverage_;
+    std::array<std::vector<quint8>, 4> rows_;
+    std::vector<QPointF> mapped_;
+    QImage image_;
     canvas::Paint fillPaint_;
     canvas::Path outline_;
     std::vector<Puff> puffs_;

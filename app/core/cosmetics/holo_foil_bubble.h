@@ -10,6 +10,7 @@
 #include <array>
 
 #include "core/cosmetics/bubble_decorations.h"
+#include "core/cosmetics/bubble_pixels.h"
 #include "core/cosmetics/sparkle_batch.h"
 #include "libs/canvas/paint.h"
 
@@ -40,7 +41,11 @@ public:
     // The inner line's colour for the bubble's lightness.
     static canvas::Color innerLineColour(const BubbleShape& shape);
 
+    // The foil band and its lines composed from their coverages (raster canvases), for tests.
+    const CoverageStack& stack() const { return stack_; }
+
 private:
+    bool paintComposed(canvas::Canvas& canvas, const BubbleShape& shape, double t);
     static void shifted(canvas::Canvas& canvas, const canvas::RRect& rrect, const canvas::Paint& paint,
                         double dx);
 
@@ -49,6 +54,7 @@ private:
     canvas::Paint edgeLine_;
     canvas::Paint innerLine_;
     PrismGlints glints_;
+    CoverageStack stack_;
 };
 
 }  // namespace zt::cosmetics

@@ -1,7 +1,10 @@
 // The neon ("bubble.neon") and starlit ("bubble.starlit") bubbles.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/cosmetics/bubble_painters_more.h"
 #include "core/cosmetics/cosmetic_art.h"
@@ -48,6 +51,30 @@ const GlowRamp& starGlowLight() {
     return ramp;
 }
 
+constexpr std::array<std::pair<double, double>, 3> kNeonGlow = {{{6.0, 0.16}, {3.4, 0.36}, {1.8, 0.95}}};
+constexpr double kNeonCore = 0.7;
+constexpr double kHeartScale = 3.8;
+constexpr std::array<std::pair<double, double>, 3> kHeartStrokes = {{{3.4, 0.3}, {1.4, 0.95}, {0.5, 0.85}}};
+
+const std::array<canvas::Color, 5>& neonColours(bool dark) {
+    static constexpr std::array<canvas::Color, 5> kDark = {0xFFFF4FD8u, 0xFF9D5CFFu, 0xFF3FE9FFu, 0xFF9D5CFFu,
+                                                          0xFFFF4FD8u};
+    static constexpr std::array<canvas::Color, 5> kLight = {0xFFE91E9Cu, 0xFF9D5CFFu, 0xFF00B8D4u, 0xFF9D5CFFu,
+                                                           0xFFE91E9Cu};
+    return dark ? kDark : kLight;
+}
+
+// The tube's colours over one turn at full opacity; built once, read by every thread.
+const std::array<quint32, CoverageStack::kRamp>& neonRamp(bool dark) {
+    static const auto ramps = [] {
+        std::array<std::array<quint32, CoverageStack::kRamp>, 2> out{};
+        CoverageStack::ramp(neonColours(false), 1, out[0]);
+        CoverageStack::ramp(neonColours(true), 1, out[1]);
+        return out;
+    }();
+    return ramps[dark ? 1 : 0];
+}
+
 }  // namespace
 
 // ---- NeonBubble ----
@@ -73,40 +100,105 @@ void NeonBubble::paintBackStill(canvas::Canvas& canvas, const BubbleShape& shape
     innerGlow(canvas, shape, tube_, 0xFFFF4FD8u, shape.dark() ? 0.2 : 0.14);
 }
 
+bool NeonBubble::paintComposed(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    const canvas::RRect tube = shape.rrect().inflated(1.4);
+    const QPointF heart = heartAt(shape);
+    const QRectF bounds = QRectF(QPointF(0, 0), shape.size()).marginsAdded(kBubbleOverhang);
+    using Kind = CoverageStack::Kind;
+    static constexpr std::array<Kind, 7> kKinds = {Kind::Ramp,  Kind::Ramp,  Kind::Ramp, Kind::Solid,
+                                                   Kind::Solid, Kind::Solid, Kind::Solid};
+    const bool ready = stack_.prepare(
+        canvas, bounds, shape.size(), shape.radius(), 0, kKinds,
+        [&](canvas::Canvas& c, int layer, canvas::Color colour, canvas::BlendMode mode) {
+            canvas::Paint white = tube_;
+            white.shader.reset();
+            white.style = canvas::PaintStyle::Stroke;
+            white.blendMode = mode;
+            white.color = colour;
+            if (layer < 4) {
+                white.strokeWidth = layer < 3 ? kNeonGlow[size_t(layer)].first : kNeonCore;
+                c.drawRRect(tube, white);
+                return;
+            }
+            white.strokeWidth = kHeartStrokes[size_t(layer - 4)].first / kHeartScale;
+            c.save();
+            c.translate(heart.x(), heart.y());
+            c.scale(kHeartScale);
+            c.drawPath(unitHeart(), white);
+            c.restore();
+        },
+        [centre = shape.rect().center()](int, QPointF p) {
+            const double a = std::atan2(p.y() - centre.y(), p.x() - centre.x());
+            return (a < 0 ? a + kTau : a) / kTau;
+        });
+    if (!ready) {
+        return false;
+    }
+    const bool dark = shape.dark();
+    const double power = NeonBubble::power(5, t);
+    const double power2 = NeonBubble::power(9, t + 0.37);
+    const double shift = -0.7 * t / kTau;
+    std::array<CoverageStack::Source, 7> sources;
+    for (size_t k = 0; k < kNeonGlow.size(); ++k) {
+        CoverageStack::scaled(neonRamp(dark), std::clamp(kNeonGlow[k].second * power, 0.0, 1.0), glows_[k]);
+        sources[k].ramp = glows_[k].data();
+        sources[k].shift = shift;
+    }
+    sources[3].solid = CoverageStack::solid(
+        canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp((dark ? 0.75 : 0.9) * power, 0.0, 1.0)));
+    const canvas::Color c = dark ? 0xFF3FE9FFu : 0xFF00B8D4u;
+    const std::array<canvas::Color, 3> heartColours = {c, c, 0xFFFFFFFFu};
+    for (size_t k = 0; k < kHeartStrokes.size(); ++k) {
+        sources[4 + k].solid = CoverageStack::solid(
+            heartColours[k].withOpacity(std::clamp(kHeartStrokes[k].second * power2, 0.0, 1.0)));
+    }
+    for (CoverageStack::Source& source : sources) {
+        source.plus = dark;
+    }
+    stack_.draw(canvas, sources, dark);
+    return true;
+}
+
 void NeonBubble::paintFront(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    if (paintComposed(canvas, shape, t)) {
+        return;
+    }
     const bool dark = shape.dark();
     const canvas::RRect tube = shape.rrect().inflated(1.4);
     const double power = NeonBubble::power(5, t);
     tube_.style = canvas::PaintStyle::Stroke;
     tube_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
-    tube_.shader = turnedSweep(
-        shape.rect(),
-        dark ? std::vector<canvas::Color>{0xFFFF4FD8u, 0xFF9D5CFFu, 0xFF3FE9FFu, 0xFF9D5CFFu, 0xFFFF4FD8u}
-             : std::vector<canvas::Color>{0xFFE91E9Cu, 0xFF9D5CFFu, 0xFF00B8D4u, 0xFF9D5CFFu, 0xFFE91E9Cu},
-        0.7 * t);
-    static constexpr std::array<std::pair<double, double>, 3> kGlow = {
-        {{6.0, 0.16}, {3.4, 0.36}, {1.8, 0.95}}};
-    for (const auto& [width, a] : kGlow) {
+    const std::array<canvas::Color, 5>& colours = neonColours(dark);
+    tube_.shader = turnedSweep(shape.rect(), std::vector<canvas::Color>(colours.begin(), colours.end()), 0.7 * t);
+    for (const auto& [width, a] : kNeonGlow) {
         tube_.strokeWidth = width;
         tube_.color = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp(a * power, 0.0, 1.0));
         canvas.drawRRect(tube, tube_);
     }
+    paintCoreAndHeart(canvas, shape, t);
+}
+
+void NeonBubble::paintCoreAndHeart(canvas::Canvas& canvas, const BubbleShape& shape, double t) {
+    const bool dark = shape.dark();
+    const canvas::RRect tube = shape.rrect().inflated(1.4);
+    const double power = NeonBubble::power(5, t);
+    tube_.style = canvas::PaintStyle::Stroke;
+    tube_.blendMode = dark ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
     tube_.shader.reset();
-    tube_.strokeWidth = 0.7;
+    tube_.strokeWidth = kNeonCore;
     tube_.color = canvas::Color(0xFFFFFFFFu).withOpacity(std::clamp((dark ? 0.75 : 0.9) * power, 0.0, 1.0));
     canvas.drawRRect(tube, tube_);
 
     const double power2 = NeonBubble::power(9, t + 0.37);
     const QPointF heart = heartAt(shape);
     const canvas::Color c = dark ? 0xFF3FE9FFu : 0xFF00B8D4u;
-    const std::array<std::tuple<double, double, canvas::Color>, 3> strokes = {
-        {{3.4, 0.3, c}, {1.4, 0.95, c}, {0.5, 0.85, 0xFFFFFFFFu}}};
-    for (const auto& [width, a, colour] : strokes) {
-        tube_.strokeWidth = width / 3.8;
-        tube_.color = colour.withOpacity(std::clamp(a * power2, 0.0, 1.0));
+    const std::array<canvas::Color, 3> heartColours = {c, c, 0xFFFFFFFFu};
+    for (size_t k = 0; k < kHeartStrokes.size(); ++k) {
+        tube_.strokeWidth = kHeartStrokes[k].first / kHeartScale;
+        tube_.color = heartColours[k].withOpacity(std::clamp(kHeartStrokes[k].second * power2, 0.0, 1.0));
         canvas.save();
         canvas.translate(heart.x(), heart.y());
-        canvas.scale(3.8);
+        canvas.scale(kHeartScale);
         canvas.drawPath(unitHeart(), tube_);
         canvas.restore();
     }

@@ -1,0 +1,370 @@
+#include "core/cosmetics/bubble_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "libs/canvas/paint.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+
+// ---- CoverageStack ----
+
+namespace {
+
+// Qt's raster arithmetic on premultiplied pixels, two channels at a time.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xFF00FFu) * a;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b) {
+    quint32 t = (x & 0xFF00FFu) * a + (y & 0xFF00FFu) * b;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a + ((y >> 8) & 0xFF00FFu) * b;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+inline quint32 addSaturated(quint32 d, quint32 s) {
+    quint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        out |= std::min(((d >> shift) & 0xFFu) + ((s >> shift) & 0xFFu), 0xFFu) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool CoverageStack::prepare(canvas::Canvas& canvas, const QRectF& bounds, QSizeF size, double radius, quint64 key,
+                            std::span<const Kind> kinds, const DrawShape& shapes, const RampAt& rampAt) {
+    const int layers = int(kinds.size());
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || layers < 1 || layers > kMaxLayers) {
+        return false;
+    }
+    const double ds = canvas.deviceScale();
+    const QTransform device = canvas.getTransform() * QTransform::fromScale(ds, ds);
+    if (device.type() > QTransform::TxShear || !device.isInvertible() || !std::isfinite(device.dx()) ||
+        !std::isfinite(device.dy()) || std::abs(device.dx()) > 1e7 || std::abs(device.dy()) > 1e7) {
+        return false;
+    }
+    const QPoint whole(int(std::floor(device.dx())), int(std::floor(device.dy())));
+    const QTransform phase = device * QTransform::fromTranslate(-whole.x(), -whole.y());
+    if (built_ && phase == phase_ && size == size_ && radius == radius_ && key == key_ && layers == layers_) {
+        whole_ = whole;
+        return true;
+    }
+    const QRect box = phase.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty() || box.width() > 4096 || box.height() > 4096) {
+        return false;
+    }
+    built_ = false;
+    const int w = box.width(), h = box.height();
+    std::vector<quint32> all(size_t(w) * size_t(h) * size_t(layers));
+    std::vector<quint8> sums(size_t(w) * size_t(h) * size_t(layers));
+    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+    // Half-strength white added up counts a pixel passed twice twice.
+    constexpr int kHalf = 127;
+    for (int layer = 0; layer < layers; ++layer) {
+        for (bool summed : {false, true}) {
+            if (summed && kinds[size_t(layer)] != Kind::Solid) {
+                continue;
+            }
+            mask.fill(0);
+            {
+                canvas::RasterCanvas c(mask);
+                c.transform(phase * QTransform::fromTranslate(-box.x(), -box.y()));
+                shapes(c, layer, summed ? canvas::Color::fromARGB(kHalf, 255, 255, 255) : canvas::Color(0xFFFFFFFFu),
+                       summed ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver);
+                c.end();
+            }
+            const size_t at = size_t(layer) * size_t(w) * size_t(h);
+            for (int y = 0; y < h; ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    if (summed) {
+                        sums[at + size_t(y) * size_t(w) + size_t(x)] = quint8(line[x] >> 24);
+                    } else {
+                        all[at + size_t(y) * size_t(w) + size_t(x)] = line[x];
+                    }
+                }
+            }
+        }
+    }
+    offsets_.clear();
+    for (int i = 0; i < w * h; ++i) {
+        for (int layer = 0; layer < layers; ++layer) {
+            if (all[size_t(layer) * size_t(w) * size_t(h) + size_t(i)] != 0) {
+                offsets_.push_back(i);
+                break;
+            }
+        }
+    }
+    const size_t n = offsets_.size();
+    coverage_.assign(n * size_t(layers), 0);
+    positions_.assign(n * size_t(layers), 0.0f);
+    painted_.assign(n * size_t(layers), 0);
+    passes_.assign(n * size_t(layers), {0, 0});
+    std::copy(kinds.begin(), kinds.end(), kinds_.begin());
+    const QTransform toLocal = phase.inverted();
+    for (size_t i = 0; i < n; ++i) {
+        const int at = offsets_[i];
+        const QPointF local = toLocal.map(QPointF(box.x() + at % w + 0.5, box.y() + at / w + 0.5));
+        for (int layer = 0; layer < layers; ++layer) {
+            const quint32 pixel = all[size_t(layer) * size_t(w) * size_t(h) + size_t(at)];
+            coverage_[size_t(layer) * n + i] = quint8(pixel >> 24);
+            painted_[size_t(layer) * n + i] = pixel;
+            // Two passes of coverages a and b cover a + b − ab of the pixel (the union) and add up to
+            // a + b (the half-strength sum): a and b are the roots of x² − (a + b)x + ab.
+            const double united = (pixel >> 24) / 255.0;
+            const double sum =
+                std::max(united, sums[size_t(layer) * size_t(w) * size_t(h) + size_t(at)] / double(kHalf));
+            const double product = std::max(0.0, sum - united);
+            const double root = std::sqrt(std::max(0.0, sum * sum - 4 * product));
+            const double first = std::min(1.0, (sum + root) / 2);
+            const double second = product > 1.0 / 255 ? std::clamp(sum - first, 0.0, 1.0) : 0.0;
+            passes_[size_t(layer) * n + i] = {quint8(std::lround(first * 255)), quint8(std::lround(second * 255))};
+            if (kinds[size_t(layer)] == Kind::Ramp) {
+                const double u = rampAt(layer, local);
+                const double wrapped = std::isfinite(u) ? u - std::floor(u) : 0;
+                positions_[size_t(layer) * n + i] = float(wrapped >= 1 ? 0 : wrapped);
+            }
+        }
+    }
+    image_ = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(0);
+    phase_ = phase;
+    size_ = size;
+    radius_ = radius;
+    key_ = key;
+    layers_ = layers;
+    box_ = box;
+    whole_ = whole;
+    built_ = true;
+    ++builds_;
+    return true;
+}
+
+void CoverageStack::draw(canvas::Canvas& canvas, std::span<const Source> sources, bool plus) {
+    if (!built_ || int(sources.size()) < layers_) {
+        return;
+    }
+    const size_t n = offsets_.size();
+    auto* bits = reinterpret_cast<quint32*>(image_.bits());
+    std::array<double, kMaxLayers> shifts{};
+    for (int layer = 0; layer < layers_; ++layer) {
+        const double shift = sources[size_t(layer)].shift;
+        shifts[size_t(layer)] = std::isfinite(shift) ? shift - std::floor(shift) : 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        quint32 d = 0;
+        for (int layer = 0; layer < layers_; ++layer) {
+            const quint32 c = coverage_[size_t(layer) * n + i];
+            if (c == 0) {
+                continue;
+            }
+            const Source& source = sources[size_t(layer)];
+            if (kinds_[size_t(layer)] == Kind::Painted) {
+                const quint32 p = painted_[size_t(layer) * n + i];
+                d = p + byteMul(d, 255 - (p >> 24));
+                continue;
+            }
+            quint32 s = source.solid;
+            if (source.ramp) {
+                double u = double(positions_[size_t(layer) * n + i]) + shifts[size_t(layer)];
+                if (u >= 1) {
+                    u -= 1;
+                }
+                s = source.ramp[std::min(int(u * (kRamp - 1) + 0.5), kRamp - 1)];
+            }
+            if (!source.ramp) {
+                for (const quint32 part : passes_[size_t(layer) * n + i]) {
+                    if (part == 0) {
+                        continue;
+                    }
+                    if (source.plus) {
+                        const quint32 sum = addSaturated(d, s);
+                        d = part == 255 ? sum : interpolate255(sum, part, d, 255 - part);
+                    } else {
+                        const quint32 t = part == 255 ? s : byteMul(s, part);
+                        d = t + byteMul(d, 255 - (t >> 24));
+                    }
+                }
+            } else if (source.plus) {
+                const quint32 sum = addSaturated(d, s);
+                d = c == 255 ? sum : interpolate255(sum, c, d, 255 - c);
+            } else {
+                if (c != 255) {
+                    s = byteMul(s, c);
+                }
+                d = s + byteMul(d, 255 - (s >> 24));
+            }
+        }
+        bits[offsets_[i]] = d;
+    }
+    static const canvas::Paint blit = [] {
+        canvas::Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    canvas::Paint paint = blit;
+    paint.blendMode = plus ? canvas::BlendMode::Plus : canvas::BlendMode::SrcOver;
+    const double ds = canvas.deviceScale();
+    canvas.save();
+    canvas.transform(canvas.getTransform().inverted());
+    canvas.scale(1 / ds, 1 / ds);
+    canvas.drawImage(image_, QPointF(whole_.x() + box_.x(), whole_.y() + box_.y()), paint);
+    canvas.restore();
+}
+
+void CoverageStack::ramp(std::span<const canvas::Color> colours, double opacity, std::array<quint32, kRamp>& out) {
+    const int segments = int(colours.size()) - 1;
+    for (int i = 0; i < kRamp; ++i) {
+        canvas::Color c = colours.empty() ? canvas::Color(0) : colours.front();
+        if (segments > 0) {
+            const double t = double(i) / (kRamp - 1) * segments;
+            const int k = std::min(int(t), segments - 1);
+            const double f = t - k;
+            const canvas::Color a = colours[size_t(k)], b = colours[size_t(k) + 1];
+            auto mix = [f](int x, int y) { return int(std::lround(x + (y - x) * f)); };
+            c = canvas::Color::fromARGB(mix(a.alpha(), b.alpha()), mix(a.red(), b.red()),
+                                        mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+        }
+        out[size_t(i)] = c.premultiplied();
+    }
+    scaled(out, opacity, out);
+}
+
+void CoverageStack::scaled(const std::array<quint32, kRamp>& from, double opacity, std::array<quint32, kRamp>& out) {
+    const quint32 a = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+    for (int i = 0; i < kRamp; ++i) {
+        out[size_t(i)] = a >= 255 ? from[size_t(i)] : byteMul(from[size_t(i)], a);
+    }
+}
+
+quint32 CoverageStack::solid(canvas::Color colour) {
+    return colour.premultiplied();
+}
+
+// ---- PolygonCoverage ----
+
+void PolygonCoverage::reset(QSize box) {
+    box_ = QSize(std::max(0, box.width()), std::max(0, box.height()));
+    stride_ = box_.width() + 2;
+    cells_.assign(size_t(stride_) * size_t(box_.height()), 0.0f);
+}
+
+void PolygonCoverage::add(std::span<const QPointF> points) {
+    const size_t n = points.size();
+    if (n < 3) {
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        line(points[i], points[(i + 1) % n]);
+    }
+}
+
+void PolygonCoverage::line(QPointF from, QPointF to) {
+    if (from.y() == to.y() || !std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) ||
+        !std::isfinite(to.y())) {
+        return;
+    }
+    const double dir = from.y() < to.y() ? 1.0 : -1.0;
+    const QPointF top = from.y() < to.y() ? from : to;
+    const QPointF bottom = from.y() < to.y() ? to : from;
+    const double dxdy = (bottom.x() - top.x()) / (bottom.y() - top.y());
+    const double y0 = std::max(0.0, top.y());
+    const double y1 = std::min(double(box_.height()), bottom.y());
+    if (!(y0 < y1)) {
+        return;
+    }
+    const double right = double(box_.width());
+    const auto clampX = [right](double x) { return std::clamp(x, 0.0, right); };
+    double x = top.x() + (y0 - top.y()) * dxdy;
+    for (int y = int(y0); y < int(std::ceil(y1)); ++y) {
+        const double from0 = std::max(double(y), y0);
+        const double to0 = std::min(double(y + 1), y1);
+        const double dy = to0 - from0;
+        const double xnext = x + dxdy * dy;
+        const double d = dy * dir;
+        float* row = cells_.data() + size_t(y) * size_t(stride_);
+        const double xa = clampX(std::min(x, xnext));
+        const double xb = clampX(std::max(x, xnext));
+        const double floorA = std::floor(xa);
+        const int ia = int(floorA);
+        const double ceilB = std::ceil(xb);
+        if (ceilB <= floorA + 1) {
+            // Within one column: the part right of the edge's middle is covered.
+            const double middle = 0.5 * (xa + xb) - floorA;
+            row[ia] += float(d - d * middle);
+            row[ia + 1] += float(d * middle);
+        } else {
+            const double s = 1 / (xb - xa);
+            const double fa = xa - floorA;
+            const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+            const double fb = xb - ceilB + 1;
+            const double am = 0.5 * s * fb * fb;
+            const int ib = int(ceilB);
+            row[ia] += float(d * a0);
+            if (ib == ia + 2) {
+                row[ia + 1] += float(d * (1 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - fa);
+                row[ia + 1] += float(d * (a1 - a0));
+                for (int xi = ia + 2; xi < ib - 1; ++xi) {
+                    row[xi] += float(d * s);
+                }
+                const double a2 = a1 + (ib - ia - 3) * s;
+                row[ib - 1] += float(d * (1 - a2 - am));
+            }
+            row[ib] += float(d * am);
+        }
+        x = xnext;
+    }
+}
+
+void PolygonCoverage::takeRow(int y, quint8* out) {
+    if (y < 0 || y >= box_.height()) {
+        return;
+    }
+    float* row = cells_.data() + size_t(y) * size_t(stride_);
+    const int w = box_.width();
+    double sum = 0;
+    quint8 covered = 0;
+    constexpr int kRun = 8;
+    for (int x = 0; x < w;) {
+        // No edge crosses a run of empty cells: its coverage is the one before it.
+        if (x + kRun <= w) {
+            std::uint32_t any = 0;
+            for (int k = 0; k < kRun; ++k) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, row + x + k, sizeof bits);
+                any |= bits;
+            }
+            if (any == 0) {
+                std::memset(out + x, covered, kRun);
+                x += kRun;
+                continue;
+            }
+        }
+        sum += double(row[x]);
+        row[x] = 0;
+        const double a = std::abs(sum) * 256;
+        covered = quint8(a >= 255 ? 255 : int(a));
+        out[x] = covered;
+        ++x;
+    }
+    row[box_.width()] = 0;
+    row[box_.width() + 1] = 0;
+}
+
+}  // namespace zt::cosmetics

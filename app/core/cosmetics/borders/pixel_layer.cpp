@@ -21,7 +21,7 @@ qsizetype PixelLayer::bytes() const {
 }
 
 bool PixelLayer::draw(canvas::Canvas& canvas, QPointF centre, double opacity,
-                      const std::function<void(canvas::Canvas&)>& paint) {
+                      const std::function<void(canvas::Canvas&)>& paint, canvas::BlendMode mode) {
     const QTransform m = canvas.getTransform();
     const double device = canvas.deviceScale();
     const double s = m.m11() * device;
@@ -66,6 +66,7 @@ bool PixelLayer::draw(canvas::Canvas& canvas, QPointF centre, double opacity,
         it = places_.end() - 1;
     }
     blit_.color = canvas::Color(0xFFFFFFFFu).withOpacity(opacity);
+    blit_.blendMode = mode;
     if (blit_.color.alpha() == 0) {
         return true;
     }

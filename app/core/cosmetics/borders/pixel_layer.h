@@ -32,10 +32,12 @@ public:
 
     // Forgets every image; the drawing reaches at most `half` from the origin from now on.
     void reset(double half);
-    // The drawing at `opacity` (0..1, as an 8-bit alpha) with its origin at `centre`; false (nothing
-    // drawn) when the canvas cannot take it as an image.
+    // The drawing at `opacity` (0..1, as an 8-bit alpha) with its origin at `centre`, laid with
+    // `mode`; false (nothing drawn) when the canvas cannot take it as an image. `paint` paints the
+    // drawing (on a clear image, so in any blend mode it means) when this place has no image yet.
     bool draw(canvas::Canvas& canvas, QPointF centre, double opacity,
-              const std::function<void(canvas::Canvas&)>& paint);
+              const std::function<void(canvas::Canvas&)>& paint,
+              canvas::BlendMode mode = canvas::BlendMode::SrcOver);
 
     int images() const { return int(places_.size()); }
     qsizetype bytes() const;

@@ -131,7 +131,10 @@ void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
         glowPaint_.color = glow;
         SoftRing::glowOf(canvas, centre, glowPaint_, ring, glowReach_);
     }
-    const bool lineDrawn = glowDrawn && lineLayer_.draw(
+    // A line of a device pixel or less is a hairline, laid segment by segment and blended twice
+    // where they meet, so its pixels at one alpha are not those of another: it stays a vector.
+    const bool wide = linePaint_.strokeWidth * canvas.getTransform().m11() * canvas.deviceScale() > 1.01;
+    const bool lineDrawn = glowDrawn && wide && lineLayer_.draw(
                                             canvas, centre, line.opacity() / kLineColour.opacity(),
                                             [this, ring](canvas::Canvas& c) {
                                                 linePaint_.color = kLineColour;

@@ -277,6 +277,15 @@ void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 
 // ---- Neon ----
 
+namespace {
+
+constexpr Color kOuterGlow = 0xFFFF2BD6;
+constexpr Color kInnerGlow = 0xFF21F3FF;
+constexpr Color kOuterCore = 0xFFFFEBFC;
+constexpr Color kInnerCore = 0xFFE6FFFF;
+
+}  // namespace
+
 NeonBorder::NeonBorder()
     : outerGlowPaint_(strokePaint()),
       innerGlowPaint_(strokePaint()),
@@ -303,15 +312,32 @@ void NeonBorder::build(const RingMetrics& m) {
     innerSigma_ = 1.1 * w + 1.2;
     runnerPaint_.strokeWidth = 0.55 * w;
     runnerSoftness_ = 0.3 * w + 0.4;
+    outerGlow_.reset(SoftRing::reachOf(outerR_, outerGlowPaint_.strokeWidth, outerSigma_));
+    innerGlow_.reset(SoftRing::reachOf(innerR_, innerGlowPaint_.strokeWidth, innerSigma_));
+    outerCore_.reset(outerR_ + std::max(0.2 * w, 0.5) + 1);
+    innerCore_.reset(innerR_ + std::max(0.2 * w, 0.5) + 1);
 }
 
 void NeonBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     const double a = lit(t, 0);
     const double b = lit(t + 0.8, M_PI);
-    outerGlowPaint_.color = Color(0xFFFF2BD6).withOpacity(0.85 * a);
-    SoftRing::glowOf(canvas, centre, outerGlowPaint_, outerR_, outerSigma_);
-    innerGlowPaint_.color = Color(0xFF21F3FF).withOpacity(0.75 * b);
-    SoftRing::glowOf(canvas, centre, innerGlowPaint_, innerR_, innerSigma_);
+    // Each glow only hums: one image of it at full strength, laid at the hum's alpha.
+    const Color outer = kOuterGlow.withOpacity(0.85 * a);
+    if (!outerGlow_.draw(canvas, centre, outer.opacity(), [this](canvas::Canvas& c) {
+            outerGlowPaint_.color = kOuterGlow;
+            SoftRing::glowOf(c, QPointF(), outerGlowPaint_, outerR_, outerSigma_);
+        })) {
+        outerGlowPaint_.color = outer;
+        SoftRing::glowOf(canvas, centre, outerGlowPaint_, outerR_, outerSigma_);
+    }
+    const Color inner = kInnerGlow.withOpacity(0.75 * b);
+    if (!innerGlow_.draw(canvas, centre, inner.opacity(), [this](canvas::Canvas& c) {
+            innerGlowPaint_.color = kInnerGlow;
+            SoftRing::glowOf(c, QPointF(), innerGlowPaint_, innerR_, innerSigma_);
+        })) {
+        innerGlowPaint_.color = inner;
+        SoftRing::glowOf(canvas, centre, innerGlowPaint_, innerR_, innerSigma_);
+    }
 }
 
 void NeonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
@@ -326,10 +352,26 @@ void NeonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.drawCircle(centre, innerR_, tubePaint_);
 
     corePaint_.strokeWidth = std::max(0.2 * w, 0.5);
-    corePaint_.color = Color(0xFFFFEBFC).withOpacity(0.85 * l1);
-    canvas.drawCircle(centre, outerR_, corePaint_);
-    corePaint_.color = Color(0xFFE6FFFF).withOpacity(0.8 * l2);
-    canvas.drawCircle(centre, innerR_, corePaint_);
+    // A core of a device pixel or less is a hairline, which Qt lays segment by segment, blending
+    // twice where they meet: the pixels of its colour at one alpha are not those of another at a
+    // lower one, so only wider cores come from an image.
+    const bool wide = corePaint_.strokeWidth * canvas.getTransform().m11() * canvas.deviceScale() > 1.01;
+    const Color outer = kOuterCore.withOpacity(0.85 * l1);
+    if (!wide || !outerCore_.draw(canvas, centre, outer.opacity(), [this](canvas::Canvas& c) {
+            corePaint_.color = kOuterCore;
+            c.drawCircle(QPointF(), outerR_, corePaint_);
+        })) {
+        corePaint_.color = outer;
+        canvas.drawCircle(centre, outerR_, corePaint_);
+    }
+    const Color inner = kInnerCore.withOpacity(0.8 * l2);
+    if (!wide || !innerCore_.draw(canvas, centre, inner.opacity(), [this](canvas::Canvas& c) {
+            corePaint_.color = kInnerCore;
+            c.drawCircle(QPointF(), innerR_, corePaint_);
+        })) {
+        corePaint_.color = inner;
+        canvas.drawCircle(centre, innerR_, corePaint_);
+    }
 
     const double gamma = kTwoPi * t / 2.2;
     runnerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.9 * l1);

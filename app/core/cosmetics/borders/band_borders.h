@@ -8,11 +8,14 @@
 //   ring, strewn with 24 twinkling stars and circled by a comet; three nebula clouds orbit behind.
 // - `NeonBorder` ("border.neon"): two tubes, magenta outside and cyan inside, that hum and now and
 //   then flicker (never together), with two running lights on the outer tube; their glows behind.
-// None has ornaments or movers. UI thread only.
+// None has ornaments or movers. The neon's humming glows and tube cores are painted once per radius
+// and place into device-pixel images (`PixelLayer`) and laid at the hum's alpha. One object is drawn
+// by one thread at a time.
 
 #include <array>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 
 namespace zt::cosmetics {
 
@@ -120,6 +123,10 @@ private:
     canvas::Paint tubePaint_;
     canvas::Paint corePaint_;
     canvas::Paint runnerPaint_;
+    PixelLayer outerGlow_;
+    PixelLayer innerGlow_;
+    PixelLayer outerCore_;
+    PixelLayer innerCore_;
 };
 
 }  // namespace zt::cosmetics

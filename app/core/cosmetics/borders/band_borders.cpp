@@ -96,10 +96,18 @@ void GoldBorder::build(const RingMetrics& m) {
     gemPath_ = rhombus({{0, -k}, {0.8 * k, 0}, {0, k}, {-0.8 * k, 0}});
     gemInner_ = gemPath_.transformed(QTransform::fromScale(0.78, 0.78));
     gemFacet_ = rhombus({{0, -0.85 * k}, {0.45 * k, -0.1 * k}, {0, 0.1 * k}, {-0.45 * k, -0.1 * k}});
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    for (PixelLayer& still : stills_) {
+        still.reset(m.ring() + 3.5 * w + 1);
+    }
 }
 
 void GoldBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    }
 }
 
 double GoldBorder::twinkle(double t) {
@@ -110,10 +118,22 @@ double GoldBorder::twinkle(double t) {
 void GoldBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    spunRing(canvas, centre, ringPaint_, ring, 0);
-    canvas.drawCircle(centre, ring + w / 2, outerRimPaint_);
-    canvas.drawCircle(centre, ring - 0.42 * w, innerRimPaint_);
-    branches(canvas, centre, t);
+    buildLaurel();
+    // The ring, its rims and the branches' stems and leaves never move; only the highlights run
+    // along the leaves. Two images, each laid where its vectors were: the ring with the first
+    // branch, its highlights, the second branch, its highlights.
+    for (size_t b = 0; b < stills_.size(); ++b) {
+        const auto still = [this, b](canvas::Canvas& c, QPointF at) {
+            if (b == 0) {
+                ringAndRims(c, at);
+            }
+            branch(c, at, b);
+        };
+        if (!stills_[b].draw(canvas, centre, 1, [&still](canvas::Canvas& c) { still(c, QPointF()); })) {
+            still(canvas, centre);
+        }
+        highlights(canvas, centre, b, t);
+    }
 
     glintPaint_.color = 0xE6FFFFFF;
     const double beta = kTwoPi * t / 3.6 - M_PI / 2;
@@ -184,22 +204,32 @@ void GoldBorder::buildLaurel() {
     }
 }
 
-void GoldBorder::branches(canvas::Canvas& canvas, QPointF centre, double t) {
-    buildLaurel();
+void GoldBorder::ringAndRims(canvas::Canvas& canvas, QPointF centre) {
+    const double w = m().width;
+    const double ring = m().ring();
+    spunRing(canvas, centre, ringPaint_, ring, 0);
+    canvas.drawCircle(centre, ring + w / 2, outerRimPaint_);
+    canvas.drawCircle(centre, ring - 0.42 * w, innerRimPaint_);
+}
+
+void GoldBorder::branch(canvas::Canvas& canvas, QPointF centre, size_t b) {
     const double stem = m().ring() + 0.15 * m().width;
     canvas.save();
     canvas.translate(centre.x(), centre.y());
-    for (size_t b = 0; b < kBranches.size(); ++b) {
-        const Branch& br = kBranches[b];
-        canvas.drawArc(QRectF(-stem, -stem, 2 * stem, 2 * stem), br.start, br.end - br.start, false,
-                       stemPaint_);
-        leafPaint_.color = 0xFFC9962E;
-        canvas.drawPath(leaves_[b], leafPaint_);
-        for (int j = 0; j < 8; ++j) {
-            const double s = bump(frac(t / 2.6 - 0.6 * j / 7));
-            highlightPaint_.color = Color::lerp(0xFFF2D27A, 0xFFFFFBE6, s);
-            canvas.drawPath(highlights_[b * 8 + size_t(j)], highlightPaint_);
-        }
+    const Branch& br = kBranches[b];
+    canvas.drawArc(QRectF(-stem, -stem, 2 * stem, 2 * stem), br.start, br.end - br.start, false, stemPaint_);
+    leafPaint_.color = 0xFFC9962E;
+    canvas.drawPath(leaves_[b], leafPaint_);
+    canvas.restore();
+}
+
+void GoldBorder::highlights(canvas::Canvas& canvas, QPointF centre, size_t b, double t) {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    for (int j = 0; j < 8; ++j) {
+        const double s = bump(frac(t / 2.6 - 0.6 * j / 7));
+        highlightPaint_.color = Color::lerp(0xFFF2D27A, 0xFFFFFBE6, s);
+        canvas.drawPath(highlights_[b * 8 + size_t(j)], highlightPaint_);
     }
     canvas.restore();
 }

@@ -42,7 +42,9 @@ protected:
     void front(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
-    void branches(canvas::Canvas& canvas, QPointF centre, double t);
+    void ringAndRims(canvas::Canvas& canvas, QPointF centre);
+    void branch(canvas::Canvas& canvas, QPointF centre, size_t b);
+    void highlights(canvas::Canvas& canvas, QPointF centre, size_t b, double t);
     void buildLaurel();
 
     double glowSigma_ = 0;
@@ -65,6 +67,8 @@ private:
     std::array<canvas::Path, 16> highlights_;
     double laurelRadius_ = -1;
     int laurelBuilds_ = 0;
+    PixelLayer glowLayer_;
+    std::array<PixelLayer, 2> stills_;  // the ring with the first branch; the second branch
 };
 
 class GalaxyBorder final : public Border {

@@ -58,20 +58,37 @@ void SweetheartBorder::build(const RingMetrics& m) {
     shinePaint_.strokeWidth = std::max(0.16 * w, 0.6);
     shinePaint_.color = 0xB3FFFFFF;
     loopPaint_.strokeWidth = std::max(0.2 * w, 0.6);
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    lineLayer_.reset(m.ring() + 0.36 * w + linePaint_.strokeWidth + 1);
+    shineLayer_.reset(m.ring() + shinePaint_.strokeWidth + 1);
 }
 
 void SweetheartBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    }
 }
 
 void SweetheartBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    canvas.drawCircle(centre, ring + 0.36 * w, linePaint_);
+    // The crimson line under the turning ring and the shine over it never move.
+    const auto line = [this, w, ring](canvas::Canvas& c, QPointF at) {
+        c.drawCircle(at, ring + 0.36 * w, linePaint_);
+    };
+    if (!lineLayer_.draw(canvas, centre, 1, [&line](canvas::Canvas& c) { line(c, QPointF()); })) {
+        line(canvas, centre);
+    }
     spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
-    const double shine = ring - 0.06 * w;
-    canvas.drawArc(QRectF(centre.x() - shine, centre.y() - shine, 2 * shine, 2 * shine), -2.75, 0.95, false,
-                   shinePaint_);
+    const auto shine = [this, w, ring](canvas::Canvas& c, QPointF at) {
+        const double s = ring - 0.06 * w;
+        c.drawArc(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s), -2.75, 0.95, false, shinePaint_);
+    };
+    if (!shineLayer_.draw(canvas, centre, 1, [&shine](canvas::Canvas& c) { shine(c, QPointF()); })) {
+        shine(canvas, centre);
+    }
 }
 
 double SweetheartBorder::lit(double angle, double t) {
@@ -348,15 +365,27 @@ void SakuraBorder::build(const RingMetrics& m) {
     ringPaint_.shader = sweepOf({0xFFFFC2D6, 0xFFFF8FB8, 0xFFFFE0EA, 0xFFFF9EC4, 0xFFFFC2D6});
     linePaint_.strokeWidth = std::max(0.26 * w, 0.7);
     linePaint_.color = 0xFF7A3E4E;
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    lineLayer_.reset(m.ring() + 0.28 * w + linePaint_.strokeWidth + 1);
 }
 
 void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    }
 }
 
 void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
-    canvas.drawCircle(centre, m().ring() + 0.28 * m().width, linePaint_);
+    // The branch line over the turning ring never moves.
+    const double line = m().ring() + 0.28 * m().width;
+    if (!lineLayer_.draw(canvas, centre, 1, [this, line](canvas::Canvas& c) {
+            c.drawCircle(QPointF(), line, linePaint_);
+        })) {
+        canvas.drawCircle(centre, line, linePaint_);
+    }
 }
 
 std::vector<double> SakuraBorder::blossomTurns() const {

@@ -12,9 +12,10 @@
 //
 // Hearts and bulbs spread over the free part of the ring when headwear keeps a region clear; the
 // sakura's two sprays turn each as one piece; the prism's glints turn one by one. Every motion is a
-// pure function of t. The fairy lights' breathing glow, wires and sockets are painted once per
-// radius and place into device-pixel images (`PixelLayer`), and their halos are one glow image per
-// bulb colour, scaled. One object is drawn by one thread at a time.
+// pure function of t. The fairy lights' breathing glow, wires and sockets, and the sweetheart's and
+// sakura's glows and fixed lines, are painted once per radius and place into device-pixel images
+// (`PixelLayer`); the fairy halos are one glow image per bulb colour, scaled. One object is drawn
+// by one thread at a time.
 
 #include <QImage>
 #include <array>
@@ -57,6 +58,9 @@ private:
     canvas::Paint heartOutlinePaint_;
     canvas::Paint plainPaint_;
     canvas::Paint loopPaint_;
+    PixelLayer glowLayer_;
+    PixelLayer lineLayer_;
+    PixelLayer shineLayer_;
 };
 
 class FairyLightsBorder final : public Border {
@@ -141,6 +145,8 @@ private:
     canvas::Paint loosePetalPaint_;
     // Paths 2k and 2k + 1: the outer and inner petal k of every blossom; 10 the centres, 11 the dots.
     std::array<canvas::Path, 12> paths_;
+    PixelLayer glowLayer_;
+    PixelLayer lineLayer_;
 };
 
 class PrismBorder final : public Border {

@@ -258,6 +258,7 @@ void GalaxyBorder::build(const RingMetrics& m) {
                                       0xFF1A0E40, 0xFF7B2FBF, 0xFF170A33});
     bandPaint_.color = 0xFFFFFFFF;
     edgePaint_.strokeWidth = std::max(0.1 * w, 0.5);
+    edges_.reset(bandR_ + bandWidth_ / 2 + edgePaint_.strokeWidth + 1);
     haloPaint_.maskFilter = glow(0.7 * w + 0.8);
 }
 
@@ -274,8 +275,14 @@ void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double turn = kTwoPi * t / 12;
     spunRing(canvas, centre, bandPaint_, bandR_, turn);
-    canvas.drawCircle(centre, bandR_ + bandWidth_ / 2, edgePaint_);
-    canvas.drawCircle(centre, bandR_ - bandWidth_ / 2, edgePaint_);
+    // The band's edges over the turning nebula never move: one image of both.
+    const auto edges = [this](canvas::Canvas& c, QPointF at) {
+        c.drawCircle(at, bandR_ + bandWidth_ / 2, edgePaint_);
+        c.drawCircle(at, bandR_ - bandWidth_ / 2, edgePaint_);
+    };
+    if (!edges_.draw(canvas, centre, 1, [&edges](canvas::Canvas& c) { edges(c, QPointF()); })) {
+        edges(canvas, centre);
+    }
 
     const StarTables& stars = starTables();
     for (int i = 0; i < 24; ++i) {

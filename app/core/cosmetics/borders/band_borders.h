@@ -8,9 +8,10 @@
 //   ring, strewn with 24 twinkling stars and circled by a comet; three nebula clouds orbit behind.
 // - `NeonBorder` ("border.neon"): two tubes, magenta outside and cyan inside, that hum and now and
 //   then flicker (never together), with two running lights on the outer tube; their glows behind.
-// None has ornaments or movers. The neon's humming glows and tube cores are painted once per radius
-// and place into device-pixel images (`PixelLayer`) and laid at the hum's alpha. One object is drawn
-// by one thread at a time.
+// None has ornaments or movers. What never moves (gold's glow, ring and laurel, the galaxy band's
+// edges) and the neon's humming glows and tube cores are painted once per radius and place into
+// device-pixel images (`PixelLayer`), the neon's laid at the hum's alpha. One object is drawn by one
+// thread at a time.
 
 #include <array>
 
@@ -95,6 +96,7 @@ private:
     canvas::Paint cometPaint_;
     canvas::Paint headPaint_;
     canvas::Paint haloPaint_;
+    PixelLayer edges_;
 };
 
 class NeonBorder final : public Border {

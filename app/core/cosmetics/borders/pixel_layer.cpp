@@ -22,6 +22,10 @@ qsizetype PixelLayer::bytes() const {
 
 bool PixelLayer::draw(canvas::Canvas& canvas, QPointF centre, double opacity,
                       const std::function<void(canvas::Canvas&)>& paint, canvas::BlendMode mode) {
+    // Only a raster canvas: a recording may be played back at another scale.
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return false;
+    }
     const QTransform m = canvas.getTransform();
     const double device = canvas.deviceScale();
     const double s = m.m11() * device;

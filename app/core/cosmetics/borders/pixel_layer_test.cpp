@@ -1,6 +1,7 @@
 // The pixel layer against the drawing it holds: the same pixels at sub-pixel places and device
 // scales (a soft ring sizes itself by the canvas, so a recording played back would not do), one
-// image per place, a fade as the drawing's alpha, and nothing stale after a reset.
+// image per place, none for a turned canvas or a recording, a fade as the drawing's alpha, and
+// nothing stale after a reset.
 
 #include "core/cosmetics/borders/pixel_layer.h"
 
@@ -9,6 +10,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
@@ -79,6 +81,11 @@ TEST(PixelLayer, DrawsThePixelsOfItsDrawingAtEveryPlaceAndScale) {
         // Composed as one image instead of shape by shape: a rounding apart at most.
         EXPECT_LE(canvas::testing::maxDifference(fromLayer, direct), 1);
     }
+    // A recording may be played back at any scale: it gets the vectors.
+    canvas::PictureRecorder recorder;
+    EXPECT_FALSE(layer.draw(recorder.beginRecording(), QPointF(50, 50), 1,
+                            [](canvas::Canvas& b) { drawRing(b, 30, 255); }));
+    EXPECT_TRUE(recorder.endRecording().isEmpty());
 }
 
 TEST(PixelLayer, AFadeIsTheDrawingAtThatAlphaAndAResetDropsTheOldDrawing) {

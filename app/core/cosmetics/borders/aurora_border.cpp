@@ -134,13 +134,14 @@ void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     // A line of a device pixel or less is a hairline, laid segment by segment and blended twice
     // where they meet, so its pixels at one alpha are not those of another: it stays a vector.
     const bool wide = linePaint_.strokeWidth * canvas.getTransform().m11() * canvas.deviceScale() > 1.01;
-    const bool lineDrawn = glowDrawn && wide && lineLayer_.draw(
-                                            canvas, centre, line.opacity() / kLineColour.opacity(),
-                                            [this, ring](canvas::Canvas& c) {
-                                                linePaint_.color = kLineColour;
-                                                c.drawCircle(QPointF(), ring, linePaint_);
-                                            },
-                                            canvas::BlendMode::Plus);
+    const bool lineDrawn = glowDrawn && wide &&
+                           lineLayer_.draw(
+                               canvas, centre, line.opacity() / kLineColour.opacity(),
+                               [this, ring](canvas::Canvas& c) {
+                                   linePaint_.color = kLineColour;
+                                   c.drawCircle(QPointF(), ring, linePaint_);
+                               },
+                               canvas::BlendMode::Plus);
     if (!lineDrawn) {
         linePaint_.color = line;
         canvas.drawCircle(centre, ring, linePaint_);

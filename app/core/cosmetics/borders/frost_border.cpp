@@ -242,7 +242,8 @@ void FrostBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
             held.layerFor = still;
             held.layer.reset(still->half() + 1);
         }
-        if (!held.layer.draw(canvas, centre + at, 1, [still](canvas::Canvas& c) { still->draw(c, QPointF()); })) {
+        if (!held.layer.draw(canvas, centre + at, 1,
+                             [still](canvas::Canvas& c) { still->draw(c, QPointF()); })) {
             still->draw(canvas, centre + at);
         }
     }

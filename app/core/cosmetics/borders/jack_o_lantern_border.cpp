@@ -253,7 +253,8 @@ void JackOLanternBorder::front(canvas::Canvas& canvas, QPointF centre, double t)
     // The vine is scaled down from its shared image once per place, into the device's pixels.
     const auto vine = [this](canvas::Canvas& c, QPointF at) {
         c.drawImageRect(vine_, QRectF(QPointF(), QSizeF(vine_.size())),
-                        QRectF(at.x() - vineHalf_, at.y() - vineHalf_, 2 * vineHalf_, 2 * vineHalf_), imagePaint_);
+                        QRectF(at.x() - vineHalf_, at.y() - vineHalf_, 2 * vineHalf_, 2 * vineHalf_),
+                        imagePaint_);
     };
     if (!vineLayer_.draw(canvas, centre, 1, [&vine](canvas::Canvas& c) { vine(c, QPointF()); })) {
         vine(canvas, centre);

@@ -14,7 +14,8 @@
 // made there; composing that image over the destination is src-over of the same pixels. Up to four
 // places (device scale and sub-pixel phase) are kept, the least recently used going first. A canvas
 // other than a raster one (a recording may be played back at another scale), a turned, skewed or
-// unevenly scaled canvas, or an image over 1024 pixels a side, answers false and draws nothing. One object is drawn by one thread at a time (each painter object owns its layers).
+// unevenly scaled canvas, or an image over 1024 pixels a side, answers false and draws nothing.
+// One object is drawn by one thread at a time (each painter object owns its layers).
 
 #include <QImage>
 #include <QPointF>

@@ -52,9 +52,9 @@ TEST(PixelLayer, DrawsThePixelsOfItsDrawingAtEveryPlaceAndScale) {
         int images;  // held after the case
     };
     const Case cases[] = {
-        {{{50, 50}, 1}, true, 1},          {{{50.25, 49.6}, 1}, true, 2},
+        {{{50, 50}, 1}, true, 1},           {{{50.25, 49.6}, 1}, true, 2},
         {{{50.25, 49.6}, 1}, true, 2},  // the same place again
-        {{{50.3, 50.7}, 2}, true, 3},      {{{49.9, 50.1}, 1.5}, true, 4},
+        {{{50.3, 50.7}, 2}, true, 3},       {{{49.9, 50.1}, 1.5}, true, 4},
         {{{50.5, 50.5}, 1}, true, 4},  // the oldest goes
         {{{50.2, 50.4}, 1, 0.3}, false, 4},
     };
@@ -62,8 +62,8 @@ TEST(PixelLayer, DrawsThePixelsOfItsDrawingAtEveryPlaceAndScale) {
     layer.reset(36);
     for (const Case& k : cases) {
         const Frame& f = k.frame;
-        SCOPED_TRACE(testing::Message() << f.centre.x() << "," << f.centre.y() << " @" << f.ratio << " turn "
-                                        << f.turn);
+        SCOPED_TRACE(testing::Message()
+                     << f.centre.x() << "," << f.centre.y() << " @" << f.ratio << " turn " << f.turn);
         bool drawn = false;
         const QImage fromLayer = painted(f, [&](canvas::Canvas& c) {
             drawn = layer.draw(c, f.centre, 1, [](canvas::Canvas& b) { drawRing(b, 30, 255); });
@@ -95,7 +95,8 @@ TEST(PixelLayer, AFadeIsTheDrawingAtThatAlphaAndAResetDropsTheOldDrawing) {
     for (int alpha : {255, 140, 56, 1}) {
         SCOPED_TRACE(alpha);
         const QImage faded = painted(f, [&](canvas::Canvas& c) {
-            EXPECT_TRUE(layer.draw(c, f.centre, alpha / 255.0, [](canvas::Canvas& b) { drawRing(b, 30, 255); }));
+            EXPECT_TRUE(
+                layer.draw(c, f.centre, alpha / 255.0, [](canvas::Canvas& b) { drawRing(b, 30, 255); }));
         });
         const QImage direct = painted(f, [&](canvas::Canvas& c) {
             c.translate(f.centre.x(), f.centre.y());

@@ -335,7 +335,8 @@ void FairyLightsBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double
         const QPointF b = polar(centre, theta, ring + 0.45 * w);
         const double h = brightness(int(i), t);
         drawHalo(canvas, int(i), b, h);
-        if (!sockets_[i].draw(canvas, b, 1, [this, theta](canvas::Canvas& c) { drawSocket(c, QPointF(), theta); })) {
+        if (!sockets_[i].draw(canvas, b, 1,
+                              [this, theta](canvas::Canvas& c) { drawSocket(c, QPointF(), theta); })) {
             drawSocket(canvas, b, theta);
         }
         drawGlass(canvas, int(i), b, theta, h);
@@ -381,9 +382,8 @@ void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
     // The branch line over the turning ring never moves.
     const double line = m().ring() + 0.28 * m().width;
-    if (!lineLayer_.draw(canvas, centre, 1, [this, line](canvas::Canvas& c) {
-            c.drawCircle(QPointF(), line, linePaint_);
-        })) {
+    if (!lineLayer_.draw(canvas, centre, 1,
+                         [this, line](canvas::Canvas& c) { c.drawCircle(QPointF(), line, linePaint_); })) {
         canvas.drawCircle(centre, line, linePaint_);
     }
 }

@@ -204,9 +204,8 @@ void StormBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     const double bed = (ring + 0.7 * w + r - 0.6) / 2;
-    if (!bedLayer_.draw(canvas, QPointF(), 1, [this, bed](canvas::Canvas& c) {
-            c.drawCircle(QPointF(0, 0), bed, bedPaint_);
-        })) {
+    if (!bedLayer_.draw(canvas, QPointF(), 1,
+                        [this, bed](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), bed, bedPaint_); })) {
         canvas.drawCircle(QPointF(0, 0), bed, bedPaint_);
     }
 

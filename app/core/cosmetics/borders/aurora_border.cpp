@@ -17,6 +17,9 @@ namespace {
 constexpr double kTwoPi = 2 * M_PI;
 constexpr int kColumns = 96;
 constexpr int kRayRows = 14;
+// The glow and the line at full breath (0.35 and 0.7 of white at most).
+constexpr Color kGlowColour = Color(0xFF39FF9Eu).withAlpha(89);
+constexpr Color kLineColour = Color(0xFFC8FFE1u).withAlpha(179);
 
 Paint whitePlus() {
     Paint p = plusBlend(fillPaint());
@@ -103,6 +106,8 @@ void AuroraBorder::build(const RingMetrics& m) {
     glowPaint_.strokeWidth = 1.2 * w;
     glowReach_ = 0.8 * w + 0.8;
     linePaint_.strokeWidth = std::max(0.28 * w, 0.8);
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowReach_));
+    lineLayer_.reset(m.ring() + linePaint_.strokeWidth + 1);
 }
 
 void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
@@ -111,10 +116,36 @@ void AuroraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double half = 1.8 * r + 8;
     canvas.saveLayer(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), layerPaint_);
     const double breath = 0.75 + 0.25 * std::sin(1.3 * t);
-    glowPaint_.color = Color(0xFF39FF9E).withOpacity(0.35 * breath);
-    SoftRing::glowOf(canvas, centre, glowPaint_, ring, glowReach_);
-    linePaint_.color = Color(0xFFC8FFE1).withOpacity(0.7 * breath);
-    canvas.drawCircle(centre, ring, linePaint_);
+    // The glow and the line only breathe: each is one image at full strength laid at the breath's
+    // alpha, added as the vectors were (apart, so where they meet they saturate as before).
+    const Color glow = kGlowColour.withOpacity(0.35 * breath);
+    const Color line = kLineColour.withOpacity(0.7 * breath);
+    const bool glowDrawn = glowLayer_.draw(
+        canvas, centre, glow.opacity() / kGlowColour.opacity(),
+        [this, ring](canvas::Canvas& c) {
+            glowPaint_.color = kGlowColour;
+            SoftRing::glowOf(c, QPointF(), glowPaint_, ring, glowReach_);
+        },
+        canvas::BlendMode::Plus);
+    if (!glowDrawn) {
+        glowPaint_.color = glow;
+        SoftRing::glowOf(canvas, centre, glowPaint_, ring, glowReach_);
+    }
+    // A line of a device pixel or less is a hairline, laid segment by segment and blended twice
+    // where they meet, so its pixels at one alpha are not those of another: it stays a vector.
+    const bool wide = linePaint_.strokeWidth * canvas.getTransform().m11() * canvas.deviceScale() > 1.01;
+    const bool lineDrawn = glowDrawn && wide &&
+                           lineLayer_.draw(
+                               canvas, centre, line.opacity() / kLineColour.opacity(),
+                               [this, ring](canvas::Canvas& c) {
+                                   linePaint_.color = kLineColour;
+                                   c.drawCircle(QPointF(), ring, linePaint_);
+                               },
+                               canvas::BlendMode::Plus);
+    if (!lineDrawn) {
+        linePaint_.color = line;
+        canvas.drawCircle(centre, ring, linePaint_);
+    }
 
     canvas.save();
     canvas.translate(centre.x(), centre.y());

@@ -4,10 +4,11 @@
 // over it a fan of fine radial rays whose length and brightness shimmer, with two bright pulses
 // running round in opposite directions. Nothing behind the avatar.
 //
-// Nothing is baked: the curtain (96 columns by 8 to 64 rows) and the rays (64 below radius 30, 120
-// from 30, 14 rows of 4 vertices each) are vertex meshes recomputed every frame into storage kept on
-// the painter, reallocated only when their row or ray count changes. The ray rows are static tables.
-// UI thread only.
+// The breathing glow and line are painted once per radius and place into device-pixel images
+// (`PixelLayer`) and added at the breath's alpha; the curtain (96 columns by 8 to 64 rows) and the
+// rays (64 below radius 30, 120 from 30, 14 rows of 4 vertices each) are vertex meshes recomputed
+// every frame into storage kept on the painter, reallocated only when their row or ray count
+// changes. The ray rows are static tables. One object is drawn by one thread at a time.
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 
 namespace zt::cosmetics {
 
@@ -58,6 +60,8 @@ private:
     int rayCount_ = 0;
     double glowReach_ = 0;
     canvas::Paint layerPaint_;
+    PixelLayer glowLayer_;
+    PixelLayer lineLayer_;
     canvas::Paint glowPaint_;
     canvas::Paint linePaint_;
     canvas::Paint curtainPaint_;

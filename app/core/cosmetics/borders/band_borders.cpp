@@ -96,10 +96,18 @@ void GoldBorder::build(const RingMetrics& m) {
     gemPath_ = rhombus({{0, -k}, {0.8 * k, 0}, {0, k}, {-0.8 * k, 0}});
     gemInner_ = gemPath_.transformed(QTransform::fromScale(0.78, 0.78));
     gemFacet_ = rhombus({{0, -0.85 * k}, {0.45 * k, -0.1 * k}, {0, 0.1 * k}, {-0.45 * k, -0.1 * k}});
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    for (PixelLayer& still : stills_) {
+        still.reset(m.ring() + 3.5 * w + 1);
+    }
 }
 
 void GoldBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    }
 }
 
 double GoldBorder::twinkle(double t) {
@@ -110,10 +118,22 @@ double GoldBorder::twinkle(double t) {
 void GoldBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    spunRing(canvas, centre, ringPaint_, ring, 0);
-    canvas.drawCircle(centre, ring + w / 2, outerRimPaint_);
-    canvas.drawCircle(centre, ring - 0.42 * w, innerRimPaint_);
-    branches(canvas, centre, t);
+    buildLaurel();
+    // The ring, its rims and the branches' stems and leaves never move; only the highlights run
+    // along the leaves. Two images, each laid where its vectors were: the ring with the first
+    // branch, its highlights, the second branch, its highlights.
+    for (size_t b = 0; b < stills_.size(); ++b) {
+        const auto still = [this, b](canvas::Canvas& c, QPointF at) {
+            if (b == 0) {
+                ringAndRims(c, at);
+            }
+            branch(c, at, b);
+        };
+        if (!stills_[b].draw(canvas, centre, 1, [&still](canvas::Canvas& c) { still(c, QPointF()); })) {
+            still(canvas, centre);
+        }
+        highlights(canvas, centre, b, t);
+    }
 
     glintPaint_.color = 0xE6FFFFFF;
     const double beta = kTwoPi * t / 3.6 - M_PI / 2;
@@ -184,22 +204,32 @@ void GoldBorder::buildLaurel() {
     }
 }
 
-void GoldBorder::branches(canvas::Canvas& canvas, QPointF centre, double t) {
-    buildLaurel();
+void GoldBorder::ringAndRims(canvas::Canvas& canvas, QPointF centre) {
+    const double w = m().width;
+    const double ring = m().ring();
+    spunRing(canvas, centre, ringPaint_, ring, 0);
+    canvas.drawCircle(centre, ring + w / 2, outerRimPaint_);
+    canvas.drawCircle(centre, ring - 0.42 * w, innerRimPaint_);
+}
+
+void GoldBorder::branch(canvas::Canvas& canvas, QPointF centre, size_t b) {
     const double stem = m().ring() + 0.15 * m().width;
     canvas.save();
     canvas.translate(centre.x(), centre.y());
-    for (size_t b = 0; b < kBranches.size(); ++b) {
-        const Branch& br = kBranches[b];
-        canvas.drawArc(QRectF(-stem, -stem, 2 * stem, 2 * stem), br.start, br.end - br.start, false,
-                       stemPaint_);
-        leafPaint_.color = 0xFFC9962E;
-        canvas.drawPath(leaves_[b], leafPaint_);
-        for (int j = 0; j < 8; ++j) {
-            const double s = bump(frac(t / 2.6 - 0.6 * j / 7));
-            highlightPaint_.color = Color::lerp(0xFFF2D27A, 0xFFFFFBE6, s);
-            canvas.drawPath(highlights_[b * 8 + size_t(j)], highlightPaint_);
-        }
+    const Branch& br = kBranches[b];
+    canvas.drawArc(QRectF(-stem, -stem, 2 * stem, 2 * stem), br.start, br.end - br.start, false, stemPaint_);
+    leafPaint_.color = 0xFFC9962E;
+    canvas.drawPath(leaves_[b], leafPaint_);
+    canvas.restore();
+}
+
+void GoldBorder::highlights(canvas::Canvas& canvas, QPointF centre, size_t b, double t) {
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    for (int j = 0; j < 8; ++j) {
+        const double s = bump(frac(t / 2.6 - 0.6 * j / 7));
+        highlightPaint_.color = Color::lerp(0xFFF2D27A, 0xFFFFFBE6, s);
+        canvas.drawPath(highlights_[b * 8 + size_t(j)], highlightPaint_);
     }
     canvas.restore();
 }
@@ -228,6 +258,7 @@ void GalaxyBorder::build(const RingMetrics& m) {
                                       0xFF1A0E40, 0xFF7B2FBF, 0xFF170A33});
     bandPaint_.color = 0xFFFFFFFF;
     edgePaint_.strokeWidth = std::max(0.1 * w, 0.5);
+    edges_.reset(bandR_ + bandWidth_ / 2 + edgePaint_.strokeWidth + 1);
     haloPaint_.maskFilter = glow(0.7 * w + 0.8);
 }
 
@@ -244,8 +275,14 @@ void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double turn = kTwoPi * t / 12;
     spunRing(canvas, centre, bandPaint_, bandR_, turn);
-    canvas.drawCircle(centre, bandR_ + bandWidth_ / 2, edgePaint_);
-    canvas.drawCircle(centre, bandR_ - bandWidth_ / 2, edgePaint_);
+    // The band's edges over the turning nebula never move: one image of both.
+    const auto edges = [this](canvas::Canvas& c, QPointF at) {
+        c.drawCircle(at, bandR_ + bandWidth_ / 2, edgePaint_);
+        c.drawCircle(at, bandR_ - bandWidth_ / 2, edgePaint_);
+    };
+    if (!edges_.draw(canvas, centre, 1, [&edges](canvas::Canvas& c) { edges(c, QPointF()); })) {
+        edges(canvas, centre);
+    }
 
     const StarTables& stars = starTables();
     for (int i = 0; i < 24; ++i) {
@@ -277,6 +314,15 @@ void GalaxyBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
 
 // ---- Neon ----
 
+namespace {
+
+constexpr Color kOuterGlow = 0xFFFF2BD6;
+constexpr Color kInnerGlow = 0xFF21F3FF;
+constexpr Color kOuterCore = 0xFFFFEBFC;
+constexpr Color kInnerCore = 0xFFE6FFFF;
+
+}  // namespace
+
 NeonBorder::NeonBorder()
     : outerGlowPaint_(strokePaint()),
       innerGlowPaint_(strokePaint()),
@@ -303,15 +349,32 @@ void NeonBorder::build(const RingMetrics& m) {
     innerSigma_ = 1.1 * w + 1.2;
     runnerPaint_.strokeWidth = 0.55 * w;
     runnerSoftness_ = 0.3 * w + 0.4;
+    outerGlow_.reset(SoftRing::reachOf(outerR_, outerGlowPaint_.strokeWidth, outerSigma_));
+    innerGlow_.reset(SoftRing::reachOf(innerR_, innerGlowPaint_.strokeWidth, innerSigma_));
+    outerCore_.reset(outerR_ + std::max(0.2 * w, 0.5) + 1);
+    innerCore_.reset(innerR_ + std::max(0.2 * w, 0.5) + 1);
 }
 
 void NeonBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     const double a = lit(t, 0);
     const double b = lit(t + 0.8, M_PI);
-    outerGlowPaint_.color = Color(0xFFFF2BD6).withOpacity(0.85 * a);
-    SoftRing::glowOf(canvas, centre, outerGlowPaint_, outerR_, outerSigma_);
-    innerGlowPaint_.color = Color(0xFF21F3FF).withOpacity(0.75 * b);
-    SoftRing::glowOf(canvas, centre, innerGlowPaint_, innerR_, innerSigma_);
+    // Each glow only hums: one image of it at full strength, laid at the hum's alpha.
+    const Color outer = kOuterGlow.withOpacity(0.85 * a);
+    if (!outerGlow_.draw(canvas, centre, outer.opacity(), [this](canvas::Canvas& c) {
+            outerGlowPaint_.color = kOuterGlow;
+            SoftRing::glowOf(c, QPointF(), outerGlowPaint_, outerR_, outerSigma_);
+        })) {
+        outerGlowPaint_.color = outer;
+        SoftRing::glowOf(canvas, centre, outerGlowPaint_, outerR_, outerSigma_);
+    }
+    const Color inner = kInnerGlow.withOpacity(0.75 * b);
+    if (!innerGlow_.draw(canvas, centre, inner.opacity(), [this](canvas::Canvas& c) {
+            innerGlowPaint_.color = kInnerGlow;
+            SoftRing::glowOf(c, QPointF(), innerGlowPaint_, innerR_, innerSigma_);
+        })) {
+        innerGlowPaint_.color = inner;
+        SoftRing::glowOf(canvas, centre, innerGlowPaint_, innerR_, innerSigma_);
+    }
 }
 
 void NeonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
@@ -326,10 +389,26 @@ void NeonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     canvas.drawCircle(centre, innerR_, tubePaint_);
 
     corePaint_.strokeWidth = std::max(0.2 * w, 0.5);
-    corePaint_.color = Color(0xFFFFEBFC).withOpacity(0.85 * l1);
-    canvas.drawCircle(centre, outerR_, corePaint_);
-    corePaint_.color = Color(0xFFE6FFFF).withOpacity(0.8 * l2);
-    canvas.drawCircle(centre, innerR_, corePaint_);
+    // A core of a device pixel or less is a hairline, which Qt lays segment by segment, blending
+    // twice where they meet: the pixels of its colour at one alpha are not those of another at a
+    // lower one, so only wider cores come from an image.
+    const bool wide = corePaint_.strokeWidth * canvas.getTransform().m11() * canvas.deviceScale() > 1.01;
+    const Color outer = kOuterCore.withOpacity(0.85 * l1);
+    if (!wide || !outerCore_.draw(canvas, centre, outer.opacity(), [this](canvas::Canvas& c) {
+            corePaint_.color = kOuterCore;
+            c.drawCircle(QPointF(), outerR_, corePaint_);
+        })) {
+        corePaint_.color = outer;
+        canvas.drawCircle(centre, outerR_, corePaint_);
+    }
+    const Color inner = kInnerCore.withOpacity(0.8 * l2);
+    if (!wide || !innerCore_.draw(canvas, centre, inner.opacity(), [this](canvas::Canvas& c) {
+            corePaint_.color = kInnerCore;
+            c.drawCircle(QPointF(), innerR_, corePaint_);
+        })) {
+        corePaint_.color = inner;
+        canvas.drawCircle(centre, innerR_, corePaint_);
+    }
 
     const double gamma = kTwoPi * t / 2.2;
     runnerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.9 * l1);

@@ -8,11 +8,15 @@
 //   ring, strewn with 24 twinkling stars and circled by a comet; three nebula clouds orbit behind.
 // - `NeonBorder` ("border.neon"): two tubes, magenta outside and cyan inside, that hum and now and
 //   then flicker (never together), with two running lights on the outer tube; their glows behind.
-// None has ornaments or movers. UI thread only.
+// None has ornaments or movers. What never moves (gold's glow, ring and laurel, the galaxy band's
+// edges) and the neon's humming glows and tube cores are painted once per radius and place into
+// device-pixel images (`PixelLayer`), the neon's laid at the hum's alpha. One object is drawn by one
+// thread at a time.
 
 #include <array>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 
 namespace zt::cosmetics {
 
@@ -39,7 +43,9 @@ protected:
     void front(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
-    void branches(canvas::Canvas& canvas, QPointF centre, double t);
+    void ringAndRims(canvas::Canvas& canvas, QPointF centre);
+    void branch(canvas::Canvas& canvas, QPointF centre, size_t b);
+    void highlights(canvas::Canvas& canvas, QPointF centre, size_t b, double t);
     void buildLaurel();
 
     double glowSigma_ = 0;
@@ -62,6 +68,8 @@ private:
     std::array<canvas::Path, 16> highlights_;
     double laurelRadius_ = -1;
     int laurelBuilds_ = 0;
+    PixelLayer glowLayer_;
+    std::array<PixelLayer, 2> stills_;  // the ring with the first branch; the second branch
 };
 
 class GalaxyBorder final : public Border {
@@ -88,6 +96,7 @@ private:
     canvas::Paint cometPaint_;
     canvas::Paint headPaint_;
     canvas::Paint haloPaint_;
+    PixelLayer edges_;
 };
 
 class NeonBorder final : public Border {
@@ -120,6 +129,10 @@ private:
     canvas::Paint tubePaint_;
     canvas::Paint corePaint_;
     canvas::Paint runnerPaint_;
+    PixelLayer outerGlow_;
+    PixelLayer innerGlow_;
+    PixelLayer outerCore_;
+    PixelLayer innerCore_;
 };
 
 }  // namespace zt::cosmetics

@@ -1,17 +1,22 @@
 // The gold, galaxy and neon borders: the neon tubes' hum and flicker, the gold rims, ruby, twinkle
-// and laurel cache, the galaxy band's edges, and their registry rows. Frames as such are checked by
-// the cosmetics smoke table.
+// and laurel cache, the galaxy band's edges, and their registry rows; and every border that lays
+// still parts from images, drawn on after a change against a fresh one. Frames as such are checked
+// by the cosmetics smoke table.
 
 #include "core/cosmetics/borders/band_borders.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 #include <memory>
 
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/border_test_support.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -160,6 +165,58 @@ TEST(BandBorders, RegistryRowsMakeThePainters) {
     EXPECT_DOUBLE_EQ(borderArtFor(QStringLiteral("border.gold"))->stillTime(), 0.35);
     EXPECT_DOUBLE_EQ(borderArtFor(QStringLiteral("border.galaxy"))->stillTime(), 1.0);
     EXPECT_DOUBLE_EQ(borderArtFor(QStringLiteral("border.neon"))->stillTime(), 1.2);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics
+
+namespace zt::cosmetics {
+namespace {
+
+// One border through a run of radii, device scales, places and times (a jump, a step back) against a
+// fresh border at each step: the images its still parts are laid from follow every change.
+TEST(BandBorders, ABorderDrawnOnAfterAnyChangeShowsWhatAFreshOneDraws) {
+    struct Step {
+        double radius;
+        double ratio;
+        QPointF centre;
+        double t;
+        bool headwear;  // a keep-clear region moves the bulbs and clusters
+    };
+    const Step steps[] = {
+        {24, 1, {50, 50}, 1.0, false},   {24, 1, {50.3, 49.8}, 1.033, false},
+        {54, 1, {50, 50}, 1.067, false}, {24, 2, {50.6, 50.2}, 5.3, false},
+        {16, 2, {50, 50}, 2.1, true},    {24, 1, {50, 50}, 1.0, true},
+        {24, 1, {50, 50}, 37.45, false},
+    };
+    for (const char* id :
+         {"border.fairylights", "border.frost", "border.storm", "border.aurora", "border.neon",
+          "border.jackolantern", "border.galaxy", "border.gold", "border.sweetheart", "border.sakura"}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<AvatarArt> kept = borderArtFor(QString::fromLatin1(id));
+        ASSERT_NE(kept, nullptr);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message()
+                         << "r " << step.radius << " @" << step.ratio << " t " << step.t);
+            const auto paint = [&](AvatarArt& art) {
+                art.room = step.headwear ? cosmetics::testing::wedge(step.radius, -2.2, -0.9) : nullptr;
+                const int side = int(std::ceil(2 * (step.radius + AvatarArt::reachBeyond(step.radius)))) + 40;
+                QImage image(int(side * step.ratio), int(side * step.ratio),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(step.ratio);
+                image.fill(0);
+                canvas::RasterCanvas canvas(image);
+                const QPointF centre = step.centre + QPointF(side / 2.0 - 50, side / 2.0 - 50);
+                art.paintBack(canvas, centre, step.radius, step.t);
+                art.paintFront(canvas, centre, step.radius, step.t);
+                art.paintOrnaments(canvas, centre, step.radius, step.t);
+                canvas.end();
+                return image;
+            };
+            const std::shared_ptr<AvatarArt> fresh = borderArtFor(QString::fromLatin1(id));
+            EXPECT_EQ(canvas::testing::maxDifference(paint(*kept), paint(*fresh)), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ void FrostBorder::build(const RingMetrics& m) {
     flakePaint_.strokeWidth = std::max(0.16 * w, 0.6);
     flakeShadowPaint_.strokeWidth = std::max(0.3 * w, 0.9);
     flakeShadowPaint_.color = 0x803A7FC0;
+    glowLayer_.reset(SoftRing::reachOf(ring, glowPaint_.strokeWidth, glowSigma_));
+    fernLayer_.reset(ring + 1.6 * w + fernShadowPaint_.strokeWidth);
+    rimLayer_.reset(ring + 0.5 * w + rimPaint_.strokeWidth + 1);
 
     fern_.reset();
     if (small_) {
@@ -201,7 +204,11 @@ QString FrostBorder::flakeKey() const {
 
 void FrostBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     const double ring = m().ring();
-    SoftRing::glowOf(canvas, centre, glowPaint_, ring, glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this, ring](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, ring, glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, ring, glowSigma_);
+    }
     const double s = sweep(t);
     for (int i = 0; i < 5; ++i) {
         const std::vector<Crystal>& list = clusters_[size_t(i)];
@@ -230,7 +237,15 @@ void FrostBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
                 clusterHalf_);
         }
         const StillArt* still = held.art.get();
-        still->draw(canvas, centre + at);
+        // The still is scaled down from its own pixels; that is done once into device pixels here.
+        if (held.layerFor != still) {
+            held.layerFor = still;
+            held.layer.reset(still->half() + 1);
+        }
+        if (!held.layer.draw(canvas, centre + at, 1,
+                             [still](canvas::Canvas& c) { still->draw(c, QPointF()); })) {
+            still->draw(canvas, centre + at);
+        }
     }
 }
 
@@ -275,20 +290,35 @@ void FrostBorder::snowflake(canvas::Canvas& canvas, double s) {
     }
 }
 
-void FrostBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    const double w = m().width, ring = m().ring();
-    canvas.save();
-    canvas.translate(centre.x(), centre.y());
+void FrostBorder::ferns(canvas::Canvas& canvas) {
     canvas.drawPath(fern_, fernShadowPaint_);
     canvas.drawPath(fern_, fernPaint_);
-    canvas.restore();
+}
 
-    spunRing(canvas, centre, icePaint_, ring, kTwoPi * t / 14);
+void FrostBorder::rims(canvas::Canvas& canvas, QPointF centre) {
+    const double w = m().width, ring = m().ring();
     canvas.drawCircle(centre, ring + 0.5 * w, rimPaint_);
     canvas.drawCircle(centre, ring - 0.5 * w, rimPaint_);
     const double shine = ring - 0.15 * w;
     canvas.drawArc(QRectF(centre.x() - shine, centre.y() - shine, 2 * shine, 2 * shine), 1.05 * M_PI,
                    0.42 * M_PI, false, shinePaint_);
+}
+
+void FrostBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    const double w = m().width, ring = m().ring();
+    // The ferns under the turning ice and the rims and shine over it never move: two images, laid
+    // on either side of the ring as the vectors were.
+    if (!fern_.isEmpty() && !fernLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) { ferns(c); })) {
+        canvas.save();
+        canvas.translate(centre.x(), centre.y());
+        ferns(canvas);
+        canvas.restore();
+    }
+
+    spunRing(canvas, centre, icePaint_, ring, kTwoPi * t / 14);
+    if (!rimLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) { rims(c, QPointF()); })) {
+        rims(canvas, centre);
+    }
 
     glintPaint_.color = 0xE6FFFFFF;
     softArc(canvas, centre, glintPaint_, ring, sweep(t) - 0.28, 0.56, glintSoftness_);

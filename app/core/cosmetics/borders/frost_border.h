@@ -8,8 +8,11 @@
 // Crystals, clusters and ferns are built once per radius. A cluster the glint is not lighting is one
 // still picture ("frost-cluster:" + cluster + ":" + radius + ":" + turn) and the snowflake another
 // ("frost-flake:" + radius); both are shared by every frost border at that radius. Each border holds
-// the stills it last drew with the turn they were made for, so a frame builds no keys or closures.
-// With headwear the clusters and the snowflake turn aside by their keep-clear turns. UI thread only.
+// the stills it last drew with the turn they were made for, so a frame builds no keys or closures;
+// each still is laid once more into the device's pixels (`PixelLayer`), as are the back glow, the
+// ferns and the rims with the fixed highlight, so a frame draws them as images one to one. With
+// headwear the clusters and the snowflake turn aside by their keep-clear turns. One object is drawn
+// by one thread at a time.
 
 #include <QString>
 #include <array>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/sparkle_batch.h"
 
 namespace zt::cosmetics {
@@ -67,11 +71,15 @@ private:
     void crystal(canvas::Canvas& canvas, QPointF origin, const Crystal& c, std::optional<double> sweep,
                  double turn);
     void snowflake(canvas::Canvas& canvas, double size);
+    void ferns(canvas::Canvas& canvas);
+    void rims(canvas::Canvas& canvas, QPointF centre);
 
     // A cluster's still as drawn last, and the turn it was made for.
     struct HeldStill {
         std::shared_ptr<const StillArt> art;
         double turn = 0;
+        PixelLayer layer;                   // the still on the device's pixels
+        const StillArt* layerFor = nullptr;  // the still `layer` was painted from
     };
 
     bool small_ = false;
@@ -95,6 +103,9 @@ private:
     SparkleBatch sparkles_;
     std::array<HeldStill, 5> clusterStills_;
     std::shared_ptr<const StillArt> flake_;
+    PixelLayer glowLayer_;
+    PixelLayer fernLayer_;
+    PixelLayer rimLayer_;
 };
 
 }  // namespace zt::cosmetics

@@ -191,6 +191,8 @@ void JackOLanternBorder::build(const RingMetrics& m) {
     glowPaint_.strokeWidth = 2.2 * w;
     glowPaint_.color = 0x40FF7A1A;
     glowSigma_ = 1.6 * w + 1.2;
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    vineLayer_.reset(m.radius + m.gap + w + 3.2 * w + 1);
 
     auto& cache = vineCache();
     {
@@ -237,7 +239,9 @@ double JackOLanternBorder::flicker(int i, double t) {
 }
 
 void JackOLanternBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
-    if (!small_) {
+    if (!small_ && !glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
         SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
     }
     for (int i = 0; i < int(pumpkins_.size()); ++i) {
@@ -246,9 +250,15 @@ void JackOLanternBorder::back(canvas::Canvas& canvas, QPointF centre, double t) 
 }
 
 void JackOLanternBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
-    canvas.drawImageRect(vine_, QRectF(QPointF(), QSizeF(vine_.size())),
-                         QRectF(centre.x() - vineHalf_, centre.y() - vineHalf_, 2 * vineHalf_, 2 * vineHalf_),
-                         imagePaint_);
+    // The vine is scaled down from its shared image once per place, into the device's pixels.
+    const auto vine = [this](canvas::Canvas& c, QPointF at) {
+        c.drawImageRect(vine_, QRectF(QPointF(), QSizeF(vine_.size())),
+                        QRectF(at.x() - vineHalf_, at.y() - vineHalf_, 2 * vineHalf_, 2 * vineHalf_),
+                        imagePaint_);
+    };
+    if (!vineLayer_.draw(canvas, centre, 1, [&vine](canvas::Canvas& c) { vine(c, QPointF()); })) {
+        vine(canvas, centre);
+    }
     for (int i = 0; i < int(pumpkins_.size()); ++i) {
         const Pumpkin& p = pumpkins_[size_t(i)];
         pumpkin_.draw(canvas, pumpkinAt(centre, i, t), p.face, radii_[size_t(i)], flicker(i, t),

@@ -5,14 +5,16 @@
 //
 // The vine is drawn once per radius into an image at three times scale, shared by every border of
 // that radius (12 radii kept, the oldest dropped first); the pumpkins are drawn by the border's own
-// `PumpkinPainter` every frame, each turned alone off the keep-clear region of worn headwear. UI
-// thread only.
+// `PumpkinPainter` every frame, each turned alone off the keep-clear region of worn headwear. The
+// glow and the vine as scaled to the canvas are laid once per place into device-pixel images
+// (`PixelLayer`). One object is drawn by one thread at a time.
 
 #include <QImage>
 #include <memory>
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/pumpkin_painter.h"
 
 namespace zt::cosmetics {
@@ -56,6 +58,8 @@ private:
     double vineHalf_ = 0;
     canvas::Paint glowPaint_;
     canvas::Paint imagePaint_;
+    PixelLayer glowLayer_;
+    PixelLayer vineLayer_;
 };
 
 }  // namespace zt::cosmetics

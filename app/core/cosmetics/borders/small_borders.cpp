@@ -6,6 +6,7 @@
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/head_room.h"
 #include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 
@@ -57,20 +58,37 @@ void SweetheartBorder::build(const RingMetrics& m) {
     shinePaint_.strokeWidth = std::max(0.16 * w, 0.6);
     shinePaint_.color = 0xB3FFFFFF;
     loopPaint_.strokeWidth = std::max(0.2 * w, 0.6);
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    lineLayer_.reset(m.ring() + 0.36 * w + linePaint_.strokeWidth + 1);
+    shineLayer_.reset(m.ring() + shinePaint_.strokeWidth + 1);
 }
 
 void SweetheartBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    }
 }
 
 void SweetheartBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    canvas.drawCircle(centre, ring + 0.36 * w, linePaint_);
+    // The crimson line under the turning ring and the shine over it never move.
+    const auto line = [this, w, ring](canvas::Canvas& c, QPointF at) {
+        c.drawCircle(at, ring + 0.36 * w, linePaint_);
+    };
+    if (!lineLayer_.draw(canvas, centre, 1, [&line](canvas::Canvas& c) { line(c, QPointF()); })) {
+        line(canvas, centre);
+    }
     spunRing(canvas, centre, ringPaint_, ring, kTwoPi * t / 24);
-    const double shine = ring - 0.06 * w;
-    canvas.drawArc(QRectF(centre.x() - shine, centre.y() - shine, 2 * shine, 2 * shine), -2.75, 0.95, false,
-                   shinePaint_);
+    const auto shine = [this, w, ring](canvas::Canvas& c, QPointF at) {
+        const double s = ring - 0.06 * w;
+        c.drawArc(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s), -2.75, 0.95, false, shinePaint_);
+    };
+    if (!shineLayer_.draw(canvas, centre, 1, [&shine](canvas::Canvas& c) { shine(c, QPointF()); })) {
+        shine(canvas, centre);
+    }
 }
 
 double SweetheartBorder::lit(double angle, double t) {
@@ -139,13 +157,13 @@ void SweetheartBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double 
 namespace {
 
 constexpr Color kBulbColours[] = {0xFFFFE6A6, 0xFFFFB449};
+constexpr Color kGlowColour = 0xFFFFC46E;
+constexpr int kHaloSprite = 128;
 
 }  // namespace
 
 FairyLightsBorder::FairyLightsBorder()
-    : glow_{GlowRamp({kBulbColours[0].withAlpha(0), kBulbColours[0]}, 0.22, 2),
-            GlowRamp({kBulbColours[1].withAlpha(0), kBulbColours[1]}, 0.22, 2)},
-      glowPaint_(strokePaint()),
+    : glowPaint_(strokePaint()),
       wirePaint_(strokePaint()),
       wireShinePaint_(strokePaint()),
       bulbPaint_(fillPaint()),
@@ -153,6 +171,7 @@ FairyLightsBorder::FairyLightsBorder()
       haloPaint_(fillPaint()) {
     wirePaint_.strokeJoin = canvas::StrokeJoin::Round;
     socketPaint_.color = 0xFF2E4A2C;
+    haloPaint_.filterQuality = canvas::FilterQuality::Low;
 }
 
 Path FairyLightsBorder::strand(double radius, double phase) const {
@@ -178,22 +197,40 @@ void FairyLightsBorder::build(const RingMetrics& m) {
     wireShinePaint_.strokeWidth = std::max(0.07 * w, 0.3);
     glowPaint_.strokeWidth = 1.6 * w;
     glowSigma_ = 1.2 * w + 1.2;
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    wireLayer_.reset(m.ring() + amp_ + wirePaint_.strokeWidth);
+    socketAngles_.clear();
 }
 
 void FairyLightsBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
-    glowPaint_.color = Color(0xFFFFC46E).withOpacity(0.3 + 0.08 * std::sin(1.3 * t));
+    // The glow only breathes: one image of it at full strength, drawn at the breath's alpha.
+    const Color breath = kGlowColour.withOpacity(0.3 + 0.08 * std::sin(1.3 * t));
+    if (glowLayer_.draw(canvas, centre, breath.opacity(), [this](canvas::Canvas& c) {
+            glowPaint_.color = kGlowColour;
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        return;
+    }
+    glowPaint_.color = breath;
     SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
 }
 
-void FairyLightsBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
-    canvas.save();
-    canvas.translate(centre.x(), centre.y());
+void FairyLightsBorder::wires(canvas::Canvas& canvas) {
     wirePaint_.color = 0xFF26402A;
     canvas.drawPath(strandB_, wirePaint_);
     wirePaint_.color = 0xFF3B5E36;
     canvas.drawPath(strandA_, wirePaint_);
     wireShinePaint_.color = 0x5998C28A;
     canvas.drawPath(strandA_, wireShinePaint_);
+}
+
+void FairyLightsBorder::front(canvas::Canvas& canvas, QPointF centre, double) {
+    if (wireLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) { wires(c); })) {
+        return;
+    }
+    canvas.save();
+    canvas.translate(centre.x(), centre.y());
+    wires(canvas);
     canvas.restore();
 }
 
@@ -214,29 +251,95 @@ double FairyLightsBorder::brightness(int i, double t) {
         0.2, 1.0);
 }
 
+const QImage& FairyLightsBorder::haloSprite(int colour) {
+    // One glow per bulb colour at 128 pixels, made once for the process and only read after: the
+    // halos are this image scaled, not a gradient set up and filled per bulb.
+    static const std::array<QImage, 2> sprites = [] {
+        std::array<QImage, 2> made;
+        for (size_t i = 0; i < made.size(); ++i) {
+            const GlowRamp ramp({kBulbColours[i].withAlpha(0), kBulbColours[i]}, 0.22, 2);
+            QImage image(kHaloSprite, kHaloSprite, QImage::Format_ARGB32_Premultiplied);
+            image.fill(0);
+            {
+                canvas::RasterCanvas c(image);
+                Paint paint = fillPaint();
+                c.translate(kHaloSprite / 2.0, kHaloSprite / 2.0);
+                c.scale(kHaloSprite / 2.0);
+                paint.shader = ramp.shaderAt(1);
+                paint.color = 0xFFFFFFFF;
+                c.drawCircle(QPointF(0, 0), 1, paint);
+                c.end();
+            }
+            made[i] = std::move(image);
+        }
+        return made;
+    }();
+    return sprites[size_t(colour)];
+}
+
+void FairyLightsBorder::drawHalo(canvas::Canvas& canvas, int i, QPointF at, double h) {
+    const double w = m().width;
+    const double radius = (1.1 * h + 1.4) * w;
+    haloPaint_.color = Color(0xFFFFFFFFu).withOpacity(0.85 * h);
+    const QImage& sprite = haloSprite(i % 2);
+    canvas.drawImageRect(sprite, QRectF(0, 0, sprite.width(), sprite.height()),
+                         QRectF(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius), haloPaint_);
+}
+
+void FairyLightsBorder::drawSocket(canvas::Canvas& canvas, QPointF at, double theta) {
+    const double w = m().width;
+    const double k = std::max(0.07 * w, 0.35);
+    canvas.save();
+    canvas.translate(at.x(), at.y());
+    canvas.rotate(theta + M_PI / 2);
+    canvas.drawRect(QRectF(QPointF(-0.19 * w, 0.29 * w), QPointF(0.19 * w, 0.59 * w)), socketPaint_);
+    bulbPaint_.color = 0xB3B7792A;
+    const double rx = 0.36 * w, ry = 0.46 * w;
+    canvas.drawOval(QRectF(-(rx + k), -(ry + k), 2 * (rx + k), 2 * (ry + k)), bulbPaint_);
+    canvas.restore();
+}
+
+void FairyLightsBorder::drawGlass(canvas::Canvas& canvas, int i, QPointF at, double theta, double h) {
+    const double w = m().width;
+    canvas.save();
+    canvas.translate(at.x(), at.y());
+    canvas.rotate(theta + M_PI / 2);
+    bulbPaint_.color = Color::lerp(0xFF7A5A2E, kBulbColours[i % 2], h);
+    const double rx = 0.36 * w, ry = 0.46 * w;
+    canvas.drawOval(QRectF(-rx, -ry, 2 * rx, 2 * ry), bulbPaint_);
+    bulbPaint_.color = Color(0xFFFFFDF0).withOpacity(0.35 + 0.6 * h);
+    canvas.drawCircle(QPointF(-0.08 * w, -0.1 * w), 0.14 * w, bulbPaint_);
+    canvas.restore();
+}
+
 void FairyLightsBorder::ornaments(canvas::Canvas& canvas, QPointF centre, double t) {
     const double w = m().width;
     const double ring = m().ring();
-    const std::vector<double> angles = bulbAngles();
-    const double k = std::max(0.07 * w, 0.35);
-    for (int i = 0; i < int(angles.size()); ++i) {
-        const double theta = angles[size_t(i)];
+    if (room || anglesBuilt_ != builtRadius() || anglesFromRoom_) {
+        angles_ = bulbAngles();
+    }
+    anglesFromRoom_ = bool(room);
+    anglesBuilt_ = builtRadius();
+    const size_t n = angles_.size();
+    // A socket never changes while its bulb stays where it is: each is one small image, laid bulb by
+    // bulb between its halo and its glass as before.
+    if (socketAngles_ != angles_) {
+        socketAngles_ = angles_;
+        sockets_.resize(n);
+        for (PixelLayer& layer : sockets_) {
+            layer.reset(0.62 * w + 1);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const double theta = angles_[i];
         const QPointF b = polar(centre, theta, ring + 0.45 * w);
-        const double h = brightness(i, t);
-        const Color colour = kBulbColours[i % 2];
-        glow_[size_t(i % 2)].draw(canvas, haloPaint_, b, (1.1 * h + 1.4) * w, 1, 0.85 * h);
-        canvas.save();
-        canvas.translate(b.x(), b.y());
-        canvas.rotate(theta + M_PI / 2);
-        canvas.drawRect(QRectF(QPointF(-0.19 * w, 0.29 * w), QPointF(0.19 * w, 0.59 * w)), socketPaint_);
-        bulbPaint_.color = 0xB3B7792A;
-        const double rx = 0.36 * w, ry = 0.46 * w;
-        canvas.drawOval(QRectF(-(rx + k), -(ry + k), 2 * (rx + k), 2 * (ry + k)), bulbPaint_);
-        bulbPaint_.color = Color::lerp(0xFF7A5A2E, colour, h);
-        canvas.drawOval(QRectF(-rx, -ry, 2 * rx, 2 * ry), bulbPaint_);
-        bulbPaint_.color = Color(0xFFFFFDF0).withOpacity(0.35 + 0.6 * h);
-        canvas.drawCircle(QPointF(-0.08 * w, -0.1 * w), 0.14 * w, bulbPaint_);
-        canvas.restore();
+        const double h = brightness(int(i), t);
+        drawHalo(canvas, int(i), b, h);
+        if (!sockets_[i].draw(canvas, b, 1,
+                              [this, theta](canvas::Canvas& c) { drawSocket(c, QPointF(), theta); })) {
+            drawSocket(canvas, b, theta);
+        }
+        drawGlass(canvas, int(i), b, theta, h);
     }
 }
 
@@ -263,15 +366,26 @@ void SakuraBorder::build(const RingMetrics& m) {
     ringPaint_.shader = sweepOf({0xFFFFC2D6, 0xFFFF8FB8, 0xFFFFE0EA, 0xFFFF9EC4, 0xFFFFC2D6});
     linePaint_.strokeWidth = std::max(0.26 * w, 0.7);
     linePaint_.color = 0xFF7A3E4E;
+    glowLayer_.reset(SoftRing::reachOf(m.ring(), glowPaint_.strokeWidth, glowSigma_));
+    lineLayer_.reset(m.ring() + 0.28 * w + linePaint_.strokeWidth + 1);
 }
 
 void SakuraBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
-    SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    if (!glowLayer_.draw(canvas, centre, 1, [this](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, m().ring(), glowSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, m().ring(), glowSigma_);
+    }
 }
 
 void SakuraBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     spunRing(canvas, centre, ringPaint_, m().ring(), kTwoPi * t / 30);
-    canvas.drawCircle(centre, m().ring() + 0.28 * m().width, linePaint_);
+    // The branch line over the turning ring never moves.
+    const double line = m().ring() + 0.28 * m().width;
+    if (!lineLayer_.draw(canvas, centre, 1,
+                         [this, line](canvas::Canvas& c) { c.drawCircle(QPointF(), line, linePaint_); })) {
+        canvas.drawCircle(centre, line, linePaint_);
+    }
 }
 
 std::vector<double> SakuraBorder::blossomTurns() const {

@@ -12,13 +12,18 @@
 //
 // Hearts and bulbs spread over the free part of the ring when headwear keeps a region clear; the
 // sakura's two sprays turn each as one piece; the prism's glints turn one by one. Every motion is a
-// pure function of t. UI thread only.
+// pure function of t. The fairy lights' breathing glow, wires and sockets, and the sweetheart's and
+// sakura's glows and fixed lines, are painted once per radius and place into device-pixel images
+// (`PixelLayer`); the fairy halos are one glow image per bulb colour, scaled. One object is drawn
+// by one thread at a time.
 
+#include <QImage>
 #include <array>
 #include <optional>
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/glow_batch.h"
 
 namespace zt::cosmetics {
@@ -53,6 +58,9 @@ private:
     canvas::Paint heartOutlinePaint_;
     canvas::Paint plainPaint_;
     canvas::Paint loopPaint_;
+    PixelLayer glowLayer_;
+    PixelLayer lineLayer_;
+    PixelLayer shineLayer_;
 };
 
 class FairyLightsBorder final : public Border {
@@ -73,18 +81,30 @@ protected:
 
 private:
     canvas::Path strand(double radius, double phase) const;
+    void wires(canvas::Canvas& canvas);
+    static const QImage& haloSprite(int colour);
+    void drawHalo(canvas::Canvas& canvas, int i, QPointF at, double h);
+    void drawSocket(canvas::Canvas& canvas, QPointF at, double theta);
+    void drawGlass(canvas::Canvas& canvas, int i, QPointF at, double theta, double h);
 
     double amp_ = 0;
     double glowSigma_ = 0;
     canvas::Path strandA_;
     canvas::Path strandB_;
-    std::array<GlowRamp, 2> glow_;
     canvas::Paint glowPaint_;
     canvas::Paint wirePaint_;
     canvas::Paint wireShinePaint_;
     canvas::Paint bulbPaint_;
     canvas::Paint socketPaint_;
     canvas::Paint haloPaint_;
+    PixelLayer glowLayer_;
+    PixelLayer wireLayer_;
+    // The bulbs' angles, kept between frames while no head room moves them.
+    std::vector<double> angles_;
+    double anglesBuilt_ = -1;
+    bool anglesFromRoom_ = false;
+    std::vector<PixelLayer> sockets_;   // one per bulb
+    std::vector<double> socketAngles_;  // the angles `sockets_` were painted at
 };
 
 class SakuraBorder final : public Border {
@@ -125,6 +145,8 @@ private:
     canvas::Paint loosePetalPaint_;
     // Paths 2k and 2k + 1: the outer and inner petal k of every blossom; 10 the centres, 11 the dots.
     std::array<canvas::Path, 12> paths_;
+    PixelLayer glowLayer_;
+    PixelLayer lineLayer_;
 };
 
 class PrismBorder final : public Border {

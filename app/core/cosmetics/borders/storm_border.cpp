@@ -138,11 +138,13 @@ void StormBorder::build(const RingMetrics& m) {
     bodyPaint_.maskFilter = glow(puffSoftness_);
     bedPaint_.shader = bodyPaint_.shader;
     bedPaint_.strokeWidth = ring + 0.7 * w - (r - 0.6);
+    bedLayer_.reset(ring + 0.7 * w + 1);
     static const std::shared_ptr<const Shader> light =
         Shader::radial(QPointF(0, 0), 1, {0xFFF4F9FF, 0xAAB8DCFF, 0x00B8DCFF}, {0, 0.4, 1});
     lightPaint_.shader = light;
     glowPaint_.strokeWidth = 2.6 * w;
     backSigma_ = 1.6 * w + 1.5;
+    calmGlow_.reset(SoftRing::reachOf(ring + 0.4 * w, glowPaint_.strokeWidth, backSigma_));
     flashPaint_.maskFilter = glow(1.4 * w + 1.5);
     boltGlow_ = glow(0.42 * w + 0.5);
     rainPaint_.strokeWidth = std::max(0.5, 0.11 * w);
@@ -153,7 +155,12 @@ void StormBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
     const Light strike = strikeAt(t);
     glowPaint_.color =
         Color::lerp(0xFF1C2B4A, 0xFFA6D8FF, strike.intensity).withOpacity(0.32 + 0.5 * strike.intensity);
-    SoftRing::glowOf(canvas, centre, glowPaint_, ring + 0.4 * w, backSigma_);
+    // Between strikes the glow is always the same: one image of it.
+    if (strike.intensity > 0 || !calmGlow_.draw(canvas, centre, 1, [this, w, ring](canvas::Canvas& c) {
+            SoftRing::glowOf(c, QPointF(), glowPaint_, ring + 0.4 * w, backSigma_);
+        })) {
+        SoftRing::glowOf(canvas, centre, glowPaint_, ring + 0.4 * w, backSigma_);
+    }
     if (strike.intensity > 0) {
         flashPaint_.color = Color(0xFFAFE1FF).withOpacity(0.45 * strike.intensity);
         canvas.drawCircle(polar(centre, strike.angle, ring + 1.2 * w), 2.2 * w, flashPaint_);
@@ -196,7 +203,11 @@ void StormBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
     litPath_.reset();
     canvas.save();
     canvas.translate(centre.x(), centre.y());
-    canvas.drawCircle(QPointF(0, 0), (ring + 0.7 * w + r - 0.6) / 2, bedPaint_);
+    const double bed = (ring + 0.7 * w + r - 0.6) / 2;
+    if (!bedLayer_.draw(canvas, QPointF(), 1,
+                        [this, bed](canvas::Canvas& c) { c.drawCircle(QPointF(0, 0), bed, bedPaint_); })) {
+        canvas.drawCircle(QPointF(0, 0), bed, bedPaint_);
+    }
 
     const bool batched = discs_.begin(canvas, rimPaint_);
     const double span = bottom_ - top_;

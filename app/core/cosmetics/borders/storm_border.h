@@ -7,13 +7,16 @@
 // The puff rows and paints are built once per radius (two layers of 27 puffs below radius 30, three
 // of 90 from 30). The puffs are soft discs of one vertex batch, coloured per vertex from two
 // 257-entry tables by their height; until the batch's atlas is ready they are blurred path fills.
-// Strikes and flickers are pure functions of t. UI thread only.
+// Strikes and flickers are pure functions of t. The glow behind the avatar between strikes and the
+// cloud bed are painted once per radius and place into device-pixel images (`PixelLayer`). One
+// object is drawn by one thread at a time.
 
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/pixel_layer.h"
 #include "core/cosmetics/soft_disc.h"
 
 namespace zt::cosmetics {
@@ -83,6 +86,8 @@ private:
     canvas::Paint boltPaint_;
     canvas::Paint rainPaint_;
     canvas::Paint bedPaint_;
+    PixelLayer calmGlow_;
+    PixelLayer bedLayer_;
     canvas::MaskFilter boltGlow_;
     canvas::Path boltPath_;
     canvas::Path puffPath_;

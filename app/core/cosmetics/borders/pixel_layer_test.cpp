@@ -1,0 +1,129 @@
+// The pixel layer against the drawing it holds: the same pixels at sub-pixel places and device
+// scales (a soft ring sizes itself by the canvas, so a recording played back would not do), one
+// image per place, none for a turned canvas or a recording, a fade as the drawing's alpha, and
+// nothing stale after a reset.
+
+#include "core/cosmetics/borders/pixel_layer.h"
+
+#include <gtest/gtest.h>
+
+#include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/soft_ring.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics {
+namespace {
+
+// A soft glow ring round the origin at `alpha`, and over it a stroked arc.
+void drawGlow(canvas::Canvas& c, double radius, int alpha) {
+    SoftRing::draw(c, QPointF(), canvas::Color(0xFFFFC46Eu).withAlpha(alpha), radius, 5, 4.5);
+}
+
+void drawRing(canvas::Canvas& c, double radius, int alpha) {
+    drawGlow(c, radius, alpha);
+    canvas::Paint arc = strokePaint(1.3);
+    arc.color = canvas::Color(0xFF3B5E36u).withAlpha(alpha);
+    c.drawArc(QRectF(-radius, -radius, 2 * radius, 2 * radius), 0.4, 2.2, false, arc);
+}
+
+struct Frame {
+    QPointF centre;
+    double ratio = 1;
+    double turn = 0;
+};
+
+QImage painted(const Frame& f, const std::function<void(canvas::Canvas&)>& draw) {
+    QImage image = canvas::testing::blank(int(100 * f.ratio), int(100 * f.ratio), 0xFF203040u);
+    image.setDevicePixelRatio(f.ratio);
+    canvas::RasterCanvas c(image);
+    if (f.turn != 0) {
+        c.translate(50, 50);
+        c.rotate(f.turn);
+        c.translate(-50, -50);
+    }
+    draw(c);
+    c.end();
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+TEST(PixelLayer, DrawsThePixelsOfItsDrawingAtEveryPlaceAndScale) {
+    struct Case {
+        Frame frame;
+        bool drawn;  // false: the canvas is turned, the caller draws the vectors
+        int images;  // held after the case
+    };
+    const Case cases[] = {
+        {{{50, 50}, 1}, true, 1},           {{{50.25, 49.6}, 1}, true, 2},
+        {{{50.25, 49.6}, 1}, true, 2},  // the same place again
+        {{{50.3, 50.7}, 2}, true, 3},       {{{49.9, 50.1}, 1.5}, true, 4},
+        {{{50.5, 50.5}, 1}, true, 4},  // the oldest goes
+        {{{50.2, 50.4}, 1, 0.3}, false, 4},
+    };
+    PixelLayer layer;
+    layer.reset(SoftRing::reachOf(30, 5, 4.5) + 1);
+    for (const Case& k : cases) {
+        const Frame& f = k.frame;
+        SCOPED_TRACE(testing::Message()
+                     << f.centre.x() << "," << f.centre.y() << " @" << f.ratio << " turn " << f.turn);
+        bool drawn = false;
+        const QImage fromLayer = painted(f, [&](canvas::Canvas& c) {
+            drawn = layer.draw(c, f.centre, 1, [](canvas::Canvas& b) { drawRing(b, 30, 255); });
+        });
+        EXPECT_EQ(drawn, k.drawn);
+        EXPECT_EQ(layer.images(), k.images);
+        if (!drawn) {
+            EXPECT_EQ(canvas::testing::maxDifference(fromLayer, painted(f, [](canvas::Canvas&) {})), 0);
+            continue;
+        }
+        const QImage direct = painted(f, [&](canvas::Canvas& c) {
+            c.translate(f.centre.x(), f.centre.y());
+            drawRing(c, 30, 255);
+        });
+        // Composed as one image instead of shape by shape: a rounding apart at most.
+        EXPECT_LE(canvas::testing::maxDifference(fromLayer, direct), 2);
+    }
+    // A recording may be played back at any scale: it gets the vectors.
+    canvas::PictureRecorder recorder;
+    EXPECT_FALSE(layer.draw(recorder.beginRecording(), QPointF(50, 50), 1,
+                            [](canvas::Canvas& b) { drawRing(b, 30, 255); }));
+    EXPECT_TRUE(recorder.endRecording().isEmpty());
+}
+
+TEST(PixelLayer, AFadeIsTheDrawingAtThatAlphaAndAResetDropsTheOldDrawing) {
+    const Frame f{{50.3, 49.8}, 2};
+    PixelLayer layer;
+    layer.reset(SoftRing::reachOf(30, 5, 4.5) + 1);
+    // One shape faded as an image is that shape at the fade's alpha (shapes over one another are
+    // not: the fade would not show the lower one through the upper).
+    for (int alpha : {255, 140, 56, 1}) {
+        SCOPED_TRACE(alpha);
+        const QImage faded = painted(f, [&](canvas::Canvas& c) {
+            EXPECT_TRUE(
+                layer.draw(c, f.centre, alpha / 255.0, [](canvas::Canvas& b) { drawGlow(b, 30, 255); }));
+        });
+        const QImage direct = painted(f, [&](canvas::Canvas& c) {
+            c.translate(f.centre.x(), f.centre.y());
+            drawGlow(c, 30, alpha);
+        });
+        EXPECT_LE(canvas::testing::maxDifference(faded, direct), 2);
+    }
+    EXPECT_EQ(layer.images(), 1);  // one place, every fade drawn from the same image
+
+    // A new radius: the old image must not show again at the same place.
+    layer.reset(SoftRing::reachOf(34, 5, 4.5) + 1);
+    EXPECT_EQ(layer.images(), 0);
+    const QImage wider = painted(f, [&](canvas::Canvas& c) {
+        layer.draw(c, f.centre, 1, [](canvas::Canvas& b) { drawRing(b, 34, 255); });
+    });
+    const QImage direct = painted(f, [&](canvas::Canvas& c) {
+        c.translate(f.centre.x(), f.centre.y());
+        drawRing(c, 34, 255);
+    });
+    EXPECT_LE(canvas::testing::maxDifference(wider, direct), 2);
+}
+
+}  // namespace
+}  // namespace zt::cosmetics

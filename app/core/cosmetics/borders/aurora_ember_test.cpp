@@ -5,19 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QImage>
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/cosmetics/borders/aurora_border.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/border_test_support.h"
 #include "core/cosmetics/borders/ember_border.h"
 #include "core/cosmetics/cosmetic_art.h"
-#include "core/cosmetics/shader_images.h"
 #include "libs/canvas/call_log_canvas.h"
-#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -275,68 +272,18 @@ TEST(EmberBorder, KnockOutErasesTheFaceInsideTheFireLayer) {
     EXPECT_EQ(knockOuts, 1);
 }
 
-// Back pass, a plain face, front pass: the frame a row shows, at `ratio` device pixels a unit with the
-// centre `offset` from the middle of the image.
-QImage fireFrame(EmberBorder& art, double radius, double ratio, QPointF offset, double t) {
-    const double half = radius + AvatarArt::reachBeyond(radius) + 2;
-    const int side = int(std::ceil(2 * half * ratio));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(0xFF101418u);
-    canvas::RasterCanvas c(image);
-    const QPointF centre = QPointF(half, half) + offset;
-    art.paintBack(c, centre, radius, t);
-    canvas::Paint face = fillPaint();
-    face.color = 0xFF8A6B5Cu;
-    c.drawCircle(centre, radius, face);
-    art.paintFront(c, centre, radius, t);
-    c.end();
-    return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b) {
-    int most = a.size() == b.size() ? 0 : 255;
-    for (int y = 0; most < 255 && y < a.height(); ++y) {
-        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            most = std::max({most, std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                             std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
-        }
-    }
-    return most;
-}
-
-// One painter drawn on pixels through every case in turn (so a place or radius it kept from the case
-// before would show), each frame against a painter that draws through the canvas.
+// One painter drawn on pixels through every case in turn, each frame against a painter that draws
+// through the canvas.
 TEST(EmberBorder, FramesOnDevicePixelsAreTheCanvasFrames) {
-    struct Case {
-        double radius, ratio;
-        QPointF offset;
-        double t;
-    };
-    const std::vector<Case> cases{
-        {24, 1, {0, 0}, 0},       {24, 1, {0, 0}, 1.37},    {24, 1, {0.3, 0.7}, 1.40},  {24, 2, {0, 0}, 1.43},
-        {24, 2, {0.25, 0.5}, 9.8}, {24, 1, {0, 0}, 0.5},     {16, 1, {0, 0}, 2.35},      {16, 2, {0.5, 0.1}, 3.1},
-        {54, 1, {0, 0}, 2.35},    {54, 1, {0.4, 0.6}, 2.38}, {54, 2, {0, 0}, 30.0},      {54, 2, {0.1, 0.9}, 4.2},
-        {54, 1, {0, 0}, 1.0},     {30, 1, {0, 0}, 5.5},     {24, 1, {0.3, 0.7}, 60.25}, {24, 1, {0, 0}, 1.37},
-    };
     for (const FirePalette* palette : {&emberPalette(), &soulfirePalette()}) {
         EmberBorder onPixels(*palette);
-        // The glow sprites are rasterised on a later turn of the event loop; until then both draw alike.
-        for (int i = 0; i < 500; ++i) {
-            fireFrame(onPixels, 24, 1, {}, 0);
-            if (ShaderImages::instance().pendingCount() == 0) {
-                break;
-            }
-            QCoreApplication::processEvents();
-        }
-        for (const Case& c : cases) {
+        testing::drawUntilSpritesReady(onPixels);
+        for (const testing::PixelCase& c : testing::pixelCases()) {
             EmberBorder throughCanvas(*palette);
             throughCanvas.setDrawsOnPixels(false);
-            const QImage expected = fireFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
-            const QImage actual = fireFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
-            EXPECT_LE(largestDifference(expected, actual), 4)
+            const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
+            const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
+            EXPECT_LE(testing::largestDifference(expected, actual), 4)
                 << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
                 << " t " << c.t;
             EXPECT_LE(onPixels.places(), 2);

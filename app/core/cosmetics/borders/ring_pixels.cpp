@@ -179,6 +179,13 @@ void drawOnPixels(canvas::Canvas& canvas, const DevicePlace& place, const QImage
     canvas.drawImageRect(image, QRectF(source), place.local(source.translated(origin)), paint);
 }
 
+SweepTable::SweepTable(const canvas::Shader& sweep) {
+    for (int j = 0; j < kSize; ++j) {
+        const double a = 2 * M_PI * j / (kSize - 1);
+        table_[size_t(j)] = sweep.sample(QPointF(std::cos(a), std::sin(a)));
+    }
+}
+
 void PixelLayer::reset(const QRect& deviceRect) {
     rect = deviceRect;
     image = QImage(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);

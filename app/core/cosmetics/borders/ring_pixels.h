@@ -20,12 +20,14 @@
 #include <QRect>
 #include <QRectF>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "libs/canvas/blend.h"
 #include "libs/canvas/canvas.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::cosmetics::ringpx {
 
@@ -79,6 +81,25 @@ QRect usedBounds(const QImage& image);
 // laid onto the canvas one to one, with the paint's opacity and blend mode.
 void drawOnPixels(canvas::Canvas& canvas, const DevicePlace& place, const QImage& image, QPoint origin,
                   const QRect& source, const canvas::Paint& paint);
+
+// A sweep shader's colours as the canvas looks them up: entry i is the colour at i / 1023 of the turn
+// from its start angle (the shader's own table).
+class SweepTable {
+public:
+    static constexpr int kSize = 1024;
+    explicit SweepTable(const canvas::Shader& sweep);
+    // The colour at `turns` round from the start (wrapped into one turn), as the canvas rounds it.
+    const canvas::Premul& at(double turns) const {
+        double u = turns - double(std::int64_t(turns));
+        if (u < 0) {
+            u += 1;
+        }
+        return table_[size_t(std::int64_t(u * (kSize - 1) + 0.5))];
+    }
+
+private:
+    std::array<canvas::Premul, kSize> table_{};
+};
 
 // The pixels a painter draws its moving parts into, over a device rectangle relative to the place's
 // base; `dirty` grows with every write, and `clear` empties what was written.

@@ -338,7 +338,7 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
     const ringpx::DevicePlace& at = place.at;
     ringpx::PixelLayer& frame = place.frame;
     frame.clear();
-    auto* bits = reinterpret_cast<QRgb*>(frame.image.bits());
+    QRgb* bits = reinterpret_cast<QRgb*>(frame.image.bits());
 
     // The disk, then its highlight, each turned by its own speed, over the clear image.
     const double diskTurn = omega((diskIn_ + diskOut_) / 2) * t / kTwoPi;
@@ -359,6 +359,8 @@ void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF 
         sparks(k.canvas(), centre, t);
     }
     frame.dirty = frame.rect;
+    // Taken again: the canvas may have shared the image while it drew.
+    bits = reinterpret_cast<QRgb*>(frame.image.bits());
 
     // The photon ring, its glow and then its line laid over, both with the flicker.
     const double flicker = 0.85 + 0.15 * noise1(108, 3 * t);

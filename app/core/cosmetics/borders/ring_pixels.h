@@ -2,17 +2,17 @@
 // Ring borders drawn straight into device pixels. Where a border lands on a raster canvas under a
 // plain scale and shift, what does not move is baked once per place (the device scale and the
 // centre's fraction of a device pixel), and what moves is blended into an image the painter keeps, by
-// loops over the pixels it touches, with the sums the canvas makes for the same draws; the image is
-// then laid onto the canvas with one draw. No path is stroked, no layer opened and no fill handed to
-// QPainter's worker threads per frame.
+// loops over the pixels it touches, with the sums the canvas makes for the same draws; what must be
+// rasterised anew as it moves is drawn through a canvas on that image. The image is then laid onto the
+// canvas with one draw: no layer is opened and no glow batch or soft ring goes through the canvas.
 //
 //     if (const auto place = ringpx::placeOn(canvas, centre)) {
 //         QImage still = ringpx::bake(*place, place->around(half), [&](canvas::Canvas& c) { … });
 //         …
 //     }
 //
-// Anywhere else (a recording, a turned canvas) the painter draws through the canvas as before. The
-// functions keep no state: any thread.
+// Anywhere else (a recording, a turned canvas) the painter draws through the canvas as before. Any
+// thread: the little remembered between calls is kept per thread.
 
 #include <QImage>
 #include <QPoint>

@@ -1,14 +1,17 @@
 // The aurora border's ray rows, ray and curtain meshes and their faded edges; the ember border's two
 // sizes, tongue heights and palettes (ember and soulfire differ only in colour and sway) and its
-// knock-out layer.
+// knock-out layer; its frames drawn straight into device pixels against the same frames drawn through
+// the canvas.
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 #include <memory>
 
 #include "core/cosmetics/borders/aurora_border.h"
 #include "core/cosmetics/borders/border_registry.h"
+#include "core/cosmetics/borders/border_test_support.h"
 #include "core/cosmetics/borders/ember_border.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
@@ -267,6 +270,25 @@ TEST(EmberBorder, KnockOutErasesTheFaceInsideTheFireLayer) {
         }
     }
     EXPECT_EQ(knockOuts, 1);
+}
+
+// One painter drawn on pixels through every case in turn, each frame against a painter that draws
+// through the canvas.
+TEST(EmberBorder, FramesOnDevicePixelsAreTheCanvasFrames) {
+    for (const FirePalette* palette : {&emberPalette(), &soulfirePalette()}) {
+        EmberBorder onPixels(*palette);
+        testing::drawUntilSpritesReady(onPixels);
+        for (const testing::PixelCase& c : testing::pixelCases()) {
+            EmberBorder throughCanvas(*palette);
+            throughCanvas.setDrawsOnPixels(false);
+            const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
+            const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
+            EXPECT_LE(testing::largestDifference(expected, actual), 4)
+                << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
+                << " t " << c.t;
+            EXPECT_LE(onPixels.places(), 2);
+        }
+    }
 }
 
 TEST(FireBorders, RegistryRowsCarryTheirPalettes) {

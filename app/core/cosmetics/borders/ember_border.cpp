@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
+#include "core/cosmetics/shader_images.h"
 #include "core/cosmetics/soft_ring.h"
 
 namespace zt::cosmetics {
@@ -21,7 +24,43 @@ std::vector<Color> listOf(const std::array<Color, N>& colours) {
     return {colours.begin(), colours.end()};
 }
 
+// x · a / 255 rounded, for bytes, as QPainter blends them.
+inline uint byteMul(uint x, uint a) {
+    const uint t = x * a + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline QRgb pixelMul(QRgb p, uint a) {
+    return qRgba(int(byteMul(qRed(p), a)), int(byteMul(qGreen(p), a)), int(byteMul(qBlue(p), a)),
+                 int(byteMul(qAlpha(p), a)));
+}
+
 }  // namespace
+
+// What the frame at one place bakes: the glow images drawn with their flicker as opacity, the line
+// glow's pixels, the knock-out's kept fraction, and the fire image the frame is made in.
+struct EmberBorder::Place {
+    ringpx::DevicePlace at;
+    struct Glow {
+        QImage image;
+        QPoint origin;
+        QRect used;
+    };
+    Glow back;
+    Glow haze;
+    Glow inner;
+    struct LinePixel {
+        int index = 0;    // into the fire image
+        float line = 0;   // the line glow's sample at full colour
+    };
+    std::vector<LinePixel> line;
+    QRect ringBounds;
+    QImage knockOut;  // alpha: the fraction of the fire kept (255 everywhere but over the face)
+    QRect knockRect;
+    ringpx::PixelLayer fire;
+};
+
+EmberBorder::~EmberBorder() = default;
 
 const FirePalette& emberPalette() {
     static const FirePalette palette{
@@ -54,10 +93,12 @@ EmberBorder::EmberBorder(const FirePalette& palette)
       flameBatch_(flameRamp_),
       trail_(7) {
     knockOutPaint_.blendMode = canvas::BlendMode::DstOut;
+    imagePaint_.filterQuality = canvas::FilterQuality::None;
 }
 
 void EmberBorder::build(const RingMetrics& m) {
     const double r = m.radius, w = m.width, g = m.gap;
+    places_.clear();
     detailed_ = r >= 30;
     const int n = detailed_ ? 18 : 10;
     sites_.resize(size_t(n));
@@ -87,6 +128,10 @@ void EmberBorder::build(const RingMetrics& m) {
 }
 
 void EmberBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
+    if (Place* place = placeFor(canvas, centre)) {
+        backOnPixels(canvas, *place, t);
+        return;
+    }
     const double ring = m().ring();
     const double flicker = 0.75 + 0.25 * noise1(1, 6 * t);
     backGlowPaint_.color = palette_.backGlow.withOpacity(0.7 * flicker);
@@ -96,6 +141,11 @@ void EmberBorder::back(canvas::Canvas& canvas, QPointF centre, double t) {
 }
 
 void EmberBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    if (Place* place = placeFor(canvas, centre)) {
+        if (frontOnPixels(canvas, *place, centre, t)) {
+            return;
+        }
+    }
     const double r = m().radius, w = m().width, ring = m().ring();
     innerGlowPaint_.color = palette_.innerGlow.withOpacity(0.45 + 0.2 * noise1(2, 5 * t));
     SoftRing::glowOf(canvas, centre, innerGlowPaint_, r - 0.2 * innerGlowPaint_.strokeWidth, innerReach_);
@@ -171,26 +221,42 @@ EmberBorder::Tongue EmberBorder::tongue(QPointF centre, int k, int i, double t) 
     return tongue;
 }
 
-void EmberBorder::tongues(QPointF centre, double t) {
+template <typename Add>
+void EmberBorder::eachTongue(QPointF centre, double t, Add&& add) const {
     const int n = int(sites_.size());
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i < tongues_; ++i) {
             const Tongue g = tongue(centre, k, i, t);
-            bodyBatch_.add(g.head, g.size, g.ramp, g.alpha, g.heading, g.stretch);
+            add(g.head, g.size, g.ramp, g.alpha, g.heading, g.stretch);
             const double o = g.progress;
             if (detailed_ && o < 0.45) {
-                bodyBatch_.add(g.head, 0.6 * g.size, 1,
-                               (1 - o / 0.45) * 0.34 * std::min(o / 0.06, 1.0) * (0.5 + 0.5 * g.weight),
-                               g.heading, 1.4);
+                add(g.head, 0.6 * g.size, 1.0,
+                    (1 - o / 0.45) * 0.34 * std::min(o / 0.06, 1.0) * (0.5 + 0.5 * g.weight), g.heading, 1.4);
             }
         }
     }
 }
 
+void EmberBorder::tongues(QPointF centre, double t) {
+    eachTongue(centre, t, [this](QPointF head, double size, double ramp, double alpha, double heading,
+                                 double stretch) { bodyBatch_.add(head, size, ramp, alpha, heading, stretch); });
+}
+
 void EmberBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
+    flameBatch_.begin(canvas, batchPaint_);
+    eachSpark(
+        centre, t, [&](Color colour) {
+            trailPaint_.color = colour;
+            canvas.drawPath(trail_.path(), trailPaint_);
+        },
+        [this](QPointF head, double size, double ramp, double alpha) { flameBatch_.add(head, size, ramp, alpha); });
+    flameBatch_.flush();
+}
+
+template <typename Trail, typename Head>
+void EmberBorder::eachSpark(QPointF centre, double t, Trail&& trail, Head&& head) {
     const double w = m().width;
     const double start = m().ring() + 0.5 * w;
-    flameBatch_.begin(canvas, batchPaint_);
     for (int i = 0; i < 6; ++i) {
         const double life = 1 + 0.5 * hash01(i, 68);
         const double u = (t + 0.37 * i) / life;
@@ -213,12 +279,210 @@ void EmberBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
         const double alpha = std::min(age / 0.08, 1.0) * (1 - q);
         const double ramp = 1 - 0.7 * q;
         if (trail_.build(points_, count, 0.36 * w, 0.5, 1.1)) {
-            trailPaint_.color = rampAt(palette_.flame, ramp).withOpacity(alpha);
-            canvas.drawPath(trail_.path(), trailPaint_);
+            trail(rampAt(palette_.flame, ramp).withOpacity(alpha));
         }
-        flameBatch_.add(points_[0], 0.55 * w, ramp, 0.8 * alpha);
+        head(points_[0], 0.55 * w, ramp, 0.8 * alpha);
     }
-    flameBatch_.flush();
+}
+
+EmberBorder::Place* EmberBorder::placeFor(canvas::Canvas& canvas, QPointF centre) {
+    if (!onPixels_ || builtRadius() < 0) {
+        return nullptr;
+    }
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeOn(canvas, centre);
+    if (!at) {
+        return nullptr;
+    }
+    const double r = m().radius, w = m().width, ring = m().ring();
+    const QRect layerRect = at->around(1.8 * r + 8);
+    if (layerRect.width() > 1024 || layerRect.height() > 1024) {
+        return nullptr;
+    }
+    for (auto it = places_.begin(); it != places_.end(); ++it) {
+        if ((*it)->at.sameAs(*at)) {
+            (*it)->at.centre = centre;
+            if (it + 1 != places_.end()) {
+                std::rotate(it, it + 1, places_.end());
+            }
+            return places_.back().get();
+        }
+    }
+    if (places_.size() >= 2) {
+        places_.erase(places_.begin());
+    }
+    auto place = std::make_unique<Place>();
+    Place& p = *place;
+    p.at = *at;
+    const QPointF c = centre;
+    // The glows drawn straight onto the canvas, at full colour; their images cropped to what they hold.
+    const QRect wide = at->around(2.2 * r + 12);
+    const auto glowOf = [&](Place::Glow& glow, const std::function<void(canvas::Canvas&)>& draw) {
+        QImage image = ringpx::bake(*at, wide, draw);
+        glow.used = ringpx::usedBounds(image);
+        glow.image = std::move(image);
+        glow.origin = wide.topLeft();
+    };
+    glowOf(p.back, [&](canvas::Canvas& k) {
+        SoftRing::draw(k, c, palette_.backGlow.opaque(), ring, backGlowPaint_.strokeWidth, backReach_);
+    });
+    glowOf(p.haze, [&](canvas::Canvas& k) {
+        Paint haze = hazePaint_;
+        haze.color = palette_.backGlow.opaque();
+        k.drawCircle(c - QPointF(0, 0.82 * ring), 0.38 * r, haze);
+    });
+    glowOf(p.inner, [&](canvas::Canvas& k) {
+        SoftRing::draw(k, c, palette_.innerGlow.opaque(), r - 0.2 * innerGlowPaint_.strokeWidth, innerGlowPaint_.strokeWidth,
+                       innerReach_);
+    });
+
+    // The line glow in white, pixel by pixel. The coals and shimmers are stroked each frame: their
+    // circles are flattened where they turn to, so their edges move by a fraction of a pixel as they turn.
+    const QImage line = ringpx::bake(*at, layerRect, [&](canvas::Canvas& k) {
+        SoftRing::draw(k, c, 0xFFFFFFFFu, ring - 0.1 * w, linePaint_.strokeWidth, lineReach_);
+    });
+    const int side = layerRect.width();
+    for (int y = 0; y < layerRect.height(); ++y) {
+        const auto* rl = reinterpret_cast<const QRgb*>(line.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            if (qAlpha(rl[x]) != 0) {
+                p.line.push_back({y * side + x, float(qAlpha(rl[x]) / 255.0f)});
+                p.ringBounds |= QRect(layerRect.left() + x, layerRect.top() + y, 1, 1);
+            }
+        }
+    }
+    p.ringBounds |= at->around(ring + 0.5 * std::max(w, shimmerPaint_.strokeWidth) + 2).intersected(layerRect);
+    // The knock-out over a white layer leaves, in alpha, the fraction of the fire it keeps.
+    const QRect knockRect = at->around(r + m().gap).intersected(layerRect);
+    p.knockOut = ringpx::bake(
+        *at, knockRect,
+        [&](canvas::Canvas& k) {
+            k.save();
+            k.translate(c.x(), c.y());
+            k.drawCircle(QPointF(0, 0), r + m().gap, knockOutPaint_);
+            k.restore();
+        },
+        0xFFFFFFFFu);
+    p.knockRect = knockRect;
+    p.fire.reset(layerRect);
+    places_.push_back(std::move(place));
+    return places_.back().get();
+}
+
+void EmberBorder::backOnPixels(canvas::Canvas& canvas, Place& place, double t) {
+    const double flicker = 0.75 + 0.25 * noise1(1, 6 * t);
+    imagePaint_.color = Color(0xFFFFFFFFu).withAlpha(palette_.backGlow.withOpacity(0.7 * flicker).alpha());
+    ringpx::drawOnPixels(canvas, place.at, place.back.image, place.back.origin, place.back.used, imagePaint_);
+    imagePaint_.color = Color(0xFFFFFFFFu).withAlpha(palette_.backGlow.withOpacity(0.26 * flicker).alpha());
+    ringpx::drawOnPixels(canvas, place.at, place.haze.image, place.haze.origin, place.haze.used, imagePaint_);
+}
+
+bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t) {
+    const std::shared_ptr<const ShaderImage> body = bodyRamp_.sprite();
+    const std::shared_ptr<const ShaderImage> flame = flameRamp_.sprite();
+    const auto usable = [](const std::shared_ptr<const ShaderImage>& s) {
+        return s && s->image().format() == QImage::Format_ARGB32_Premultiplied && s->image().width() >= 2 &&
+               s->image().height() >= 2;
+    };
+    if (!usable(body) || !usable(flame)) {
+        return false;
+    }
+    const ringpx::DevicePlace& at = place.at;
+
+    imagePaint_.color =
+        Color(0xFFFFFFFFu).withAlpha(palette_.innerGlow.withOpacity(0.45 + 0.2 * noise1(2, 5 * t)).alpha());
+    ringpx::drawOnPixels(canvas, at, place.inner.image, place.inner.origin, place.inner.used, imagePaint_);
+
+    ringpx::PixelLayer& fire = place.fire;
+    fire.clear();
+
+    // Coals over the clear layer and the two shimmers through the canvas, then the line added.
+    const double ring = m().ring();
+    {
+        ringpx::PlaceCanvas k(at, fire.image, fire.rect);
+        spunRing(k.canvas(), centre, coalsPaint_, ring, kTwoPi * t / 40);
+        shimmerPaint_.color = Color(0xFFFFFFFF).withOpacity(0.7 + 0.3 * noise1(4, 3 * t));
+        spunRing(k.canvas(), centre, shimmerPaint_, ring, -kTwoPi * t / 7);
+        spunRing(k.canvas(), centre, shimmerPaint_, ring, kTwoPi * t / 11 + 2);
+    }
+    const canvas::Premul line =
+        canvas::Premul::fromColor(palette_.lineGlow.withOpacity(0.55 + 0.2 * noise1(5, 4 * t)));
+    auto* bits = reinterpret_cast<QRgb*>(fire.image.bits());
+    for (const Place::LinePixel& px : place.line) {
+        const canvas::Premul d = canvas::Premul::fromRgb(bits[px.index]);
+        bits[px.index] = canvas::Premul{std::min(1.0f, px.line * line.r + d.r), std::min(1.0f, px.line * line.g + d.g),
+                                        std::min(1.0f, px.line * line.b + d.b), std::min(1.0f, px.line * line.a + d.a)}
+                             .toRgb();
+    }
+    fire.dirty = place.ringBounds;
+
+    const QImage& bodySprite = body->image();
+    eachTongue(centre, t, [&](QPointF head, double size, double ramp, double alpha, double heading, double stretch) {
+        if (alpha <= 0.004 || size <= 0.05) {
+            return;
+        }
+        ringpx::addGlow(fire, bodySprite, ringpx::glowCorners(at, head, size, heading, stretch),
+                        canvas::Premul::fromColor(Color(quint32(bodyRamp_.vertexColor(ramp, alpha)))));
+    });
+
+    // The knock-out over what the layer holds inside the face.
+    const QRect knock = place.knockRect.intersected(fire.dirty);
+    for (int y = knock.top(); y <= knock.bottom(); ++y) {
+        QRgb* row = fire.row(y);
+        const auto* keep =
+            reinterpret_cast<const QRgb*>(place.knockOut.constScanLine(y - place.knockRect.top())) - place.knockRect.left();
+        for (int x = knock.left(); x <= knock.right(); ++x) {
+            const uint k = qAlpha(keep[x]);
+            if (k != 255 && row[x] != 0) {
+                row[x] = pixelMul(row[x], k);
+            }
+        }
+    }
+
+    // The trails through one canvas on the fire image, then the heads, in the order the batch adds them.
+    struct Head {
+        QPointF point;
+        double size, ramp, alpha;
+    };
+    std::array<Head, 6> heads{};
+    int headCount = 0;
+    {
+        std::optional<ringpx::PlaceCanvas> trails;
+        eachSpark(
+            centre, t,
+            [&](Color colour) {
+                trailPaint_.color = colour;
+                const QRectF bounds = trail_.path().bounds();
+                const QPointF a = at.device(bounds.topLeft());
+                const QPointF b = at.device(bounds.bottomRight());
+                fire.dirty |= QRect(QPoint(int(std::floor(a.x())) - 2, int(std::floor(a.y())) - 2),
+                                    QPoint(int(std::ceil(b.x())) + 2, int(std::ceil(b.y())) + 2))
+                                  .intersected(fire.rect);
+                if (!trails) {
+                    trails.emplace(at, fire.image, fire.rect);
+                }
+                trails->canvas().drawPath(trail_.path(), trailPaint_);
+            },
+            [&](QPointF head, double size, double ramp, double alpha) {
+                if (headCount < int(heads.size())) {
+                    heads[size_t(headCount++)] = {head, size, ramp, alpha};
+                }
+            });
+    }
+    const QImage& flameSprite = flame->image();
+    for (int i = 0; i < headCount; ++i) {
+        const Head& h = heads[size_t(i)];
+        if (h.alpha <= 0.004 || h.size <= 0.05) {
+            continue;
+        }
+        ringpx::addGlow(fire, flameSprite, ringpx::glowCorners(at, h.point, h.size, 0, 1),
+                        canvas::Premul::fromColor(Color(quint32(flameRamp_.vertexColor(h.ramp, h.alpha)))));
+    }
+
+    imagePaint_.color = 0xFFFFFFFFu;
+    const QRect used = fire.dirty.intersected(fire.rect);
+    ringpx::drawOnPixels(canvas, at, fire.image, fire.rect.topLeft(), used.translated(-fire.rect.topLeft()),
+                         imagePaint_);
+    return true;
 }
 
 }  // namespace zt::cosmetics

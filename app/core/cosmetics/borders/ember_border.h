@@ -8,9 +8,18 @@
 //
 // The tongue sites and limits are built once per radius (10 sites of 6 tongues below radius 30, 18
 // of 14 from 30); the tongues and the spark heads are two glow batches, one flush each. Inside one
-// layer a destination-out knock-out erases the fire over the face. UI thread only.
+// layer a destination-out knock-out erases the fire over the face.
+//
+// On a raster canvas under a plain scale and shift the same frame is drawn straight into device
+// pixels (`ring_pixels.h`): the glow rings, the heat haze, the line glow and the knock-out are baked
+// once per place (device scale and sub-pixel position, two kept); each frame lays the glows with their
+// flicker as opacity, strokes the turning rings into a fire image the painter keeps, adds the line,
+// the tongues and the sparks there by its own loops and lays it on with one draw, without a layer.
+// One painter object draws on one thread at a time.
 
+#include <QImage>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
@@ -26,6 +35,7 @@ const FirePalette& emberPalette();
 class EmberBorder final : public Border {
 public:
     explicit EmberBorder(const FirePalette& palette = emberPalette());
+    ~EmberBorder() override;
 
     double stillTime() const override { return 2.35; }
 
@@ -54,14 +64,32 @@ public:
     // Tongue `i` of site `k` at t, round `centre`.
     Tongue tongue(QPointF centre, int k, int i, double t) const;
 
+    // Whether frames on a raster canvas are drawn straight into device pixels (the default); off, every
+    // frame is drawn through the canvas's calls, as on a recording.
+    void setDrawsOnPixels(bool on) { onPixels_ = on; }
+    // The places baked for (at most two).
+    int places() const { return int(places_.size()); }
+
 protected:
     void build(const RingMetrics& m) override;
     void back(canvas::Canvas& canvas, QPointF centre, double t) override;
     void front(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
+    struct Place;
+
+    // Calls add(head, size, ramp, alpha, heading, stretch) for every tongue glow at t.
+    template <typename Add>
+    void eachTongue(QPointF centre, double t, Add&& add) const;
+    // Calls trail(colour) with the trail streak built and head(point, size, ramp, alpha) for each spark.
+    template <typename Trail, typename Head>
+    void eachSpark(QPointF centre, double t, Trail&& trail, Head&& head);
     void tongues(QPointF centre, double t);
     void sparks(canvas::Canvas& canvas, QPointF centre, double t);
+
+    Place* placeFor(canvas::Canvas& canvas, QPointF centre);
+    void backOnPixels(canvas::Canvas& canvas, Place& place, double t);
+    bool frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t);
 
     FirePalette palette_;
     std::vector<double> sites_;
@@ -89,6 +117,9 @@ private:
     GlowBatch flameBatch_;
     Streak trail_;
     std::array<QPointF, 7> points_{};
+    std::vector<std::unique_ptr<Place>> places_;  // most recently used last
+    canvas::Paint imagePaint_;
+    bool onPixels_ = true;
 };
 
 }  // namespace zt::cosmetics

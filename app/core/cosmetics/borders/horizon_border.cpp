@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/cosmetic_art.h"
 #include "core/cosmetics/soft_ring.h"
 
@@ -42,7 +43,59 @@ const StreamTables& streamTables() {
     return tables;
 }
 
+// x · a / 255 rounded, for bytes, as QPainter blends them.
+inline uint byteMul(uint x, uint a) {
+    const uint t = x * a + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline QRgb pixelMul(QRgb p, uint a) {
+    return qRgba(int(byteMul(qRed(p), a)), int(byteMul(qGreen(p), a)), int(byteMul(qBlue(p), a)),
+                 int(byteMul(qAlpha(p), a)));
+}
+
+// `add` times `k` added to `d`, saturated per channel, as the canvas's additive triangles round it.
+inline QRgb plusScaled(QRgb d, const canvas::Premul& add, float k) {
+    const canvas::Premul p = canvas::Premul::fromRgb(d);
+    return canvas::Premul{std::min(1.0f, add.r * k + p.r), std::min(1.0f, add.g * k + p.g),
+                          std::min(1.0f, add.b * k + p.b), std::min(1.0f, add.a * k + p.a)}
+        .toRgb();
+}
+
+// `over` times `k` laid over `d`, as the canvas's triangles blend source over.
+inline QRgb overScaled(QRgb d, const canvas::Premul& over, float k) {
+    const canvas::Premul p = canvas::Premul::fromRgb(d);
+    const canvas::Premul s{over.r * k, over.g * k, over.b * k, over.a * k};
+    const float keep = 1.0f - s.a;
+    return canvas::Premul{s.r + p.r * keep, s.g + p.g * keep, s.b + p.b * keep, s.a + p.a * keep}.toRgb();
+}
+
 }  // namespace
+
+// What the frame at one place bakes: the back halo, the disk rings' and the photon ring's coverage
+// pixel by pixel, and the image the frame is made in.
+struct HorizonBorder::Place {
+    ringpx::DevicePlace at;
+    QImage shadow;
+    QPoint shadowOrigin;
+    QRect shadowUsed;
+    struct DiskPixel {
+        int index = 0;         // into the frame image
+        float turns = 0;       // the pixel centre's angle round the centre, in turns
+        float disk = 0;        // the disk ring's coverage
+        float highlight = 0;   // the highlight ring's coverage
+    };
+    std::vector<DiskPixel> disk;
+    struct PhotonPixel {
+        int index = 0;
+        float glow = 0;   // the photon glow's sample in white
+        uint line = 0;    // the photon line's coverage, 0..255
+    };
+    std::vector<PhotonPixel> photon;
+    ringpx::PixelLayer frame;
+};
+
+HorizonBorder::~HorizonBorder() = default;
 
 HorizonBorder::HorizonBorder()
     : shadowPaint_(fillPaint()),
@@ -56,6 +109,7 @@ HorizonBorder::HorizonBorder()
       hot_(hotColours()),
       trail_(8) {
     streamPaint_.strokeCap = canvas::StrokeCap::Round;
+    imagePaint_.filterQuality = canvas::FilterQuality::None;
 }
 
 double HorizonBorder::omega(double radius) const {
@@ -64,6 +118,7 @@ double HorizonBorder::omega(double radius) const {
 
 void HorizonBorder::build(const RingMetrics& m) {
     const double r = m.radius, w = m.width, g = m.gap;
+    places_.clear();
     const bool full = r >= 24;
     streamCount_ = full ? 26 : 15;
     segments_ = full ? 6 : 4;
@@ -90,9 +145,16 @@ void HorizonBorder::build(const RingMetrics& m) {
         QPointF(0, 0), {0x00FFD27A, 0xB3FFE6B0, 0x00FFB24A, 0x00FFB24A, 0x8CFFD890, 0x00FFD27A});
     highlightPaint_.color = 0xFFFFFFFF;
     highlightSoftness_ = 0.3 * w + 0.3;
+    diskTable_.emplace(*diskPaint_.shader);
+    highlightTable_.emplace(*highlightPaint_.shader);
 }
 
 void HorizonBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
+    if (Place* place = placeFor(canvas, centre)) {
+        imagePaint_.color = 0xFFFFFFFFu;
+        ringpx::drawOnPixels(canvas, place->at, place->shadow, place->shadowOrigin, place->shadowUsed, imagePaint_);
+        return;
+    }
     canvas.save();
     canvas.translate(centre.x(), centre.y());
     canvas.drawCircle(QPointF(0, 0), 1.5 * m().radius, shadowPaint_);
@@ -100,6 +162,10 @@ void HorizonBorder::back(canvas::Canvas& canvas, QPointF centre, double) {
 }
 
 void HorizonBorder::front(canvas::Canvas& canvas, QPointF centre, double t) {
+    if (Place* place = placeFor(canvas, centre)) {
+        frontOnPixels(canvas, *place, centre, t);
+        return;
+    }
     const double w = m().width;
     const double half = 1.5 * m().radius + 6;
     canvas.saveLayer(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half), layerPaint_);
@@ -179,6 +245,143 @@ void HorizonBorder::sparks(canvas::Canvas& canvas, QPointF centre, double t) {
         }
         hot_.draw(canvas, glowPaint_, points_[0], 0.6 * w, heat, fadeIn);
     }
+}
+
+HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF centre) {
+    if (!onPixels_ || builtRadius() < 0) {
+        return nullptr;
+    }
+    const std::optional<ringpx::DevicePlace> at = ringpx::placeOn(canvas, centre);
+    if (!at) {
+        return nullptr;
+    }
+    const double r = m().radius, w = m().width;
+    const QRect layerRect = at->around(1.5 * r + 6);
+    if (layerRect.width() > 1024 || layerRect.height() > 1024) {
+        return nullptr;
+    }
+    for (auto it = places_.begin(); it != places_.end(); ++it) {
+        if ((*it)->at.sameAs(*at)) {
+            (*it)->at.centre = centre;
+            if (it + 1 != places_.end()) {
+                std::rotate(it, it + 1, places_.end());
+            }
+            return places_.back().get();
+        }
+    }
+    if (places_.size() >= 2) {
+        places_.erase(places_.begin());
+    }
+    auto place = std::make_unique<Place>();
+    Place& p = *place;
+    p.at = *at;
+    const QPointF c = centre;
+    const QRect shadowRect = at->around(1.5 * r + 2);
+    p.shadow = ringpx::bake(*at, shadowRect, [&](canvas::Canvas& k) {
+        k.save();
+        k.translate(c.x(), c.y());
+        k.drawCircle(QPointF(0, 0), 1.5 * r, shadowPaint_);
+        k.restore();
+    });
+    p.shadowOrigin = shadowRect.topLeft();
+    p.shadowUsed = ringpx::usedBounds(p.shadow);
+
+    // The disk rings unturned, coloured white: what is left is the mesh's coverage at each pixel.
+    const auto covered = [&](const Paint& ringPaint, double radius, double softness) {
+        Paint white = ringPaint;
+        white.shader = Shader::sweep(QPointF(0, 0), {0xFFFFFFFFu, 0xFFFFFFFFu});
+        return ringpx::bake(*at, layerRect, [&](canvas::Canvas& k) {
+            k.save();
+            k.translate(c.x(), c.y());
+            SoftRing::shadedGlowOf(k, white, radius, softness);
+            k.restore();
+        });
+    };
+    const QImage disk = covered(diskPaint_, (diskIn_ + diskOut_) / 2, diskSoftness_);
+    const QImage highlight = covered(highlightPaint_, diskIn_ + 0.5 * w, highlightSoftness_);
+    const QImage glow = ringpx::bake(*at, layerRect, [&](canvas::Canvas& k) {
+        SoftRing::draw(k, c, 0xFFFFFFFFu, photonR_, photonGlowPaint_.strokeWidth, photonReach_);
+    });
+    const QImage line = ringpx::bake(*at, layerRect, [&](canvas::Canvas& k) {
+        Paint paint = photonLinePaint_;
+        paint.color = 0xFFFFFFFFu;
+        k.drawCircle(c, photonR_, paint);
+    });
+    const int side = layerRect.width();
+    for (int y = 0; y < layerRect.height(); ++y) {
+        const auto* rd = reinterpret_cast<const QRgb*>(disk.constScanLine(y));
+        const auto* rh = reinterpret_cast<const QRgb*>(highlight.constScanLine(y));
+        const auto* rg = reinterpret_cast<const QRgb*>(glow.constScanLine(y));
+        const auto* rl = reinterpret_cast<const QRgb*>(line.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            if (qAlpha(rd[x]) != 0 || qAlpha(rh[x]) != 0) {
+                const double dx = layerRect.left() + x + 0.5 - at->fraction.x();
+                const double dy = layerRect.top() + y + 0.5 - at->fraction.y();
+                double turns = std::atan2(dy, dx) / kTwoPi;
+                if (turns < 0) {
+                    turns += 1;
+                }
+                p.disk.push_back({y * side + x, float(turns), qAlpha(rd[x]) / 255.0f, qAlpha(rh[x]) / 255.0f});
+            }
+            if (qAlpha(rg[x]) != 0 || qAlpha(rl[x]) != 0) {
+                p.photon.push_back({y * side + x, qAlpha(rg[x]) / 255.0f, uint(qAlpha(rl[x]))});
+            }
+        }
+    }
+    p.frame.reset(layerRect);
+    places_.push_back(std::move(place));
+    return places_.back().get();
+}
+
+void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t) {
+    const double w = m().width;
+    const ringpx::DevicePlace& at = place.at;
+    ringpx::PixelLayer& frame = place.frame;
+    frame.clear();
+    QRgb* bits = reinterpret_cast<QRgb*>(frame.image.bits());
+
+    // The disk, then its highlight, each turned by its own speed, over the clear image.
+    const double diskTurn = omega((diskIn_ + diskOut_) / 2) * t / kTwoPi;
+    const double highlightTurn = (omega(diskIn_ + 0.4 * w) * t + 1) / kTwoPi;
+    for (const Place::DiskPixel& px : place.disk) {
+        QRgb d = 0;
+        if (px.disk != 0) {
+            d = plusScaled(d, diskTable_->at(px.turns - diskTurn), px.disk);
+        }
+        if (px.highlight != 0) {
+            d = plusScaled(d, highlightTable_->at(px.turns - highlightTurn), px.highlight);
+        }
+        bits[px.index] = d;
+    }
+    {
+        ringpx::PlaceCanvas k(at, frame.image, frame.rect);
+        streams(k.canvas(), centre, t);
+        sparks(k.canvas(), centre, t);
+    }
+    frame.dirty = frame.rect;
+    // Taken again: the canvas may have shared the image while it drew.
+    bits = reinterpret_cast<QRgb*>(frame.image.bits());
+
+    // The photon ring, its glow and then its line laid over, both with the flicker.
+    const double flicker = 0.85 + 0.15 * noise1(108, 3 * t);
+    const canvas::Premul glow = canvas::Premul::fromColor(Color(0xFFFFD696).withOpacity(0.8 * flicker));
+    const QRgb line = Color(0xFFFFFAEE).withOpacity(flicker).premultiplied();
+    for (const Place::PhotonPixel& px : place.photon) {
+        QRgb d = bits[px.index];
+        if (px.glow != 0) {
+            d = overScaled(d, glow, px.glow);
+        }
+        if (px.line != 0) {
+            const QRgb s = pixelMul(line, px.line);
+            const QRgb kept = pixelMul(d, 255 - qAlpha(s));
+            d = qRgba(qRed(s) + qRed(kept), qGreen(s) + qGreen(kept), qBlue(s) + qBlue(kept), qAlpha(s) + qAlpha(kept));
+        }
+        bits[px.index] = d;
+    }
+
+    imagePaint_.color = 0xFFFFFFFFu;
+    ringpx::drawOnPixels(canvas, at, frame.image, frame.rect.topLeft(),
+                         frame.dirty.intersected(frame.rect).translated(-frame.rect.topLeft()), imagePaint_);
 }
 
 }  // namespace zt::cosmetics

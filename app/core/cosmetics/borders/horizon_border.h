@@ -5,12 +5,23 @@
 // on a flickering photon ring that hugs the avatar.
 //
 // Below radius 24 it draws 15 streams of 4 segments, else 26 of 6. The front pass draws inside one
-// layer bounded by the square of half side 1.5 r + 6; nothing is baked, the disk rings' meshes are
-// cached by the soft ring. UI thread only.
+// layer bounded by the square of half side 1.5 r + 6; the disk rings' meshes are cached by the soft
+// ring.
+//
+// On a raster canvas under a plain scale and shift the frame is drawn straight into device pixels
+// (`ring_pixels.h`): the back halo, the coverage of the two disk rings and of the photon ring's glow
+// and line are baked once per place (device scale and sub-pixel position, two kept); each frame looks
+// the turning disk colours up per pixel, draws the streams and sparks through the canvas into an image
+// the painter keeps, adds the photon ring with its flicker there and lays it on with one draw, without
+// a layer. One painter object draws on one thread at a time.
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/cosmetics/borders/border_frame.h"
+#include "core/cosmetics/borders/ring_pixels.h"
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/streak.h"
 
@@ -19,6 +30,7 @@ namespace zt::cosmetics {
 class HorizonBorder final : public Border {
 public:
     HorizonBorder();
+    ~HorizonBorder() override;
 
     double stillTime() const override { return 1.4; }
 
@@ -32,12 +44,21 @@ public:
     // The angular speed (rad/s) of disk matter at `radius`: 1.9 (inner edge / radius)^1.5.
     double omega(double radius) const;
 
+    // Whether frames on a raster canvas are drawn straight into device pixels (the default); off, every
+    // frame is drawn through the canvas's calls, as on a recording.
+    void setDrawsOnPixels(bool on) { onPixels_ = on; }
+    int places() const { return int(places_.size()); }
+
 protected:
     void build(const RingMetrics& m) override;
     void back(canvas::Canvas& canvas, QPointF centre, double t) override;
     void front(canvas::Canvas& canvas, QPointF centre, double t) override;
 
 private:
+    struct Place;
+    Place* placeFor(canvas::Canvas& canvas, QPointF centre);
+    void frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t);
+
     void streams(canvas::Canvas& canvas, QPointF centre, double t);
     void sparks(canvas::Canvas& canvas, QPointF centre, double t);
 
@@ -62,6 +83,11 @@ private:
     GlowRamp hot_;
     Streak trail_;
     std::array<QPointF, 8> points_{};
+    std::vector<std::unique_ptr<Place>> places_;  // most recently used last
+    std::optional<ringpx::SweepTable> diskTable_;
+    std::optional<ringpx::SweepTable> highlightTable_;
+    canvas::Paint imagePaint_;
+    bool onPixels_ = true;
 };
 
 }  // namespace zt::cosmetics

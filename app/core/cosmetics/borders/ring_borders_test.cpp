@@ -1,7 +1,8 @@
 // The ring borders with ornaments (thorn rose and whitethorn, sweetheart, fairy lights, sakura,
 // prism, jack-o'-lantern, horizon, koi): their small variants, how their ornaments meet headwear,
-// the shared rose bloom and vine images, their timing functions and their registry rows. Frames as
-// such are checked by the cosmetics smoke table.
+// the shared rose bloom and vine images, their timing functions and their registry rows; the
+// horizon's frames drawn straight into device pixels against the same frames drawn through the
+// canvas. Frames as such are checked by the cosmetics smoke table.
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,23 @@ TEST(RingBorders, TimingFunctionsArePureInT) {
             ASSERT_GE(f, 0.0);
             ASSERT_LE(f, 1.0);
         }
+    }
+}
+
+// One painter drawn on pixels through every case in turn (so a place or radius it kept from the case
+// before would show), each frame against a painter that draws through the canvas.
+TEST(RingBorders, HorizonFramesOnDevicePixelsAreTheCanvasFrames) {
+    HorizonBorder onPixels;
+    testing::drawUntilSpritesReady(onPixels);
+    for (const testing::PixelCase& c : testing::pixelCases()) {
+        HorizonBorder throughCanvas;
+        throughCanvas.setDrawsOnPixels(false);
+        const QImage expected = testing::borderFrame(throughCanvas, c.radius, c.ratio, c.offset, c.t);
+        const QImage actual = testing::borderFrame(onPixels, c.radius, c.ratio, c.offset, c.t);
+        EXPECT_LE(testing::largestDifference(expected, actual), 4)
+            << "r " << c.radius << " ratio " << c.ratio << " offset " << c.offset.x() << "," << c.offset.y()
+            << " t " << c.t;
+        EXPECT_LE(onPixels.places(), 2);
     }
 }
 

@@ -1,0 +1,354 @@
+#include "core/cosmetics/borders/ring_pixels.h"
+
+#include <emmintrin.h>
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "libs/canvas/raster_canvas.h"
+
+namespace zt::cosmetics::ringpx {
+
+using canvas::Premul;
+
+namespace {
+
+
+// The canvas's per-pixel sums for sampled triangles, four channels at a time in the order of a
+// pixel's bytes (b, g, r, a), so that a glow added here has the bytes of the same glow drawn there.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes lanesOf(const Premul& p) {
+    return Lanes{p.b, p.g, p.r, p.a};
+}
+
+inline Lanes lanesOfPixel(QRgb p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int(p));
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    return Lanes(_mm_cvtepi32_ps(ints)) * (1.0f / 255.0f);
+}
+
+inline QRgb pixelOfLanes(Lanes v) {
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i ints =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i shorts = _mm_packs_epi32(ints, ints);
+    const __m128i alpha = _mm_shufflelo_epi16(shorts, 0xFF);
+    const __m128i capped = _mm_min_epi16(shorts, alpha);
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
+}
+
+// As the rasteriser snaps a device coordinate (1/256 of a pixel).
+double snapped(double v) {
+    return std::nearbyint(v * 256.0) / 256.0;
+}
+
+// Whether every pixel of the image is white at its alpha (a glow sprite): a sample is then one number.
+// Remembered for the last few images seen on this thread (a painter draws with two or three sprites).
+bool isWhite(const QImage& image) {
+    struct Seen {
+        qint64 key = -1;
+        bool white = false;
+    };
+    thread_local std::array<Seen, 4> seen;
+    thread_local size_t next = 0;
+    const qint64 key = image.cacheKey();
+    for (const Seen& s : seen) {
+        if (s.key == key) {
+            return s.white;
+        }
+    }
+    bool white = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const int w = image.width();
+    for (int y = 0; white && y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = qAlpha(row[x]);
+            if (qRed(row[x]) != a || qGreen(row[x]) != a || qBlue(row[x]) != a) {
+                white = false;
+                break;
+            }
+        }
+    }
+    seen[next] = {key, white};
+    next = (next + 1) % seen.size();
+    return white;
+}
+
+}  // namespace
+
+PlaceCanvas::PlaceCanvas(const DevicePlace& place, QImage& image, const QRect& rect) : image_(image) {
+    image_.setDevicePixelRatio(place.ratio);
+    auto c = std::make_unique<canvas::RasterCanvas>(image_);
+    c->translate((place.fraction.x() - rect.left()) / place.ratio, (place.fraction.y() - rect.top()) / place.ratio);
+    c->scale(place.logical);
+    c->translate(-place.centre.x(), -place.centre.y());
+    canvas_ = std::move(c);
+}
+
+PlaceCanvas::~PlaceCanvas() {
+    canvas_.reset();
+    image_.setDevicePixelRatio(1);
+}
+
+canvas::Canvas& PlaceCanvas::canvas() {
+    return *canvas_;
+}
+
+bool DevicePlace::sameAs(const DevicePlace& other) const {
+    return scale == other.scale && ratio == other.ratio && std::abs(fraction.x() - other.fraction.x()) < 1.0 / 512 &&
+           std::abs(fraction.y() - other.fraction.y()) < 1.0 / 512;
+}
+
+QRect DevicePlace::around(double half) const {
+    const double h = half * scale;
+    const int left = int(std::floor(fraction.x() - h));
+    const int top = int(std::floor(fraction.y() - h));
+    const int right = int(std::ceil(fraction.x() + h));
+    const int bottom = int(std::ceil(fraction.y() + h));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QRectF DevicePlace::local(const QRect& r) const {
+    return QRectF(centre + (QPointF(r.topLeft()) - fraction) / scale, QSizeF(r.size()) / scale);
+}
+
+std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr) {
+        return std::nullopt;
+    }
+    const QTransform m = canvas.getTransform();
+    const double ratio = canvas.deviceScale();
+    const double logical = m.m11();
+    if (m.type() > QTransform::TxScale || !(logical > 0) || !(ratio > 0) ||
+        std::abs(m.m22() - logical) > 1e-9 * logical) {
+        return std::nullopt;
+    }
+    const QPointF at = m.map(centre) * ratio;
+    if (!(std::abs(at.x()) < 1e7) || !(std::abs(at.y()) < 1e7)) {
+        return std::nullopt;
+    }
+    DevicePlace place;
+    place.scale = logical * ratio;
+    place.ratio = ratio;
+    place.logical = logical;
+    place.centre = centre;
+    place.base = QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+    place.fraction = at - QPointF(place.base);
+    return place;
+}
+
+QImage bake(const DevicePlace& place, const QRect& rect, const std::function<void(canvas::Canvas&)>& draw,
+            QRgb fill) {
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    image.fill(fill);
+    {
+        PlaceCanvas c(place, image, rect);
+        draw(c.canvas());
+    }
+    return image;
+}
+
+QRect usedBounds(const QImage& image) {
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void drawOnPixels(canvas::Canvas& canvas, const DevicePlace& place, const QImage& image, QPoint origin,
+                  const QRect& source, const canvas::Paint& paint) {
+    if (source.isEmpty() || image.isNull()) {
+        return;
+    }
+    canvas.drawImageRect(image, QRectF(source), place.local(source.translated(origin)), paint);
+}
+
+SweepTable::SweepTable(const canvas::Shader& sweep) {
+    for (int j = 0; j < kSize; ++j) {
+        const double a = 2 * M_PI * j / (kSize - 1);
+        table_[size_t(j)] = sweep.sample(QPointF(std::cos(a), std::sin(a)));
+    }
+}
+
+void PixelLayer::reset(const QRect& deviceRect) {
+    rect = deviceRect;
+    image = QImage(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    dirty = QRect();
+}
+
+void PixelLayer::clear() {
+    const QRect d = dirty.intersected(rect);
+    if (!d.isEmpty()) {
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            std::memset(row(y) + d.left(), 0, size_t(d.width()) * sizeof(QRgb));
+        }
+    }
+    dirty = QRect();
+}
+
+std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, double radius, double angle,
+                                   double stretch) {
+    double ux = 1;
+    double uy = 0;
+    if (angle != 0) {
+        ux = std::cos(angle);
+        uy = std::sin(angle);
+    }
+    const double vx = -uy;
+    const double vy = ux;
+    const double hx = stretch * radius * 64.0 / 63.0;
+    const double hy = radius * 64.0 / 63.0;
+    const double cx = centre.x();
+    const double cy = centre.y();
+    // The batch keeps its positions as floats.
+    const std::array<QPointF, 4> local{
+        QPointF(float(cx - ux * hx - vx * hy), float(cy - uy * hx - vy * hy)),
+        QPointF(float(cx + ux * hx - vx * hy), float(cy + uy * hx - vy * hy)),
+        QPointF(float(cx + ux * hx + vx * hy), float(cy + uy * hx + vy * hy)),
+        QPointF(float(cx - ux * hx + vx * hy), float(cy - uy * hx + vy * hy))};
+    std::array<QPointF, 4> out;
+    for (size_t i = 0; i < 4; ++i) {
+        const QPointF d = place.device(local[i]);
+        out[i] = QPointF(snapped(d.x()), snapped(d.y()));
+    }
+    return out;
+}
+
+void addGlow(PixelLayer& layer, const QImage& sprite, const std::array<QPointF, 4>& c, const Premul& tint) {
+    const int sw = sprite.width();
+    const int sh = sprite.height();
+    const QPointF e1 = (c[1] - c[0]) / 128.0;
+    const QPointF e2 = (c[3] - c[0]) / 128.0;
+    const double det = e1.x() * e2.y() - e1.y() * e2.x();
+    if (!(std::abs(det) > 1e-12) || sw < 2 || sh < 2) {
+        return;
+    }
+    // Texel coordinates of a device point p: u = iux (p.x - c0.x) + iuy (p.y - c0.y), likewise v.
+    const double iux = e2.y() / det, iuy = -e2.x() / det;
+    const double ivx = -e1.y() / det, ivy = e1.x() / det;
+    double x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
+    for (const QPointF& p : c) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    const int left = std::max(layer.rect.left(), int(std::floor(x0)));
+    const int right = std::min(layer.rect.right(), int(std::ceil(x1)));
+    const int top = std::max(layer.rect.top(), int(std::floor(y0)));
+    const int bottom = std::min(layer.rect.bottom(), int(std::ceil(y1)));
+    if (left > right || top > bottom) {
+        return;
+    }
+    const uchar* bits = sprite.constBits();
+    const qsizetype stride = sprite.bytesPerLine();
+    const Lanes tintLanes = lanesOf(tint);
+    const Lanes one{1, 1, 1, 1};
+    const bool white = isWhite(sprite);
+    // Only pixels within the sprite's inscribed circle (radius 64 texels) can be lit: the glow is clear
+    // beyond 63.
+    const double a = iux * iux + ivx * ivx;
+    int written0 = right + 1, written1 = left - 1, rows0 = bottom + 1, rows1 = top - 1;
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - c[0].y();
+        const double u0 = iuy * dy - iux * c[0].x();
+        const double v0 = ivy * dy - ivx * c[0].x();
+        const double cu = u0 - 64;
+        const double cv = v0 - 64;
+        const double b = 2 * (cu * iux + cv * ivx);
+        const double cc = cu * cu + cv * cv - 64.0 * 64.0;
+        const double disc = b * b - 4 * a * cc;
+        if (!(disc > 0)) {
+            continue;
+        }
+        const double root = std::sqrt(disc);
+        const double from = (-b - root) / (2 * a);
+        const double to = (-b + root) / (2 * a);
+        const int xa = std::max(left, int(std::ceil(from - 0.5)));
+        const int xb = std::min(right, int(std::floor(to - 0.5)));
+        if (xa > xb) {
+            continue;
+        }
+        QRgb* row = layer.row(y);
+        bool any = false;
+        double fx = iux * (xa + 0.5) + u0 - 0.5;
+        double fy = ivx * (xa + 0.5) + v0 - 0.5;
+        for (int x = xa; x <= xb; ++x, fx += iux, fy += ivx) {
+            if (!(fx >= 0) || !(fy >= 0)) {
+                continue;
+            }
+            // Truncation floors here: the points are not negative.
+            const int tx = int(fx);
+            const int ty = int(fy);
+            if (tx + 1 >= sw || ty + 1 >= sh) {
+                continue;
+            }
+            const auto* r0 = reinterpret_cast<const QRgb*>(bits + stride * ty) + tx;
+            const auto* r1 = reinterpret_cast<const QRgb*>(bits + stride * (ty + 1)) + tx;
+            if (((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
+                continue;
+            }
+            const float wx = float(fx - tx);
+            const float wy = float(fy - ty);
+            Lanes s;
+            if (white) {
+                // Every channel is the alpha: the same sums on one number.
+                constexpr float k = 1.0f / 255.0f;
+                const float q00 = float(r0[0] >> 24) * k;
+                const float q10 = float(r0[1] >> 24) * k;
+                const float q01 = float(r1[0] >> 24) * k;
+                const float q11 = float(r1[1] >> 24) * k;
+                const float upper = q00 + (q10 - q00) * wx;
+                const float lower = q01 + (q11 - q01) * wx;
+                const float v = upper + (lower - upper) * wy;
+                if (v == 0) {
+                    continue;
+                }
+                s = Lanes{v, v, v, v} * tintLanes;
+            } else {
+                const Lanes q00 = lanesOfPixel(r0[0]);
+                const Lanes q10 = lanesOfPixel(r0[1]);
+                const Lanes q01 = lanesOfPixel(r1[0]);
+                const Lanes q11 = lanesOfPixel(r1[1]);
+                const Lanes upper = q00 + (q10 - q00) * wx;
+                const Lanes lower = q01 + (q11 - q01) * wx;
+                s = upper + (lower - upper) * wy;
+                if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
+                    continue;
+                }
+                s = s * tintLanes;
+            }
+            const Lanes sum = s + lanesOfPixel(row[x]);
+            row[x] = pixelOfLanes(one < sum ? one : sum);
+            any = true;
+        }
+        if (any) {
+            written0 = std::min(written0, xa);
+            written1 = std::max(written1, xb);
+            rows0 = std::min(rows0, y);
+            rows1 = std::max(rows1, y);
+        }
+    }
+    if (written0 <= written1) {
+        layer.dirty |= QRect(QPoint(written0, rows0), QPoint(written1, rows1));
+    }
+}
+
+}  // namespace zt::cosmetics::ringpx

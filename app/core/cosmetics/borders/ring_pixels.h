@@ -1,0 +1,129 @@
+#pragma once
+// Ring borders drawn straight into device pixels. Where a border lands on a raster canvas under a
+// plain scale and shift, what does not move is baked once per place (the device scale and the
+// centre's fraction of a device pixel), and what moves is blended into an image the painter keeps, by
+// loops over the pixels it touches, with the sums the canvas makes for the same draws; what must be
+// rasterised anew as it moves is drawn through a canvas on that image. The image is then laid onto the
+// canvas with one draw: no layer is opened and no glow batch or soft ring goes through the canvas.
+//
+//     if (const auto place = ringpx::placeOn(canvas, centre)) {
+//         QImage still = ringpx::bake(*place, place->around(half), [&](canvas::Canvas& c) { … });
+//         …
+//     }
+//
+// Anywhere else (a recording, a turned canvas) the painter draws through the canvas as before. Any
+// thread: the little remembered between calls is kept per thread.
+
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "libs/canvas/blend.h"
+#include "libs/canvas/canvas.h"
+#include "libs/canvas/shader.h"
+
+namespace zt::cosmetics::ringpx {
+
+// Where a painter's centre lands on a raster canvas's device pixels.
+struct DevicePlace {
+    double scale = 0;    // device pixels per local unit
+    double ratio = 1;    // the canvas's own device scale
+    double logical = 1;  // the scale of the canvas's transform
+    QPointF centre;      // local
+    QPoint base;         // the device pixel the centre lies in
+    QPointF fraction;    // the centre within that pixel, 0..1 each way
+
+    // The same device scale, ratio and fraction of a pixel (within 1/512).
+    bool sameAs(const DevicePlace& other) const;
+    // A local point in device pixels, relative to `base`.
+    QPointF device(QPointF local) const { return (local - centre) * scale + fraction; }
+    // The device pixels (relative to `base`) that a layer bounded by the square of half side `half`
+    // round the centre covers.
+    QRect around(double half) const;
+    // The local rectangle over device rectangle `r` (relative to `base`).
+    QRectF local(const QRect& r) const;
+};
+
+// The place on a raster canvas under a plain scale and shift; nothing on any other canvas.
+std::optional<DevicePlace> placeOn(canvas::Canvas& canvas, QPointF centre);
+
+// An image over device rectangle `rect` (relative to the place's base) filled with `fill`, with `draw`
+// painted on it by a canvas that maps local units as the place's canvas does.
+QImage bake(const DevicePlace& place, const QRect& rect, const std::function<void(canvas::Canvas&)>& draw,
+            QRgb fill = 0);
+
+// A canvas on `image` (over device rectangle `rect`, relative to the place's base) that maps local units
+// as the place's canvas does; painting ends when it goes.
+class PlaceCanvas {
+public:
+    PlaceCanvas(const DevicePlace& place, QImage& image, const QRect& rect);
+    ~PlaceCanvas();
+    PlaceCanvas(const PlaceCanvas&) = delete;
+    PlaceCanvas& operator=(const PlaceCanvas&) = delete;
+    canvas::Canvas& canvas();
+
+private:
+    QImage& image_;
+    std::unique_ptr<canvas::Canvas> canvas_;
+};
+
+// The smallest rectangle of the image's pixels holding every pixel that is not clear (empty: none).
+QRect usedBounds(const QImage& image);
+
+// `source` of `image` (whose top-left pixel is device pixel `origin`, relative to the place's base)
+// laid onto the canvas one to one, with the paint's opacity and blend mode.
+void drawOnPixels(canvas::Canvas& canvas, const DevicePlace& place, const QImage& image, QPoint origin,
+                  const QRect& source, const canvas::Paint& paint);
+
+// A sweep shader's colours as the canvas looks them up: entry i is the colour at i / 1023 of the turn
+// from its start angle (the shader's own table).
+class SweepTable {
+public:
+    static constexpr int kSize = 1024;
+    explicit SweepTable(const canvas::Shader& sweep);
+    // The colour at `turns` round from the start (wrapped into one turn), as the canvas rounds it.
+    const canvas::Premul& at(double turns) const {
+        double u = turns - double(std::int64_t(turns));
+        if (u < 0) {
+            u += 1;
+        }
+        return table_[size_t(std::int64_t(u * (kSize - 1) + 0.5))];
+    }
+
+private:
+    std::array<canvas::Premul, kSize> table_{};
+};
+
+// The pixels a painter draws its moving parts into, over a device rectangle relative to the place's
+// base; `dirty` grows with every write, and `clear` empties what was written.
+struct PixelLayer {
+    QImage image;
+    QRect rect;
+    QRect dirty;
+
+    void reset(const QRect& deviceRect);
+    void clear();
+    QRgb* row(int deviceY) {
+        return reinterpret_cast<QRgb*>(image.bits() + image.bytesPerLine() * (deviceY - rect.top())) - rect.left();
+    }
+};
+
+// One glow of a glow batch added into the layer: the sprite (a 128-pixel square image) stretched over
+// the quad with corners `corners` (device pixels relative to the base; texel corners (0, 0), (128, 0),
+// (128, 128), (0, 128)), bilinear, times `tint`, then added as the canvas's sampled triangles add it.
+void addGlow(PixelLayer& layer, const QImage& sprite, const std::array<QPointF, 4>& corners,
+             const canvas::Premul& tint);
+
+// The corners GlowBatch gives the glow at `centre` (local) of `radius`, `stretch` times longer along
+// its turned x axis, in device pixels of the place as its rasteriser snaps them.
+std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, double radius, double angle,
+                                   double stretch);
+
+}  // namespace zt::cosmetics::ringpx

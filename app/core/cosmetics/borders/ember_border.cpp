@@ -57,7 +57,7 @@ struct EmberBorder::Place {
     QRect ringBounds;
     QImage knockOut;  // alpha: the fraction of the fire kept (255 everywhere but over the face)
     QRect knockRect;
-    ringpx::PixelLayer fire;
+    ringpx::FramePixels fire;
 };
 
 EmberBorder::~EmberBorder() = default;
@@ -392,7 +392,7 @@ bool EmberBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF ce
         Color(0xFFFFFFFFu).withAlpha(palette_.innerGlow.withOpacity(0.45 + 0.2 * noise1(2, 5 * t)).alpha());
     ringpx::drawOnPixels(canvas, at, place.inner.image, place.inner.origin, place.inner.used, imagePaint_);
 
-    ringpx::PixelLayer& fire = place.fire;
+    ringpx::FramePixels& fire = place.fire;
     fire.clear();
 
     // Coals over the clear layer and the two shimmers through the canvas, then the line added.

@@ -92,7 +92,7 @@ struct HorizonBorder::Place {
         uint line = 0;    // the photon line's coverage, 0..255
     };
     std::vector<PhotonPixel> photon;
-    ringpx::PixelLayer frame;
+    ringpx::FramePixels frame;
 };
 
 HorizonBorder::~HorizonBorder() = default;
@@ -336,7 +336,7 @@ HorizonBorder::Place* HorizonBorder::placeFor(canvas::Canvas& canvas, QPointF ce
 void HorizonBorder::frontOnPixels(canvas::Canvas& canvas, Place& place, QPointF centre, double t) {
     const double w = m().width;
     const ringpx::DevicePlace& at = place.at;
-    ringpx::PixelLayer& frame = place.frame;
+    ringpx::FramePixels& frame = place.frame;
     frame.clear();
     QRgb* bits = reinterpret_cast<QRgb*>(frame.image.bits());
 

@@ -186,14 +186,14 @@ SweepTable::SweepTable(const canvas::Shader& sweep) {
     }
 }
 
-void PixelLayer::reset(const QRect& deviceRect) {
+void FramePixels::reset(const QRect& deviceRect) {
     rect = deviceRect;
     image = QImage(deviceRect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
     dirty = QRect();
 }
 
-void PixelLayer::clear() {
+void FramePixels::clear() {
     const QRect d = dirty.intersected(rect);
     if (!d.isEmpty()) {
         for (int y = d.top(); y <= d.bottom(); ++y) {
@@ -231,7 +231,7 @@ std::array<QPointF, 4> glowCorners(const DevicePlace& place, QPointF centre, dou
     return out;
 }
 
-void addGlow(PixelLayer& layer, const QImage& sprite, const std::array<QPointF, 4>& c, const Premul& tint) {
+void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF, 4>& c, const Premul& tint) {
     const int sw = sprite.width();
     const int sh = sprite.height();
     const QPointF e1 = (c[1] - c[0]) / 128.0;

@@ -13,6 +13,9 @@
 //
 // Anywhere else (a recording, a turned canvas) the painter draws through the canvas as before. Any
 // thread: the little remembered between calls is kept per thread.
+//
+// A still part that only needs to be drawn once per place and laid as one image, with no pixel loops,
+// is a `PixelLayer` (pixel_layer.h); these are for painters that also blend moving parts by hand.
 
 #include <QImage>
 #include <QPoint>
@@ -103,7 +106,7 @@ private:
 
 // The pixels a painter draws its moving parts into, over a device rectangle relative to the place's
 // base; `dirty` grows with every write, and `clear` empties what was written.
-struct PixelLayer {
+struct FramePixels {
     QImage image;
     QRect rect;
     QRect dirty;
@@ -118,7 +121,7 @@ struct PixelLayer {
 // One glow of a glow batch added into the layer: the sprite (a 128-pixel square image) stretched over
 // the quad with corners `corners` (device pixels relative to the base; texel corners (0, 0), (128, 0),
 // (128, 128), (0, 128)), bilinear, times `tint`, then added as the canvas's sampled triangles add it.
-void addGlow(PixelLayer& layer, const QImage& sprite, const std::array<QPointF, 4>& corners,
+void addGlow(FramePixels& layer, const QImage& sprite, const std::array<QPointF, 4>& corners,
              const canvas::Premul& tint);
 
 // The corners GlowBatch gives the glow at `centre` (local) of `radius`, `stretch` times longer along

@@ -339,9 +339,9 @@ private:
 
 // "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
-// The moon and its halo never move: they are baked once per card scale (`SceneStill`); the mist's
-// glows only slide sideways and are baked once per card area and device scale (`SlidingGlow`); the
-// clouds are one glow batch.
+// The dusk shade, the moon and its halo never move: they are baked once per card area
+// (`SceneStill`); the mist's glows only slide sideways and are baked once per card area and device
+// scale (`SlidingGlow`); the clouds are one glow batch.
 class NightfallScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its moon and clipped glows come out up to
@@ -377,6 +377,8 @@ private:
     canvas::Paint sky_;
     canvas::Path cardPath_;
     QRectF skyRect_;
+    SceneStill skyStill_;
+    double skyRadius_ = -1;
     SceneStill moon_;
     GlowBatch clouds_{cloud_};
     std::vector<SlidingGlow> mistGlows_;

@@ -86,10 +86,16 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             canvas::Shader::linear({sky.center().x(), sky.top()}, {sky.center().x(), sky.bottom()},
                                    {Color(0x590A0820), Color(0x260A0820), Color(0x000A0820)}, {0, 0.6, 1});
     }
-    canvas.save();
-    canvas.clipPath(cardPath_);
-    canvas.drawRect(sky, sky_);
-    canvas.restore();
+    if (cornerRadius != skyRadius_) {
+        skyRadius_ = cornerRadius;
+        skyStill_.reset();
+    }
+    skyStill_.draw(canvas, sky, [&](canvas::Canvas& c) {
+        c.save();
+        c.clipPath(cardPath_);
+        c.drawRect(sky, sky_);
+        c.restore();
+    });
 
     for (int i = 0; i < 11; ++i) {
         const double* s = &seeds_[size_t(i) * 5];

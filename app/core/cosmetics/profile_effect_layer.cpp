@@ -123,8 +123,10 @@ void ScenePainter::makeFade(QSizeF size, double f) {
         const double w = size.width();
         const double h = size.height();
         const std::vector<canvas::Color> colours = {0x00000000, 0xFF000000, 0xFF000000, 0x00000000};
-        across_ = canvas::Shader::linear(QPointF(0, h / 2), QPointF(w, h / 2), colours, {0, f / w, 1 - f / w, 1});
-        down_ = canvas::Shader::linear(QPointF(w / 2, 0), QPointF(w / 2, h), colours, {0, f / h, 1 - f / h, 1});
+        across_ =
+            canvas::Shader::linear(QPointF(0, h / 2), QPointF(w, h / 2), colours, {0, f / w, 1 - f / w, 1});
+        down_ =
+            canvas::Shader::linear(QPointF(w / 2, 0), QPointF(w / 2, h), colours, {0, f / h, 1 - f / h, 1});
     }
     if (!maskMade_) {
         mask_.blendMode = canvas::BlendMode::DstIn;
@@ -148,9 +150,9 @@ bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
     const double ratio = canvas.deviceScale();
     const double s = m.m11() * ratio;
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale || !(s > 0) ||
-        m.m22() != m.m11() || !whole(m.dx() * ratio) || !whole(m.dy() * ratio) || !whole(size.width() * s) ||
-        !whole(size.height() * s)) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
+        !(s > 0) || m.m22() != m.m11() || !whole(m.dx() * ratio) || !whole(m.dy() * ratio) ||
+        !whole(size.width() * s) || !whole(size.height() * s)) {
         return false;
     }
     const int width = int(std::lround(size.width() * s));
@@ -264,7 +266,8 @@ bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
         p.filterQuality = canvas::FilterQuality::None;
         return p;
     }();
-    canvas.drawImageRect(d.image, QRectF(0, 0, width, height), QRectF(0, 0, size.width(), size.height()), blit);
+    canvas.drawImageRect(d.image, QRectF(0, 0, width, height), QRectF(0, 0, size.width(), size.height()),
+                         blit);
     return true;
 }
 

@@ -175,9 +175,9 @@ TEST(ScenePainter, AFadedFrameHasThePixelsOfItsLayerAtEachSizeRatioAndBandInTurn
     painter.scene = scene.get();
     painter.cornerRadius = 24;
     painter.surface = canvas::Color(0xFF141218);
-    for (const Case& c : {Case{{340, 480}, 2, 24}, Case{{200, 300}, 2, 24}, Case{{200, 300}, 1, 24},
-                          Case{{200, 300}, 1, 10}, Case{{340, 480}, 1.5, 24}, Case{{100, 100}, 2, 20},
-                          Case{{340, 480}, 2, 24}}) {
+    for (const Case& c :
+         {Case{{340, 480}, 2, 24}, Case{{200, 300}, 2, 24}, Case{{200, 300}, 1, 24}, Case{{200, 300}, 1, 10},
+          Case{{340, 480}, 1.5, 24}, Case{{100, 100}, 2, 20}, Case{{340, 480}, 2, 24}}) {
         SCOPED_TRACE(testing::Message() << c.size.width() << " @" << c.ratio << " fade " << c.fade);
         painter.edgeFade = c.fade;
         painter.pixelRatio = c.ratio;

@@ -204,10 +204,9 @@ bool NightfallScene::bakedMist(canvas::Canvas& canvas, const QRectF& card, doubl
     for (int i = 0; i < 14; ++i) {
         const double* s = &seeds_[size_t(11 + i) * 5];
         const double r = mistRadius(k, s);
-        const bool made = glows[size_t(i)].bake(scale, QPointF(0, mistY(card, s)), 3.6 * r, r, card.bottom(),
-                                                [&](canvas::Canvas& c, QPointF at) {
-                                                    mist_.draw(c, paint_, at, r, 1, 1.0, 0, 3.6);
-                                                });
+        const bool made = glows[size_t(i)].bake(
+            scale, QPointF(0, mistY(card, s)), 3.6 * r, r, card.bottom(),
+            [&](canvas::Canvas& c, QPointF at) { mist_.draw(c, paint_, at, r, 1, 1.0, 0, 3.6); });
         if (!made) {
             return false;
         }
@@ -245,7 +244,6 @@ void NightfallScene::paintMoon(canvas::Canvas& canvas, QPointF moon, double rho)
     canvas.drawCircle({0, 0}, 1, rim_);
     canvas.restore();
 }
-
 
 // ---- fireworks -----------------------------------------------------------------------------------
 

@@ -683,26 +683,29 @@ TEST(NightfallScene, BatsEnterAndLeaveOneAtATimeAndAFlightEndsAtOnce) {
     }
 }
 
-
-// The moon and the mist are baked for the card area, screen ratio and place of the frame: a frame
-// after another area, ratio or sub-pixel place has the pixels of a fresh scene's, and those of the
-// vector drawing (a recording played back) within the rounding of laying baked images over it.
-TEST(NightfallScene, ItsBakedMoonAndMistFollowTheCardTheRatioAndThePlace) {
+// The dusk shade, the moon and the mist are baked for the card area, corner radius, screen ratio and
+// place of the frame: a frame after another area, radius, ratio or sub-pixel place has the pixels of
+// a fresh scene's, and those of the vector drawing (a recording played back) within the rounding of
+// laying baked images over it.
+TEST(NightfallScene, ItsBakedPartsFollowTheCardTheRadiusTheRatioAndThePlace) {
     struct Case {
         QSizeF size;
+        double radius;
         double ratio;
         double shift;
     };
     NightfallScene scene;
-    for (const Case& c : {Case{{340, 480}, 2, 0}, Case{{260, 360}, 2, 0}, Case{{260, 360}, 1, 0},
-                          Case{{260, 360}, 1, 0.5}, Case{{340, 480}, 2, 0.25}, Case{{340, 480}, 2, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << " @" << c.ratio << " +" << c.shift);
+    for (const Case& c : {Case{{340, 480}, 20, 2, 0}, Case{{260, 360}, 20, 2, 0}, Case{{260, 360}, 20, 1, 0},
+                          Case{{260, 360}, 20, 1, 0.5}, Case{{340, 480}, 20, 2, 0.25},
+                          Case{{340, 480}, 40, 2, 0}, Case{{340, 480}, 20, 2, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size.width() << " r" << c.radius << " @" << c.ratio << " +" << c.shift);
         const auto frame = [&](NightfallScene& art, bool recorded) {
             QImage image = canvas::testing::blank(int(std::ceil(c.size.width() * c.ratio)),
                                                   int(std::ceil(c.size.height() * c.ratio)));
             image.setDevicePixelRatio(c.ratio);
             art.cardRect = QRectF(QPointF(0, 0), c.size).adjusted(12, 12, -12, -12);
-            art.cornerRadius = 20;
+            art.cornerRadius = c.radius;
             canvas::RasterCanvas target(image);
             target.translate(c.shift, c.shift);
             if (recorded) {

@@ -13,8 +13,8 @@ void SceneStill::draw(canvas::Canvas& canvas, const QRectF& bounds,
     const QTransform m = canvas.getTransform();
     const double ratio = canvas.deviceScale();
     const double s = m.m11() * ratio;
-    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale || !(s > 0) ||
-        !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
+        !(s > 0) || !(ratio > 0) || std::abs(m.m22() * ratio - s) > 1e-9 * s || bounds.isEmpty()) {
         paint(canvas);
         return;
     }

@@ -31,7 +31,8 @@ class SceneStill {
 public:
     static constexpr int kMaxSide = 2048;
 
-    void draw(canvas::Canvas& canvas, const QRectF& bounds, const std::function<void(canvas::Canvas&)>& paint);
+    void draw(canvas::Canvas& canvas, const QRectF& bounds,
+              const std::function<void(canvas::Canvas&)>& paint);
     void reset() { image_ = QImage(); }
 
     // How often the picture was baked (tests).

@@ -90,34 +90,16 @@ void ScenePainter::paintAt(Canvas& canvas, QSizeF size, double t) {
     scene->surface = surface;
     scene->pixelRatio = pixelRatio;
     if (f > 0) {
+        if (paintFaded(canvas, size, f, t)) {
+            return;
+        }
+        makeFade(size, f);
         canvas.saveLayer(area, Paint());
         scene->paint(canvas, size, t);
-        if (size != fadeSize_ || f != fadeBand_ || !across_ || !down_) {
-            fadeSize_ = size;
-            fadeBand_ = f;
-            const double w = size.width();
-            const double h = size.height();
-            const std::vector<canvas::Color> colours = {0x00000000, 0xFF000000, 0xFF000000, 0x00000000};
-            across_ = canvas::Shader::linear(QPointF(0, h / 2), QPointF(w, h / 2), colours,
-                                             {0, f / w, 1 - f / w, 1});
-            down_ = canvas::Shader::linear(QPointF(w / 2, 0), QPointF(w / 2, h), colours,
-                                           {0, f / h, 1 - f / h, 1});
-        }
-        if (!maskMade_) {
-            mask_.blendMode = canvas::BlendMode::DstIn;
-            maskMade_ = true;
-        }
         // Both masks are opaque between their bands, where destination-in leaves the scene as it is,
         // so only the bands (and two pixels past them, where the gradient's table still leans
         // toward the edge) are drawn: two full-card passes became four strips.
-        const double band = std::min(f + 2, size.width() / 2);
-        const double bandDown = std::min(f + 2, size.height() / 2);
-        mask_.shader = across_;
-        drawRectInBands(canvas, QRectF(0, 0, band, size.height()), mask_);
-        drawRectInBands(canvas, QRectF(size.width() - band, 0, band, size.height()), mask_);
-        mask_.shader = down_;
-        drawRectInBands(canvas, QRectF(0, 0, size.width(), bandDown), mask_);
-        drawRectInBands(canvas, QRectF(0, size.height() - bandDown, size.width(), bandDown), mask_);
+        drawStrips(canvas, size, f);
         canvas.restore();
         return;
     }
@@ -132,6 +114,161 @@ void ScenePainter::paintAt(Canvas& canvas, QSizeF size, double t) {
         canvas.restore();
     }
     canvas.restore();
+}
+
+void ScenePainter::makeFade(QSizeF size, double f) {
+    if (size != fadeSize_ || f != fadeBand_ || !across_ || !down_) {
+        fadeSize_ = size;
+        fadeBand_ = f;
+        const double w = size.width();
+        const double h = size.height();
+        const std::vector<canvas::Color> colours = {0x00000000, 0xFF000000, 0xFF000000, 0x00000000};
+        across_ =
+            canvas::Shader::linear(QPointF(0, h / 2), QPointF(w, h / 2), colours, {0, f / w, 1 - f / w, 1});
+        down_ =
+            canvas::Shader::linear(QPointF(w / 2, 0), QPointF(w / 2, h), colours, {0, f / h, 1 - f / h, 1});
+    }
+    if (!maskMade_) {
+        mask_.blendMode = canvas::BlendMode::DstIn;
+        maskMade_ = true;
+    }
+}
+
+void ScenePainter::drawStrips(Canvas& canvas, QSizeF size, double f) {
+    const double band = std::min(f + 2, size.width() / 2);
+    const double bandDown = std::min(f + 2, size.height() / 2);
+    mask_.shader = across_;
+    drawRectInBands(canvas, QRectF(0, 0, band, size.height()), mask_);
+    drawRectInBands(canvas, QRectF(size.width() - band, 0, band, size.height()), mask_);
+    mask_.shader = down_;
+    drawRectInBands(canvas, QRectF(0, 0, size.width(), bandDown), mask_);
+    drawRectInBands(canvas, QRectF(0, size.height() - bandDown, size.width(), bandDown), mask_);
+}
+
+bool ScenePainter::paintFaded(Canvas& canvas, QSizeF size, double f, double t) {
+    const QTransform m = canvas.getTransform();
+    const double ratio = canvas.deviceScale();
+    const double s = m.m11() * ratio;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (dynamic_cast<canvas::RasterCanvas*>(&canvas) == nullptr || m.type() > QTransform::TxScale ||
+        !(s > 0) || m.m22() != m.m11() || !whole(m.dx() * ratio) || !whole(m.dy() * ratio) ||
+        !whole(size.width() * s) || !whole(size.height() * s)) {
+        return false;
+    }
+    const int width = int(std::lround(size.width() * s));
+    const int height = int(std::lround(size.height() * s));
+    const double band = f + 2;
+    // Strips that meet or overlap each other, or an image too large to keep, go through the layer.
+    if (width < 1 || height < 1 || width > 4096 || height > 4096 || 2 * band > size.width() ||
+        2 * band > size.height()) {
+        return false;
+    }
+    SceneArt::Faded& d = scene->faded;
+    if (d.image.width() != width || d.image.height() != height) {
+        d.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (d.image.isNull()) {
+            return false;
+        }
+    }
+    if (d.size != size || d.band != f || d.scale != m.m11() || d.ratio != ratio) {
+        makeFade(size, f);
+        // Each mask's alpha at every device column (row), read from its own strips drawn over opaque
+        // white under the frame's transform: the strips' pixels are whole, so a pixel of the scene
+        // under them is multiplied by exactly that alpha.
+        const auto probe = [&](int w, int h, bool columns) {
+            QImage line(w, h, QImage::Format_ARGB32_Premultiplied);
+            line.fill(0xFFFFFFFF);
+            line.setDevicePixelRatio(ratio);
+            {
+                canvas::RasterCanvas c(line);
+                c.scale(m.m11(), m.m22());
+                mask_.shader = columns ? across_ : down_;
+                if (columns) {
+                    c.drawRect(QRectF(0, 0, band, size.height()), mask_);
+                    c.drawRect(QRectF(size.width() - band, 0, band, size.height()), mask_);
+                } else {
+                    c.drawRect(QRectF(0, 0, size.width(), band), mask_);
+                    c.drawRect(QRectF(0, size.height() - band, size.width(), band), mask_);
+                }
+                c.end();
+            }
+            std::vector<uchar> alphas(size_t(columns ? w : h));
+            for (size_t i = 0; i < alphas.size(); ++i) {
+                alphas[i] = uchar(qAlpha(line.pixel(columns ? int(i) : 0, columns ? 0 : int(i))));
+            }
+            return alphas;
+        };
+        d.across = probe(width, 1, true);
+        d.down = probe(1, height, false);
+        d.size = size;
+        d.band = f;
+        d.scale = m.m11();
+        d.ratio = ratio;
+    }
+    d.image.fill(0);
+    d.image.setDevicePixelRatio(ratio);
+    {
+        canvas::RasterCanvas c(d.image);
+        c.scale(m.m11(), m.m22());
+        scene->paint(c, size, t);
+        c.end();
+    }
+    d.image.setDevicePixelRatio(1);
+    // Destination-in by the across mask, then by the down mask, as the strips are drawn; a pixel's
+    // channels times an alpha round as the raster engine's do.
+    const auto times = [](QRgb p, uint a) {
+        quint32 t = (p & 0xff00ff) * a;
+        t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+        t &= 0xff00ff;
+        quint32 x = ((p >> 8) & 0xff00ff) * a;
+        x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+        x &= 0xff00ff00;
+        return x | t;
+    };
+    const auto reach = [](const std::vector<uchar>& alphas) {
+        int first = 0;
+        while (first < int(alphas.size()) && alphas[size_t(first)] != 255) {
+            ++first;
+        }
+        int last = int(alphas.size());
+        while (last > first && alphas[size_t(last - 1)] != 255) {
+            --last;
+        }
+        return std::pair{first, last};
+    };
+    const auto [left, right] = reach(d.across);
+    const auto [top, bottom] = reach(d.down);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(d.image.scanLine(y));
+        const uint down = d.down[size_t(y)];
+        const bool edgeRow = y < top || y >= bottom;
+        for (int x = 0; x < width; ++x) {
+            const bool edgeColumn = x < left || x >= right;
+            if (!edgeRow && !edgeColumn) {
+                x = right - 1;
+                continue;
+            }
+            QRgb p = row[x];
+            if (p == 0) {
+                continue;
+            }
+            if (edgeColumn) {
+                p = times(p, d.across[size_t(x)]);
+            }
+            if (edgeRow) {
+                p = times(p, down);
+            }
+            row[x] = p;
+        }
+    }
+    static const Paint blit = [] {
+        Paint p;
+        p.filterQuality = canvas::FilterQuality::None;
+        return p;
+    }();
+    canvas.drawImageRect(d.image, QRectF(0, 0, width, height), QRectF(0, 0, size.width(), size.height()),
+                         blit);
+    return true;
 }
 
 bool ScenePainter::shouldRepaint(const ScenePainter& old) const {

@@ -72,6 +72,13 @@ public:
     QSizeF fadeSize() const { return fadeSize_; }
 
 private:
+    // The scene of a faded frame drawn into the image the scene keeps for it (`SceneArt::faded`),
+    // faded there and laid over the canvas in one draw; false (nothing drawn) where the canvas is no
+    // raster canvas, turns, scales unevenly or does not put the paint area on whole device pixels.
+    bool paintFaded(canvas::Canvas& canvas, QSizeF size, double f, double t);
+    void makeFade(QSizeF size, double f);
+    void drawStrips(canvas::Canvas& canvas, QSizeF size, double f);
+
     canvas::Paint mask_;
     bool maskMade_ = false;
     QSizeF fadeSize_;

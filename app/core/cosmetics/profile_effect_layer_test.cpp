@@ -15,17 +15,21 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/cosmetics/art_items.h"
 #include "core/cosmetics/cosmetic_clock.h"
 #include "core/cosmetics/cosmetic_clock_scope.h"
 #include "core/cosmetics/cosmetic_settings.h"
+#include "core/cosmetics/profile_effect_registry.h"
 #include "core/cosmetics/scene_art.h"
 #include "core/cosmetics/scene_bakes.h"
 #include "core/cosmetics/step_image.h"
 #include "libs/canvas/call_log_canvas.h"
 #include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/prefs/preferences.h"
 
@@ -155,6 +159,48 @@ TEST(ScenePainter, EdgesFadeLinearlyAndCornersMultiply) {
     }
     EXPECT_TRUE(canvas::testing::sameBytes(narrowed, expected));
     EXPECT_EQ(qAlpha(canvas::testing::px(narrowed, 10, 50)), 255);
+}
+
+// A faded frame drawn into the image its scene keeps has the pixels of the same frame through a layer
+// (a recording played back goes that way), frame after frame at another size, ratio or band.
+TEST(ScenePainter, AFadedFrameHasThePixelsOfItsLayerAtEachSizeRatioAndBandInTurn) {
+    struct Case {
+        QSizeF size;
+        double ratio;
+        double fade;
+    };
+    std::unique_ptr<SceneArt> scene = profileEffectArtFor(u"profile.fireflies"_s);
+    ASSERT_NE(scene, nullptr);
+    ScenePainter painter;
+    painter.scene = scene.get();
+    painter.cornerRadius = 24;
+    painter.surface = canvas::Color(0xFF141218);
+    for (const Case& c :
+         {Case{{340, 480}, 2, 24}, Case{{200, 300}, 2, 24}, Case{{200, 300}, 1, 24}, Case{{200, 300}, 1, 10},
+          Case{{340, 480}, 1.5, 24}, Case{{100, 100}, 2, 20}, Case{{340, 480}, 2, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " @" << c.ratio << " fade " << c.fade);
+        painter.edgeFade = c.fade;
+        painter.pixelRatio = c.ratio;
+        const auto frame = [&](bool recorded) {
+            QImage image = canvas::testing::blank(int(std::ceil(c.size.width() * c.ratio)),
+                                                  int(std::ceil(c.size.height() * c.ratio)));
+            image.setDevicePixelRatio(c.ratio);
+            canvas::RasterCanvas target(image);
+            if (recorded) {
+                canvas::PictureRecorder recorder;
+                painter.paintAt(recorder.beginRecording(), c.size, 4.1);
+                recorder.endRecording().playback(target);
+            } else {
+                painter.paintAt(target, c.size, 4.1);
+            }
+            target.end();
+            return image;
+        };
+        const QImage kept = frame(false);
+        EXPECT_LE(canvas::testing::maxDifference(kept, frame(true)), 2);
+        EXPECT_EQ(scene->faded.size, c.size);
+        EXPECT_EQ(scene->faded.band, c.fade);
+    }
 }
 
 class ProfileEffectLayerTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "core/cosmetics/glow_batch.h"
 #include "core/cosmetics/pumpkin_painter.h"
 #include "core/cosmetics/scene_art.h"
+#include "core/cosmetics/scene_still.h"
 #include "core/cosmetics/soft_line.h"
 #include "core/cosmetics/streak.h"
 #include "libs/canvas/paint.h"
@@ -338,6 +339,9 @@ private:
 
 // "profile.nightfall": a dusk shade and twinkling stars over the card's top, a full moon near the
 // top right with drifting cloud bands, a flight of bats now and then, and mist along the bottom.
+// The dusk shade, the moon and its halo never move: they are baked once per card area
+// (`SceneStill`); the mist's glows only slide sideways and are baked once per card area and device
+// scale (`SlidingGlow`); the clouds are one glow batch.
 class NightfallScene final : public SceneArt {
 public:
     // Laid over the card from an image of its own, its moon and clipped glows come out up to
@@ -354,6 +358,13 @@ public:
     }
 
 private:
+    void paintMoon(canvas::Canvas& canvas, QPointF moon, double rho);
+    // The mist glows baked for this card area at the canvas's device scale; false where the canvas
+    // does not draw straight onto whole pixels.
+    bool bakedMist(canvas::Canvas& canvas, const QRectF& card, double k);
+    static double mistY(const QRectF& card, const double* seed);
+    static double mistRadius(double k, const double* seed);
+
     std::vector<double> seeds_;
     GlowRamp star_;
     GlowRamp halo_;
@@ -366,6 +377,13 @@ private:
     canvas::Paint sky_;
     canvas::Path cardPath_;
     QRectF skyRect_;
+    SceneStill skyStill_;
+    double skyRadius_ = -1;
+    SceneStill moon_;
+    GlowBatch clouds_{cloud_};
+    std::vector<SlidingGlow> mistGlows_;
+    QRectF mistCard_;
+    double mistScale_ = 0;
 };
 
 // "profile.fireworks": three lanes staggered by 1.5 s each fire a shell every 4.5 s: a rocket climbs

@@ -86,10 +86,16 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
             canvas::Shader::linear({sky.center().x(), sky.top()}, {sky.center().x(), sky.bottom()},
                                    {Color(0x590A0820), Color(0x260A0820), Color(0x000A0820)}, {0, 0.6, 1});
     }
-    canvas.save();
-    canvas.clipPath(cardPath_);
-    canvas.drawRect(sky, sky_);
-    canvas.restore();
+    if (cornerRadius != skyRadius_) {
+        skyRadius_ = cornerRadius;
+        skyStill_.reset();
+    }
+    skyStill_.draw(canvas, sky, [&](canvas::Canvas& c) {
+        c.save();
+        c.clipPath(cardPath_);
+        c.drawRect(sky, sky_);
+        c.restore();
+    });
 
     for (int i = 0; i < 11; ++i) {
         const double* s = &seeds_[size_t(i) * 5];
@@ -108,32 +114,11 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         star_.draw(canvas, paint_, p, (1.6 + 1.6 * s[4]) * k, 1, 0.35 + 0.65 * tw);
     }
 
-    halo_.draw(canvas, paint_, moon, 3.4 * rho, 1, 0.55);
-    canvas.save();
-    canvas.translate(moon.x(), moon.y());
-    canvas.scale(rho);
-    paint_.shader = moonFace();
-    paint_.color = Color(0xFFFFFFFF);
-    canvas.drawCircle({0, 0}, 1, paint_);
-    paint_.shader.reset();
-    canvas.save();
-    canvas.clipPath(unitDisc());
-    for (const Sea& sea : kSeas) {
-        seas_.draw(canvas, paint_, {sea.x, sea.y}, 0.62 * sea.b, 1, 1, 0, sea.a / sea.b);
-    }
-    paint_.shader.reset();
-    for (const Crater& crater : kCraters) {
-        paint_.color = Color(0x40786E55);
-        canvas.drawCircle({crater.x, crater.y}, crater.r, paint_);
-        paint_.color = Color(0x55FFFFFF);
-        canvas.drawCircle({crater.x - 0.25 * crater.r, crater.y - 0.25 * crater.r}, 0.55 * crater.r, paint_);
-    }
-    canvas.restore();
-    rim_.strokeWidth = 0.05;
-    rim_.color = Color(0x809DB2DA);
-    canvas.drawCircle({0, 0}, 1, rim_);
-    canvas.restore();
+    const double reach = 3.4 * rho + 1;
+    moon_.draw(canvas, QRectF(moon.x() - reach, moon.y() - reach, 2 * reach, 2 * reach),
+               [&](canvas::Canvas& c) { paintMoon(c, moon, rho); });
 
+    clouds_.begin(canvas, paint_);
     for (int i = 0; i < 3; ++i) {
         const double p = frac(t / 26 + i / 3.0);
         const QPointF band(moon.x() - 4.2 * rho + 8.4 * rho * p,
@@ -141,11 +126,11 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double sine = std::sin(kPi * p);
         const double fade = sine * sine;
         for (int j = 0; j < 4; ++j) {
-            cloud_.draw(canvas, paint_,
-                        {band.x() + (j - 1.5) * 0.62 * rho, band.y() + 0.12 * rho * std::sin(2.1 * j + i)},
+            clouds_.add({band.x() + (j - 1.5) * 0.62 * rho, band.y() + 0.12 * rho * std::sin(2.1 * j + i)},
                         (0.42 + 0.12 * ((i + j) % 3)) * rho, 1, fade * (0.75 - 0.12 * i), 0, 2.3);
         }
     }
+    clouds_.flush();
 
     for (int u = 0; u < 2; ++u) {
         const double period = 10.7 + 3.7 * u;
@@ -180,6 +165,7 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         }
     }
 
+    const bool baked = bakedMist(canvas, card, k);
     canvas.save();
     canvas.clipPath(cardPath_);
     for (int i = 0; i < 14; ++i) {
@@ -187,10 +173,75 @@ void NightfallScene::paint(canvas::Canvas& canvas, QSizeF size, double t) {
         const double speed = (0.012 + 0.012 * s[0]) * (i % 2 == 1 ? -1 : 1);
         const double a = s[1] + speed * t;
         const double x = left + (frac(a) * 1.5 - 0.25) * w;
-        const double y = card.bottom() - (0.01 + 0.17 * s[2]) * h;
-        mist_.draw(canvas, paint_, {x, y}, (40 + 30 * s[3]) * k, 1,
-                   (0.13 + 0.12 * s[4]) * (0.75 + 0.25 * std::sin(0.35 * t + 1.9 * i)), 0, 3.6);
+        const double alpha = (0.13 + 0.12 * s[4]) * (0.75 + 0.25 * std::sin(0.35 * t + 1.9 * i));
+        if (baked) {
+            mistGlows_[size_t(i)].draw(canvas, x, alpha);
+        } else {
+            mist_.draw(canvas, paint_, {x, mistY(card, s)}, mistRadius(k, s), 1, alpha, 0, 3.6);
+        }
     }
+    canvas.restore();
+}
+
+double NightfallScene::mistY(const QRectF& card, const double* s) {
+    return card.bottom() - (0.01 + 0.17 * s[2]) * card.height();
+}
+
+double NightfallScene::mistRadius(double k, const double* s) {
+    return (40 + 30 * s[3]) * k;
+}
+
+bool NightfallScene::bakedMist(canvas::Canvas& canvas, const QRectF& card, double k) {
+    const double scale = SlidingGlow::wholePixelScale(canvas);
+    if (scale == 0) {
+        return false;
+    }
+    if (!mistGlows_.empty() && card == mistCard_ && scale == mistScale_) {
+        return true;
+    }
+    mistGlows_.clear();
+    std::vector<SlidingGlow> glows(14);
+    for (int i = 0; i < 14; ++i) {
+        const double* s = &seeds_[size_t(11 + i) * 5];
+        const double r = mistRadius(k, s);
+        const bool made = glows[size_t(i)].bake(
+            scale, QPointF(0, mistY(card, s)), 3.6 * r, r, card.bottom(),
+            [&](canvas::Canvas& c, QPointF at) { mist_.draw(c, paint_, at, r, 1, 1.0, 0, 3.6); });
+        if (!made) {
+            return false;
+        }
+    }
+    mistGlows_ = std::move(glows);
+    mistCard_ = card;
+    mistScale_ = scale;
+    return true;
+}
+
+void NightfallScene::paintMoon(canvas::Canvas& canvas, QPointF moon, double rho) {
+    halo_.draw(canvas, paint_, moon, 3.4 * rho, 1, 0.55);
+    canvas.save();
+    canvas.translate(moon.x(), moon.y());
+    canvas.scale(rho);
+    paint_.shader = moonFace();
+    paint_.color = Color(0xFFFFFFFF);
+    canvas.drawCircle({0, 0}, 1, paint_);
+    paint_.shader.reset();
+    canvas.save();
+    canvas.clipPath(unitDisc());
+    for (const Sea& sea : kSeas) {
+        seas_.draw(canvas, paint_, {sea.x, sea.y}, 0.62 * sea.b, 1, 1, 0, sea.a / sea.b);
+    }
+    paint_.shader.reset();
+    for (const Crater& crater : kCraters) {
+        paint_.color = Color(0x40786E55);
+        canvas.drawCircle({crater.x, crater.y}, crater.r, paint_);
+        paint_.color = Color(0x55FFFFFF);
+        canvas.drawCircle({crater.x - 0.25 * crater.r, crater.y - 0.25 * crater.r}, 0.55 * crater.r, paint_);
+    }
+    canvas.restore();
+    rim_.strokeWidth = 0.05;
+    rim_.color = Color(0x809DB2DA);
+    canvas.drawCircle({0, 0}, 1, rim_);
     canvas.restore();
 }
 

@@ -11,6 +11,9 @@
 
 #include "core/cosmetics/cosmetic_art.h"
 #include "libs/canvas/call_log_canvas.h"
+#include "libs/canvas/canvas_test_support.h"
+#include "libs/canvas/picture.h"
+#include "libs/canvas/raster_canvas.h"
 
 namespace zt::cosmetics {
 namespace {
@@ -677,6 +680,48 @@ TEST(NightfallScene, BatsEnterAndLeaveOneAtATimeAndAFlightEndsAtOnce) {
     EXPECT_LT(batsAt(6.2), still);
     for (double t = 6.26; t < 10.1; t += 0.3) {
         EXPECT_EQ(batsAt(t), 0u) << t;
+    }
+}
+
+// The dusk shade, the moon and the mist are baked for the card area, corner radius, screen ratio and
+// place of the frame: a frame after another area, radius, ratio or sub-pixel place has the pixels of
+// a fresh scene's, and those of the vector drawing (a recording played back) within the rounding of
+// laying baked images over it.
+TEST(NightfallScene, ItsBakedPartsFollowTheCardTheRadiusTheRatioAndThePlace) {
+    struct Case {
+        QSizeF size;
+        double radius;
+        double ratio;
+        double shift;
+    };
+    NightfallScene scene;
+    for (const Case& c : {Case{{340, 480}, 20, 2, 0}, Case{{260, 360}, 20, 2, 0}, Case{{260, 360}, 20, 1, 0},
+                          Case{{260, 360}, 20, 1, 0.5}, Case{{340, 480}, 20, 2, 0.25},
+                          Case{{340, 480}, 40, 2, 0}, Case{{340, 480}, 20, 2, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size.width() << " r" << c.radius << " @" << c.ratio << " +" << c.shift);
+        const auto frame = [&](NightfallScene& art, bool recorded) {
+            QImage image = canvas::testing::blank(int(std::ceil(c.size.width() * c.ratio)),
+                                                  int(std::ceil(c.size.height() * c.ratio)));
+            image.setDevicePixelRatio(c.ratio);
+            art.cardRect = QRectF(QPointF(0, 0), c.size).adjusted(12, 12, -12, -12);
+            art.cornerRadius = c.radius;
+            canvas::RasterCanvas target(image);
+            target.translate(c.shift, c.shift);
+            if (recorded) {
+                canvas::PictureRecorder recorder;
+                art.paint(recorder.beginRecording(), c.size, 5.3);
+                recorder.endRecording().playback(target);
+            } else {
+                art.paint(target, c.size, 5.3);
+            }
+            target.end();
+            return image;
+        };
+        const QImage drawn = frame(scene, false);
+        NightfallScene fresh;
+        EXPECT_TRUE(canvas::testing::sameBytes(drawn, frame(fresh, false)));
+        EXPECT_LE(canvas::testing::maxDifference(drawn, frame(fresh, true)), 8);
     }
 }
 

@@ -17,6 +17,7 @@
 // drawing its owner's next frame ahead while the owner leaves it alone (see card_ahead.h), or the bake
 // worker making a fresh instance's first paint before anyone else holds it (scene_bakes.h).
 
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
@@ -36,6 +37,20 @@ public:
     virtual ~SceneArt();
     SceneArt(const SceneArt&) = delete;
     SceneArt& operator=(const SceneArt&) = delete;
+
+    // What the painter that fades the scene's edges keeps from frame to frame (see ScenePainter): the
+    // image a frame is drawn into and the masks' alphas per device column and row, for the size,
+    // band, scale and ratio they were made for. Used by the scene's thread of the moment alone.
+    struct Faded {
+        QImage image;
+        std::vector<uchar> across;
+        std::vector<uchar> down;
+        QSizeF size;
+        double band = -1;
+        double scale = 0;
+        double ratio = 0;
+    };
+    Faded faded;
 
     // The card's area inside the paint area for this frame; none: the whole paint area.
     std::optional<QRectF> cardRect;

@@ -1,0 +1,51 @@
+#pragma once
+// A part of a profile scene that does not move (a moon with its halo, a sky band), baked once into an
+// image at the device pixels and sub-pixel place of the canvas it lands on, then drawn each frame as
+// one image copy whose pixels are those the vector drawing makes there (up to the rounding of laying
+// one finished picture over the frame instead of its draws one by one).
+//
+//     moon_.draw(canvas, QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)), [&](canvas::Canvas& c) {
+//         … draws the moon round `centre`, inside the bounds …
+//     });
+//     moon_.reset();   // when what it draws changes (the card's scale, the surface's darkness)
+//
+// The picture must be a function of the bounds alone between resets; a new bounds rectangle, device
+// scale or sub-pixel place bakes again. A canvas that is not a raster canvas, turns, skews or scales
+// unevenly, or bounds over 2,048 device pixels a side, get the vector drawing. One owner (a scene
+// object) uses it at a time.
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <functional>
+
+#include "libs/canvas/paint.h"
+
+namespace zt::canvas {
+class Canvas;
+}
+
+namespace zt::cosmetics {
+
+class SceneStill {
+public:
+    static constexpr int kMaxSide = 2048;
+
+    void draw(canvas::Canvas& canvas, const QRectF& bounds,
+              const std::function<void(canvas::Canvas&)>& paint);
+    void reset() { image_ = QImage(); }
+
+    // How often the picture was baked (tests).
+    int bakes() const { return bakes_; }
+    bool baked() const { return !image_.isNull(); }
+
+private:
+    QImage image_;
+    QRectF bounds_;
+    double scale_ = 0;
+    QPointF phase_;  // the bounds' local origin from the image's top-left corner, device pixels
+    int bakes_ = 0;
+    canvas::Paint blit_;
+};
+
+}  // namespace zt::cosmetics

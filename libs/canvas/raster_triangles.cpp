@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "libs/canvas/canvas_log.h"
 #include "libs/canvas/raster_canvas.h"
@@ -76,9 +79,52 @@ inline QRgb pixelOfLanes(Lanes v) {
     return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(capped, capped)));
 }
 
-// A triangle of vertex colours alone (no shader, no filter) modulating the paint's colour, drawn over or
-// added: the curtains and meshes of the scenes. The same sums per pixel as the general path below, set
-// out for its one case, four channels at a time, so that the pixel step is inlined into the scan.
+// `blend` for the modes the fast paths below take, four channels at a time with the same sums per channel.
+// Each of them leaves a pixel as it is under a clear source, so clear samples may be skipped.
+template <BlendMode kBlend>
+inline Lanes blendLanes(Lanes s, Lanes d) {
+    if constexpr (kBlend == BlendMode::SrcOver) {
+        return s + d * (1.0f - s[3]);
+    } else if constexpr (kBlend == BlendMode::Plus) {
+        const Lanes one{1, 1, 1, 1};
+        const Lanes sum = s + d;
+        return one < sum ? one : sum;
+    } else if constexpr (kBlend == BlendMode::SrcATop) {
+        Lanes out = s * d[3] + d * (1.0f - s[3]);
+        out[3] = d[3];
+        return out;
+    } else {
+        static_assert(kBlend == BlendMode::DstOut);
+        return d * (1.0f - s[3]);
+    }
+}
+
+// Calls draw(std::integral_constant<BlendMode, mode>{}) when `mode` is one that `blendLanes` takes;
+// false for the others, which the general path draws.
+template <typename Draw>
+bool withLaneBlend(BlendMode mode, Draw&& draw) {
+    switch (mode) {
+        case BlendMode::SrcOver:
+            draw(std::integral_constant<BlendMode, BlendMode::SrcOver>{});
+            return true;
+        case BlendMode::Plus:
+            draw(std::integral_constant<BlendMode, BlendMode::Plus>{});
+            return true;
+        case BlendMode::SrcATop:
+            draw(std::integral_constant<BlendMode, BlendMode::SrcATop>{});
+            return true;
+        case BlendMode::DstOut:
+            draw(std::integral_constant<BlendMode, BlendMode::DstOut>{});
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A triangle of vertex colours alone (no shader, no filter) modulating the paint's colour, drawn with one
+// of `blendLanes`'s modes: the curtains and meshes of the scenes, the clouds' soft shapes. The same sums
+// per pixel as the general path below, set out for its one case, four channels at a time, so that the
+// pixel step is inlined into the scan.
 template <BlendMode kBlend>
 [[gnu::flatten]] void drawColouredTriangle(const TilePixels& tile, const DeviceTriangle& t,
                                            const TriangleSource& src) {
@@ -104,25 +150,32 @@ template <BlendMode kBlend>
                 const Lanes vc = vc0 + vcStep * float(x - xa);
                 const Lanes s = (base * vc) * alpha;
                 QRgb* px = row + x;
-                const Lanes dst = lanesOfPixel(*px);
-                if constexpr (kBlend == BlendMode::SrcOver) {
-                    *px = pixelOfLanes(s + dst * (1.0f - s[3]));
-                } else {
-                    const Lanes one{1, 1, 1, 1};
-                    const Lanes sum = s + dst;
-                    *px = pixelOfLanes(one < sum ? one : sum);
-                }
+                *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
             }
         });
+}
+
+// Whether all four channels are 0 (one compare, not four lane reads).
+inline bool isClear(Lanes v) {
+    return _mm_movemask_ps(_mm_cmpeq_ps(__m128(v), _mm_setzero_ps())) == 0xF;
+}
+
+// Two neighbouring pixels (8 bytes) as `lanesOfPixel` converts each.
+inline void lanesOfPixelPair(std::uint64_t pair, Lanes& first, Lanes& second) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shorts = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(pair)), zero);
+    first = Lanes(_mm_cvtepi32_ps(_mm_unpacklo_epi16(shorts, zero))) * (1.0f / 255.0f);
+    second = Lanes(_mm_cvtepi32_ps(_mm_unpackhi_epi16(shorts, zero))) * (1.0f / 255.0f);
 }
 
 // Texel steps and sample points closer than this to whole texels count as whole: a one-to-one draw's
 // weights come out of the barycentric sums a few ulps off 0 or 1, which moves no sample by a byte.
 constexpr double kWholeTexel = 1e-6;
 
-// A bilinear image sample (the glow sprites and atlases) modulated by the vertex colours, drawn over or
-// added: the same sums per pixel as the general path below, four channels at a time, with the four
-// pixels round the sample read as bytes from the image (a quarter of the memory of converted ones).
+// A bilinear image sample (the glow sprites and atlases) modulated by the vertex colours, drawn with one
+// of `blendLanes`'s modes: the same sums per pixel as the general path below, four channels at a time,
+// with the four pixels round the sample read as bytes from the image (a quarter of the memory of converted
+// ones).
 // Where the image is drawn one to one at whole pixels (a soft ring's quarters round a centre on a pixel
 // corner, turned by quarter turns), each sample is one texel, read alone.
 template <BlendMode kBlend>
@@ -198,21 +251,23 @@ template <BlendMode kBlend>
                 } else {
                     const ImageSampler::Quad quad = image.quadAt(texel0 + texelStep * double(k));
                     if (quad.inside) {
+                        std::uint64_t upper, lower;
+                        std::memcpy(&upper, quad.row, sizeof upper);
+                        std::memcpy(&lower, quad.next, sizeof lower);
                         // Clear pixels blend to clear, and a clear source leaves the pixel as it is.
-                        if (((quad.row[0] | quad.row[1] | quad.next[0] | quad.next[1]) >> 24) == 0) {
+                        if (((upper | lower) & 0xFF000000FF000000ull) == 0) {
                             continue;
                         }
-                        const Lanes q00 = lanesOfPixel(quad.row[0]);
-                        const Lanes q10 = lanesOfPixel(quad.row[1]);
-                        const Lanes q01 = lanesOfPixel(quad.next[0]);
-                        const Lanes q11 = lanesOfPixel(quad.next[1]);
+                        Lanes q00, q10, q01, q11;
+                        lanesOfPixelPair(upper, q00, q10);
+                        lanesOfPixelPair(lower, q01, q11);
                         const Lanes top = q00 + (q10 - q00) * quad.wx;
                         const Lanes bottom = q01 + (q11 - q01) * quad.wx;
                         s = top + (bottom - top) * quad.wy;
                     } else {
                         s = lanesOf(image.atTexel(texel0 + texelStep * double(k)));
                     }
-                    if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
+                    if (isClear(s)) {
                         continue;
                     }
                 }
@@ -223,39 +278,22 @@ template <BlendMode kBlend>
                     s = s * alpha;
                 }
                 QRgb* px = row + x;
-                const Lanes dst = lanesOfPixel(*px);
-                if constexpr (kBlend == BlendMode::SrcOver) {
-                    *px = pixelOfLanes(s + dst * (1.0f - s[3]));
-                } else {
-                    const Lanes one{1, 1, 1, 1};
-                    const Lanes sum = s + dst;
-                    *px = pixelOfLanes(one < sum ? one : sum);
-                }
+                *px = pixelOfLanes(blendLanes<kBlend>(s, lanesOfPixel(*px)));
             }
         });
 }
 
 void drawTriangle(const TilePixels& tile, const DeviceTriangle& t, TriangleSource& src, bool localSamples,
                   const QRectF* clamp) {
-    if (!src.image && !src.shader && !*src.filter && t.color[0] && src.vertexMode == BlendMode::Modulate) {
-        if (src.blendMode == BlendMode::SrcOver) {
-            drawColouredTriangle<BlendMode::SrcOver>(tile, t, src);
-            return;
-        }
-        if (src.blendMode == BlendMode::Plus) {
-            drawColouredTriangle<BlendMode::Plus>(tile, t, src);
-            return;
-        }
+    if (!src.image && !src.shader && !*src.filter && t.color[0] && src.vertexMode == BlendMode::Modulate &&
+        withLaneBlend(src.blendMode, [&](auto mode) { drawColouredTriangle<decltype(mode)::value>(tile, t, src); })) {
+        return;
     }
     if (src.image && src.image->bilinear() && !*src.filter &&
         (!t.color[0] || src.vertexMode == BlendMode::Modulate)) {
         src.image->clampTo(localSamples ? nullptr : clamp);
-        if (src.blendMode == BlendMode::SrcOver) {
-            drawSampledTriangle<BlendMode::SrcOver>(tile, t, src, *src.image);
-            return;
-        }
-        if (src.blendMode == BlendMode::Plus) {
-            drawSampledTriangle<BlendMode::Plus>(tile, t, src, *src.image);
+        if (withLaneBlend(src.blendMode,
+                          [&](auto mode) { drawSampledTriangle<decltype(mode)::value>(tile, t, src, *src.image); })) {
             return;
         }
     }
@@ -455,11 +493,10 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
         vertices.hasTextureCoordinates() ? vertices.textureCoordinates() : vertices.positions();
     const std::vector<Premul>& colors = vertices.colors();
     const std::vector<int>& tris = vertices.triangles();
-    // Vertex colours alone over the paint's colour, drawn over or added (curtains, rays, soft lines): the
-    // kind is the batch's, so it is chosen once here rather than for each of its many small triangles.
+    // Vertex colours alone over the paint's colour (curtains, rays, soft lines): the kind is the batch's,
+    // so it is chosen once here rather than for each of its many small triangles.
     const bool coloured = !src.image && !src.shader && !*src.filter && !colors.empty() &&
-                          vertexMode == BlendMode::Modulate &&
-                          (src.blendMode == BlendMode::SrcOver || src.blendMode == BlendMode::Plus);
+                          vertexMode == BlendMode::Modulate;
     d_->softwareComposite(region, [&](QImage& image) {
         const TilePixels tile(image, region.topLeft());
         DeviceTriangle t;
@@ -481,12 +518,10 @@ void RasterCanvas::drawVertices(const Vertices& vertices, BlendMode vertexMode, 
                 draw(t);
             }
         };
-        if (coloured && src.blendMode == BlendMode::Plus) {
-            each([&](const DeviceTriangle& d) { drawColouredTriangle<BlendMode::Plus>(tile, d, src); }, false);
-        } else if (coloured) {
-            each([&](const DeviceTriangle& d) { drawColouredTriangle<BlendMode::SrcOver>(tile, d, src); },
-                 false);
-        } else {
+        const bool drawn = coloured && withLaneBlend(src.blendMode, [&](auto mode) {
+            each([&](const DeviceTriangle& d) { drawColouredTriangle<decltype(mode)::value>(tile, d, src); }, false);
+        });
+        if (!drawn) {
             each([&](const DeviceTriangle& d) { drawTriangle(tile, d, src, true, nullptr); }, true);
         }
     });

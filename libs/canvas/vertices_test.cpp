@@ -7,10 +7,13 @@
 #include <map>
 #include <numbers>
 #include <utility>
+#include <vector>
 
+#include "libs/canvas/blend.h"
 #include "libs/canvas/canvas_test_support.h"
 #include "libs/canvas/raster_canvas.h"
 #include "libs/canvas/rasterizer.h"
+#include "libs/canvas/shader.h"
 
 namespace zt::canvas {
 namespace {
@@ -182,6 +185,73 @@ TEST(VerticesTest, VertexModesCombineShaderAndColours) {
         EXPECT_NEAR(qRed(got), qRed(c.expected), 1);
         EXPECT_NEAR(qGreen(got), qGreen(c.expected), 1);
         EXPECT_NEAR(qAlpha(got), qAlpha(c.expected), 1);
+    }
+}
+
+// Every blend mode a batch is drawn with gives, pixel by pixel, what `blend` gives for its source over the
+// backdrop (the fast paths write the sums out for a few modes, and skip clear samples for the modes a
+// clear source leaves alone): vertex colours alone, a sprite drawn one to one, and a sprite scaled up.
+TEST(VerticesTest, BlendModesOfABatchAreThoseOfOneDraw) {
+    // Left half clear, right half one premultiplied colour.
+    QImage sprite = blank(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 4; x < 8; ++x) {
+            reinterpret_cast<QRgb*>(sprite.scanLine(y))[x] = 0xC0603020;
+        }
+    }
+    // A backdrop of varied colours, clear pixels among them.
+    QImage backdrop = blank(16, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int a = (x + 2 * y) % 5 == 0 ? 0 : 40 + 13 * ((x * 7 + y * 3) % 16);
+            reinterpret_cast<QRgb*>(backdrop.scanLine(y))[x] = qRgba(a * x / 16, a * y / 16, a / 2, a);
+        }
+    }
+    enum class Source { Colours, OneToOne, Scaled };
+    const std::vector<Color> white(4, Color(0xFFFFFFFF));
+    for (BlendMode mode : {BlendMode::SrcOver, BlendMode::Plus, BlendMode::SrcATop, BlendMode::DstOut,
+                           BlendMode::SrcIn, BlendMode::Screen}) {
+        for (Source source : {Source::Colours, Source::OneToOne, Source::Scaled}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", source " << int(source));
+            const double side = source == Source::Scaled ? 16 : 8;
+            const std::vector<QPointF> pos = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+            const std::vector<QPointF> uv = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+            Paint paint = Paint::fill(0xB0C08040);
+            paint.blendMode = mode;
+            if (source != Source::Colours) {
+                paint.color = Color(0xB0FFFFFF);
+                paint.shader = Shader::image(sprite, TileMode::Clamp, TileMode::Clamp, FilterQuality::Low);
+            }
+            QImage image = backdrop.copy();
+            {
+                RasterCanvas canvas(image);
+                canvas.drawVertices(Vertices::make(VertexMode::TriangleFan, pos, uv, white),
+                                    BlendMode::Modulate, paint);
+            }
+            const float alpha = float(0xB0) / 255.0f;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    QRgb expected = px(backdrop, x, y);
+                    if (x < side && y < side) {
+                        // The sprite's texel under the pixel; skipped where a scaled sample blends both
+                        // halves.
+                        const int u = source == Source::Scaled ? x / 2 : x;
+                        if (source == Source::Scaled && (x == 7 || x == 8)) {
+                            continue;
+                        }
+                        const Premul s = source == Source::Colours ? Premul::fromColor(Color(0xFFC08040))
+                                                                   : Premul::fromRgb(px(sprite, u, 0));
+                        expected = blend(mode, s.scaled(alpha), Premul::fromRgb(expected)).toRgb();
+                    }
+                    const QRgb got = px(image, x, y);
+                    SCOPED_TRACE(::testing::Message() << "pixel " << x << ", " << y);
+                    EXPECT_NEAR(qRed(got), qRed(expected), 1);
+                    EXPECT_NEAR(qGreen(got), qGreen(expected), 1);
+                    EXPECT_NEAR(qBlue(got), qBlue(expected), 1);
+                    EXPECT_NEAR(qAlpha(got), qAlpha(expected), 1);
+                }
+            }
+        }
     }
 }
 

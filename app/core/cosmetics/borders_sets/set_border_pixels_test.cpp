@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,14 @@ struct Frame {
     bool avatar;  // an opaque disc under the front pass, as the avatar is
 };
 
-constexpr int kSide = 130;
+// The decoration's square, as avatars are drawn into it, and a little room.
+int sideOf(double radius) {
+    return int(std::ceil(2 * (radius + AvatarArt::reachBeyond(radius)))) + 2;
+}
 
 void paintAll(canvas::Canvas& canvas, AvatarArt& art, const Frame& f) {
-    const QPointF centre(kSide / 2.0 + 0.25, kSide / 2.0 - 0.5);
+    const int side = sideOf(f.radius);
+    const QPointF centre(side / 2.0 + 0.25, side / 2.0 - 0.5);
     art.paintBack(canvas, centre, f.radius, f.t);
     if (f.avatar) {
         canvas::Paint p;
@@ -44,15 +49,17 @@ void paintAll(canvas::Canvas& canvas, AvatarArt& art, const Frame& f) {
     art.paintOrnaments(canvas, centre, f.radius, f.t);
 }
 
-QImage blank(double ratio) {
-    QImage image(int(kSide * ratio), int(kSide * ratio), QImage::Format_ARGB32_Premultiplied);
+QImage blank(const Frame& f) {
+    const int side = int(std::ceil(sideOf(f.radius) * f.ratio));
+    const double ratio = f.ratio;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(0);
     return image;
 }
 
 QImage direct(AvatarArt& art, const Frame& f) {
-    QImage image = blank(f.ratio);
+    QImage image = blank(f);
     canvas::RasterCanvas canvas(image);
     paintAll(canvas, art, f);
     canvas.end();
@@ -64,7 +71,7 @@ QImage replayed(AvatarArt& art, const Frame& f) {
     canvas::PictureRecorder recorder;
     paintAll(recorder.beginRecording(), art, f);
     const canvas::Picture picture = recorder.endRecording();
-    QImage image = blank(f.ratio);
+    QImage image = blank(f);
     canvas::RasterCanvas canvas(image);
     picture.playback(canvas);
     canvas.end();
@@ -159,7 +166,8 @@ TEST_P(SetBorderPixels, ThroughJumpsBackwardsAndChangesOnOnePainter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Borders, SetBorderPixels,
-                         ::testing::Values("border.cloudnine", "border.clockwork"),
+                         ::testing::Values("border.cloudnine", "border.clockwork", "border.toadstool", "border.holly",
+                                           "border.crescent"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return QString::fromLatin1(info.param).section('.', 1).toStdString();
                          });
